@@ -1,0 +1,32 @@
+#include "platform/ResourceStrings.h"
+
+#include <memory>
+#include <mutex>
+
+namespace
+{
+std::mutex g_mutex;
+std::shared_ptr<const resource_strings::Loader> g_loader;
+} // namespace
+
+namespace resource_strings
+{
+void SetLoader(Loader loader)
+{
+    auto next = loader ? std::make_shared<const Loader>(std::move(loader)) : nullptr;
+    std::lock_guard lock(g_mutex);
+    g_loader = std::move(next);
+}
+
+std::optional<CString> Load(unsigned int id)
+{
+    std::shared_ptr<const Loader> loader;
+    {
+        std::lock_guard lock(g_mutex);
+        loader = g_loader;
+    }
+    if (!loader)
+        return std::nullopt;
+    return (*loader)(id);
+}
+} // namespace resource_strings
