@@ -1,0 +1,1031 @@
+#include "persist/DB.h"
+
+#include "persist/DBMethodGuard.h"
+#include "persist/EMCException.h"
+#include "persist/Engine.h"
+#include "persist/RecordLock.h"
+#include "persist/Recordset.h"
+#include "persist/TableDef.h"
+#include "platform/ResourceStrings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+// The numbered text; its number when no text is loaded, so that a failure
+// is never recorded as an empty text (which would drop it).
+CString Text(unsigned id)
+{
+    if (auto s = resource_strings::Load(id))
+        return *s;
+    return CString::Formatted("#%u", id);
+}
+
+std::mutex g_providerMutex;
+CDB::ClassInfoProvider& Provider()
+{
+    static CDB::ClassInfoProvider provider;
+    return provider;
+}
+
+CDBClassInfo ClassInfo(WORD classId, const CString& className)
+{
+    CDB::ClassInfoProvider provider;
+    {
+        std::lock_guard lock(g_providerMutex);
+        provider = Provider();
+    }
+    return provider ? provider(classId, className) : CDBClassInfo();
+}
+
+constexpr int BUSY_TIMEOUT_MS = 5000;
+constexpr const char* OPERATION_SAVEPOINT = "emi_operation";
+
+[[noreturn]] void ThrowErrno(const CString& path, int err)
+{
+    long code = JET_DISK_IO;
+    if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG)
+        code = JET_INVALID_PATH;
+    else if (err == EACCES || err == EPERM || err == EROFS)
+        code = JET_CANNOT_OPEN;
+    throw CDaoException(code, CString::Formatted("%s: %s", path, std::strerror(err)));
+}
+
+void Unlink(const CString& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        ThrowErrno(path, errno);
+}
+
+// Creates the empty file; false when it exists already.
+bool CreateExclusive(const CString& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        if (errno == EEXIST)
+            return false;
+        ThrowErrno(path, errno);
+    }
+    ::close(fd);
+    return true;
+}
+
+void Configure(sqlite3* db)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+}
+
+// Reads the schema, so that a file that is no database fails here.
+void ReadHeader(sqlite3* db)
+{
+    engine::Statement st(db, "PRAGMA schema_version");
+    st.Step();
+}
+
+void SetJournal(sqlite3* db) noexcept
+{
+    // Both are best effort: a read-only file keeps its journal mode.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+}
+
+sqlite3* OpenConnection(const CString& path)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        CString message = db ? CString(sqlite3_errmsg(db)) : CString(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        if ((rc & 0xff) == SQLITE_NOMEM)
+            throw CMemoryException();
+        throw CDaoException(engine::JetCode(rc, message), message, "SQLite");
+    }
+    Configure(db);
+    return db;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Method guard
+
+CDBMethodGuard::CDBMethodGuard(CDB* db, const CString& label)
+    : m_pDB(db), m_nUncaught(std::uncaught_exceptions())
+{
+    if (m_pDB)
+        m_pDB->MethodEntry(label);
+}
+
+CDBMethodGuard::~CDBMethodGuard()
+{
+    if (m_pDB)
+        m_pDB->MethodLeave(std::uncaught_exceptions() > m_nUncaught);
+}
+
+// ---------------------------------------------------------------------------
+
+CDB::CDB() = default;
+
+CDB::~CDB()
+{
+    Close();
+}
+
+void CDB::SetClassInfoProvider(ClassInfoProvider provider)
+{
+    std::lock_guard lock(g_providerMutex);
+    Provider() = std::move(provider);
+}
+
+CString CDB::sQuoteName(const CString& name)
+{
+    CString quoted("\"");
+    for (const char c : name.str())
+    {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    quoted += '"';
+    return quoted;
+}
+
+void CDB::Close()
+{
+    ClearErrors();
+    ClearRegisteredRecordsets();
+    m_pOIDRecordset.reset();
+    m_pClassRecordset.reset();
+    CloseConnection();
+    m_strName.Empty();
+}
+
+void CDB::CloseConnection() noexcept
+{
+    m_pNewOIDStatement.reset();
+    if (m_pConnection)
+    {
+        if (!sqlite3_get_autocommit(m_pConnection))
+        {
+            bExec("ROLLBACK");
+            KeepCounter();
+        }
+        sqlite3_close_v2(m_pConnection);
+        m_pConnection = nullptr;
+    }
+    m_pLockFile.reset();
+    m_bOuterTransaction = false;
+    m_nSavepoints = 0;
+    m_bExplicitTransaction = false;
+    m_bCounterHandedOut = false;
+    m_nHighestCounter = 0;
+}
+
+bool CDB::bExec(const char* sql) noexcept
+{
+    return m_pConnection &&
+           sqlite3_exec(m_pConnection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Create and open
+
+void CDB::Create(const CString& path, bool overwrite)
+{
+    CDBMethodGuard guard(this, "Create");
+    Close();
+    try
+    {
+        if (!CreateExclusive(path))
+        {
+            if (!overwrite)
+                throw CDaoException(JET_DATABASE_EXISTS,
+                                    CString::Formatted("The database %s already exists.", path));
+            // Unlinking a file another user has open would leave that user
+            // writing into a file nobody can open again.
+            if (CRecordLockFile::bIsOpenElsewhere(path))
+                throw CDaoException(JET_FILE_IN_USE,
+                                    CString::Formatted("The database %s is in use.", path));
+            Unlink(path);
+            Unlink(path + "-wal");
+            Unlink(path + "-shm");
+            if (!CreateExclusive(path))
+                throw CDaoException(JET_DATABASE_EXISTS,
+                                    CString::Formatted("The database %s already exists.", path));
+        }
+        else if (!CRecordLockFile::bIsOpenElsewhere(path))
+        {
+            // Journal files left from an earlier file of this name must not
+            // be applied to the new one.
+            Unlink(path + "-wal");
+            Unlink(path + "-shm");
+        }
+        m_pConnection = OpenConnection(path);
+        bExec("PRAGMA journal_mode=WAL");
+    }
+    catch (const CException& e)
+    {
+        CloseConnection();
+        MethodExit(Text(6000), &e);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        CloseConnection();
+        MethodExit(Text(6000), CMemoryException());
+        return;
+    }
+
+    try
+    {
+        CTableDef oidTable(this);
+        oidTable.Create("_DBOID");
+        oidTable.CreateField("LastOIDValue", dbCurrency, 8);
+        oidTable.CreateField("DbVersion", dbDouble, 8);
+        oidTable.CreateField("RootOID", dbCurrency, 8);
+        oidTable.Append();
+        oidTable.Close();
+
+        CRecordset rs(this);
+        rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"");
+        rs.AddNew();
+        rs.SetFieldValue(0, COleVariant::Currency(m_nLastOID));
+        rs.SetFieldValue(1, COleVariant(1.0));
+        rs.SetFieldValue(2, COleVariant::Currency(0));
+        rs.Update();
+        rs.Close();
+
+        CTableDef classTable(this);
+        classTable.Create("_CLASSIDs");
+        classTable.CreateField("ClsId", dbInteger, 2);
+        classTable.CreateField("ClsName", dbText, 50);
+        classTable.CreateField("ClsVer", dbInteger, 2);
+        CDaoIndexInfo index;
+        index.m_strName = "Main CLSID Index";
+        index.m_fields.push_back({"ClsId", false});
+        index.m_bPrimary = true;
+        index.m_bUnique = true;
+        index.m_bIgnoreNulls = false;
+        classTable.CreateIndex(index);
+        classTable.Append();
+        classTable.Close();
+    }
+    catch (const CException& e)
+    {
+        CloseConnection();
+        MethodExit(Text(6001), &e);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        CloseConnection();
+        MethodExit(Text(6001), CMemoryException());
+        return;
+    }
+    Close();
+    Open(path);
+    MethodExit();
+}
+
+void CDB::Open(const CString& path)
+{
+    CDBMethodGuard guard(this, "Open");
+    Close();
+    try
+    {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0)
+        {
+            if (errno == ENOENT)
+                throw CDaoException(JET_FILE_NOT_FOUND,
+                                    CString::Formatted("The file %s does not exist.", path));
+            ThrowErrno(path, errno);
+        }
+        m_pConnection = OpenConnection(path);
+        ReadHeader(m_pConnection);
+        SetJournal(m_pConnection);
+        try
+        {
+            m_pLockFile = std::make_unique<CRecordLockFile>(path);
+        }
+        catch (const CDaoException&)
+        {
+            // Without the side file the database can be read; taking a row
+            // lock fails (3051).
+        }
+    }
+    catch (const CException& e)
+    {
+        CloseConnection();
+        MethodExit(Text(6002), &e);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        CloseConnection();
+        MethodExit(Text(6002), CMemoryException());
+        return;
+    }
+
+    COleVariant version;
+    try
+    {
+        CRecordset rs(this);
+        rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"", DBParams(),
+                CRecordset::dbReadOnly);
+        rs.MoveLast();
+        rs.GetFieldValue(1, version);
+        rs.Close();
+    }
+    catch (const CException& e)
+    {
+        // Not a file of this system (no "_DBOID", no row).
+        CloseConnection();
+        MethodExit(Text(6003), &e);
+        return;
+    }
+    const double one = 1.0;
+    double value = version.dblVal();
+    if (version.GetType() != VT_R8 || std::memcmp(&value, &one, sizeof value) != 0)
+    {
+        CloseConnection();
+        MethodExit(Text(6003));
+        return;
+    }
+    m_strName = path;
+    MethodExit();
+}
+
+// ---------------------------------------------------------------------------
+// Identifiers and the root
+
+bool CDB::bMakeOIDRecordset()
+{
+    if (m_pOIDRecordset)
+        return true;
+    if (!IsOpen())
+        return false;
+    try
+    {
+        auto rs = std::make_unique<CRecordset>(this);
+        rs->Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"", DBParams(),
+                 CRecordset::dbSeeChanges);
+        rs->SetLockingMode(true);
+        rs->MoveLast();
+        m_pOIDRecordset = std::move(rs);
+        return true;
+    }
+    catch (const CException& e)
+    {
+        AddError(Text(6007), &e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        AddError(Text(6007), CMemoryException());
+    }
+    return false;
+}
+
+COID CDB::GetNewOID(WORD classId)
+{
+    CDBMethodGuard guard(this, "GetNewOID");
+    if (!bMakeOIDRecordset())
+    {
+        MethodExit();
+        return COID();
+    }
+    for (int failures = 0;;)
+    {
+        try
+        {
+            // One statement: atomic among all processes that share the file.
+            if (!m_pNewOIDStatement)
+                m_pNewOIDStatement = std::make_unique<engine::Statement>(
+                    m_pConnection,
+                    "UPDATE \"_DBOID\" SET \"LastOIDValue\" = \"LastOIDValue\" + 1 "
+                    "WHERE rowid = (SELECT max(rowid) FROM \"_DBOID\") RETURNING \"LastOIDValue\"");
+            engine::Statement& st = *m_pNewOIDStatement;
+            if (!st.Step())
+            {
+                st.Reset();
+                throw CDaoException(JET_NO_CURRENT_RECORD, "The identifier row is missing.");
+            }
+            const bool integer = sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER;
+            const std::int64_t counter = sqlite3_column_int64(st.get(), 0);
+            while (st.Step())
+            {
+            }
+            st.Reset();
+            COID oid;
+            if (integer)
+                oid.SetOID(counter, classId);
+            if (oid.IsEmpty())
+            {
+                MethodExit(Text(6006),
+                           CDaoException(JET_RESERVED, "The identifier counter is out of range."));
+                return COID();
+            }
+            if (!m_bCounterHandedOut || counter > m_nHighestCounter)
+                m_nHighestCounter = counter;
+            m_bCounterHandedOut = true;
+            MethodExit();
+            return oid;
+        }
+        catch (const CDaoException& e)
+        {
+            if (++failures >= 5)
+            {
+                MethodExit(Text(6006), &e);
+                return COID();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+COID CDB::GetRootOID()
+{
+    CDBMethodGuard guard(this, "GetRootOID");
+    if (!bMakeOIDRecordset())
+    {
+        MethodExit();
+        return COID();
+    }
+    COID oid;
+    try
+    {
+        m_pOIDRecordset->Requery();
+        m_pOIDRecordset->MoveLast();
+        COleVariant value;
+        m_pOIDRecordset->GetFieldValue(2, value);
+        if (value.GetType() == VT_CY)
+            oid.SetOID(&value);
+    }
+    catch (const CException& e)
+    {
+        MethodExit("Get Root OID", &e);
+        return COID();
+    }
+    MethodExit();
+    return oid;
+}
+
+void CDB::SetRootOID(const COID& oid)
+{
+    CDBMethodGuard guard(this, "SetRootOID");
+    if (!bMakeOIDRecordset())
+    {
+        MethodExit();
+        return;
+    }
+    try
+    {
+        m_pOIDRecordset->Requery();
+        m_pOIDRecordset->MoveLast();
+        m_pOIDRecordset->Edit();
+        COleVariant value;
+        oid.GetOID(&value);
+        m_pOIDRecordset->SetFieldValue(2, value);
+        m_pOIDRecordset->Update();
+    }
+    catch (const CException& e)
+    {
+        m_pOIDRecordset->CancelUpdate();
+        MethodExit(Text(6008), &e);
+        return;
+    }
+    MethodExit();
+}
+
+void CDB::SetLastOID()
+{
+    m_nLastOID = LAST_OID_SENTINEL;
+    if (!IsOpen() || !bMakeOIDRecordset())
+        return;
+    try
+    {
+        m_pOIDRecordset->Requery();
+        m_pOIDRecordset->MoveLast();
+        COleVariant value;
+        m_pOIDRecordset->GetFieldValue(0, value);
+        if (value.GetType() == VT_CY)
+            m_nLastOID = value.cyVal();
+    }
+    catch (const CException&)
+    {
+        m_nLastOID = LAST_OID_SENTINEL;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Class table
+
+bool CDB::bMakeClassRecordset()
+{
+    if (m_pClassRecordset)
+        return true;
+    try
+    {
+        auto rs = std::make_unique<CRecordset>(this);
+        rs->Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_CLASSIDs\"", DBParams(),
+                 CRecordset::dbSeeChanges);
+        if (rs->GetRecordCount() > 0)
+            rs->MoveLast();
+        m_pClassRecordset = std::move(rs);
+        return true;
+    }
+    catch (const CException& e)
+    {
+        AddError(Text(6004), &e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        AddError(Text(6004), CMemoryException());
+    }
+    return false;
+}
+
+bool CDB::bFindClass(WORD classId)
+{
+    const DBParams params{COleVariant(static_cast<int>(classId))};
+    if (m_pClassRecordset->FindFirst("\"ClsId\" = ?", params))
+        return true;
+    // Rows added since (also by other processes) become visible.
+    m_pClassRecordset->Requery();
+    return m_pClassRecordset->FindFirst("\"ClsId\" = ?", params);
+}
+
+CString CDB::sGetClassName(WORD classId)
+{
+    CDBMethodGuard guard(this, "sGetClassName");
+    if (!bMakeClassRecordset())
+    {
+        MethodExit();
+        return CString();
+    }
+    CString name;
+    try
+    {
+        if (bFindClass(classId))
+        {
+            COleVariant value;
+            m_pClassRecordset->GetFieldValue(1, value);
+            if (value.GetType() == VT_BSTR)
+                name = value.strVal();
+        }
+    }
+    catch (const CException& e)
+    {
+        MethodExit(Text(6005), &e);
+        return name;
+    }
+    MethodExit();
+    return name;
+}
+
+WORD CDB::wGetClassVer(WORD classId)
+{
+    CDBMethodGuard guard(this, "wGetClassVer");
+    if (!bMakeClassRecordset())
+    {
+        MethodExit();
+        return 0;
+    }
+    WORD version = 0;
+    try
+    {
+        if (bFindClass(classId))
+        {
+            COleVariant value;
+            m_pClassRecordset->GetFieldValue(2, value);
+            if (value.GetType() == VT_I2)
+                version = static_cast<WORD>(value.iVal());
+        }
+    }
+    catch (const CException& e)
+    {
+        MethodExit(Text(6005), &e);
+        return version;
+    }
+    MethodExit();
+    return version;
+}
+
+// ---------------------------------------------------------------------------
+// Cascading delete
+
+void CDB::Delete(const COID& oid)
+{
+    CDBMethodGuard guard(this, "Delete");
+    std::set<std::int64_t> visited;
+    DeleteCascade(oid, visited);
+    MethodExit();
+}
+
+void CDB::DeleteCascade(const COID& oid, std::set<std::int64_t>& visited)
+{
+    CDBMethodGuard guard(this, "Delete");
+    // Every identifier once: a file whose references form a cycle ends here.
+    if (oid.IsEmpty() || !visited.insert(oid.GetValue()).second)
+    {
+        MethodExit();
+        return;
+    }
+    DeleteRecordset(oid);
+
+    CString name;
+    try
+    {
+        name = sGetClassName(oid.wGetClassID());
+    }
+    catch (...)
+    {
+        name.Empty();
+    }
+    if (name.IsEmpty())
+    {
+        MethodExit();
+        return;
+    }
+    // The name comes from the file: it is used only for a class this
+    // program knows.
+    const CDBClassInfo info = ClassInfo(oid.wGetClassID(), name);
+    if (info.nKind == CDBClassInfo::CLASS_UNKNOWN)
+    {
+        MethodExit();
+        return;
+    }
+
+    const CString failure = "Collection " + name + " Deletion";
+    const DBParams key{COleVariant::Currency(oid.GetValue())};
+    try
+    {
+        if (info.nKind == CDBClassInfo::CLASS_VALUE_COLLECTION ||
+            info.nKind == CDBClassInfo::CLASS_REFERENCE_COLLECTION)
+        {
+            Execute("DELETE FROM " + sQuoteName(name) + " WHERE \"OID\" = ?", key);
+        }
+        else
+        {
+            CRecordset rs(this);
+            rs.Open(CRecordset::dbOpenDynaset,
+                    "SELECT * FROM " + sQuoteName(name) + " WHERE \"OID\" = ? ORDER BY rowid", key);
+            if (info.nKind == CDBClassInfo::CLASS_OBJECT_COLLECTION)
+            {
+                while (!rs.IsEOF())
+                {
+                    COleVariant value;
+                    rs.GetFieldValue(1, value);
+                    if (COID::bCheckValidOIDValue(&value))
+                    {
+                        COID child;
+                        child.SetOID(&value);
+                        DeleteCascade(child, visited);
+                    }
+                    rs.Delete();
+                    rs.MoveNext();
+                }
+            }
+            else if (!rs.IsEOF())
+            {
+                for (const int column : info.ownedColumns)
+                {
+                    if (column <= 0 || column >= rs.GetFieldCount())
+                        continue;
+                    COleVariant value;
+                    rs.GetFieldValue(column, value);
+                    if (COID::bCheckValidOIDValue(&value))
+                    {
+                        COID child;
+                        child.SetOID(&value);
+                        DeleteCascade(child, visited);
+                    }
+                }
+                rs.Delete();
+            }
+            rs.Close();
+        }
+    }
+    catch (const CException& e)
+    {
+        MethodExit(failure, &e);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        MethodExit(failure, CMemoryException());
+        return;
+    }
+    MethodExit();
+}
+
+// ---------------------------------------------------------------------------
+// Lock registry
+
+bool CDB::RegisterRecordset(const COID& oid, CRecordset* rs)
+{
+    if (!rs)
+        return false;
+    auto it = m_lockRegistry.find(oid.GetValue());
+    if (it != m_lockRegistry.end())
+    {
+        if (it->second.get() != rs)
+        {
+            rs->Close();
+            delete rs;
+        }
+        return false;
+    }
+    m_lockRegistry.emplace(oid.GetValue(), std::unique_ptr<CRecordset>(rs));
+    return true;
+}
+
+CRecordset* CDB::FindRecordset(const COID& oid)
+{
+    auto it = m_lockRegistry.find(oid.GetValue());
+    return it == m_lockRegistry.end() ? nullptr : it->second.get();
+}
+
+bool CDB::DeleteRecordset(const COID& oid)
+{
+    auto it = m_lockRegistry.find(oid.GetValue());
+    if (it == m_lockRegistry.end())
+        return false;
+    it->second->Close();
+    m_lockRegistry.erase(it);
+    return true;
+}
+
+void CDB::ClearRegisteredRecordsets()
+{
+    for (auto& [key, rs] : m_lockRegistry)
+        rs->Close();
+    m_lockRegistry.clear();
+}
+
+bool CDB::bCheckLockingError(const CDaoException* e)
+{
+    if (!e)
+        return false;
+    switch (e->lGetErrorCode())
+    {
+    case 3006:
+    case 3009:
+    case 3046:
+    case 3052:
+    case 3158:
+    case 3164:
+    case 3186:
+    case 3187:
+    case 3188:
+    case 3189:
+    case 3202:
+    case 3211:
+    case 3212:
+    case 3218:
+    case 3225:
+    case 3260:
+    case 3261:
+    case 3262:
+    case 3418:
+    case 3515:
+    case 3624:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Error list and method tracing
+
+void CDB::MethodEntry(const CString&)
+{
+    if (m_nCallDepth == 0)
+        BeginOuterTransaction();
+    ++m_nCallDepth;
+}
+
+void CDB::MethodLeave(bool unwinding) noexcept
+{
+    if (m_nCallDepth > 0)
+        --m_nCallDepth;
+    if (m_nCallDepth != 0)
+        return;
+    if (m_bOuterTransaction)
+    {
+        try
+        {
+            bEndOuterTransaction(!unwinding && m_errors.empty());
+        }
+        catch (...)
+        {
+        }
+    }
+    // Errors of an operation that left by an exception belong to it, not
+    // to the next operation.
+    if (unwinding)
+        ClearErrors();
+}
+
+void CDB::MethodExit(const CString& text, const CException* e, unsigned)
+{
+    if (!text.IsEmpty() || e)
+        AddError(text, e);
+    if (m_nCallDepth != 1)
+        return;
+    if (m_bOuterTransaction)
+        bEndOuterTransaction(m_errors.empty());
+    if (m_errors.empty())
+        return;
+    const CString message = sGetErrorMessage();
+    ClearErrors();
+    throw CEMCException(message, 1);
+}
+
+void CDB::AddError(const CString& text, const CException* e)
+{
+    Entry entry;
+    entry.text = text;
+    if (e)
+        entry.exception = e->Clone();
+    m_errors.push_back(std::move(entry));
+}
+
+void CDB::ClearErrors()
+{
+    m_errors.clear();
+}
+
+CString CDB::sGetErrorMessage() const
+{
+    CString message;
+    for (const Entry& entry : m_errors)
+    {
+        try
+        {
+            message += entry.text;
+            const CException* e = entry.exception.get();
+            if (!e)
+            {
+            }
+            else if (dynamic_cast<const CMemoryException*>(e))
+                message += ": Out-of-memory";
+            else if (dynamic_cast<const CFileException*>(e))
+                message += ": File exception";
+            else if (dynamic_cast<const CArchiveException*>(e))
+                message += ": Archive/Serialization exception";
+            else if (dynamic_cast<const CNotSupportedException*>(e))
+                message += ": Response to request for unsupported service";
+            else if (dynamic_cast<const CResourceException*>(e))
+                message += ": Windows resource allocation exception";
+            else if (auto dao = dynamic_cast<const CDaoException*>(e))
+                message +=
+                    CString::Formatted(": %ld - %s", dao->lGetErrorCode(), dao->sGetDescription());
+            message += "\n";
+        }
+        catch (...)
+        {
+        }
+    }
+    return message;
+}
+
+// ---------------------------------------------------------------------------
+// Transactions
+
+void CDB::BeginOuterTransaction() noexcept
+{
+    if (!m_pConnection || !sqlite3_get_autocommit(m_pConnection))
+        return;
+    // IMMEDIATE: the operation may write after reading; a deferred
+    // transaction could not always be turned into a writing one.
+    if (!bExec("BEGIN IMMEDIATE"))
+        return; // runs without an enclosing transaction
+    if (!bExec("SAVEPOINT emi_operation"))
+    {
+        bExec("ROLLBACK");
+        return;
+    }
+    m_bOuterTransaction = true;
+}
+
+bool CDB::bEndOuterTransaction(bool commit)
+{
+    m_bOuterTransaction = false;
+    if (!m_pConnection || sqlite3_get_autocommit(m_pConnection))
+        return true;
+    if (commit)
+    {
+        const int rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return true;
+        const CString message(sqlite3_errmsg(m_pConnection));
+        AddError(CString(), CDaoException(engine::JetCode(rc, message), message, "SQLite"));
+    }
+    // Undo the operation's changes but keep the identifiers handed out.
+    if (sqlite3_get_autocommit(m_pConnection))
+        KeepCounter();
+    else
+    {
+        bExec((CString("ROLLBACK TO ") + OPERATION_SAVEPOINT).c_str());
+        KeepCounter();
+        if (!bExec("COMMIT"))
+            bExec("ROLLBACK");
+    }
+    return false;
+}
+
+void CDB::KeepCounter() noexcept
+{
+    if (!m_bCounterHandedOut || !m_pConnection)
+        return;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_pConnection,
+                           "UPDATE \"_DBOID\" SET \"LastOIDValue\" = max(\"LastOIDValue\", ?) "
+                           "WHERE typeof(\"LastOIDValue\") = 'integer'",
+                           -1, &st, nullptr) == SQLITE_OK)
+    {
+        sqlite3_bind_int64(st, 1, m_nHighestCounter);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+}
+
+bool CDB::bInTransaction() const
+{
+    return m_pConnection && !sqlite3_get_autocommit(m_pConnection);
+}
+
+void CDB::BeginTrans()
+{
+    if (!m_pConnection)
+        engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
+    if (sqlite3_get_autocommit(m_pConnection))
+    {
+        const int rc = sqlite3_exec(m_pConnection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            engine::Throw(m_pConnection, rc);
+        m_bExplicitTransaction = true;
+        m_nSavepoints = 0;
+    }
+    const CString sql = CString::Formatted("SAVEPOINT emi_trans_%d", m_nSavepoints);
+    const int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        engine::Throw(m_pConnection, rc);
+    ++m_nSavepoints;
+}
+
+void CDB::CommitTrans()
+{
+    if (!m_pConnection || m_nSavepoints == 0)
+        engine::Throw(JET_INVALID_OPERATION, "No transaction has begun.");
+    --m_nSavepoints;
+    const CString sql = CString::Formatted("RELEASE emi_trans_%d", m_nSavepoints);
+    int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && m_nSavepoints == 0 && m_bExplicitTransaction)
+    {
+        m_bExplicitTransaction = false;
+        rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK)
+        engine::Throw(m_pConnection, rc);
+}
+
+void CDB::Rollback()
+{
+    if (!m_pConnection || m_nSavepoints == 0)
+        engine::Throw(JET_INVALID_OPERATION, "No transaction has begun.");
+    --m_nSavepoints;
+    const CString sql = CString::Formatted("ROLLBACK TO emi_trans_%d; RELEASE emi_trans_%d",
+                                           m_nSavepoints, m_nSavepoints);
+    int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
+    KeepCounter();
+    if (rc == SQLITE_OK && m_nSavepoints == 0 && m_bExplicitTransaction)
+    {
+        m_bExplicitTransaction = false;
+        rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK)
+        engine::Throw(m_pConnection, rc);
+}
+
+long CDB::Execute(const CString& sql, const DBParams& params)
+{
+    engine::Statement st(m_pConnection, sql);
+    st.Bind(params);
+    while (st.Step())
+    {
+    }
+    return sqlite3_changes(m_pConnection);
+}

@@ -1,0 +1,271 @@
+#include "persist/Engine.h"
+
+#include <cstring>
+#include <new>
+
+namespace engine
+{
+namespace
+{
+bool Contains(const char* text, const char* part)
+{
+    return text && std::strstr(text, part) != nullptr;
+}
+} // namespace
+
+long JetCode(int rc, const char* message)
+{
+    switch (rc)
+    {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return JET_DUPLICATE_KEY;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return JET_NULL_IN_KEY;
+    default:
+        break;
+    }
+    switch (rc & 0xff)
+    {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return JET_ENGINE_BUSY;
+    case SQLITE_NOTADB:
+        return JET_UNRECOGNIZED_FORMAT;
+    case SQLITE_CORRUPT:
+        return JET_CORRUPT;
+    case SQLITE_FULL:
+        return JET_DISK_FULL;
+    case SQLITE_READONLY:
+        return JET_READ_ONLY;
+    case SQLITE_IOERR:
+        return JET_DISK_IO;
+    case SQLITE_CANTOPEN:
+        return JET_CANNOT_OPEN;
+    case SQLITE_RANGE:
+        return JET_UNKNOWN_NAME;
+    case SQLITE_ERROR:
+        if (Contains(message, "no such table"))
+            return JET_NO_SUCH_TABLE;
+        if (Contains(message, "index") && Contains(message, "already exists"))
+            return JET_INDEX_EXISTS;
+        if (Contains(message, "already exists"))
+            return JET_TABLE_EXISTS;
+        if (Contains(message, "no such column"))
+            return JET_UNKNOWN_NAME;
+        if (Contains(message, "syntax error") || Contains(message, "incomplete input") ||
+            Contains(message, "unrecognized token"))
+            return JET_SYNTAX;
+        return JET_RESERVED;
+    default:
+        return JET_RESERVED;
+    }
+}
+
+void Throw(sqlite3* db, int rc)
+{
+    if ((rc & 0xff) == SQLITE_NOMEM)
+        throw CMemoryException();
+    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw CDaoException(JetCode(rc, message), message ? message : "", "SQLite");
+}
+
+void Throw(long code, const CString& description)
+{
+    throw CDaoException(code, description, "SQLite");
+}
+
+Statement::Statement(sqlite3* db, const CString& sql) : m_db(db)
+{
+    if (!db)
+        Throw(JET_INVALID_OPERATION, "The database is not open.");
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), sql.GetLength() + 1, &m_stmt, &tail);
+    if (rc != SQLITE_OK)
+        Throw(db, rc);
+    if (!m_stmt)
+        Throw(JET_SYNTAX, "The statement is empty.");
+    while (tail && *tail &&
+           (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';'))
+        ++tail;
+    if (tail && *tail)
+    {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        Throw(JET_SYNTAX, "Only one statement is allowed.");
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::Bind(const DBParams& params)
+{
+    for (size_t i = 0; i < params.size(); ++i)
+        Bind(static_cast<int>(i) + 1, params[i]);
+}
+
+void Statement::Bind(int index, const COleVariant& value)
+{
+    BindValue(m_db, m_stmt, index, value);
+}
+
+bool Statement::Step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    Throw(m_db, rc);
+}
+
+void Statement::Reset() noexcept
+{
+    sqlite3_reset(m_stmt);
+}
+
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const COleVariant& value)
+{
+    int rc = SQLITE_OK;
+    switch (value.GetType())
+    {
+    case VT_EMPTY:
+    case VT_NULL:
+        rc = sqlite3_bind_null(stmt, index);
+        break;
+    case VT_I2:
+        rc = sqlite3_bind_int(stmt, index, value.iVal());
+        break;
+    case VT_I4:
+        rc = sqlite3_bind_int(stmt, index, value.lVal());
+        break;
+    case VT_R4:
+        rc = sqlite3_bind_double(stmt, index, value.fltVal());
+        break;
+    case VT_R8:
+    case VT_DATE:
+        rc = sqlite3_bind_double(stmt, index, value.dblVal());
+        break;
+    case VT_CY:
+        rc = sqlite3_bind_int64(stmt, index, value.cyVal());
+        break;
+    case VT_BOOL:
+        rc = sqlite3_bind_int(stmt, index, value.boolVal() != 0 ? -1 : 0);
+        break;
+    case VT_UI1:
+        rc = sqlite3_bind_int(stmt, index, value.bVal());
+        break;
+    case VT_BSTR:
+        rc = sqlite3_bind_text(stmt, index, value.strVal().c_str(), value.strVal().GetLength(),
+                               SQLITE_TRANSIENT);
+        break;
+    case VT_ARRAY | VT_UI1:
+        if (value.arrayVal().empty())
+            rc = sqlite3_bind_zeroblob(stmt, index, 0);
+        else
+            rc = sqlite3_bind_blob64(stmt, index, value.arrayVal().data(), value.arrayVal().size(),
+                                     SQLITE_TRANSIENT);
+        break;
+    default:
+        Throw(JET_RESERVED, CString::Formatted("Values of variant type %u cannot be stored.",
+                                               static_cast<unsigned>(value.GetType())));
+    }
+    if (rc != SQLITE_OK)
+        Throw(db, rc);
+}
+
+COleVariant ReadValue(sqlite3_stmt* stmt, int column, VARTYPE vt)
+{
+    const int storage = sqlite3_column_type(stmt, column);
+    if (storage == SQLITE_NULL)
+        return COleVariant::Null();
+    if (vt == VT_EMPTY)
+    {
+        switch (storage)
+        {
+        case SQLITE_INTEGER:
+        {
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, column);
+            vt = (v >= INT32_MIN && v <= INT32_MAX) ? VARTYPE(VT_I4) : VARTYPE(VT_CY);
+            break;
+        }
+        case SQLITE_FLOAT:
+            vt = VT_R8;
+            break;
+        case SQLITE_BLOB:
+            vt = VT_ARRAY | VT_UI1;
+            break;
+        default:
+            vt = VT_BSTR;
+            break;
+        }
+    }
+    switch (vt)
+    {
+    case VT_I2:
+        return COleVariant(static_cast<short>(sqlite3_column_int64(stmt, column)));
+    case VT_I4:
+        return COleVariant(static_cast<int>(sqlite3_column_int64(stmt, column)));
+    case VT_BOOL:
+        return COleVariant(sqlite3_column_int64(stmt, column) != 0);
+    case VT_UI1:
+        return COleVariant(static_cast<unsigned char>(sqlite3_column_int64(stmt, column)));
+    case VT_CY:
+        return COleVariant::Currency(sqlite3_column_int64(stmt, column));
+    case VT_R4:
+        return COleVariant(static_cast<float>(sqlite3_column_double(stmt, column)));
+    case VT_R8:
+        return COleVariant(sqlite3_column_double(stmt, column));
+    case VT_DATE:
+        return COleVariant(COleDateTime(sqlite3_column_double(stmt, column)));
+    case VT_ARRAY | VT_UI1:
+    {
+        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+        const int n = sqlite3_column_bytes(stmt, column);
+        return COleVariant(std::vector<unsigned char>(p, p + (p ? n : 0)));
+    }
+    default:
+    {
+        const auto* p = sqlite3_column_text(stmt, column);
+        const int n = sqlite3_column_bytes(stmt, column);
+        if (!p && sqlite3_errcode(sqlite3_db_handle(stmt)) == SQLITE_NOMEM)
+            throw CMemoryException();
+        return COleVariant(
+            CString(reinterpret_cast<const char*>(p ? p : (const unsigned char*)""), n));
+    }
+    }
+}
+
+VARTYPE TypeOfDeclared(const char* declared)
+{
+    if (!declared)
+        return VT_EMPTY;
+    CString d(declared);
+    d.MakeUpper();
+    if (d == "CURRENCY_INT")
+        return VT_CY;
+    if (d == "SHORT_INT")
+        return VT_I2;
+    if (d == "LONG_INT")
+        return VT_I4;
+    if (d == "BOOLEAN_INT")
+        return VT_BOOL;
+    if (d == "BYTE_INT")
+        return VT_UI1;
+    if (d == "SINGLE_REAL")
+        return VT_R4;
+    if (d == "DOUBLE")
+        return VT_R8;
+    if (d == "DATETIME_REAL")
+        return VT_DATE;
+    if (d == "MEMO_TEXT" || d.Left(5) == "TEXT(")
+        return VT_BSTR;
+    if (d == "BINARY_BLOB" || d == "LONGBINARY_BLOB")
+        return VT_ARRAY | VT_UI1;
+    return VT_EMPTY;
+}
+} // namespace engine

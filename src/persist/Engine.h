@@ -1,0 +1,45 @@
+#pragma once
+// Internal to the database layer: SQLite results turned into database error
+// codes, statements, and binding and reading of variant values.
+
+#include "persist/DB.h"
+#include "persist/Exception.h"
+#include "platform/Variant.h"
+
+#include <sqlite3.h>
+
+namespace engine
+{
+// The database error code of an SQLite result (extended codes understood).
+long JetCode(int rc, const char* message);
+// Throws CDaoException for an SQLite failure on db.
+[[noreturn]] void Throw(sqlite3* db, int rc);
+[[noreturn]] void Throw(long code, const CString& description);
+
+// A prepared statement that is finalized when it goes.
+class Statement
+{
+public:
+    Statement(sqlite3* db, const CString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt* get() const { return m_stmt; }
+    void Bind(const DBParams& params);
+    void Bind(int index, const COleVariant& value);
+    // Next row: true for a row, false at the end; throws on failure.
+    bool Step();
+    void Reset() noexcept;
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const COleVariant& value);
+// Column value of the current row as a variant of type vt (by the declared type).
+COleVariant ReadValue(sqlite3_stmt* stmt, int column, VARTYPE vt);
+// The variant type of a declared column type.
+VARTYPE TypeOfDeclared(const char* declared);
+} // namespace engine

@@ -1,0 +1,75 @@
+#include "persist/Exception.h"
+
+#include "persist/EMCException.h"
+
+#include <cstring>
+
+namespace
+{
+bool CopyMessage(const CString& message, char* buffer, unsigned size, unsigned* helpContext)
+{
+    if (helpContext)
+        *helpContext = 0;
+    if (message.IsEmpty() || !buffer || size == 0)
+        return false;
+    const size_t n = std::min<size_t>(size - 1, static_cast<size_t>(message.GetLength()));
+    std::memcpy(buffer, message.c_str(), n);
+    buffer[n] = '\0';
+    return true;
+}
+} // namespace
+
+bool CException::GetErrorMessage(char* buffer, unsigned size, unsigned* helpContext) const
+{
+    return CopyMessage(sGetMessage(), buffer, size, helpContext);
+}
+
+const char* CException::what() const noexcept
+{
+    try
+    {
+        m_what = sGetMessage().str();
+    }
+    catch (...)
+    {
+        return "exception";
+    }
+    return m_what.c_str();
+}
+
+CDaoException::CDaoException(long errorCode, const CString& description, const CString& source)
+{
+    m_errorInfo.m_lErrorCode = errorCode;
+    m_errorInfo.m_strDescription = description;
+    m_errorInfo.m_strSource = source;
+}
+
+CString CDaoException::sGetMessage() const
+{
+    return CString::Formatted("%ld - %s", m_errorInfo.m_lErrorCode, m_errorInfo.m_strDescription);
+}
+
+bool CDaoException::GetErrorMessage(char* buffer, unsigned size, unsigned* helpContext) const
+{
+    return CopyMessage(sGetMessage(), buffer, size, helpContext);
+}
+
+CEMCException::CEMCException(const CString& message, int) : m_strMessage(message) {}
+
+void CEMCException::AddError(const CString& text, unsigned)
+{
+    try
+    {
+        if (!m_strMessage.IsEmpty())
+            m_strMessage += "\n";
+        m_strMessage += text;
+    }
+    catch (...)
+    {
+    }
+}
+
+bool CEMCException::GetErrorMessage(char* buffer, unsigned size, unsigned* helpContext) const
+{
+    return CopyMessage(m_strMessage, buffer, size, helpContext);
+}

@@ -1,0 +1,108 @@
+#include "persist/RecordLock.h"
+
+#include "persist/Exception.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr std::int64_t OID_LOCK_BASE = std::int64_t(1) << 62;
+
+bool SetLock(int fd, short type, std::int64_t offset)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    int rc;
+    do
+        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+CString LockPath(const CString& databasePath)
+{
+    return databasePath + ".lck";
+}
+} // namespace
+
+CRecordLockFile::CRecordLockFile(const CString& databasePath)
+{
+    const CString path = LockPath(databasePath);
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0) // read-only media: the open lock still works, row locks fail
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw CDaoException(JET_CANNOT_OPEN, CString::Formatted("Cannot open the lock file %s: %s",
+                                                                path, std::strerror(errno)));
+    if (!SetLock(m_fd, F_RDLCK, 0))
+    {
+        const int err = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        throw CDaoException(JET_FILE_IN_USE, CString::Formatted("Cannot lock the file %s: %s", path,
+                                                                std::strerror(err)));
+    }
+}
+
+CRecordLockFile::~CRecordLockFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // drops every lock of this description
+}
+
+std::int64_t CRecordLockFile::nOffsetOf(std::int64_t oidRaw)
+{
+    return OID_LOCK_BASE + oidRaw / 10000;
+}
+
+void CRecordLockFile::Lock(std::int64_t offset, const void* owner)
+{
+    auto it = m_held.find(offset);
+    if (it != m_held.end())
+    {
+        if (it->second == owner)
+            return;
+        throw CDaoException(JET_RECORD_LOCKED, "The record is locked by another user.");
+    }
+    if (!SetLock(m_fd, F_WRLCK, offset))
+    {
+        if (errno == EAGAIN || errno == EACCES)
+            throw CDaoException(JET_RECORD_LOCKED, "The record is locked by another user.");
+        throw CDaoException(JET_DISK_IO,
+                            CString::Formatted("Cannot lock the record: %s", std::strerror(errno)));
+    }
+    m_held.emplace(offset, owner);
+}
+
+void CRecordLockFile::Unlock(std::int64_t offset, const void* owner) noexcept
+{
+    auto it = m_held.find(offset);
+    if (it == m_held.end() || it->second != owner)
+        return;
+    SetLock(m_fd, F_UNLCK, offset);
+    m_held.erase(it);
+}
+
+bool CRecordLockFile::bIsOpenElsewhere(const CString& databasePath)
+{
+    const int fd = ::open(LockPath(databasePath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+    ::close(fd);
+    return rc == 0 && fl.l_type != F_UNLCK;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// CRecordLockFile: the record locks of one open database, as byte-range locks
+// on the side file "<database>.lck" (open-file-description locks, so every
+// open database object is a user of its own and the kernel drops the locks of
+// a process that ends). Byte 0 is the "open" lock, held shared while the
+// database is open; an object's row lock is one byte at
+// 2^62 + identifier / 10000. The side file is never deleted.
+
+#include "platform/String.h"
+
+#include <cstdint>
+#include <map>
+
+class CRecordLockFile
+{
+public:
+    // Opens (creating when needed) "<databasePath>.lck" and takes the shared
+    // open lock. Throws CDaoException (3051) when the file cannot be opened.
+    explicit CRecordLockFile(const CString& databasePath);
+    ~CRecordLockFile();
+    CRecordLockFile(const CRecordLockFile&) = delete;
+    CRecordLockFile& operator=(const CRecordLockFile&) = delete;
+
+    // The lock byte of an identifier.
+    static std::int64_t nOffsetOf(std::int64_t oidRaw);
+    // The lock byte of rows of tables without an identifier column.
+    static constexpr std::int64_t TABLE_ROW_OFFSET = 1;
+
+    // Takes the exclusive lock on a byte for owner. Throws CDaoException
+    // 3260 when another owner of this file or another user holds it; taking
+    // a lock owner already holds does nothing.
+    void Lock(std::int64_t offset, const void* owner);
+    // Releases owner's lock on that byte (nothing when owner does not hold it).
+    void Unlock(std::int64_t offset, const void* owner) noexcept;
+
+    // True when another user (another open file description) holds the open
+    // lock of the database at path. False when there is no side file.
+    static bool bIsOpenElsewhere(const CString& databasePath);
+
+private:
+    int m_fd = -1;
+    std::map<std::int64_t, const void*> m_held;
+};
