@@ -1,0 +1,43 @@
+#pragma once
+// A user-message implementation for tests: it records every box and error
+// dialog with the thread that asked, and answers from a script (the box's
+// default button, or OK, when the script is empty). Installed while it lives.
+
+#include "toolwell/UserMessages.h"
+
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CRecordingUserMessages : public IUserMessages
+{
+public:
+    struct Shown
+    {
+        bool bErrorDialog;
+        CMessageBoxRequest request; // for the error dialog: text and parent only
+        std::thread::id thread;
+    };
+
+    CRecordingUserMessages();
+    ~CRecordingUserMessages() override;
+    CRecordingUserMessages(const CRecordingUserMessages&) = delete;
+    CRecordingUserMessages& operator=(const CRecordingUserMessages&) = delete;
+
+    void AnswerBox(int answer);
+    void AnswerErrorDialog(bool bOk);
+
+    std::vector<Shown> GetShown() const;
+    // The texts shown, in order.
+    std::vector<CString> GetTexts() const;
+
+    int nMessageBox(const CMessageBoxRequest& request) override;
+    bool bErrorDialog(QWidget* pParent, const CString& text) override;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Shown> m_shown;
+    std::deque<int> m_boxAnswers;
+    std::deque<bool> m_dialogAnswers;
+};
