@@ -1,0 +1,139 @@
+#include "toolwell/ui/QtUserMessages.h"
+
+#include "platform/MessageQueue.h"
+#include "toolwell/ui/ErrorDialog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace
+{
+QString sQt(const CString& s)
+{
+    return QString::fromStdString(s.str());
+}
+
+QMessageBox::Icon eIcon(unsigned int nType)
+{
+    switch (nType & MB_ICONMASK)
+    {
+    case MB_ICONSTOP:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+struct Button
+{
+    QMessageBox::StandardButton qt;
+    int answer;
+};
+
+std::vector<Button> Buttons(unsigned int nType)
+{
+    switch (nType & MB_TYPEMASK)
+    {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT},
+                {QMessageBox::Retry, IDRETRY},
+                {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+// The answer when the box is closed without a button (Escape, window close).
+int nEscapeAnswer(unsigned int nType)
+{
+    switch (nType & MB_TYPEMASK)
+    {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+} // namespace
+
+CQtUserMessages::CQtUserMessages() : m_gui(CMessageQueue::Current()) {}
+
+CQtUserMessages::~CQtUserMessages() = default;
+
+int CQtUserMessages::nMessageBox(const CMessageBoxRequest& request)
+{
+    if (m_gui->bIsOwnerThread())
+        return nShowBox(request, request.pParent ? request.pParent : QApplication::activeWindow());
+    // From another thread: shown on the user-interface thread, without owner.
+    return static_cast<int>(m_gui->Invoke([&] { return LRESULT(nShowBox(request, nullptr)); }));
+}
+
+bool CQtUserMessages::bErrorDialog(QWidget* pParent, const CString& text)
+{
+    auto show = [this, &text](QWidget* parent)
+    {
+        CErrorDialog dialog(parent, text);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        return bRunErrorDialog(dialog);
+    };
+    if (m_gui->bIsOwnerThread())
+        return show(pParent ? pParent : QApplication::activeWindow());
+    return m_gui->Invoke([&] { return LRESULT(show(nullptr)); }) != 0;
+}
+
+int CQtUserMessages::nShowBox(const CMessageBoxRequest& request, QWidget* pParent)
+{
+    QMessageBox box(pParent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(sQt(request.sCaption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(sQt(request.sText));
+    box.setIcon(eIcon(request.nType));
+    const int defaultAnswer = nDefaultButton(request.nType);
+    for (const Button& b : Buttons(request.nType))
+    {
+        QPushButton* button = box.addButton(b.qt);
+        if (b.answer == defaultAnswer)
+            box.setDefaultButton(button);
+    }
+    const QMessageBox::StandardButton pressed = eRunBox(box);
+    for (const Button& b : Buttons(request.nType))
+        if (b.qt == pressed)
+            return b.answer;
+    return nEscapeAnswer(request.nType);
+}
+
+QMessageBox::StandardButton CQtUserMessages::eRunBox(QMessageBox& box)
+{
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+}
+
+bool CQtUserMessages::bRunErrorDialog(CErrorDialog& dialog)
+{
+    dialog.exec();
+    return dialog.bGetAnswer();
+}

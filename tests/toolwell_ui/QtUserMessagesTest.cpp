@@ -1,0 +1,153 @@
+#include "toolwell/ui/QtUserMessages.h"
+
+#include "platform/ResourceStrings.h"
+#include "support/FakeApplication.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/ui/ErrorDialog.h"
+#include "toolwell/ui/QtMessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+// Runs the boxes without showing them: records what would be shown and answers.
+class CScriptedQtUserMessages : public CQtUserMessages
+{
+public:
+    struct Run
+    {
+        std::thread::id thread;
+        QString title, text;
+        QMessageBox::Icon icon;
+        QWidget* parent;
+        QMessageBox::StandardButton defaultButton;
+    };
+    std::vector<Run> runs;
+    QMessageBox::StandardButton boxAnswer = QMessageBox::Ok;
+    bool dialogAnswer = true;
+
+protected:
+    QMessageBox::StandardButton eRunBox(QMessageBox& box) override
+    {
+        runs.push_back(Run{std::this_thread::get_id(), box.windowTitle(), box.text(), box.icon(),
+                           box.parentWidget(), box.standardButton(box.defaultButton())});
+        return boxAnswer;
+    }
+    bool bRunErrorDialog(CErrorDialog& dialog) override
+    {
+        runs.push_back(Run{std::this_thread::get_id(), dialog.windowTitle(),
+                           dialog.pGetTextLabel()->text(), QMessageBox::NoIcon,
+                           dialog.parentWidget(), QMessageBox::NoButton});
+        if (!dialogAnswer)
+            dialog.reject();
+        return dialog.bGetAnswer();
+    }
+};
+
+class QtUserMessages : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_toolwell_ui";
+        static char* argv[] = {name, nullptr};
+        static QApplication app(argc, argv);
+    }
+    void SetUp() override
+    {
+        resource_strings::SetLoader(
+            [](unsigned int id) -> std::optional<CString>
+            {
+                static const std::map<unsigned int, CString> texts = {{100, "Cannot open %1."},
+                                                                      {736, "Error Message"},
+                                                                      {737, "Cancel (Undo Edit)"},
+                                                                      {1440, "OK"}};
+                auto it = texts.find(id);
+                return it == texts.end() ? std::nullopt : std::optional<CString>(it->second);
+            });
+        user_messages::Install(&m_messages);
+    }
+    void TearDown() override
+    {
+        user_messages::Install(nullptr);
+        resource_strings::SetLoader({});
+    }
+
+    CScriptedQtUserMessages m_messages; // made on the user-interface thread
+    CFakeApplication m_app;
+};
+} // namespace
+
+TEST_F(QtUserMessages, ErrorDialogTextsAndAnswer)
+{
+    CErrorDialog dialog(nullptr, "Error: 3260 - <b>locked</b>");
+    EXPECT_EQ(dialog.windowTitle(), "Error Message");
+    EXPECT_EQ(dialog.pGetOkButton()->text(), "OK");
+    EXPECT_TRUE(dialog.pGetOkButton()->isDefault());
+    EXPECT_EQ(dialog.pGetCancelButton()->text(), "Cancel (Undo Edit)");
+    EXPECT_EQ(dialog.pGetTextLabel()->text(), "Error: 3260 - <b>locked</b>");
+    EXPECT_EQ(dialog.pGetTextLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(dialog.bGetAnswer());
+    dialog.pGetCancelButton()->click();
+    EXPECT_FALSE(dialog.bGetAnswer());
+    dialog.pGetOkButton()->click();
+    EXPECT_TRUE(dialog.bGetAnswer());
+}
+
+TEST_F(QtUserMessages, BoxesAskedByAWorkerAreShownOnTheUserInterfaceThreadWithoutOwner)
+{
+    qt_message_pump::Install();
+    m_messages.dialogAnswer = false;
+    int boxAnswer = 0;
+    bool dialogAnswer = true;
+    std::thread worker(
+        [&]
+        {
+            boxAnswer = ErrorMessage(100, nullptr, 0, "a.tdb");
+            dialogAnswer = bAskErrorResponse(nullptr, 7, "bad value");
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    QApplication::exec();
+    worker.join();
+    qt_message_pump::Uninstall();
+
+    EXPECT_EQ(boxAnswer, IDOK);
+    EXPECT_FALSE(dialogAnswer);
+    ASSERT_EQ(m_messages.runs.size(), 2u);
+    for (const auto& run : m_messages.runs)
+    {
+        EXPECT_EQ(run.thread, std::this_thread::get_id());
+        EXPECT_EQ(run.parent, nullptr);
+    }
+    EXPECT_EQ(m_messages.runs[0].title, "Z3107K");
+    EXPECT_TRUE(m_messages.runs[0].text.startsWith("Cannot open a.tdb.\nMessage Number: 100\n"));
+    EXPECT_EQ(m_messages.runs[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(m_messages.runs[1].title, "Error Message");
+    EXPECT_EQ(m_messages.runs[1].text, "Error: 7 - bad value");
+}
+
+TEST_F(QtUserMessages, ButtonsDefaultsAndAnswersFollowTheBoxType)
+{
+    CMessageBoxRequest request;
+    request.sText = "Delete?";
+    request.nType = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+    m_messages.boxAnswer = QMessageBox::Yes;
+    EXPECT_EQ(m_messages.nMessageBox(request), IDYES);
+    m_messages.boxAnswer = QMessageBox::NoButton; // closed without a button
+    EXPECT_EQ(m_messages.nMessageBox(request), IDNO);
+    request.nType = MB_OKCANCEL;
+    EXPECT_EQ(m_messages.nMessageBox(request), IDCANCEL);
+    ASSERT_EQ(m_messages.runs.size(), 3u);
+    EXPECT_EQ(m_messages.runs[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(m_messages.runs[0].icon, QMessageBox::Question);
+    EXPECT_EQ(m_messages.runs[2].defaultButton, QMessageBox::Ok);
+}
