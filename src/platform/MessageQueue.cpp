@@ -149,6 +149,12 @@ bool CMessageQueue::GetMessage(MSG& msg, UINT first, UINT last)
         }
         if (bFindThreadMessage(msg, first, last, true))
             return msg.message != WM_QUIT;
+        if (m_bClosed)
+        {
+            // Nothing can arrive any more: end as if asked to quit.
+            msg = MSG{WM_QUIT, 0, 0};
+            return false;
+        }
         m_cv.wait(lock);
     }
 }
@@ -328,6 +334,8 @@ int CMessageQueue::Run()
             m_quit.reset();
             return code;
         }
+        if (m_bClosed)
+            return 0;
         m_cv.wait(lock);
     }
 }

@@ -95,7 +95,8 @@ public:
     // is true. False when there is none.
     bool PeekMessage(MSG& msg, UINT first, UINT last, bool remove);
     // Owner thread. Blocks until PeekMessage with remove finds one; false when
-    // it is WM_QUIT.
+    // it is WM_QUIT (or the queue was closed). Messages posted to the thread's
+    // own targets are not delivered here but by the delivery functions below.
     bool GetMessage(MSG& msg, UINT first, UINT last);
 
     // Owner thread. Delivers the sent messages and the posted messages that

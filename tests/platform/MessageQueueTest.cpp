@@ -216,6 +216,23 @@ TEST_F(MessageLayer, WorkerQueuePeeksAndTakesByRangeAndSeesQuit)
     EXPECT_FALSE(queue->PostThreadMessage(WM_PROCESS_STOP));
 }
 
+TEST_F(MessageLayer, AWorkerWaitingOnAClosedQueueIsToldToQuit)
+{
+    auto queue = CMessageQueue::Create();
+    bool got = true;
+    std::thread worker(
+        [&]
+        {
+            CMessageQueue::AttachToCurrentThread(queue);
+            MSG msg;
+            got = queue->GetMessage(msg, WM_PROCESS_START, WM_PROCESS_STOP);
+            EXPECT_EQ(msg.message, WM_QUIT);
+        });
+    queue->Close();
+    worker.join();
+    EXPECT_FALSE(got);
+}
+
 TEST_F(MessageLayer, GuiWaitKeepsDeliveringToAWorkerBlockedInASend)
 {
     CRecordingTarget view;
