@@ -481,13 +481,17 @@ void Parser::endParagraph()
 
 void Parser::endFontEntry()
 {
-    std::string name = richtext_unicode::CleanText(m_fontName);
+    // The first characters of the name, without blanks around them.
+    std::string name =
+        utf8::Left(CString(richtext_unicode::CleanText(m_fontName)), CCharFormat::MAX_FACE_NAME)
+            .str();
     m_fontName.clear();
-    const size_t first = name.find_first_not_of(' ');
-    name = first == std::string::npos ? std::string()
-                                      : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    const size_t first = name.find_first_not_of(" \t");
+    name = first == std::string::npos
+               ? std::string()
+               : name.substr(first, name.find_last_not_of(" \t") - first + 1);
     if (m_fonts.size() < MAX_FONTS || m_fonts.count(m_fontIndex))
-        m_fonts[m_fontIndex] = utf8::Left(CString(name), CCharFormat::MAX_FACE_NAME);
+        m_fonts[m_fontIndex] = CString(name);
 }
 
 void Parser::endColorEntry()
