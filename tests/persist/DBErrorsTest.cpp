@@ -1,0 +1,162 @@
+#include "DBTestSupport.h"
+
+#include "persist/DBMethodGuard.h"
+#include "persist/EMCException.h"
+#include "persist/Recordset.h"
+
+#include <stdexcept>
+
+using dbtest::DBTest;
+using dbtest::Sql;
+
+namespace
+{
+TEST_F(DBTest, NestedFailuresAreThrownOnceByTheOutermostOperation)
+{
+    const CString path = m_dir.File("errors.tdb");
+    CDB db;
+    db.Create(path, false);
+    Sql(path, "DROP TABLE _CLASSIDs");
+
+    // Nested: each records and returns; nothing is thrown yet.
+    std::string message;
+    try
+    {
+        CDBMethodGuard guard(&db, "Outer");
+        EXPECT_EQ(db.sGetClassName(12), "");
+        EXPECT_EQ(db.wGetClassVer(12), 0);
+        db.MethodExit("Outer-Save", CDaoException(3021, "No current record."));
+        EXPECT_EQ(db.GetErrorCount(), 3);
+        EXPECT_EQ(db.nGetFunctionCallDepth(), 1u);
+        db.MethodExit(); // the outermost leaves: all texts at once
+        ADD_FAILURE() << "not thrown";
+    }
+    catch (const CEMCException& e)
+    {
+        message = e.sGetErrorMessage().str();
+        char buffer[5];
+        unsigned help = 7;
+        EXPECT_TRUE(e.GetErrorMessage(buffer, sizeof buffer, &help));
+        EXPECT_STREQ(buffer, "Erro");
+        EXPECT_EQ(help, 0u);
+    }
+    EXPECT_EQ(message, "Error - Could not open CLSID table: 3078 - no such table: _CLASSIDs\n"
+                       "Error - Could not open CLSID table: 3078 - no such table: _CLASSIDs\n"
+                       "Outer-Save: 3021 - No current record.\n");
+    EXPECT_EQ(db.GetErrorCount(), 0);
+    EXPECT_EQ(db.nGetFunctionCallDepth(), 0u);
+
+    // An outermost operation of its own throws its own failure.
+    try
+    {
+        db.sGetClassName(12);
+        ADD_FAILURE() << "not thrown";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_STREQ(e.what(),
+                     "Error - Could not open CLSID table: 3078 - no such table: _CLASSIDs\n");
+    }
+}
+
+TEST_F(DBTest, ErrorTextsByKindOfException)
+{
+    CDB db;
+    CDBMethodGuard guard(&db, "Test");
+    db.AddError("a", CMemoryException());
+    db.AddError("b", CFileException());
+    db.AddError("c", CArchiveException());
+    db.AddError("d", CNotSupportedException());
+    db.AddError("e", CResourceException());
+    db.AddError("f", CEMCException("inner"));
+    db.AddError("", nullptr);
+    EXPECT_EQ(db.sGetErrorMessage(),
+              "a: Out-of-memory\nb: File exception\nc: Archive/Serialization exception\n"
+              "d: Response to request for unsupported service\n"
+              "e: Windows resource allocation exception\nf\n\n");
+    db.ClearErrors();
+    db.MethodExit(); // empty list at depth 1: nothing
+    EXPECT_EQ(db.GetErrorCount(), 0);
+
+    CEMCException e;
+    char buffer[8] = "x";
+    EXPECT_FALSE(e.GetErrorMessage(buffer, sizeof buffer));
+    e.AddError("one");
+    e.AddError("two");
+    EXPECT_EQ(e.sGetErrorMessage(), "one\ntwo");
+}
+
+TEST_F(DBTest, AnEscapingExceptionLeavesNoErrorsForTheNextOperation)
+{
+    CDB db;
+    db.Create(m_dir.File("escape.tdb"), false);
+    try
+    {
+        CDBMethodGuard outer(&db, "Outer");
+        {
+            CDBMethodGuard inner(&db, "Inner");
+            db.MethodExit("recorded before the escape");
+        }
+        throw std::runtime_error("escapes");
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ(db.nGetFunctionCallDepth(), 0u);
+    EXPECT_EQ(db.GetErrorCount(), 0);
+    EXPECT_NO_THROW(db.GetNewOID(1)); // not blamed for the earlier failure
+}
+
+TEST_F(DBTest, FailedOperationIsUndoneButKeepsItsIdentifiersUsed)
+{
+    const CString path = m_dir.File("atomic.tdb");
+    CDB db;
+    db.Create(path, false);
+    db.Execute("CREATE TABLE \"CThing\" (\"OID\" CURRENCY_INT, \"Name\" MEMO_TEXT)");
+    COID handedOut;
+    try
+    {
+        CDBMethodGuard guard(&db, "Save");
+        handedOut = db.GetNewOID(5);
+        CRecordset rs(&db);
+        rs.Open(CRecordset::dbOpenTable, "CThing");
+        rs.AddNew();
+        rs.SetFieldValue(0, COleVariant::Currency(handedOut.GetValue()));
+        rs.SetFieldValue(1, "half written");
+        rs.Update();
+        db.MethodExit("CThing-Save", CDaoException(3260, "locked"));
+    }
+    catch (const CEMCException&)
+    {
+    }
+    EXPECT_EQ(Sql(path, "SELECT count(*) FROM CThing"), "0");
+    EXPECT_EQ(Sql(path, "SELECT LastOIDValue FROM _DBOID"),
+              std::to_string(COID::nCounterOf(handedOut.GetValue())));
+    EXPECT_GT(COID::nCounterOf(db.GetNewOID(5).GetValue()), COID::nCounterOf(handedOut.GetValue()));
+
+    // A successful operation is committed.
+    {
+        CDBMethodGuard guard(&db, "Save");
+        db.Execute("INSERT INTO CThing VALUES (1, 'kept')");
+        db.MethodExit();
+    }
+    EXPECT_EQ(Sql(path, "SELECT Name FROM CThing"), "kept");
+}
+
+TEST_F(DBTest, ClosedDatabaseOperationsDoNothing)
+{
+    CDB db;
+    EXPECT_TRUE(db.GetRootOID().IsEmpty());
+    EXPECT_NO_THROW(db.SetRootOID(COID(5)));
+    EXPECT_TRUE(db.GetNewOID(3).IsEmpty());
+    EXPECT_NO_THROW(db.Delete(COID()));
+    db.Repair();
+    db.Compact();
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(CDB::bCheckLockingError(nullptr));
+    for (long code : {3006L, 3218L, 3260L, 3624L})
+        EXPECT_TRUE(CDB::bCheckLockingError(CDaoException(code, "")));
+    for (long code : {3021L, 3022L, 3078L, 3204L, 3045L})
+        EXPECT_FALSE(CDB::bCheckLockingError(CDaoException(code, "")));
+}
+} // namespace

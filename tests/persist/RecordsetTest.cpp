@@ -1,0 +1,249 @@
+#include "DBTestSupport.h"
+
+#include "persist/Recordset.h"
+#include "persist/TableDef.h"
+
+using dbtest::DBTest;
+using dbtest::Sql;
+
+namespace
+{
+// The database error code that f throws; 0 when it throws none.
+template <class F> long Code(F f)
+{
+    try
+    {
+        f();
+    }
+    catch (const CDaoException& e)
+    {
+        return e.lGetErrorCode();
+    }
+    return 0;
+}
+
+class RecordsetTest : public DBTest
+{
+protected:
+    void SetUp() override
+    {
+        DBTest::SetUp();
+        m_path = m_dir.File("rs.tdb");
+        m_db.Create(m_path, false);
+        CTableDef t(&m_db);
+        t.Create("CThing");
+        t.CreateField("OID", dbCurrency, 8);
+        t.CreateField("Name", dbMemo, 0);
+        t.CreateField("Count", dbLong, 4);
+        CDaoIndexInfo index;
+        index.m_strName = "Main OID Index";
+        index.m_fields.push_back({"OID", false});
+        index.m_bPrimary = index.m_bUnique = true;
+        t.CreateIndex(index);
+        t.Append();
+        for (int i = 1; i <= 4; ++i)
+            m_db.Execute("INSERT INTO CThing VALUES (?, ?, ?)",
+                         {COleVariant::Currency(-i * 10000),
+                          COleVariant(CString::Formatted("n%d", i)), COleVariant(i * 10)});
+    }
+
+    CString m_path;
+    CDB m_db;
+};
+
+TEST_F(RecordsetTest, ValuesKeepTheirTypesThroughTheDeclaredColumnTypes)
+{
+    CTableDef t(&m_db);
+    t.Create("CAll");
+    const short types[] = {dbBoolean, dbByte, dbInteger, dbLong, dbCurrency,   dbSingle,
+                           dbDouble,  dbDate, dbBinary,  dbText, dbLongBinary, dbMemo};
+    for (short type : types)
+        t.CreateField(CString::Formatted("f%d", type), type, type == dbText ? 50 : 0);
+    t.Append();
+
+    const std::vector<unsigned char> bytes{0, 1, 2, 255};
+    const COleVariant values[] = {
+        COleVariant(true),
+        COleVariant(static_cast<unsigned char>(200)),
+        COleVariant(static_cast<short>(-12345)),
+        COleVariant(static_cast<int>(-2000000000)),
+        COleVariant::Currency(-9223372036830120000),
+        COleVariant(1.5f),
+        COleVariant(0.1),
+        COleVariant(COleDateTime(45000.25)),
+        COleVariant(bytes),
+        COleVariant("1.50"),
+        COleVariant(std::vector<unsigned char>{}),
+        COleVariant("1.50"),
+    };
+    CRecordset rs(&m_db);
+    rs.Open(CRecordset::dbOpenTable, "CAll");
+    EXPECT_TRUE(rs.IsBOF() && rs.IsEOF());
+    rs.AddNew();
+    for (int i = 0; i < 12; ++i)
+        rs.SetFieldValue(i, values[i]);
+    rs.Update();
+    rs.Requery();
+    ASSERT_EQ(rs.GetFieldCount(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(rs.GetFieldValue(i) == values[i]) << "field " << i;
+    EXPECT_EQ(Sql(m_path, "SELECT f1 FROM CAll"), "-1"); // true is stored as -1
+
+    // Without a value: NULL.
+    rs.AddNew();
+    rs.Update();
+    EXPECT_EQ(rs.GetFieldValue(3).GetType(), VT_NULL);
+}
+
+TEST_F(RecordsetTest, MovingFindingAndDeleting)
+{
+    CRecordset rs(&m_db);
+    rs.Open(CRecordset::dbOpenDynaset,
+            "SELECT * FROM \"CThing\" WHERE \"Count\" >= ? ORDER BY rowid", {COleVariant(20)});
+    EXPECT_EQ(rs.GetRecordCount(), 3);
+    EXPECT_FALSE(rs.IsBOF());
+    EXPECT_EQ(rs.GetFieldValue(1).strVal(), "n2");
+    rs.MoveLast();
+    EXPECT_EQ(rs.GetFieldValue(1).strVal(), "n4");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(Code([&] { rs.MoveNext(); }), JET_NO_CURRENT_RECORD);
+    EXPECT_EQ(Code([&] { rs.GetFieldValue(0); }), JET_NO_CURRENT_RECORD);
+    rs.MovePrev();
+    EXPECT_EQ(rs.GetFieldValue(2).lVal(), 40);
+
+    EXPECT_TRUE(rs.FindFirst("\"Name\" = ?", {COleVariant("n3")}));
+    EXPECT_EQ(rs.GetFieldValue(2).lVal(), 30);
+    EXPECT_FALSE(rs.FindFirst("\"Name\" = ?", {COleVariant("n1")})); // not a member
+    EXPECT_EQ(rs.GetFieldValue(2).lVal(), 30);                       // stays
+    rs.MoveFirst();
+    EXPECT_TRUE(rs.FindNext("\"Count\" > 0"));
+    EXPECT_EQ(rs.GetFieldValue(1).strVal(), "n3");
+
+    // Delete while walking: every row once.
+    rs.MoveFirst();
+    while (!rs.IsEOF())
+    {
+        rs.Delete();
+        EXPECT_EQ(Code([&] { rs.GetFieldValue(0); }), JET_RECORD_DELETED);
+        rs.MoveNext();
+    }
+    EXPECT_EQ(Sql(m_path, "SELECT group_concat(Name) FROM CThing"), "n1");
+}
+
+TEST_F(RecordsetTest, EditingAddressesTheRowByRowid)
+{
+    CRecordset rs(&m_db);
+    rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"CThing\" WHERE \"OID\" = ?",
+            {COleVariant::Currency(-20000)});
+    // Another connection changes the row: Edit starts from what it holds now.
+    Sql(m_path, "UPDATE CThing SET Count = 99 WHERE OID = -20000");
+    EXPECT_EQ(rs.GetFieldValue(2).lVal(), 20);
+    rs.Edit();
+    EXPECT_EQ(rs.GetFieldValue(2).lVal(), 99);
+    rs.SetFieldValue(1, "renamed");
+    rs.Update();
+    EXPECT_EQ(Sql(m_path, "SELECT Name || Count FROM CThing WHERE OID = -20000"), "renamed99");
+
+    // After AddNew and Update the new row is current and can be edited.
+    rs.AddNew();
+    rs.SetFieldValue(0, COleVariant::Currency(-50000));
+    rs.Update();
+    EXPECT_EQ(rs.GetFieldValue(0).cyVal(), -50000);
+    rs.Edit();
+    rs.SetFieldValue(2, COleVariant(5));
+    rs.Update();
+    EXPECT_EQ(Sql(m_path, "SELECT Count FROM CThing WHERE OID = -50000"), "5");
+
+    // A row deleted by someone else.
+    Sql(m_path, "DELETE FROM CThing WHERE OID = -50000");
+    EXPECT_EQ(Code([&] { rs.Edit(); }), JET_RECORD_DELETED);
+}
+
+TEST_F(RecordsetTest, EngineErrorsHaveDatabaseCodes)
+{
+    CRecordset rs(&m_db);
+    EXPECT_EQ(Code([&] { rs.Open(CRecordset::dbOpenTable, "CMissing"); }), JET_NO_SUCH_TABLE);
+    EXPECT_EQ(Code([&] { rs.Open(CRecordset::dbOpenDynaset, "DELETE FROM \"CThing\""); }),
+              JET_SYNTAX);
+    EXPECT_EQ(Code(
+                  [&] {
+                      rs.Open(CRecordset::dbOpenDynaset,
+                              "SELECT * FROM \"CThing\"; DROP TABLE \"CThing\"");
+                  }),
+              JET_SYNTAX);
+    EXPECT_FALSE(rs.IsOpen());
+
+    rs.Open(CRecordset::dbOpenTable, "CThing");
+    EXPECT_EQ(Code([&] { rs.GetFieldValue(3); }), JET_ITEM_NOT_FOUND);
+    EXPECT_EQ(Code([&] { rs.SetFieldValue(1, "x"); }), JET_NOT_EDITING);
+    EXPECT_EQ(Code([&] { rs.Update(); }), JET_NOT_EDITING);
+    rs.AddNew();
+    rs.SetFieldValue(0, COleVariant::Currency(-10000));
+    EXPECT_EQ(Code([&] { rs.Update(); }), JET_DUPLICATE_KEY);
+    rs.SetFieldValueNull(0);
+    EXPECT_EQ(Code([&] { rs.Update(); }), JET_NULL_IN_KEY);
+    rs.CancelUpdate();
+
+    CRecordset readOnly(&m_db);
+    readOnly.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"CThing\"", {},
+                  CRecordset::dbReadOnly);
+    EXPECT_EQ(Code([&] { readOnly.Edit(); }), JET_OPERATION_NOT_SUPPORTED);
+
+    CRecordset empty(&m_db);
+    empty.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"CThing\" WHERE 0");
+    EXPECT_EQ(Code([&] { empty.MoveLast(); }), JET_NO_CURRENT_RECORD);
+
+    CTableDef again(&m_db);
+    again.Create("CThing");
+    again.CreateField("OID", dbCurrency, 8);
+    EXPECT_EQ(Code([&] { again.CreateField("oid", dbLong, 4); }), JET_FIELD_DEFINED_TWICE);
+    EXPECT_EQ(Code([&] { again.Append(); }), JET_TABLE_EXISTS);
+
+    // The same index name on another table.
+    CTableDef other(&m_db);
+    other.Create("COther");
+    other.CreateField("OID", dbCurrency, 8);
+    CDaoIndexInfo index;
+    index.m_strName = "Main OID Index";
+    index.m_fields.push_back({"OID", false});
+    other.CreateIndex(index);
+    EXPECT_EQ(Code([&] { other.Append(); }), 0);
+    EXPECT_EQ(Sql(m_path, "SELECT name FROM pragma_index_list('COther')"), "COther:Main OID Index");
+}
+
+TEST_F(RecordsetTest, EditLocksTheObjectAgainstOtherUsers)
+{
+    CDB other;
+    other.Open(m_path);
+    CRecordset mine(&m_db), theirs(&other), second(&m_db);
+    const DBParams key{COleVariant::Currency(-30000)};
+    const CString sql = "SELECT * FROM \"CThing\" WHERE \"OID\" = ?";
+    mine.Open(CRecordset::dbOpenDynaset, sql, key);
+    theirs.Open(CRecordset::dbOpenDynaset, sql, key);
+    second.Open(CRecordset::dbOpenDynaset, sql, key);
+
+    mine.Edit();
+    EXPECT_EQ(Code([&] { theirs.Edit(); }), JET_RECORD_LOCKED);
+    EXPECT_EQ(Code([&] { theirs.Delete(); }), JET_RECORD_LOCKED);
+    EXPECT_EQ(Code([&] { second.Edit(); }), JET_RECORD_LOCKED); // another recordset, same user
+    mine.Edit();                                                // again: kept
+    mine.SetFieldValue(2, COleVariant(1));
+    mine.Update(); // releases
+    EXPECT_EQ(Code([&] { theirs.Edit(); }), 0);
+    EXPECT_EQ(Code([&] { mine.Edit(); }), JET_RECORD_LOCKED);
+    theirs.Close(); // releases
+    EXPECT_EQ(Code([&] { mine.Edit(); }), 0);
+
+    // Other objects stay free; optimistic locking locks in Update only.
+    CRecordset free(&other);
+    free.Open(CRecordset::dbOpenDynaset, sql, {COleVariant::Currency(-40000)});
+    EXPECT_EQ(Code([&] { free.Edit(); }), 0);
+    free.CancelUpdate();
+    CRecordset optimistic(&other);
+    optimistic.Open(CRecordset::dbOpenDynaset, sql, key);
+    optimistic.SetLockingMode(false);
+    optimistic.Edit();
+    EXPECT_EQ(Code([&] { optimistic.Update(); }), JET_RECORD_LOCKED);
+}
+} // namespace
