@@ -1,0 +1,136 @@
+#include "persist/ClassRegistry.h"
+
+#include "persist/Persists.h"
+
+#include <exception>
+#include <memory>
+
+CClassRegistry CClassRegistry::m_instance;
+
+namespace
+{
+// The database layer asks the registry about class names read from files.
+struct InstallClassInfo
+{
+    InstallClassInfo() { CDB::SetClassInfoProvider(&CClassRegistry::GetClassInfo); }
+    ~InstallClassInfo() { CDB::SetClassInfoProvider(nullptr); }
+} g_installClassInfo;
+} // namespace
+
+CClassRegistry::CClassRegistry() = default;
+CClassRegistry::~CClassRegistry() = default;
+
+CClassRegistry* CClassRegistry::pGetInstance()
+{
+    return &m_instance;
+}
+
+CClassPropTable* CClassRegistry::pGetClassProps(const CString& className)
+{
+    auto& table = m_classes[className];
+    if (!table)
+        table = std::make_shared<CClassPropTable>();
+    return table.get();
+}
+
+const CRuntimeClass* CClassRegistry::GetRuntimeClass(const char* className)
+{
+    return CRuntimeClass::FromName(className);
+}
+
+CPersists* CClassRegistry::pCreateObject(const CString& className)
+{
+    const CRuntimeClass* cls = GetRuntimeClass(className);
+    if (!cls || !cls->IsDerivedFrom(RUNTIME_CLASS(CPersists)))
+        return nullptr;
+    CObject* obj = cls->CreateObject();
+    if (!obj)
+        return nullptr;
+    CPersists* persists = dynamic_cast<CPersists*>(obj);
+    if (!persists)
+        delete obj;
+    return persists;
+}
+
+bool CClassRegistry::bIsPersistentClass(const CString& className)
+{
+    const CRuntimeClass* cls = GetRuntimeClass(className);
+    return cls && cls->IsDerivedFrom(RUNTIME_CLASS(CPersists));
+}
+
+void CClassRegistry::RegisterObj(std::int64_t oid, CPersists* obj)
+{
+    m_objects.emplace(oid, obj);
+}
+
+CPersists* CClassRegistry::FindObj(std::int64_t oid)
+{
+    auto it = m_objects.find(oid);
+    return it == m_objects.end() ? nullptr : it->second;
+}
+
+void CClassRegistry::ClearRegisteredObjs()
+{
+    m_objects.clear();
+    m_cleaned.clear();
+}
+
+void CClassRegistry::NoteCleaned(CPersists* obj)
+{
+    if (m_passDepth > 0)
+        m_cleaned.push_back(obj);
+}
+
+void CClassRegistry::RestoreDirtyMarks()
+{
+    for (CPersists* obj : m_cleaned)
+        obj->SetDirty(true, false);
+    m_cleaned.clear();
+}
+
+CDBClassInfo CClassRegistry::GetClassInfo(WORD, const CString& className)
+{
+    CDBClassInfo info;
+    if (!bIsPersistentClass(className))
+        return info;
+    CClassPropTable* table = m_instance.pGetClassProps(className);
+    if (table->empty())
+    {
+        // No object of the class was made yet: making one fills its table.
+        std::unique_ptr<CPersists> sample(pCreateObject(className));
+        if (!sample)
+            return info;
+    }
+    info.nKind = CDBClassInfo::CLASS_OBJECT;
+    int column = 0;
+    for (const CClassProp& p : *table)
+    {
+        if (p.m_wType == PROP_OBJARRAY || p.m_wType == PROP_OBJPTRARRAY)
+            continue;
+        ++column;
+        if (p.m_wType == PROP_EMBEDDED ||
+            (p.m_wType == PROP_POINTER && (p.m_dwFlags & PROP_FLAG_NOT_OWNED) == 0))
+            info.ownedColumns.push_back(column);
+    }
+    return info;
+}
+
+std::int64_t CClassRegistry::GetFirstKey()
+{
+    return m_objects.empty() ? 0 : m_objects.begin()->first;
+}
+
+CClassRegistry::PassScope::PassScope() : m_nUncaught(std::uncaught_exceptions())
+{
+    ++m_instance.m_passDepth;
+}
+
+CClassRegistry::PassScope::~PassScope()
+{
+    if (m_instance.m_passDepth > 0 && --m_instance.m_passDepth == 0)
+    {
+        if (std::uncaught_exceptions() > m_nUncaught)
+            m_instance.RestoreDirtyMarks();
+        m_instance.ClearRegisteredObjs();
+    }
+}

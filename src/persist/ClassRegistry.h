@@ -1,0 +1,96 @@
+#pragma once
+// CClassRegistry: what the persistence layer knows per class and per pass.
+// - the stored-member table of every persistent class, by class name;
+// - the runtime-class records by name, and creation of objects by name;
+// - the pass registry: the objects already visited in the current save or
+//   restore pass, by identifier.
+// A pass is the outermost save, restore or collection operation: each of them
+// holds a CClassRegistry::PassScope, and the pass registry is emptied when
+// the outermost scope ends (also by exception), so no entry of one pass is
+// ever seen by the next.
+
+#include "persist/ClassProp.h"
+#include "persist/DB.h"
+#include "platform/RuntimeClass.h"
+#include "platform/String.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CPersists;
+
+class CClassRegistry
+{
+public:
+    static CClassRegistry* pGetInstance();
+
+    // The runtime-class record of that exact name, or null.
+    static const CRuntimeClass* GetRuntimeClass(const char* className);
+    // A new object of that class (built with the argument false, which fills
+    // its stored-member table on the first object), or null when the name is
+    // unknown, the class cannot be created or is no persistent class.
+    static CPersists* pCreateObject(const CString& className);
+    // True when className names a loaded persistent class (a class derived
+    // from CPersists). Names read from a file are used in SQL only then.
+    static bool bIsPersistentClass(const CString& className);
+
+    // Pass registry: an identifier already present keeps its first object.
+    void RegisterObj(std::int64_t oid, CPersists* obj);
+    CPersists* FindObj(std::int64_t oid);
+    void ClearRegisteredObjs();
+    // The smallest registered identifier value, 0 when empty.
+    std::int64_t GetFirstKey();
+    // Number of objects in the pass registry.
+    std::size_t nGetRegisteredCount() const { return m_objects.size(); }
+
+    // Marks one save, restore or collection operation; the outermost one
+    // empties the pass registry when it ends. When it ends by an exception
+    // (the operation failed and its transaction was rolled back), the
+    // objects the pass marked clean are marked dirty again.
+    class PassScope
+    {
+    public:
+        PassScope();
+        ~PassScope();
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+
+    private:
+        int m_nUncaught;
+    };
+    // Number of nested operations running (0 between passes).
+    unsigned nGetPassDepth() const { return m_passDepth; }
+
+    // Objects a save pass marked clean; when the outermost save fails (its
+    // transaction is rolled back) they are marked dirty again.
+    void NoteCleaned(CPersists* obj);
+    void RestoreDirtyMarks();
+
+    // What the cascading delete of CDB needs to know of a class a file names:
+    // a persistent class of this program, with the columns of its owned
+    // object members; unknown otherwise. Installed into CDB at load.
+    static CDBClassInfo GetClassInfo(WORD classId, const CString& className);
+
+    CClassRegistry(const CClassRegistry&) = default;
+    CClassRegistry& operator=(const CClassRegistry&) = default;
+    ~CClassRegistry();
+
+protected:
+    CClassRegistry();
+
+    // The class's stored-member table; a new empty one is made for a new name.
+    CClassPropTable* pGetClassProps(const CString& className);
+
+private:
+    friend class CPersists;
+    friend class CDB;
+
+    static CClassRegistry m_instance;
+
+    std::map<CString, std::shared_ptr<CClassPropTable>> m_classes;
+    std::map<std::int64_t, CPersists*> m_objects;
+    std::vector<CPersists*> m_cleaned;
+    unsigned m_passDepth = 0;
+};

@@ -1,0 +1,6 @@
+#include "PersistsFixture.h"
+
+IMPLEMENT_DYNCREATE(CPtLeaf, CPersists)
+IMPLEMENT_DYNCREATE(CPtViewBase, CObject)
+IMPLEMENT_DYNCREATE(CPtView, CPtViewBase)
+IMPLEMENT_DYNCREATE(CPtAll, CPersists)
