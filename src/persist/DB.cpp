@@ -173,6 +173,9 @@ void CDB::Close()
 void CDB::CloseConnection() noexcept
 {
     m_pNewOIDStatement.reset();
+    for (auto& [sql, stmt] : m_statementCache)
+        sqlite3_finalize(stmt);
+    m_statementCache.clear();
     if (m_pConnection)
     {
         if (!sqlite3_get_autocommit(m_pConnection))
@@ -1020,11 +1023,29 @@ void CDB::Rollback()
         engine::Throw(m_pConnection, rc);
 }
 
+sqlite3_stmt* CDB::pCachedStatement(const CString& sql)
+{
+    auto it = m_statementCache.find(sql.str());
+    if (it != m_statementCache.end())
+        return it->second;
+    sqlite3_stmt* stmt = engine::Prepare(m_pConnection, sql, SQLITE_PREPARE_PERSISTENT);
+    m_statementCache.emplace(sql.str(), stmt);
+    return stmt;
+}
+
 long CDB::Execute(const CString& sql, const DBParams& params)
 {
-    engine::Statement st(m_pConnection, sql);
-    st.Bind(params);
-    while (st.Step())
+    if (!m_pConnection)
+        engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
+    // Row statements are kept prepared; definitions run once.
+    const CString word = CString(sql).TrimLeft().Left(6);
+    const bool rows = word.CompareNoCase("SELECT") == 0 || word.CompareNoCase("INSERT") == 0 ||
+                      word.CompareNoCase("UPDATE") == 0 || word.CompareNoCase("DELETE") == 0;
+    std::unique_ptr<engine::Statement> st =
+        rows ? std::make_unique<engine::Statement>(*this, sql)
+             : std::make_unique<engine::Statement>(m_pConnection, sql);
+    st->Bind(params);
+    while (st->Step())
     {
     }
     return sqlite3_changes(m_pConnection);

@@ -42,6 +42,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 namespace engine
 {
 class Statement;
@@ -162,6 +163,10 @@ public:
     // An SQL identifier in double quotes, embedded double quotes doubled.
     static CString sQuoteName(const CString& name);
     sqlite3* GetConnection() const { return m_pConnection; }
+    // A prepared statement for sql from this database's cache (prepared on
+    // first use, finalized by Close). For the database layer: a user resets
+    // it before the next use. Throws CDaoException.
+    sqlite3_stmt* pCachedStatement(const CString& sql);
     CRecordLockFile* pGetLockFile() const { return m_pLockFile.get(); }
 
     // Installs the class information used by Delete (the class registry
@@ -202,6 +207,7 @@ private:
 
     std::unique_ptr<CRecordLockFile> m_pLockFile;
     std::unique_ptr<engine::Statement> m_pNewOIDStatement;
+    std::map<std::string, sqlite3_stmt*> m_statementCache;
     bool m_bOuterTransaction = false;    // the outermost operation's transaction is open
     int m_nSavepoints = 0;               // BeginTrans levels
     bool m_bExplicitTransaction = false; // BeginTrans opened the transaction

@@ -75,30 +75,44 @@ void Throw(long code, const CString& description)
     throw CDaoException(code, description, "SQLite");
 }
 
-Statement::Statement(sqlite3* db, const CString& sql) : m_db(db)
+sqlite3_stmt* Prepare(sqlite3* db, const CString& sql, unsigned flags)
 {
     if (!db)
         Throw(JET_INVALID_OPERATION, "The database is not open.");
+    sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), sql.GetLength() + 1, &m_stmt, &tail);
+    int rc = sqlite3_prepare_v3(db, sql.c_str(), sql.GetLength() + 1, flags, &stmt, &tail);
     if (rc != SQLITE_OK)
         Throw(db, rc);
-    if (!m_stmt)
+    if (!stmt)
         Throw(JET_SYNTAX, "The statement is empty.");
     while (tail && *tail &&
            (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';'))
         ++tail;
     if (tail && *tail)
     {
-        sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
+        sqlite3_finalize(stmt);
         Throw(JET_SYNTAX, "Only one statement is allowed.");
     }
+    return stmt;
+}
+
+Statement::Statement(sqlite3* db, const CString& sql) : m_db(db), m_stmt(Prepare(db, sql)) {}
+
+Statement::Statement(CDB& db, const CString& sql)
+    : m_db(db.GetConnection()), m_stmt(db.pCachedStatement(sql)), m_bOwned(false)
+{
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    if (m_bOwned)
+        sqlite3_finalize(m_stmt);
+    else
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
 }
 
 void Statement::Bind(const DBParams& params)

@@ -16,11 +16,13 @@ long JetCode(int rc, const char* message);
 [[noreturn]] void Throw(sqlite3* db, int rc);
 [[noreturn]] void Throw(long code, const CString& description);
 
-// A prepared statement that is finalized when it goes.
+// A prepared statement: one of its own, finalized when it goes, or one of
+// the database's statement cache, reset (bindings cleared) when it goes.
 class Statement
 {
 public:
     Statement(sqlite3* db, const CString& sql);
+    Statement(CDB& db, const CString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -35,7 +37,11 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_bOwned = true;
 };
+
+// Prepares one statement (no second one may follow); throws on failure.
+sqlite3_stmt* Prepare(sqlite3* db, const CString& sql, unsigned flags = 0);
 
 void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const COleVariant& value);
 // Column value of the current row as a variant of type vt (by the declared type).

@@ -189,7 +189,7 @@ bool CRecordset::bReadRow(std::int64_t rowid, std::vector<COleVariant>& values)
         sql += CDB::sQuoteName(m_columns[i].name);
     }
     sql += " FROM " + CDB::sQuoteName(m_strTable) + " WHERE rowid = ?";
-    engine::Statement st(m_pDB->GetConnection(), sql);
+    engine::Statement st(*m_pDB, sql);
     st.Bind(1, COleVariant::Currency(rowid));
     if (!st.Step())
         return false;
@@ -275,9 +275,8 @@ bool CRecordset::bFind(const CString& criteria, const DBParams& params, long fro
 {
     CheckOpen();
     DropEdit();
-    engine::Statement st(m_pDB->GetConnection(), "SELECT rowid FROM " +
-                                                     CDB::sQuoteName(m_strTable) + " WHERE (" +
-                                                     criteria + ")");
+    engine::Statement st(*m_pDB, "SELECT rowid FROM " + CDB::sQuoteName(m_strTable) + " WHERE (" +
+                                     criteria + ")");
     st.Bind(params);
     std::set<std::int64_t> matches;
     while (st.Step())
