@@ -147,6 +147,12 @@ void CDB::SetClassInfoProvider(ClassInfoProvider provider)
     Provider() = std::move(provider);
 }
 
+CDB::ClassInfoProvider CDB::GetClassInfoProvider()
+{
+    std::lock_guard lock(g_providerMutex);
+    return Provider();
+}
+
 CString CDB::sQuoteName(const CString& name)
 {
     CString quoted("\"");

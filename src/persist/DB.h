@@ -174,6 +174,7 @@ public:
     // name it does not know, Delete deletes nothing.
     using ClassInfoProvider = std::function<CDBClassInfo(WORD classId, const CString& className)>;
     static void SetClassInfoProvider(ClassInfoProvider provider);
+    static ClassInfoProvider GetClassInfoProvider();
 
 private:
     friend class CDBMethodGuard;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the database tests: the numbered texts the database layer
-// records, a temporary folder, and direct SQLite access for looking into
+// Shared by the database tests: the numbered texts of the persistence layer
+// (6000 to 6021), a temporary folder, and direct SQLite access for looking into
 // files the way the sqlite3 shell shows them.
 
 #include "persist/DB.h"
@@ -29,6 +29,20 @@ inline void InstallTexts()
         {6006, "Error - Failed to create a new OID"},
         {6007, "Error - OID recordset creation"},
         {6008, "Error - Set Root OID"},
+        {6009, "Problem creating object table"},
+        {6010, "Problem creating index for %1"},
+        {6011, "Problem adding class table map for"},
+        {6012, "Could not restore object of type %1 OID"},
+        {6013, "Restore locking error"},
+        {6014, "Unable to create object of class %1"},
+        {6015, "Cannot restore object with invalid OID"},
+        {6016, "Ignoring objects with invalid OID"},
+        {6017, "Problem adding class to class ID table -%1"},
+        {6018, "Invlaid Object pointer."},
+        {6019, "Database not open"},
+        {6020, "Resource database is missing!"},
+        {6021, "Could not open the database for exclusive use. Make sure that no other "
+               "applications are accessing the selected database and try again."},
     };
     resource_strings::SetLoader(
         [](unsigned id) -> std::optional<CString>
@@ -88,8 +102,15 @@ inline std::string Sql(const CString& path, const std::string& sql)
 class DBTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InstallTexts(); }
-    void TearDown() override { CDB::SetClassInfoProvider(nullptr); }
+    void SetUp() override
+    {
+        InstallTexts();
+        m_provider = CDB::GetClassInfoProvider();
+    }
+    // Puts back the class information the library installed.
+    void TearDown() override { CDB::SetClassInfoProvider(m_provider); }
+
+    CDB::ClassInfoProvider m_provider;
 
     TempDir m_dir;
 };
