@@ -48,26 +48,14 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
     else
         sql = WithRowID(source);
 
-    sqlite3_stmt* stmt = nullptr;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(connection, sql.c_str(), sql.GetLength() + 1, &stmt, &tail);
-    if (rc != SQLITE_OK)
-        engine::Throw(connection, rc);
-    while (tail && *tail && (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';'))
-        ++tail;
-    if (tail && *tail)
-    {
-        sqlite3_finalize(stmt);
-        engine::Throw(JET_SYNTAX, "A recordset is opened on one SELECT statement.");
-    }
+    // Statements are kept prepared by the database (one per text), and a
+    // recordset binds its parameters whenever it reads.
+    sqlite3_stmt* stmt = m_pDB->pCachedStatement(sql);
 
     const int count = sqlite3_column_count(stmt);
     const char* table = count > 1 ? sqlite3_column_table_name(stmt, 1) : nullptr;
     if (!table)
-    {
-        sqlite3_finalize(stmt);
         engine::Throw(JET_SYNTAX, "A recordset shows the columns of one table.");
-    }
     std::vector<Column> columns;
     int oidColumn = -1;
     for (int i = 1; i < count; ++i)
@@ -75,10 +63,7 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
         const char* t = sqlite3_column_table_name(stmt, i);
         const char* origin = sqlite3_column_origin_name(stmt, i);
         if (!t || !origin || CString(t) != CString(table))
-        {
-            sqlite3_finalize(stmt);
             engine::Throw(JET_SYNTAX, "A recordset shows the columns of one table.");
-        }
         Column column;
         column.name = origin;
         column.type = engine::TypeOfDeclared(sqlite3_column_decltype(stmt, i));
@@ -88,6 +73,7 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
     }
 
     m_pStatement = stmt;
+    m_strSQL = sql;
     m_strTable = table;
     m_columns = std::move(columns);
     m_nOidColumn = oidColumn;
@@ -95,8 +81,6 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
     m_bReadOnly = (options & dbReadOnly) != 0;
     try
     {
-        for (size_t i = 0; i < m_params.size(); ++i)
-            engine::BindValue(connection, m_pStatement, static_cast<int>(i) + 1, m_params[i]);
         ReadRows();
     }
     catch (...)
@@ -109,11 +93,10 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
 void CRecordset::Close() noexcept
 {
     EndEdit();
-    if (m_pStatement)
-    {
-        sqlite3_finalize(m_pStatement);
-        m_pStatement = nullptr;
-    }
+    // The statement belongs to the database's cache (and was reset after
+    // reading).
+    m_pStatement = nullptr;
+    m_strSQL.Empty();
     m_rows.clear();
     m_columns.clear();
     m_params.clear();
@@ -147,7 +130,14 @@ void CRecordset::CheckWritable() const
 
 void CRecordset::ReadRows()
 {
+    // Taken from the cache anew: other recordsets share it, and a closed
+    // database has finalized it.
+    m_pStatement = m_pDB->pCachedStatement(m_strSQL);
     sqlite3_reset(m_pStatement);
+    sqlite3_clear_bindings(m_pStatement);
+    for (size_t i = 0; i < m_params.size(); ++i)
+        engine::BindValue(m_pDB->GetConnection(), m_pStatement, static_cast<int>(i) + 1,
+                          m_params[i]);
     std::vector<Row> rows;
     try
     {

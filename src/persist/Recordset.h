@@ -146,7 +146,8 @@ private:
     bool bFind(const CString& criteria, const DBParams& params, long from);
 
     CDB* m_pDB;
-    sqlite3_stmt* m_pStatement = nullptr;
+    sqlite3_stmt* m_pStatement = nullptr; // from the database's statement cache
+    CString m_strSQL;                     // its text
     DBParams m_params;
     CString m_strTable;
     int m_nOidColumn = -1; // position of the "OID" column, -1 without one
