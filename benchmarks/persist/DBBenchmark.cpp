@@ -3,6 +3,7 @@
 // Rows are written in transactions of ROWS_PER_TRANSACTION rows in both.
 
 #include "persist/DB.h"
+#include "persist/DBMethodGuard.h"
 #include "persist/Recordset.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +49,31 @@ void BM_GetNewOID(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetNewOID);
+
+// As a save asks for identifiers: inside one outermost operation.
+void BM_GetNewOIDInsideOperation(benchmark::State& state)
+{
+    TempFile file("oid-nested.tdb");
+    CDB db;
+    db.Create(file.Path(), false);
+    int inOperation = 0;
+    auto guard = std::make_unique<CDBMethodGuard>(&db, "Save");
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(db.GetNewOID(12));
+        if (++inOperation == ROWS_PER_TRANSACTION)
+        {
+            db.MethodExit();
+            guard.reset();
+            guard = std::make_unique<CDBMethodGuard>(&db, "Save");
+            inOperation = 0;
+        }
+    }
+    db.MethodExit();
+    guard.reset();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetNewOIDInsideOperation);
 
 void BM_RecordsetInsert(benchmark::State& state)
 {

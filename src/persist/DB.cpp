@@ -83,6 +83,8 @@ void Configure(sqlite3* db)
 {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // Statement journals and temporary results stay in memory.
+    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
 }
 
 // Reads the schema, so that a file that is no database fails here.

@@ -143,6 +143,49 @@ TEST_F(DBTest, FailedOperationIsUndoneButKeepsItsIdentifiersUsed)
     EXPECT_EQ(Sql(path, "SELECT Name FROM CThing"), "kept");
 }
 
+TEST_F(DBTest, TransactionsNestInsideAnOperation)
+{
+    const CString path = m_dir.File("trans.tdb");
+    CDB db;
+    db.Create(path, false);
+    db.Execute("CREATE TABLE \"T\" (\"V\" LONG_INT)");
+    COID inRolledBack;
+    {
+        CDBMethodGuard guard(&db, "Swap");
+        db.Execute("INSERT INTO T VALUES (1)");
+        db.BeginTrans();
+        db.Execute("INSERT INTO T VALUES (2)");
+        db.BeginTrans();
+        db.Execute("INSERT INTO T VALUES (3)");
+        db.CommitTrans();
+        inRolledBack = db.GetNewOID(9);
+        db.Rollback(); // 2 and 3 go
+        db.BeginTrans();
+        db.Execute("INSERT INTO T VALUES (4)");
+        db.CommitTrans();
+        db.MethodExit();
+    }
+    EXPECT_EQ(Sql(path, "SELECT group_concat(V) FROM T"), "1,4");
+    EXPECT_GT(db.GetNewOID(9).GetValue(), inRolledBack.GetValue());
+
+    // Outside any operation a transaction of its own.
+    db.BeginTrans();
+    db.Execute("INSERT INTO T VALUES (5)");
+    EXPECT_TRUE(db.bInTransaction());
+    db.Rollback();
+    EXPECT_FALSE(db.bInTransaction());
+    EXPECT_EQ(Sql(path, "SELECT group_concat(V) FROM T"), "1,4");
+    try
+    {
+        db.CommitTrans();
+        ADD_FAILURE() << "no transaction to commit";
+    }
+    catch (const CDaoException& e)
+    {
+        EXPECT_EQ(e.lGetErrorCode(), JET_INVALID_OPERATION);
+    }
+}
+
 TEST_F(DBTest, ClosedDatabaseOperationsDoNothing)
 {
     CDB db;
