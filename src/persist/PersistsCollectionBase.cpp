@@ -1,0 +1,807 @@
+#include "persist/PersistsCollectionBase.h"
+
+#include "persist/ClassRegistry.h"
+#include "persist/DBMethodGuard.h"
+#include "persist/Recordset.h"
+#include "persist/TableDef.h"
+#include "platform/ResourceStrings.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+// The numbered text; its number when no text is loaded, so that a failure
+// is never recorded as an empty text.
+CString Text(unsigned id)
+{
+    if (auto s = resource_strings::Load(id))
+        return *s;
+    return CString::Formatted("#%u", id);
+}
+
+CString TextWith(unsigned id, const CString& name)
+{
+    CString text = Text(id);
+    text.Replace("%1", name);
+    return text;
+}
+
+COleVariant OIDVariant(const COID& oid)
+{
+    return COleVariant::Currency(oid.GetValue());
+}
+
+void AddField(CTableDef* td, const CString& name, short type, long size)
+{
+    td->CreateField(name, type, size, 0);
+}
+
+void InstallCollectionClassInfo()
+{
+    CDB::SetClassInfoProvider(&CPersistsCollectionBase::GetClassInfo);
+}
+
+// Installed when the library is loaded (after the class registry's own
+// provider, whose file comes first) and again when the first collection is
+// made, so that the collection kinds are known whatever the load order.
+struct CollectionClassInfoInstaller
+{
+    CollectionClassInfoInstaller() { InstallCollectionClassInfo(); }
+    ~CollectionClassInfoInstaller() { CDB::SetClassInfoProvider(nullptr); }
+} g_collectionClassInfo;
+
+std::once_flag g_collectionClassInfoOnce;
+} // namespace
+
+std::function<void()> CPersistsCollectionBase::s_rowLockPause = []
+{ std::this_thread::sleep_for(std::chrono::milliseconds(ROW_LOCK_PAUSE_MS)); };
+
+CPersistsCollectionBase::CPersistsCollectionBase() : CPersists(true)
+{
+    std::call_once(g_collectionClassInfoOnce, InstallCollectionClassInfo);
+}
+
+CPersistsCollectionBase::~CPersistsCollectionBase() = default;
+
+CPersistsCollectionBase& CPersistsCollectionBase::operator=(const CPersistsCollectionBase& other)
+{
+    CPersists::operator=(other);
+    return *this;
+}
+
+void CPersistsCollectionBase::ReleaseLock() {}
+
+// ---------------------------------------------------------------------------
+// Collection classes
+
+int CPersistsCollectionBase::GetCollClsPropIndex(WORD classId)
+{
+    for (int i = 0; i < COLLCLSPROPS_COUNT; ++i)
+        if (CollClsProps[i].wClassID == classId)
+            return i;
+    return -1;
+}
+
+CDBClassInfo CPersistsCollectionBase::GetClassInfo(WORD classId, const CString& className)
+{
+    const int row = GetCollClsPropIndex(classId);
+    if (row < 0 || className != CollClsProps[row].szClassName)
+        return CClassRegistry::GetClassInfo(classId, className);
+    CDBClassInfo info;
+    if (CollClsProps[row].bValue == 1)
+        info.nKind = CDBClassInfo::CLASS_VALUE_COLLECTION;
+    else if (CollClsProps[row].bOwned == 1)
+        info.nKind = CDBClassInfo::CLASS_OBJECT_COLLECTION;
+    else
+        info.nKind = CDBClassInfo::CLASS_REFERENCE_COLLECTION;
+    return info;
+}
+
+CString CPersistsCollectionBase::sGetCollClassName(WORD classId, const char* kind)
+{
+    const int row = GetCollClsPropIndex(classId);
+    if (row >= 0)
+        return CollClsProps[row].szClassName;
+    return CString(kind) + CString::Formatted("_%i", static_cast<int>(classId));
+}
+
+CPersistsCollectionBase::CCollFlags CPersistsCollectionBase::GetCollFlags(bool objectElements) const
+{
+    const int row = GetCollClsPropIndex(wGetClassID());
+    if (row < 0)
+        return CCollFlags{!objectElements, true};
+    return CCollFlags{CollClsProps[row].bValue == 1, CollClsProps[row].bOwned == 1};
+}
+
+// ---------------------------------------------------------------------------
+// Typed functions
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const int& x)
+{
+    v = COleVariant(x);
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const long& x)
+{
+    v = COleVariant(static_cast<int>(static_cast<std::int32_t>(x)));
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const unsigned int& x)
+{
+    v = COleVariant(static_cast<int>(static_cast<std::uint32_t>(x)));
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const unsigned long& x)
+{
+    v = COleVariant(static_cast<int>(static_cast<std::uint32_t>(x)));
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const short& x)
+{
+    v = COleVariant(x);
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const unsigned short& x)
+{
+    v = COleVariant(static_cast<short>(x));
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const unsigned char& x)
+{
+    v = COleVariant(x);
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const bool& x)
+{
+    v = COleVariant(x);
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const float& x)
+{
+    v = COleVariant(x);
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const double& x)
+{
+    v = COleVariant(x);
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const COleDateTime& x)
+{
+    v = COleVariant(x);
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const CString& x)
+{
+    v = COleVariant(x);
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const CPersists& x)
+{
+    v = OIDVariant(x.GetOID());
+}
+
+void CPersistsCollectionBase::CopyToVariant(COleVariant& v, const CPersists* x)
+{
+    v = OIDVariant(x ? x->GetOID() : COID());
+}
+
+void CPersistsCollectionBase::GetValue(int& x, const COleVariant& v)
+{
+    x = v.lVal();
+}
+
+void CPersistsCollectionBase::GetValue(long& x, const COleVariant& v)
+{
+    x = v.lVal();
+}
+
+void CPersistsCollectionBase::GetValue(unsigned int& x, const COleVariant& v)
+{
+    x = static_cast<std::uint32_t>(v.lVal());
+}
+
+void CPersistsCollectionBase::GetValue(unsigned long& x, const COleVariant& v)
+{
+    x = static_cast<std::uint32_t>(v.lVal());
+}
+
+void CPersistsCollectionBase::GetValue(short& x, const COleVariant& v)
+{
+    x = v.iVal();
+}
+
+void CPersistsCollectionBase::GetValue(unsigned short& x, const COleVariant& v)
+{
+    x = static_cast<unsigned short>(v.iVal());
+}
+
+void CPersistsCollectionBase::GetValue(unsigned char& x, const COleVariant& v)
+{
+    x = v.bVal();
+}
+
+void CPersistsCollectionBase::GetValue(bool& x, const COleVariant& v)
+{
+    x = v.iVal() != 0;
+}
+
+void CPersistsCollectionBase::GetValue(float& x, const COleVariant& v)
+{
+    x = v.fltVal();
+}
+
+void CPersistsCollectionBase::GetValue(double& x, const COleVariant& v)
+{
+    x = v.dblVal();
+}
+
+void CPersistsCollectionBase::GetValue(COleDateTime& x, const COleVariant& v)
+{
+    const COleDateTime::DateTimeStatus status = x.GetStatus();
+    x = COleDateTime(v.date());
+    x.SetStatus(status);
+}
+
+void CPersistsCollectionBase::GetValue(CString& x, const COleVariant& v)
+{
+    x = v.strVal();
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, CPersists*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected OID", dbCurrency, 8);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, int*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected integer", dbLong, 4);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, bool*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected bool", dbBoolean, 4);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, unsigned char*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected Unsigned Char", dbByte, 4);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, short*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected short", dbInteger, 2);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, long*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected long", dbLong, 4);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, unsigned int*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected UINT", dbLong, 4);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, unsigned short*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected WORD", dbInteger, 2);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, unsigned long*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected DWORD", dbLong, 4);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, float*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected float", dbSingle, 4);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, double*, const CString&)
+{
+    // Stored signal-list tables key their rows by this name, whatever the prefix.
+    AddField(td, "Collected double", dbDouble, 8);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, COleDateTime*, const CString& prefix)
+{
+    AddField(td, prefix + "Collected DateTime", dbDate, 8);
+}
+
+void CPersistsCollectionBase::CreateColumn(CTableDef* td, CString*, const CString& prefix)
+{
+    CDaoFieldInfo info;
+    info.m_strName = prefix + "Collected CString";
+    info.m_nType = dbMemo;
+    info.m_lSize = 0;
+    info.m_lAttributes = 0;
+    info.m_nOrdinalPosition = 0;
+    info.m_bRequired = false;
+    info.m_bAllowZeroLength = true;
+    info.m_lCollatingOrder = 0;
+    td->CreateField(info);
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void CPersistsCollectionBase::SaveObjectInColl(CRecordset& rs, COleVariant& value,
+                                               COleVariant* third, bool ownedObjects, CDB* db)
+{
+    rs.SetFieldValue(0, OIDVariant(GetOID()));
+    if (ownedObjects)
+    {
+        // The element the row held so far; a new row holds none.
+        COleVariant old;
+        rs.GetFieldValue(1, old);
+        if (old.GetType() == VT_CY && old.cyVal() != value.cyVal() &&
+            !CClassRegistry::pGetInstance()->FindObj(old.cyVal()))
+        {
+            try
+            {
+                db->Delete(COID(old.cyVal()));
+            }
+            catch (...)
+            {
+            }
+        }
+    }
+    rs.SetFieldValue(1, value);
+    if (third)
+        rs.SetFieldValue(2, *third);
+    rs.Update();
+}
+
+void CPersistsCollectionBase::PlaceRow(CRecordset& rs, bool addNew)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        try
+        {
+            if (addNew)
+                rs.AddNew();
+            else
+                rs.Edit();
+            return;
+        }
+        catch (const CDaoException& e)
+        {
+            if (!CDB::bCheckLockingError(e) || attempt >= ROW_LOCK_ATTEMPTS)
+                throw;
+        }
+        if (s_rowLockPause)
+            s_rowLockPause();
+    }
+}
+
+CString CPersistsCollectionBase::sSelectRows(const CString& orderBy) const
+{
+    return "SELECT * FROM " + CDB::sQuoteName(GetClassNameA()) + " WHERE \"OID\" = ? ORDER BY " +
+           orderBy;
+}
+
+DBParams CPersistsCollectionBase::SelectParams() const
+{
+    return DBParams{OIDVariant(GetOID())};
+}
+
+void CPersistsCollectionBase::CreateCollectionTable(
+    CDB* db, const std::function<void(CTableDef&)>& addColumns)
+{
+    const CString name = GetClassNameA();
+    CTableDef td(db);
+    try
+    {
+        td.Create(name);
+        td.CreateField("OID", dbCurrency, 8, 0);
+        addColumns(td);
+    }
+    catch (const CException& e)
+    {
+        db->AddError(TextWith(6014, name), e);
+        throw;
+    }
+    try
+    {
+        CDaoIndexInfo index;
+        index.m_strName = "Main OID Index";
+        index.m_fields.push_back(CDaoIndexFieldInfo{"OID", false});
+        index.m_bPrimary = false;
+        index.m_bUnique = false;
+        index.m_bIgnoreNulls = false;
+        td.CreateIndex(index);
+        td.Append();
+        td.Close();
+    }
+    catch (const CException& e)
+    {
+        db->AddError(TextWith(6010, name), e);
+        td.Close();
+        throw;
+    }
+    try
+    {
+        CRecordset rs(db);
+        rs.Open(CRecordset::dbOpenTable, "_CLASSIDs");
+        rs.AddNew();
+        rs.SetFieldValue(0, COleVariant(static_cast<short>(wGetClassID())));
+        rs.SetFieldValue(1, COleVariant(name));
+        rs.SetFieldValue(2, COleVariant(static_cast<short>(wGetClassVer())));
+        rs.Update();
+        rs.Close();
+    }
+    catch (const CException& e)
+    {
+        db->AddError(TextWith(6017, name), e);
+        throw;
+    }
+}
+
+void CPersistsCollectionBase::SaveCollection(
+    CDB* db, bool release, bool force, bool objectElements, const CString& orderBy,
+    const std::function<void(std::list<CPersists*>&)>& listObjects,
+    const std::function<void(std::vector<CCollRow>&)>& makeRows)
+{
+    if (!db)
+        return;
+    CDBMethodGuard guard(db, GetClassNameA() + "::Save");
+    CClassRegistry::PassScope pass;
+    CClassRegistry* registry = CClassRegistry::pGetInstance();
+
+    // A collection whose rows were not read is not written.
+    if (!bInMemory())
+    {
+        db->MethodExit();
+        return;
+    }
+    if (GetOID().IsEmpty())
+    {
+        COID oid;
+        try
+        {
+            oid = db->GetNewOID(wGetClassID());
+        }
+        catch (...)
+        {
+            oid = COID();
+        }
+        if (oid.IsEmpty())
+        {
+            db->MethodExit();
+            return;
+        }
+        SetOID(oid);
+    }
+    else if (registry->FindObj(GetOID().GetValue()))
+    {
+        // Saved in this pass already.
+        RegisterCleanup();
+        db->MethodExit();
+        return;
+    }
+    registry->RegisterObj(GetOID().GetValue(), this);
+
+    const CCollFlags flags = GetCollFlags(objectElements);
+    if (!flags.bValue)
+    {
+        std::list<CPersists*> objects;
+        listObjects(objects);
+        SaveObjects(objects, db, release, force);
+    }
+
+    const CString failure = sGetObjectName() + "-" + Text(1483);
+    auto rs = std::make_unique<CRecordset>(db);
+    try
+    {
+        try
+        {
+            rs->Open(CRecordset::dbOpenDynaset, sSelectRows(orderBy), SelectParams());
+        }
+        catch (const CDaoException& e)
+        {
+            if (e.lGetErrorCode() != JET_NO_SUCH_TABLE)
+                throw;
+            try
+            {
+                CreateTable(db);
+            }
+            catch (...)
+            {
+                // CreateTable recorded its failure.
+                RegisterCleanup();
+                rs.reset();
+                db->MethodExit();
+                return;
+            }
+            rs->Open(CRecordset::dbOpenDynaset, sSelectRows(orderBy), SelectParams());
+        }
+        rs->SetLockingMode(true);
+
+        long count = 0;
+        if (!(rs->IsBOF() && rs->IsEOF()))
+        {
+            rs->MoveLast();
+            count = rs->GetRecordCount();
+        }
+
+        std::vector<CCollRow> rows;
+        makeRows(rows);
+        long n = 0;
+        for (CCollRow& row : rows)
+        {
+            ++n;
+            if (n > count)
+                PlaceRow(*rs, true);
+            else
+            {
+                if (n == 1)
+                    rs->MoveFirst();
+                else
+                    rs->MoveNext();
+                PlaceRow(*rs, false);
+            }
+            SaveObjectInColl(*rs, row.value, row.bHasThird ? &row.third : nullptr,
+                             flags.bOwnedObjects(), db);
+        }
+
+        // Rows beyond the last element.
+        while (n < count)
+        {
+            if (n == 0)
+                rs->MoveFirst();
+            else
+                rs->MoveNext();
+            if (flags.bOwnedObjects())
+            {
+                COleVariant old;
+                rs->GetFieldValue(1, old);
+                if (old.GetType() == VT_CY && old.cyVal() != 0 && !registry->FindObj(old.cyVal()))
+                {
+                    try
+                    {
+                        db->Delete(COID(old.cyVal()));
+                    }
+                    catch (...)
+                    {
+                    }
+                }
+            }
+            rs->Delete();
+            ++n;
+        }
+        rs->Close();
+    }
+    catch (const CException& e)
+    {
+        RegisterCleanup();
+        rs.reset();
+        db->MethodExit(failure, &e);
+        return;
+    }
+    rs.reset();
+    SetDirty(false, false);
+    RegisterCleanup();
+    db->MethodExit();
+}
+
+// ---------------------------------------------------------------------------
+// Element operations
+
+void CPersistsCollectionBase::VisitByClass(std::list<CPersists*>& objects, CDB* db,
+                                           const CString& failure,
+                                           const std::function<void(CPersists*)>& visit)
+{
+    if (objects.empty())
+        return;
+    const WORD first = objects.front()->wGetClassID();
+    do
+    {
+        // One cycle: the objects of the head's class, up to the saved tail
+        // (which starts with the first class once a cycle has moved it there).
+        const WORD current = objects.front()->wGetClassID();
+        std::list<CPersists*> group;
+        for (auto it = objects.begin(); it != objects.end();)
+        {
+            const WORD cls = (*it)->wGetClassID();
+            if (cls == first && current != first)
+                break;
+            auto next = std::next(it);
+            if (cls == current)
+                group.splice(group.end(), objects, it);
+            it = next;
+        }
+        while (!group.empty())
+        {
+            try
+            {
+                visit(group.front());
+            }
+            catch (...)
+            {
+                db->AddError(failure + Text(6018));
+            }
+            objects.splice(objects.end(), group, group.begin());
+        }
+    } while (!objects.empty() && objects.front()->wGetClassID() != first);
+}
+
+void CPersistsCollectionBase::SaveObjects(std::list<CPersists*>& objects, CDB* db, bool release,
+                                          bool force)
+{
+    if (!db)
+        return;
+    CDBMethodGuard guard(db, "SaveObjects");
+    CClassRegistry::PassScope pass;
+    try
+    {
+        VisitByClass(objects, db, sGetObjectName() + ":",
+                     [&](CPersists* obj) { obj->Save(db, release, force); });
+    }
+    catch (...)
+    {
+        // Ends quietly; objects not visited stay unsaved.
+    }
+    db->MethodExit();
+}
+
+void CPersistsCollectionBase::RestoreObjects(std::list<CPersists*>& objects, CDB* db, bool lock,
+                                             bool shallow)
+{
+    if (!db)
+        return;
+    CDBMethodGuard guard(db, "RestoreObjects");
+    CClassRegistry::PassScope pass;
+    try
+    {
+        VisitByClass(objects, db, sGetObjectName() + ": ",
+                     [&](CPersists* obj) { obj->Restore(db, lock, shallow); });
+    }
+    catch (...)
+    {
+    }
+    db->MethodExit();
+}
+
+void CPersistsCollectionBase::DeleteObject(CDB* db, CPersists* element)
+{
+    if (!db)
+        return;
+    CDBMethodGuard guard(db, "DeleteObject");
+    CClassRegistry::PassScope pass;
+    if (!db->IsOpen())
+    {
+        RegisterCleanup();
+        db->MethodExit(sGetObjectName() + "-DeleteObject: " + Text(6019));
+        return;
+    }
+    try
+    {
+        db->Execute("DELETE FROM " + CDB::sQuoteName(GetClassNameA()) +
+                        " WHERE \"OID\" = ? AND \"Collected OID\" = ?",
+                    {OIDVariant(GetOID()), OIDVariant(element->GetOID())});
+    }
+    catch (const CDaoException& e)
+    {
+        RegisterCleanup();
+        db->MethodExit(sGetObjectName() + "-DeleteObject", &e);
+        return;
+    }
+    try
+    {
+        const int row = GetCollClsPropIndex(wGetClassID());
+        if (row >= 0 && CollClsProps[row].bValue == 0 && CollClsProps[row].bOwned == 1 &&
+            !CClassRegistry::pGetInstance()->FindObj(element->GetOID().GetValue()))
+        {
+            try
+            {
+                db->Delete(element->GetOID());
+            }
+            catch (...)
+            {
+            }
+        }
+    }
+    catch (...)
+    {
+        db->MethodExit();
+        throw;
+    }
+    db->MethodExit();
+}
+
+bool CPersistsCollectionBase::SwapObjects(CDB* db, CPersists* a, CPersists* b)
+{
+    if (!db)
+        return false;
+    CDBMethodGuard guard(db, "SwapObjects");
+    CClassRegistry::PassScope pass;
+    const CString failure = sGetObjectName() + "-SwapObjects";
+    try
+    {
+        db->BeginTrans();
+    }
+    catch (const CException& e)
+    {
+        RegisterCleanup();
+        db->MethodExit(failure, &e);
+        return false;
+    }
+
+    CRecordset rs(db);
+    // Every way out ends the transaction before MethodExit.
+    auto fail = [&](const CException* e)
+    {
+        try
+        {
+            db->Rollback();
+        }
+        catch (...)
+        {
+        }
+        rs.Close();
+        RegisterCleanup();
+        db->MethodExit(failure, e);
+        return false;
+    };
+    try
+    {
+        rs.Open(CRecordset::dbOpenDynaset,
+                "SELECT * FROM " + CDB::sQuoteName(GetClassNameA()) + " WHERE \"OID\" = ?",
+                SelectParams());
+        rs.SetLockingMode(true);
+    }
+    catch (const CException& e)
+    {
+        return fail(&e);
+    }
+    try
+    {
+        if (!(rs.IsBOF() && rs.IsEOF()))
+        {
+            const CString criteria("\"Collected OID\" = ?");
+            if (!rs.FindFirst(criteria, {OIDVariant(a->GetOID())}))
+                return fail(nullptr);
+            // a's row holds no element until b's row has taken a.
+            const std::int64_t rowA = rs.GetRowID();
+            rs.Edit();
+            rs.SetFieldValue(1, COleVariant::Currency(0));
+            rs.Update();
+
+            if (!rs.FindFirst(criteria, {OIDVariant(b->GetOID())}))
+                return fail(nullptr);
+            rs.Edit();
+            rs.SetFieldValue(1, OIDVariant(a->GetOID()));
+            rs.Update();
+
+            // Back to a's row (by its row, not by the value 0, which another
+            // row could hold too).
+            bool found = false;
+            for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            {
+                if (rs.GetRowID() == rowA)
+                {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                return fail(nullptr);
+            rs.Edit();
+            rs.SetFieldValue(1, OIDVariant(b->GetOID()));
+            rs.Update();
+        }
+        db->CommitTrans();
+    }
+    catch (const CException& e)
+    {
+        return fail(&e);
+    }
+    rs.Close();
+    RegisterCleanup();
+    db->MethodExit();
+    return true;
+}
