@@ -73,6 +73,19 @@ void CClassRegistry::ClearRegisteredObjs()
 {
     m_objects.clear();
     m_cleaned.clear();
+    m_passClassNames.clear();
+}
+
+const CString* CClassRegistry::pFindPassClassName(WORD classId) const
+{
+    auto it = m_passClassNames.find(classId);
+    return it == m_passClassNames.end() ? nullptr : &it->second;
+}
+
+void CClassRegistry::RememberPassClassName(WORD classId, const CString& className)
+{
+    if (m_passDepth > 0 && !className.IsEmpty())
+        m_passClassNames.emplace(classId, className);
 }
 
 void CClassRegistry::NoteCleaned(CPersists* obj)

@@ -63,6 +63,11 @@ public:
     // Number of nested operations running (0 between passes).
     unsigned nGetPassDepth() const { return m_passDepth; }
 
+    // Class names of identifiers met in the current pass (by class id), so
+    // that a restore asks the database once per class and pass.
+    const CString* pFindPassClassName(WORD classId) const;
+    void RememberPassClassName(WORD classId, const CString& className);
+
     // Objects a save pass marked clean; when the outermost save fails (its
     // transaction is rolled back) they are marked dirty again.
     void NoteCleaned(CPersists* obj);
@@ -92,5 +97,6 @@ private:
     std::map<CString, std::shared_ptr<CClassPropTable>> m_classes;
     std::map<std::int64_t, CPersists*> m_objects;
     std::vector<CPersists*> m_cleaned;
+    std::map<WORD, CString> m_passClassNames;
     unsigned m_passDepth = 0;
 };

@@ -1220,14 +1220,21 @@ void CPersists::GetFromCurrRecord(CDB* db, CRecordset* rs, bool shallow,
                 // own it).
                 continue;
             }
+            const WORD classId = COID::wClassIDOf(raw);
             CString className;
-            try
+            if (const CString* known = reg->pFindPassClassName(classId))
+                className = *known;
+            else
             {
-                className = db->sGetClassName(COID::wClassIDOf(raw));
-            }
-            catch (...)
-            {
-                className.Empty();
+                try
+                {
+                    className = db->sGetClassName(classId);
+                }
+                catch (...)
+                {
+                    className.Empty();
+                }
+                reg->RememberPassClassName(classId, className);
             }
             CPersists* obj = target;
             if (!obj && !className.IsEmpty())

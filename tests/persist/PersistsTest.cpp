@@ -508,6 +508,57 @@ TEST_F(PersistsTest, LockingRestoreOfAnObjectAnotherProcessHoldsFails)
     EXPECT_TRUE(third.IsLocked(&db));
 }
 
+TEST_F(PersistsTest, ASaveThatFailsWritesNothingAndLeavesTheObjectsDirty)
+{
+    CPtAll root;
+    Fill(root);
+    SaveNew(root);
+    const COID pointed = root.m_pPointer->GetOID();
+    const pid_t holder = Fork(
+        [this, pointed](int ready)
+        {
+            CDB db;
+            db.Open(m_path);
+            CPtLeaf leaf;
+            leaf.SetInMemory(false);
+            leaf.SetOID(pointed);
+            leaf.Restore(&db, true, false);
+            if (!leaf.IsLocked(&db))
+                ::_exit(2);
+            Signal(ready);
+            ::pause();
+        });
+    ASSERT_GT(holder, 0);
+
+    CDB db;
+    db.Open(m_path);
+    root.m_nInt = 5;
+    root.m_embedded.m_nValue = 6;
+    root.m_pPointer->m_nValue = 7;
+    root.SetDirty(true, true);
+    const std::string message = Thrown([&] { root.Save(&db, true, false); });
+    EXPECT_EQ(message.rfind("CPtLeaf-Save: 3260 - ", 0), 0u) << message;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    // Nothing of the failed save is in the file, and what it had written is
+    // still marked dirty, so the next save writes it.
+    db.Close();
+    EXPECT_EQ(Sql(m_path, "SELECT Int FROM CPtAll"), "-2000000000");
+    EXPECT_EQ(Sql(m_path, "SELECT group_concat(Value) FROM (SELECT Value FROM CPtLeaf ORDER BY "
+                          "Value)"),
+              "11,22");
+    EXPECT_TRUE(root.IsDirty(false));
+    EXPECT_TRUE(root.m_embedded.IsDirty(false));
+    db.Open(m_path);
+    root.Save(&db, true, false);
+    db.Close();
+    EXPECT_EQ(Sql(m_path, "SELECT Int FROM CPtAll"), "5");
+    EXPECT_EQ(Sql(m_path, "SELECT group_concat(Value) FROM (SELECT Value FROM CPtLeaf ORDER BY "
+                          "Value)"),
+              "6,7");
+}
+
 TEST_F(PersistsTest, ASaveKeepsTheLockOfALockedRoot)
 {
     {
