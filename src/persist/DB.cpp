@@ -912,6 +912,13 @@ CString CDB::sGetErrorMessage() const
     return message;
 }
 
+void CDB::ShowErrors(const std::function<void(const CString&)>& messageBox) const
+{
+    const CString text = sGetErrorMessage();
+    if (!text.IsEmpty() && messageBox)
+        messageBox(text);
+}
+
 // ---------------------------------------------------------------------------
 // Transactions
 

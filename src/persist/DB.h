@@ -149,6 +149,9 @@ public:
     // ": Windows resource allocation exception" or ": <code> - <description>"
     // by its kind, then "\n".
     CString sGetErrorMessage() const;
+    // Shows the joined text, when there is one, through the caller's message
+    // box (in place of a parent window); the list stays.
+    void ShowErrors(const std::function<void(const CString& text)>& messageBox) const;
     unsigned nGetFunctionCallDepth() const { return m_nCallDepth; }
 
     // Engine access for the persistence layer.

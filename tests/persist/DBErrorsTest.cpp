@@ -74,8 +74,15 @@ TEST_F(DBTest, ErrorTextsByKindOfException)
               "a: Out-of-memory\nb: File exception\nc: Archive/Serialization exception\n"
               "d: Response to request for unsupported service\n"
               "e: Windows resource allocation exception\nf\n\n");
+    std::vector<std::string> shown;
+    db.ShowErrors([&](const CString& text) { shown.push_back(text.str()); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("a: Out-of-memory\n", 0), 0u);
+    EXPECT_EQ(db.GetErrorCount(), 7); // the list stays
     db.ClearErrors();
-    db.MethodExit(); // empty list at depth 1: nothing
+    db.ShowErrors([&](const CString& text) { shown.push_back(text.str()); });
+    EXPECT_EQ(shown.size(), 1u); // nothing to show
+    db.MethodExit();             // empty list at depth 1: nothing
     EXPECT_EQ(db.GetErrorCount(), 0);
 
     CEMCException e;
