@@ -10,10 +10,28 @@ CClassRegistry CClassRegistry::m_instance;
 namespace
 {
 // The database layer asks the registry about class names read from files.
+// A provider installed before (one that knows more kinds of class and asks
+// the registry for the rest) is kept.
+using ClassInfoFunction = CDBClassInfo (*)(WORD, const CString&);
+
+bool IsOwnProvider(const CDB::ClassInfoProvider& provider)
+{
+    const ClassInfoFunction* f = provider.target<ClassInfoFunction>();
+    return f && *f == &CClassRegistry::GetClassInfo;
+}
+
 struct InstallClassInfo
 {
-    InstallClassInfo() { CDB::SetClassInfoProvider(&CClassRegistry::GetClassInfo); }
-    ~InstallClassInfo() { CDB::SetClassInfoProvider(nullptr); }
+    InstallClassInfo()
+    {
+        if (!CDB::GetClassInfoProvider())
+            CDB::SetClassInfoProvider(&CClassRegistry::GetClassInfo);
+    }
+    ~InstallClassInfo()
+    {
+        if (IsOwnProvider(CDB::GetClassInfoProvider()))
+            CDB::SetClassInfoProvider(nullptr);
+    }
 } g_installClassInfo;
 } // namespace
 

@@ -64,7 +64,9 @@ protected:
     void SetUp() override
     {
         InstallObjectTexts();
-        CDB::SetClassInfoProvider(&CClassRegistry::GetClassInfo);
+        // The registry's provider (or one that asks it for persistent classes).
+        if (!CDB::GetClassInfoProvider())
+            CDB::SetClassInfoProvider(&CClassRegistry::GetClassInfo);
         m_path = m_dir.File("objects.tdb");
     }
 
