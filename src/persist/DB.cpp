@@ -757,6 +757,7 @@ bool CDB::RegisterRecordset(const COID& oid, CRecordset* rs)
         }
         return false;
     }
+    rs->m_bHeld = true;
     m_lockRegistry.emplace(oid.GetValue(), std::unique_ptr<CRecordset>(rs));
     return true;
 }

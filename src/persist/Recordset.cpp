@@ -92,7 +92,9 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
 
 void CRecordset::Close() noexcept
 {
-    EndEdit();
+    DropEdit();
+    Unlock();
+    m_bHeld = false;
     // The statement belongs to the database's cache (and was reset after
     // reading).
     m_pStatement = nullptr;
@@ -351,7 +353,12 @@ void CRecordset::DropEdit() noexcept
 void CRecordset::EndEdit() noexcept
 {
     DropEdit();
-    Unlock();
+    // A recordset the database holds keeps its object locked until it is
+    // closed: no other user can take the row between two of its edits.
+    if (m_bHeld)
+        KeepLockOfCurrent();
+    else
+        Unlock();
 }
 
 void CRecordset::KeepLockOfCurrent() noexcept

@@ -25,7 +25,9 @@
 // or Requery that leaves that object's row (Edit again on the same row keeps
 // the lock; it is not released in between).
 // A row another user (another process, or another recordset or CDB of this
-// one) holds gives CDaoException 3260. Delete needs the lock too. With
+// one) holds gives CDaoException 3260. A recordset in the database's lock
+// registry (CDB::RegisterRecordset) keeps the lock of its row across Update
+// and CancelUpdate until it is closed. Delete needs the lock too. With
 // optimistic locking the lock is taken for the write in Update only.
 //
 // After Update of a new row (AddNew), the new row is the current row.
@@ -121,6 +123,8 @@ public:
     void SetFieldValueNull(int index);
 
 private:
+    friend class CDB; // marks the recordsets of its lock registry
+
     struct Column
     {
         CString name; // the table column it comes from
@@ -161,5 +165,6 @@ private:
     std::vector<COleVariant> m_buffer;
     std::vector<bool> m_changed;
     bool m_bLocked = false;
+    bool m_bHeld = false; // in the database's lock registry
     std::int64_t m_nLockKey = 0;
 };

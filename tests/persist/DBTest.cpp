@@ -346,7 +346,23 @@ TEST_F(DBTest, LockRegistryKeepsTheFirstRecordset)
     EXPECT_FALSE(db.RegisterRecordset(oid, second)); // freed
     EXPECT_FALSE(db.RegisterRecordset(oid, first));  // the registered one stays
     EXPECT_EQ(db.FindRecordset(oid), first);
+
+    // A held recordset keeps its row locked between its edits.
+    first->Edit();
+    first->SetFieldValue(2, COleVariant::Currency(oid.GetValue()));
+    first->Update();
+    CDB other;
+    other.Open(path);
+    CRecordset theirs(&other);
+    theirs.Open(CRecordset::dbOpenTable, "_DBOID");
+    EXPECT_THROW(theirs.Edit(), CDaoException);
+    first->Edit();
+    first->CancelUpdate();
+    EXPECT_THROW(theirs.Edit(), CDaoException);
+
     EXPECT_TRUE(db.DeleteRecordset(oid));
+    EXPECT_NO_THROW(theirs.Edit());
+    theirs.CancelUpdate();
     EXPECT_EQ(db.FindRecordset(oid), nullptr);
     EXPECT_FALSE(db.DeleteRecordset(oid));
 }
