@@ -1,0 +1,16 @@
+#include "support/ResourceClient.h"
+
+CResourceClient::~CResourceClient() = default;
+
+bool CResourceClient::bResourceInUse(CTreeNode*)
+{
+    return false;
+}
+
+void CResourceClient::ResourceAdded(CTreeNode*, CTreeNode*) {}
+
+void CResourceClient::ResourceDeleted(CTreeNode*) {}
+
+void CResourceClient::ResourceModified(CTreeNode*) {}
+
+void CResourceClient::ResourceRenamed(CTreeNode*, CString) {}

@@ -1,0 +1,536 @@
+#include "support/TreeNode.h"
+
+IMPLEMENT_DYNCREATE(CTreeNode, CNamedPersist)
+
+namespace
+{
+// Flag values are stored in 32 bits.
+constexpr unsigned long STORED_FLAG_BITS = 0xFFFFFFFFUL;
+
+// The pieces of a '^'-separated path, empty pieces left out.
+std::vector<CString> SplitPath(const CString& path)
+{
+    std::vector<CString> pieces;
+    const std::string& text = path.str();
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        std::size_t end = text.find('^', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+} // namespace
+
+CTreeNode::CTreeNode(bool basePart) : CNamedPersist(true)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CTreeNode::CTreeNode(const CTreeNode& other, bool basePart)
+    : CNamedPersist(other, true), m_nIconID(other.m_nIconID), m_lFlags(other.m_lFlags),
+      m_pViewClass(other.m_pViewClass)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CTreeNode& CTreeNode::operator=(const CTreeNode& other)
+{
+    if (this == &other)
+        return *this;
+    CNamedPersist::operator=(other);
+    m_nIconID = other.m_nIconID;
+    m_lFlags = other.m_lFlags;
+    m_pViewClass = other.m_pViewClass;
+    return *this;
+}
+
+CTreeNode::~CTreeNode() = default;
+
+void CTreeNode::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CNamedPersist::CreateProps(true);
+    AddProp("Icon Resource ID", &m_nIconID);
+    AddProp("View Class", &m_pViewClass);
+    AddProp("Flags", &m_lFlags);
+}
+
+CTreeNode* CTreeNode::pClone() const
+{
+    try
+    {
+        return new CTreeNode(*this, false);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+CTreeNode* CTreeNode::pCloneAsProto() const
+{
+    return pClone();
+}
+
+bool CTreeNode::operator==(const CTreeNode& other) const
+{
+    return CNamedPersist::operator==(other) && m_nIconID == other.m_nIconID &&
+           m_pViewClass == other.m_pViewClass;
+}
+
+bool CTreeNode::bIsEqual(const CPersists& other) const
+{
+    const auto* node = dynamic_cast<const CTreeNode*>(&other);
+    return node && *this == *node;
+}
+
+void CTreeNode::SetName(const CString& name)
+{
+    const CString oldName = sGetName();
+    CNamedPersist::SetName(name);
+    if (!(oldName == name))
+        UpdateViewsNodeRenamed(nullptr, this, oldName);
+}
+
+void CTreeNode::SetViewRTClass(const CRuntimeClass* viewClass)
+{
+    if (viewClass == m_pViewClass)
+        return;
+    m_pViewClass = viewClass;
+    SetDirty(true, false);
+}
+
+const CRuntimeClass* CTreeNode::pGetViewRTClass() const
+{
+    return m_pViewClass;
+}
+
+void CTreeNode::SetFlags(unsigned long flags)
+{
+    flags &= STORED_FLAG_BITS;
+    if (flags == m_lFlags)
+        return;
+    m_lFlags = flags;
+    SetDirty(true, false);
+}
+
+unsigned long CTreeNode::lGetFlags() const
+{
+    return m_lFlags;
+}
+
+void CTreeNode::SetIconRsrcID(unsigned int id, bool)
+{
+    if (id == m_nIconID)
+        return;
+    m_nIconID = id;
+    SetDirty(true, false);
+}
+
+unsigned int CTreeNode::nGetIconRsrcID(bool) const
+{
+    return m_nIconID;
+}
+
+bool CTreeNode::bIsDefaultProto() const
+{
+    return (m_lFlags & FLAG_DEFAULT_PROTO) != 0;
+}
+
+void CTreeNode::SetDefaultProto(bool defaultProto)
+{
+    if (defaultProto == bIsDefaultProto())
+        return;
+    m_lFlags ^= FLAG_DEFAULT_PROTO;
+    SetDirty(true, false);
+}
+
+bool CTreeNode::bShowEnabledState() const
+{
+    return true;
+}
+
+bool CTreeNode::bIsEnabled() const
+{
+    return (m_lFlags & FLAG_DISABLED) == 0;
+}
+
+void CTreeNode::Enable(bool enable)
+{
+    if (enable == bIsEnabled())
+        return;
+    m_lFlags ^= FLAG_DISABLED;
+    SetDirty(true, false);
+    UpdateViewsNodeModified(nullptr, this, nullptr);
+}
+
+bool CTreeNode::bIsValid() const
+{
+    return (m_lFlags & FLAG_INVALID) == 0;
+}
+
+void CTreeNode::SetValid(bool valid)
+{
+    if (valid == bIsValid())
+        return;
+    m_lFlags ^= FLAG_INVALID;
+    SetDirty(true, false);
+    UpdateViewsNodeModified(nullptr, this, nullptr);
+}
+
+void CTreeNode::AddCommandsToMenu(CMenu&, CTreeNode*, CTreeNode*, CDB*) {}
+
+bool CTreeNode::OnCommand(short, CTreeNode*, CTreeNodeCtrl*)
+{
+    return false;
+}
+
+bool CTreeNode::bCanAddSubNode(CTreeNode*)
+{
+    return false;
+}
+
+void CTreeNode::AddSubNode(CTreeNode*, CTreeNode*) {}
+
+void CTreeNode::RemoveSubNode(CTreeNode*) {}
+
+CTreeNode* CTreeNode::pGetFirstSubNode(NODEPOS& pos)
+{
+    pos = NODEPOS();
+    return nullptr;
+}
+
+CTreeNode* CTreeNode::pGetNextSubNode(NODEPOS&)
+{
+    return nullptr;
+}
+
+CTreeNode* CTreeNode::pGetSubNode(CString name, unsigned int type, int number)
+{
+    const bool byNumber = type != 0 && number > 0;
+    NODEPOS pos;
+    for (CTreeNode* node = pGetFirstSubNode(pos); node; node = pGetNextSubNode(pos))
+    {
+        if (byNumber ? (node->nGetType() == type && node->nGetNumber() == number)
+                     : node->sGetName() == name)
+            return node;
+    }
+    return nullptr;
+}
+
+CTreeNode* CTreeNode::pGetSubNode(const CTreeNode* wanted)
+{
+    NODEPOS pos;
+    for (CTreeNode* node = pGetFirstSubNode(pos); node; node = pGetNextSubNode(pos))
+    {
+        if (node == wanted)
+            return node;
+    }
+    return nullptr;
+}
+
+CTreeNode* CTreeNode::pGetNodeFromPath(CString path, unsigned int type, int number)
+{
+    const std::vector<CString> pieces = SplitPath(path);
+    if (pieces.empty())
+        return nullptr;
+    std::size_t i = 0;
+    if (pieces.size() > 1 && pieces.front() == sGetName())
+        i = 1;
+    CTreeNode* current = this;
+    for (; i + 1 < pieces.size(); ++i)
+    {
+        current = current->pGetSubNode(pieces[i], 0, 0);
+        if (!current)
+            return nullptr;
+    }
+    current = current->pGetSubNode(pieces.back(), type, number);
+    if (current && !current->bInMemory())
+        current->Restore(pGetDB(), false, true);
+    return current;
+}
+
+void CTreeNode::ReplaceSubNode(CTreeNode*, CTreeNode*) {}
+
+bool CTreeNode::bCanMoveSubNodeUp(CTreeNode*)
+{
+    return true;
+}
+
+bool CTreeNode::bCanMoveSubNodeDown(CTreeNode*)
+{
+    return true;
+}
+
+bool CTreeNode::bMoveSubNodeUp(CTreeNode*)
+{
+    return false;
+}
+
+bool CTreeNode::bMoveSubNodeDown(CTreeNode*)
+{
+    return false;
+}
+
+bool CTreeNode::bAllowSubNodeNameEdit()
+{
+    return true;
+}
+
+bool CTreeNode::bSetSubNodeName(CTreeNode*, const CString&)
+{
+    return true;
+}
+
+void CTreeNode::SetParent(CTreeNode* parent)
+{
+    m_pParent = parent;
+}
+
+CTreeNode* CTreeNode::pGetParent() const
+{
+    return m_pParent;
+}
+
+CString CTreeNode::sGetPathFromRoot() const
+{
+    CString path = sGetName();
+    for (const CTreeNode* ancestor = pGetParent(); ancestor; ancestor = ancestor->pGetParent())
+        path = ancestor->sGetName() + "^" + path;
+    return path;
+}
+
+void CTreeNode::AddProtoSubNode(CTreeNode*) {}
+
+void CTreeNode::RemoveProtoSubNode(CTreeNode*) {}
+
+CTreeNode* CTreeNode::pGetFirstProtoSubNode(NODEPOS& pos)
+{
+    pos = NODEPOS();
+    return nullptr;
+}
+
+CTreeNode* CTreeNode::pGetNextProtoSubNode(NODEPOS&)
+{
+    return nullptr;
+}
+
+CTreeNode* CTreeNode::pGetProtoSubNode(const CString&)
+{
+    return nullptr;
+}
+
+CTreeNode* CTreeNode::pGetProtoSubNode(int)
+{
+    return nullptr;
+}
+
+void CTreeNode::RestoreProtoSubNodesShallow(CDB*, bool) {}
+
+CDB* CTreeNode::pGetDB() const
+{
+    try
+    {
+        return m_pParent ? m_pParent->pGetDB() : nullptr;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void CTreeNode::RestoreSubNodesShallow(CDB*, bool) {}
+
+void CTreeNode::AddView(CMessageTarget* view)
+{
+    try
+    {
+        if (m_pParent)
+            m_pParent->AddView(view);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTreeNode::RemoveView(CMessageTarget* view)
+{
+    try
+    {
+        if (m_pParent)
+            m_pParent->RemoveView(view);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTreeNode::MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
+                                LPARAM lParam) const
+{
+    try
+    {
+        if (m_pParent)
+            m_pParent->MessageAllViews(sender, message, wParam, lParam);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTreeNode::AddClient(CResourceClient* client)
+{
+    try
+    {
+        if (m_pParent)
+            m_pParent->AddClient(client);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTreeNode::RemoveClient(CResourceClient* client)
+{
+    try
+    {
+        if (m_pParent)
+            m_pParent->RemoveClient(client);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTreeNode::GetClients(std::vector<CResourceClient*>& clients) const
+{
+    try
+    {
+        if (m_pParent)
+            m_pParent->GetClients(clients);
+    }
+    catch (...)
+    {
+    }
+}
+
+template <class F> void CTreeNode::TellClients(const CNodeSender& sender, F tell) const
+{
+    CResourceClient* owner = pGetOwner();
+    if (owner && owner != sender.pGetClient())
+        tell(owner);
+    std::vector<CResourceClient*> clients;
+    GetClients(clients);
+    for (CResourceClient* client : clients)
+    {
+        if (client && client != sender.pGetClient())
+            tell(client);
+    }
+}
+
+void CTreeNode::UpdateViewsNodeRenamed(CNodeSender sender, CTreeNode* node,
+                                       const CString& oldName) const
+{
+    try
+    {
+        MessageAllViews(sender.pGetView(), WM_TREENODE_RENAMED, reinterpret_cast<WPARAM>(&oldName),
+                        reinterpret_cast<LPARAM>(this));
+        TellClients(sender,
+                    [&](CResourceClient* client) { client->ResourceRenamed(node, oldName); });
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTreeNode::UpdateViewsNodeModified(CNodeSender sender, CTreeNode* node,
+                                        CTreeNode* second) const
+{
+    try
+    {
+        TREENODE_PAIR record(node, second ? second : node);
+        MessageAllViews(sender.pGetView(), WM_TREENODE_MODIFIED, 0,
+                        reinterpret_cast<LPARAM>(&record));
+        TellClients(sender, [&](CResourceClient* client) { client->ResourceModified(node); });
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTreeNode::UpdateViewsNodeAdded(CNodeSender sender, CTreeNode* parent, CTreeNode* node) const
+{
+    try
+    {
+        TREENODE_PAIR record(parent, node);
+        MessageAllViews(sender.pGetView(), WM_TREENODE_ADDED, 0, reinterpret_cast<LPARAM>(&record));
+        TellClients(sender, [&](CResourceClient* client) { client->ResourceAdded(parent, node); });
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTreeNode::UpdateViewsNodeDeleted(CNodeSender sender, CTreeNode* node) const
+{
+    try
+    {
+        MessageAllViews(sender.pGetView(), WM_TREENODE_DELETED, 0, reinterpret_cast<LPARAM>(node));
+        TellClients(sender, [&](CResourceClient* client) { client->ResourceDeleted(node); });
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTreeNode::SetOwner(CResourceClient* owner)
+{
+    m_pOwner = owner;
+}
+
+CResourceClient* CTreeNode::pGetOwner() const
+{
+    return m_pOwner;
+}
+
+void CTreeNode::SetExpanded(int expanded)
+{
+    m_nExpanded = expanded;
+}
+
+int CTreeNode::GetExpanded() const
+{
+    return m_nExpanded;
+}
+
+void CTreeNode::Save(CDB* db, bool release, bool force)
+{
+    if (!db)
+        db = pGetDB();
+    if (!db)
+        return;
+    CNamedPersist::Save(db, release, force);
+}
+
+void CTreeNode::Restore(CDB* db, bool lock, bool shallow)
+{
+    if (!db)
+        db = pGetDB();
+    if (!db)
+        return;
+    CNamedPersist::Restore(db, lock, shallow);
+}

@@ -1,0 +1,263 @@
+#pragma once
+// CTreeNode: the base of every node of the two trees (the resource library
+// and the test). A named persistent object with an icon, the runtime class
+// of the property view that edits it, a word of flags, a parent, an owner and
+// the virtual operations for sub-nodes, prototype sub-nodes, views and
+// resource clients. In this class the sub-node operations are empty (CFolder
+// gives them content); the operations that concern the whole tree (database,
+// views, resource clients) are passed to the parent and answered by the root
+// of the tree, which overrides them.
+//
+// Stored members after those of CNamedPersist, in this order: "Icon Resource
+// ID" (unsigned int), "View Class" (runtime class, stored by class name),
+// "Flags" (unsigned long). Parent, owner and expanded state are not stored.
+//
+// Change notifications. Each of UpdateViewsNodeAdded, -Deleted, -Modified and
+// -Renamed sends its message synchronously to the views of the tree (through
+// the root's MessageAllViews), then tells this node's owner and every
+// resource client of the root; the sender (a view, a resource client or
+// both) is left out. Records passed by address live on the sender's stack
+// for the duration of the send: a view must not keep the pointers.
+//
+//   message                 wParam              lParam
+//   WM_TREENODE_ADDED       0                   TREENODE_PAIR* {parent, node}
+//   WM_TREENODE_DELETED     0                   the node
+//   WM_TREENODE_MODIFIED    0                   TREENODE_PAIR* {node, second}
+//   WM_TREENODE_RENAMED     const CString* old  the node whose operation sends it
+//
+// Sub-node walks: each walk keeps its own position (NODEPOS), so that walks
+// over the same node, nested or on several threads, do not disturb each
+// other:
+//   NODEPOS pos;
+//   for (CTreeNode* n = node->pGetFirstSubNode(pos); n; n = node->pGetNextSubNode(pos))
+
+#include "persist/NamedPersist.h"
+#include "platform/MessageTarget.h"
+#include "platform/Messages.h"
+#include "platform/String.h"
+#include "support/ResourceClient.h"
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class CDB;
+class CMenu;
+class CTreeNodeCtrl;
+class CTreeNode;
+
+// The record of WM_TREENODE_ADDED ({parent, node}) and WM_TREENODE_MODIFIED
+// ({node, second}).
+using TREENODE_PAIR = std::pair<CTreeNode*, CTreeNode*>;
+
+// A walk's position among the sub-nodes (or prototypes) of one node.
+struct NODEPOS
+{
+    std::size_t nNext = 0;
+};
+
+// The object that caused a change: it is not told about its own change. It
+// may be a view (a message target), a resource client, both, or nothing.
+class CNodeSender
+{
+public:
+    CNodeSender() = default;
+    CNodeSender(std::nullptr_t) {}
+    template <class T>
+    requires std::is_polymorphic_v<T> CNodeSender(const T* sender)
+        : m_pView(pCast<CMessageTarget>(sender)), m_pClient(pCast<CResourceClient>(sender))
+    {
+    }
+
+    const CMessageTarget* pGetView() const { return m_pView; }
+    const CResourceClient* pGetClient() const { return m_pClient; }
+
+private:
+    template <class B, class T> static const B* pCast(const T* p)
+    {
+        if constexpr (std::is_base_of_v<B, T>)
+            return p;
+        else
+            return dynamic_cast<const B*>(p);
+    }
+
+    const CMessageTarget* m_pView = nullptr;
+    const CResourceClient* m_pClient = nullptr;
+};
+
+class CTreeNode : public CNamedPersist
+{
+    DECLARE_DYNCREATE(CTreeNode)
+
+public:
+    static constexpr WORD CLASS_ID = 43;
+
+    // Flag bits.
+    enum TREENODE_FLAGS : unsigned long
+    {
+        // Capability bits, set by whoever builds the tree and read by the tree
+        // view's context menu (on the selected node's parent: the first seven;
+        // on the node itself: the last three).
+        CAP_DELETE = 0x0001,     // "Delete"
+        CAP_REMOVE = 0x0002,     // "Remove"
+        CAP_DUPLICATE = 0x0004,  // "Duplicate"
+        CAP_RENAME = 0x0008,     // "Rename" (and bAllowSubNodeNameEdit of a folder)
+        CAP_MOVE = 0x0010,       // "Move Up", "Move Down"
+        CAP_COPY = 0x0020,       // "Copy"
+        CAP_REPLACE = 0x4000,    // sub-menu "Replace with"
+        CAP_PASTE = 0x0040,      // "Paste"
+        CAP_ENABLE_ALL = 0x0100, // "Enable All", "Disable All"
+        CAP_NEW = 0x2000,        // "New %1" for each default prototype sub-node
+        FLAG_CAPABILITIES = 0x0000FFFF,
+        // State bits.
+        FLAG_DEFAULT_PROTO = 0x00010000, // a prototype offered under "New %1"
+        FLAG_DISABLED = 0x00020000,      // set: the node is NOT enabled
+        FLAG_INVALID = 0x00040000        // set: the node is NOT valid
+    };
+
+    // All members empty; unless basePart, the stored members are registered.
+    explicit CTreeNode(bool basePart = false);
+    // Copies the named part, icon id, flags and view class; the copy has no
+    // parent, no owner and is not expanded.
+    CTreeNode(const CTreeNode& other, bool basePart = false);
+    // Copies what the copy constructor copies; parent, owner and expanded
+    // state stay.
+    CTreeNode& operator=(const CTreeNode& other);
+    ~CTreeNode() override;
+
+    WORD wGetClassID() const override { return CLASS_ID; }
+    WORD wGetClassVer() const override { return 1; }
+
+    // A new node copied from this one; null when that fails.
+    virtual CTreeNode* pClone() const;
+    // A copy for use as a prototype; here the same as pClone.
+    virtual CTreeNode* pCloneAsProto() const;
+
+    // Equal named parts, icon ids and view classes (flags are not compared).
+    virtual bool operator==(const CTreeNode& other) const;
+    bool operator!=(const CTreeNode& other) const { return !(*this == other); }
+    using CNamedPersist::operator==;
+    using CNamedPersist::operator!=;
+    // False when other is no tree node.
+    bool bIsEqual(const CPersists& other) const override;
+
+    // Sets the name; when it changed (case-sensitive), notifies a rename.
+    void SetName(const CString& name) override;
+
+    // The property view's class; null: none. A class named in a file is
+    // taken only when it is a loaded class (otherwise the view class stays
+    // null and the user interface shows its blank view).
+    virtual void SetViewRTClass(const CRuntimeClass* viewClass);
+    virtual const CRuntimeClass* pGetViewRTClass() const;
+    // All flag bits (32 of them are stored).
+    virtual void SetFlags(unsigned long flags);
+    virtual unsigned long lGetFlags() const;
+    // The icon id; open is ignored here.
+    virtual void SetIconRsrcID(unsigned int id, bool open = false);
+    virtual unsigned int nGetIconRsrcID(bool open = false) const;
+    virtual bool bIsDefaultProto() const;
+    // No notification.
+    virtual void SetDefaultProto(bool defaultProto);
+    // True when the tree shows an enable check for the node.
+    virtual bool bShowEnabledState() const;
+    virtual bool bIsEnabled() const;
+    // On a change: marked dirty and a modification notified.
+    virtual void Enable(bool enable);
+    virtual bool bIsValid() const;
+    // On a change: marked dirty and a modification notified.
+    virtual void SetValid(bool valid);
+
+    // Context-menu hooks of a node: add nothing, handle nothing here.
+    virtual void AddCommandsToMenu(CMenu& menu, CTreeNode* subNode, CTreeNode* heldNode, CDB* db);
+    // True when the command was handled.
+    virtual bool OnCommand(short id, CTreeNode* subNode, CTreeNodeCtrl* ctrl);
+
+    // Sub-nodes (empty here).
+    virtual bool bCanAddSubNode(CTreeNode* node);
+    virtual void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr);
+    virtual void RemoveSubNode(CTreeNode* node);
+    virtual CTreeNode* pGetFirstSubNode(NODEPOS& pos);
+    virtual CTreeNode* pGetNextSubNode(NODEPOS& pos);
+    // With type not 0 and number above 0: the first sub-node of that type and
+    // number; otherwise the first of exactly that name. Null when none.
+    virtual CTreeNode* pGetSubNode(CString name, unsigned int type, int number);
+    // node when it is a sub-node of this one, else null.
+    virtual CTreeNode* pGetSubNode(const CTreeNode* node);
+    // The node that path (names joined by '^') names below this node; the
+    // first name may be this node's own. The last name is looked up with
+    // type and number. A node found that is not in memory is restored
+    // shallowly. Null when a name is not found.
+    virtual CTreeNode* pGetNodeFromPath(CString path, unsigned int type, int number);
+    virtual void ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement);
+    virtual bool bCanMoveSubNodeUp(CTreeNode* node);
+    virtual bool bCanMoveSubNodeDown(CTreeNode* node);
+    virtual bool bMoveSubNodeUp(CTreeNode* node);
+    virtual bool bMoveSubNodeDown(CTreeNode* node);
+    virtual bool bAllowSubNodeNameEdit();
+    // True when the name was accepted (here: without renaming).
+    virtual bool bSetSubNodeName(CTreeNode* node, const CString& name);
+
+    virtual void SetParent(CTreeNode* parent);
+    virtual CTreeNode* pGetParent() const;
+    // The names from the root down to this node, joined by '^'.
+    virtual CString sGetPathFromRoot() const;
+
+    // Prototype sub-nodes (empty here).
+    virtual void AddProtoSubNode(CTreeNode* node);
+    virtual void RemoveProtoSubNode(CTreeNode* node);
+    virtual CTreeNode* pGetFirstProtoSubNode(NODEPOS& pos);
+    virtual CTreeNode* pGetNextProtoSubNode(NODEPOS& pos);
+    virtual CTreeNode* pGetProtoSubNode(const CString& name);
+    virtual CTreeNode* pGetProtoSubNode(int index);
+    virtual void RestoreProtoSubNodesShallow(CDB* db, bool lock);
+
+    // The tree's database: the parent's; null without a parent.
+    virtual CDB* pGetDB() const;
+    virtual void RestoreSubNodesShallow(CDB* db, bool lock);
+
+    // The tree's views and resource clients: passed to the parent (a root
+    // answers them). Exceptions are swallowed.
+    virtual void AddView(CMessageTarget* view);
+    virtual void RemoveView(CMessageTarget* view);
+    virtual void MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
+                                 LPARAM lParam) const;
+    virtual void AddClient(CResourceClient* client);
+    virtual void RemoveClient(CResourceClient* client);
+    virtual void GetClients(std::vector<CResourceClient*>& clients) const;
+
+    // Change notifications (see the top of this file); every exception is
+    // swallowed.
+    virtual void UpdateViewsNodeRenamed(CNodeSender sender, CTreeNode* node,
+                                        const CString& oldName) const;
+    // A null second is sent as node.
+    virtual void UpdateViewsNodeModified(CNodeSender sender, CTreeNode* node,
+                                         CTreeNode* second) const;
+    virtual void UpdateViewsNodeAdded(CNodeSender sender, CTreeNode* parent, CTreeNode* node) const;
+    virtual void UpdateViewsNodeDeleted(CNodeSender sender, CTreeNode* node) const;
+
+    // The object told first about changes of this node (not stored).
+    virtual void SetOwner(CResourceClient* owner);
+    virtual CResourceClient* pGetOwner() const;
+    // Whether the tree shows the node expanded (memory only, never dirty).
+    virtual void SetExpanded(int expanded);
+    virtual int GetExpanded() const;
+
+    // Without db the tree's database is used; without any, nothing happens.
+    void Save(CDB* db, bool release, bool force) override;
+    void Restore(CDB* db, bool lock, bool shallow) override;
+
+protected:
+    void CreateProps(bool force) override;
+
+private:
+    // Tells the owner, then every client of the tree, except the sender.
+    template <class F> void TellClients(const CNodeSender& sender, F tell) const;
+
+    unsigned int m_nIconID = 0;
+    unsigned long m_lFlags = 0;
+    const CRuntimeClass* m_pViewClass = nullptr;
+    CTreeNode* m_pParent = nullptr;
+    CResourceClient* m_pOwner = nullptr;
+    int m_nExpanded = 0;
+};
