@@ -2,8 +2,9 @@
 // CRtfReader: reads RTF into a document. It reads the text, the character
 // format (bold, italic, underline, size, face, colour), the paragraph format
 // (alignment, indents, tab stops, bullets), paragraph ends and PNG pictures,
-// and passes over everything else. Table cells become tabs and table rows
-// paragraphs.
+// and passes over everything else. Table cells become tabs; table rows, line,
+// page and section breaks end paragraphs. Bytes above 127 and \'xx escapes
+// are read as code page 1252 whatever code page the text names.
 //
 // The text may come from anywhere (the clipboard, test files of other users),
 // so the reader is a whitelist parser with fixed bounds: the input size, the
