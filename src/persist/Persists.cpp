@@ -130,16 +130,24 @@ void CPersists::InitPersistence()
 
 void CPersists::CreateProps(bool) {}
 
+CClassPropTable* CPersists::pTable() const
+{
+    if (!m_pProps)
+        m_pProps = CClassRegistry::pGetInstance()->pGetClassProps(GetClassNameA());
+    return m_pProps;
+}
+
 int CPersists::iGetNumProps() const
 {
-    return m_pProps ? static_cast<int>(m_pProps->size()) : 0;
+    return static_cast<int>(pTable()->size());
 }
 
 const CClassProp& CPersists::Prop(int i) const
 {
-    if (!m_pProps || i < 0 || i >= static_cast<int>(m_pProps->size()))
+    const CClassPropTable* table = pTable();
+    if (i < 0 || i >= static_cast<int>(table->size()))
         throw std::out_of_range("stored member index");
-    return (*m_pProps)[static_cast<size_t>(i)];
+    return (*table)[static_cast<size_t>(i)];
 }
 
 const char* CPersists::sGetPropName(int i) const
@@ -168,7 +176,7 @@ int CPersists::iGetColumn(int i) const
         return -1;
     int column = 1;
     for (int k = 0; k < i; ++k)
-        if (HasColumn((*m_pProps)[static_cast<size_t>(k)].m_wType))
+        if (HasColumn(Prop(k).m_wType))
             ++column;
     return column;
 }
@@ -176,8 +184,7 @@ int CPersists::iGetColumn(int i) const
 void CPersists::AppendProp(const char* name, std::uint16_t type, const void* member, long size,
                            std::uint32_t flags)
 {
-    if (!m_pProps)
-        InitPersistence();
+    pTable();
     const auto offset = static_cast<std::int32_t>(reinterpret_cast<const char*>(member) -
                                                   reinterpret_cast<const char*>(this));
     m_pProps->push_back(CClassProp(name, type, offset, static_cast<std::int32_t>(size), flags));

@@ -58,7 +58,8 @@ public:
 
     // Empty identifier, dirty and in memory, no stored-member table yet.
     explicit CPersists(bool basePart = false);
-    // A copy is a new object: empty identifier, dirty and in memory.
+    // A copy is a new object: empty identifier, dirty and in memory; it
+    // uses the stored-member table of its own class.
     CPersists(const CPersists& other);
     ~CPersists() override;
 
@@ -220,10 +221,13 @@ private:
     void AppendProp(const char* name, std::uint16_t type, const void* member, long size,
                     std::uint32_t flags = 0);
     const CClassProp& Prop(int i) const;
+    CClassPropTable* pTable() const;
     CPersists* pGetChild(int i) const; // the embedded or pointed-to object of member i, or null
     bool bGiveOID(CDB* db, CPersists* obj);
 
     COID m_oid;
     std::uint32_t m_dwFlags = FLAG_DIRTY | FLAG_IN_MEMORY;
-    CClassPropTable* m_pProps = nullptr;
+    // Attached by InitPersistence, or at first use by an object that was
+    // copied without its class's own constructor.
+    mutable CClassPropTable* m_pProps = nullptr;
 };

@@ -385,6 +385,21 @@ TEST_F(PersistsTest, FlagsFollowOwnedChildren)
     EXPECT_FALSE(root.m_embedded.bGetTempTag());
 }
 
+TEST_F(PersistsTest, ACopyIsANewObjectWithTheTableOfItsClass)
+{
+    CPtLeaf leaf;
+    leaf.m_nValue = 5;
+    leaf.SetOID(COID(-50120000));
+    leaf.SetDirty(false, false);
+    const CPtLeaf copy(leaf); // the implicit copy of a persistent class
+    EXPECT_TRUE(copy.GetOID().IsEmpty());
+    EXPECT_TRUE(copy.IsDirty(false));
+    EXPECT_TRUE(copy.bInMemory());
+    ASSERT_EQ(copy.iGetNumProps(), 4);
+    EXPECT_STREQ(copy.sGetPropName(0), "Value");
+    EXPECT_EQ(*static_cast<const int*>(copy.pGetPropPtr(0)), 5);
+}
+
 TEST_F(PersistsTest, ClassRegistryTablesAndPassRegistry)
 {
     CClassRegistry* reg = CClassRegistry::pGetInstance();
