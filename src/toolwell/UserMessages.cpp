@@ -44,6 +44,16 @@ StreamUserMessages g_stream;
 std::atomic<IUserMessages*> g_current{nullptr};
 } // namespace
 
+CWaitCursor::CWaitCursor()
+{
+    user_messages::Get().BeginWaitCursor();
+}
+
+CWaitCursor::~CWaitCursor()
+{
+    user_messages::Get().EndWaitCursor();
+}
+
 namespace user_messages
 {
 IUserMessages& Get()

@@ -65,6 +65,19 @@ public:
     // Shows the error dialog with the text and its buttons "OK" and
     // "Cancel (Undo Edit)"; true for OK, false for Cancel or Escape.
     virtual bool bErrorDialog(QWidget* pParent, const CString& text) = 0;
+    // The wait cursor, shown from Begin to the matching End (they nest).
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
+};
+
+// Shows the wait cursor while it lives.
+class CWaitCursor
+{
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
 // The answer of the default button of a box type.

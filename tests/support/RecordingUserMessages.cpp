@@ -62,3 +62,21 @@ bool CRecordingUserMessages::bErrorDialog(QWidget* pParent, const CString& text)
     m_dialogAnswers.pop_front();
     return answer;
 }
+
+void CRecordingUserMessages::BeginWaitCursor()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_nWaitCursor;
+}
+
+void CRecordingUserMessages::EndWaitCursor()
+{
+    std::lock_guard lock(m_mutex);
+    --m_nWaitCursor;
+}
+
+int CRecordingUserMessages::nWaitCursorDepth() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nWaitCursor;
+}

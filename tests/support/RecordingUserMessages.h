@@ -34,10 +34,15 @@ public:
 
     int nMessageBox(const CMessageBoxRequest& request) override;
     bool bErrorDialog(QWidget* pParent, const CString& text) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    // Begins less ends: > 0 while the wait cursor is shown.
+    int nWaitCursorDepth() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Shown> m_shown;
     std::deque<int> m_boxAnswers;
     std::deque<bool> m_dialogAnswers;
+    int m_nWaitCursor = 0;
 };

@@ -191,3 +191,14 @@ TEST(UserMessages, DefaultButtonOfEachBoxType)
     EXPECT_EQ(nDefaultButton(MB_ABORTRETRYIGNORE | MB_DEFBUTTON2), IDRETRY);
     EXPECT_EQ(nDefaultButton(MB_RETRYCANCEL), IDRETRY);
 }
+
+TEST(UserMessages, WaitCursorIsShownWhileTheGuardLives)
+{
+    CRecordingUserMessages messages;
+    {
+        CWaitCursor outer;
+        CWaitCursor inner;
+        EXPECT_EQ(messages.nWaitCursorDepth(), 2);
+    }
+    EXPECT_EQ(messages.nWaitCursorDepth(), 0);
+}

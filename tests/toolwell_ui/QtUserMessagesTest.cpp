@@ -1,5 +1,6 @@
 #include "toolwell/ui/QtUserMessages.h"
 
+#include "platform/MessageQueue.h"
 #include "platform/ResourceStrings.h"
 #include "support/FakeApplication.h"
 #include "toolwell/MessageFunctions.h"
@@ -150,4 +151,27 @@ TEST_F(QtUserMessages, ButtonsDefaultsAndAnswersFollowTheBoxType)
     EXPECT_EQ(m_messages.runs[0].defaultButton, QMessageBox::No);
     EXPECT_EQ(m_messages.runs[0].icon, QMessageBox::Question);
     EXPECT_EQ(m_messages.runs[2].defaultButton, QMessageBox::Ok);
+}
+
+TEST_F(QtUserMessages, WaitCursorFromAWorker)
+{
+    std::thread worker(
+        []
+        {
+            {
+                CWaitCursor wait;
+            }
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    qt_message_pump::Install();
+    QApplication::exec();
+    CMessageQueue::Current()->JoinDelivering(worker);
+    qt_message_pump::Uninstall();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        CWaitCursor wait;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

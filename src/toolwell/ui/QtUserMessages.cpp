@@ -103,6 +103,26 @@ bool CQtUserMessages::bErrorDialog(QWidget* pParent, const CString& text)
     return m_gui->Invoke([&] { return LRESULT(show(nullptr)); }) != 0;
 }
 
+void CQtUserMessages::BeginWaitCursor()
+{
+    m_gui->Invoke(
+        []
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return LRESULT(0);
+        });
+}
+
+void CQtUserMessages::EndWaitCursor()
+{
+    m_gui->Invoke(
+        []
+        {
+            QApplication::restoreOverrideCursor();
+            return LRESULT(0);
+        });
+}
+
 int CQtUserMessages::nShowBox(const CMessageBoxRequest& request, QWidget* pParent)
 {
     QMessageBox box(pParent);

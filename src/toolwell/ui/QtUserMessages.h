@@ -22,6 +22,8 @@ public:
 
     int nMessageBox(const CMessageBoxRequest& request) override;
     bool bErrorDialog(QWidget* pParent, const CString& text) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
 
 protected:
     // Run the prepared dialog on the user-interface thread: the button
