@@ -4,6 +4,7 @@
 #include "persist/ClassRegistry.h"
 #include "persist/EMCException.h"
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <memory>
@@ -336,6 +337,53 @@ TEST_F(PersistsTest, PointerToAnUnknownClassIsReported)
     EXPECT_NE(message.find("Unable to create object of class CNoSuchClass"), std::string::npos)
         << message;
     EXPECT_EQ(back.m_pPointer, nullptr);
+}
+
+// A class that claims the class id of CPtLeaf.
+class CPtClash : public CPersists
+{
+    DECLARE_DYNCREATE(CPtClash)
+
+public:
+    explicit CPtClash(bool basePart = false) : CPersists(true)
+    {
+        if (!basePart)
+        {
+            InitPersistence();
+            CreateProps(false);
+        }
+    }
+    WORD wGetClassID() const override { return 901; }
+    int m_n = 0;
+
+protected:
+    void CreateProps(bool force) override
+    {
+        if (!force && iGetNumProps() != 0)
+            return;
+        CPersists::CreateProps(true);
+        AddProp("N", &m_n);
+    }
+};
+IMPLEMENT_DYNCREATE(CPtClash, CPersists)
+
+TEST_F(PersistsTest, AClassTableThatCannotBeListedStopsTheSave)
+{
+    CPtAll root;
+    Fill(root);
+    SaveNew(root);
+    CDB db;
+    db.Open(m_path);
+    CPtClash clash;
+    const std::string message = Thrown([&] { clash.Save(&db, true, true); });
+    EXPECT_EQ(message.rfind("Problem adding class table map for CPtClash: 3022 - ", 0), 0u)
+        << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(clash.IsDirty(false));
+    db.Close();
+    // The failed save left nothing behind: no table, no listing.
+    EXPECT_EQ(Sql(m_path, "SELECT count(*) FROM sqlite_master WHERE name = 'CPtClash'"), "0");
+    EXPECT_EQ(Sql(m_path, "SELECT count(*) FROM _CLASSIDs"), "2");
 }
 
 TEST_F(PersistsTest, SavingIntoAFileAnewGivesNewIdentifiers)
