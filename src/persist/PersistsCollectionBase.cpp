@@ -588,6 +588,78 @@ void CPersistsCollectionBase::SaveCollection(
     db->MethodExit();
 }
 
+bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool objectElements,
+                                        bool thirdColumn, const std::function<void()>& prepare,
+                                        std::vector<CCollRowRead>& rows)
+{
+    const CString name = sGetObjectName();
+    CClassRegistry* registry = CClassRegistry::pGetInstance();
+    CRecordset rs(db);
+    try
+    {
+        rs.Open(CRecordset::dbOpenDynaset, sSelectRows(orderBy), SelectParams());
+    }
+    catch (const CException& e)
+    {
+        db->AddError(name + "-Restore ", e);
+        return false;
+    }
+    prepare();
+    try
+    {
+        if (!(rs.IsBOF() && rs.IsEOF()))
+        {
+            for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            {
+                CCollRowRead row;
+                rs.GetFieldValue(1, row.value);
+                if (thirdColumn)
+                    rs.GetFieldValue(2, row.third);
+                if (objectElements)
+                {
+                    if (!COID::bCheckValidOIDValue(&row.value))
+                    {
+                        db->AddError(name + "-Restore: " + Text(6016));
+                        continue;
+                    }
+                    row.nOID = row.value.cyVal();
+                    row.pKnown = registry->FindObj(row.nOID);
+                    if (!row.pKnown)
+                    {
+                        try
+                        {
+                            row.sClassName = db->sGetClassName(COID::wClassIDOf(row.nOID));
+                        }
+                        catch (...)
+                        {
+                            row.sClassName.Empty();
+                        }
+                    }
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+        rs.Close();
+    }
+    catch (const CException& e)
+    {
+        db->AddError(name + "-Restore ", e);
+        return false;
+    }
+    return true;
+}
+
+void CPersistsCollectionBase::ReportUnmadeObject(CDB* db, const CString& className) const
+{
+    db->AddError(TextWith(6014, className));
+}
+
+void CPersistsCollectionBase::ReportNoOID(CDB* db)
+{
+    RegisterCleanup();
+    db->MethodExit(sGetObjectName() + "-Restore: " + Text(6015));
+}
+
 // ---------------------------------------------------------------------------
 // Element operations
 

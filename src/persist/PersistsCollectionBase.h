@@ -32,6 +32,7 @@
 #include "platform/String.h"
 #include "platform/Variant.h"
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -76,6 +77,20 @@ struct CCollRow
     COleVariant value;
     bool bHasThird = false;
     COleVariant third;
+};
+
+// One row as a collection restore reads it.
+struct CCollRowRead
+{
+    COleVariant value; // the element column
+    COleVariant third; // the third column, when the table has one
+    // Object collections: the element's OID (0 when the row holds none: the
+    // row is skipped), and either the object that the pass has restored
+    // already or the name of the class that the file gives for the OID
+    // (empty when it gives none).
+    std::int64_t nOID = 0;
+    CPersists* pKnown = nullptr;
+    CString sClassName;
 };
 
 class CPersistsCollectionBase : public CPersists
@@ -249,6 +264,21 @@ protected:
     // "SELECT * FROM <table> WHERE "OID" = ? ORDER BY <orderBy>" and its parameter.
     CString sSelectRows(const CString& orderBy) const;
     DBParams SelectParams() const;
+
+    // Reads the rows of this collection in the order of orderBy. prepare runs
+    // once the rows are open, before any is read. Object collections: a row
+    // whose element column holds no valid OID is skipped with
+    // "<name>-Restore: " and text 6016; each other row gets the object that
+    // the pass registry holds for its OID or the stored class name of the
+    // OID. A failure to open or read records "<name>-Restore " with the
+    // exception and gives false (rows then holds the rows read before it).
+    bool bReadRows(CDB* db, const CString& orderBy, bool objectElements, bool thirdColumn,
+                   const std::function<void()>& prepare, std::vector<CCollRowRead>& rows);
+    // Records text 6014 ("Unable to create object of class %1") for a row
+    // whose element object cannot be made.
+    void ReportUnmadeObject(CDB* db, const CString& className) const;
+    // "<name>-Restore: " and text 6015: a collection without OID is not read.
+    void ReportNoOID(CDB* db);
 
     // Runs between two attempts on a locked row (a pause of ROW_LOCK_PAUSE_MS).
     static std::function<void()> s_rowLockPause;
