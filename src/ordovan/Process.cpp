@@ -1,0 +1,233 @@
+#include "ordovan/Process.h"
+
+#include "ordovan/Session.h"
+#include "ordovan/UserException.h"
+#include "platform/MessageQueue.h"
+#include "platform/MessageTarget.h"
+#include "platform/Messages.h"
+#include "platform/ResourceStrings.h"
+#include "toolwell/AppAccess.h"
+
+#include <memory>
+
+IMPLEMENT_DYNAMIC(CProcess, CFolder)
+
+namespace
+{
+constexpr unsigned int IDS_PAUSED = 4832;
+constexpr unsigned int IDS_RESUMING_FROM_PAUSE = 4840;
+
+// A status record posted to the main window; it carries its own copy of the
+// text, so the layer frees both with the record.
+class CPostedTestStatus : public CTestStatus
+{
+public:
+    CPostedTestStatus(const CString* text, double progress, RUN_STATE state)
+        : CTestStatus(nullptr, progress, state, nullptr)
+    {
+        if (text)
+        {
+            m_sText = *text;
+            m_pText = &m_sText;
+        }
+    }
+    CPostedTestStatus(const CPostedTestStatus&) = delete;
+    CPostedTestStatus& operator=(const CPostedTestStatus&) = delete;
+
+private:
+    CString m_sText;
+};
+
+CMessageTarget* pMainWnd()
+{
+    IApplication* app = pGetApp();
+    return app ? app->pGetMainWnd() : nullptr;
+}
+} // namespace
+
+CProcess::CProcess(bool basePart) : CFolder(true)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CProcess::CProcess(UINT type, const CString& name, bool enabled, bool basePart) : CFolder(true)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+    SetType(type);
+    SetName(name);
+    Enable(enabled);
+}
+
+CProcess::CProcess(const CProcess& other, bool basePart)
+    : CFolder(other, true), CResourceClient(other), m_bInteractive(other.m_bInteractive)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CProcess& CProcess::operator=(const CProcess& other)
+{
+    if (this != &other)
+    {
+        CTreeNode::operator=(other);
+        CResourceClient::operator=(other);
+        m_bInteractive = other.m_bInteractive;
+    }
+    return *this;
+}
+
+CProcess::~CProcess() = default;
+
+void CProcess::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CFolder::CreateProps(true);
+    AddProp("Interactive", &m_bInteractive);
+}
+
+unsigned int CProcess::nGetIconRsrcID(bool open) const
+{
+    return CTreeNode::nGetIconRsrcID(open);
+}
+
+bool CProcess::bShowEnabledState() const
+{
+    return true;
+}
+
+void CProcess::Stop()
+{
+    throw STATUS_STOPPED;
+}
+
+bool CProcess::bValidate()
+{
+    return true;
+}
+
+bool CProcess::bGetResources()
+{
+    return true;
+}
+
+void CProcess::ReleaseResources() {}
+
+void CProcess::Restore() {}
+
+void CProcess::PostProcessing() {}
+
+CSession* CProcess::pGetSession()
+{
+    for (CTreeNode* node = pGetParent(); node; node = node->pGetParent())
+    {
+        if (auto* session = dynamic_cast<CSession*>(node))
+            return session;
+    }
+    return ::pGetSession();
+}
+
+void CProcess::SetRunEvent()
+{
+    if (CSession* session = pGetSession())
+        session->GetRunEvent(CSession::RUN_EVENT_HALTED).Set();
+}
+
+void CProcess::ShowStatus(const CString* text, double progress, CTestStatus::RUN_STATE state)
+{
+    if (!pGetSession())
+        return;
+    CMessageTarget* mainWnd = pMainWnd();
+    if (!mainWnd)
+        return;
+    std::unique_ptr<CTestStatus> record =
+        std::make_unique<CPostedTestStatus>(text, progress, state);
+    mainWnd->PostMessage(WM_PROCESS_STATUS, 0, std::move(record));
+}
+
+void CProcess::StopHere(UINT message)
+{
+    Restore();
+    ReleaseResources();
+    SetRunEvent();
+    PostProcessing();
+    if (message == WM_PROCESS_STOP)
+    {
+        MSG msg;
+        CMessageQueue::Current()->PeekMessage(msg, WM_PROCESS_STOP, WM_PROCESS_STOP, true);
+    }
+    throw STATUS_STOPPED;
+}
+
+void CProcess::CheckEvents(bool allowPause, bool)
+{
+    const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Current();
+    MSG msg;
+    // A stop (or quit) anywhere in the queue wins over everything before it.
+    if (queue->PeekMessage(msg, WM_PROCESS_STOP, WM_PROCESS_STOP, false))
+        StopHere(msg.message);
+    // The other requests in the order they came. Nothing is paused here, so
+    // a resume (or 35032) is stale; left queued it would hide a later pause.
+    while (queue->PeekMessage(msg, WM_PROCESS_START, WM_PROCESS_STOP - 1, false))
+    {
+        if (msg.message == WM_QUIT)
+            StopHere(msg.message);
+        if (msg.message == WM_PROCESS_PAUSE)
+        {
+            if (!allowPause)
+                return;
+            queue->PeekMessage(msg, WM_PROCESS_PAUSE, WM_PROCESS_PAUSE, true);
+            Pause();
+            return;
+        }
+        queue->PeekMessage(msg, msg.message, msg.message, true);
+    }
+}
+
+void CProcess::Pause()
+{
+    ReleaseResources();
+    SetRunEvent();
+    PostProcessing();
+    CString text = resource_strings::Load(IDS_PAUSED).value_or(CString());
+    ShowStatus(&text, -1.0, CTestStatus::PAUSED);
+
+    const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Current();
+    for (;;)
+    {
+        MSG msg;
+        const bool bGot = queue->GetMessage(msg, WM_PROCESS_START, WM_PROCESS_STOP);
+        // WM_QUIT (no message) counts as a stop: the step must not go on
+        // without its resources.
+        if (!bGot || msg.message == WM_PROCESS_STOP)
+        {
+            // Resources are taken again, so that the unwinding callers give
+            // them back as usual.
+            if (!bGetResources())
+                throw CUserException();
+            Restore();
+            throw STATUS_STOPPED;
+        }
+        if (msg.message == WM_PROCESS_START)
+            break;
+        // Further pause requests (and 35032) are swallowed.
+    }
+
+    text = resource_strings::Load(IDS_RESUMING_FROM_PAUSE).value_or(CString());
+    if (!bGetResources())
+        throw CUserException();
+    ShowStatus(&text, -1.0, CTestStatus::RUNNING);
+    if (CMessageTarget* mainWnd = pMainWnd())
+        mainWnd->PostMessage(WM_CONTINUE_COMPLETE, 0, 0);
+}

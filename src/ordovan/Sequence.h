@@ -1,0 +1,120 @@
+#pragma once
+// CSequence: the ordered steps of a test and the owner of the worker thread
+// on which a test run executes.
+//
+// The sub-nodes are the steps (CProcess) in run order; other nodes are
+// skipped by a run. A run executes either the interactive process alone (a
+// sweep or measurement started from a dialog) or every enabled process in
+// order. Stored members: those of CFolder; class id 10.
+//
+// Run control (user-interface thread):
+//   Start  releases the instrument connections of the calling thread; when a
+//          run is active (a paused run) posts WM_PROCESS_START (35030) to the
+//          worker, otherwise starts a new worker;
+//   Pause  posts WM_PROCESS_PAUSE (35031) to an active worker;
+//   Stop   signals an abort to the test's instruments (ending the worker's
+//          waits for them) and posts WM_PROCESS_STOP (35033) to an active worker.
+// The worker reports "Starting execution...", "Executing %1" for each step,
+// and ends with "Done", "Execution stopped by user." or "Execution aborted due
+// to error." (twice: error state, then finished), sent as WM_TEST_STATUS to
+// the test's views; it sets the test's first run event, releases the
+// instrument connections it made and posts WM_RECEIVER_LOCAL (35067) to the
+// main window, lParam 1 after an error and 0 otherwise. A failure other than
+// CUserException is shown with the message "Error:\n".
+//
+// Lifetime: the worker's queue and the run state exist before the thread
+// starts; the sequence owns the thread and always joins it (a new run joins
+// the one that just ended). The run state is cleared before the first run
+// event is set at the end, so a Start made after that event starts a new run.
+// Destroying a sequence during a run first stops it and waits for the worker
+// while the calling thread goes on delivering its messages.
+
+#include "platform/MessageQueue.h"
+#include "platform/String.h"
+#include "support/Folder.h"
+#include "toolwell/TestStatus.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class CProcess;
+class CSession;
+
+class CSequence : public CFolder
+{
+    DECLARE_DYNCREATE(CSequence)
+
+public:
+    static constexpr WORD CLASS_ID = 10;
+
+    // No run, no interactive process; unless basePart, the stored members
+    // are registered.
+    explicit CSequence(bool basePart = false);
+    // A sequence owns its worker: it is not copied (pClone copies the steps).
+    CSequence(const CSequence&) = delete;
+    CSequence& operator=(const CSequence&) = delete;
+    // Ends a run that is still going (StopAndWait), then frees the steps.
+    ~CSequence() override;
+
+    WORD wGetClassID() const override { return CLASS_ID; }
+    WORD wGetClassVer() const override { return 1; }
+    // A new sequence with clones of the steps, without run or interactive process.
+    CTreeNode* pClone() const override;
+
+    // The first ancestor that is a test; null when there is none.
+    virtual CSession* pGetSession() const;
+    // Sends WM_TEST_STATUS with a record of these values (living during the
+    // call) to the test's views; nothing without a test.
+    virtual void ShowStatus(const CString* text, double progress, CTestStatus::RUN_STATE state,
+                            CTreeNode* node);
+
+    // The process to run alone instead of the steps (not owned); marks the
+    // sequence dirty when it changes.
+    void SetInteractiveProcess(CProcess* process);
+    CProcess* pGetInteractiveProcess() const { return m_pInteractiveProcess.load(); }
+
+    // Run control; none of them lets an exception out.
+    void Start();
+    void Pause();
+    void Stop();
+    // Stops an active run (as Stop) and waits until the worker has ended,
+    // delivering the calling thread's messages meanwhile. For closing the
+    // test or the application.
+    void StopAndWait();
+
+    // True from Start until the worker has finished its steps (running,
+    // paused or stopping).
+    bool bIsRunning() const { return m_bRunActive.load(); }
+    // The process the worker is running; null outside a run.
+    CProcess* pGetCurrentProcess() const { return m_pCurrentProcess.load(); }
+
+protected:
+    CSequence(const CSequence& other, bool basePart);
+    void CreateProps(bool force) override;
+
+    // Lets go of the instrument connections of the calling thread.
+    virtual void ReleaseCOMInterfaces();
+    // The body of the worker thread.
+    virtual void RunSequence();
+
+private:
+    // The run is over (worker thread): the run state cleared, then the first
+    // run event set.
+    void EndRunState();
+    // Clears the interactive flag of the current process and the current process.
+    void ClearCurrentProcess();
+    // The worker's last steps: instruments released, WM_RECEIVER_LOCAL posted.
+    void FinishRun(bool failed);
+    void Report(unsigned int textId, CTestStatus::RUN_STATE state, CTreeNode* node = nullptr,
+                const char* p1 = nullptr);
+    // Joins a worker that has ended or is ending, delivering messages meanwhile.
+    void JoinWorker();
+
+    std::thread m_worker;
+    // The active run's thread queue; only the controlling thread uses it.
+    std::shared_ptr<CMessageQueue> m_pWorkerQueue;
+    std::atomic<bool> m_bRunActive{false};
+    std::atomic<CProcess*> m_pCurrentProcess{nullptr};
+    std::atomic<CProcess*> m_pInteractiveProcess{nullptr};
+};

@@ -1,0 +1,325 @@
+#include "RunFixture.h"
+
+#include "ordovan/UserException.h"
+#include "persist/EMCException.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace
+{
+using Sequence = RunFixture;
+
+constexpr int RUNNING = CTestStatus::RUNNING;
+constexpr int FINISHED = CTestStatus::FINISHED;
+constexpr int PAUSED = CTestStatus::PAUSED;
+constexpr int FAILED = CTestStatus::ERROR;
+} // namespace
+
+TEST_F(Sequence, NormalRunReportsEachEnabledProcessThenDone)
+{
+    CScriptedProcess* a = pAddProcess("A");
+    pAddProcess("B", 2, false);
+    m_pSequence->AddSubNode(new CFolder(false)); // not a process: skipped
+    CScriptedProcess* c = pAddProcess("C");
+    Watch();
+
+    m_pSession->Start();
+    ASSERT_TRUE(bWaitForRunEnds(1));
+    m_pSequence->StopAndWait();
+
+    EXPECT_EQ(Statuses(), (std::vector<SeenStatus>{{"Starting execution...", RUNNING, nullptr},
+                                                   {"Executing A", RUNNING, a},
+                                                   {"Executing C", RUNNING, c},
+                                                   {"Done", FINISHED, nullptr}}));
+    EXPECT_EQ(RunEnds(), std::vector<LPARAM>{0});
+    EXPECT_TRUE(bEndsWithRunEnd());
+    EXPECT_EQ(m_log.Get(), (std::vector<std::string>{"A start", "A end", "C start", "C end"}));
+    EXPECT_TRUE(m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).TryWait());
+    EXPECT_FALSE(m_pSequence->bIsRunning());
+    EXPECT_EQ(m_pSequence->pGetCurrentProcess(), nullptr);
+    EXPECT_TRUE(m_messages.GetShown().empty());
+}
+
+TEST_F(Sequence, EmptySequenceStartsAndEnds)
+{
+    Watch();
+    m_pSession->Start();
+    ASSERT_TRUE(bWaitForRunEnds(1));
+    m_pSequence->StopAndWait();
+    EXPECT_EQ(Statuses(), (std::vector<SeenStatus>{{"Starting execution...", RUNNING, nullptr},
+                                                   {"Done", FINISHED, nullptr}}));
+    EXPECT_EQ(RunEnds(), std::vector<LPARAM>{0});
+}
+
+TEST_F(Sequence, InteractiveProcessRunsAloneUnderTheSequence)
+{
+    pAddProcess("Step");
+    auto interactive = std::make_unique<CScriptedProcess>("Sweep", m_log);
+    m_pSession->SetInteractiveProcess(interactive.get());
+    Watch();
+
+    m_pSession->Start();
+    ASSERT_TRUE(bWaitForRunEnds(1));
+    m_pSequence->StopAndWait();
+
+    EXPECT_EQ(Statuses(), (std::vector<SeenStatus>{{"Starting execution...", RUNNING, nullptr},
+                                                   {"Executing Sweep", RUNNING, interactive.get()},
+                                                   {"Done", FINISHED, nullptr}}));
+    EXPECT_EQ(m_log.Get(), (std::vector<std::string>{"Sweep start", "Sweep end"}));
+    EXPECT_TRUE(interactive->m_bInteractiveSeen);
+    EXPECT_EQ(interactive->m_pParentSeen, m_pSequence);
+    EXPECT_FALSE(interactive->bGetInteractive());
+    EXPECT_EQ(interactive->pGetParent(), nullptr);
+    EXPECT_EQ(m_pSession->pGetInteractiveProcess(), interactive.get());
+}
+
+TEST_F(Sequence, StopUnwindsTheProcessAndEndsTheRun)
+{
+    CRecordingRunDevices devices;
+    CScriptedProcess* a = pAddProcess("A", 3);
+    pAddProcess("B");
+    CScriptedProcess::Gate gate{1, CEvent(), CEvent()};
+    a->m_gates.push_back(&gate);
+    Watch();
+
+    m_pSession->Start();
+    ASSERT_TRUE(gate.reached.Wait(std::chrono::seconds(20)));
+    m_pSession->Stop();
+    gate.open.Set();
+    ASSERT_TRUE(bWaitForRunEnds(1));
+    m_pSequence->StopAndWait();
+
+    EXPECT_EQ(Statuses(),
+              (std::vector<SeenStatus>{{"Starting execution...", RUNNING, nullptr},
+                                       {"Executing A", RUNNING, a},
+                                       {"Execution stopped by user.", FINISHED, nullptr}}));
+    EXPECT_EQ(RunEnds(), std::vector<LPARAM>{0});
+    EXPECT_TRUE(bEndsWithRunEnd());
+    // Restore, release, run event, post-processing, then the unwinding; B never runs.
+    EXPECT_EQ(m_log.Get(),
+              (std::vector<std::string>{"A start", "A restore", "A release", "A post"}));
+    EXPECT_TRUE(m_messages.GetShown().empty());
+
+    // Start released the connections of this thread, Stop aborted the
+    // instruments, the worker released its own at the end.
+    auto calls = devices.Get();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].what, "release");
+    EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[1].what, "abort");
+    EXPECT_EQ(calls[1].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[2].what, "release");
+    EXPECT_NE(calls[2].thread, std::this_thread::get_id());
+}
+
+TEST_F(Sequence, PausedRunResumesWhereItStopped)
+{
+    CScriptedProcess* a = pAddProcess("A", 3);
+    CScriptedProcess::Gate beforePause{1, CEvent(), CEvent()};
+    CScriptedProcess::Gate afterResume{2, CEvent(), CEvent()};
+    a->m_gates = {&beforePause, &afterResume};
+    Watch();
+
+    m_pSession->Start();
+    ASSERT_TRUE(beforePause.reached.Wait(std::chrono::seconds(20)));
+    m_pSession->Pause();
+    beforePause.open.Set();
+    // The process releases its resources and sets the run event when it pauses.
+    ASSERT_TRUE(m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(20)));
+    EXPECT_TRUE(m_pSequence->bIsRunning());
+    m_pSession->Pause(); // swallowed while paused
+    m_pSession->Start(); // resumes: no second run
+    ASSERT_TRUE(afterResume.reached.Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(m_continued.Wait(std::chrono::seconds(20)));
+    afterResume.open.Set();
+    ASSERT_TRUE(bWaitForRunEnds(1));
+    m_pSequence->StopAndWait();
+
+    EXPECT_EQ(Statuses(), (std::vector<SeenStatus>{{"Starting execution...", RUNNING, nullptr},
+                                                   {"Executing A", RUNNING, a},
+                                                   {"Paused", PAUSED, nullptr},
+                                                   {"Resuming from pause", RUNNING, nullptr},
+                                                   {"Done", FINISHED, nullptr}}));
+    EXPECT_EQ(m_pMainWnd->nCount(WM_CONTINUE_COMPLETE), 1u);
+    EXPECT_EQ(RunEnds(), std::vector<LPARAM>{0});
+    EXPECT_TRUE(bEndsWithRunEnd());
+    EXPECT_EQ(m_log.Get(),
+              (std::vector<std::string>{"A start", "A release", "A post", "A get", "A end"}));
+}
+
+TEST_F(Sequence, FailingRunIsReportedAsAbortedWithLParam1)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fail;
+        bool bMessageBox;
+    } cases[] = {
+        {"database failure", [] { throw CEMCException("Disk gone"); }, true},
+        {"resources missing", [] { throw CUserException(); }, false},
+        {"other failure", [] { throw std::runtime_error("odd"); }, false},
+    };
+    size_t nRuns = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeleteSession();
+        m_pSession = new CSession(false);
+        m_pSequence = new CSequence(false);
+        m_pSession->SetSequence(m_pSequence);
+        m_app.m_pSession = m_pSession;
+        CScriptedProcess* a = pAddProcess("A", 3);
+        pAddProcess("B");
+        a->m_nThrowAfter = 1;
+        a->m_throwAfter = c.fail;
+        a->SetInteractive(true);
+        Watch();
+        size_t nStatuses = Statuses().size();
+        size_t nShown = m_messages.GetShown().size();
+
+        m_pSession->Start();
+        ASSERT_TRUE(bWaitForRunEnds(++nRuns));
+        m_pSequence->StopAndWait();
+
+        auto statuses = Statuses();
+        EXPECT_EQ(
+            std::vector<SeenStatus>(statuses.begin() + nStatuses, statuses.end()),
+            (std::vector<SeenStatus>{{"Starting execution...", RUNNING, nullptr},
+                                     {"Executing A", RUNNING, a},
+                                     {"Execution aborted due to error.", FAILED, nullptr},
+                                     {"Execution aborted due to error.", FINISHED, nullptr}}));
+        EXPECT_EQ(RunEnds().back(), 1);
+        EXPECT_TRUE(bEndsWithRunEnd());
+        EXPECT_FALSE(a->bGetInteractive());
+        auto shown = m_messages.GetShown();
+        ASSERT_EQ(shown.size() - nShown, c.bMessageBox ? 1u : 0u);
+        if (c.bMessageBox)
+        {
+            EXPECT_EQ(shown.back().request.nId, 4825u);
+            EXPECT_NE(shown.back().request.sText.Find("Disk gone"), -1)
+                << shown.back().request.sText.str();
+        }
+    }
+}
+
+TEST_F(Sequence, StaleResumeDoesNotHideALaterStop)
+{
+    CScriptedProcess* a = pAddProcess("A");
+    a->m_bEndless = true;
+    Watch();
+
+    m_pSession->Start();
+    m_pSession->Start(); // a second Start while running: a resume with nothing paused
+    m_pSession->Start();
+    m_pSession->Stop();
+    ASSERT_TRUE(bWaitForRunEnds(1));
+    m_pSequence->StopAndWait();
+
+    EXPECT_EQ(Statuses().back(), (SeenStatus{"Execution stopped by user.", FINISHED, nullptr}));
+    EXPECT_EQ(RunEnds(), std::vector<LPARAM>{0});
+}
+
+TEST_F(Sequence, DestroyingTheTestDuringARunStopsAndJoinsTheWorker)
+{
+    struct Case
+    {
+        const char* name;
+        bool bPauseFirst;
+    } cases[] = {{"running", false}, {"paused", true}};
+    size_t nRuns = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRecordingRunDevices devices;
+        if (!m_pSession)
+        {
+            m_pSession = new CSession(false);
+            m_pSequence = new CSequence(false);
+            m_pSession->SetSequence(m_pSequence);
+            m_app.m_pSession = m_pSession;
+        }
+        CScriptedProcess* a = pAddProcess("A");
+        a->m_bEndless = true;
+        Watch();
+        m_pSession->Start();
+        if (c.bPauseFirst)
+        {
+            m_pSession->Pause();
+            ASSERT_TRUE(
+                m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(20)));
+        }
+
+        DeleteSession(); // returns only when the worker has ended
+
+        EXPECT_EQ(m_pMainWnd->nCount(WM_RECEIVER_LOCAL), ++nRuns);
+        EXPECT_EQ(Statuses().back(), (SeenStatus{"Execution stopped by user.", FINISHED, nullptr}));
+        EXPECT_EQ(RunEnds().back(), 0);
+        auto calls = devices.Get();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const auto& call) { return call.what == "abort"; }),
+                  1);
+    }
+}
+
+TEST_F(Sequence, StartRightAfterTheRunEventBeginsANewRun)
+{
+    pAddProcess("A", 1);
+    Watch();
+    constexpr size_t nRuns = 50;
+    CEvent& halted = m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED);
+    for (size_t i = 0; i < nRuns; ++i)
+    {
+        m_pSession->Start();
+        ASSERT_TRUE(halted.Wait(std::chrono::seconds(20))) << "run " << i;
+    }
+    ASSERT_TRUE(bWaitForRunEnds(nRuns));
+    m_pSequence->StopAndWait();
+
+    auto statuses = Statuses();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(),
+                         SeenStatus{"Starting execution...", RUNNING, nullptr}),
+              static_cast<long>(nRuns));
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), SeenStatus{"Done", FINISHED, nullptr}),
+              static_cast<long>(nRuns));
+}
+
+TEST_F(Sequence, ThousandShortRunsBackToBack)
+{
+    pAddProcess("A", 3);
+    Watch();
+    constexpr size_t nRuns = 1000;
+    CEvent& halted = m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED);
+    for (size_t i = 0; i < nRuns; ++i)
+    {
+        ASSERT_FALSE(m_pSequence->bIsRunning()) << "run " << i;
+        halted.Reset();
+        m_pSession->Start();
+        if (i % 3 == 1)
+            m_pSession->Stop();
+        else if (i % 3 == 2)
+        {
+            // Paused, unless the run was over first; either sets the run event.
+            m_pSession->Pause();
+            ASSERT_TRUE(halted.Wait(std::chrono::seconds(20))) << "run " << i;
+            if (m_pSequence->bIsRunning())
+                m_pSession->Start();
+        }
+        ASSERT_TRUE(bWaitForRunEnds(i + 1)) << "run " << i;
+    }
+    m_pSequence->StopAndWait();
+
+    auto ends = RunEnds();
+    EXPECT_EQ(ends.size(), nRuns);
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), 0), static_cast<long>(nRuns));
+    auto statuses = Statuses();
+    const long nStarted = std::count(statuses.begin(), statuses.end(),
+                                     SeenStatus{"Starting execution...", RUNNING, nullptr});
+    const long nDone =
+        std::count(statuses.begin(), statuses.end(), SeenStatus{"Done", FINISHED, nullptr});
+    const long nStopMessages =
+        std::count(statuses.begin(), statuses.end(),
+                   SeenStatus{"Execution stopped by user.", FINISHED, nullptr});
+    EXPECT_EQ(nStarted, static_cast<long>(nRuns));
+    EXPECT_EQ(nDone + nStopMessages, static_cast<long>(nRuns));
+}
