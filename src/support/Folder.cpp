@@ -1,0 +1,481 @@
+#include "support/Folder.h"
+
+#include "persist/EMCException.h"
+#include "persist/Exception.h"
+#include "platform/ResourceStrings.h"
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+IMPLEMENT_DYNCREATE(CFolder, CTreeNode)
+
+namespace
+{
+constexpr unsigned int IDS_COPY_OF = 363;   // "Copy of %1"
+constexpr unsigned int IDS_COPY_N_OF = 364; // "Copy (%1) of %2"
+constexpr const char* DEFAULT_COPY_OF = "Copy of %1";
+constexpr const char* DEFAULT_COPY_N_OF = "Copy (%1) of %2";
+
+// The text numbered id when it holds every placeholder the caller fills,
+// else the built-in English text (so that the candidates stay distinct).
+CString sNameTemplate(unsigned int id, const char* fallback, bool needsSecond)
+{
+    const CString text = resource_strings::Load(id).value_or(CString());
+    if (text.Find("%1") < 0 || (needsSecond && text.Find("%2") < 0))
+        return fallback;
+    return text;
+}
+
+// The template with "%1" and "%2" replaced in one pass (replacement texts are
+// not searched again).
+CString sFill(const CString& format, const CString& p1, const CString& p2)
+{
+    std::string out;
+    const std::string& text = format.str();
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2'))
+        {
+            out += (text[i + 1] == '1' ? p1 : p2).str();
+            ++i;
+        }
+        else
+            out += text[i];
+    }
+    return CString(std::move(out));
+}
+
+template <class List> CTreeNode* pNodeAt(List& list, std::size_t index)
+{
+    if (index >= list.size())
+        return nullptr;
+    return *std::next(list.begin(), static_cast<std::ptrdiff_t>(index));
+}
+} // namespace
+
+CFolder::CFolder(bool basePart) : CTreeNode(true)
+{
+    try
+    {
+        m_pProtoList = new CTreeNodeList(false);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw CMemoryException();
+    }
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CFolder::CFolder(const CFolder& other, bool basePart, bool) : CTreeNode(other, true)
+{
+    try
+    {
+        for (CTreeNode* node : other.m_subNodes)
+        {
+            CTreeNode* clone = node->pClone();
+            if (!clone)
+                throw CMemoryException();
+            clone->SetParent(this);
+            m_subNodes.push_back(clone);
+        }
+        m_pProtoList = new CTreeNodeList(false);
+        for (CTreeNode* node : *other.m_pProtoList)
+        {
+            CTreeNode* clone = node->pCloneAsProto();
+            if (!clone)
+                throw CMemoryException();
+            clone->SetParent(this);
+            m_pProtoList->push_back(clone);
+        }
+    }
+    catch (...)
+    {
+        m_subNodes.DeleteNodes();
+        if (m_pProtoList)
+            m_pProtoList->Release();
+        throw CMemoryException();
+    }
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CFolder::~CFolder()
+{
+    m_subNodes.DeleteNodes();
+    if (m_pProtoList)
+        m_pProtoList->Release();
+}
+
+void CFolder::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CTreeNode::CreateProps(true);
+    AddProp("Subitems", &m_subNodes);
+    AddProp("Proto Subitems", &m_pProtoList, false);
+}
+
+CTreeNode* CFolder::pClone() const
+{
+    try
+    {
+        return new CFolder(*this, false, false);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+unsigned int CFolder::nGetIconRsrcID(bool open) const
+{
+    return open ? ICON_OPEN : ICON_CLOSED;
+}
+
+bool CFolder::bShowEnabledState() const
+{
+    return false;
+}
+
+bool CFolder::bCanAddSubNode(CTreeNode*)
+{
+    return true;
+}
+
+CString CFolder::sCreateUniqueName(const CString& wanted, CString current)
+{
+    CString trimmed = wanted;
+    trimmed.TrimLeft();
+    if (trimmed.IsEmpty())
+        return current;
+
+    const CString copyOf = sNameTemplate(IDS_COPY_OF, DEFAULT_COPY_OF, false);
+    const CString copyNOf = sNameTemplate(IDS_COPY_N_OF, DEFAULT_COPY_N_OF, true);
+    for (int n = 1;; ++n)
+    {
+        CString candidate;
+        if (n == 1)
+            candidate = wanted;
+        else if (n == 2)
+            candidate = sFill(copyOf, wanted, CString());
+        else
+            candidate = sFill(copyNOf, CString::Formatted("%d", n - 1), wanted);
+        if (!pGetSubNode(candidate, 0, 0) || (!current.IsEmpty() && current == candidate))
+            return candidate;
+    }
+}
+
+void CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
+{
+    if (!node)
+        return;
+    node->SetName(sCreateUniqueName(node->sGetName(), CString()));
+    node->SetParent(this);
+    CDB* db = pGetDB();
+    if (db && !m_subNodes.bInMemory())
+        m_subNodes.Restore(db, false, true);
+
+    auto pos = m_subNodes.end();
+    if (node->nGetType() != 0 && node->nGetNumber() != 0)
+    {
+        const int number = node->nGetNumber();
+        pos = std::find_if(m_subNodes.begin(), m_subNodes.end(),
+                           [number](const CTreeNode* n) { return n->nGetNumber() > number; });
+    }
+    else if (before)
+        pos = std::find(m_subNodes.begin(), m_subNodes.end(), before);
+    m_subNodes.insert(pos, node);
+
+    if (db)
+        m_subNodes.Save(db, true, false);
+    else
+        SetDirty(true, false);
+    UpdateViewsNodeAdded(nullptr, this, node);
+}
+
+void CFolder::RemoveSubNode(CTreeNode* node)
+{
+    if (!node)
+        return;
+    m_subNodes.RemoveNode(node, pGetDB());
+    UpdateViewsNodeDeleted(nullptr, node);
+    if (node->pGetParent() == this)
+        node->SetParent(nullptr);
+}
+
+void CFolder::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
+{
+    if (!replacement)
+        return;
+    auto it = std::find(m_subNodes.begin(), m_subNodes.end(), oldNode);
+    if (oldNode && it != m_subNodes.end())
+    {
+        replacement->SetName(sCreateUniqueName(replacement->sGetName(), CString()));
+        replacement->SetNumber(oldNode->nGetNumber());
+        replacement->SetType(oldNode->nGetType());
+        replacement->SetParent(this);
+        if (oldNode->pGetParent() == this)
+            oldNode->SetParent(nullptr);
+        *it = replacement;
+        m_subNodes.SetDirty(true, false);
+        SetDirty(true, false);
+    }
+    if (replacement->GetOID().IsEmpty())
+        replacement->Save(pGetDB(), true, false);
+    UpdateViewsNodeModified(nullptr, oldNode, replacement);
+}
+
+void CFolder::RestoreSubNodesOnFirstUse()
+{
+    CDB* db = pGetDB();
+    if (!db)
+        return;
+    if (!bInMemory())
+        Restore(db, false, true);
+    if (!m_subNodes.empty())
+        return;
+    try
+    {
+        if (!m_subNodes.bInMemory())
+            m_subNodes.Restore(db, false, true);
+    }
+    catch (const CEMCException&)
+    {
+    }
+    for (CTreeNode* node : m_subNodes)
+    {
+        try
+        {
+            if (!node->bInMemory())
+                node->Restore(db, false, true);
+        }
+        catch (const CEMCException&)
+        {
+        }
+        node->SetParent(this);
+    }
+}
+
+CTreeNode* CFolder::pGetFirstSubNode(NODEPOS& pos)
+{
+    RestoreSubNodesOnFirstUse();
+    pos = NODEPOS();
+    return pGetNextSubNode(pos);
+}
+
+CTreeNode* CFolder::pGetNextSubNode(NODEPOS& pos)
+{
+    CTreeNode* node = pNodeAt(m_subNodes, pos.nNext);
+    if (node)
+        ++pos.nNext;
+    return node;
+}
+
+CTreeNode* CFolder::pGetSubNode(const CTreeNode* node)
+{
+    auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
+    return it == m_subNodes.end() ? nullptr : *it;
+}
+
+bool CFolder::bCanMoveSubNodeUp(CTreeNode* node)
+{
+    return m_subNodes.empty() || *m_subNodes.begin() != node;
+}
+
+bool CFolder::bCanMoveSubNodeDown(CTreeNode* node)
+{
+    return m_subNodes.empty() || *m_subNodes.rbegin() != node;
+}
+
+bool CFolder::bMoveSubNodeUp(CTreeNode* node)
+{
+    auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
+    if (it == m_subNodes.end() || it == m_subNodes.begin())
+        return false;
+    return m_subNodes.SwapNodes(node, *std::prev(it), pGetDB());
+}
+
+bool CFolder::bMoveSubNodeDown(CTreeNode* node)
+{
+    auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
+    if (it == m_subNodes.end() || std::next(it) == m_subNodes.end())
+        return false;
+    return m_subNodes.SwapNodes(node, *std::next(it), pGetDB());
+}
+
+bool CFolder::bAllowSubNodeNameEdit()
+{
+    return (lGetFlags() & CAP_RENAME) != 0;
+}
+
+bool CFolder::bSetSubNodeName(CTreeNode* node, const CString& name)
+{
+    if (!node)
+        return false;
+    NODEPOS pos;
+    for (CTreeNode* other = pGetFirstSubNode(pos); other; other = pGetNextSubNode(pos))
+    {
+        if (other != node && other->sGetName() == name)
+            return false;
+    }
+    node->SetName(name);
+    return true;
+}
+
+void CFolder::AddProtoSubNode(CTreeNode* node)
+{
+    if (!node || !m_pProtoList)
+        return;
+    node->SetParent(this);
+    m_pProtoList->push_back(node);
+    if (CDB* db = pGetDB())
+        m_pProtoList->Save(db, true, false);
+    else
+        SetDirty(true, false);
+}
+
+void CFolder::RemoveProtoSubNode(CTreeNode* node)
+{
+    if (!node || !m_pProtoList)
+        return;
+    m_pProtoList->RemoveNode(node, pGetDB());
+    if (node->pGetParent() == this)
+        node->SetParent(nullptr);
+}
+
+void CFolder::RestoreProtoSubNodesOnFirstUse()
+{
+    CDB* db = pGetDB();
+    if (!db)
+        return;
+    if (!bInMemory())
+        Restore(db, false, true);
+    if (!m_pProtoList || !m_pProtoList->empty())
+        return;
+    if (!m_pProtoList->bInMemory())
+        m_pProtoList->Restore(db, false, true);
+    for (CTreeNode* node : *m_pProtoList)
+    {
+        node->Restore(db, false, true);
+        node->SetParent(this);
+    }
+}
+
+CTreeNode* CFolder::pGetFirstProtoSubNode(NODEPOS& pos)
+{
+    RestoreProtoSubNodesOnFirstUse();
+    pos = NODEPOS();
+    return pGetNextProtoSubNode(pos);
+}
+
+CTreeNode* CFolder::pGetNextProtoSubNode(NODEPOS& pos)
+{
+    if (!m_pProtoList)
+        return nullptr;
+    CTreeNode* node = pNodeAt(*m_pProtoList, pos.nNext);
+    if (node)
+        ++pos.nNext;
+    return node;
+}
+
+CTreeNode* CFolder::pGetProtoSubNode(const CString& name)
+{
+    NODEPOS pos;
+    for (CTreeNode* node = pGetFirstProtoSubNode(pos); node; node = pGetNextProtoSubNode(pos))
+    {
+        if (node->sGetName() == name)
+            return node;
+    }
+    return nullptr;
+}
+
+CTreeNode* CFolder::pGetProtoSubNode(int index)
+{
+    if (index < 0)
+        return nullptr;
+    NODEPOS pos;
+    CTreeNode* node = pGetFirstProtoSubNode(pos);
+    for (int i = 0; node && i < index; ++i)
+        node = pGetNextProtoSubNode(pos);
+    return node;
+}
+
+void CFolder::RestoreSubNodesShallow(CDB* db, bool lock)
+{
+    if (!db)
+        db = pGetDB();
+    if (!db)
+        return;
+    m_subNodes.Restore(db, lock, true);
+    for (CTreeNode* node : m_subNodes)
+    {
+        node->Restore(db, lock, true);
+        node->SetParent(this);
+    }
+}
+
+void CFolder::RestoreProtoSubNodesShallow(CDB* db, bool lock)
+{
+    if (!db)
+        db = pGetDB();
+    if (!db || !m_pProtoList)
+        return;
+    m_pProtoList->Restore(db, lock, true);
+    for (CTreeNode* node : *m_pProtoList)
+    {
+        node->Restore(db, lock, true);
+        node->SetParent(this);
+    }
+}
+
+void CFolder::Restore(CDB* db, bool lock, bool shallow)
+{
+    {
+        // The stored prototype list replaces ours only as a list object: a
+        // row without one keeps ours, and a list that another object already
+        // holds (read earlier in the pass) is shared by reference.
+        struct KeepProtoList
+        {
+            CFolder& folder;
+            CTreeNodeList* before;
+            ~KeepProtoList()
+            {
+                CTreeNodeList*& list = folder.m_pProtoList;
+                if (list == before)
+                    return;
+                if (!list)
+                    list = before;
+                else
+                {
+                    list->AddRef();
+                    if (before)
+                        before->Release();
+                }
+            }
+        } keep{*this, m_pProtoList};
+        CTreeNode::Restore(db, lock, shallow);
+    }
+    if (shallow)
+        return;
+    NODEPOS pos;
+    for (CTreeNode* node = pGetFirstSubNode(pos); node; node = pGetNextSubNode(pos))
+        node->SetParent(this);
+    for (CTreeNode* node = pGetFirstProtoSubNode(pos); node; node = pGetNextProtoSubNode(pos))
+        node->SetParent(this);
+}
+
+void CFolder::PrintSubNodes()
+{
+    NODEPOS pos;
+    for (CTreeNode* node = pGetFirstSubNode(pos); node; node = pGetNextSubNode(pos))
+    {
+    }
+}

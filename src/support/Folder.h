@@ -1,0 +1,119 @@
+#pragma once
+// CFolder: a tree node with an ordered list of sub-nodes and a list of
+// prototype sub-nodes (templates from which new nodes are made). Resource
+// folders, test setups, sequences, processes and the resource library root
+// derive from it.
+//
+// Stored members after those of CTreeNode: "Subitems" (the embedded sub-node
+// list) and "Proto Subitems" (the prototype list, owned through a pointer).
+// The folder owns every node of both lists and frees them when it is
+// destroyed.
+//
+// Lazy restore: a folder read shallowly from a database has empty lists in
+// memory; the first walk over its sub-nodes (or prototypes) reads them, and
+// gives each node this folder as its parent. Sub-node names are kept unique
+// ("Limit", "Copy of Limit", "Copy (2) of Limit", ...). With a database the
+// sub-node list is written at once when a node is added, and rows are
+// removed or exchanged at once; without one the folder is only marked dirty.
+//
+// Walks keep their own positions (NODEPOS), so nested walks over the same
+// folder do not disturb each other; a position is an index, so a walk that
+// removes nodes stays within the list.
+
+#include "support/TreeNode.h"
+#include "support/TreeNodeList.h"
+
+class CFolder : public CTreeNode
+{
+    DECLARE_DYNCREATE(CFolder)
+
+public:
+    static constexpr WORD CLASS_ID = 45;
+    static constexpr unsigned int ICON_CLOSED = 144;
+    static constexpr unsigned int ICON_OPEN = 145;
+
+    // Empty lists; throws CMemoryException when the prototype list cannot be
+    // made.
+    explicit CFolder(bool basePart = false);
+    // The tree-node part, then a clone of every sub-node and prototype of
+    // other that is in memory (no database access), in order, each with this
+    // folder as its parent. Throws CMemoryException when a clone fails. The
+    // last argument is not used.
+    CFolder(const CFolder& other, bool basePart = false, bool unused = false);
+    // A folder owns its nodes: it is copied only by cloning.
+    CFolder& operator=(const CFolder&) = delete;
+    ~CFolder() override;
+
+    WORD wGetClassID() const override { return CLASS_ID; }
+    WORD wGetClassVer() const override { return 1; }
+
+    CTreeNode* pClone() const override;
+    unsigned int nGetIconRsrcID(bool open = false) const override;
+    bool bShowEnabledState() const override;
+
+    bool bCanAddSubNode(CTreeNode* node) override;
+    // Gives node a unique name and this folder as parent, places it (a node
+    // with a type and a number by its number; otherwise before before, or at
+    // the end), writes the list (with a database) and notifies the addition.
+    void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    // Takes node out of the list (with a database its row and record are
+    // deleted at once), notifies the deletion and clears node's parent. The
+    // node is not freed.
+    void RemoveSubNode(CTreeNode* node) override;
+    // Puts replacement in oldNode's place (unique name, oldNode's number and
+    // type), saves a replacement that was never saved and notifies the
+    // modification {oldNode, replacement}. oldNode is not freed.
+    void ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement) override;
+    CTreeNode* pGetFirstSubNode(NODEPOS& pos) override;
+    CTreeNode* pGetNextSubNode(NODEPOS& pos) override;
+    using CTreeNode::pGetSubNode;
+    // node when it is in the sub-node list (in memory), else null.
+    CTreeNode* pGetSubNode(const CTreeNode* node) override;
+    bool bCanMoveSubNodeUp(CTreeNode* node) override;
+    bool bCanMoveSubNodeDown(CTreeNode* node) override;
+    // Exchange node with its neighbour; false when node is missing, already
+    // first (last), or could not be moved.
+    bool bMoveSubNodeUp(CTreeNode* node) override;
+    bool bMoveSubNodeDown(CTreeNode* node) override;
+    // Flag CAP_RENAME of this folder.
+    bool bAllowSubNodeNameEdit() override;
+    // False (nothing changed) when another sub-node has exactly that name;
+    // otherwise renames node.
+    bool bSetSubNodeName(CTreeNode* node, const CString& name) override;
+
+    // Appends a prototype and writes the prototype list (with a database) or
+    // marks the folder dirty. No notification.
+    void AddProtoSubNode(CTreeNode* node) override;
+    // Takes a prototype out (not freed) and clears its parent. No notification.
+    void RemoveProtoSubNode(CTreeNode* node) override;
+    CTreeNode* pGetFirstProtoSubNode(NODEPOS& pos) override;
+    CTreeNode* pGetNextProtoSubNode(NODEPOS& pos) override;
+    CTreeNode* pGetProtoSubNode(const CString& name) override;
+    // The prototype at that zero-based position, or null.
+    CTreeNode* pGetProtoSubNode(int index) override;
+
+    void RestoreProtoSubNodesShallow(CDB* db, bool lock) override;
+    void RestoreSubNodesShallow(CDB* db, bool lock) override;
+    // Unless shallow, every sub-node and prototype gets this folder as its
+    // parent afterwards.
+    void Restore(CDB* db, bool lock, bool shallow) override;
+
+    // Walks the sub-nodes; produces no output.
+    virtual void PrintSubNodes();
+
+    // The first free name among wanted, "Copy of <wanted>", "Copy (2) of
+    // <wanted>", ... (texts 363 and 364); current, when not empty, counts as
+    // free (a node's own name). A wanted name of blanks only gives current.
+    CString sCreateUniqueName(const CString& wanted, CString current);
+
+protected:
+    void CreateProps(bool force) override;
+
+private:
+    // Reads the sub-node list on first use (with a database).
+    void RestoreSubNodesOnFirstUse();
+    void RestoreProtoSubNodesOnFirstUse();
+
+    CTreeNodeList m_subNodes{false};
+    CTreeNodeList* m_pProtoList = nullptr;
+};

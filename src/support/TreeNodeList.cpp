@@ -1,0 +1,116 @@
+#include "support/TreeNodeList.h"
+
+#include "persist/EMCException.h"
+#include "support/TreeNode.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+IMPLEMENT_DYNCREATE(CTreeNodeList, CPersists)
+
+CTreeNodeList::CTreeNodeList(bool basePart) : CPersists(true)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CTreeNodeList::~CTreeNodeList() = default;
+
+void CTreeNodeList::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CPersists::CreateProps(true);
+    AddProp("Nodes", &m_nodes);
+}
+
+void CTreeNodeList::push_back(CTreeNode* const& node)
+{
+    SetDirty(true, false);
+    m_nodes.push_back(node);
+}
+
+CTreeNodeList::iterator CTreeNodeList::insert(iterator pos, CTreeNode* const& node)
+{
+    SetDirty(true, false);
+    return m_nodes.insert(pos, node);
+}
+
+unsigned long CTreeNodeList::AddRef()
+{
+    return ++m_nRefCount;
+}
+
+unsigned long CTreeNodeList::Release()
+{
+    if (m_nRefCount > 0)
+        --m_nRefCount;
+    if (m_nRefCount != 0)
+        return m_nRefCount;
+    DeleteNodes();
+    delete this;
+    return 0;
+}
+
+void CTreeNodeList::DeleteNodes()
+{
+    // A node listed twice is freed once.
+    std::unordered_set<CTreeNode*> freed;
+    std::list<CTreeNode*> nodes;
+    nodes.swap(m_nodes);
+    for (CTreeNode* node : nodes)
+    {
+        if (!node || !freed.insert(node).second)
+            continue;
+        try
+        {
+            delete node;
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
+void CTreeNodeList::Restore(CDB* db, bool lock, bool shallow)
+{
+    CPersists::Restore(db, lock, shallow);
+    if (shallow)
+        m_nodes.Restore(db, lock, shallow);
+}
+
+void CTreeNodeList::RemoveNode(CTreeNode* node, CDB* db)
+{
+    m_nodes.remove(node);
+    if (db)
+        m_nodes.DeleteObject(db, node);
+    else
+        SetDirty(true, false);
+}
+
+bool CTreeNodeList::SwapNodes(CTreeNode* a, CTreeNode* b, CDB* db)
+{
+    auto itA = std::find(m_nodes.begin(), m_nodes.end(), a);
+    auto itB = std::find(m_nodes.begin(), m_nodes.end(), b);
+    if (db)
+    {
+        try
+        {
+            if (!m_nodes.SwapObjects(db, a, b))
+                return false;
+        }
+        catch (const CEMCException&)
+        {
+            return false;
+        }
+    }
+    if (itA == m_nodes.end() || itB == m_nodes.end())
+        return false;
+    std::iter_swap(itA, itB);
+    if (!db)
+        SetDirty(true, false);
+    return true;
+}
