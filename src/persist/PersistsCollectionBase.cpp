@@ -495,16 +495,22 @@ void CPersistsCollectionBase::SaveCollection(
 
     const CString failure = sGetObjectName() + "-" + Text(1483);
     auto rs = std::make_unique<CRecordset>(db);
+    bool tableFailed = false;
     try
     {
+        bool opened = false;
         try
         {
             rs->Open(CRecordset::dbOpenDynaset, sSelectRows(orderBy), SelectParams());
+            opened = true;
         }
         catch (const CDaoException& e)
         {
             if (e.lGetErrorCode() != JET_NO_SUCH_TABLE)
                 throw;
+        }
+        if (!opened)
+        {
             try
             {
                 CreateTable(db);
@@ -512,68 +518,19 @@ void CPersistsCollectionBase::SaveCollection(
             catch (...)
             {
                 // CreateTable recorded its failure.
-                RegisterCleanup();
-                rs.reset();
-                db->MethodExit();
-                return;
+                tableFailed = true;
             }
-            rs->Open(CRecordset::dbOpenDynaset, sSelectRows(orderBy), SelectParams());
+            if (!tableFailed)
+                rs->Open(CRecordset::dbOpenDynaset, sSelectRows(orderBy), SelectParams());
         }
-        rs->SetLockingMode(true);
-
-        long count = 0;
-        if (!(rs->IsBOF() && rs->IsEOF()))
+        if (!tableFailed)
         {
-            rs->MoveLast();
-            count = rs->GetRecordCount();
+            rs->SetLockingMode(true);
+            std::vector<CCollRow> rows;
+            makeRows(rows);
+            WriteRows(*rs, rows, flags.bOwnedObjects(), db);
+            rs->Close();
         }
-
-        std::vector<CCollRow> rows;
-        makeRows(rows);
-        long n = 0;
-        for (CCollRow& row : rows)
-        {
-            ++n;
-            if (n > count)
-                PlaceRow(*rs, true);
-            else
-            {
-                if (n == 1)
-                    rs->MoveFirst();
-                else
-                    rs->MoveNext();
-                PlaceRow(*rs, false);
-            }
-            SaveObjectInColl(*rs, row.value, row.bHasThird ? &row.third : nullptr,
-                             flags.bOwnedObjects(), db);
-        }
-
-        // Rows beyond the last element.
-        while (n < count)
-        {
-            if (n == 0)
-                rs->MoveFirst();
-            else
-                rs->MoveNext();
-            if (flags.bOwnedObjects())
-            {
-                COleVariant old;
-                rs->GetFieldValue(1, old);
-                if (old.GetType() == VT_CY && old.cyVal() != 0 && !registry->FindObj(old.cyVal()))
-                {
-                    try
-                    {
-                        db->Delete(COID(old.cyVal()));
-                    }
-                    catch (...)
-                    {
-                    }
-                }
-            }
-            rs->Delete();
-            ++n;
-        }
-        rs->Close();
     }
     catch (const CException& e)
     {
@@ -583,9 +540,65 @@ void CPersistsCollectionBase::SaveCollection(
         return;
     }
     rs.reset();
-    SetDirty(false, false);
     RegisterCleanup();
+    if (!tableFailed)
+        SetDirty(false, false);
     db->MethodExit();
+}
+
+void CPersistsCollectionBase::WriteRows(CRecordset& rs, std::vector<CCollRow>& rows,
+                                        bool ownedObjects, CDB* db)
+{
+    CClassRegistry* registry = CClassRegistry::pGetInstance();
+    long count = 0;
+    if (!(rs.IsBOF() && rs.IsEOF()))
+    {
+        rs.MoveLast();
+        count = rs.GetRecordCount();
+    }
+
+    long n = 0;
+    for (CCollRow& row : rows)
+    {
+        ++n;
+        if (n > count)
+            PlaceRow(rs, true);
+        else
+        {
+            if (n == 1)
+                rs.MoveFirst();
+            else
+                rs.MoveNext();
+            PlaceRow(rs, false);
+        }
+        SaveObjectInColl(rs, row.value, row.bHasThird ? &row.third : nullptr, ownedObjects, db);
+    }
+
+    // Rows beyond the last element.
+    while (n < count)
+    {
+        if (n == 0)
+            rs.MoveFirst();
+        else
+            rs.MoveNext();
+        if (ownedObjects)
+        {
+            COleVariant old;
+            rs.GetFieldValue(1, old);
+            if (old.GetType() == VT_CY && old.cyVal() != 0 && !registry->FindObj(old.cyVal()))
+            {
+                try
+                {
+                    db->Delete(COID(old.cyVal()));
+                }
+                catch (...)
+                {
+                }
+            }
+        }
+        rs.Delete();
+        ++n;
+    }
 }
 
 bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool objectElements,
@@ -803,9 +816,61 @@ bool CPersistsCollectionBase::SwapObjects(CDB* db, CPersists* a, CPersists* b)
         return false;
     }
 
+    // The three row changes; false when a row is missing, an exception when
+    // the database fails.
     CRecordset rs(db);
+    auto exchange = [&]() -> bool
+    {
+        rs.Open(CRecordset::dbOpenDynaset,
+                "SELECT * FROM " + CDB::sQuoteName(GetClassNameA()) + " WHERE \"OID\" = ?",
+                SelectParams());
+        rs.SetLockingMode(true);
+        if (rs.IsBOF() && rs.IsEOF())
+            return true;
+        const CString criteria("\"Collected OID\" = ?");
+        if (!rs.FindFirst(criteria, {OIDVariant(a->GetOID())}))
+            return false;
+        // a's row holds no element until b's row has taken a.
+        const std::int64_t rowA = rs.GetRowID();
+        rs.Edit();
+        rs.SetFieldValue(1, COleVariant::Currency(0));
+        rs.Update();
+
+        if (!rs.FindFirst(criteria, {OIDVariant(b->GetOID())}))
+            return false;
+        rs.Edit();
+        rs.SetFieldValue(1, OIDVariant(a->GetOID()));
+        rs.Update();
+
+        // Back to a's row by its row (another row could hold 0 too).
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        {
+            if (rs.GetRowID() == rowA)
+            {
+                rs.Edit();
+                rs.SetFieldValue(1, OIDVariant(b->GetOID()));
+                rs.Update();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    std::unique_ptr<CException> error;
+    bool exchanged = false;
+    try
+    {
+        exchanged = exchange();
+        if (exchanged)
+            db->CommitTrans();
+    }
+    catch (const CException& e)
+    {
+        exchanged = false;
+        error = e.Clone();
+    }
     // Every way out ends the transaction before MethodExit.
-    auto fail = [&](const CException* e)
+    if (!exchanged)
     {
         try
         {
@@ -814,66 +879,14 @@ bool CPersistsCollectionBase::SwapObjects(CDB* db, CPersists* a, CPersists* b)
         catch (...)
         {
         }
-        rs.Close();
-        RegisterCleanup();
-        db->MethodExit(failure, e);
-        return false;
-    };
-    try
-    {
-        rs.Open(CRecordset::dbOpenDynaset,
-                "SELECT * FROM " + CDB::sQuoteName(GetClassNameA()) + " WHERE \"OID\" = ?",
-                SelectParams());
-        rs.SetLockingMode(true);
-    }
-    catch (const CException& e)
-    {
-        return fail(&e);
-    }
-    try
-    {
-        if (!(rs.IsBOF() && rs.IsEOF()))
-        {
-            const CString criteria("\"Collected OID\" = ?");
-            if (!rs.FindFirst(criteria, {OIDVariant(a->GetOID())}))
-                return fail(nullptr);
-            // a's row holds no element until b's row has taken a.
-            const std::int64_t rowA = rs.GetRowID();
-            rs.Edit();
-            rs.SetFieldValue(1, COleVariant::Currency(0));
-            rs.Update();
-
-            if (!rs.FindFirst(criteria, {OIDVariant(b->GetOID())}))
-                return fail(nullptr);
-            rs.Edit();
-            rs.SetFieldValue(1, OIDVariant(a->GetOID()));
-            rs.Update();
-
-            // Back to a's row (by its row, not by the value 0, which another
-            // row could hold too).
-            bool found = false;
-            for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-            {
-                if (rs.GetRowID() == rowA)
-                {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                return fail(nullptr);
-            rs.Edit();
-            rs.SetFieldValue(1, OIDVariant(b->GetOID()));
-            rs.Update();
-        }
-        db->CommitTrans();
-    }
-    catch (const CException& e)
-    {
-        return fail(&e);
     }
     rs.Close();
     RegisterCleanup();
+    if (!exchanged)
+    {
+        db->MethodExit(failure, error.get());
+        return false;
+    }
     db->MethodExit();
     return true;
 }

@@ -286,6 +286,8 @@ protected:
 private:
     // AddNew or Edit of the current row, tried again while another user holds it.
     static void PlaceRow(CRecordset& rs, bool addNew);
+    // Rewrites the rows of an open collection recordset with rows, in order.
+    void WriteRows(CRecordset& rs, std::vector<CCollRow>& rows, bool ownedObjects, CDB* db);
     // Walks objects class by class and calls visit on each (SaveObjects, RestoreObjects).
     void VisitByClass(std::list<CPersists*>& objects, CDB* db, const CString& failure,
                       const std::function<void(CPersists*)>& visit);

@@ -158,6 +158,22 @@ TEST_F(ObjSetTest, GrowAndShrinkRewriteInPlace)
         EXPECT_FALSE(HasRecord("CFreqAmp", COID(oid)));
 }
 
+TEST_F(ObjSetTest, TableThatCannotBeRegisteredStopsTheSave)
+{
+    // The class id is taken in "_CLASSIDs" already: the new table cannot be
+    // registered, the save reports it and leaves nothing behind.
+    m_db.Execute("INSERT INTO \"_CLASSIDs\" VALUES (37, 'Other', 1)");
+    CPointSet set;
+    set.insert(CFreqAmp(1.0, 0.0f));
+    const CString errors = Thrown([&] { set.Save(&m_db, true, false); });
+    EXPECT_EQ(errors.Find("Problem adding class to class ID table -SETCFREQAMP: 3022 - "), 0)
+        << errors;
+    EXPECT_EQ(errors.Find("\n"), errors.GetLength() - 1) << "one text: " << errors;
+    CRecordset rs(&m_db);
+    EXPECT_THROW(rs.Open(CRecordset::dbOpenTable, "SETCFREQAMP"), CDaoException);
+    EXPECT_TRUE(set.IsDirty(false));
+}
+
 TEST_F(ObjSetTest, NotInMemoryIsNotWritten)
 {
     CCorrectionOwner owner;
