@@ -802,6 +802,28 @@ TEST_F(CollectionBaseTest, SwapObjectsWithAMissingElementRollsBack)
     EXPECT_FALSE(m_db.bInTransaction());
 }
 
+TEST_F(RowLockTest, SwapObjectsOnRowsHeldByAnotherUserChangesNothing)
+{
+    const auto before = Rows(m_list);
+    const CString errors = [&]
+    {
+        try
+        {
+            m_list.SwapObjects(&m_db, m_list[0], m_list[1]);
+        }
+        catch (const CEMCException& e)
+        {
+            return e.sGetErrorMessage();
+        }
+        return CString();
+    }();
+    EXPECT_EQ(errors.Find("LISTCTREENODE-SwapObjects: 3260 - "), 0) << errors;
+    EXPECT_EQ(errors.Find("\n"), errors.GetLength() - 1) << "one line: " << errors;
+    EXPECT_EQ(Elements(Rows(m_list)), Elements(before));
+    EXPECT_FALSE(m_db.bInTransaction());
+    EXPECT_EQ(m_db.nGetFunctionCallDepth(), 0u);
+}
+
 TEST_F(CollectionBaseTest, SwapObjectsInsideAnOpenTransactionIsASavepoint)
 {
     CTestObjList list;
