@@ -107,7 +107,8 @@ TEST_F(TreeNodeNotifyTest, TheSenderIsNotToldOfItsOwnChange)
     EXPECT_EQ(m_log, (EventLog{"v1 35043 Old->A", "v2 35043 Old->A", "owner renamed Old->A",
                                "c1 renamed Old->A", "c2 renamed Old->A"}));
 
-    // A removed view hears nothing more.
+    // A view added twice is sent to once; a removed view hears nothing more.
+    m_root.AddView(&m_v2);
     m_root.RemoveView(&m_v1);
     m_root.RemoveView(&both);
     m_root.RemoveClient(&both);
