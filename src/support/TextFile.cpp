@@ -1,0 +1,317 @@
+#include "support/TextFile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <string_view>
+#include <strings.h>
+#include <sys/stat.h>
+#include <type_traits>
+#include <unistd.h>
+
+namespace textfile
+{
+namespace
+{
+// Length of the UTF-8 sequence at p (at most n bytes available); 0 when it
+// is malformed (overlong forms, surrogates and values past U+10FFFF too).
+std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t n)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    std::size_t len = 0;
+    unsigned int min = 0;
+    unsigned int cp = 0;
+    if ((c & 0xE0) == 0xC0)
+    {
+        len = 2;
+        min = 0x80;
+        cp = c & 0x1F;
+    }
+    else if ((c & 0xF0) == 0xE0)
+    {
+        len = 3;
+        min = 0x800;
+        cp = c & 0x0F;
+    }
+    else if ((c & 0xF8) == 0xF0)
+    {
+        len = 4;
+        min = 0x10000;
+        cp = c & 0x07;
+    }
+    else
+        return 0;
+    if (n < len)
+        return 0;
+    for (std::size_t i = 1; i < len; ++i)
+    {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+// Empty when the line is acceptable text, else why not.
+const char* CheckLine(const std::string& line)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i < n;)
+    {
+        const unsigned char c = p[i];
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            return "holds a control character; the file is not a text file";
+        const std::size_t len = Utf8SequenceLength(p + i, n - i);
+        if (len == 0)
+            return "is not UTF-8 text";
+        i += len;
+    }
+    return "";
+}
+
+CString LineError(std::size_t lineNumber, const char* what)
+{
+    return CString::Formatted("Line %zu %s.", lineNumber, what);
+}
+
+// The permissions a new file gets: 0666 less the process's file mode mask.
+mode_t NewFileMode()
+{
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+        {
+            mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            break;
+        }
+    return 0666 & ~mask;
+}
+
+// Trims blanks and tabs from both ends.
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+template <class T> bool ParseNumber(const CString& text, T& value)
+{
+    std::string_view s = TrimBlanks(text.str());
+    if (!s.empty() && s.front() == '+')
+    {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-')
+            return false;
+    }
+    if (s.empty())
+        return false;
+    T parsed{};
+    const char* end = s.data() + s.size();
+    std::from_chars_result result;
+    if constexpr (std::is_floating_point_v<T>)
+        result = std::from_chars(s.data(), end, parsed, std::chars_format::general);
+    else
+        result = std::from_chars(s.data(), end, parsed);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(parsed))
+            return false;
+    value = parsed;
+    return true;
+}
+} // namespace
+
+bool bReadLines(std::istream& file, std::vector<CString>& lines, CString& error)
+{
+    lines.clear();
+    error.Empty();
+    std::streambuf* buffer = file.rdbuf();
+    if (!buffer || !file.good())
+    {
+        error = "The file cannot be read.";
+        return false;
+    }
+    // Reads at most one byte more than allowed, to see that there is more.
+    std::string text;
+    char chunk[16384];
+    for (;;)
+    {
+        const std::streamsize got = buffer->sgetn(chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        text.append(chunk, static_cast<std::size_t>(got));
+        if (text.size() > MAX_FILE_BYTES)
+        {
+            error = CString::Formatted("The file is larger than %zu bytes.", MAX_FILE_BYTES);
+            return false;
+        }
+    }
+
+    std::size_t pos = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        pos = 3;
+    std::vector<CString> read;
+    while (pos < text.size())
+    {
+        std::size_t end = text.find('\n', pos);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos)
+            end = text.size();
+        while (end > pos && text[end - 1] == '\r')
+            --end;
+        const std::size_t lineNumber = read.size() + 1;
+        if (lineNumber > MAX_LINES)
+        {
+            error = CString::Formatted("The file has more than %zu lines.", MAX_LINES);
+            return false;
+        }
+        if (end - pos > MAX_LINE_BYTES)
+        {
+            error = CString::Formatted("Line %zu is longer than %zu characters.", lineNumber,
+                                       MAX_LINE_BYTES);
+            return false;
+        }
+        std::string line = text.substr(pos, end - pos);
+        if (const char* why = CheckLine(line); *why)
+        {
+            error = LineError(lineNumber, why);
+            return false;
+        }
+        read.emplace_back(std::move(line));
+        pos = next;
+    }
+    lines = std::move(read);
+    return true;
+}
+
+bool bContainsNoCase(const CString& text, const char* word)
+{
+    const std::string& s = text.str();
+    const std::size_t n = std::strlen(word);
+    if (n == 0)
+        return true;
+    if (s.size() < n)
+        return false;
+    for (std::size_t i = 0; i + n <= s.size(); ++i)
+        if (::strncasecmp(s.data() + i, word, n) == 0)
+            return true;
+    return false;
+}
+
+bool bParseDouble(const CString& text, double& value)
+{
+    return ParseNumber(text, value);
+}
+
+bool bParseFloat(const CString& text, float& value)
+{
+    double parsed = 0.0;
+    if (!ParseNumber(text, parsed) || std::fabs(parsed) > std::numeric_limits<float>::max())
+        return false;
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+bool bParseInt(const CString& text, int& value)
+{
+    return ParseNumber(text, value);
+}
+
+bool bGetDelimiterChar(const CString& word, char& separator)
+{
+    static constexpr struct
+    {
+        const char* word;
+        char separator;
+    } WORDS[] = {{"TAB", '\t'}, {"COMMA", ','}, {"SEMICOLON", ';'}, {"SPACE", ' '}};
+    for (const auto& entry : WORDS)
+        if (word.CompareNoCase(entry.word) == 0)
+        {
+            separator = entry.separator;
+            return true;
+        }
+    return false;
+}
+
+bool bReplaceFile(const CString& path, const std::string& bytes, CString& error)
+{
+    error.Empty();
+    const std::string& target = path.str();
+    if (target.empty())
+    {
+        error = "No file name was given.";
+        return false;
+    }
+    mode_t mode = 0;
+    struct stat info;
+    if (::stat(target.c_str(), &info) == 0)
+    {
+        if (!S_ISREG(info.st_mode))
+        {
+            error = "\"" + path + "\" is not a file.";
+            return false;
+        }
+        mode = info.st_mode & 07777;
+    }
+    else
+        mode = NewFileMode();
+
+    std::string temp = target + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = "\"" + path + "\" cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, mode) == 0;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (ok && left > 0)
+    {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int savedErrno = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok)
+    {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
+    {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok)
+    {
+        ::unlink(temp.c_str());
+        error = "\"" + path + "\" cannot be written: " + std::strerror(savedErrno);
+        return false;
+    }
+    return true;
+}
+} // namespace textfile
