@@ -1,0 +1,152 @@
+#pragma once
+// CPersistsObjMap<K, V, classId>: an ordered map with unique keys from K to a
+// plain value V (a text or an integer). It is the standard map, which its
+// owner fills and reads directly, and a persistent object of its own,
+// embedded in its owner as a stored member.
+//
+// Stored form: one row an entry, in ascending key order, in the table of the
+// collection class (CollClsProps): "OID" (the map's OID), the value column
+// ("Collected CString", "Collected integer", ...) and the key column ("Key "
+// followed by the key type's column name). There are no element objects.
+// Rows are rewritten in place and read in table order; when two rows carry
+// the same key, the first row's value is kept.
+
+#include "persist/ClassRegistry.h"
+#include "persist/DB.h"
+#include "persist/DBMethodGuard.h"
+#include "persist/Persists.h"
+#include "persist/PersistsCollectionBase.h"
+#include "persist/Recordset.h"
+#include "persist/TableDef.h"
+#include "platform/ResourceStrings.h"
+#include "platform/String.h"
+
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+template <class K, class V, WORD classId, class Compare = std::less<K>,
+          class A = std::allocator<std::pair<const K, V>>>
+class CPersistsObjMap : public CPersistsCollectionBase, public std::map<K, V, Compare, A>
+{
+public:
+    using map_type = std::map<K, V, Compare, A>;
+    static_assert(!std::is_base_of_v<CPersists, std::remove_pointer_t<V>>,
+                  "the values are plain values");
+
+    CPersistsObjMap() = default;
+    ~CPersistsObjMap() override = default;
+    CPersistsObjMap(const CPersistsObjMap&) = delete;
+    CPersistsObjMap& operator=(const CPersistsObjMap&) = delete;
+
+    WORD wGetClassID() const override { return classId; }
+    WORD wGetClassVer() const override { return 1; }
+    // The table name of the collection class ("map_<id>" without a row).
+    CString GetClassNameA() const override { return sGetCollClassName(classId, "map"); }
+
+    void CreateTable(CDB* db) override
+    {
+        CreateCollectionTable(db,
+                              [](CTableDef& td)
+                              {
+                                  CreateColumn(&td, static_cast<V*>(nullptr), CString());
+                                  CreateColumn(&td, static_cast<K*>(nullptr), "Key ");
+                              });
+    }
+
+    // Writes every entry in ascending key order (only when in memory).
+    void Save(CDB* db, bool release, bool force) override
+    {
+        SaveCollection(
+            db, release, force, false, "rowid", [](std::list<CPersists*>&) {},
+            [this](std::vector<CCollRow>& rows)
+            {
+                rows.reserve(this->size());
+                for (const auto& entry : Entries())
+                {
+                    CCollRow row;
+                    CopyToVariant(row.value, entry.second);
+                    row.bHasThird = true;
+                    CopyToVariant(row.third, entry.first);
+                    rows.push_back(std::move(row));
+                }
+            });
+    }
+
+    // Not in memory: rebuilds the map from its rows. A failure while reading
+    // keeps the entries read so far and leaves the map not in memory.
+    void Restore(CDB* db, bool /*lock*/, bool /*shallow*/) override
+    {
+        if (!db)
+            return;
+        CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
+        CClassRegistry::PassScope pass;
+        const CString name = sGetObjectName();
+        if (GetOID().IsEmpty())
+        {
+            RegisterCleanup();
+            CString text = "#6015";
+            if (auto s = resource_strings::Load(6015))
+                text = *s;
+            db->MethodExit(name + "-Restore: " + text);
+            return;
+        }
+        if (bInMemory())
+        {
+            RegisterCleanup();
+            db->MethodExit();
+            return;
+        }
+        try
+        {
+            CRecordset rs(db);
+            rs.Open(CRecordset::dbOpenDynaset, sSelectRows("rowid"), SelectParams());
+            Entries().clear();
+            if (!(rs.IsBOF() && rs.IsEOF()))
+            {
+                for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+                {
+                    COleVariant value;
+                    COleVariant key;
+                    rs.GetFieldValue(1, value);
+                    rs.GetFieldValue(2, key);
+                    V v{};
+                    K k{};
+                    GetValue(v, value);
+                    GetValue(k, key);
+                    this->emplace(std::move(k), std::move(v));
+                }
+            }
+            rs.Close();
+        }
+        catch (const CException& e)
+        {
+            RegisterCleanup();
+            db->MethodExit(name + "-Restore ", &e);
+            return;
+        }
+        SetInMemory(true);
+        RegisterCleanup();
+        db->MethodExit();
+    }
+
+    // The map becomes a new, unsaved object.
+    void ClearOIDs() override
+    {
+        SetOID(COID());
+        SetDirty(true, false);
+    }
+
+    // The flags are the map's own: there are no element objects.
+    void SetReadOnly(bool readOnly, bool) override { CPersists::SetReadOnly(readOnly, false); }
+    bool IsDirty(bool) const override { return CPersists::IsDirty(false); }
+    void SetDirty(bool dirty, bool) override { CPersists::SetDirty(dirty, false); }
+
+private:
+    map_type& Entries() { return *this; }
+    const map_type& Entries() const { return *this; }
+};
