@@ -261,3 +261,60 @@ TEST_F(PersistsMultimapTest, NotInMemoryIsNotWrittenAndSecondSaveInPassWritesNot
     EXPECT_EQ(Count("MULTIMAPCSIGNALLIST"), "1");
     alone.clear();
 }
+
+// Holds one of its signals also through a pointer member that is restored
+// before the multimap.
+class CSharedSignalHolder : public CPersists
+{
+    DECLARE_DYNCREATE(CSharedSignalHolder)
+
+public:
+    explicit CSharedSignalHolder(bool basePart = false) : CPersists(true)
+    {
+        if (!basePart)
+        {
+            InitPersistence();
+            CreateProps(false);
+        }
+    }
+    ~CSharedSignalHolder() override
+    {
+        for (auto& entry : m_signals)
+            if (entry.second != m_pFirst)
+                delete entry.second;
+        delete m_pFirst;
+    }
+    WORD wGetClassID() const override { return 954; }
+
+    CKeyedSignal* m_pFirst = nullptr;
+    CSignalMultimap m_signals;
+
+protected:
+    void CreateProps(bool force) override
+    {
+        if (!force && iGetNumProps() != 0)
+            return;
+        CPersists::CreateProps(true);
+        AddProp("First", &m_pFirst, false);
+        AddProp("Signal List", &m_signals);
+    }
+};
+IMPLEMENT_DYNCREATE(CSharedSignalHolder, CPersists)
+
+TEST_F(PersistsMultimapTest, SignalRestoredEarlierInThePassComesFirstAmongEqualKeys)
+{
+    CSharedSignalHolder saved;
+    saved.m_signals.emplace(1e6, new CKeyedSignal(1e6, "x"));
+    saved.m_pFirst = new CKeyedSignal(1e6, "y");
+    saved.m_signals.emplace(1e6, saved.m_pFirst);
+    SaveNew(saved);
+    EXPECT_EQ(Count("CKeyedSignal"), "2");
+
+    CSharedSignalHolder read;
+    EXPECT_EQ(Load(read), "");
+    ASSERT_NE(read.m_pFirst, nullptr);
+    ASSERT_EQ(read.m_signals.size(), 2u);
+    // The same object, not read twice, placed before the signal read anew.
+    EXPECT_EQ(read.m_signals.begin()->second, read.m_pFirst);
+    EXPECT_EQ(std::next(read.m_signals.begin())->second->m_strText, CString("x"));
+}
