@@ -1,0 +1,148 @@
+#include "KeyedDBFixture.h"
+
+#include "support/FakeApplication.h"
+#include "support/GraphSettings.h"
+#include "support/GraphSettingsEx.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/FreqBuckets.h"
+#include "units/Units.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> Margins(CGraphSettings& s)
+{
+    std::vector<CLimitMargin> margins;
+    s.GetLimitMargin(margins);
+    std::vector<std::string> out;
+    for (const CLimitMargin& m : margins)
+        out.push_back(
+            CString::Formatted("%s:%d:%d", m.sGetName(), m.bGetUsed() ? 1 : 0, m.nGetMargin())
+                .str());
+    return out;
+}
+} // namespace
+
+class GraphSettingsTest : public KeyedDBFixture
+{
+};
+
+TEST_F(GraphSettingsTest, NewRecordHoldsTheDefaults)
+{
+    CGraphSettings s;
+    EXPECT_EQ(s.m_dStartFreq, 30.0);
+    EXPECT_EQ(s.m_dStopFreq, 1000.0);
+    EXPECT_EQ(s.m_dRefLevel, 80.0);
+    EXPECT_EQ(s.m_nDBPerDiv, 10u);
+    EXPECT_EQ(s.m_nAmpDivs, 10);
+    EXPECT_EQ(s.m_nFreqUnit, FREQ_MHZ);
+    EXPECT_EQ(s.m_nAmpUnit, AMP_DBUV);
+    EXPECT_EQ(s.m_nFreqScale, INTERPOLATION_LINEAR);
+    EXPECT_EQ(s.m_crGridColor, 0xC0C0C0u);
+    EXPECT_EQ(s.m_crBackgroundColor, 0xFFFFFFu);
+    EXPECT_EQ(s.m_crTextColor, 0u);
+    EXPECT_EQ(s.m_nFontSize, 1);
+    EXPECT_FALSE(s.m_bZoomedIn);
+    EXPECT_TRUE(s.IsDirty(false));
+
+    CGraphSettingsEx ex;
+    EXPECT_FALSE(ex.m_bCreateMaxTrace || ex.m_bCreateMinTrace || ex.m_bCreateDiffTrace);
+    EXPECT_EQ(ex.m_crDiffTraceColor, 0xFF0000u);
+}
+
+TEST_F(GraphSettingsTest, MarginsKeepTheirUsedFlagAndMatchNamesExactly)
+{
+    CGraphSettings s;
+    s.SetMargin("A", -10);
+    EXPECT_EQ(Margins(s), std::vector<std::string>{"A:0:-10"});
+    s.SetLimitMargin(
+        {CLimitMargin("A", true, -10), CLimitMargin("B", true, -6), CLimitMargin("A", false, 99)});
+    s.SetMargin("A", -3);
+    s.UpdateMargin("C", 4);
+    EXPECT_EQ(Margins(s), (std::vector<std::string>{"A:1:-3", "B:1:-6", "C:0:4"}));
+    EXPECT_EQ(s.nGetMargin("A"), -3);
+    EXPECT_EQ(s.nGetMargin("a"), 0);
+    s.RemoveMargin("B");
+    s.RemoveMargin("none");
+    EXPECT_EQ(Margins(s), (std::vector<std::string>{"A:1:-3", "C:0:4"}));
+    s.RemoveAllMargins();
+    EXPECT_TRUE(Margins(s).empty());
+}
+
+TEST_F(GraphSettingsTest, SynUnitsConvertsSpanAndReferenceButNotTheZoom)
+{
+    CFakeApplication app;
+    app.m_options.m_eFreqUnit = FREQ_HZ;
+    app.m_options.m_eAmpUnit = AMP_DBM;
+    SetApp(&app);
+    CGraphSettings s;
+    s.m_dZoomInStartFreq = 40.0;
+    s.m_dZoomInStopFreq = 50.0;
+    EXPECT_EQ(GraphSettingsSynUnits(&s), &s);
+    SetApp(nullptr);
+    EXPECT_DOUBLE_EQ(s.m_dStartFreq, 30e6);
+    EXPECT_DOUBLE_EQ(s.m_dStopFreq, 1000e6);
+    EXPECT_FLOAT_EQ(static_cast<float>(s.m_dRefLevel), UnitsConvertAmp(80.0f, AMP_DBUV, AMP_DBM));
+    EXPECT_NEAR(s.m_dRefLevel, -26.99, 0.01);
+    EXPECT_EQ(s.m_nFreqUnit, FREQ_HZ);
+    EXPECT_EQ(s.m_nAmpUnit, AMP_DBM);
+    EXPECT_EQ(s.m_dZoomInStartFreq, 40.0);
+    EXPECT_EQ(s.m_dZoomInStopFreq, 50.0);
+    EXPECT_EQ(GraphSettingsSynUnits(nullptr), nullptr);
+}
+
+TEST_F(GraphSettingsTest, AssignmentCopiesAndSettingsRoundTrip)
+{
+    CGraphSettings s;
+    s.m_dStartFreq = 0.15;
+    s.m_dStopFreq = 30.0;
+    s.m_nFreqScale = INTERPOLATION_LOG;
+    s.m_strNotes = "notes";
+    s.m_CompositeTraces.push_back("Trace 1");
+    s.m_CompositeTraces.push_back("Trace 2");
+    s.m_LimitLines.push_back("EN 55022 B");
+    s.SetMargin("EN 55022 B", -6);
+    s.m_bZoomedIn = true;
+    s.m_strTraceColorName = "Red";
+    s.m_crTraceColor = 0x0000FF;
+
+    CGraphSettings copy;
+    copy = s;
+    EXPECT_EQ(copy.m_strTraceColorName, CString("Red"));
+    EXPECT_EQ(copy.m_crTraceColor, 0x0000FFu);
+    SaveNew(copy);
+    EXPECT_EQ(Count("VECTORCSTRING"), "3");
+    EXPECT_EQ(Count("SETLIMITMARGIN"), "1");
+
+    CGraphSettings read;
+    EXPECT_EQ(Load(read), "");
+    EXPECT_EQ(read.m_dStartFreq, 0.15);
+    EXPECT_EQ(read.m_nFreqScale, INTERPOLATION_LOG);
+    EXPECT_EQ(read.m_strNotes, CString("notes"));
+    EXPECT_EQ(std::vector<CString>(read.m_CompositeTraces.begin(), read.m_CompositeTraces.end()),
+              (std::vector<CString>{"Trace 1", "Trace 2"}));
+    EXPECT_EQ(read.m_LimitLines.size(), 1u);
+    EXPECT_EQ(read.nGetMargin("EN 55022 B"), -6);
+    EXPECT_TRUE(read.m_bZoomedIn);
+    // The unstored members are not read back.
+    EXPECT_TRUE(read.m_strTraceColorName.IsEmpty());
+
+    CGraphSettingsEx ex;
+    ex.m_bCreateDiffTrace = true;
+    ex.m_strDiffTraceName = "A-B";
+    ex.m_MinMaxTraceNames.push_back("T1");
+    ex.m_crDiffTraceColor = 0x00FF00;
+    CGraphSettingsEx exCopy(ex);
+    EXPECT_EQ(exCopy.m_crDiffTraceColor, 0x00FF00u);
+    SaveNew(exCopy);
+    CGraphSettingsEx exRead;
+    EXPECT_EQ(Load(exRead), "");
+    EXPECT_TRUE(exRead.m_bCreateDiffTrace);
+    EXPECT_EQ(exRead.m_strDiffTraceName, CString("A-B"));
+    ASSERT_EQ(exRead.m_MinMaxTraceNames.size(), 1u);
+    EXPECT_EQ(exRead.m_MinMaxTraceNames[0], CString("T1"));
+}
