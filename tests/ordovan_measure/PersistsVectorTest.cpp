@@ -1,7 +1,10 @@
 #include "MeasureDBFixture.h"
 
+#include "lexicon/Lexicon.h"
+#include "ordovan/Band.h"
 #include "ordovan/PersistsVector.h"
 #include "ordovan/Signal.h"
+#include "persist/EMCException.h"
 #include "support/FreqRange.h"
 
 #include <algorithm>
@@ -172,4 +175,69 @@ TEST_F(PersistsVector, SignalComesBackEqual)
                                                  "Duplicate",
                                                  "Potential Ambient",
                                                  "Attenuation"}));
+}
+
+TEST_F(PersistsVector, UnreadableRowsLeaveTheVectorAsItWas)
+{
+    ASSERT_TRUE(LexSetLanguage("ENU"));
+    CItemVector items;
+    auto* a = new CTrackedItem(1);
+    auto* b = new CTrackedItem(2);
+    items.assign({a, b});
+    SaveNew(items);
+
+    // A row with an invalid OID and a row of a class that is no element are
+    // skipped with their texts; the other rows are read.
+    Sql("UPDATE VECTORCREPORTINFO SET \"Collected OID\" = NULL WHERE \"Sort Order Collected "
+        "DWORD\" = 1");
+    std::string text;
+    try
+    {
+        Restore(items);
+    }
+    catch (const CEMCException& e)
+    {
+        text = e.sGetErrorMessage().str();
+    }
+    EXPECT_NE(text.find("Ignoring objects with invalid OID"), std::string::npos) << text;
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_EQ(items[0], b);
+
+    // Rows that cannot be read at all: nothing changes, and the vector is
+    // read again next time.
+    Sql("DROP TABLE VECTORCREPORTINFO");
+    items.SetInMemory(false);
+    EXPECT_THROW(Restore(items, true), CEMCException);
+    EXPECT_EQ(items.size(), 1U);
+    EXPECT_EQ(items[0], b);
+    EXPECT_FALSE(items.bInMemory());
+    DeleteAll(items);
+}
+
+TEST_F(PersistsVector, BandWithReceiverStatesComesBack)
+{
+    CBand band(false);
+    band.SetName("Band 1");
+    band.SetStartFreq(150e3);
+    band.SetStopFreq(30e6);
+    band.SetPath("LISN Path");
+    CReceiverState state(false);
+    state.SetRBW(9e3f);
+    band.SetReceiverState(1, state);
+    band.SetReceiverStateEnabled(1, true);
+    SaveNew(band);
+
+    CBand back(false);
+    back.SetOID(band.GetOID());
+    Restore(back);
+    EXPECT_EQ(back.sGetName(), "Band 1");
+    EXPECT_EQ(back.dGetStopFreq(), 30e6);
+    EXPECT_EQ(back.sGetPath(), "LISN Path");
+    ASSERT_EQ(back.nGetReceiverStateCount(), 2U);
+    EXPECT_EQ(back.GetReceiverState(1).fGetRBW(), 9e3f);
+    EXPECT_TRUE(back.bGetReceiverStateEnabled(1));
+    EXPECT_EQ(Column("SELECT name FROM pragma_table_info('CBand') WHERE cid > 6 ORDER BY cid"),
+              (std::vector<std::string>{"Start Freq", "Stop Freq", "Path", "Segment Size",
+                                        "Auto Segment Size", "Receiver States OID",
+                                        "Enabled Receiver States", "Use CISPR Settings"}));
 }
