@@ -355,3 +355,36 @@ TEST(MeasurementProcess, BandsAddedBecomeCopiesOfTheDefaultBand)
     process.SetDefaultProcess("Sweep A");
     EXPECT_TRUE(process.IsDirty(false));
 }
+
+TEST_F(MeasurementRun, NestedProcessIsStartedAmongTheBands)
+{
+    CLoggingMeasurement* outer = pAddProcess("Outer");
+    outer->pAddBand("Band 1", 150e3, 30e6);
+    auto* inner = new CLoggingMeasurement("Inner", m_log);
+    outer->AddSubNode(inner);
+    inner->pAddBand("Inner Band", 30e6, 1e9);
+    auto* skipped = new CLoggingMeasurement("Skipped", m_log);
+    outer->AddSubNode(skipped);
+    skipped->pAddBand("Never", 1e9, 2e9);
+    skipped->Enable(false);
+
+    Run();
+
+    EXPECT_EQ(m_log.Get(),
+              (std::vector<std::string>{"measure Band 1 on ''", "measure Inner Band on ''"}));
+    EXPECT_EQ(Statuses(true), (std::vector<SeenStatus>{{"Executing Band 1", PROGRESS, -1.0},
+                                                       {"Executing Inner", PROGRESS, 0.0},
+                                                       {"Executing Inner Band", PROGRESS, -1.0}}));
+    EXPECT_EQ(outer->m_nChecks, 3);
+    EXPECT_EQ(inner->m_nChecks, 1);
+}
+
+TEST_F(MeasurementRun, WithoutAnActivePathTheDefaultBandKeepsItsPath)
+{
+    CLoggingMeasurement* sweep = pAddProcess("Sweep");
+    sweep->GetDefaultBand().SetPath("Stored Path");
+
+    Run();
+
+    EXPECT_EQ(m_log.Get(), std::vector<std::string>{"measure  on 'Stored Path'"});
+}
