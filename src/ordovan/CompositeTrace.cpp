@@ -1,0 +1,1258 @@
+#include "ordovan/CompositeTrace.h"
+
+#include "ordovan/Signal.h"
+#include "support/ReceiverState.h"
+#include "support/Trace.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+IMPLEMENT_DYNCREATE(CCompositeTrace, CPersists)
+
+// Images of the stored blocks, little-endian:
+//
+// "Trace States", 20 bytes a state in set order: RBW and VBW as signed 32-bit
+// integers (the float truncated; INT32_MIN stands for no value), detector
+// (32-bit), frequency uncertainty and attenuation (floats).
+//
+// "Trace Points", 32 bytes a point in ascending frequency: frequency
+// (double), maximum, minimum, first and second correction (floats), index of
+// the point's state in the states image (signed 32-bit, -1 for none) and 4
+// reserved bytes (written as 0, not read).
+//
+// Record counts come from the lengths of the blocks; an index that names no
+// state record gives a point without state.
+
+namespace
+{
+const char* const TRACE_STATES = "Trace States";
+const char* const TRACE_POINTS = "Trace Points";
+constexpr std::size_t STATE_RECORD = 20;
+constexpr std::size_t POINT_RECORD = 32;
+constexpr std::int32_t NO_BANDWIDTH = std::numeric_limits<std::int32_t>::min();
+
+// --- locking -------------------------------------------------------------
+
+// Shared lock of one trace (none for a null mutex).
+class ReadLock
+{
+public:
+    explicit ReadLock(std::shared_mutex* m)
+    {
+        if (m)
+            m_lock = std::shared_lock<std::shared_mutex>(*m);
+    }
+
+private:
+    std::shared_lock<std::shared_mutex> m_lock;
+};
+
+// Exclusive lock of this trace and, when it has another one, shared lock of
+// the other trace, taken together so that two writers cannot deadlock.
+class WriteLock
+{
+public:
+    explicit WriteLock(std::shared_mutex* mine, std::shared_mutex* other = nullptr)
+    {
+        if (mine)
+            m_write = std::unique_lock<std::shared_mutex>(*mine, std::defer_lock);
+        if (other && other != mine)
+            m_read = std::shared_lock<std::shared_mutex>(*other, std::defer_lock);
+        if (m_write.mutex() && m_read.mutex())
+            std::lock(m_write, m_read);
+        else if (m_write.mutex())
+            m_write.lock();
+        else if (m_read.mutex())
+            m_read.lock();
+    }
+
+private:
+    std::unique_lock<std::shared_mutex> m_write;
+    std::shared_lock<std::shared_mutex> m_read;
+};
+
+// --- values --------------------------------------------------------------
+
+bool bHas(float v)
+{
+    return v != NOVAL;
+}
+
+// amp plus each correction that has a value; NOVAL stays NOVAL.
+float fCorrected(float amp, float c1, float c2)
+{
+    if (!bHas(amp))
+        return NOVAL;
+    if (bHas(c1))
+        amp += c1;
+    if (bHas(c2))
+        amp += c2;
+    return amp;
+}
+
+// The value of a point in a peak search: maximum plus its set corrections.
+float fPointValue(const TRACEPOINT& p)
+{
+    return fCorrected(p.fMaxAmp, p.fCorrection1, p.fCorrection2);
+}
+
+// Linear interpolation between two values at f0 and f1; NOVAL when either has none.
+float fInterpolate(double f, double f0, float a0, double f1, float a1)
+{
+    if (!bHas(a0) || !bHas(a1))
+        return NOVAL;
+    return static_cast<float>(a0 + (static_cast<double>(a1) - a0) * (f - f0) / (f1 - f0));
+}
+
+// --- little-endian images ------------------------------------------------
+
+void Put32(unsigned char* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+void Put64(unsigned char* p, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+std::uint32_t Get32(const unsigned char* p)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+std::uint64_t Get64(const unsigned char* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+void PutFloat(unsigned char* p, float v)
+{
+    Put32(p, std::bit_cast<std::uint32_t>(v));
+}
+
+float GetFloat(const unsigned char* p)
+{
+    return std::bit_cast<float>(Get32(p));
+}
+
+// A bandwidth as a stored whole number: the value truncated; no value, a
+// value that is not a number or one outside 32 bits stores INT32_MIN.
+std::int32_t nBandwidthToStored(float v)
+{
+    if (!bHas(v) || std::isnan(v) || v <= -2147483648.0f || v >= 2147483648.0f)
+        return NO_BANDWIDTH;
+    return static_cast<std::int32_t>(v);
+}
+
+float fBandwidthFromStored(std::int32_t v)
+{
+    return v == NO_BANDWIDTH ? NOVAL : static_cast<float>(v);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+void CCompositeTrace::Init(bool basePart)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CCompositeTrace::CCompositeTrace(bool basePart)
+    : CPersists(true), m_dateTime(COleDateTime::GetCurrentTime())
+{
+    Init(basePart);
+}
+
+CCompositeTrace::CCompositeTrace(const CString& name, unsigned long colour, TRACETYPE type,
+                                 double nameX, double nameY, bool basePart)
+    : CPersists(true), m_strName(name), m_dNameX(nameX), m_dNameY(nameY), m_dwColor(colour),
+      m_nType(type), m_dateTime(COleDateTime::GetCurrentTime())
+{
+    Init(basePart);
+}
+
+CCompositeTrace::CCompositeTrace(const CCompositeTrace& other, bool basePart) : CPersists(true)
+{
+    {
+        ReadLock lock(other.m_pLock);
+        CopyFrom(other);
+    }
+    m_pLock = other.m_pLock;
+    Init(basePart);
+}
+
+CCompositeTrace& CCompositeTrace::operator=(const CCompositeTrace& other)
+{
+    if (this == &other)
+        return *this;
+    WriteLock lock(m_pLock, other.m_pLock);
+    ClearData();
+    CopyFrom(other);
+    return *this;
+}
+
+CCompositeTrace::~CCompositeTrace()
+{
+    ClearData();
+}
+
+void CCompositeTrace::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CPersists::CreateProps(true);
+    AddProp("Name", &m_strName);
+    AddProp("Name X Position", &m_dNameX);
+    AddProp("Name Y Position", &m_dNameY);
+    AddProp("Color", &m_dwColor);
+    AddProp("Type", &m_nType);
+    AddProp("Date Time", &m_dateTime);
+    AddProp("Frequecy Range", static_cast<CPersists*>(&m_ranges));
+    AddProp(TRACE_STATES, &m_pStatesBlock);
+    AddProp(TRACE_POINTS, &m_pPointsBlock);
+}
+
+CString CCompositeTrace::sGetObjectName() const
+{
+    return m_strName.IsEmpty() ? GetClassNameA() : m_strName;
+}
+
+// Copies everything of other but the lock; the target is empty.
+void CCompositeTrace::CopyFrom(const CCompositeTrace& other)
+{
+    m_strName = other.m_strName;
+    m_dNameX = other.m_dNameX;
+    m_dNameY = other.m_dNameY;
+    m_dwColor = other.m_dwColor;
+    m_dateTime = other.m_dateTime;
+    m_nType = other.m_nType;
+
+    std::unordered_map<const CTraceState*, const CTraceState*> mapped;
+    for (const auto& state : other.m_states)
+        mapped[state.get()] = pFindOrAddState(*state);
+    for (const auto& [freq, point] : other.m_points)
+    {
+        TRACEPOINT copy = point;
+        copy.pState = point.pState ? mapped[point.pState] : nullptr;
+        m_points.emplace_hint(m_points.end(), freq, copy);
+    }
+    m_ranges.reserve(other.m_ranges.size());
+    for (const CFreqRange* range : other.m_ranges)
+        m_ranges.push_back(new CFreqRange(*range));
+}
+
+void CCompositeTrace::ClearData()
+{
+    m_points.clear();
+    m_states.clear();
+    for (CFreqRange* range : m_ranges)
+        delete range;
+    m_ranges.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Accessors
+
+CString CCompositeTrace::sGetName() const
+{
+    ReadLock lock(m_pLock);
+    return m_strName;
+}
+
+void CCompositeTrace::SetName(const CString& name)
+{
+    WriteLock lock(m_pLock);
+    m_strName = name;
+}
+
+unsigned long CCompositeTrace::GetColor() const
+{
+    ReadLock lock(m_pLock);
+    return m_dwColor;
+}
+
+void CCompositeTrace::SetColor(unsigned long colour)
+{
+    WriteLock lock(m_pLock);
+    m_dwColor = colour;
+}
+
+double CCompositeTrace::dGetNameX() const
+{
+    ReadLock lock(m_pLock);
+    return m_dNameX;
+}
+
+void CCompositeTrace::SetNameX(double x)
+{
+    WriteLock lock(m_pLock);
+    m_dNameX = x;
+}
+
+double CCompositeTrace::dGetNameY() const
+{
+    ReadLock lock(m_pLock);
+    return m_dNameY;
+}
+
+void CCompositeTrace::SetNameY(double y)
+{
+    WriteLock lock(m_pLock);
+    m_dNameY = y;
+}
+
+TRACETYPE CCompositeTrace::eGetType() const
+{
+    ReadLock lock(m_pLock);
+    return static_cast<TRACETYPE>(m_nType);
+}
+
+void CCompositeTrace::SetType(TRACETYPE type)
+{
+    WriteLock lock(m_pLock);
+    m_nType = type;
+}
+
+COleDateTime CCompositeTrace::GetDateTime() const
+{
+    ReadLock lock(m_pLock);
+    return m_dateTime;
+}
+
+void CCompositeTrace::SetDateTime(const COleDateTime& dateTime)
+{
+    WriteLock lock(m_pLock);
+    m_dateTime = dateTime;
+}
+
+DETECTOR CCompositeTrace::eGetDetector() const
+{
+    ReadLock lock(m_pLock);
+    if (m_points.empty() || !m_points.begin()->second.pState)
+        return DETECTOR_NONE;
+    return m_points.begin()->second.pState->eGetDetector();
+}
+
+double CCompositeTrace::dGetStartFreq() const
+{
+    ReadLock lock(m_pLock);
+    return m_points.empty() ? NOFREQ : m_points.begin()->first;
+}
+
+double CCompositeTrace::dGetStopFreq() const
+{
+    ReadLock lock(m_pLock);
+    return m_points.empty() ? NOFREQ : m_points.rbegin()->first;
+}
+
+unsigned int CCompositeTrace::nGetTotalPoints() const
+{
+    ReadLock lock(m_pLock);
+    return static_cast<unsigned int>(m_points.size());
+}
+
+unsigned int CCompositeTrace::nGetTotalPointsInRange(double a, double b) const
+{
+    ReadLock lock(m_pLock);
+    if (b < a)
+        return 0;
+    return static_cast<unsigned int>(
+        std::distance(m_points.lower_bound(a), m_points.upper_bound(b)));
+}
+
+std::vector<std::pair<double, double>> CCompositeTrace::GetRanges() const
+{
+    ReadLock lock(m_pLock);
+    std::vector<std::pair<double, double>> ranges;
+    ranges.reserve(m_ranges.size());
+    for (const CFreqRange* r : m_ranges)
+        ranges.emplace_back(r->dGetStartFreq(), r->dGetStopFreq());
+    return ranges;
+}
+
+bool CCompositeTrace::bInInvalidRange(double freq) const
+{
+    ReadLock lock(m_pLock);
+    return bInvalid(freq);
+}
+
+CCompositeTrace::PointMap CCompositeTrace::GetPoints() const
+{
+    ReadLock lock(m_pLock);
+    return m_points;
+}
+
+std::vector<CTraceState> CCompositeTrace::GetStates() const
+{
+    ReadLock lock(m_pLock);
+    std::vector<CTraceState> states;
+    states.reserve(m_states.size());
+    for (const auto& s : m_states)
+        states.emplace_back(*s);
+    return states;
+}
+
+// ---------------------------------------------------------------------------
+// States and ranges
+
+const CTraceState* CCompositeTrace::pFindOrAddState(const CTraceState& state)
+{
+    auto it = m_states.find(state);
+    if (it != m_states.end())
+        return it->get();
+    return m_states.insert(std::make_unique<CTraceState>(state)).first->get();
+}
+
+const CTraceState* CCompositeTrace::pMapState(const CTraceState* state)
+{
+    return state ? pFindOrAddState(*state) : nullptr;
+}
+
+// The swept ranges are the union of all added ranges: sorted, disjoint, and
+// ranges that overlap or touch the new one are merged with it.
+void CCompositeTrace::AddRange(double start, double stop)
+{
+    if (stop < start)
+        std::swap(start, stop);
+    // The first range that reaches start, and the first one beyond stop.
+    auto first =
+        std::lower_bound(m_ranges.begin(), m_ranges.end(), start,
+                         [](const CFreqRange* r, double f) { return r->dGetStopFreq() < f; });
+    auto last =
+        std::upper_bound(first, m_ranges.end(), stop,
+                         [](double f, const CFreqRange* r) { return f < r->dGetStartFreq(); });
+    if (first == last)
+    {
+        m_ranges.insert(first, new CFreqRange(start, stop));
+        return;
+    }
+    CFreqRange* merged = *first;
+    const double lo = std::min(start, merged->dGetStartFreq());
+    const double hi = std::max(stop, (*std::prev(last))->dGetStopFreq());
+    if (merged->dGetStartFreq() != lo)
+        merged->SetStartFreq(lo);
+    if (merged->dGetStopFreq() != hi)
+        merged->SetStopFreq(hi);
+    for (auto it = std::next(first); it != last; ++it)
+        delete *it;
+    m_ranges.erase(std::next(first), last);
+}
+
+bool CCompositeTrace::bInvalid(double freq) const
+{
+    auto it = std::lower_bound(m_ranges.begin(), m_ranges.end(), freq,
+                               [](const CFreqRange* r, double f) { return r->dGetStopFreq() < f; });
+    return it == m_ranges.end() || (*it)->dGetStartFreq() > freq;
+}
+
+// ---------------------------------------------------------------------------
+// Merging segments
+
+void CCompositeTrace::Insert(unsigned int count, const float* amplitudes, const CTrace& first,
+                             const CTrace& second, const CReceiverState& state)
+{
+    WriteLock lock(m_pLock);
+    InsertSegment(count, amplitudes, first, second, state, false);
+}
+
+void CCompositeTrace::Replace(unsigned int count, const float* amplitudes, const CTrace& first,
+                              const CTrace& second, const CReceiverState& state)
+{
+    WriteLock lock(m_pLock);
+    InsertSegment(count, amplitudes, first, second, state, true);
+}
+
+void CCompositeTrace::InsertSegment(unsigned int count, const float* amplitudes,
+                                    const CTrace& first, const CTrace& second,
+                                    const CReceiverState& state, bool replace)
+{
+    // Refused before anything changes: the corrections are read bucket by
+    // bucket and must cover the segment.
+    if (count > 0 && !amplitudes)
+        throw CCorrectionSizeException("Composite trace segment without amplitudes");
+    if (first.nGetPoints() < count || second.nGetPoints() < count)
+        throw CCorrectionSizeException(CString::Formatted(
+            "Correction trace of %u and %u buckets is shorter than the segment of %u",
+            first.nGetPoints(), second.nGetPoints(), count));
+    if (count == 0)
+        return;
+
+    const double start = state.dGetStartFreq();
+    const double stop = state.dGetStopFreq();
+    const bool linear = state.eGetSweepStyle() == INTERPOLATION_LINEAR;
+    const double step = count > 1 ? (stop - start) / (count - 1) : 0.0;
+    const float* c1 = first.pGetAmplitudes();
+    const float* c2 = second.pGetAmplitudes();
+
+    const CTraceState* segmentState = pFindOrAddState(CTraceState(state));
+    if (replace)
+        DeletePoints(start, stop);
+
+    // pos is kept at the first point at or above f: for ascending
+    // frequencies it only moves forward over the points of the segment's
+    // span, so a segment costs O(count + points in its span + log N).
+    double f = start;
+    auto pos = m_points.lower_bound(f);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            f = linear ? f + step : dGetFreqAtBkt(start, stop, count, INTERPOLATION_LOG, i);
+        if (pos != m_points.begin() && std::prev(pos)->first >= f)
+            pos = m_points.lower_bound(f);
+        else
+            while (pos != m_points.end() && pos->first < f)
+                ++pos;
+
+        const float a = amplitudes[i];
+        if (pos == m_points.end() || pos->first != f)
+        {
+            pos = m_points.emplace_hint(pos, f, TRACEPOINT{a, a, c1[i], c2[i], segmentState});
+            continue;
+        }
+        TRACEPOINT& p = pos->second;
+        if (replace)
+        {
+            p = TRACEPOINT{a, a, c1[i], c2[i], segmentState};
+            continue;
+        }
+        if (a > p.fMaxAmp || a < p.fMinAmp)
+        {
+            const bool newMax = a >= p.fMaxAmp;
+            p.fMaxAmp = std::max(p.fMaxAmp, a);
+            p.fMinAmp = std::min(p.fMinAmp, a);
+            if (newMax)
+            {
+                p.fCorrection1 = c1[i];
+                p.fCorrection2 = c2[i];
+            }
+            p.pState = segmentState;
+        }
+    }
+    AddRange(start, stop);
+}
+
+void CCompositeTrace::Replace(const CCompositeTrace& other)
+{
+    if (&other == this)
+        return;
+    WriteLock lock(m_pLock, other.m_pLock);
+    if (other.m_strName != m_strName || other.m_points.empty())
+        return;
+    const double first = other.m_points.begin()->first;
+    const double last = other.m_points.rbegin()->first;
+    DeletePoints(first, last);
+    auto hint = m_points.lower_bound(first);
+    for (const auto& [freq, point] : other.m_points)
+    {
+        TRACEPOINT copy = point;
+        copy.pState = pMapState(point.pState);
+        hint = std::next(m_points.insert_or_assign(hint, freq, copy));
+    }
+    AddRange(first, last);
+}
+
+void CCompositeTrace::DeleteTracePoints(double start, double stop)
+{
+    WriteLock lock(m_pLock);
+    DeletePoints(start, stop);
+}
+
+void CCompositeTrace::DeletePoints(double start, double stop)
+{
+    if (m_points.empty() || stop < start)
+        return;
+    m_points.erase(m_points.lower_bound(start), m_points.upper_bound(stop));
+}
+
+// ---------------------------------------------------------------------------
+// Display buckets
+
+void CCompositeTrace::GetMaxTrace(double start, double stop, double* freqs, float* amps,
+                                  unsigned int buckets, INTERPOLATION scale,
+                                  bool withCorrections) const
+{
+    ReadLock lock(m_pLock);
+    GetTrace(start, stop, freqs, amps, buckets, scale, TRACETYPE_MAX, withCorrections);
+}
+
+void CCompositeTrace::GetMinTrace(double start, double stop, double* freqs, float* amps,
+                                  unsigned int buckets, INTERPOLATION scale,
+                                  bool withCorrections) const
+{
+    ReadLock lock(m_pLock);
+    GetTrace(start, stop, freqs, amps, buckets, scale, TRACETYPE_MIN, withCorrections);
+}
+
+void CCompositeTrace::GetCorrectionsTrace(double start, double stop, double* freqs, float* amps,
+                                          unsigned int buckets, INTERPOLATION scale) const
+{
+    ReadLock lock(m_pLock);
+    GetTrace(start, stop, freqs, amps, buckets, scale, TRACETYPE_CORRECTIONS, true);
+}
+
+void CCompositeTrace::GetABTrace(double start, double stop, double* freqs, float* amps,
+                                 unsigned int buckets, INTERPOLATION scale) const
+{
+    ReadLock lock(m_pLock);
+    GetTrace(start, stop, freqs, amps, buckets, scale, TRACETYPE_AB, false);
+}
+
+// Fills n display buckets over [start, stop] (clipped to the points). Bucket k
+// spans [lo, hi), the last one [lo, stop]. A bucket whose upper edge lies in
+// no swept range gives an entry of its own with the no-value marks; otherwise
+// its points compete for one entry (the first strictly best point wins) and a
+// bucket without points gives no entry. The entries are compacted to the
+// front; the rest keep the no-value marks.
+void CCompositeTrace::GetTrace(double start, double stop, double* freqs, float* amps,
+                               unsigned int n, INTERPOLATION scale, TRACETYPE type,
+                               bool withCorrections) const
+{
+    if (n == 0 || !freqs || !amps)
+        return;
+    std::fill(freqs, freqs + n, NOFREQ);
+    std::fill(amps, amps + n, NOVAL);
+    if (m_points.empty())
+        return;
+    const double firstFreq = m_points.begin()->first;
+    const double lastFreq = m_points.rbegin()->first;
+    start = std::max(start, firstFreq);
+    stop = std::min(stop, lastFreq);
+    if (stop < firstFreq || start > lastFreq || stop < start)
+        return;
+
+    const double step = n > 1 ? dGetFreqPerBkt(start, stop, n) : 0.0;
+    const bool log = scale == INTERPOLATION_LOG;
+    auto lower = [&](unsigned int k)
+    {
+        if (k == 0)
+            return start;
+        return log ? dGetFreqAtBkt(start, stop, n, INTERPOLATION_LOG, k) : start + k * step;
+    };
+
+    auto score = [&](const TRACEPOINT& p) -> float
+    {
+        switch (type)
+        {
+        case TRACETYPE_MAX:
+            return withCorrections ? fCorrected(p.fMaxAmp, p.fCorrection1, p.fCorrection2)
+                                   : p.fMaxAmp;
+        case TRACETYPE_MIN:
+            return withCorrections ? fCorrected(p.fMinAmp, p.fCorrection1, p.fCorrection2)
+                                   : p.fMinAmp;
+        case TRACETYPE_CORRECTIONS:
+            // The sum of the corrections that have a value.
+            if (!bHas(p.fCorrection1))
+                return p.fCorrection2;
+            return bHas(p.fCorrection2) ? p.fCorrection1 + p.fCorrection2 : p.fCorrection1;
+        case TRACETYPE_AB:
+            return p.fMaxAmp;
+        default:
+            return NOVAL;
+        }
+    };
+
+    auto pos = m_points.lower_bound(start);
+    unsigned int v = 0;
+    double previousLo = start;
+    double lo = start;
+    for (unsigned int k = 0; k < n && v < n; ++k)
+    {
+        if (previousLo > lastFreq)
+            break;
+        const bool lastBucket = k + 1 == n;
+        const double hi = lastBucket ? stop : lower(k + 1);
+        previousLo = lo;
+
+        // Points below this bucket belong to a bucket that gave no entry.
+        while (pos != m_points.end() && pos->first < lo)
+            ++pos;
+        if (bInvalid(hi))
+        {
+            ++v; // an unswept bucket shows as a gap
+            lo = hi;
+            continue;
+        }
+        bool any = false;
+        float best = NOVAL;
+        double bestFreq = NOFREQ;
+        for (; pos != m_points.end() && pos->first <= stop && (pos->first < hi || lastBucket);
+             ++pos)
+        {
+            const float s = score(pos->second);
+            const bool better = !any ? (type == TRACETYPE_MIN || s > best)
+                                     : (type == TRACETYPE_MIN ? s < best : s > best);
+            if (better)
+            {
+                best = s;
+                bestFreq = pos->first;
+            }
+            any = true;
+        }
+        if (any)
+        {
+            freqs[v] = bestFreq;
+            amps[v] = best;
+            ++v;
+        }
+        lo = hi;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Values at a frequency
+
+float CCompositeTrace::fGetAmpAtFreq(double freq, TRACETYPE type, bool withCorrections) const
+{
+    ReadLock lock(m_pLock);
+    return AmpAtFreq(freq, type, withCorrections);
+}
+
+float CCompositeTrace::AmpAtFreq(double freq, TRACETYPE type, bool withCorrections) const
+{
+    if (type != TRACETYPE_MAX && type != TRACETYPE_MIN && type != TRACETYPE_AB)
+        return NOVAL;
+    auto above = m_points.lower_bound(freq);
+    if (above == m_points.end())
+        return NOVAL;
+    float amp = NOVAL;
+    float c1 = NOVAL;
+    float c2 = NOVAL;
+    if (above->first == freq)
+    {
+        const TRACEPOINT& p = above->second;
+        amp = type == TRACETYPE_MIN ? p.fMinAmp : p.fMaxAmp;
+        c1 = p.fCorrection1;
+        c2 = p.fCorrection2;
+    }
+    else
+    {
+        if (above == m_points.begin())
+            return NOVAL;
+        const auto below = std::prev(above);
+        const TRACEPOINT& p0 = below->second;
+        const TRACEPOINT& p1 = above->second;
+        const double f0 = below->first;
+        const double f1 = above->first;
+        amp = type == TRACETYPE_MIN ? fInterpolate(freq, f0, p0.fMinAmp, f1, p1.fMinAmp)
+                                    : fInterpolate(freq, f0, p0.fMaxAmp, f1, p1.fMaxAmp);
+        if (type != TRACETYPE_AB)
+        {
+            c1 = fInterpolate(freq, f0, p0.fCorrection1, f1, p1.fCorrection1);
+            c2 = fInterpolate(freq, f0, p0.fCorrection2, f1, p1.fCorrection2);
+        }
+    }
+    if (!bHas(amp) || type == TRACETYPE_AB || !withCorrections)
+        return amp;
+    return fCorrected(amp, c1, c2);
+}
+
+void CCompositeTrace::GetCorrectionAtFreq(double freq, float& first, float& second) const
+{
+    ReadLock lock(m_pLock);
+    CorrectionAtFreq(freq, first, second);
+}
+
+void CCompositeTrace::CorrectionAtFreq(double freq, float& first, float& second) const
+{
+    first = NOVAL;
+    second = NOVAL;
+    auto above = m_points.lower_bound(freq);
+    if (above == m_points.end())
+        return;
+    if (above->first == freq)
+    {
+        first = above->second.fCorrection1;
+        second = above->second.fCorrection2;
+        return;
+    }
+    if (above == m_points.begin())
+        return;
+    const auto below = std::prev(above);
+    first = fInterpolate(freq, below->first, below->second.fCorrection1, above->first,
+                         above->second.fCorrection1);
+    second = fInterpolate(freq, below->first, below->second.fCorrection2, above->first,
+                          above->second.fCorrection2);
+}
+
+float CCompositeTrace::fGetAmpFromFreqRange(double& freq, double stop, TRACETYPE type) const
+{
+    ReadLock lock(m_pLock);
+    const double from = freq;
+    freq = NOFREQ;
+    if (type != TRACETYPE_MAX && type != TRACETYPE_AB && type != TRACETYPE_MIN)
+        return NOVAL;
+    float best = NOVAL;
+    bool any = false;
+    for (auto it = m_points.lower_bound(from); it != m_points.end() && it->first <= stop; ++it)
+    {
+        const TRACEPOINT& p = it->second;
+        float value = NOVAL;
+        if (type == TRACETYPE_AB)
+            value = p.fMaxAmp;
+        else if (type == TRACETYPE_MAX)
+            value = fCorrected(p.fMaxAmp, p.fCorrection1, p.fCorrection2);
+        else
+            value = fCorrected(p.fMinAmp, p.fCorrection1, p.fCorrection2);
+        if (!bHas(value))
+            continue;
+        if (!any || (type == TRACETYPE_MIN ? value < best : value > best))
+        {
+            best = value;
+            freq = it->first;
+            any = true;
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------------------
+// Combining traces
+
+// The upper and lower envelope of both traces. Every value is taken from the
+// two traces as they were before the merge: a point added from other is not
+// used to interpolate this trace at other's next point.
+void CCompositeTrace::MaxMinHold(const CCompositeTrace& other)
+{
+    if (&other == this)
+        return;
+    WriteLock lock(m_pLock, other.m_pLock);
+
+    struct Change
+    {
+        double freq;
+        TRACEPOINT point;
+    };
+    std::vector<Change> changes;
+
+    // 1. Each point of other against this trace.
+    for (const auto& [freq, p] : other.m_points)
+    {
+        const CTraceState* state = pMapState(p.pState);
+        auto t = m_points.find(freq);
+        if (t == m_points.end())
+        {
+            const float mine = AmpAtFreq(freq, TRACETYPE_MAX, false);
+            const float mineMin = AmpAtFreq(freq, TRACETYPE_MIN, false);
+            TRACEPOINT added = p;
+            added.pState = state;
+            if (bHas(mine) && mine > p.fMaxAmp)
+            {
+                added.fMaxAmp = mine;
+                CorrectionAtFreq(freq, added.fCorrection1, added.fCorrection2);
+            }
+            if (bHas(mineMin) && mineMin < p.fMinAmp)
+                added.fMinAmp = mineMin;
+            changes.push_back({freq, added});
+            continue;
+        }
+        const TRACEPOINT& mine = t->second;
+        if (mine.fMaxAmp >= p.fMaxAmp && mine.fMinAmp <= p.fMinAmp)
+            continue;
+        TRACEPOINT merged;
+        merged.fMaxAmp = std::max(mine.fMaxAmp, p.fMaxAmp);
+        merged.fMinAmp = std::min(mine.fMinAmp, p.fMinAmp);
+        const TRACEPOINT& source = mine.fMaxAmp > p.fMaxAmp ? mine : p;
+        merged.fCorrection1 = source.fCorrection1;
+        merged.fCorrection2 = source.fCorrection2;
+        merged.pState = state;
+        changes.push_back({freq, merged});
+    }
+
+    // 2. Each point of this trace that other lacks, against other.
+    for (auto& [freq, t] : m_points)
+    {
+        if (other.m_points.count(freq))
+            continue;
+        const float theirs = other.AmpAtFreq(freq, TRACETYPE_MAX, false);
+        const float theirsMin = other.AmpAtFreq(freq, TRACETYPE_MIN, false);
+        TRACEPOINT updated = t;
+        bool changed = false;
+        if (bHas(theirs) && theirs > t.fMaxAmp)
+        {
+            updated.fMaxAmp = theirs;
+            other.CorrectionAtFreq(freq, updated.fCorrection1, updated.fCorrection2);
+            changed = true;
+        }
+        if (bHas(theirsMin) && theirsMin < t.fMinAmp)
+        {
+            updated.fMinAmp = theirsMin;
+            changed = true;
+        }
+        if (changed)
+            changes.push_back({freq, updated});
+    }
+
+    auto hint = m_points.begin();
+    std::sort(changes.begin(), changes.end(),
+              [](const Change& a, const Change& b) { return a.freq < b.freq; });
+    for (const Change& c : changes)
+        hint = std::next(m_points.insert_or_assign(hint, c.freq, c.point));
+
+    // 3. Other's swept ranges.
+    for (const CFreqRange* r : other.m_ranges)
+        AddRange(r->dGetStartFreq(), r->dGetStopFreq());
+}
+
+void CCompositeTrace::Subtract(const CCompositeTrace& other)
+{
+    WriteLock lock(m_pLock, other.m_pLock);
+    const int otherType = other.m_nType;
+    const bool otherHasType = otherType == TRACETYPE_MAX || otherType == TRACETYPE_MIN ||
+                              otherType == TRACETYPE_MEASURED || otherType == TRACETYPE_AB;
+    const TRACETYPE otherView = otherType == TRACETYPE_MIN ? TRACETYPE_MIN : TRACETYPE_MAX;
+
+    // Other's values first: other may be this trace.
+    std::vector<float> b;
+    b.reserve(m_points.size());
+    for (const auto& [freq, t] : m_points)
+        b.push_back(otherHasType ? other.AmpAtFreq(freq, otherView, true) : NOVAL);
+
+    m_states.clear();
+    const CTraceState* state = pFindOrAddState(CTraceState());
+    std::size_t i = 0;
+    for (auto& [freq, t] : m_points)
+    {
+        float a = NOVAL;
+        if (m_nType == TRACETYPE_MIN)
+            a = fCorrected(t.fMinAmp, t.fCorrection1, t.fCorrection2);
+        else if (m_nType == TRACETYPE_MAX || m_nType == TRACETYPE_MEASURED ||
+                 m_nType == TRACETYPE_AB)
+            a = fCorrected(t.fMaxAmp, t.fCorrection1, t.fCorrection2);
+        t.fCorrection1 = NOVAL;
+        t.fCorrection2 = NOVAL;
+        t.pState = state;
+        if (bHas(a) && bHas(b[i]))
+            t.fMaxAmp = a - b[i];
+        ++i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Signals and peaks
+
+CSignal* CCompositeTrace::pGetSignalAtFreq(double freq) const
+{
+    ReadLock lock(m_pLock);
+    return SignalAtFreq(freq);
+}
+
+CSignal* CCompositeTrace::SignalAtFreq(double freq) const
+{
+    auto above = m_points.lower_bound(freq);
+    if (above == m_points.end())
+        return nullptr;
+    auto chosen = above;
+    if (above->first != freq && above != m_points.begin())
+    {
+        const auto below = std::prev(above);
+        if (freq - below->first <= above->first - freq)
+            chosen = below;
+    }
+    const TRACEPOINT& p = chosen->second;
+
+    auto signal = std::make_unique<CSignal>();
+    signal->SetFreq(freq);
+    if (const CTraceState* state = p.pState)
+    {
+        const float peak = fCorrected(p.fMaxAmp, p.fCorrection1, p.fCorrection2);
+        const float low = fCorrected(p.fMinAmp, p.fCorrection1, p.fCorrection2);
+        const bool hasDetectorValue =
+            m_nType == TRACETYPE_MAX || m_nType == TRACETYPE_MEASURED || m_nType == TRACETYPE_MIN;
+        const float value = m_nType == TRACETYPE_MIN ? low : peak;
+        switch (state->eGetDetector())
+        {
+        case DETECTOR_PEAK:
+            if (hasDetectorValue)
+                signal->SetPeakAmp(value);
+            break;
+        case DETECTOR_QUASI_PEAK:
+            if (hasDetectorValue)
+                signal->SetQPAmp(value);
+            break;
+        case DETECTOR_AVERAGE:
+            if (hasDetectorValue)
+                signal->SetAvgAmp(value);
+            break;
+        case DETECTOR_NONE:
+            if (m_nType == TRACETYPE_AB)
+                signal->SetABAmp(p.fMaxAmp);
+            break;
+        default:
+            break;
+        }
+        signal->SetRBW(state->fGetRBW());
+        signal->SetVBW(state->fGetVBW());
+        signal->SetFreqUncertainty(state->fGetFreqUncert());
+        signal->SetAttenuation(state->fGetAttenuation());
+    }
+    signal->SetTraceName(m_strName);
+    signal->SetDateTime(m_dateTime);
+    signal->SetAmbient(false);
+    signal->SetPotentialAmbient(SIGSTATUS_NO);
+    signal->SetCableCorrection(p.fCorrection1);
+    signal->SetTransducerCorrection(p.fCorrection2);
+    return signal.release();
+}
+
+void CCompositeTrace::FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out,
+                                double excursion, const LimitFunction& limitAt) const
+{
+    ReadLock lock(m_pLock);
+    PeakSearch(range, out, excursion, limitAt);
+}
+
+void CCompositeTrace::PeakSearch(const CFreqRange* range, std::vector<CSignal*>& out,
+                                 double excursion, const LimitFunction& limitAt) const
+{
+    if (excursion < 0 || m_points.empty())
+        return;
+    const double firstFreq = m_points.begin()->first;
+    const double lastFreq = m_points.rbegin()->first;
+    const double start = range ? range->dGetStartFreq() : firstFreq;
+    const double stop = range ? range->dGetStopFreq() : lastFreq;
+    if (stop <= firstFreq || start >= lastFreq)
+        return;
+
+    const auto begin = m_points.lower_bound(start);
+    const auto end = m_points.upper_bound(stop);
+    std::vector<std::unique_ptr<CSignal>> found;
+    auto add = [&](double freq)
+    {
+        if (CSignal* s = SignalAtFreq(freq))
+            found.emplace_back(s);
+    };
+
+    if (excursion == 0)
+    {
+        for (auto it = begin; it != end; ++it)
+        {
+            if (!limitAt)
+            {
+                add(it->first);
+                continue;
+            }
+            const float limit = limitAt(it->first);
+            if (bHas(limit) && fPointValue(it->second) > limit)
+                add(it->first);
+        }
+    }
+    else
+    {
+        auto pos = begin;
+        double peakFreq = NOFREQ;
+        float peakAmp = NOVAL;
+        while (pos != end && bFindPeak(pos, end, excursion, peakFreq, peakAmp))
+        {
+            if (!limitAt)
+            {
+                add(peakFreq);
+                continue;
+            }
+            const float limit = limitAt(peakFreq);
+            if (bHas(limit) && limit < peakAmp)
+                add(peakFreq);
+        }
+    }
+    out.reserve(out.size() + found.size());
+    for (auto& s : found)
+        out.push_back(s.release());
+}
+
+// From pos up to end: the reference r and the candidate start at pos's
+// value; a rise of the excursion above r starts the climb, during which a
+// higher point becomes the candidate and a fall of the excursion below the
+// candidate ends the peak (true, pos left at that point). Before the climb a
+// lower point lowers r and the candidate. A maximum without such a fall
+// before the end is no peak.
+bool CCompositeTrace::bFindPeak(PointMap::const_iterator& pos, PointMap::const_iterator end,
+                                double excursion, double& peakFreq, float& peakAmp) const
+{
+    double r = fPointValue(pos->second);
+    peakAmp = static_cast<float>(r);
+    bool rising = false;
+    for (; pos != end; ++pos)
+    {
+        const float x = fPointValue(pos->second);
+        if (x - r >= excursion)
+            rising = true;
+        if (rising)
+        {
+            if (x > peakAmp)
+            {
+                peakAmp = x;
+                peakFreq = pos->first;
+            }
+            if (peakAmp - x >= excursion)
+                return true;
+        }
+        else if (x < r)
+        {
+            r = x;
+            peakAmp = x;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+bool CCompositeTrace::bMemMgr(CString memberName, void** buffer, long* size)
+{
+    const bool states = memberName == TRACE_STATES;
+    if (!states && memberName != TRACE_POINTS)
+        return CPersists::bMemMgr(memberName, buffer, size);
+    std::vector<unsigned char>& image = states ? m_statesImage : m_pointsImage;
+    if (*size == -1)
+    {
+        *buffer = image.data();
+        *size = static_cast<long>(image.size());
+        return true;
+    }
+    if (*size < 0)
+        return false;
+    image.assign(static_cast<std::size_t>(*size), 0);
+    (states ? m_bStatesReceived : m_bPointsReceived) = true;
+    *buffer = image.data();
+    return true;
+}
+
+void CCompositeTrace::FreeImages()
+{
+    m_statesImage.clear();
+    m_statesImage.shrink_to_fit();
+    m_pointsImage.clear();
+    m_pointsImage.shrink_to_fit();
+    m_bStatesReceived = false;
+    m_bPointsReceived = false;
+}
+
+void CCompositeTrace::Save(CDB* db, bool release, bool force)
+{
+    WriteLock lock(m_pLock);
+    struct Free
+    {
+        CCompositeTrace* trace;
+        ~Free() { trace->FreeImages(); }
+    } free{this};
+
+    std::unordered_map<const CTraceState*, std::int32_t> index;
+    m_statesImage.assign(m_states.size() * STATE_RECORD, 0);
+    std::int32_t n = 0;
+    for (const auto& s : m_states)
+    {
+        unsigned char* p = m_statesImage.data() + static_cast<std::size_t>(n) * STATE_RECORD;
+        Put32(p, static_cast<std::uint32_t>(nBandwidthToStored(s->fGetRBW())));
+        Put32(p + 4, static_cast<std::uint32_t>(nBandwidthToStored(s->fGetVBW())));
+        Put32(p + 8, static_cast<std::uint32_t>(s->eGetDetector()));
+        PutFloat(p + 12, s->fGetFreqUncert());
+        PutFloat(p + 16, s->fGetAttenuation());
+        index[s.get()] = n++;
+    }
+
+    m_pointsImage.assign(m_points.size() * POINT_RECORD, 0);
+    unsigned char* p = m_pointsImage.data();
+    for (const auto& [freq, point] : m_points)
+    {
+        std::int32_t stateIndex = -1;
+        if (point.pState)
+            if (auto it = index.find(point.pState); it != index.end())
+                stateIndex = it->second;
+        Put64(p, std::bit_cast<std::uint64_t>(freq));
+        PutFloat(p + 8, point.fMaxAmp);
+        PutFloat(p + 12, point.fMinAmp);
+        PutFloat(p + 16, point.fCorrection1);
+        PutFloat(p + 20, point.fCorrection2);
+        Put32(p + 24, static_cast<std::uint32_t>(stateIndex));
+        p += POINT_RECORD;
+    }
+    CPersists::Save(db, release, force);
+}
+
+void CCompositeTrace::Restore(CDB* db, bool lock, bool shallow)
+{
+    WriteLock guard(m_pLock);
+    const bool wasInMemory = bInMemory();
+    FreeImages();
+    struct Settle
+    {
+        CCompositeTrace* trace;
+        bool rebuild;
+        ~Settle()
+        {
+            if (rebuild && trace->bInMemory())
+            {
+                try
+                {
+                    trace->TakeImages();
+                }
+                catch (...)
+                {
+                    // Out of memory while rebuilding: the trace stays empty.
+                    trace->m_points.clear();
+                    trace->m_states.clear();
+                }
+            }
+            trace->FreeImages();
+        }
+    } settle{this, !wasInMemory};
+    CPersists::Restore(db, lock, shallow);
+}
+
+void CCompositeTrace::TakeImages()
+{
+    m_points.clear();
+    m_states.clear();
+
+    // Records by the block lengths, whole records only.
+    const std::size_t nStates = m_statesImage.size() / STATE_RECORD;
+    std::vector<const CTraceState*> states(nStates, nullptr);
+    for (std::size_t i = 0; i < nStates; ++i)
+    {
+        const unsigned char* p = m_statesImage.data() + i * STATE_RECORD;
+        CTraceState state(fBandwidthFromStored(static_cast<std::int32_t>(Get32(p))),
+                          fBandwidthFromStored(static_cast<std::int32_t>(Get32(p + 4))),
+                          static_cast<DETECTOR>(static_cast<std::int32_t>(Get32(p + 8))),
+                          GetFloat(p + 12), GetFloat(p + 16));
+        states[i] = pFindOrAddState(state);
+    }
+
+    const std::size_t nPoints = m_pointsImage.size() / POINT_RECORD;
+    for (std::size_t i = 0; i < nPoints; ++i)
+    {
+        const unsigned char* p = m_pointsImage.data() + i * POINT_RECORD;
+        const double freq = std::bit_cast<double>(Get64(p));
+        if (std::isnan(freq))
+            continue; // cannot be a key of the ordered map
+        TRACEPOINT point;
+        point.fMaxAmp = GetFloat(p + 8);
+        point.fMinAmp = GetFloat(p + 12);
+        point.fCorrection1 = GetFloat(p + 16);
+        point.fCorrection2 = GetFloat(p + 20);
+        const auto stateIndex = static_cast<std::int32_t>(Get32(p + 24));
+        if (stateIndex >= 0 && static_cast<std::size_t>(stateIndex) < nStates)
+            point.pState = states[static_cast<std::size_t>(stateIndex)];
+        m_points.emplace_hint(m_points.end(), freq, point);
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Shared by the composite-trace tests: segments built from a receiver state
+// and correction traces, and a fresh database file a test.
+
+#include "ordovan/CompositeTrace.h"
+#include "persist/DB.h"
+#include "persist/EMCException.h"
+#include "support/ReceiverState.h"
+#include "support/Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace composite_test
+{
+// The receiver state of a linear segment from start to stop.
+inline CReceiverState State(double start, double stop, float rbw = 120000.0f,
+                            DETECTOR detector = DETECTOR_PEAK,
+                            INTERPOLATION style = INTERPOLATION_LINEAR)
+{
+    CReceiverState s;
+    s.SetStartFreq(start);
+    s.SetStopFreq(stop);
+    s.SetSweepStyle(style);
+    s.SetRBW(rbw);
+    s.SetVBW(rbw * 3);
+    s.SetDetector(detector);
+    s.SetAttenuation(10.0f);
+    s.SetFreqUncertainty(50.0);
+    return s;
+}
+
+// A correction trace of the values (one bucket each).
+inline CTrace Corr(const std::vector<float>& values, double start = 0, double stop = 1)
+{
+    return CTrace(static_cast<unsigned>(values.size()), values.data(), start, stop,
+                  INTERPOLATION_LINEAR);
+}
+
+// Inserts a linear segment of amplitudes from start to stop with constant
+// corrections c1 and c2.
+inline void Segment(CCompositeTrace& t, double start, double stop, const std::vector<float>& amps,
+                    float c1 = NOVAL, float c2 = NOVAL, float rbw = 120000.0f,
+                    DETECTOR detector = DETECTOR_PEAK)
+{
+    const std::vector<float> v1(amps.size(), c1), v2(amps.size(), c2);
+    t.Insert(static_cast<unsigned>(amps.size()), amps.data(), Corr(v1), Corr(v2),
+             State(start, stop, rbw, detector));
+}
+} // namespace composite_test
+
+class CompositeDBFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "composite-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_path = CString((m_dir / "test.tdb").string());
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    // Creates the file and saves obj into it as its root.
+    void SaveNew(CPersists& obj)
+    {
+        CDB db;
+        db.Create(m_path, true);
+        ASSERT_TRUE(db.IsOpen());
+        obj.ClearOIDs();
+        obj.Save(&db, true, true);
+        db.SetRootOID(obj.GetOID());
+    }
+
+    // Reads the file's root into obj; the text of a thrown CEMCException.
+    std::string Load(CPersists& obj)
+    {
+        CDB db;
+        db.Open(m_path);
+        EXPECT_TRUE(db.IsOpen());
+        obj.SetInMemory(false);
+        obj.SetOID(db.GetRootOID());
+        try
+        {
+            obj.Restore(&db, false, false);
+        }
+        catch (const CEMCException& e)
+        {
+            return e.sGetErrorMessage().str();
+        }
+        return {};
+    }
+
+    std::filesystem::path m_dir;
+    CString m_path;
+};

@@ -1,0 +1,168 @@
+// A composite trace through a database: columns, a save and restore round
+// trip, and damaged point and state images read safely.
+
+#include "CompositeFixture.h"
+
+#include "ordovan/Signal.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace composite_test;
+
+namespace
+{
+// Runs one statement on the file; blob, when given, is bound to parameter 1.
+void Sql(const CString& path, const std::string& sql,
+         const std::vector<unsigned char>* blob = nullptr)
+{
+    sqlite3* con = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &con), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(con, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(con);
+    if (blob)
+        sqlite3_bind_blob(st, 1, blob->data(), static_cast<int>(blob->size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(con);
+    sqlite3_finalize(st);
+    sqlite3_close(con);
+}
+
+std::vector<std::string> ColumnNames(const CString& path, const std::string& table)
+{
+    std::vector<std::string> names;
+    sqlite3* con = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &con), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid";
+    EXPECT_EQ(sqlite3_prepare_v2(con, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(con);
+    return names;
+}
+
+void PutPoint(std::vector<unsigned char>& blob, double f, float max, std::int32_t state)
+{
+    unsigned char r[32] = {};
+    std::memcpy(r, &f, 8);
+    std::memcpy(r + 8, &max, 4);
+    std::memcpy(r + 12, &max, 4);
+    std::memcpy(r + 16, &NOVAL, 4);
+    std::memcpy(r + 20, &NOVAL, 4);
+    std::memcpy(r + 24, &state, 4);
+    blob.insert(blob.end(), r, r + 32);
+}
+} // namespace
+
+using CompositeTraceDB = CompositeDBFixture;
+
+TEST_F(CompositeTraceDB, RoundTripKeepsPointsStatesAndRanges)
+{
+    CCompositeTrace t("Sweep 1", 0xFF00FF, TRACETYPE_MAX, 12.5, -3.25);
+    t.SetDateTime(COleDateTime(2026, 12, 12, 10, 30, 0));
+    Segment(t, 1e6, 2e6, {10, 20, 30}, 1.5f, NOVAL, 120000.75f, DETECTOR_QUASI_PEAK);
+    Segment(t, 1e6, 2e6, {5, 25, 35}, 0.5f, 2.5f, 9000.0f, DETECTOR_PEAK);
+    Segment(t, 5e6, 6e6, {-10, -20}, NOVAL, NOVAL, 200.0f, DETECTOR_AVERAGE);
+    // A state without bandwidths (as after a subtraction).
+    CCompositeTrace copy(t);
+    copy.SetType(TRACETYPE_AB);
+    copy.Subtract(CCompositeTrace());
+    SaveNew(t);
+
+    EXPECT_EQ(ColumnNames(m_path, "CCompositeTrace"),
+              (std::vector<std::string>{"OID", "Name", "Name X Position", "Name Y Position",
+                                        "Color", "Type", "Date Time", "Frequecy Range OID",
+                                        "Trace States", "Trace Points"}));
+
+    CCompositeTrace back;
+    EXPECT_EQ(Load(back), "");
+    EXPECT_EQ(back.sGetName(), "Sweep 1");
+    EXPECT_EQ(back.GetColor(), 0xFF00FFu);
+    EXPECT_EQ(back.eGetType(), TRACETYPE_MAX);
+    EXPECT_DOUBLE_EQ(back.dGetNameX(), 12.5);
+    EXPECT_DOUBLE_EQ(back.dGetNameY(), -3.25);
+    EXPECT_TRUE(back.GetDateTime() == t.GetDateTime());
+    EXPECT_EQ(back.GetRanges(), t.GetRanges());
+    EXPECT_EQ(back.GetRanges().size(), 2u);
+
+    const auto want = t.GetPoints();
+    const auto got = back.GetPoints();
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [f, p] : want)
+    {
+        SCOPED_TRACE(f);
+        const TRACEPOINT& q = got.at(f);
+        EXPECT_EQ(q.fMaxAmp, p.fMaxAmp);
+        EXPECT_EQ(q.fMinAmp, p.fMinAmp);
+        EXPECT_EQ(q.fCorrection1, p.fCorrection1);
+        EXPECT_EQ(q.fCorrection2, p.fCorrection2);
+        ASSERT_TRUE(q.pState);
+        // Bandwidths come back as whole numbers.
+        EXPECT_EQ(q.pState->fGetRBW(), std::trunc(p.pState->fGetRBW()));
+        EXPECT_EQ(q.pState->eGetDetector(), p.pState->eGetDetector());
+        EXPECT_EQ(q.pState->fGetAttenuation(), p.pState->fGetAttenuation());
+        EXPECT_EQ(q.pState->fGetFreqUncert(), p.pState->fGetFreqUncert());
+    }
+    // The lower minimum at 1 MHz took the second segment's state.
+    EXPECT_EQ(back.eGetDetector(), DETECTOR_PEAK);
+
+    // No-value bandwidths stay no value.
+    SaveNew(copy);
+    CCompositeTrace ab;
+    EXPECT_EQ(Load(ab), "");
+    ASSERT_EQ(ab.GetStates().size(), 1u);
+    EXPECT_TRUE(ab.GetStates()[0] == CTraceState());
+    EXPECT_EQ(ab.nGetTotalPoints(), 5u);
+}
+
+TEST_F(CompositeTraceDB, SavedAgainAfterMergesRewritesRanges)
+{
+    CCompositeTrace t("T", 0, TRACETYPE_MEASURED, 0, 0);
+    Segment(t, 10, 20, {1, 2});
+    Segment(t, 30, 40, {1, 2});
+    SaveNew(t);
+    Segment(t, 15, 35, {3, 4});
+    {
+        CDB db;
+        db.Open(m_path);
+        t.Save(&db, true, true);
+    }
+    CCompositeTrace back;
+    EXPECT_EQ(Load(back), "");
+    EXPECT_EQ(back.GetRanges(), (std::vector<std::pair<double, double>>{{10, 40}}));
+    EXPECT_EQ(back.nGetTotalPoints(), 6u);
+}
+
+TEST_F(CompositeTraceDB, DamagedImagesAreReadWithinTheirLength)
+{
+    CCompositeTrace t("T", 0, TRACETYPE_MEASURED, 0, 0);
+    Segment(t, 10, 20, {1, 2});
+    SaveNew(t);
+
+    // One and a half point records, the whole one naming a state that does
+    // not exist; the states image cut inside its first record.
+    std::vector<unsigned char> points;
+    PutPoint(points, 15.0, 7.0f, 99);
+    PutPoint(points, 16.0, 8.0f, 0);
+    points.resize(48);
+    Sql(m_path, "UPDATE \"CCompositeTrace\" SET \"Trace Points\" = ?", &points);
+    std::vector<unsigned char> states(19, 0);
+    Sql(m_path, "UPDATE \"CCompositeTrace\" SET \"Trace States\" = ?", &states);
+
+    CCompositeTrace back;
+    EXPECT_EQ(Load(back), "");
+    const auto got = back.GetPoints();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_FLOAT_EQ(got.at(15.0).fMaxAmp, 7.0f);
+    EXPECT_EQ(got.at(15.0).pState, nullptr);
+    EXPECT_TRUE(back.GetStates().empty());
+    EXPECT_EQ(back.eGetDetector(), DETECTOR_NONE);
+    std::unique_ptr<CSignal> s(back.pGetSignalAtFreq(15.0));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->fGetPeakAmp(), NOVAL);
+}
