@@ -5,11 +5,15 @@
 #include "ordovan/Session.h"
 #include "ordovan/UserException.h"
 #include "persist/Exception.h"
+#include "platform/Event.h"
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
 #include "platform/ResourceStrings.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
+
+#include <memory>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CSequence, CFolder)
 
@@ -21,6 +25,32 @@ constexpr unsigned int IDS_STARTING_EXECUTION = 4830;
 constexpr unsigned int IDS_EXECUTING = 4831;
 constexpr unsigned int IDS_EXECUTION_ABORTED = 11013;
 constexpr unsigned int IDS_EXECUTION_STOPPED = 11014;
+
+// Waits until the main window has handled what was posted to it before (the
+// steps' WM_PROCESS_STATUS records): a no-op message is posted behind them,
+// and its record, freed once it has been handled (or dropped), signals. The
+// message layer delivers a sent message before posted ones, so without this
+// a status the worker sends to the views could overtake a step's earlier
+// "Paused" or progress record, and the user interface would show the run
+// paused after it has ended.
+void WaitForPostedStatuses()
+{
+    IApplication* app = pGetApp();
+    CMessageTarget* mainWnd = app ? app->pGetMainWnd() : nullptr;
+    if (!mainWnd || mainWnd->GetOwnerQueue()->bIsOwnerThread())
+        return;
+    struct CDeliveredMark
+    {
+        explicit CDeliveredMark(std::shared_ptr<CEvent> event) : m_event(std::move(event)) {}
+        CDeliveredMark(const CDeliveredMark&) = delete;
+        CDeliveredMark& operator=(const CDeliveredMark&) = delete;
+        ~CDeliveredMark() { m_event->Set(); }
+        std::shared_ptr<CEvent> m_event;
+    };
+    auto delivered = std::make_shared<CEvent>(true);
+    mainWnd->PostMessage(WM_FRAME_NO_OP, 0, std::make_unique<CDeliveredMark>(delivered));
+    delivered->Wait();
+}
 
 // Runs step and drops whatever it throws (the worker's clean-up steps each
 // run even when an earlier one failed).
@@ -94,6 +124,7 @@ void CSequence::ShowStatus(const CString* text, double progress, CTestStatus::RU
     CSession* session = pGetSession();
     if (!session)
         return;
+    WaitForPostedStatuses();
     CString copy = text ? *text : CString();
     CTestStatus status(text ? &copy : nullptr, progress, state, node);
     session->MessageAllViews(nullptr, WM_TEST_STATUS, 0, reinterpret_cast<LPARAM>(&status));

@@ -17,8 +17,9 @@
 // The worker reports "Starting execution...", "Executing %1" for each step,
 // and ends with "Done", "Execution stopped by user." or "Execution aborted due
 // to error." (twice: error state, then finished), sent as WM_TEST_STATUS to
-// the test's views; it sets the test's first run event, releases the
-// instrument connections it made and posts WM_RECEIVER_LOCAL (35067) to the
+// the test's views once the main window has handled the status records the
+// steps posted before (so a step's "Paused" never follows the end); it sets the test's first run
+// event, releases the instrument connections it made and posts WM_RECEIVER_LOCAL (35067) to the
 // main window, lParam 1 after an error and 0 otherwise. A failure other than
 // CUserException is shown with the message "Error:\n".
 //

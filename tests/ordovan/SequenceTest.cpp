@@ -226,7 +226,9 @@ TEST_F(Sequence, DestroyingTheTestDuringARunStopsAndJoinsTheWorker)
     {
         const char* name;
         bool bPauseFirst;
-    } cases[] = {{"running", false}, {"paused", true}};
+        bool bOnViewThread; // the thread the worker's statuses are sent to
+    } cases[] = {
+        {"running", false, false}, {"paused", true, false}, {"on the views' thread", false, true}};
     size_t nRuns = 0;
     for (const Case& c : cases)
     {
@@ -250,7 +252,12 @@ TEST_F(Sequence, DestroyingTheTestDuringARunStopsAndJoinsTheWorker)
                 m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(20)));
         }
 
-        DeleteSession(); // returns only when the worker has ended
+        // Returns only when the worker has ended; the deleting thread goes on
+        // handling what the worker sends it meanwhile.
+        if (c.bOnViewThread)
+            m_loop.Invoke([this] { DeleteSession(); });
+        else
+            DeleteSession();
 
         EXPECT_EQ(m_pMainWnd->nCount(WM_RECEIVER_LOCAL), ++nRuns);
         EXPECT_EQ(Statuses().back(), (SeenStatus{"Execution stopped by user.", FINISHED, nullptr}));
