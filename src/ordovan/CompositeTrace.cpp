@@ -1,6 +1,7 @@
 #include "ordovan/CompositeTrace.h"
 
 #include "ordovan/Signal.h"
+#include "support/LimitLine.h"
 #include "support/ReceiverState.h"
 #include "support/Trace.h"
 
@@ -1018,6 +1019,23 @@ CSignal* CCompositeTrace::SignalAtFreq(double freq) const
 void CCompositeTrace::FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out,
                                 double excursion, const LimitFunction& limitAt) const
 {
+    ReadLock lock(m_pLock);
+    PeakSearch(range, out, excursion, limitAt);
+}
+
+void CCompositeTrace::FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out,
+                                double excursion, const CLimitLine* line, int marginValue,
+                                bool useMargin) const
+{
+    LimitFunction limitAt;
+    if (line)
+    {
+        if (useMargin)
+            limitAt = [line, marginValue](double f)
+            { return line->fGetMarginAtFreq(f, marginValue, FREQ_HZ, AMP_DBM); };
+        else
+            limitAt = [line](double f) { return line->fGetLimitAtFreq(f, FREQ_HZ, AMP_DBM); };
+    }
     ReadLock lock(m_pLock);
     PeakSearch(range, out, excursion, limitAt);
 }

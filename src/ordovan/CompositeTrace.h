@@ -197,6 +197,11 @@ public:
     void FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out, double excursion,
                    const LimitFunction& limitAt) const;
 
+    // As above against a limit line (null: none): its limit in Hz and dBm
+    // at each frequency, or with useMargin its margin line of marginValue dB.
+    void FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out, double excursion,
+                   const CLimitLine* line, int marginValue, bool useMargin) const;
+
     // Deletes the points with start <= frequency <= stop; ranges stay.
     void DeleteTracePoints(double start, double stop);
 

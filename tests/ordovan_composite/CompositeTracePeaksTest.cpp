@@ -3,6 +3,7 @@
 #include "CompositeFixture.h"
 
 #include "ordovan/Signal.h"
+#include "support/LimitLine.h"
 
 #include <memory>
 
@@ -150,4 +151,39 @@ TEST(CompositeTracePeaks, PeaksUseCorrectedValuesAndSkipPointsWithoutLimit)
     out.clear();
     empty.FindPeaks(nullptr, out, 0, {});
     EXPECT_TRUE(out.empty());
+}
+
+TEST(CompositeTracePeaks, LimitLineOrItsMarginLineIsTheReference)
+{
+    CCompositeTrace t;
+    Segment(t, 1, 5, {0, 10, 3, 12, 2});
+    CLimitLine whole("L", "L", INTERPOLATION_LINEAR, INTERPOLATION_LOG, FREQ_HZ, AMP_DBM, 0);
+    whole.Insert(CSegment(1, 11, 5, 11));
+    CLimitLine upper("U", "U", INTERPOLATION_LINEAR, INTERPOLATION_LOG, FREQ_HZ, AMP_DBM, 0);
+    upper.Insert(CSegment(3, 0, 5, 0));
+
+    struct Case
+    {
+        const char* name;
+        const CLimitLine* line;
+        int margin;
+        bool useMargin;
+        double excursion;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"no line", nullptr, 0, false, 6, {2, 4}},
+        {"limit 11", &whole, 0, false, 6, {4}},
+        {"margin line 11 - 3", &whole, -3, true, 6, {2, 4}},
+        {"margin not used", &whole, -3, false, 6, {4}},
+        {"no limit at the first peak", &upper, 0, false, 6, {4}},
+        {"excursion 0 above the margin line", &whole, -2, true, 0, {2, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CSignal*> out;
+        t.FindPeaks(nullptr, out, c.excursion, c.line, c.margin, c.useMargin);
+        EXPECT_EQ(Frequencies(out), c.expected);
+    }
 }
