@@ -1,0 +1,767 @@
+#include "ordovan/SignalList.h"
+
+#include "ordovan/UndoManager.h"
+#include "support/LimitLine.h"
+#include "support/ListSettings.h"
+#include "toolwell/MessageFunctions.h"
+#include "units/NoValueMarks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+IMPLEMENT_DYNCREATE(CSignalList, CTreeNode)
+
+namespace
+{
+// The signal that pFindByValue returned last, for the whole program. Only
+// compared, never dereferenced.
+std::atomic<const CSignal*> g_pLastFound{nullptr};
+
+// The current test's tolerance percentage; nothing without a test.
+std::optional<float> CurrentPercent()
+{
+    if (ISessionServices* session = pGetSessionServices())
+        return session->fGetPercentFreqUncert();
+    return std::nullopt;
+}
+
+// Half the width of a signal's window; 0 without an uncertainty.
+double HalfWindow(const CSignal* signal, float percent)
+{
+    const float uncertainty = signal->fGetFreqUncertainty();
+    if (uncertainty == NOVAL)
+        return 0.0;
+    // Multiplied before dividing, so that round figures stay exact.
+    return std::max(0.0, static_cast<double>(uncertainty) * percent / 100.0);
+}
+
+// The amplitude of a detector; nothing for another detector value.
+std::optional<float> DetectorAmp(const CSignal* signal, int detector)
+{
+    switch (detector)
+    {
+    case DETECTOR_PEAK:
+        return signal->fGetPeakAmp();
+    case DETECTOR_QUASI_PEAK:
+        return signal->fGetQPAmp();
+    case DETECTOR_AVERAGE:
+        return signal->fGetAvgAmp();
+    default:
+        return std::nullopt;
+    }
+}
+
+void DebugMessage(const char* text)
+{
+    CString message(text);
+    DoExtraDbgMsg(message);
+}
+
+LPARAM AsLParam(const void* p)
+{
+    return reinterpret_cast<LPARAM>(p);
+}
+} // namespace
+
+struct CSignalList::Published
+{
+    const std::vector<CSignal*>* deleted = nullptr;
+    const std::vector<CSignal*>* inserted = nullptr;
+    const std::vector<CSignal*>* modified = nullptr;
+    const std::vector<CSignal*>* newValues = nullptr;
+};
+
+CSignalList::CSignalList(bool basePart) : CTreeNode(true)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CSignalList::CSignalList(const CSignalList& other, bool basePart) : CTreeNode(other, true)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+    std::vector<CSignal*> clones;
+    other.GetSignalListCopy(clones);
+    Insert(clones, nullptr);
+}
+
+CSignalList::~CSignalList()
+{
+    for (auto& entry : m_SignalList)
+        delete entry.second;
+    m_SignalList.clear();
+}
+
+void CSignalList::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CTreeNode::CreateProps(true);
+    AddProp("Signal List", static_cast<CPersists*>(&m_SignalList));
+}
+
+CTreeNode* CSignalList::pClone() const
+{
+    return new CSignalList(*this);
+}
+
+void CSignalList::SetLock(std::shared_mutex* lock)
+{
+    m_pLock = lock ? lock : &m_ownLock;
+}
+
+std::size_t CSignalList::size() const
+{
+    std::shared_lock lock(*m_pLock);
+    return m_SignalList.size();
+}
+
+// ---------------------------------------------------------------- views
+
+void CSignalList::AddView(CMessageTarget* view)
+{
+    m_views.AddView(view);
+}
+
+void CSignalList::RemoveView(CMessageTarget* view)
+{
+    m_views.RemoveView(view);
+}
+
+void CSignalList::MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
+                                  LPARAM lParam) const
+{
+    DebugMessage("CSignalList::MessageAllViews: Start.");
+    try
+    {
+        m_views.MessageAllViews(sender, message, wParam, lParam);
+        CTreeNode::MessageAllViews(sender, message, wParam, lParam);
+    }
+    catch (...)
+    {
+    }
+    DebugMessage("CSignalList::MessageAllViews: End.");
+}
+
+void CSignalList::NotifyTreeViews(CNodeSender sender, const Published& published)
+{
+    m_pDeleted = published.deleted;
+    m_pInserted = published.inserted;
+    m_pModified = published.modified;
+    m_pNewValues = published.newValues;
+    try
+    {
+        UpdateViewsNodeModified(sender, this, nullptr);
+    }
+    catch (...)
+    {
+    }
+    m_pDeleted = m_pInserted = m_pModified = m_pNewValues = nullptr;
+}
+
+void CSignalList::GetModifiedSignals(const std::vector<CSignal*>*& deleted,
+                                     const std::vector<CSignal*>*& inserted,
+                                     const std::vector<CSignal*>*& modified,
+                                     const std::vector<CSignal*>*& newValues) const
+{
+    deleted = m_pDeleted;
+    inserted = m_pInserted;
+    modified = m_pModified;
+    newValues = m_pNewValues;
+}
+
+// ---------------------------------------------------------------- entries
+
+CSignalList::SignalMap::iterator CSignalList::FindEntry(const CSignal* signal)
+{
+    // Outward from the place of its frequency, both directions at once.
+    auto up = m_SignalList.lower_bound(signal->dGetFreq());
+    auto down = up;
+    while (up != m_SignalList.end() || down != m_SignalList.begin())
+    {
+        if (up != m_SignalList.end())
+        {
+            if (up->second == signal)
+                return up;
+            ++up;
+        }
+        if (down != m_SignalList.begin())
+        {
+            --down;
+            if (down->second == signal)
+                return down;
+        }
+    }
+    return m_SignalList.end();
+}
+
+void CSignalList::InsertLocked(CSignal* signal)
+{
+    // A multimap puts an entry after those of an equal key.
+    m_SignalList.insert({signal->dGetFreq(), signal});
+}
+
+CSignal* CSignalList::RemoveLocked(CSignal* signal)
+{
+    if (!signal)
+        return nullptr;
+    auto it = FindEntry(signal);
+    if (it == m_SignalList.end())
+        return nullptr;
+    m_SignalList.erase(it);
+    return signal;
+}
+
+// ---------------------------------------------------------------- marking
+
+void CSignalList::MarkLocked(CSignal* signal, float percent)
+{
+    const double freq = signal->dGetFreq();
+    const double half = HalfWindow(signal, percent);
+    const double low = freq - half;
+    const double high = freq + half;
+
+    bool duplicate = false;
+    bool ambient = false;
+    for (auto it = m_SignalList.lower_bound(low); it != m_SignalList.end() && it->first <= high;
+         ++it)
+    {
+        const CSignal* other = it->second;
+        if (other == signal)
+            continue;
+        const double otherHalf = HalfWindow(other, percent);
+        if (freq < other->dGetFreq() - otherHalf || freq > other->dGetFreq() + otherHalf)
+            continue;
+        duplicate = true;
+        if (other->bGetAmbient())
+        {
+            ambient = true;
+            break;
+        }
+    }
+
+    if (duplicate && !signal->bGetAmbient())
+    {
+        if (!signal->bUserUpdatedDuplicate())
+            signal->SetDuplicate(SIGSTATUS_YES);
+        const bool anyAbove = !m_SignalList.empty() && m_SignalList.rbegin()->first > high;
+        if ((ambient || anyAbove) && !signal->bUserUpdatedPotentialAmbient())
+            signal->SetPotentialAmbient(ambient ? SIGSTATUS_YES : SIGSTATUS_NO);
+    }
+    else
+    {
+        if (!signal->bUserUpdatedDuplicate())
+            signal->SetDuplicate(SIGSTATUS_NO);
+        if (!signal->bUserUpdatedPotentialAmbient())
+            signal->SetPotentialAmbient(SIGSTATUS_NO);
+    }
+}
+
+void CSignalList::MarkAllLocked(float percent)
+{
+    for (auto& entry : m_SignalList)
+        if (!entry.second->bGetAmbient())
+            MarkLocked(entry.second, percent);
+}
+
+void CSignalList::SetAsDuplicateAndAmbient(CSignal* signal, float percent)
+{
+    if (!signal)
+        return;
+    std::unique_lock lock(*m_pLock);
+    MarkLocked(signal, percent);
+}
+
+void CSignalList::UpdateDuplicateState(float percent)
+{
+    std::unique_lock lock(*m_pLock);
+    MarkAllLocked(percent);
+}
+
+void CSignalList::UpdateDuplicateState(CSignal* signal)
+{
+    if (!signal)
+        return;
+    const std::optional<float> percent = CurrentPercent();
+    if (!percent)
+        return;
+    std::unique_lock lock(*m_pLock);
+    if (!signal->bGetAmbient())
+        MarkLocked(signal, *percent);
+}
+
+bool CSignalList::bAreSameSignal(const CSignal* a, const CSignal* b)
+{
+    const std::optional<float> percent = CurrentPercent();
+    if (!percent || !a || !b)
+        return false;
+    const double halfA = HalfWindow(a, *percent);
+    const double halfB = HalfWindow(b, *percent);
+    const double fa = a->dGetFreq();
+    const double fb = b->dGetFreq();
+    return (fa > fb - halfB && fa < fb + halfB) || (fb > fa - halfA && fb < fa + halfA);
+}
+
+// ---------------------------------------------------------------- insertion
+
+CSignal* CSignalList::Insert(CSignal* signal, const CMessageTarget* sender)
+{
+    if (!signal)
+        return nullptr;
+    const std::optional<float> percent = CurrentPercent();
+    DebugMessage("CSignalList::Insert: Before SetAsDuplicateAndAmbient.");
+    DebugMessage("CSignalList::Insert: Before call to multimap insert.");
+    {
+        std::unique_lock lock(*m_pLock);
+        if (percent)
+            MarkLocked(signal, *percent);
+        InsertLocked(signal);
+    }
+    DebugMessage("CSignalList::Insert: Before message all views.");
+    MessageAllViews(sender, WM_INSERT_SIGNAL, 0, AsLParam(signal));
+    DebugMessage("CSignalList::Insert: After message all views.");
+    return signal;
+}
+
+void CSignalList::Insert(const std::vector<CSignal*>& signals, CNodeSender sender)
+{
+    const std::optional<float> percent = CurrentPercent();
+    DebugMessage("CSignalList::Insert: After obtaining list settings.");
+    {
+        std::unique_lock lock(*m_pLock);
+        for (CSignal* signal : signals)
+            if (signal)
+                InsertLocked(signal);
+    }
+    DebugMessage("CSignalList::Insert: After insertion of signals and before updating their "
+                 "duplicate state.");
+    if (percent)
+        UpdateDuplicateState(*percent);
+    DebugMessage("CSignalList::Insert: Before sending messages to update all views.");
+    MessageAllViews(sender.pGetView(), WM_INSERT_COL_SIGNALS, 0, AsLParam(&signals));
+    DebugMessage("CSignalList::Insert: After Message allviews.");
+    Published published;
+    published.inserted = &signals;
+    NotifyTreeViews(sender, published);
+}
+
+void CSignalList::AmbientInsert(CSignal* signal)
+{
+    if (!signal)
+        return;
+    std::unique_lock lock(*m_pLock);
+    signal->SetAmbient(true);
+    InsertLocked(signal);
+}
+
+// ---------------------------------------------------------------- removal
+
+CSignal* CSignalList::Remove(CSignal* signal)
+{
+    std::unique_lock lock(*m_pLock);
+    return RemoveLocked(signal);
+}
+
+void CSignalList::Delete(CSignal* signal)
+{
+    delete Remove(signal);
+}
+
+std::vector<CSignal*> CSignalList::RemoveAndMark(const std::vector<CSignal*>& signals)
+{
+    const std::optional<float> percent = CurrentPercent();
+    std::vector<CSignal*> removed;
+    std::unique_lock lock(*m_pLock);
+    for (CSignal* signal : signals)
+        if (RemoveLocked(signal))
+            removed.push_back(signal);
+    if (percent)
+        MarkAllLocked(*percent);
+    return removed;
+}
+
+void CSignalList::Delete(const std::vector<CSignal*>& signals, CNodeSender sender)
+{
+    MessageAllViews(sender.pGetView(), WM_REMOVE_SIGNALS, 0, AsLParam(&signals));
+    Published published;
+    published.deleted = &signals;
+    NotifyTreeViews(sender, published);
+    for (CSignal* signal : RemoveAndMark(signals))
+        delete signal;
+    MessageAllViews(sender.pGetView(), WM_REDISPLAY_SIGNALS, 0, 0);
+}
+
+void CSignalList::DeleteToUndo(const std::vector<CSignal*>& signals, CNodeSender sender)
+{
+    MessageAllViews(sender.pGetView(), WM_REMOVE_SIGNALS, 0, AsLParam(&signals));
+    Published published;
+    published.deleted = &signals;
+    NotifyTreeViews(sender, published);
+    std::vector<CSignal*> removed = RemoveAndMark(signals);
+    if (!removed.empty())
+    {
+        ISessionServices* session = pGetSessionServices();
+        CUndoManager* undo = session ? session->pGetUndoMgr() : nullptr;
+        if (undo)
+            undo->Push(UNDO_SIGNALS, std::vector<CPersists*>(removed.begin(), removed.end()));
+        else
+            for (CSignal* signal : removed)
+                delete signal;
+    }
+    MessageAllViews(sender.pGetView(), WM_REDISPLAY_SIGNALS, 0, 0);
+}
+
+void CSignalList::DeleteAll()
+{
+    std::unique_lock lock(*m_pLock);
+    for (auto& entry : m_SignalList)
+        delete entry.second;
+    m_SignalList.clear();
+}
+
+void CSignalList::DeleteAmbients()
+{
+    std::vector<CSignal*> ambients;
+    {
+        std::shared_lock lock(*m_pLock);
+        for (const auto& entry : m_SignalList)
+            if (entry.second->bGetAmbient())
+                ambients.push_back(entry.second);
+    }
+    Delete(ambients, nullptr);
+}
+
+void CSignalList::DeleteAmbients(const std::vector<CSignal*>& signals, CNodeSender sender)
+{
+    std::vector<CSignal*> found;
+    {
+        std::shared_lock lock(*m_pLock);
+        for (const CSignal* given : signals)
+        {
+            if (!given)
+                continue;
+            auto [first, last] = m_SignalList.equal_range(given->dGetFreq());
+            for (auto it = first; it != last; ++it)
+                if (it->second->bIsAmbientEqual(given))
+                {
+                    found.push_back(it->second);
+                    break;
+                }
+        }
+    }
+    Delete(found, sender);
+}
+
+// ---------------------------------------------------------------- updates
+
+void CSignalList::UpdateFrequency(CSignal* signal)
+{
+    if (!signal)
+        return;
+    std::unique_lock lock(*m_pLock);
+    if (RemoveLocked(signal))
+        InsertLocked(signal);
+}
+
+void CSignalList::Update(CSignal* signal, const CMessageTarget* sender)
+{
+    MessageAllViews(sender, WM_UPDATE_SIGNAL, 0, AsLParam(signal));
+}
+
+void CSignalList::Update(const std::vector<CSignal*>& signals, const CMessageTarget* sender)
+{
+    MessageAllViews(sender, WM_UPDATE_COL_SIGNALS, 0, AsLParam(&signals));
+}
+
+CSignal* CSignalList::pFindByValue(const CSignal* signal) const
+{
+    if (!signal)
+        return nullptr;
+    std::shared_lock lock(*m_pLock);
+    return pFindByValueLocked(signal);
+}
+
+CSignal* CSignalList::pFindByValueLocked(const CSignal* signal) const
+{
+    const CSignal* last = g_pLastFound.load();
+    CSignal* lastAgain = nullptr;
+    auto [first, end] = m_SignalList.equal_range(signal->dGetFreq());
+    for (auto it = first; it != end; ++it)
+    {
+        if (!(*it->second == *signal))
+            continue;
+        if (it->second != last)
+        {
+            g_pLastFound.store(it->second);
+            return it->second;
+        }
+        lastAgain = it->second;
+    }
+    return lastAgain;
+}
+
+void CSignalList::UpdateByValue(const std::vector<CSignal*>& oldValues,
+                                const std::vector<CSignal*>& newValues)
+{
+    std::vector<CSignal*> changed;
+    {
+        std::unique_lock lock(*m_pLock);
+        const std::size_t n = std::min(oldValues.size(), newValues.size());
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (!oldValues[i] || !newValues[i])
+                continue;
+            CSignal* signal = pFindByValueLocked(oldValues[i]);
+            if (!signal)
+                continue;
+            auto entry = FindEntry(signal);
+            *signal = *newValues[i];
+            if (entry != m_SignalList.end() && entry->first != signal->dGetFreq())
+            {
+                m_SignalList.erase(entry);
+                InsertLocked(signal);
+            }
+            changed.push_back(signal);
+        }
+    }
+    MessageAllViews(nullptr, WM_UPDATE_COL_SIGNALS, 0, AsLParam(&changed));
+}
+
+void CSignalList::Modify(const std::vector<CSignal*>& signals,
+                         const std::vector<CSignal*>& newValues, CNodeSender sender)
+{
+    Published published;
+    published.modified = &signals;
+    published.newValues = &newValues;
+    NotifyTreeViews(sender, published);
+    {
+        std::unique_lock lock(*m_pLock);
+        const std::size_t n = std::min(signals.size(), newValues.size());
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            CSignal* signal = signals[i];
+            if (!signal || !newValues[i])
+                continue;
+            const double before = signal->dGetFreq();
+            *signal = *newValues[i];
+            if (signal->dGetFreq() != before && RemoveLocked(signal))
+                InsertLocked(signal);
+        }
+    }
+    Update(signals, sender.pGetView());
+}
+
+// ---------------------------------------------------------------- selections
+
+void CSignalList::GetHighestDuplicates(SignalSet& set) const
+{
+    const std::optional<float> percent = CurrentPercent();
+    std::vector<CSignal*> duplicates;
+    for (const auto& entry : m_SignalList)
+        if (entry.second->bGetDuplicate() && !entry.second->bGetAmbient())
+            duplicates.push_back(entry.second);
+    std::vector<char> lower(duplicates.size(), 0);
+
+    if (percent)
+    {
+        // Two signals are the same only when their distance is below the
+        // wider of their half windows, so each signal is compared only with
+        // the later ones closer than the widest half window of all.
+        std::vector<double> half(duplicates.size());
+        double widest = 0.0;
+        for (std::size_t i = 0; i < duplicates.size(); ++i)
+        {
+            half[i] = HalfWindow(duplicates[i], *percent);
+            widest = std::max(widest, half[i]);
+        }
+        for (std::size_t i = 0; i < duplicates.size(); ++i)
+        {
+            const CSignal* earlier = duplicates[i];
+            for (std::size_t j = i + 1; j < duplicates.size(); ++j)
+            {
+                const CSignal* later = duplicates[j];
+                const double distance = later->dGetFreq() - earlier->dGetFreq();
+                if (distance >= widest)
+                    break;
+                if (!(distance < half[i] || distance < half[j]))
+                    continue;
+                if (earlier->fGetPeakAmp() == NOVAL || later->fGetPeakAmp() == NOVAL)
+                    continue;
+                if (earlier->fGetPeakAmp() > later->fGetPeakAmp())
+                    lower[j] = 1;
+                else
+                    lower[i] = 1;
+            }
+        }
+    }
+
+    for (std::size_t i = 0; i < duplicates.size(); ++i)
+    {
+        if (lower[i])
+            set.erase(duplicates[i]);
+        else
+            set.insert(duplicates[i]);
+    }
+}
+
+void CSignalList::CollectCandidates(const CListSettings& settings, SignalSet& candidates) const
+{
+    if (!settings.m_strTraceName.IsEmpty())
+    {
+        for (const auto& entry : m_SignalList)
+            if (entry.second->sGetTraceName() == settings.m_strTraceName &&
+                (settings.m_bDuplicates || !entry.second->bGetDuplicate()))
+                candidates.insert(entry.second);
+    }
+    else if (settings.m_bDuplicates)
+    {
+        GetHighestDuplicates(candidates);
+        for (const auto& entry : m_SignalList)
+            if (!entry.second->bGetAmbient() && !entry.second->bGetDuplicate())
+                candidates.insert(entry.second);
+    }
+    else
+    {
+        for (const auto& entry : m_SignalList)
+            if (!entry.second->bGetAmbient())
+                candidates.insert(entry.second);
+    }
+    if (settings.m_bAmbients)
+        for (const auto& entry : m_SignalList)
+            if (entry.second->bGetAmbient())
+                candidates.insert(entry.second);
+}
+
+void CSignalList::GetSignalList(const CListSettings* settings, std::vector<CSignal*>& signals)
+{
+    if (!settings)
+    {
+        std::shared_lock lock(*m_pLock);
+        signals.reserve(signals.size() + m_SignalList.size());
+        for (const auto& entry : m_SignalList)
+            signals.push_back(entry.second);
+        return;
+    }
+
+    const std::optional<float> percent = CurrentPercent();
+    // The marking changes the signals' states: the lock is taken exclusively.
+    std::unique_lock lock(*m_pLock);
+    if (percent)
+        MarkAllLocked(*percent);
+    SignalSet candidates;
+    CollectCandidates(*settings, candidates);
+
+    switch (settings->m_nSignalFilterStyle)
+    {
+    case 1:
+    case 2:
+        GetListOverLimit(*settings, candidates);
+        break;
+    case 3:
+    {
+        AmpSignalMap top;
+        GetTopNSignals(*settings, candidates, top);
+        for (const auto& entry : top)
+            signals.push_back(entry.second);
+        return;
+    }
+    default:
+        break;
+    }
+    signals.insert(signals.end(), candidates.begin(), candidates.end());
+}
+
+void CSignalList::GetListOverLimit(const CListSettings& settings, SignalSet& candidates)
+{
+    ISessionServices* session = pGetSessionServices();
+    const CLimitLine* line = session ? session->pGetLimitLine(settings.m_strLimitLine) : nullptr;
+    if (!line)
+        return;
+    // The margin is the one these settings record for the line.
+    const bool marginLine = settings.m_nSignalFilterStyle == 2;
+    const int margin = marginLine ? settings.nGetMargin(settings.m_strLimitLine) : 0;
+    for (auto it = candidates.begin(); it != candidates.end();)
+    {
+        const CSignal* signal = *it;
+        const float reference =
+            marginLine ? line->fGetMarginAtFreq(signal->dGetFreq(), margin, FREQ_HZ, AMP_DBM)
+                       : line->fGetLimitAtFreq(signal->dGetFreq(), FREQ_HZ, AMP_DBM);
+        bool remove = reference == NOVAL;
+        if (!remove)
+            if (std::optional<float> amp = DetectorAmp(signal, settings.m_nLimitDetector))
+                remove = *amp < reference;
+        it = remove ? candidates.erase(it) : std::next(it);
+    }
+}
+
+void CSignalList::GetTopNSignals(const CListSettings& settings, const SignalSet& candidates,
+                                 AmpSignalMap& result)
+{
+    if (settings.m_lTopN <= 0)
+        return;
+    AmpSignalMap byAmp;
+    for (CSignal* signal : candidates)
+    {
+        std::optional<float> amp = DetectorAmp(signal, settings.m_nDetector);
+        if (amp && *amp != NOVAL)
+            byAmp.insert({*amp, signal});
+    }
+    long taken = 0;
+    for (auto it = byAmp.rbegin(); it != byAmp.rend() && taken < settings.m_lTopN; ++it, ++taken)
+        result.insert(*it);
+}
+
+void CSignalList::GetSignalListCopy(std::vector<CSignal*>& signals) const
+{
+    std::shared_lock lock(*m_pLock);
+    signals.reserve(signals.size() + m_SignalList.size());
+    for (const auto& entry : m_SignalList)
+        signals.push_back(entry.second->pClone());
+}
+
+bool CSignalList::bIsEqual(const CPersists& other, bool ambientsOnly) const
+{
+    try
+    {
+        const auto* list = dynamic_cast<const CSignalList*>(&other);
+        if (!list)
+            return false;
+        if (list == this)
+            return true;
+        // Both locks shared, in address order (once when they are one).
+        const bool mineFirst = std::less<std::shared_mutex*>()(m_pLock, list->m_pLock);
+        std::shared_mutex* first = mineFirst ? m_pLock : list->m_pLock;
+        std::shared_mutex* second = mineFirst ? list->m_pLock : m_pLock;
+        std::shared_lock lockFirst(*first);
+        std::shared_lock<std::shared_mutex> lockSecond;
+        if (second != first)
+            lockSecond = std::shared_lock(*second);
+
+        auto pick = [ambientsOnly](const SignalMap& map)
+        {
+            std::vector<const CSignal*> picked;
+            for (const auto& entry : map)
+                if (!ambientsOnly || entry.second->bGetAmbient())
+                    picked.push_back(entry.second);
+            return picked;
+        };
+        const std::vector<const CSignal*> mine = pick(m_SignalList);
+        const std::vector<const CSignal*> theirs = pick(list->m_SignalList);
+        return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
+                          [](const CSignal* a, const CSignal* b) { return *a == *b; });
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
