@@ -223,8 +223,12 @@ TEST_F(SignalsTest, DeletedSignalsComeBackThroughUndo)
     EXPECT_EQ(m_session.m_undo.sGetNextUndoItemName(), "");
 
     CSignal outside(9e6, 1.0f);
+    const std::size_t before = testView->GetMessages().size();
     list.DeleteToUndo(std::vector<CSignal*>{a, &outside, b, c}, nullptr);
     EXPECT_EQ(list.size(), 1u);
+    const std::vector<UINT> messages = testView->GetMessages();
+    EXPECT_EQ(std::vector<UINT>(messages.begin() + before, messages.end()),
+              (std::vector<UINT>{WM_REMOVE_SIGNALS, WM_TREENODE_MODIFIED, WM_REDISPLAY_SIGNALS}));
     ASSERT_EQ(m_session.m_undo.nGetStackSize(), 1u);
     CUndoItem* item = m_session.m_undo.pPeekUndoItem();
     EXPECT_EQ(item->lGetClassIndicator(), UNDO_SIGNALS);
