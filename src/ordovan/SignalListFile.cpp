@@ -1,0 +1,487 @@
+#include "ordovan/SignalListFile.h"
+
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "platform/ResourceStrings.h"
+#include "support/TextFile.h"
+#include "toolwell/UnitNames.h"
+#include "units/NoValueMarks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+// Texts of the file.
+enum : unsigned int
+{
+    TEXT_HEADER = 1227,
+    TEXT_DATA = 1228,
+    TEXT_COLUMN_ORDER = 1229,
+    TEXT_NO_VALUE = 1212,
+    TEXT_AMBIENT_LIST = 1217,
+    TEXT_FREQUENCY = 1528,
+    TEXT_AMPLITUDE = 1529,
+    TEXT_HORZ = POLARITY_HORZ,
+    TEXT_VERT = POLARITY_VERT
+};
+
+// The list-column texts of the sixteen columns, in the order written.
+enum : unsigned int
+{
+    COL_FREQUENCY = 688,
+    COL_FREQ_UNCERT = 692,
+    COL_PEAK = 689,
+    COL_QP = 690,
+    COL_AVG = 691,
+    COL_A_B = 704,
+    COL_CABLE = 926,
+    COL_TRANSDUCER = 925,
+    COL_RBW = 697,
+    COL_VBW = 698,
+    COL_TOWER = 701,
+    COL_TABLE = 702,
+    COL_POLARITY = 703,
+    COL_TRACE_NAME = 695,
+    COL_DATE_TIME = 694,
+    COL_COMMENT = 696
+};
+constexpr unsigned int COLUMNS[] = {COL_FREQUENCY, COL_FREQ_UNCERT, COL_PEAK,      COL_QP,
+                                    COL_AVG,       COL_A_B,         COL_CABLE,     COL_TRANSDUCER,
+                                    COL_RBW,       COL_VBW,         COL_TOWER,     COL_TABLE,
+                                    COL_POLARITY,  COL_TRACE_NAME,  COL_DATE_TIME, COL_COMMENT};
+
+// Date and time as written and read.
+constexpr const char* DATE_TIME_FORMAT = "%Y-%m-%dT%H:%M:%S";
+
+CString Text(unsigned int id)
+{
+    return resource_strings::Load(id).value_or(CString());
+}
+
+CString Join(const std::vector<CString>& parts, char separator)
+{
+    CString joined;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        if (i > 0)
+            joined += separator;
+        joined += parts[i];
+    }
+    return joined;
+}
+
+// The name of a column in a file with that separator: blanks of the name
+// are written as "_" when the blank separates the columns.
+CEMCString ColumnName(unsigned int column, char separator)
+{
+    CEMCString name = CSignal::sGetListRes(column);
+    if (separator == ' ')
+        name.CString::Replace(' ', '_');
+    return name;
+}
+
+CString DefaultColumnOrder(char separator)
+{
+    std::vector<CString> names;
+    for (unsigned int id : COLUMNS)
+        names.push_back(ColumnName(id, separator));
+    return Join(names, separator);
+}
+
+// A text field that cannot break the line into other columns or lines: the
+// separator becomes a blank (an underscore when the blank separates).
+CString TextField(CString text, char separator)
+{
+    text.Replace('\r', ' ');
+    text.Replace('\n', ' ');
+    text.Replace(separator, separator == ' ' ? '_' : ' ');
+    return text;
+}
+
+CString Amp(float value, int decimals)
+{
+    if (value == NOVAL)
+        return Text(TEXT_NO_VALUE);
+    return CString::Formatted("%.*f", decimals, static_cast<double>(value));
+}
+
+CString Hz(double value, bool hasValue, const char* format)
+{
+    return hasValue ? CString::Formatted(format, value) : Text(TEXT_NO_VALUE);
+}
+
+bool WriteLine(std::ostream& file, const CString& line)
+{
+    file << line.str() << textfile::LINE_END;
+    return file.good();
+}
+
+// The lines of a signal list, the whole list's in one copy.
+std::vector<std::unique_ptr<CSignal>> CopySignals(const CSignalList& list)
+{
+    std::vector<CSignal*> copies;
+    list.GetSignalListCopy(copies);
+    std::vector<std::unique_ptr<CSignal>> owned;
+    owned.reserve(copies.size());
+    for (CSignal* signal : copies)
+        owned.emplace_back(signal);
+    return owned;
+}
+
+// The line trimmed of blanks, compared without regard to case.
+bool bIsMarker(const CString& line, const CString& marker)
+{
+    CString text(line);
+    text.TrimLeft();
+    text.TrimRight();
+    return !marker.IsEmpty() && text.CompareNoCase(marker) == 0;
+}
+
+// Reading one value of a data line.
+struct CField
+{
+    CEMCString sText;
+    bool bNone; // empty or "--"
+};
+
+COleDateTime ParseDateTime(const CString& text)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+    COleDateTime date;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
+                    &second, &used) != 6 ||
+        used != text.GetLength() || date.SetDateTime(year, month, day, hour, minute, second) != 0)
+        date.SetStatus(COleDateTime::invalid);
+    return date;
+}
+
+CString NotANumber(unsigned int column, const CString& text)
+{
+    return "the " + CSignal::sGetListRes(column) + " value \"" + text + "\" is not a number.";
+}
+} // namespace
+
+CString FormatSignal(const CSignal& signal, char separator)
+{
+    const int ampDecimals = nGetAmpPrecision(AMP_DBM);
+    const int dbDecimals = nGetAmpPrecision(AMP_DB);
+    CString polarity;
+    if (signal.eGetPolarity() == POLARITY_HORZ)
+        polarity = Text(TEXT_HORZ);
+    else if (signal.eGetPolarity() == POLARITY_VERT)
+        polarity = Text(TEXT_VERT);
+    const std::vector<CString> fields = {
+        Hz(signal.dGetFreq(), signal.dGetFreq() != NOFREQ, "%.3f"),
+        Hz(signal.fGetFreqUncertainty(), signal.fGetFreqUncertainty() != NOVAL, "%.3f"),
+        Amp(signal.fGetPeakAmp(), ampDecimals),
+        Amp(signal.fGetQPAmp(), ampDecimals),
+        Amp(signal.fGetAvgAmp(), ampDecimals),
+        Amp(signal.fGetABAmp(), ampDecimals),
+        Amp(signal.fGetCableCorrection(), dbDecimals),
+        Amp(signal.fGetTransducerCorrection(), dbDecimals),
+        Hz(signal.fGetRBW(), signal.fGetRBW() != NOVAL, "%f"),
+        Hz(signal.fGetVBW(), signal.fGetVBW() != NOVAL, "%f"),
+        CString::Formatted("%d", static_cast<int>(signal.nGetTower())),
+        CString::Formatted("%d", static_cast<int>(signal.nGetTable())),
+        polarity,
+        TextField(signal.sGetTraceName(), separator),
+        signal.GetDateTime().Format(DATE_TIME_FORMAT),
+        TextField(signal.sGetComment(), separator),
+    };
+    return Join(fields, separator);
+}
+
+CString FormatAmbientSignal(const CSignal& signal, char separator)
+{
+    return Join({Hz(signal.dGetFreq(), signal.dGetFreq() != NOFREQ, "%f"),
+                 Hz(signal.fGetFreqUncertainty(), signal.fGetFreqUncertainty() != NOVAL, "%f"),
+                 Hz(signal.fGetPeakAmp(), signal.fGetPeakAmp() != NOVAL, "%f")},
+                separator);
+}
+
+bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char separator,
+                  FREQUNITS freqUnits, AMPUNITS ampUnits, CSignal& signal, CString& error)
+{
+    CEMCString::SeparatorScope scope(separator);
+    const CString noValue = Text(TEXT_NO_VALUE);
+    // The line's value of a column; false when the column order lacks it.
+    auto field = [&](unsigned int column, CField& value)
+    {
+        const int index = columnOrder.ElementIndex(ColumnName(column, separator));
+        if (index < 0)
+            return false;
+        value.sText = line.Element(index);
+        CString trimmed(value.sText);
+        trimmed.TrimLeft();
+        trimmed.TrimRight();
+        value.bNone = trimmed.IsEmpty() || trimmed == noValue;
+        return true;
+    };
+    // A float value; frequencies converted to Hz, amplitudes to dBm.
+    enum class Kind
+    {
+        FREQ,
+        AMP,
+        PLAIN
+    };
+    auto number = [&](unsigned int column, Kind kind, float& value)
+    {
+        CField f;
+        if (!field(column, f))
+            return true;
+        if (f.bNone)
+        {
+            value = NOVAL;
+            return true;
+        }
+        double parsed = 0.0;
+        if (!textfile::bParseDouble(f.sText, parsed))
+        {
+            error = NotANumber(column, f.sText);
+            return false;
+        }
+        if (kind == Kind::FREQ)
+            parsed = UnitsConvertFreq(parsed, freqUnits, FREQ_HZ);
+        if (!std::isfinite(parsed) || std::fabs(parsed) > std::numeric_limits<float>::max())
+        {
+            error = "the " + CSignal::sGetListRes(column) + " value \"" + f.sText +
+                    "\" is out of range.";
+            return false;
+        }
+        value = static_cast<float>(parsed);
+        if (kind == Kind::AMP)
+            value = UnitsConvertAmp(value, ampUnits, AMP_DBM);
+        return true;
+    };
+    auto position = [&](unsigned int column, unsigned short& value)
+    {
+        CField f;
+        if (!field(column, f))
+            return true;
+        int parsed = 0;
+        if (!f.bNone && (!textfile::bParseInt(f.sText, parsed) || parsed < 0 || parsed > 65535))
+        {
+            error = "the " + CSignal::sGetListRes(column) + " value \"" + f.sText +
+                    "\" is not a position from 0 to 65535.";
+            return false;
+        }
+        value = static_cast<unsigned short>(parsed);
+        return true;
+    };
+
+    CField f;
+    if (field(COL_FREQUENCY, f))
+    {
+        double freq = 0.0;
+        if (!f.bNone)
+        {
+            if (!textfile::bParseDouble(f.sText, freq))
+            {
+                error = NotANumber(COL_FREQUENCY, f.sText);
+                return false;
+            }
+            freq = UnitsConvertFreq(freq, freqUnits, FREQ_HZ);
+            if (!std::isfinite(freq))
+            {
+                error = "the " + CSignal::sGetListRes(COL_FREQUENCY) + " value \"" + f.sText +
+                        "\" is out of range.";
+                return false;
+            }
+        }
+        signal.SetFreq(freq);
+    }
+    struct
+    {
+        unsigned int column;
+        Kind kind;
+        void (CSignal::*set)(float);
+    } const floats[] = {{COL_FREQ_UNCERT, Kind::FREQ, &CSignal::SetFreqUncertainty},
+                        {COL_PEAK, Kind::AMP, &CSignal::SetPeakAmp},
+                        {COL_QP, Kind::AMP, &CSignal::SetQPAmp},
+                        {COL_AVG, Kind::AMP, &CSignal::SetAvgAmp},
+                        {COL_A_B, Kind::PLAIN, &CSignal::SetABAmp},
+                        {COL_RBW, Kind::FREQ, &CSignal::SetRBW},
+                        {COL_VBW, Kind::FREQ, &CSignal::SetVBW}};
+    for (const auto& entry : floats)
+    {
+        CField present;
+        if (!field(entry.column, present))
+            continue;
+        float value = NOVAL;
+        if (!number(entry.column, entry.kind, value))
+            return false;
+        (signal.*entry.set)(value);
+    }
+    if (field(COL_DATE_TIME, f))
+        signal.SetDateTime(f.bNone ? COleDateTime::GetCurrentTime() : ParseDateTime(f.sText));
+    for (auto [column, set] : {std::pair{COL_CABLE, &CSignal::SetCableCorrection},
+                               std::pair{COL_TRANSDUCER, &CSignal::SetTransducerCorrection}})
+    {
+        CField present;
+        if (!field(column, present))
+            continue;
+        float value = NOVAL;
+        if (!number(column, Kind::PLAIN, value))
+            return false;
+        (signal.*set)(value);
+    }
+    for (auto [column, set] :
+         {std::pair{COL_TOWER, &CSignal::SetTower}, std::pair{COL_TABLE, &CSignal::SetTable}})
+    {
+        CField present;
+        if (!field(column, present))
+            continue;
+        unsigned short value = 0;
+        if (!position(column, value))
+            return false;
+        (signal.*set)(value);
+    }
+    if (field(COL_POLARITY, f))
+    {
+        if (f.bNone)
+            signal.SetPolarity(POLARITY_NONE);
+        else if (f.sText == Text(TEXT_HORZ))
+            signal.SetPolarity(POLARITY_HORZ);
+        else if (f.sText == Text(TEXT_VERT))
+            signal.SetPolarity(POLARITY_VERT);
+    }
+    if (field(COL_TRACE_NAME, f))
+        signal.SetTraceName(f.sText);
+    return true;
+}
+
+bool ExportSignalList(const CSignalList& list, std::ostream& file, SEPARATOR separator)
+{
+    const char sep = sGetSeparator(separator);
+    if (sep == '\0')
+        return false;
+    bool ok = WriteLine(file, Text(TEXT_HEADER)) &&
+              WriteLine(file, Text(TEXT_FREQUENCY) + "=" + Text(FREQ_HZ)) &&
+              WriteLine(file, Text(TEXT_AMPLITUDE) + "=" + Text(AMP_DBM)) &&
+              WriteLine(file, Text(TEXT_COLUMN_ORDER) + "=" + DefaultColumnOrder(sep)) &&
+              WriteLine(file, Text(TEXT_DATA));
+    for (const auto& signal : CopySignals(list))
+        ok = ok && WriteLine(file, FormatSignal(*signal, sep));
+    file.flush();
+    return ok && file.good();
+}
+
+bool ExportSignalListFile(const CSignalList& list, const CString& path, SEPARATOR separator,
+                          CString* error)
+{
+    CString message;
+    std::ostringstream text;
+    bool ok = ExportSignalList(list, text, separator);
+    if (!ok)
+        message = "The signal list cannot be written with this separator.";
+    else
+        ok = textfile::bReplaceFile(path, text.str(), message);
+    if (error)
+        *error = message;
+    return ok;
+}
+
+bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator, CString* error)
+{
+    CString message;
+    auto fail = [&](const CString& text)
+    {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const char sep = sGetSeparator(separator);
+    if (sep == '\0')
+        return fail("The separator is not one of comma, tab, space and semicolon.");
+    std::vector<CString> lines;
+    if (!textfile::bReadLines(file, lines, message))
+        return fail(message);
+
+    const CString headerMarker = Text(TEXT_HEADER);
+    const CString dataMarker = Text(TEXT_DATA);
+    CEMCString columnOrder = DefaultColumnOrder(sep);
+    int freqUnits = FREQ_HZ;
+    int ampUnits = AMP_DBM;
+
+    const int header = textfile::nFindLine(
+        lines, 0, [&](const CString& line) { return bIsMarker(line, headerMarker); });
+    if (header >= 0)
+    {
+        CEMCString::SeparatorScope scope('=');
+        for (int i = header + 1;
+             i < static_cast<int>(lines.size()) && !bIsMarker(lines[std::size_t(i)], dataMarker);
+             ++i)
+        {
+            CEMCString line(lines[std::size_t(i)]);
+            line.Trim();
+            CEMCString key = line.Element(0);
+            CEMCString value = line.Element(1);
+            key.Trim();
+            value.Trim();
+            if (key.IsEmpty() || value.IsEmpty())
+                continue;
+            if (key.CompareNoCase(Text(TEXT_FREQUENCY)) == 0)
+            {
+                freqUnits = FREQ_HZ;
+                GetFreqUnitForStr(value, &freqUnits);
+            }
+            else if (key.CompareNoCase(Text(TEXT_AMPLITUDE)) == 0)
+            {
+                ampUnits = AMP_DBM;
+                GetAmpUnitForStr(value, &ampUnits);
+            }
+            else if (key.CompareNoCase(Text(TEXT_COLUMN_ORDER)) == 0)
+                columnOrder = value;
+        }
+    }
+
+    const int data = textfile::nFindLine(
+        lines, 0, [&](const CString& line) { return bIsMarker(line, dataMarker); });
+    if (data < 0)
+        return fail(lines.empty() ? CString("The file is empty.")
+                                  : "The file is not a signal-list file: it has no " + dataMarker +
+                                        " section.");
+    std::vector<std::unique_ptr<CSignal>> signals;
+    for (int i = data + 1;
+         i < static_cast<int>(lines.size()) && !bIsMarker(lines[std::size_t(i)], headerMarker); ++i)
+    {
+        CEMCString line(lines[std::size_t(i)]);
+        line.Trim();
+        if (line.IsEmpty())
+            continue;
+        auto signal = std::make_unique<CSignal>();
+        if (!ImportSignal(columnOrder, line, sep, static_cast<FREQUNITS>(freqUnits),
+                          static_cast<AMPUNITS>(ampUnits), *signal, message))
+            return fail(CString::Formatted("Line %d: ", i + 1) + message);
+        signals.push_back(std::move(signal));
+    }
+    for (auto& signal : signals)
+        list.Insert(signal.release(), nullptr);
+    if (error)
+        error->Empty();
+    return true;
+}
+
+bool ExportAmbients(const CSignalList& list, std::ostream& file, SEPARATOR separator)
+{
+    const char sep = sGetSeparator(separator);
+    if (sep == '\0')
+        return false;
+    bool ok = WriteLine(file, Text(TEXT_AMBIENT_LIST)) &&
+              WriteLine(file, Text(TEXT_FREQUENCY) + sep + Text(FREQ_HZ)) &&
+              WriteLine(file, Text(TEXT_AMPLITUDE) + sep + Text(AMP_DBM)) &&
+              WriteLine(file, Join({ColumnName(COL_FREQUENCY, sep),
+                                    ColumnName(COL_FREQ_UNCERT, sep), ColumnName(COL_PEAK, sep)},
+                                   sep));
+    for (const auto& signal : CopySignals(list))
+        ok = ok && WriteLine(file, FormatAmbientSignal(*signal, sep));
+    file.flush();
+    return ok && file.good();
+}
+
+void ImportAmbients(CSignalList&, std::istream&, SEPARATOR) {}

@@ -1,0 +1,307 @@
+#include "ordovan/SignalListFile.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "support/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const COleDateTime WHEN(2026, 12, 12, 10, 20, 30);
+
+// A signal with every field set.
+CSignal* FullSignal()
+{
+    auto* signal = new CSignal(30e6, -40.3f);
+    signal->SetFreqUncertainty(1500.5f);
+    signal->SetAvgAmp(-45.0f);
+    signal->SetCableCorrection(1.5f);
+    signal->SetTransducerCorrection(12.0f);
+    signal->SetRBW(120000.0f);
+    signal->SetTower(100);
+    signal->SetTable(90);
+    signal->SetPolarity(POLARITY_VERT);
+    signal->SetTraceName("Sweep, Peak");
+    signal->SetComment("first\r\nsecond");
+    signal->SetDateTime(WHEN);
+    return signal;
+}
+
+// A signal as made without values, dated WHEN.
+CSignal* BareSignal(double freq)
+{
+    auto* signal = new CSignal;
+    signal->SetFreq(freq);
+    signal->SetDateTime(WHEN);
+    return signal;
+}
+
+std::vector<std::unique_ptr<CSignal>> Signals(const CSignalList& list)
+{
+    std::vector<CSignal*> copies;
+    list.GetSignalListCopy(copies);
+    std::vector<std::unique_ptr<CSignal>> owned;
+    for (CSignal* signal : copies)
+        owned.emplace_back(signal);
+    return owned;
+}
+
+std::string Export(const CSignalList& list, SEPARATOR separator)
+{
+    std::ostringstream out;
+    EXPECT_TRUE(ExportSignalList(list, out, separator));
+    return out.str();
+}
+
+bool Import(CSignalList& list, const std::string& text, SEPARATOR separator,
+            CString* error = nullptr)
+{
+    std::istringstream in(text);
+    return ImportSignalList(list, in, separator, error);
+}
+
+class SignalListFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(LexSetLanguage("ENU")); }
+};
+
+TEST_F(SignalListFileTest, ExportWritesTheFileByteForByte)
+{
+    CSignalList list;
+    list.Insert(FullSignal(), nullptr);
+    list.Insert(BareSignal(150e3), nullptr);
+
+    EXPECT_EQ(Export(list, SEPARATOR_COMMA),
+              "[HEADER]\r\n"
+              "Frequency=Hz\r\n"
+              "Amplitude=dBm\r\n"
+              "Column Order=Frequency,Freq Uncert,Peak,QP,Avg,A - B,Cable Correction,"
+              "Transducer Correction,RBW,VBW,Tower,Table,Polarity,Trace Name,Date/Time,Comment\r\n"
+              "[DATA]\r\n"
+              "150000.000,--,--,--,--,--,0.0,0.0,--,--,0,0,,,2026-12-12T10:20:30,\r\n"
+              "30000000.000,1500.500,-40.3,--,-45.0,--,1.5,12.0,120000.000000,--,100,90,Vert,"
+              "Sweep  Peak,2026-12-12T10:20:30,first  second\r\n");
+
+    std::ostringstream ambients;
+    ASSERT_TRUE(ExportAmbients(list, ambients, SEPARATOR_SEMICOLON));
+    EXPECT_EQ(ambients.str(), "Ambient List\r\n"
+                              "Frequency;Hz\r\n"
+                              "Amplitude;dBm\r\n"
+                              "Frequency;Freq Uncert;Peak\r\n"
+                              "150000.000000;--;--\r\n"
+                              "30000000.000000;1500.500000;-40.299999\r\n");
+
+    // Text fields never carry the separator, nor a line end.
+    std::unique_ptr<CSignal> full(FullSignal());
+    full->SetTraceName("Sweep Peak\tMax");
+    EXPECT_EQ(FormatSignal(*full, ' '), "30000000.000 1500.500 -40.3 -- -45.0 -- 1.5 12.0 "
+                                        "120000.000000 -- 100 90 Vert Sweep_Peak\tMax "
+                                        "2026-12-12T10:20:30 first__second");
+    EXPECT_EQ(CEMCString::GetSeparator(), '\t');
+    // So are the column names when the blank separates.
+    const std::string spaced = Export(list, SEPARATOR_SPACE);
+    EXPECT_NE(spaced.find("Column Order=Frequency Freq_Uncert Peak QP Avg A_-_B Cable_Correction "
+                          "Transducer_Correction RBW VBW Tower Table Polarity Trace_Name Date/Time "
+                          "Comment\r\n"),
+              std::string::npos);
+
+    std::ostringstream out;
+    EXPECT_FALSE(ExportSignalList(list, out, static_cast<SEPARATOR>(4)));
+}
+
+TEST_F(SignalListFileTest, ImportReadsBackWhatExportWroteWithEverySeparator)
+{
+    CSignalList original;
+    CSignal* full = FullSignal();
+    full->SetTraceName("Sweep-Peak");
+    full->SetQPAmp(-41.26f);
+    full->SetABAmp(3.5f);
+    full->SetVBW(300000.0f);
+    full->SetFreq(30000000.0004);
+    original.Insert(full, nullptr);
+    original.Insert(BareSignal(150e3), nullptr);
+    CSignal* horz = BareSignal(150e3); // same frequency, after the first
+    horz->SetPolarity(POLARITY_HORZ);
+    horz->SetPeakAmp(-20.0f);
+    original.Insert(horz, nullptr);
+
+    for (SEPARATOR separator :
+         {SEPARATOR_COMMA, SEPARATOR_TAB, SEPARATOR_SPACE, SEPARATOR_SEMICOLON})
+    {
+        CEMCString::SeparatorScope scope('#');
+        CSignalList list;
+        CString error = "unset";
+        ASSERT_TRUE(Import(list, Export(original, separator), separator, &error)) << error;
+        EXPECT_TRUE(error.IsEmpty());
+        EXPECT_EQ(CEMCString::GetSeparator(), '#');
+
+        const auto read = Signals(list);
+        const auto written = Signals(original);
+        ASSERT_EQ(read.size(), written.size());
+        for (std::size_t i = 0; i < read.size(); ++i)
+        {
+            const CSignal& a = *read[i];
+            const CSignal& b = *written[i];
+            EXPECT_NEAR(a.dGetFreq(), b.dGetFreq(), 0.001);
+            EXPECT_NEAR(a.fGetPeakAmp(), b.fGetPeakAmp(), 0.051f);
+            EXPECT_NEAR(a.fGetQPAmp(), b.fGetQPAmp(), 0.051f);
+            EXPECT_NEAR(a.fGetAvgAmp(), b.fGetAvgAmp(), 0.051f);
+            EXPECT_EQ(a.fGetABAmp(), b.fGetABAmp());
+            EXPECT_EQ(a.fGetFreqUncertainty(), b.fGetFreqUncertainty());
+            EXPECT_EQ(a.fGetCableCorrection(), b.fGetCableCorrection());
+            EXPECT_EQ(a.fGetTransducerCorrection(), b.fGetTransducerCorrection());
+            EXPECT_EQ(a.fGetRBW(), b.fGetRBW());
+            EXPECT_EQ(a.fGetVBW(), b.fGetVBW());
+            EXPECT_EQ(a.nGetTower(), b.nGetTower());
+            EXPECT_EQ(a.nGetTable(), b.nGetTable());
+            EXPECT_EQ(a.eGetPolarity(), b.eGetPolarity());
+            EXPECT_EQ(a.sGetTraceName(), b.sGetTraceName());
+            EXPECT_EQ(a.GetDateTime(), b.GetDateTime());
+            EXPECT_TRUE(a.sGetComment().IsEmpty()); // comments are not read
+        }
+        EXPECT_EQ(read[0]->fGetPeakAmp(), NOVAL);
+        EXPECT_EQ(read[1]->fGetPeakAmp(), -20.0f);
+    }
+}
+
+TEST_F(SignalListFileTest, HeaderUnitsColumnOrderAndMissingValues)
+{
+    CSignalList list;
+    ASSERT_TRUE(Import(list,
+                       "  [header]  \n"
+                       "Frequency = MHz\n"
+                       "Amplitude=dBuV\n"
+                       "Unknown=1\n"
+                       "no equals sign\n"
+                       "Column Order=\n"
+                       "Column Order=Peak;Frequency;Tower;Date/Time;Polarity\n"
+                       "[Data]\n"
+                       "\n"
+                       "50;30;7;2020-01-02T03:04:05;Horz\n"
+                       "--;--;--;31 February;Diagonal\n",
+                       SEPARATOR_SEMICOLON));
+    const auto read = Signals(list);
+    ASSERT_EQ(read.size(), 2u);
+    // Frequency 0 first: "--" gives 0 Hz; "--" gives a peak without value.
+    EXPECT_EQ(read[0]->dGetFreq(), 0.0);
+    EXPECT_EQ(read[0]->fGetPeakAmp(), NOVAL);
+    EXPECT_EQ(read[0]->nGetTower(), 0);
+    EXPECT_EQ(read[0]->GetDateTime().GetStatus(), COleDateTime::invalid);
+    EXPECT_EQ(read[0]->eGetPolarity(), POLARITY_NONE); // an unknown text leaves it
+    EXPECT_EQ(read[1]->dGetFreq(), 30e6);
+    EXPECT_NEAR(read[1]->fGetPeakAmp(), 50.0f - 107.0f, 0.05f); // dBuV to dBm at 50 ohm
+    EXPECT_EQ(read[1]->nGetTower(), 7);
+    EXPECT_EQ(read[1]->GetDateTime(), COleDateTime(2020, 1, 2, 3, 4, 5));
+    EXPECT_EQ(read[1]->eGetPolarity(), POLARITY_HORZ);
+    // Columns left out keep the defaults.
+    EXPECT_EQ(read[1]->fGetQPAmp(), NOVAL);
+    EXPECT_EQ(read[1]->fGetCableCorrection(), 0.0f);
+    EXPECT_TRUE(read[1]->sGetTraceName().IsEmpty());
+
+    // Without a header: the default column order in Hz and dBm.
+    CSignalList plain;
+    ASSERT_TRUE(Import(plain, "[DATA]\r\n1000\t\t-3\r\n", SEPARATOR_TAB));
+    const auto one = Signals(plain);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0]->dGetFreq(), 1000.0);
+    EXPECT_EQ(one[0]->fGetFreqUncertainty(), NOVAL);
+    EXPECT_EQ(one[0]->fGetPeakAmp(), -3.0f);
+
+    // Read with another separator than written: no column is found.
+    CSignalList other;
+    ASSERT_TRUE(Import(other, Export(list, SEPARATOR_COMMA), SEPARATOR_TAB));
+    for (const auto& signal : Signals(other))
+        EXPECT_EQ(signal->fGetPeakAmp(), NOVAL);
+
+    std::istringstream in("anything");
+    ImportAmbients(other, in, SEPARATOR_TAB);
+    EXPECT_EQ(other.size(), 2u);
+}
+
+TEST_F(SignalListFileTest, DamagedFilesInsertNothingAndSayWhy)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* error;
+    };
+    std::string manyLines = "[DATA]\n";
+    for (std::size_t i = 0; i < textfile::MAX_LINES; ++i)
+        manyLines += "1\n";
+    const std::vector<Case> cases = {
+        {"empty file", "", "The file is empty."},
+        {"no data section", "[HEADER]\nFrequency=Hz\n", "has no [DATA] section"},
+        {"frequency not a number", "[DATA]\n1e6\nabc\n",
+         "Line 3: the Frequency value \"abc\" is not a number."},
+        {"peak not a number", "[DATA]\n1e6,,-3dB\n", "the Peak value \"-3dB\""},
+        {"decimal comma", "[DATA]\n1e6;;-3,5\n", "is not a number"},
+        {"frequency out of range", "[DATA]\n1e400\n", "Frequency value \"1e400\""},
+        {"frequency too large in GHz", "[HEADER]\nFrequency=GHz\n[DATA]\n1e300\n", "out of range"},
+        {"uncertainty beyond float", "[DATA]\n1,1e39\n", "Freq Uncert value"},
+        {"negative tower", "[DATA]\n1,,,,,,,,,,-1\n", "the Tower value \"-1\""},
+        {"fractional table", "[DATA]\n1,,,,,,,,,,,1.5\n", "the Table value \"1.5\""},
+        {"table too large", "[DATA]\n1,,,,,,,,,,,70000\n", "from 0 to 65535"},
+        {"over-long line", "[DATA]\n" + std::string(textfile::MAX_LINE_BYTES + 1, '7') + "\n",
+         "longer than"},
+        {"too many lines", manyLines, "more than"},
+        {"binary garbage", std::string("[DATA]\n\x01\x02\x03\xff\n", 11), "control character"},
+        {"not UTF-8",
+         "[DATA]\n1,,,,,,,,,,,,,Tr\xe4"
+         "ce\n",
+         "not UTF-8"},
+    };
+    for (const Case& c : cases)
+    {
+        CSignalList list;
+        list.Insert(BareSignal(5e6), nullptr);
+        CString error;
+        EXPECT_FALSE(Import(list, c.text, SEPARATOR_COMMA, &error)) << c.what;
+        EXPECT_NE(error.Find(c.error), -1) << c.what << ": " << error;
+        ASSERT_EQ(list.size(), 1u) << c.what;
+        EXPECT_EQ(Signals(list)[0]->dGetFreq(), 5e6);
+    }
+
+    CSignalList list;
+    CString error;
+    EXPECT_FALSE(Import(list, "[DATA]\n1\n", static_cast<SEPARATOR>(9), &error));
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_EQ(list.size(), 0u);
+}
+
+TEST_F(SignalListFileTest, ExportToAFileReplacesItWhole)
+{
+    std::string pattern = (fs::temp_directory_path() / "listfile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const fs::path path = dir / "signals.txt";
+    {
+        std::ofstream(path, std::ios::binary) << "old";
+    }
+    CSignalList list;
+    list.Insert(FullSignal(), nullptr);
+    CString error;
+    ASSERT_TRUE(ExportSignalListFile(list, CString(path.string()), SEPARATOR_TAB, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(written, Export(list, SEPARATOR_TAB));
+
+    EXPECT_FALSE(
+        ExportSignalListFile(list, CString(path.string()), static_cast<SEPARATOR>(-2), &error));
+    EXPECT_FALSE(error.IsEmpty());
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), written);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+} // namespace
