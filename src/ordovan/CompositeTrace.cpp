@@ -1,7 +1,9 @@
 #include "ordovan/CompositeTrace.h"
 
 #include "ordovan/Signal.h"
+#include "ordovan/UndoManager.h"
 #include "support/LimitLine.h"
+#include "support/LimitMargin.h"
 #include "support/ReceiverState.h"
 #include "support/Trace.h"
 
@@ -1021,6 +1023,15 @@ void CCompositeTrace::FindPeaks(const CFreqRange* range, std::vector<CSignal*>& 
 {
     ReadLock lock(m_pLock);
     PeakSearch(range, out, excursion, limitAt);
+}
+
+void CCompositeTrace::FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out,
+                                double excursion, const CLimitMargin& margin, bool useMargin) const
+{
+    const CLimitLine* line = nullptr;
+    if (const ISessionServices* session = pGetSessionServices())
+        line = session->pGetLimitLine(margin.sGetName());
+    FindPeaks(range, out, excursion, line, margin.nGetMargin(), useMargin);
 }
 
 void CCompositeTrace::FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out,

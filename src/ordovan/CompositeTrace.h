@@ -197,6 +197,11 @@ public:
     void FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out, double excursion,
                    const LimitFunction& limitAt) const;
 
+    // As above against the current test's limit line named by margin (none
+    // without a test or such a line); with useMargin against its margin line
+    // of the margin's value.
+    void FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out, double excursion,
+                   const CLimitMargin& margin, bool useMargin) const;
     // As above against a limit line (null: none): its limit in Hz and dBm
     // at each frequency, or with useMargin its margin line of marginValue dB.
     void FindPeaks(const CFreqRange* range, std::vector<CSignal*>& out, double excursion,

@@ -4,6 +4,7 @@
 
 #include "ordovan/Signal.h"
 #include "support/LimitLine.h"
+#include "support/LimitMargin.h"
 
 #include <memory>
 
@@ -186,4 +187,13 @@ TEST(CompositeTracePeaks, LimitLineOrItsMarginLineIsTheReference)
         t.FindPeaks(nullptr, out, c.excursion, c.line, c.margin, c.useMargin);
         EXPECT_EQ(Frequencies(out), c.expected);
     }
+}
+
+TEST(CompositeTracePeaks, WithoutATestTheMarginNamesNoLine)
+{
+    CCompositeTrace t;
+    Segment(t, 1, 5, {0, 10, 3, 12, 2});
+    std::vector<CSignal*> out;
+    t.FindPeaks(nullptr, out, 6, CLimitMargin("Class B", true, 100), true);
+    EXPECT_EQ(Frequencies(out), (std::vector<double>{2, 4}));
 }
