@@ -22,12 +22,21 @@
 
 #include <list>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
+// The interface as a second base only while the test does not offer it
+// itself.
+struct CNoServices
+{
+};
+using ServicesBase = std::conditional_t<std::is_base_of_v<ISessionServices, CSession>, CNoServices,
+                                        ISessionServices>;
+
 // A test that offers the percentage and an undo manager; nothing else.
-class CBenchSession : public CSession, public ISessionServices
+class CBenchSession : public CSession, public ServicesBase
 {
 public:
     float fGetPercentFreqUncert() const override { return 20.0f; }

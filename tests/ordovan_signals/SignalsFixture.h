@@ -23,9 +23,18 @@
 #include <map>
 #include <memory>
 #include <shared_mutex>
+#include <type_traits>
 #include <vector>
 
-class CServicesSession : public CSession, public ISessionServices
+// The interface as a second base only while the test does not offer it
+// itself.
+struct CNoServices
+{
+};
+using ServicesBase = std::conditional_t<std::is_base_of_v<ISessionServices, CSession>, CNoServices,
+                                        ISessionServices>;
+
+class CServicesSession : public CSession, public ServicesBase
 {
 public:
     CServicesSession()
