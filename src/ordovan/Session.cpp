@@ -1,14 +1,108 @@
 #include "ordovan/Session.h"
 
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/MeasurementResources.h"
 #include "ordovan/Process.h"
+#include "ordovan/ProxyNode.h"
 #include "ordovan/Sequence.h"
+#include "ordovan/SignalList.h"
+#include "ordovan/TestResourceFolder.h"
+#include "ordovan/TestSetup.h"
+#include "persist/DB.h"
+#include "persist/RecordLock.h"
+#include "platform/Messages.h"
+#include "platform/ResourceStrings.h"
+#include "support/LimitLine.h"
+#include "toolwell/AppAccess.h"
 
+#include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 IMPLEMENT_DYNCREATE(CSession, CTreeNode)
 
+namespace
+{
+// A text as loaded in the current language ("" when unknown).
+CString sText(unsigned int id)
+{
+    return resource_strings::Load(id).value_or(CString());
+}
+
+// The sub-nodes of a node, in order (a copy, so that the walk may change the node).
+std::vector<CTreeNode*> SubNodes(CTreeNode* node)
+{
+    std::vector<CTreeNode*> nodes;
+    if (!node)
+        return nodes;
+    NODEPOS pos;
+    for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
+        nodes.push_back(sub);
+    return nodes;
+}
+
+// The path without everything up to and including its first '^'.
+CString sAfterFirstCaret(const CString& path)
+{
+    const int caret = path.Find('^');
+    return caret < 0 ? CString() : path.Mid(caret + 1);
+}
+
+// The sub-node that follows node in parent (null when it is the last).
+CTreeNode* pNextSibling(CTreeNode* parent, CTreeNode* node)
+{
+    const std::vector<CTreeNode*> nodes = SubNodes(parent);
+    auto it = std::find(nodes.begin(), nodes.end(), node);
+    if (it == nodes.end() || std::next(it) == nodes.end())
+        return nullptr;
+    return *std::next(it);
+}
+
+// Takes node out of its folder and puts it back in its place, so that the
+// views show it anew.
+void ReinsertNode(CTreeNode* node)
+{
+    CTreeNode* parent = node ? node->pGetParent() : nullptr;
+    if (!parent)
+        return;
+    CTreeNode* before = pNextSibling(parent, node);
+    parent->RemoveSubNode(node);
+    parent->AddSubNode(node, before);
+}
+
+// Removes node from the parallel lists; false when it is not listed.
+bool bTakeListed(CTreeNode* node, std::vector<CString>& names, std::vector<CTreeNode*>& nodes)
+{
+    auto it = std::find(nodes.begin(), nodes.end(), node);
+    if (it == nodes.end())
+        return false;
+    const auto index = std::distance(nodes.begin(), it);
+    nodes.erase(it);
+    if (index < static_cast<std::ptrdiff_t>(names.size()))
+        names.erase(names.begin() + index);
+    return true;
+}
+
+// Drops a link's embedded copy and deletes it.
+void DropEmbeddedCopy(CProxyNode* link)
+{
+    CTreeNode* copy = link->pGetEmbeddedResource();
+    if (!copy)
+        return;
+    link->SetEmbeddedResource(nullptr, false);
+    delete copy;
+}
+} // namespace
+
 CSession::CSession(bool basePart) : CTreeNode(true)
 {
+    m_strActiveRunSel = sText(IDS_TEST_SEQUENCE);
+    m_CreatedTime = COleDateTime::GetCurrentTime();
+    m_ModifiedTime = m_CreatedTime;
+    m_pSignalList = new CSignalList(false);
+    m_pUndoMgr = new CUndoManager();
+    ShareDataLock();
     if (!basePart)
     {
         InitPersistence();
@@ -20,7 +114,7 @@ CSession::~CSession()
 {
     try
     {
-        // The worker uses the test (views, run events, the tree): it ends first.
+        // The worker uses the test (views, run events, traces): it ends first.
         if (m_pSequence)
             m_pSequence->StopAndWait();
     }
@@ -29,9 +123,48 @@ CSession::~CSession()
     }
     try
     {
+        if (m_pResources)
+            m_pResources->RemoveClient(this);
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        CProxyNode* link = pGetAmbientLink();
+        if (link && m_pSignalList && link->pGetEmbeddedResource() == m_pSignalList)
+            link->SetEmbeddedResource(nullptr, false);
+    }
+    catch (...)
+    {
+    }
+    try
+    {
         m_children.clear();
+        for (CTestResourceFolder** folder :
+             {&m_pEquipment, &m_pPaths, &m_pLimitLines, &m_pAmbientLists})
+        {
+            delete *folder;
+            *folder = nullptr;
+        }
         delete m_pSequence;
         m_pSequence = nullptr;
+        for (CProcess** process :
+             {&m_pInteractiveCompositeSweep, &m_pInteractiveMeasure, &m_pInteractiveReport,
+              &m_pInteractiveTraceToList, &m_pInteractiveRosteless, &m_pInteractiveGraphProcess})
+        {
+            delete *process;
+            *process = nullptr;
+        }
+        for (CCompositeTrace* trace : m_CompositeTraces)
+            delete trace;
+        m_CompositeTraces.clear();
+        delete m_pSignalList;
+        m_pSignalList = nullptr;
+        delete m_pUndoMgr;
+        m_pUndoMgr = nullptr;
+        delete m_pDB;
+        m_pDB = nullptr;
     }
     catch (...)
     {
@@ -43,7 +176,276 @@ void CSession::CreateProps(bool force)
     if (!force && iGetNumProps() != 0)
         return;
     CTreeNode::CreateProps(true);
+    AddProp("Setup Name", &m_strSetupName);
+    AddProp("Operator Name", &m_strOperatorName);
+    AddProp("Test Name", &m_strTestName);
+    AddProp("Customer Name", &m_strCustomerName);
+    AddProp("EUT Description", &m_strEUTDescription);
+    AddProp("Project Number", &m_strProjectNumber);
+    AddProp("Notes", &m_strNotes);
+    AddProp("Created Time", &m_CreatedTime);
+    AddProp("Modified Time", &m_ModifiedTime);
+    AddProp("Paths", &m_pPaths, false);
+    AddProp("Limit Lines", &m_pLimitLines, false);
+    AddProp("Ambient Lists", &m_pAmbientLists, false);
+    AddProp("Sequence", &m_pSequence, false);
+    AddProp("Interactive Composite Sweep", &m_pInteractiveCompositeSweep, false);
+    AddProp("Interactive Measure", &m_pInteractiveMeasure, false);
+    AddProp("Interactive Report", &m_pInteractiveReport, false);
+    AddProp("Interactive Trace to List", &m_pInteractiveTraceToList, false);
+    AddProp("Interactive List Process", &m_pInteractiveRosteless, false);
+    AddProp("Interactive Graph Process", &m_pInteractiveGraphProcess, false);
+    AddProp("Composite Traces", &m_CompositeTraces);
+    AddProp("Signal List", &m_pSignalList, false);
+    AddProp("Active Path Name", &m_strActivePathName);
+    AddProp("Snapshots", &m_Snapshots);
+    AddProp("Active Run Selection", &m_strActiveRunSel);
+    AddProp("Equipment", &m_pEquipment, false);
+    AddProp("Show Header", &m_bShowHeader);
+    AddProp("Tune Settings", &m_TuneSettings);
+    AddProp("Percent of Freq Uncert", &m_fPercentFreqUncert);
 }
+
+// ---------------------------------------------------------------------------
+// Links to the application
+
+void CSession::SetMainFrame(CMessageTarget* mainFrame)
+{
+    m_pMainFrame = mainFrame;
+    m_pListView = ::pGetListView();
+    m_pGraphView = ::pGetGraphView();
+}
+
+void CSession::SetResources(CMeasurementResources* resources)
+{
+    if (!resources)
+        return;
+    try
+    {
+        if (m_pResources)
+            m_pResources->RemoveClient(this);
+        m_pResources = resources;
+        m_pResources->AddClient(this);
+    }
+    catch (...)
+    {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Header and other fields
+
+template <class T> void CSession::SetValue(T& member, const T& value)
+{
+    if (member == value)
+        return;
+    SetDirty(true, false);
+    member = value;
+}
+
+void CSession::SetSetupName(const CString& name)
+{
+    SetValue(m_strSetupName, name);
+}
+
+void CSession::SetOperatorName(const CString& name)
+{
+    SetValue(m_strOperatorName, name);
+}
+
+void CSession::SetTestName(const CString& name)
+{
+    SetValue(m_strTestName, name);
+}
+
+void CSession::SetCustomerName(const CString& name)
+{
+    SetValue(m_strCustomerName, name);
+}
+
+void CSession::SetEUTDescription(const CString& description)
+{
+    SetValue(m_strEUTDescription, description);
+}
+
+void CSession::SetProjectNumber(const CString& number)
+{
+    SetValue(m_strProjectNumber, number);
+}
+
+void CSession::SetNotes(const CString& notes)
+{
+    SetValue(m_strNotes, notes);
+}
+
+void CSession::SetCreatedDateTime(const COleDateTime& time)
+{
+    SetValue(m_CreatedTime, time);
+}
+
+void CSession::SetModifiedDateTime(const COleDateTime& time)
+{
+    SetValue(m_ModifiedTime, time);
+}
+
+void CSession::SetShowHeader(bool show)
+{
+    SetValue(m_bShowHeader, show);
+}
+
+void CSession::SetTuneSettings(const CTuneSettings& settings)
+{
+    m_TuneSettings = settings;
+}
+
+void CSession::SetPercentFreqUncert(float percent)
+{
+    m_fPercentFreqUncert = percent;
+    SetDirty(true, false);
+}
+
+CString CSession::sGetActivePath() const
+{
+    if (!m_strActivePathName.IsEmpty() || !m_pPaths)
+        return m_strActivePathName;
+    try
+    {
+        NODEPOS pos;
+        if (CTreeNode* first = m_pPaths->pGetFirstSubNode(pos))
+            return first->sGetName();
+    }
+    catch (...)
+    {
+    }
+    return m_strActivePathName;
+}
+
+void CSession::SetActivePath(const CString& name, bool notify)
+{
+    SetValue(m_strActivePathName, name);
+    if (!notify)
+        return;
+    if (IApplication* app = pGetApp())
+        if (CMessageTarget* mainWnd = app->pGetMainWnd())
+            mainWnd->SendMessage(WM_ACTIVE_PATH_CHANGED, 0, 0);
+}
+
+const CTreeNode* CSession::pGetPaths() const
+{
+    return m_pPaths;
+}
+
+void CSession::ShareDataLock()
+{
+    if (m_pSignalList)
+        m_pSignalList->SetLock(&m_DataLock);
+    std::vector<CCompositeTrace*> traces;
+    {
+        std::shared_lock lock(m_DataLock);
+        traces.assign(m_CompositeTraces.begin(), m_CompositeTraces.end());
+    }
+    for (CCompositeTrace* trace : traces)
+        if (trace)
+            trace->SetLock(&m_DataLock);
+}
+
+// ---------------------------------------------------------------------------
+// Folders and processes
+
+void CSession::SetChild(CHILD_KEY key, CTreeNode* node)
+{
+    node->SetParent(this);
+    m_children[key] = node;
+}
+
+void CSession::SetFolder(CTestResourceFolder*& member, CHILD_KEY key, CTestResourceFolder* folder)
+{
+    if (!folder || folder == member)
+        return;
+    SetDirty(true, false);
+    if (member)
+    {
+        m_children.erase(key);
+        delete member;
+    }
+    member = folder;
+    SetChild(key, folder);
+}
+
+void CSession::SetLimitLines(CTestResourceFolder* folder)
+{
+    SetFolder(m_pLimitLines, CHILD_LIMIT_LINES, folder);
+}
+
+void CSession::SetEquipment(CTestResourceFolder* folder)
+{
+    SetFolder(m_pEquipment, CHILD_EQUIPMENT, folder);
+}
+
+void CSession::SetPaths(CTestResourceFolder* folder)
+{
+    SetFolder(m_pPaths, CHILD_PATHS, folder);
+}
+
+void CSession::SetAmbientLists(CTestResourceFolder* folder)
+{
+    SetFolder(m_pAmbientLists, CHILD_AMBIENT_LISTS, folder);
+}
+
+void CSession::SetSequence(CSequence* sequence)
+{
+    if (!sequence || sequence == m_pSequence)
+        return;
+    SetDirty(true, false);
+    if (m_pSequence)
+    {
+        m_children.erase(CHILD_SEQUENCE);
+        delete m_pSequence;
+    }
+    m_pSequence = sequence;
+    SetChild(CHILD_SEQUENCE, sequence);
+}
+
+void CSession::SetProcess(CProcess*& member, CProcess* process)
+{
+    if (!process || process == member)
+        return;
+    delete member;
+    member = process;
+}
+
+void CSession::SetInteractiveCompositeSweep(CProcess* process)
+{
+    SetProcess(m_pInteractiveCompositeSweep, process);
+}
+
+void CSession::SetInteractiveMeasure(CProcess* process)
+{
+    SetProcess(m_pInteractiveMeasure, process);
+}
+
+void CSession::SetInteractiveReport(CProcess* process)
+{
+    SetProcess(m_pInteractiveReport, process);
+}
+
+void CSession::SetInteractiveTraceToList(CProcess* process)
+{
+    SetProcess(m_pInteractiveTraceToList, process);
+}
+
+void CSession::SetInteractiveRosteless(CProcess* process)
+{
+    SetProcess(m_pInteractiveRosteless, process);
+}
+
+void CSession::SetInteractiveGraphProcess(CProcess* process)
+{
+    SetProcess(m_pInteractiveGraphProcess, process);
+}
+
+// ---------------------------------------------------------------------------
+// Tree
 
 bool CSession::bAllowSubNodeNameEdit()
 {
@@ -81,25 +483,8 @@ void CSession::MessageAllViews(const CMessageTarget* sender, UINT message, WPARA
     m_views.MessageAllViews(sender, message, wParam, lParam);
 }
 
-void CSession::SetChild(CHILD_KEY key, CTreeNode* node)
-{
-    node->SetParent(this);
-    m_children[key] = node;
-}
-
-void CSession::SetSequence(CSequence* sequence)
-{
-    if (!sequence || sequence == m_pSequence)
-        return;
-    SetDirty(true, false);
-    if (m_pSequence)
-    {
-        m_children.erase(CHILD_SEQUENCE);
-        delete m_pSequence;
-    }
-    m_pSequence = sequence;
-    SetChild(CHILD_SEQUENCE, sequence);
-}
+// ---------------------------------------------------------------------------
+// Run control
 
 void CSession::Start()
 {
@@ -122,11 +507,605 @@ void CSession::Pause()
 
 void CSession::SetInteractiveProcess(CProcess* process)
 {
-    if (m_pSequence)
-        m_pSequence->SetInteractiveProcess(process);
+    if (!m_pSequence)
+        return;
+    m_pSequence->SetInteractiveProcess(process);
+    CProcess* current = m_pSequence->pGetInteractiveProcess();
+    CString target;
+    if (current && current == m_pInteractiveCompositeSweep)
+        target = sText(IDS_RUN_SWEEP);
+    else if (current && current == m_pInteractiveMeasure)
+        target = sText(IDS_RUN_MEASURE);
+    else
+        target = sText(IDS_TEST_SEQUENCE);
+    SetValue(m_strActiveRunSel, target);
 }
 
 CProcess* CSession::pGetInteractiveProcess() const
 {
     return m_pSequence ? m_pSequence->pGetInteractiveProcess() : nullptr;
+}
+
+void CSession::SetActiveRunSel(const CString& selection)
+{
+    SetValue(m_strActiveRunSel, selection);
+    if (!m_pSequence)
+        return;
+    if (selection == sText(IDS_TEST_SEQUENCE))
+        m_pSequence->SetInteractiveProcess(nullptr);
+    else if (selection == sText(IDS_RUN_MEASURE))
+        m_pSequence->SetInteractiveProcess(m_pInteractiveMeasure);
+    else
+        m_pSequence->SetInteractiveProcess(m_pInteractiveCompositeSweep);
+}
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+CProxyNode* CSession::pGetAmbientLink() const
+{
+    if (!m_pAmbientLists)
+        return nullptr;
+    NODEPOS pos;
+    return dynamic_cast<CProxyNode*>(m_pAmbientLists->pGetFirstSubNode(pos));
+}
+
+bool CSession::bHeldElsewhere(CDB* db) const
+{
+    CRecordLockFile* lockFile = db ? db->pGetLockFile() : nullptr;
+    if (!lockFile || GetOID().IsEmpty() || db->FindRecordset(GetOID()))
+        return false;
+    const std::int64_t offset = CRecordLockFile::nOffsetOf(GetOID().GetValue());
+    try
+    {
+        lockFile->Lock(offset, this);
+        lockFile->Unlock(offset, this);
+        return false;
+    }
+    catch (const CDaoException& e)
+    {
+        return CDB::bCheckLockingError(e);
+    }
+}
+
+void CSession::Save(CDB* db, bool release, bool force)
+{
+    // Resources embedded and devices cloned only for this save.
+    std::vector<CString> names;
+    std::vector<CTreeNode*> nodes;
+    auto record = [&](CTreeNode* node)
+    {
+        names.push_back(node->sGetNameAndNumber());
+        nodes.push_back(node);
+    };
+    auto recordLinkWithoutCopy = [&](CTreeNode* node)
+    {
+        auto* link = dynamic_cast<CProxyNode*>(node);
+        if (link && !link->pGetEmbeddedResource())
+        {
+            record(link);
+            return true;
+        }
+        return false;
+    };
+
+    if (m_pLimitLines)
+    {
+        for (CTreeNode* node : SubNodes(m_pLimitLines))
+            if (!recordLinkWithoutCopy(node))
+                for (CTreeNode* sub : SubNodes(node))
+                    recordLinkWithoutCopy(sub);
+        m_pLimitLines->EmbedResources(m_pResources);
+    }
+
+    if (m_pEquipment)
+        for (CTreeNode* category : SubNodes(m_pEquipment))
+            for (CTreeNode* device : SubNodes(category))
+                device->SetTempTag(false);
+
+    if (m_pPaths)
+    {
+        for (CTreeNode* path : SubNodes(m_pPaths))
+        {
+            if (auto* link = dynamic_cast<CProxyNode*>(path))
+            {
+                recordLinkWithoutCopy(link);
+                link->EmbedResource(m_pResources, false);
+            }
+            for (CTreeNode* sub : SubNodes(path))
+            {
+                auto* deviceLink = dynamic_cast<CProxyNode*>(sub);
+                if (!deviceLink)
+                    continue;
+                const CString relative = sAfterFirstCaret(deviceLink->sGetResourcePath());
+                CTreeNode* device =
+                    pGetNodeFromPath(relative, deviceLink->nGetType(), deviceLink->nGetNumber());
+                if (!device && m_pResources)
+                {
+                    if (CTreeNode* libraryDevice = m_pResources->pGetNodeFromPath(deviceLink))
+                    {
+                        const int caret = relative.ReverseFind('^');
+                        const CString folderPath = caret > 0 ? relative.Left(caret) : CString();
+                        CTreeNode* folder =
+                            folderPath.IsEmpty() ? nullptr : pGetNodeFromPath(folderPath, 0, 0);
+                        if (folder)
+                        {
+                            if (CTreeNode* clone = libraryDevice->pClone())
+                            {
+                                folder->AddSubNode(clone, nullptr);
+                                record(clone);
+                                device = clone;
+                            }
+                        }
+                    }
+                }
+                if (device)
+                    device->SetTempTag(true);
+            }
+        }
+    }
+
+    if (m_pEquipment)
+        for (CTreeNode* category : SubNodes(m_pEquipment))
+            for (CTreeNode* device : SubNodes(category))
+                if (!device->bGetTempTag())
+                {
+                    category->RemoveSubNode(device);
+                    delete device;
+                }
+
+    // The signal list is stored once, as the test's own.
+    CProxyNode* ambientLink = pGetAmbientLink();
+    const bool detached =
+        ambientLink && m_pSignalList && ambientLink->pGetEmbeddedResource() == m_pSignalList;
+    if (detached)
+        ambientLink->SetEmbeddedResource(nullptr, false);
+
+    auto afterSave = [&]()
+    {
+        DiscardEmbeddedResources(names, nodes);
+        if (detached)
+        {
+            ambientLink->SetEmbeddedResource(m_pSignalList, false);
+            ambientLink->SetDirty(false, false);
+        }
+    };
+    try
+    {
+        CTreeNode::Save(db, release, force);
+    }
+    catch (...)
+    {
+        afterSave();
+        throw;
+    }
+    afterSave();
+
+    // The open test keeps its root locked, also in a file it was saved to anew.
+    if (CDB* target = db ? db : pGetDB(); target && !GetOID().IsEmpty())
+        bLock(target);
+}
+
+void CSession::Restore(CDB* db, bool lock, bool shallow)
+{
+    CDB* source = db ? db : pGetDB();
+    if (lock && bHeldElsewhere(source))
+        return;
+
+    CSignalList* listBefore = m_pSignalList;
+    auto rebuild = [&]()
+    {
+        if (m_pSignalList != listBefore)
+            delete listBefore;
+        if (!m_pSignalList)
+            m_pSignalList = new CSignalList(false);
+        ShareDataLock();
+
+        m_children.clear();
+        const std::pair<CHILD_KEY, CTestResourceFolder*> folders[] = {
+            {CHILD_LIMIT_LINES, m_pLimitLines},
+            {CHILD_EQUIPMENT, m_pEquipment},
+            {CHILD_PATHS, m_pPaths},
+            {CHILD_AMBIENT_LISTS, m_pAmbientLists}};
+        for (const auto& [key, folder] : folders)
+            if (folder)
+                SetChild(key, folder);
+
+        if (CProxyNode* link = pGetAmbientLink())
+        {
+            link->SetEmbeddedResource(m_pSignalList, false);
+            link->pGetLinkedNode(m_pResources);
+        }
+
+        if (m_pSequence)
+        {
+            m_pSequence->SetParent(this);
+            if (m_strActiveRunSel == sText(IDS_RUN_SWEEP_RESTORED))
+                m_pSequence->SetInteractiveProcess(m_pInteractiveCompositeSweep);
+            else if (m_strActiveRunSel == sText(IDS_RUN_MEASURE))
+                m_pSequence->SetInteractiveProcess(m_pInteractiveMeasure);
+            m_children[CHILD_SEQUENCE] = m_pSequence;
+        }
+    };
+    try
+    {
+        CTreeNode::Restore(db, lock, shallow);
+    }
+    catch (...)
+    {
+        rebuild();
+        throw;
+    }
+    rebuild();
+}
+
+void CSession::SaveTestSetup(CTestSetup* setup)
+{
+    if (!setup)
+        return;
+    // The setup's former nodes are its own: they go.
+    {
+        NODEPOS pos;
+        while (CTreeNode* node = setup->pGetFirstSubNode(pos))
+        {
+            setup->RemoveSubNode(node);
+            delete node;
+        }
+    }
+
+    setup->SetTuneSettings(m_TuneSettings);
+    setup->SetActivePath(m_strActivePathName);
+    setup->SetActiveRunSel(m_strActiveRunSel);
+    setup->SetPercentFreqUncert(m_fPercentFreqUncert);
+
+    if (CDB* db = setup->pGetDB())
+        setup->Save(db, true, true);
+
+    CTestResourceFolder* const folders[] = {m_pLimitLines, m_pPaths, m_pAmbientLists};
+    CTreeNode* const others[] = {m_pSequence,
+                                 m_pInteractiveCompositeSweep,
+                                 m_pInteractiveMeasure,
+                                 m_pInteractiveReport,
+                                 m_pInteractiveTraceToList,
+                                 m_pInteractiveRosteless,
+                                 m_pInteractiveGraphProcess};
+    for (CTestResourceFolder* folder : folders)
+        if (folder)
+        {
+            folder->UnembedResources();
+            folder->ClearOIDs();
+            setup->AddSubNode(folder, nullptr);
+        }
+    for (CTreeNode* node : others)
+        if (node)
+        {
+            node->ClearOIDs();
+            setup->AddSubNode(node, nullptr);
+        }
+
+    // Taken back in memory only: without its parent the setup has no database.
+    CTreeNode* setupParent = setup->pGetParent();
+    setup->SetParent(nullptr);
+    {
+        NODEPOS pos;
+        while (CTreeNode* node = setup->pGetFirstSubNode(pos))
+        {
+            setup->RemoveSubNode(node);
+            node->SetParent(this);
+        }
+    }
+    setup->SetParent(setupParent);
+    setup->SetInMemory(false);
+
+    for (CTestResourceFolder* folder : folders)
+        if (folder)
+        {
+            folder->ClearOIDs();
+            folder->ReembedResources();
+        }
+    for (CTreeNode* node : others)
+        if (node)
+            node->ClearOIDs();
+
+    SetSetupName(setup->sGetName());
+}
+
+void CSession::RestoreTestSetup(CTestSetup* setup)
+{
+    if (!setup)
+        return;
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    SetCreatedDateTime(now);
+    SetModifiedDateTime(now);
+    CString name = sText(IDS_UNTITLED);
+    name.Replace("%1", sText(IDS_TEST).c_str());
+    SetTestName(name);
+    SetName(name);
+    SetSetupName(setup->sGetName());
+
+    CTestSetup scratch(false);
+    scratch.SetInMemory(false);
+    scratch.SetOID(setup->GetOID());
+    if (CDB* db = setup->pGetDB())
+        scratch.CFolder::Restore(db, false, false);
+
+    std::set<CTreeNode*> taken;
+    auto find = [&](unsigned int id) { return scratch.pGetSubNode(sText(id), 0, 0); };
+    auto takeFolder = [&](unsigned int id, void (CSession::*set)(CTestResourceFolder*))
+    {
+        if (auto* folder = dynamic_cast<CTestResourceFolder*>(find(id)))
+        {
+            (this->*set)(folder);
+            taken.insert(folder);
+        }
+    };
+    auto takeProcess = [&](unsigned int id, void (CSession::*set)(CProcess*))
+    {
+        if (auto* process = dynamic_cast<CProcess*>(find(id)))
+        {
+            (this->*set)(process);
+            taken.insert(process);
+        }
+    };
+    takeFolder(IDS_LIMIT_LINES, &CSession::SetLimitLines);
+    takeFolder(IDS_SIGNAL_PATHS, &CSession::SetPaths);
+    takeFolder(IDS_AMBIENT_LISTS, &CSession::SetAmbientLists);
+    if (auto* sequence = dynamic_cast<CSequence*>(find(IDS_TEST_SEQUENCE)))
+    {
+        SetSequence(sequence);
+        taken.insert(sequence);
+    }
+    takeProcess(IDS_SWEEP_PROCESS, &CSession::SetInteractiveCompositeSweep);
+    takeProcess(IDS_SIGNAL_MEASUREMENT, &CSession::SetInteractiveMeasure);
+    takeProcess(IDS_REPORT, &CSession::SetInteractiveReport);
+    takeProcess(IDS_ADD_PEAKS_TO_LIST, &CSession::SetInteractiveTraceToList);
+    takeProcess(IDS_LIST_SETTINGS, &CSession::SetInteractiveRosteless);
+    takeProcess(IDS_GRAPH_SETTINGS, &CSession::SetInteractiveGraphProcess);
+
+    SetValue(m_strActivePathName, scratch.sGetActivePath());
+    SetValue(m_strActiveRunSel, scratch.sGetActiveRunSel());
+    if (m_pSequence)
+    {
+        if (m_strActiveRunSel == sText(IDS_RUN_SWEEP_RESTORED))
+            m_pSequence->SetInteractiveProcess(m_pInteractiveCompositeSweep);
+        else if (m_strActiveRunSel == sText(IDS_RUN_MEASURE))
+            m_pSequence->SetInteractiveProcess(m_pInteractiveMeasure);
+    }
+    CTuneSettings tune(scratch.GetTuneSettings(), false);
+    tune.m_lTune = 0;
+    tune.m_nDemod = 1;
+    SetTuneSettings(tune);
+    m_fPercentFreqUncert = scratch.fGetPercentFreqUncert();
+    SetDirty(true, false);
+
+    // The scratch setup lets go of its nodes: the test keeps those it took
+    // (the folders and the sequence with the test as parent); the rest,
+    // "Equipment" among them, is deleted.
+    {
+        NODEPOS pos;
+        while (CTreeNode* node = scratch.pGetFirstSubNode(pos))
+        {
+            scratch.RemoveSubNode(node);
+            if (!taken.count(node))
+                delete node;
+        }
+    }
+    for (CTreeNode* child :
+         {static_cast<CTreeNode*>(m_pLimitLines), static_cast<CTreeNode*>(m_pPaths),
+          static_cast<CTreeNode*>(m_pAmbientLists), static_cast<CTreeNode*>(m_pSequence)})
+        if (child && taken.count(child))
+            child->SetParent(this);
+
+    for (CPersists* object : std::initializer_list<CPersists*>{
+             m_pLimitLines, m_pEquipment, m_pPaths, m_pAmbientLists, m_pSequence,
+             m_pInteractiveCompositeSweep, m_pInteractiveMeasure, m_pInteractiveReport,
+             m_pInteractiveTraceToList, m_pInteractiveRosteless, m_pInteractiveGraphProcess})
+        if (object)
+            object->ClearOIDs();
+
+    if (CProxyNode* link = pGetAmbientLink())
+    {
+        CTreeNode* libraryList = link->pGetResourceNode(m_pResources);
+        if (libraryList)
+        {
+            libraryList->Restore(nullptr, false, false);
+            if (auto* list = dynamic_cast<CSignalList*>(libraryList); list && m_pSignalList)
+            {
+                m_pSignalList->DeleteAmbients();
+                std::vector<CSignal*> copies;
+                list->GetSignalListCopy(copies);
+                m_pSignalList->Insert(copies, nullptr);
+            }
+        }
+    }
+}
+
+void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector<CTreeNode*>& nodes)
+{
+    if (nodes.empty())
+        return;
+
+    // Links with a copy go back to the library node.
+    auto discardLink = [&](CTreeNode* node)
+    {
+        auto* link = dynamic_cast<CProxyNode*>(node);
+        if (!link || !bTakeListed(link, names, nodes))
+            return;
+        if (link->pGetEmbeddedResource())
+        {
+            DropEmbeddedCopy(link);
+            ReinsertNode(link);
+        }
+    };
+
+    if (m_pLimitLines)
+        for (CTreeNode* node : SubNodes(m_pLimitLines))
+        {
+            if (nodes.empty())
+                return;
+            if (dynamic_cast<CProxyNode*>(node))
+                discardLink(node);
+            else
+                for (CTreeNode* sub : SubNodes(node))
+                    discardLink(sub);
+        }
+
+    if (m_pEquipment)
+        for (CTreeNode* category : SubNodes(m_pEquipment))
+            for (CTreeNode* device : SubNodes(category))
+            {
+                if (nodes.empty())
+                    return;
+                if (bTakeListed(device, names, nodes))
+                {
+                    category->RemoveSubNode(device);
+                    delete device;
+                }
+            }
+
+    if (m_pPaths)
+        for (CTreeNode* path : SubNodes(m_pPaths))
+        {
+            if (nodes.empty())
+                return;
+            if (dynamic_cast<CProxyNode*>(path))
+            {
+                discardLink(path);
+                continue;
+            }
+            if (!bTakeListed(path, names, nodes) || !m_pResources)
+                continue;
+            const CString relative = sAfterFirstCaret(path->sGetPathFromRoot());
+            CTreeNode* libraryPath = m_pResources->CTreeNode::pGetNodeFromPath(
+                relative, path->nGetType(), path->nGetNumber());
+            if (!libraryPath)
+                continue;
+            if (CTreeNode* clone = libraryPath->pClone())
+            {
+                CTreeNode* before = pNextSibling(m_pPaths, path);
+                m_pPaths->RemoveSubNode(path);
+                delete path;
+                clone->Enable(true);
+                m_pPaths->AddSubNode(clone, before);
+            }
+        }
+
+    if (nodes.empty())
+        return;
+    CProxyNode* link = pGetAmbientLink();
+    if (link && m_pSignalList && link->pGetEmbeddedResource() == m_pSignalList &&
+        bTakeListed(link, names, nodes))
+    {
+        CTreeNode* linked = link->pGetLinkedNode(m_pResources);
+        if (linked)
+            linked->Restore(nullptr, false, false);
+        if (auto* list = dynamic_cast<CSignalList*>(linked))
+        {
+            link->SetEmbeddedResource(nullptr, false);
+            m_pSignalList->DeleteAmbients();
+            std::vector<CSignal*> copies;
+            list->GetSignalListCopy(copies);
+            m_pSignalList->Insert(copies, nullptr);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Traces and signals
+
+CCompositeTrace* CSession::pGetCompositeTrace(const CString& name)
+{
+    CDB* db = pGetDB();
+    if (db && !m_CompositeTraces.bInMemory())
+    {
+        m_CompositeTraces.Restore(db, false, true);
+        ShareDataLock();
+    }
+    std::vector<CCompositeTrace*> traces;
+    {
+        std::shared_lock lock(m_DataLock);
+        traces.assign(m_CompositeTraces.begin(), m_CompositeTraces.end());
+    }
+    for (CCompositeTrace* trace : traces)
+    {
+        if (!trace)
+            continue;
+        if (db && !trace->bInMemory())
+            trace->Restore(db, false, true);
+        if (trace->sGetName() == name)
+        {
+            if (db)
+                trace->Restore(db, false, false);
+            return trace;
+        }
+    }
+    return nullptr;
+}
+
+void CSession::GetCompositeTraceNames(std::vector<CString>& names)
+{
+    CDB* db = pGetDB();
+    if (db && !m_CompositeTraces.bInMemory())
+    {
+        m_CompositeTraces.Restore(db, false, true);
+        ShareDataLock();
+    }
+    std::vector<CCompositeTrace*> traces;
+    {
+        std::shared_lock lock(m_DataLock);
+        traces.assign(m_CompositeTraces.begin(), m_CompositeTraces.end());
+    }
+    for (CCompositeTrace* trace : traces)
+    {
+        if (!trace)
+            continue;
+        if (db && !trace->bInMemory())
+            trace->Restore(db, false, true);
+        names.push_back(trace->sGetName());
+    }
+}
+
+CCompositeTrace* CSession::Insert(CCompositeTrace* trace)
+{
+    if (!trace)
+        return nullptr;
+    // Trace names are read under the trace's own (this test's) lock, so the
+    // list is copied first and the names compared without holding it.
+    const CString name = trace->sGetName();
+    std::vector<CCompositeTrace*> traces;
+    {
+        std::shared_lock lock(m_DataLock);
+        traces.assign(m_CompositeTraces.begin(), m_CompositeTraces.end());
+    }
+    for (CCompositeTrace* existing : traces)
+        if (existing && existing->sGetName() == name)
+            return existing;
+    trace->SetLock(&m_DataLock);
+    {
+        std::unique_lock lock(m_DataLock);
+        m_CompositeTraces.push_front(trace);
+    }
+    SetDirty(true, false);
+    return trace;
+}
+
+CLimitLine* CSession::pGetLimitLine(const CString& name) const
+{
+    if (!m_pLimitLines)
+        return nullptr;
+    return dynamic_cast<CLimitLine*>(m_pLimitLines->pGetResource(name, m_pResources));
+}
+
+void CSession::Insert(std::vector<CSignal*>& signals)
+{
+    if (m_pSignalList)
+        m_pSignalList->Insert(signals, nullptr);
+    SetDirty(true, false);
+}
+
+void CSession::DeleteAmbients()
+{
+    if (m_pSignalList)
+        m_pSignalList->DeleteAmbients();
+    SetDirty(true, false);
 }

@@ -1,40 +1,96 @@
 #pragma once
-// CSession: the test, root of the test tree and owner of the test sequence.
+// CSession: the test. The root object of one test database file, the
+// document the main window shows and the owner of everything a test holds.
 //
-// This class holds the part of the test that a run needs: the set of views
-// of the whole test tree (every node below passes AddView, RemoveView and
-// MessageAllViews up to it), the sequence as tree child 5, run control
-// forwarded to the sequence, the process-aborting flag and the three run
-// events. The first run event is set by the worker at every pause, stop,
-// error and end, and waited on by the test-in-progress dialog; the third is
-// reset by the dialog's Continue; the second is not used.
+// Stored: the test header (names, notes, dates), the test's own folders of
+// library resources (limit lines, equipment, signal paths, ambient lists),
+// the test sequence, the six interactive processes that the dialogs run
+// outside the sequence, the composite traces (newest first), the signal
+// list, the snapshots, the active path name, the run selection, the tune
+// settings and the percent of frequency uncertainty. Not stored: the link to
+// the resource library, the views, the run events, the undo manager, the
+// graph and list captures and a few flags.
 //
-// Tree children are kept by key (1 limit lines, 2 equipment, 3 signal paths,
-// 4 ambient lists, 5 sequence) and walked in key order.
+// The test is the root of the test tree: every node below it passes
+// AddView, RemoveView and MessageAllViews up to it. Its tree children are
+// kept by key (1 limit lines, 2 equipment, 3 signal paths, 4 ambient lists,
+// 5 sequence) and walked in key order.
+//
+// Run events (auto-reset, created not set): the first is set by the worker
+// at every pause, stop, error and end and waited on by the test-in-progress
+// dialog; the third is reset by the dialog's Continue and set by nothing;
+// the second is not used.
+//
+// Data lock: one reader/writer lock per test guards its composite traces and
+// its signal list (the test hands it to both). The worker takes it
+// exclusively while it changes them; views and commands take it shared while
+// they read. Nobody holds it across a synchronous send to another thread.
+//
+// Record lock: the open test keeps its root row locked in its database from
+// the locking Restore on, and again after every Save (also into a new file),
+// so that a second program cannot open it. A locking Restore of a test that
+// another user holds reads nothing and leaves the test unlocked (IsLocked
+// false), which the application reports.
 //
 // Destroying a test first ends a run that is still going (the sequence stops
 // its worker and waits for it while messages are delivered), then frees what
 // the test owns.
 
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/PersistsObjMap.h"
+#include "ordovan/UndoManager.h"
+#include "persist/Persists.h"
 #include "platform/Event.h"
 #include "platform/MessageTarget.h"
+#include "platform/OleDateTime.h"
+#include "support/PersistsList.h"
 #include "support/ResourceClient.h"
 #include "support/TreeNode.h"
 #include "support/TreeViewSet.h"
+#include "support/TuneSettings.h"
 
 #include <array>
 #include <atomic>
 #include <map>
+#include <shared_mutex>
+#include <vector>
 
+class CCompositeTrace;
+class CLimitLine;
+class CMeasurementResources;
 class CProcess;
 class CSequence;
+class CSignal;
+class CSignalList;
+class CTestResourceFolder;
+class CTestSetup;
 
-class CSession : public CTreeNode, public CResourceClient
+class CSession : public CTreeNode, public CResourceClient, public ISessionServices
 {
     DECLARE_DYNCREATE(CSession)
 
 public:
     static constexpr WORD CLASS_ID = 1;
+    static constexpr unsigned long DEFAULT_RCV_TRACE_COLOR = 0xFF0000;
+    static constexpr float DEFAULT_PERCENT_FREQ_UNCERT = 20.0f;
+
+    // Texts compared as loaded in the current language.
+    static constexpr unsigned int IDS_EQUIPMENT = 337;           // "Equipment"
+    static constexpr unsigned int IDS_AMBIENT_LISTS = 347;       // "Ambient Lists"
+    static constexpr unsigned int IDS_LIMIT_LINES = 348;         // "Limit Lines"
+    static constexpr unsigned int IDS_UNTITLED = 359;            // "Untitled %1"
+    static constexpr unsigned int IDS_TEST = 366;                // "Test"
+    static constexpr unsigned int IDS_SIGNAL_PATHS = 367;        // "Signal Paths"
+    static constexpr unsigned int IDS_TEST_SEQUENCE = 369;       // "Test Sequence"
+    static constexpr unsigned int IDS_SWEEP_PROCESS = 370;       // "Sweep"
+    static constexpr unsigned int IDS_SIGNAL_MEASUREMENT = 372;  // "Signal Measurement"
+    static constexpr unsigned int IDS_REPORT = 376;              // "Report"
+    static constexpr unsigned int IDS_GRAPH_SETTINGS = 416;      // "Graph Settings"
+    static constexpr unsigned int IDS_LIST_SETTINGS = 448;       // "List Settings"
+    static constexpr unsigned int IDS_ADD_PEAKS_TO_LIST = 480;   // "Add Peaks to List"
+    static constexpr unsigned int IDS_RUN_MEASURE = 851;         // "Measure"
+    static constexpr unsigned int IDS_RUN_SWEEP = 1093;          // "Sweep" (set)
+    static constexpr unsigned int IDS_RUN_SWEEP_RESTORED = 1106; // "Sweep" (restore)
 
     // Keys of the tree children.
     enum CHILD_KEY
@@ -46,7 +102,7 @@ public:
         CHILD_SEQUENCE = 5
     };
 
-    // The run events (auto-reset, created not set).
+    // The run events.
     enum RUN_EVENT
     {
         RUN_EVENT_HALTED = 0,  // set by the worker at every pause, stop, error and end
@@ -54,17 +110,129 @@ public:
         RUN_EVENT_CONTINUE = 2 // reset by the dialog's Continue, set by nothing
     };
 
-    // Unless basePart, the stored members are registered.
+    // An empty test: run selection "Test Sequence", created and modified now,
+    // an empty signal list and an undo manager. Unless basePart, the stored
+    // members are registered.
     explicit CSession(bool basePart = false);
-    // A test owns its sequence and its views' set: it is not copied.
+    // A test owns its parts and its views' set: it is not copied.
     CSession(const CSession&) = delete;
     CSession& operator=(const CSession&) = delete;
-    // Ends a run that is still going, then frees the sequence.
+    // Ends a run that is still going, then frees everything the test owns.
+    // Never throws.
     ~CSession() override;
 
     WORD wGetClassID() const override { return CLASS_ID; }
     WORD wGetClassVer() const override { return 1; }
 
+    // --- Links to the application -------------------------------------
+    // A database to read composite traces from on demand; the test deletes it
+    // unless it was set back to null. The application keeps the open test's
+    // database itself and does not set it here.
+    void SetDB(CDB* db) { m_pDB = db; }
+    CDB* pGetDB() const override { return m_pDB; }
+    // Stores the main window and takes the two result views from the
+    // application.
+    void SetMainFrame(CMessageTarget* mainFrame);
+    CMessageTarget* pGetMainFrame() const { return m_pMainFrame; }
+    // The pair of library and test shown in one tree (not owned).
+    void SetResourcesAndSetup(CTreeNode* pair) { m_pResourcesAndSetup = pair; }
+    CTreeNode* pGetResourcesAndSetup() const override { return m_pResourcesAndSetup; }
+    // The resource library (not owned). SetResources with a library leaves
+    // the clients of the former library and joins those of the new one.
+    void SetResources(CMeasurementResources* resources);
+    CMeasurementResources* pGetResources() const { return m_pResources; }
+
+    // --- Header ---------------------------------------------------------
+    // Each setter marks the test dirty when the value changes.
+    void SetSetupName(const CString& name);
+    CString sGetSetupName() const { return m_strSetupName; }
+    void SetOperatorName(const CString& name);
+    CString sGetOperatorName() const { return m_strOperatorName; }
+    void SetTestName(const CString& name);
+    CString sGetTestName() const { return m_strTestName; }
+    void SetCustomerName(const CString& name);
+    CString sGetCustomerName() const { return m_strCustomerName; }
+    void SetEUTDescription(const CString& description);
+    CString sGetEUTDescription() const { return m_strEUTDescription; }
+    void SetProjectNumber(const CString& number);
+    CString sGetProjectNumber() const { return m_strProjectNumber; }
+    void SetNotes(const CString& notes);
+    CString sGetNotes() const { return m_strNotes; }
+    // A date-time differs when its status or its value differs.
+    void SetCreatedDateTime(const COleDateTime& time);
+    COleDateTime GetCreatedDateTime() const { return m_CreatedTime; }
+    void SetModifiedDateTime(const COleDateTime& time);
+    COleDateTime GetModifiedDateTime() const { return m_ModifiedTime; }
+    void SetShowHeader(bool show);
+    bool bGetShowHeader() const { return m_bShowHeader; }
+
+    // --- Other fields -----------------------------------------------------
+    void SetTuneSettings(const CTuneSettings& settings);
+    const CTuneSettings& GetTuneSettings() const { return m_TuneSettings; }
+    // Always marks the test dirty.
+    void SetPercentFreqUncert(float percent);
+    float fGetPercentFreqUncert() const override { return m_fPercentFreqUncert; }
+    // What GetReceiverTrace uses; no dirty marking.
+    void SetRcvTraceName(const CString& name) { m_strRcvTraceName = name; }
+    CString sGetRcvTraceName() const { return m_strRcvTraceName; }
+    void SetRcvTraceColor(unsigned long colour) { m_RcvTraceColor = colour; }
+    unsigned long GetRcvTraceColor() const { return m_RcvTraceColor; }
+    void SetTraceCreateStatus(int status) { m_nTraceCreateStatus = status; }
+    int nGetTraceCreateStatus() const { return m_nTraceCreateStatus; }
+    // Read by a measurement run between signals; cleared by Start.
+    void SetProcessAborting(bool aborting) { m_bProcessAborting.store(aborting); }
+    bool bGetProcessAborting() const { return m_bProcessAborting.load(); }
+    // Set by the application while it writes the test.
+    void SavingTest(bool saving) { m_bSavingTest = saving; }
+    bool bSavingTest() const { return m_bSavingTest; }
+    // Whether resources added to the library are added to the test too.
+    void SetAutoAddResources(bool autoAdd) override { m_bAutoAddResources = autoAdd; }
+    bool bGetAutoAddResources() const { return m_bAutoAddResources; }
+    // The active signal path's name: the stored one, or when that is empty
+    // the name of the first node of the signal-path folder.
+    CString sGetActivePath() const;
+    // Marks the test dirty when the name changes; with notify, sends
+    // WM_ACTIVE_PATH_CHANGED to the main window.
+    void SetActivePath(const CString& name, bool notify);
+
+    CSignalList* pGetSignalList() { return m_pSignalList; }
+    const CSignalList* pGetSignalList() const { return m_pSignalList; }
+    CUndoManager* pGetUndoMgr() override { return m_pUndoMgr; }
+    CSequence* pGetSequence() const { return m_pSequence; }
+    const CTreeNode* pGetPaths() const;
+    CTestResourceFolder* pGetLimitLines() const { return m_pLimitLines; }
+    CTestResourceFolder* pGetEquipment() const { return m_pEquipment; }
+    CTestResourceFolder* pGetAmbientLists() const { return m_pAmbientLists; }
+    CProcess* pGetInteractiveCompositeSweep() const { return m_pInteractiveCompositeSweep; }
+    CProcess* pGetInteractiveMeasure() const { return m_pInteractiveMeasure; }
+    CProcess* pGetInteractiveReport() const { return m_pInteractiveReport; }
+    CProcess* pGetInteractiveTraceToList() const { return m_pInteractiveTraceToList; }
+    CProcess* pGetInteractiveRosteless() const { return m_pInteractiveRosteless; }
+    CProcess* pGetInteractiveGraphProcess() const { return m_pInteractiveGraphProcess; }
+
+    // The lock that guards the composite traces and the signal list.
+    std::shared_mutex& GetDataLock() const { return m_DataLock; }
+
+    // --- Folders and processes -------------------------------------------
+    // A null node or the one held changes nothing. Otherwise the test is
+    // marked dirty, the node held under that key is deleted and the new one
+    // becomes the tree child with the test as its parent.
+    void SetLimitLines(CTestResourceFolder* folder);
+    void SetEquipment(CTestResourceFolder* folder);
+    void SetPaths(CTestResourceFolder* folder);
+    void SetAmbientLists(CTestResourceFolder* folder);
+    // As the folders; the held sequence's run is ended before it is deleted.
+    void SetSequence(CSequence* sequence);
+    // A null process or the one held changes nothing; otherwise the held one
+    // is deleted and the new one stored (no dirty marking, no tree child).
+    void SetInteractiveCompositeSweep(CProcess* process);
+    void SetInteractiveMeasure(CProcess* process);
+    void SetInteractiveReport(CProcess* process);
+    void SetInteractiveTraceToList(CProcess* process);
+    void SetInteractiveRosteless(CProcess* process);
+    void SetInteractiveGraphProcess(CProcess* process);
+
+    // --- Tree -------------------------------------------------------------
     // The test's folders cannot be renamed in the tree.
     bool bAllowSubNodeNameEdit() override;
     // The tree children in key order.
@@ -79,37 +247,126 @@ public:
     void MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
                          LPARAM lParam) const override;
 
-    // A null sequence or the one held changes nothing. Otherwise the test is
-    // marked dirty, the held sequence is deleted (its run ended first) and
-    // the new one becomes tree child 5 with the test as its parent.
-    void SetSequence(CSequence* sequence);
-    CSequence* pGetSequence() const { return m_pSequence; }
-
-    // Run control, forwarded to the sequence (nothing without one). Start
-    // clears the process-aborting flag first.
+    // --- Run control (a sequence is required) ----------------------------
+    // Clears the process-aborting flag and starts (or resumes) the sequence.
     void Start();
     void Stop();
     void Pause();
-    // The process to run alone instead of the sequence (null: the sequence).
+    // Hands the process to the sequence and makes the run selection match it
+    // ("Sweep" for the interactive sweep, "Measure" for the interactive
+    // measurement, else "Test Sequence").
     void SetInteractiveProcess(CProcess* process);
     CProcess* pGetInteractiveProcess() const;
-
-    // Read by a measurement run between signals; cleared by Start.
-    void SetProcessAborting(bool aborting) { m_bProcessAborting.store(aborting); }
-    bool bGetProcessAborting() const { return m_bProcessAborting.load(); }
+    // Stores the selection (dirty when it changes) and sets the sequence's
+    // interactive process from it: "Test Sequence" none, "Measure" the
+    // interactive measurement, anything else the interactive sweep.
+    void SetActiveRunSel(const CString& selection);
+    CString sGetActiveRunSel() const { return m_strActiveRunSel; }
 
     CEvent& GetRunEvent(RUN_EVENT which) { return m_runEvents[which]; }
+
+    // --- Persistence -------------------------------------------------------
+    // Embeds copies of the linked library resources and keeps in the
+    // equipment folder exactly the devices the paths use, writes the test,
+    // then goes back to linking. The root row stays locked afterwards.
+    void Save(CDB* db, bool release, bool force) override;
+    // Reads the test and rebuilds the tree children; applies the stored run
+    // selection. A locking restore of a test that another user holds reads
+    // nothing.
+    void Restore(CDB* db, bool lock, bool shallow) override;
+    // Copies the setup-related part of the test (not the equipment) into a
+    // stored setup, writing it into the setup's database.
+    void SaveTestSetup(CTestSetup* setup);
+    // Fills the test from a stored setup (fresh copies of its nodes).
+    void RestoreTestSetup(CTestSetup* setup);
+
+    // Makes each listed node use the library again: embedded copies are
+    // dropped, devices cloned for a save removed. Names and nodes are the
+    // parallel lists of the nodes concerned; handled nodes leave the lists.
+    void DiscardEmbeddedResources(std::vector<CString>& names, std::vector<CTreeNode*>& nodes);
+
+    // --- Traces and signals --------------------------------------------------
+    // The first trace of that name, newest first; null when none. With a
+    // database the list and the traces are read on demand.
+    CCompositeTrace* pGetCompositeTrace(const CString& name);
+    void GetCompositeTraceNames(std::vector<CString>& names) override;
+    // A trace of the same name is returned (the caller keeps its own);
+    // otherwise the trace goes to the front of the list, is given the test's
+    // lock and the test is marked dirty.
+    CCompositeTrace* Insert(CCompositeTrace* trace) override;
+    // The limit line of that name in the limit-line folder (one level down
+    // too, links resolved); null when none.
+    CLimitLine* pGetLimitLine(const CString& name) const override;
+    // Inserts the signals into the signal list and marks the test dirty.
+    void Insert(std::vector<CSignal*>& signals) override;
+    // Deletes the ambient signals of the signal list and marks the test dirty.
+    void DeleteAmbients();
 
 protected:
     void CreateProps(bool force) override;
 
 private:
-    // Puts node under key (replacing what was there) with the test as parent.
+    // Puts node under key (replacing the map entry) with the test as parent.
     void SetChild(CHILD_KEY key, CTreeNode* node);
+    // The common body of the folder setters.
+    void SetFolder(CTestResourceFolder*& member, CHILD_KEY key, CTestResourceFolder* folder);
+    static void SetProcess(CProcess*& member, CProcess* process);
+    template <class T> void SetValue(T& member, const T& value);
+    // The ambient-list folder's first node when it is a link.
+    class CProxyNode* pGetAmbientLink() const;
+    // Hands the test's lock to the signal list and every trace.
+    void ShareDataLock();
+    // Whether another user holds the root row of this test in db.
+    bool bHeldElsewhere(CDB* db) const;
 
-    CTreeViewSet m_views;
+    // Stored.
+    CString m_strSetupName;
+    CString m_strOperatorName;
+    CString m_strTestName;
+    CString m_strCustomerName;
+    CString m_strEUTDescription;
+    CString m_strProjectNumber;
+    CString m_strNotes;
+    COleDateTime m_CreatedTime;
+    COleDateTime m_ModifiedTime;
+    CTestResourceFolder* m_pPaths = nullptr;
+    CTestResourceFolder* m_pLimitLines = nullptr;
+    CTestResourceFolder* m_pAmbientLists = nullptr;
     CSequence* m_pSequence = nullptr;
-    std::map<int, CTreeNode*> m_children;
-    std::atomic<bool> m_bProcessAborting{false};
+    CProcess* m_pInteractiveCompositeSweep = nullptr;
+    CProcess* m_pInteractiveMeasure = nullptr;
+    CProcess* m_pInteractiveReport = nullptr;
+    CProcess* m_pInteractiveTraceToList = nullptr;
+    CProcess* m_pInteractiveRosteless = nullptr;
+    CProcess* m_pInteractiveGraphProcess = nullptr;
+    CPersistsList<CCompositeTrace*, 35> m_CompositeTraces;
+    CSignalList* m_pSignalList = nullptr;
+    CString m_strActivePathName;
+    CPersistsObjMap<CString, CString, 42> m_Snapshots;
+    CString m_strActiveRunSel;
+    CTestResourceFolder* m_pEquipment = nullptr;
+    bool m_bShowHeader = false;
+    CTuneSettings m_TuneSettings{false};
+    float m_fPercentFreqUncert = DEFAULT_PERCENT_FREQ_UNCERT;
+
+    // Not stored.
+    CPersistsObjMap<CString, CString, 42> m_GraphCaptures;
+    CPersistsObjMap<CString, CString, 42> m_ListCaptures;
     std::array<CEvent, 3> m_runEvents;
+    std::map<int, CTreeNode*> m_children;
+    CTreeViewSet m_views;
+    CDB* m_pDB = nullptr;
+    CMeasurementResources* m_pResources = nullptr;
+    CTreeNode* m_pResourcesAndSetup = nullptr;
+    CMessageTarget* m_pMainFrame = nullptr;
+    CMessageTarget* m_pListView = nullptr;
+    CMessageTarget* m_pGraphView = nullptr;
+    bool m_bAutoAddResources = true;
+    int m_nTraceCreateStatus = 0;
+    CString m_strRcvTraceName;
+    unsigned long m_RcvTraceColor = DEFAULT_RCV_TRACE_COLOR;
+    CUndoManager* m_pUndoMgr = nullptr;
+    std::atomic<bool> m_bProcessAborting{false};
+    bool m_bSavingTest = false;
+    mutable std::shared_mutex m_DataLock;
 };

@@ -1,0 +1,132 @@
+#include "ordovan/MeasurementResources.h"
+
+#include "ordovan/ProxyNode.h"
+#include "platform/ResourceStrings.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE(CMeasurementResources, CFolder)
+
+CMeasurementResources::CMeasurementResources(bool basePart) : CFolder(true)
+{
+    m_pTestSetups = new CFolder(false);
+    m_pTestSetups->SetName(resource_strings::Load(IDS_TEST_SETUPS).value_or("Test Setups"));
+    m_pTestSetups->SetParent(this);
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CMeasurementResources::~CMeasurementResources()
+{
+    m_pDB = nullptr;
+    try
+    {
+        NODEPOS pos;
+        for (CTreeNode* node = pGetFirstSubNode(pos); node; node = pGetNextSubNode(pos))
+            UpdateViewsNodeDeleted(nullptr, node);
+        UpdateViewsNodeDeleted(nullptr, this);
+    }
+    catch (...)
+    {
+    }
+    m_views.clear();
+    m_clients.clear();
+    delete m_pTestSetups;
+}
+
+void CMeasurementResources::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CFolder::CreateProps(true);
+    AddProp("Test Setups", &m_pTestSetups, false);
+}
+
+void CMeasurementResources::Save(CDB* db, bool release, bool force)
+{
+    CTreeNode::Save(db, release, force);
+    if (db)
+        m_pDB = db;
+}
+
+void CMeasurementResources::Restore(CDB* db, bool lock, bool shallow)
+{
+    CFolder::Restore(db, lock, shallow);
+    if (db)
+        m_pDB = db;
+    if (m_pTestSetups)
+        m_pTestSetups->SetParent(this);
+}
+
+CDB* CMeasurementResources::pGetDB() const
+{
+    return m_pDB;
+}
+
+CFolder* CMeasurementResources::pGetTestSetups()
+{
+    if (m_pTestSetups && m_pDB && !m_pTestSetups->bInMemory())
+        m_pTestSetups->Restore(m_pDB, false, true);
+    return m_pTestSetups;
+}
+
+void CMeasurementResources::AddView(CMessageTarget* view)
+{
+    m_views.push_back(view);
+}
+
+void CMeasurementResources::RemoveView(CMessageTarget* view)
+{
+    std::erase(m_views, view);
+}
+
+void CMeasurementResources::MessageAllViews(const CMessageTarget* sender, UINT message,
+                                            WPARAM wParam, LPARAM lParam) const
+{
+    try
+    {
+        const std::vector<CMessageTarget*> views = m_views;
+        for (CMessageTarget* view : views)
+            if (view != sender)
+                view->SendMessage(message, wParam, lParam);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CMeasurementResources::AddClient(const CResourceClient* client)
+{
+    m_clients.push_back(client);
+}
+
+void CMeasurementResources::RemoveClient(const CResourceClient* client)
+{
+    std::erase(m_clients, client);
+}
+
+void CMeasurementResources::GetClients(std::vector<CResourceClient*>& clients) const
+{
+    try
+    {
+        for (const CResourceClient* client : m_clients)
+            clients.push_back(const_cast<CResourceClient*>(client));
+    }
+    catch (...)
+    {
+    }
+}
+
+CTreeNode* CMeasurementResources::pGetNodeFromPath(const CProxyNode* link)
+{
+    if (!link)
+        return nullptr;
+    CTreeNode* node =
+        CTreeNode::pGetNodeFromPath(link->sGetResourcePath(), link->nGetType(), link->nGetNumber());
+    if (node && m_pDB)
+        node->Restore(m_pDB, false, false);
+    return node;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// CMeasurementResources: the root of the resource library (limit lines,
+// equipment, signal paths, ambient lists and the stored test setups). It
+// answers for the whole library tree what every node passes up to its root:
+// the database the library lives in, the windows that show the library, and
+// the resource clients (the open test) that hear about its changes. It also
+// resolves a link's path to a library node.
+//
+// This is the part of the library root that the test needs: a folder with
+// the "Test Setups" folder (stored as an owned object, not a sub-node), the
+// attached database, the views and clients, and link resolution.
+//
+// Stored members after those of CFolder: "Test Setups" (owned CFolder).
+
+#include "support/Folder.h"
+
+#include <vector>
+
+class CProxyNode;
+
+class CMeasurementResources : public CFolder
+{
+    DECLARE_DYNCREATE(CMeasurementResources)
+
+public:
+    static constexpr WORD CLASS_ID = 53;
+    static constexpr unsigned int IDS_TEST_SETUPS = 349; // "Test Setups"
+
+    // An empty library with its "Test Setups" folder; no database.
+    explicit CMeasurementResources(bool basePart = false);
+    CMeasurementResources(const CMeasurementResources&) = delete;
+    CMeasurementResources& operator=(const CMeasurementResources&) = delete;
+    ~CMeasurementResources() override;
+
+    WORD wGetClassID() const override { return CLASS_ID; }
+    WORD wGetClassVer() const override { return 1; }
+
+    // Saved or restored as a folder, then the database is attached.
+    void Save(CDB* db, bool release, bool force) override;
+    void Restore(CDB* db, bool lock, bool shallow) override;
+    // The attached database: the database of the whole library tree.
+    CDB* pGetDB() const override;
+
+    // The "Test Setups" folder; restored shallowly first when a database is
+    // attached.
+    CFolder* pGetTestSetups();
+
+    // The library's windows; a window may stand in the list more than once.
+    void AddView(CMessageTarget* view) override;
+    // Removes every entry of the window.
+    void RemoveView(CMessageTarget* view) override;
+    // Sends to every listed window except sender, in list order; an exception
+    // ends the walk and is dropped.
+    void MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
+                         LPARAM lParam) const override;
+
+    // The clients told about changes of library nodes (duplicates allowed).
+    // (The tree node's own AddClient and RemoveClient keep their behaviour
+    // when called through a CTreeNode.)
+    virtual void AddClient(const CResourceClient* client);
+    // Removes every entry of the client.
+    virtual void RemoveClient(const CResourceClient* client);
+    void GetClients(std::vector<CResourceClient*>& clients) const override;
+
+    // The library node that the link's path, type and number name, read in
+    // full from the attached database; null when there is none.
+    using CTreeNode::pGetNodeFromPath;
+    virtual CTreeNode* pGetNodeFromPath(const CProxyNode* link);
+
+protected:
+    void CreateProps(bool force) override;
+
+private:
+    CFolder* m_pTestSetups = nullptr;
+    CDB* m_pDB = nullptr;
+    std::vector<CMessageTarget*> m_views;
+    std::vector<const CResourceClient*> m_clients;
+};

@@ -1,0 +1,298 @@
+#include "ordovan/ProxyNode.h"
+
+#include "ordovan/MeasurementResources.h"
+
+IMPLEMENT_DYNCREATE(CProxyNode, CTreeNode)
+
+namespace
+{
+// The path without its first component (the library root's name).
+CString sWithoutRoot(const CString& path)
+{
+    const int caret = path.Find('^');
+    return caret < 0 ? CString() : path.Mid(caret + 1);
+}
+
+template <class F> void ForEachLinkBelow(CTreeNode* node, F f)
+{
+    if (!node)
+        return;
+    NODEPOS pos;
+    for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
+        if (auto* link = dynamic_cast<CProxyNode*>(sub))
+            f(link);
+}
+} // namespace
+
+CProxyNode::CProxyNode(bool basePart) : CTreeNode(true)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CProxyNode::CProxyNode(const CProxyNode& other, bool basePart)
+    : CTreeNode(other, true), CResourceClient(other), m_nNumber(other.m_nNumber),
+      m_strPath(other.m_strPath), m_bOwning(other.m_bOwning)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+    if (other.m_pEmbedded)
+    {
+        m_pEmbedded = other.m_pEmbedded->pClone();
+        if (m_pEmbedded)
+            m_pEmbedded->SetOwner(this);
+    }
+    if (other.m_pParked)
+    {
+        m_pParked = other.m_pParked->pClone();
+        if (m_pParked)
+            m_pParked->SetOwner(this);
+    }
+}
+
+CProxyNode::~CProxyNode()
+{
+    for (CTreeNode* copy : {m_pEmbedded, m_pParked})
+    {
+        if (!copy)
+            continue;
+        try
+        {
+            copy->SetOwner(nullptr);
+        }
+        catch (...)
+        {
+        }
+        if (m_bOwning)
+            delete copy;
+    }
+}
+
+void CProxyNode::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CTreeNode::CreateProps(true);
+    AddProp("Number", &m_nNumber);
+    AddProp("Actual Resource Path", &m_strPath);
+    AddProp("Embedded Resource", &m_pEmbedded, false);
+}
+
+CTreeNode* CProxyNode::pClone() const
+{
+    try
+    {
+        return new CProxyNode(*this, false);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void CProxyNode::SetResourceNode(CTreeNode* node, const CString& path)
+{
+    if (!node)
+        return;
+    SetName(node->sGetName());
+    SetType(node->nGetType());
+    SetFlags(node->lGetFlags());
+    SetIconRsrcID(node->nGetIconRsrcID(false), false);
+    m_nNumber = node->nGetNumber();
+    m_strPath = path;
+}
+
+CTreeNode* CProxyNode::pGetResourceNode(CMeasurementResources* resources)
+{
+    return m_pEmbedded ? m_pEmbedded : pGetLinkedNode(resources);
+}
+
+CTreeNode* CProxyNode::pGetLinkedNode(CMeasurementResources* resources)
+{
+    const CString rest = sWithoutRoot(m_strPath);
+    CTreeNode* ownRoot = this;
+    while (ownRoot->pGetParent())
+        ownRoot = ownRoot->pGetParent();
+    if (!rest.IsEmpty())
+    {
+        CTreeNode* own = ownRoot->pGetNodeFromPath(rest, nGetType(), m_nNumber);
+        if (own && own != this)
+            return own;
+    }
+    if (!resources || resources == ownRoot)
+        return nullptr;
+    CTreeNode* node = resources->CTreeNode::pGetNodeFromPath(rest, nGetType(), m_nNumber);
+    if (node)
+        node->Restore(nullptr, false, false);
+    return node;
+}
+
+void CProxyNode::EmbedResource(CMeasurementResources* resources, bool deep)
+{
+    if (!m_pEmbedded)
+    {
+        if (CTreeNode* linked = pGetResourceNode(resources))
+        {
+            if (CTreeNode* clone = linked->pClone())
+            {
+                m_pEmbedded = clone;
+                clone->SetOwner(this);
+                m_bOwning = true;
+            }
+        }
+    }
+    if (deep && m_pEmbedded)
+        ForEachLinkBelow(m_pEmbedded,
+                         [resources](CProxyNode* link) { link->EmbedResource(resources, true); });
+}
+
+void CProxyNode::UnembedResource()
+{
+    if (!m_pEmbedded)
+        return;
+    ForEachLinkBelow(m_pEmbedded, [](CProxyNode* link) { link->UnembedResource(); });
+    if (m_pParked && m_pParked != m_pEmbedded && m_bOwning)
+        delete m_pParked;
+    m_pParked = m_pEmbedded;
+    m_pEmbedded = nullptr;
+}
+
+void CProxyNode::ReembedResource()
+{
+    if (m_pEmbedded)
+        return;
+    if (m_pParked)
+    {
+        m_pEmbedded = m_pParked;
+        m_pParked = nullptr;
+    }
+    if (m_pEmbedded)
+        ForEachLinkBelow(m_pEmbedded, [](CProxyNode* link) { link->ReembedResource(); });
+}
+
+void CProxyNode::SetEmbeddedResource(CTreeNode* node, bool owning)
+{
+    CTreeNode* old = m_pEmbedded;
+    const bool changed = node != old;
+    if (changed)
+    {
+        SetDirty(true, false);
+        m_pEmbedded = node;
+    }
+    if (m_pEmbedded)
+    {
+        try
+        {
+            m_pEmbedded->SetOwner(this);
+        }
+        catch (...)
+        {
+        }
+    }
+    m_bOwning = owning;
+    if (!changed)
+        return;
+    try
+    {
+        if (old)
+        {
+            old->SetOwner(nullptr);
+            UpdateViewsNodeDeleted(nullptr, old);
+        }
+        UpdateViewsNodeModified(nullptr, this, nullptr);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CProxyNode::SetName(const CString& name)
+{
+    const CString current = sGetName();
+    if (name == current)
+        return;
+    if (!m_strPath.IsEmpty())
+    {
+        const int caret = m_strPath.ReverseFind('^');
+        const CString last = caret < 0 ? m_strPath : m_strPath.Mid(caret + 1);
+        if (last == current)
+            m_strPath = (caret < 0 ? CString() : m_strPath.Left(caret + 1)) + name;
+    }
+    if (m_pEmbedded)
+    {
+        try
+        {
+            m_pEmbedded->SetName(name);
+        }
+        catch (...)
+        {
+        }
+    }
+    CTreeNode::SetName(name);
+}
+
+bool CProxyNode::bCanAddSubNode(CTreeNode* node)
+{
+    return m_pEmbedded ? m_pEmbedded->bCanAddSubNode(node) : false;
+}
+
+void CProxyNode::AddSubNode(CTreeNode* node, CTreeNode* before)
+{
+    if (m_pEmbedded)
+        m_pEmbedded->AddSubNode(node, before);
+    else
+        delete node;
+}
+
+void CProxyNode::RemoveSubNode(CTreeNode* node)
+{
+    if (m_pEmbedded)
+        m_pEmbedded->RemoveSubNode(node);
+}
+
+CTreeNode* CProxyNode::pGetFirstSubNode(NODEPOS& pos)
+{
+    return m_pEmbedded ? m_pEmbedded->pGetFirstSubNode(pos) : nullptr;
+}
+
+CTreeNode* CProxyNode::pGetNextSubNode(NODEPOS& pos)
+{
+    return m_pEmbedded ? m_pEmbedded->pGetNextSubNode(pos) : nullptr;
+}
+
+void CProxyNode::Restore(CDB* db, bool lock, bool shallow)
+{
+    CTreeNode::Restore(db, lock, shallow);
+    if (m_pEmbedded)
+    {
+        m_bOwning = true;
+        m_pEmbedded->SetOwner(this);
+    }
+}
+
+void CProxyNode::ResourceAdded(CTreeNode* parent, CTreeNode* node)
+{
+    UpdateViewsNodeAdded(nullptr, parent, node);
+}
+
+void CProxyNode::ResourceDeleted(CTreeNode* node)
+{
+    UpdateViewsNodeDeleted(nullptr, node);
+}
+
+void CProxyNode::ResourceModified(CTreeNode* node)
+{
+    UpdateViewsNodeModified(nullptr, node, nullptr);
+}
+
+void CProxyNode::ResourceRenamed(CTreeNode* node, CString)
+{
+    if (node)
+        SetName(node->sGetName());
+}

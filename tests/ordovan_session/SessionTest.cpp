@@ -1,0 +1,213 @@
+// The test document in memory: defaults, dirty marking of the header, tree
+// children, run selection and the data lock shared with traces and signals.
+
+#include "SessionFixture.h"
+
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/SignalList.h"
+#include "ordovan/TestResourceFolder.h"
+#include "support/RecordingTarget.h"
+
+#include <functional>
+
+IMPLEMENT_DYNCREATE(CStoredStep, CProcess)
+
+namespace
+{
+// A folder that reports its destruction.
+class CWatchedFolder : public CTestResourceFolder
+{
+public:
+    CWatchedFolder(const char* name, bool& destroyed)
+        : CTestResourceFolder(false), m_destroyed(destroyed)
+    {
+        SetName(name);
+    }
+    ~CWatchedFolder() override { m_destroyed = true; }
+
+private:
+    bool& m_destroyed;
+};
+} // namespace
+
+using SessionTest = SessionFixture;
+
+TEST_F(SessionTest, NewTestHasTheDefaults)
+{
+    const COleDateTime before = COleDateTime::GetCurrentTime();
+    CSession test(false);
+    const COleDateTime after = COleDateTime::GetCurrentTime();
+
+    EXPECT_EQ(test.sGetActiveRunSel(), "Test Sequence");
+    EXPECT_FLOAT_EQ(test.fGetPercentFreqUncert(), 20.0f);
+    EXPECT_EQ(test.GetRcvTraceColor(), 0xFF0000u);
+    EXPECT_TRUE(test.bGetAutoAddResources());
+    EXPECT_FALSE(test.bGetShowHeader());
+    EXPECT_EQ(test.GetCreatedDateTime(), test.GetModifiedDateTime());
+    EXPECT_FALSE(test.GetCreatedDateTime() < before);
+    EXPECT_FALSE(after < test.GetCreatedDateTime());
+    EXPECT_EQ(test.nGetTraceCreateStatus(), 0);
+    EXPECT_TRUE(test.sGetTestName().IsEmpty());
+    EXPECT_FALSE(test.bGetProcessAborting());
+    ASSERT_NE(test.pGetSignalList(), nullptr);
+    EXPECT_EQ(test.pGetSignalList()->size(), 0u);
+    EXPECT_NE(test.pGetUndoMgr(), nullptr);
+    EXPECT_EQ(test.pGetSequence(), nullptr);
+    EXPECT_EQ(test.pGetDB(), nullptr);
+    NODEPOS pos;
+    EXPECT_EQ(test.pGetFirstSubNode(pos), nullptr);
+    // The signal list works under the test's lock.
+    EXPECT_EQ(test.pGetSignalList()->pGetLock(), &test.GetDataLock());
+}
+
+TEST_F(SessionTest, HeaderSettersMarkDirtyOnlyOnChange)
+{
+    CSession test(false);
+    const COleDateTime other(2020, 1, 2, 3, 4, 5);
+    COleDateTime invalid = test.GetCreatedDateTime();
+    invalid.SetStatus(COleDateTime::invalid);
+    struct Case
+    {
+        const char* name;
+        std::function<void(CSession&)> sameValue;
+        std::function<void(CSession&)> newValue;
+    };
+    const Case cases[] = {
+        {"setup", [](CSession& t) { t.SetSetupName(t.sGetSetupName()); },
+         [](CSession& t) { t.SetSetupName("Setup"); }},
+        {"operator", [](CSession& t) { t.SetOperatorName(""); },
+         [](CSession& t) { t.SetOperatorName("Op"); }},
+        {"test", [](CSession& t) { t.SetTestName(""); }, [](CSession& t) { t.SetTestName("T"); }},
+        {"customer", [](CSession& t) { t.SetCustomerName(""); },
+         [](CSession& t) { t.SetCustomerName("C"); }},
+        {"eut", [](CSession& t) { t.SetEUTDescription(""); },
+         [](CSession& t) { t.SetEUTDescription("E"); }},
+        {"project", [](CSession& t) { t.SetProjectNumber(""); },
+         [](CSession& t) { t.SetProjectNumber("P"); }},
+        {"notes", [](CSession& t) { t.SetNotes(""); }, [](CSession& t) { t.SetNotes("N"); }},
+        {"created", [](CSession& t) { t.SetCreatedDateTime(t.GetCreatedDateTime()); },
+         [&](CSession& t) { t.SetCreatedDateTime(other); }},
+        {"modified status", [](CSession& t) { t.SetModifiedDateTime(t.GetModifiedDateTime()); },
+         [&](CSession& t) { t.SetModifiedDateTime(invalid); }},
+        {"show header", [](CSession& t) { t.SetShowHeader(false); },
+         [](CSession& t) { t.SetShowHeader(true); }},
+        {"active path", [](CSession& t) { t.SetActivePath("", false); },
+         [](CSession& t) { t.SetActivePath("Path 1", false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test.SetDirty(false, false);
+        c.sameValue(test);
+        EXPECT_FALSE(test.IsDirty(false));
+        c.newValue(test);
+        EXPECT_TRUE(test.IsDirty(false));
+    }
+    test.SetDirty(false, false);
+    test.SetPercentFreqUncert(test.fGetPercentFreqUncert());
+    EXPECT_TRUE(test.IsDirty(false));
+}
+
+TEST_F(SessionTest, TreeChildrenInKeyOrderOneUnderEachKey)
+{
+    CSession test(false);
+    bool firstLinesGone = false;
+    bool secondLinesGone = false;
+    auto* lines = new CWatchedFolder("Lines A", firstLinesGone);
+    test.SetSequence(new CSequence(false));
+    test.pGetSequence()->SetName("Seq");
+    test.SetAmbientLists(new CTestResourceFolder(false));
+    test.pGetAmbientLists()->SetName("Ambients");
+    test.SetLimitLines(lines);
+    test.SetPaths(nullptr);
+    EXPECT_EQ(SubNodeNames(&test), (std::vector<std::string>{"Lines A", "Ambients", "Seq"}));
+    EXPECT_EQ(lines->pGetParent(), &test);
+
+    test.SetDirty(false, false);
+    test.SetLimitLines(lines);
+    EXPECT_FALSE(firstLinesGone);
+    EXPECT_FALSE(test.IsDirty(false));
+
+    test.SetLimitLines(new CWatchedFolder("Lines B", secondLinesGone));
+    EXPECT_TRUE(firstLinesGone);
+    EXPECT_TRUE(test.IsDirty(false));
+    auto* equipment = new CTestResourceFolder(false);
+    equipment->SetName("Equipment");
+    test.SetEquipment(equipment);
+    auto* paths = new CTestResourceFolder(false);
+    paths->SetName("Paths");
+    test.SetPaths(paths);
+    EXPECT_EQ(SubNodeNames(&test),
+              (std::vector<std::string>{"Lines B", "Equipment", "Paths", "Ambients", "Seq"}));
+    EXPECT_FALSE(test.bAllowSubNodeNameEdit());
+}
+
+TEST_F(SessionTest, ViewsOfTheTreeExceptTheSender)
+{
+    CSession test(false);
+    auto* folder = new CTestResourceFolder(false);
+    test.SetLimitLines(folder);
+    CRecordingTarget first;
+    CRecordingTarget second;
+    folder->AddView(&first); // passed up to the test
+    test.AddView(&second);
+    test.MessageAllViews(&first, WM_TREENODE_MODIFIED, 0, 0);
+    EXPECT_EQ(first.nCount(WM_TREENODE_MODIFIED), 0u);
+    EXPECT_EQ(second.nCount(WM_TREENODE_MODIFIED), 1u);
+    test.RemoveView(&second);
+    folder->MessageAllViews(nullptr, WM_TREENODE_MODIFIED, 0, 0);
+    EXPECT_EQ(first.nCount(WM_TREENODE_MODIFIED), 1u);
+    EXPECT_EQ(second.nCount(WM_TREENODE_MODIFIED), 1u);
+}
+
+TEST_F(SessionTest, RunSelectionFollowsTheInteractiveProcess)
+{
+    CSession test(false);
+    test.SetSequence(new CSequence(false));
+    auto* sweep = new CStoredStep("Sweep");
+    auto* measure = new CStoredStep("Signal Measurement");
+    test.SetInteractiveCompositeSweep(sweep);
+    test.SetInteractiveMeasure(measure);
+
+    test.SetInteractiveProcess(measure);
+    EXPECT_EQ(test.sGetActiveRunSel(), "Measure");
+    EXPECT_EQ(test.pGetInteractiveProcess(), measure);
+    test.SetInteractiveProcess(sweep);
+    EXPECT_EQ(test.sGetActiveRunSel(), Text(1093));
+    test.SetInteractiveProcess(nullptr);
+    EXPECT_EQ(test.sGetActiveRunSel(), "Test Sequence");
+
+    test.SetActiveRunSel("Measure");
+    EXPECT_EQ(test.pGetInteractiveProcess(), measure);
+    test.SetActiveRunSel("Sweep");
+    EXPECT_EQ(test.pGetInteractiveProcess(), sweep);
+    test.SetActiveRunSel("Test Sequence");
+    EXPECT_EQ(test.pGetInteractiveProcess(), nullptr);
+
+    // A replaced interactive process is deleted; the same one stays.
+    test.SetInteractiveMeasure(measure);
+    EXPECT_EQ(test.pGetInteractiveMeasure(), measure);
+    test.SetInteractiveMeasure(new CStoredStep("Other"));
+    EXPECT_EQ(test.pGetInteractiveMeasure()->sGetName(), "Other");
+}
+
+TEST_F(SessionTest, TracesGoFrontFirstUnderTheTestLock)
+{
+    CSession test(false);
+    auto* older = new CCompositeTrace("A", 1, TRACETYPE_MEASURED, 0.0, 0.0);
+    auto* newer = new CCompositeTrace("B", 2, TRACETYPE_MEASURED, 0.0, 0.0);
+    EXPECT_EQ(test.Insert(older), older);
+    EXPECT_EQ(test.Insert(newer), newer);
+    test.SetDirty(false, false);
+    CCompositeTrace sameName("A", 3, TRACETYPE_MEASURED, 0.0, 0.0);
+    EXPECT_EQ(test.Insert(&sameName), older);
+    EXPECT_FALSE(test.IsDirty(false));
+
+    std::vector<CString> names;
+    test.GetCompositeTraceNames(names);
+    EXPECT_EQ(names, (std::vector<CString>{"B", "A"}));
+    EXPECT_EQ(test.pGetCompositeTrace("A"), older);
+    EXPECT_EQ(test.pGetCompositeTrace("C"), nullptr);
+    EXPECT_EQ(older->pGetLock(), &test.GetDataLock());
+    EXPECT_EQ(newer->pGetLock(), &test.GetDataLock());
+}
