@@ -1,5 +1,6 @@
 #include "persist/Engine.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -281,5 +282,112 @@ VARTYPE TypeOfDeclared(const char* declared)
     if (d == "BINARY_BLOB" || d == "LONGBINARY_BLOB")
         return VT_ARRAY | VT_UI1;
     return VT_EMPTY;
+}
+
+bool bExactDeclared(const char* declared)
+{
+    if (!declared || TypeOfDeclared(declared) == VT_EMPTY)
+        return false;
+    CString d(declared);
+    d.MakeUpper();
+    if (d.Left(5) != "TEXT(")
+        return true;
+    // "TEXT(n)": digits and the closing bracket only.
+    const std::string& s = d.str();
+    if (s.size() < 7 || s.back() != ')')
+        return false;
+    for (size_t i = 5; i + 1 < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+bool bStoredValue(const COleVariant& value, VARTYPE vt, COleVariant& stored)
+{
+    const VARTYPE type = value.GetType();
+    if (type == VT_EMPTY || type == VT_NULL)
+    {
+        stored = COleVariant::Null();
+        return true;
+    }
+    // Integer columns (integer affinity) keep a bound integer as it is.
+    const bool integerColumn =
+        vt == VT_CY || vt == VT_I2 || vt == VT_I4 || vt == VT_BOOL || vt == VT_UI1;
+    if (integerColumn)
+    {
+        std::int64_t bound = 0;
+        switch (type)
+        {
+        case VT_I2:
+            bound = value.iVal();
+            break;
+        case VT_I4:
+            bound = value.lVal();
+            break;
+        case VT_CY:
+            bound = value.cyVal();
+            break;
+        case VT_BOOL:
+            bound = value.boolVal() != 0 ? -1 : 0;
+            break;
+        case VT_UI1:
+            bound = value.bVal();
+            break;
+        default:
+            return false;
+        }
+        switch (vt)
+        {
+        case VT_I2:
+            stored = COleVariant(static_cast<short>(bound));
+            break;
+        case VT_I4:
+            stored = COleVariant(static_cast<int>(bound));
+            break;
+        case VT_BOOL:
+            stored = COleVariant(bound != 0);
+            break;
+        case VT_UI1:
+            stored = COleVariant(static_cast<unsigned char>(bound));
+            break;
+        default:
+            stored = COleVariant::Currency(bound);
+            break;
+        }
+        return true;
+    }
+    // Real columns (real affinity) keep a bound number; NaN is stored as
+    // NULL, and a negative zero is left to the engine.
+    if (vt == VT_R4 || vt == VT_R8 || vt == VT_DATE)
+    {
+        double bound = 0;
+        if (type == VT_R4)
+            bound = value.fltVal();
+        else if (type == VT_R8 || type == VT_DATE)
+            bound = value.dblVal();
+        else
+            return false;
+        if (std::isnan(bound) || (bound == 0 && std::signbit(bound)))
+            return false;
+        if (vt == VT_R4)
+            stored = COleVariant(static_cast<float>(bound));
+        else if (vt == VT_R8)
+            stored = COleVariant(bound);
+        else
+            stored = COleVariant(COleDateTime(bound));
+        return true;
+    }
+    // Texts in text columns and blocks in blob columns stay as they are.
+    if (vt == VT_BSTR && type == VT_BSTR)
+    {
+        stored = value;
+        return true;
+    }
+    if (vt == (VT_ARRAY | VT_UI1) && type == (VT_ARRAY | VT_UI1))
+    {
+        stored = value;
+        return true;
+    }
+    return false;
 }
 } // namespace engine

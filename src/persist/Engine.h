@@ -48,4 +48,11 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const COleVariant& va
 COleVariant ReadValue(sqlite3_stmt* stmt, int column, VARTYPE vt);
 // The variant type of a declared column type.
 VARTYPE TypeOfDeclared(const char* declared);
+// True when the declared type is exactly one of the names TypeOfDeclared
+// knows (so that its column affinity follows from the variant type).
+bool bExactDeclared(const char* declared);
+// What ReadValue gives for a column of type vt (declared exactly) after
+// value was bound to it and stored: true with stored set when that follows
+// from the value alone (a value of the column's own kind), false otherwise.
+bool bStoredValue(const COleVariant& value, VARTYPE vt, COleVariant& stored);
 } // namespace engine

@@ -66,7 +66,9 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
             engine::Throw(JET_SYNTAX, "A recordset shows the columns of one table.");
         Column column;
         column.name = origin;
-        column.type = engine::TypeOfDeclared(sqlite3_column_decltype(stmt, i));
+        const char* declared = sqlite3_column_decltype(stmt, i);
+        column.type = engine::TypeOfDeclared(declared);
+        column.exact = engine::bExactDeclared(declared);
         if (oidColumn < 0 && column.name.CompareNoCase("OID") == 0)
             oidColumn = i - 1;
         columns.push_back(column);
@@ -189,6 +191,17 @@ bool CRecordset::bReadRow(std::int64_t rowid, std::vector<COleVariant>& values)
     for (size_t i = 0; i < m_columns.size(); ++i)
         values.push_back(engine::ReadValue(st.get(), static_cast<int>(i), m_columns[i].type));
     st.Reset();
+    return true;
+}
+
+bool CRecordset::bStoredRow(std::vector<COleVariant>& values) const
+{
+    std::vector<COleVariant> stored(m_columns.size());
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (!m_changed[i] || !m_columns[i].exact ||
+            !engine::bStoredValue(m_buffer[i], m_columns[i].type, stored[i]))
+            return false;
+    values = std::move(stored);
     return true;
 }
 
@@ -434,11 +447,16 @@ void CRecordset::Update()
         sql = "INSERT INTO " + CDB::sQuoteName(m_strTable) +
               (names.IsEmpty() ? CString(" DEFAULT VALUES")
                                : " (" + names + ") VALUES (" + marks + ")");
+        const sqlite3_int64 before = sqlite3_total_changes64(connection);
         m_pDB->Execute(sql, params);
         const std::int64_t rowid = sqlite3_last_insert_rowid(connection);
         Row row;
         row.rowid = rowid;
-        if (!bReadRow(rowid, row.values))
+        // Every column written and nothing else changed (no trigger): the
+        // row holds what was written, so it is not read again.
+        const bool known =
+            sqlite3_total_changes64(connection) - before == 1 && bStoredRow(row.values);
+        if (!known && !bReadRow(rowid, row.values))
             row.values = m_buffer;
         m_rows.push_back(std::move(row));
         // The new row becomes the current row.
@@ -465,10 +483,14 @@ void CRecordset::Update()
     {
         params.push_back(COleVariant::Currency(row.rowid));
         sql = "UPDATE " + CDB::sQuoteName(m_strTable) + " SET " + assignments + " WHERE rowid = ?";
+        const sqlite3_int64 before = sqlite3_total_changes64(connection);
         if (m_pDB->Execute(sql, params) == 0)
             engine::Throw(JET_RECORD_DELETED, "The record is deleted.");
         std::vector<COleVariant> values;
-        row.values = bReadRow(row.rowid, values) ? values : m_buffer;
+        if (sqlite3_total_changes64(connection) - before == 1 && bStoredRow(values))
+            row.values = std::move(values);
+        else
+            row.values = bReadRow(row.rowid, values) ? values : m_buffer;
     }
     EndEdit();
 }

@@ -129,6 +129,7 @@ private:
     {
         CString name; // the table column it comes from
         VARTYPE type; // variant type by its declared type
+        bool exact;   // declared exactly as one of the known types
     };
     struct Row
     {
@@ -141,6 +142,9 @@ private:
     void CheckWritable() const;
     void ReadRows();
     bool bReadRow(std::int64_t rowid, std::vector<COleVariant>& values);
+    // The row as stored after a write of every column from the edit buffer,
+    // when that follows from the written values; false otherwise.
+    bool bStoredRow(std::vector<COleVariant>& values) const;
     void DropEdit() noexcept;
     void EndEdit() noexcept;
     void KeepLockOfCurrent() noexcept;

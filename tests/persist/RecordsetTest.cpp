@@ -3,6 +3,9 @@
 #include "persist/Recordset.h"
 #include "persist/TableDef.h"
 
+#include <iterator>
+#include <limits>
+
 using dbtest::DBTest;
 using dbtest::Sql;
 
@@ -93,6 +96,73 @@ TEST_F(RecordsetTest, ValuesKeepTheirTypesThroughTheDeclaredColumnTypes)
     rs.AddNew();
     rs.Update();
     EXPECT_EQ(rs.GetFieldValue(3).GetType(), VT_NULL);
+}
+
+// After AddNew or Edit and Update, the current row shows what the file holds,
+// also where the column converts the written value, NaN is stored as NULL,
+// or a trigger changes the row.
+TEST_F(RecordsetTest, AWrittenRowShowsWhatTheFileHolds)
+{
+    CTableDef t(&m_db);
+    t.Create("CAll");
+    const short types[] = {dbBoolean, dbByte, dbInteger, dbLong, dbCurrency,  dbSingle,
+                           dbDouble,  dbDate, dbText,    dbMemo, dbLongBinary};
+    for (short type : types)
+        t.CreateField(CString::Formatted("f%d", type), type, type == dbText ? 50 : 0);
+    t.Append();
+    const int n = static_cast<int>(std::size(types));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<unsigned char> bytes{0, 1, 2, 255};
+    const std::vector<std::vector<COleVariant>> rows = {
+        // the columns' own kinds
+        {COleVariant(true), COleVariant(static_cast<unsigned char>(7)),
+         COleVariant(static_cast<short>(-3)), COleVariant(123456), COleVariant::Currency(-5012),
+         COleVariant(0.25f), COleVariant(-0.0), COleVariant(COleDateTime(45000.5)),
+         COleVariant("1.50"), COleVariant(""), COleVariant(bytes)},
+        // other kinds, converted by the columns
+        {COleVariant(5), COleVariant(true), COleVariant(70000), COleVariant("12"),
+         COleVariant(static_cast<short>(4)), COleVariant(2), COleVariant(nan),
+         COleVariant(static_cast<short>(3)), COleVariant(7), COleVariant(1.5), COleVariant("text")},
+        // empty and null
+        {COleVariant(), COleVariant::Null(), COleVariant(2.0), COleVariant(2.5),
+         COleVariant(static_cast<unsigned char>(200)), COleVariant(nan), COleVariant(3),
+         COleVariant(nan), COleVariant(bytes), COleVariant(std::vector<unsigned char>{}),
+         COleVariant(std::vector<unsigned char>{})},
+    };
+    auto expectAsStored = [&](CRecordset& rs, const char* step)
+    {
+        CRecordset fresh(&m_db);
+        fresh.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"CAll\" WHERE rowid = ?",
+                   {COleVariant::Currency(rs.GetRowID())});
+        ASSERT_FALSE(fresh.IsEOF());
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE(rs.GetFieldValue(i) == fresh.GetFieldValue(i)) << step << ", field " << i;
+    };
+
+    CRecordset rs(&m_db);
+    rs.Open(CRecordset::dbOpenTable, "CAll");
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        rs.AddNew();
+        for (int i = 0; i < n; ++i)
+            rs.SetFieldValue(i, rows[r][static_cast<size_t>(i)]);
+        rs.Update();
+        expectAsStored(rs, "added");
+        rs.Edit();
+        for (int i = 0; i < n; ++i)
+            rs.SetFieldValue(i, rows[(r + 1) % rows.size()][static_cast<size_t>(i)]);
+        rs.Update();
+        expectAsStored(rs, "edited");
+    }
+
+    m_db.Execute("CREATE TRIGGER \"Tagged\" AFTER INSERT ON \"CAll\" BEGIN UPDATE \"CAll\" "
+                 "SET \"f10\" = 'tagged' WHERE rowid = new.rowid; END");
+    rs.AddNew();
+    for (int i = 0; i < n; ++i)
+        rs.SetFieldValue(i, rows[0][static_cast<size_t>(i)]);
+    rs.Update();
+    EXPECT_EQ(rs.GetFieldValue(8).strVal(), "tagged");
+    expectAsStored(rs, "triggered");
 }
 
 TEST_F(RecordsetTest, MovingFindingAndDeleting)
