@@ -67,6 +67,15 @@ bool bGetAppUserPromptForDelete()
     return app && app->GetOptions().m_bConfirmDeletions != 0;
 }
 
+SEPARATOR eGetAppSeparator()
+{
+    IApplication* app = pGetApp();
+    int separator = app ? app->GetOptions().m_eSeparator : SEPARATOR_TAB;
+    return separator >= SEPARATOR_COMMA && separator <= SEPARATOR_SEMICOLON
+               ? static_cast<SEPARATOR>(separator)
+               : SEPARATOR_TAB;
+}
+
 std::list<CSignal*>& GetCopyBuffer()
 {
     IApplication* app = pGetApp();

@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "platform/String.h"
 #include "toolwell/Application.h"
+#include "toolwell/Separators.h"
 
 #include <functional>
 #include <list>
@@ -25,6 +26,8 @@ CSession* pGetSession();
 int eGetAppFreqUnit();
 int eGetAppAmpUnit();
 bool bGetAppUserPromptForDelete();
+// The "Import/Export Separator" option (tab without an application).
+SEPARATOR eGetAppSeparator();
 
 // The copy buffer (an empty one without an application).
 std::list<CSignal*>& GetCopyBuffer();

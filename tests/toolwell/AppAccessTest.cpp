@@ -26,6 +26,7 @@ TEST(AppAccess, WithoutAnApplicationEverythingIsEmpty)
     EXPECT_TRUE(GetCopyBuffer().empty());
     EXPECT_EQ(eGetAppFreqUnit(), CAppOptions::DEFAULT_FREQ_UNIT);
     EXPECT_FALSE(bGetAppUserPromptForDelete());
+    EXPECT_EQ(eGetAppSeparator(), SEPARATOR_TAB);
     DoPageSetup(); // nothing to set up
 }
 
@@ -44,6 +45,10 @@ TEST(AppAccess, ViewsOptionsAndCopyBufferComeFromTheApplication)
     app.m_options.m_bConfirmDeletions = 2;
     EXPECT_EQ(eGetAppAmpUnit(), 42);
     EXPECT_TRUE(bGetAppUserPromptForDelete());
+    app.m_options.m_eSeparator = SEPARATOR_SEMICOLON;
+    EXPECT_EQ(eGetAppSeparator(), SEPARATOR_SEMICOLON);
+    app.m_options.m_eSeparator = 9; // out of range: the default
+    EXPECT_EQ(eGetAppSeparator(), SEPARATOR_TAB);
 
     int a = 0, b = 0;
     InsertInCopyBuffer(reinterpret_cast<CSignal*>(&a));
