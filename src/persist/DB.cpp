@@ -181,8 +181,8 @@ void CDB::Close()
 void CDB::CloseConnection() noexcept
 {
     m_pNewOIDStatement.reset();
-    for (auto& [sql, stmt] : m_statementCache)
-        sqlite3_finalize(stmt);
+    for (auto& [sql, entry] : m_statementCache)
+        sqlite3_finalize(entry.stmt);
     m_statementCache.clear();
     if (m_pConnection)
     {
@@ -1041,12 +1041,17 @@ void CDB::Rollback()
 
 sqlite3_stmt* CDB::pCachedStatement(const CString& sql)
 {
+    return CachedEntry(sql).stmt;
+}
+
+CDB::CachedStatement& CDB::CachedEntry(const CString& sql)
+{
     auto it = m_statementCache.find(sql.str());
     if (it != m_statementCache.end())
         return it->second;
-    sqlite3_stmt* stmt = engine::Prepare(m_pConnection, sql, SQLITE_PREPARE_PERSISTENT);
-    m_statementCache.emplace(sql.str(), stmt);
-    return stmt;
+    CachedStatement entry;
+    entry.stmt = engine::Prepare(m_pConnection, sql, SQLITE_PREPARE_PERSISTENT);
+    return m_statementCache.emplace(sql.str(), std::move(entry)).first->second;
 }
 
 long CDB::Execute(const CString& sql, const DBParams& params)

@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -49,6 +50,7 @@ class Statement;
 }
 class CRecordset;
 class CRecordLockFile;
+struct CRecordsetLayout;
 
 using DBParams = std::vector<COleVariant>;
 
@@ -181,6 +183,19 @@ public:
 
 private:
     friend class CDBMethodGuard;
+    friend class CRecordset;
+
+    // A prepared statement of the cache, with the shape of its rows once a
+    // recordset asked for it, and the engine's count of its re-preparations
+    // when that shape was taken.
+    struct CachedStatement
+    {
+        sqlite3_stmt* stmt = nullptr;
+        std::shared_ptr<const CRecordsetLayout> layout;
+        int nReprepares = 0;
+    };
+    CachedStatement& CachedEntry(const CString& sql);
+
     void MethodEntry(const CString& label);
     void MethodLeave(bool unwinding) noexcept;
 
@@ -211,7 +226,7 @@ private:
 
     std::unique_ptr<CRecordLockFile> m_pLockFile;
     std::unique_ptr<engine::Statement> m_pNewOIDStatement;
-    std::map<std::string, sqlite3_stmt*> m_statementCache;
+    std::unordered_map<std::string, CachedStatement> m_statementCache;
     bool m_bOuterTransaction = false;    // the outermost operation's transaction is open
     int m_nSavepoints = 0;               // BeginTrans levels
     bool m_bExplicitTransaction = false; // BeginTrans opened the transaction

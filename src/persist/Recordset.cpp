@@ -3,6 +3,7 @@
 #include "persist/Engine.h"
 #include "persist/RecordLock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -28,6 +29,39 @@ CString WithRowID(const CString& sql)
 }
 } // namespace
 
+// The table and columns of a statement's rows (after the rowid column).
+std::shared_ptr<const CRecordsetLayout> CRecordset::MakeLayout(sqlite3_stmt* stmt)
+{
+    const int count = sqlite3_column_count(stmt);
+    const char* table = count > 1 ? sqlite3_column_table_name(stmt, 1) : nullptr;
+    if (!table)
+        engine::Throw(JET_SYNTAX, "A recordset shows the columns of one table.");
+    auto layout = std::make_shared<CRecordsetLayout>();
+    layout->table = table;
+    for (int i = 1; i < count; ++i)
+    {
+        const char* t = sqlite3_column_table_name(stmt, i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        if (!t || !origin || layout->table != t)
+            engine::Throw(JET_SYNTAX, "A recordset shows the columns of one table.");
+        Column column;
+        column.name = origin;
+        const char* declared = sqlite3_column_decltype(stmt, i);
+        column.type = engine::TypeOfDeclared(declared);
+        column.exact = engine::bExactDeclared(declared);
+        if (layout->oidColumn < 0 && column.name.CompareNoCase("OID") == 0)
+            layout->oidColumn = i - 1;
+        layout->columns.push_back(std::move(column));
+    }
+    return layout;
+}
+
+const std::vector<CRecordset::Column>& CRecordset::Columns() const
+{
+    static const std::vector<Column> none;
+    return m_pLayout ? m_pLayout->columns : none;
+}
+
 CRecordset::CRecordset(CDB* db) : m_pDB(db) {}
 
 CRecordset::~CRecordset()
@@ -48,37 +82,25 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
     else
         sql = WithRowID(source);
 
-    // Statements are kept prepared by the database (one per text), and a
-    // recordset binds its parameters whenever it reads.
-    sqlite3_stmt* stmt = m_pDB->pCachedStatement(sql);
-
-    const int count = sqlite3_column_count(stmt);
-    const char* table = count > 1 ? sqlite3_column_table_name(stmt, 1) : nullptr;
-    if (!table)
-        engine::Throw(JET_SYNTAX, "A recordset shows the columns of one table.");
-    std::vector<Column> columns;
-    int oidColumn = -1;
-    for (int i = 1; i < count; ++i)
+    // Statements are kept prepared by the database (one per text), with the
+    // shape of their rows; a recordset binds its parameters whenever it reads.
+    CDB::CachedStatement& entry = m_pDB->CachedEntry(sql);
+    sqlite3_stmt* stmt = entry.stmt;
+    // A statement the engine prepared again (the schema changed) is asked
+    // anew.
+    const int reprepares = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (!entry.layout || entry.nReprepares != reprepares)
     {
-        const char* t = sqlite3_column_table_name(stmt, i);
-        const char* origin = sqlite3_column_origin_name(stmt, i);
-        if (!t || !origin || CString(t) != CString(table))
-            engine::Throw(JET_SYNTAX, "A recordset shows the columns of one table.");
-        Column column;
-        column.name = origin;
-        const char* declared = sqlite3_column_decltype(stmt, i);
-        column.type = engine::TypeOfDeclared(declared);
-        column.exact = engine::bExactDeclared(declared);
-        if (oidColumn < 0 && column.name.CompareNoCase("OID") == 0)
-            oidColumn = i - 1;
-        columns.push_back(column);
+        entry.layout.reset();
+        entry.layout = MakeLayout(stmt);
+        entry.nReprepares = reprepares;
     }
 
     m_pStatement = stmt;
     m_strSQL = sql;
-    m_strTable = table;
-    m_columns = std::move(columns);
-    m_nOidColumn = oidColumn;
+    m_pLayout = entry.layout;
+    m_strTable = m_pLayout->table;
+    m_nOidColumn = m_pLayout->oidColumn;
     m_params = params;
     m_bReadOnly = (options & dbReadOnly) != 0;
     try
@@ -102,7 +124,7 @@ void CRecordset::Close() noexcept
     m_pStatement = nullptr;
     m_strSQL.Empty();
     m_rows.clear();
-    m_columns.clear();
+    m_pLayout.reset();
     m_params.clear();
     m_strTable.Empty();
     m_nOidColumn = -1;
@@ -154,10 +176,10 @@ void CRecordset::ReadRows()
                 engine::Throw(m_pDB->GetConnection(), rc);
             Row row;
             row.rowid = sqlite3_column_int64(m_pStatement, 0);
-            row.values.reserve(m_columns.size());
-            for (size_t i = 0; i < m_columns.size(); ++i)
+            row.values.reserve(Columns().size());
+            for (size_t i = 0; i < Columns().size(); ++i)
                 row.values.push_back(
-                    engine::ReadValue(m_pStatement, static_cast<int>(i) + 1, m_columns[i].type));
+                    engine::ReadValue(m_pStatement, static_cast<int>(i) + 1, Columns()[i].type));
             rows.push_back(std::move(row));
         }
     }
@@ -175,31 +197,36 @@ void CRecordset::ReadRows()
 
 bool CRecordset::bReadRow(std::int64_t rowid, std::vector<COleVariant>& values)
 {
-    CString sql("SELECT ");
-    for (size_t i = 0; i < m_columns.size(); ++i)
+    CString& sql = m_pLayout->selectRow;
+    if (sql.IsEmpty())
     {
-        if (i)
-            sql += ", ";
-        sql += CDB::sQuoteName(m_columns[i].name);
+        CString text("SELECT ");
+        for (size_t i = 0; i < Columns().size(); ++i)
+        {
+            if (i)
+                text += ", ";
+            text += CDB::sQuoteName(Columns()[i].name);
+        }
+        text += " FROM " + CDB::sQuoteName(m_strTable) + " WHERE rowid = ?";
+        sql = text;
     }
-    sql += " FROM " + CDB::sQuoteName(m_strTable) + " WHERE rowid = ?";
     engine::Statement st(*m_pDB, sql);
     st.Bind(1, COleVariant::Currency(rowid));
     if (!st.Step())
         return false;
     values.clear();
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        values.push_back(engine::ReadValue(st.get(), static_cast<int>(i), m_columns[i].type));
+    for (size_t i = 0; i < Columns().size(); ++i)
+        values.push_back(engine::ReadValue(st.get(), static_cast<int>(i), Columns()[i].type));
     st.Reset();
     return true;
 }
 
 bool CRecordset::bStoredRow(std::vector<COleVariant>& values) const
 {
-    std::vector<COleVariant> stored(m_columns.size());
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (!m_changed[i] || !m_columns[i].exact ||
-            !engine::bStoredValue(m_buffer[i], m_columns[i].type, stored[i]))
+    std::vector<COleVariant> stored(Columns().size());
+    for (size_t i = 0; i < Columns().size(); ++i)
+        if (!m_changed[i] || !Columns()[i].exact ||
+            !engine::bStoredValue(m_buffer[i], Columns()[i].type, stored[i]))
             return false;
     values = std::move(stored);
     return true;
@@ -388,8 +415,8 @@ void CRecordset::AddNew()
 {
     CheckWritable();
     EndEdit();
-    m_buffer.assign(m_columns.size(), COleVariant::Null());
-    m_changed.assign(m_columns.size(), false);
+    m_buffer.assign(Columns().size(), COleVariant::Null());
+    m_changed.assign(Columns().size(), false);
     m_nEditMode = dbEditAdd;
 }
 
@@ -416,7 +443,7 @@ void CRecordset::Edit()
         throw;
     }
     m_buffer = row.values;
-    m_changed.assign(m_columns.size(), false);
+    m_changed.assign(Columns().size(), false);
     m_nEditMode = dbEditInProgress;
 }
 
@@ -430,23 +457,34 @@ void CRecordset::Update()
     CString sql;
     if (m_nEditMode == dbEditAdd)
     {
-        CString names, marks;
-        for (size_t i = 0; i < m_columns.size(); ++i)
+        const bool all = std::find(m_changed.begin(), m_changed.end(), false) == m_changed.end();
+        if (all && !m_pLayout->insertAll.IsEmpty())
         {
-            if (!m_changed[i])
-                continue;
-            if (!names.IsEmpty())
-            {
-                names += ", ";
-                marks += ", ";
-            }
-            names += CDB::sQuoteName(m_columns[i].name);
-            marks += "?";
-            params.push_back(m_buffer[i]);
+            sql = m_pLayout->insertAll;
+            params = m_buffer;
         }
-        sql = "INSERT INTO " + CDB::sQuoteName(m_strTable) +
-              (names.IsEmpty() ? CString(" DEFAULT VALUES")
-                               : " (" + names + ") VALUES (" + marks + ")");
+        else
+        {
+            CString names, marks;
+            for (size_t i = 0; i < Columns().size(); ++i)
+            {
+                if (!m_changed[i])
+                    continue;
+                if (!names.IsEmpty())
+                {
+                    names += ", ";
+                    marks += ", ";
+                }
+                names += CDB::sQuoteName(Columns()[i].name);
+                marks += "?";
+                params.push_back(m_buffer[i]);
+            }
+            sql = "INSERT INTO " + CDB::sQuoteName(m_strTable) +
+                  (names.IsEmpty() ? CString(" DEFAULT VALUES")
+                                   : " (" + names + ") VALUES (" + marks + ")");
+            if (all)
+                m_pLayout->insertAll = sql;
+        }
         const sqlite3_int64 before = sqlite3_total_changes64(connection);
         m_pDB->Execute(sql, params);
         const std::int64_t rowid = sqlite3_last_insert_rowid(connection);
@@ -470,13 +508,13 @@ void CRecordset::Update()
     if (!m_bPessimistic)
         Lock(nLockKey(row.values));
     CString assignments;
-    for (size_t i = 0; i < m_columns.size(); ++i)
+    for (size_t i = 0; i < Columns().size(); ++i)
     {
         if (!m_changed[i])
             continue;
         if (!assignments.IsEmpty())
             assignments += ", ";
-        assignments += CDB::sQuoteName(m_columns[i].name) + " = ?";
+        assignments += CDB::sQuoteName(Columns()[i].name) + " = ?";
         params.push_back(m_buffer[i]);
     }
     if (!assignments.IsEmpty())
@@ -529,15 +567,15 @@ void CRecordset::Delete()
 CString CRecordset::sGetFieldName(int index) const
 {
     CheckOpen();
-    if (index < 0 || index >= static_cast<int>(m_columns.size()))
+    if (index < 0 || index >= static_cast<int>(Columns().size()))
         engine::Throw(JET_ITEM_NOT_FOUND, CString::Formatted("No field at position %d.", index));
-    return m_columns[static_cast<size_t>(index)].name;
+    return Columns()[static_cast<size_t>(index)].name;
 }
 
 void CRecordset::GetFieldValue(int index, COleVariant& value) const
 {
     CheckOpen();
-    if (index < 0 || index >= static_cast<int>(m_columns.size()))
+    if (index < 0 || index >= static_cast<int>(Columns().size()))
         engine::Throw(JET_ITEM_NOT_FOUND, CString::Formatted("No field at position %d.", index));
     if (m_nEditMode != dbEditNone)
     {
@@ -560,7 +598,7 @@ void CRecordset::SetFieldValue(int index, const COleVariant& value)
     CheckOpen();
     if (m_nEditMode == dbEditNone)
         engine::Throw(JET_NOT_EDITING, "Update without AddNew or Edit.");
-    if (index < 0 || index >= static_cast<int>(m_columns.size()))
+    if (index < 0 || index >= static_cast<int>(Columns().size()))
         engine::Throw(JET_ITEM_NOT_FOUND, CString::Formatted("No field at position %d.", index));
     m_buffer[static_cast<size_t>(index)] = value;
     m_changed[static_cast<size_t>(index)] = true;

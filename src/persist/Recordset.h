@@ -40,9 +40,30 @@
 #include "platform/Variant.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct sqlite3_stmt;
+
+// The shape of the rows of one SELECT text: its table and columns. The
+// database keeps it with the prepared statement, so that opening a recordset
+// on a text seen before does not ask the engine about every column again.
+struct CRecordsetLayout
+{
+    struct Column
+    {
+        CString name; // the table column it comes from
+        VARTYPE type; // variant type by its declared type
+        bool exact;   // declared exactly as one of the known types
+    };
+    CString table;
+    std::vector<Column> columns;
+    int oidColumn = -1; // position of the "OID" column, -1 without one
+    // Texts made at first use: the insert of every column, and the read of
+    // one row by rowid.
+    mutable CString insertAll;
+    mutable CString selectRow;
+};
 
 class CRecordset
 {
@@ -113,7 +134,7 @@ public:
     int GetEditMode() const { return m_nEditMode; }
 
     // Fields by position.
-    short GetFieldCount() const { return static_cast<short>(m_columns.size()); }
+    short GetFieldCount() const { return static_cast<short>(Columns().size()); }
     CString sGetFieldName(int index) const;
     void GetFieldValue(int index, COleVariant& value) const;
     COleVariant GetFieldValue(int index) const;
@@ -125,18 +146,15 @@ public:
 private:
     friend class CDB; // marks the recordsets of its lock registry
 
-    struct Column
-    {
-        CString name; // the table column it comes from
-        VARTYPE type; // variant type by its declared type
-        bool exact;   // declared exactly as one of the known types
-    };
+    using Column = CRecordsetLayout::Column;
     struct Row
     {
         std::int64_t rowid;
         std::vector<COleVariant> values;
     };
 
+    static std::shared_ptr<const CRecordsetLayout> MakeLayout(sqlite3_stmt* stmt);
+    const std::vector<Column>& Columns() const;
     void CheckOpen() const;
     void CheckCurrent() const;
     void CheckWritable() const;
@@ -161,7 +179,7 @@ private:
     int m_nOidColumn = -1; // position of the "OID" column, -1 without one
     bool m_bReadOnly = false;
     bool m_bPessimistic = true;
-    std::vector<Column> m_columns;
+    std::shared_ptr<const CRecordsetLayout> m_pLayout; // null while closed
     std::vector<Row> m_rows;
     long m_nPos = 0;         // current row: -1 before the first, size() after the last
     bool m_bDeleted = false; // the current row was deleted

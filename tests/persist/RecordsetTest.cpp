@@ -165,6 +165,27 @@ TEST_F(RecordsetTest, AWrittenRowShowsWhatTheFileHolds)
     expectAsStored(rs, "triggered");
 }
 
+// Statements and the shape of their rows are kept by the database; a column
+// added to the table is seen once the engine has prepared the text again.
+TEST_F(RecordsetTest, ARecordsetSeesAColumnAddedToItsTable)
+{
+    const CString sql = "SELECT * FROM \"CThing\" WHERE \"Count\" >= ?";
+    CRecordset rs(&m_db);
+    rs.Open(CRecordset::dbOpenDynaset, sql, {COleVariant(30)});
+    ASSERT_EQ(rs.GetFieldCount(), 3);
+    m_db.Execute("ALTER TABLE \"CThing\" ADD COLUMN \"Extra\" LONG_INT");
+    m_db.Execute("UPDATE \"CThing\" SET \"Extra\" = \"Count\" + 1");
+    rs.Open(CRecordset::dbOpenDynaset, sql, {COleVariant(30)});
+    rs.Open(CRecordset::dbOpenDynaset, sql, {COleVariant(30)});
+    ASSERT_EQ(rs.GetFieldCount(), 4);
+    EXPECT_EQ(rs.sGetFieldName(3), "Extra");
+    EXPECT_EQ(rs.GetFieldValue(3).lVal(), 31);
+    rs.Edit();
+    rs.SetFieldValue(3, COleVariant(5));
+    rs.Update();
+    EXPECT_EQ(rs.GetFieldValue(3).lVal(), 5);
+}
+
 TEST_F(RecordsetTest, MovingFindingAndDeleting)
 {
     CRecordset rs(&m_db);
