@@ -1109,3 +1109,148 @@ void CSession::DeleteAmbients()
         m_pSignalList->DeleteAmbients();
     SetDirty(true, false);
 }
+
+// ---------------------------------------------------------------------------
+// Captures and snapshots
+
+void CSession::InsertCapture(CaptureMap& map, const CString& name, const CString& text)
+{
+    {
+        std::unique_lock lock(m_DataLock);
+        map.emplace(name, text);
+    }
+    SetDirty(true, false);
+}
+
+void CSession::GetCaptureNames(const CaptureMap& map, std::vector<CString>& names) const
+{
+    std::shared_lock lock(m_DataLock);
+    for (const auto& entry : map)
+        names.push_back(entry.first);
+}
+
+void CSession::GetCapture(const CaptureMap& map, const CString& name, CString& text) const
+{
+    std::shared_lock lock(m_DataLock);
+    if (auto it = map.find(name); it != map.end())
+        text = it->second;
+}
+
+bool CSession::bDeleteCapture(CaptureMap& map, const CString& name, bool markDirty)
+{
+    {
+        std::unique_lock lock(m_DataLock);
+        if (map.erase(name) == 0)
+            return false;
+    }
+    if (markDirty)
+        SetDirty(true, false);
+    return true;
+}
+
+bool CSession::RenameCapture(CaptureMap& map, const CString& oldName, const CString& newName)
+{
+    {
+        std::unique_lock lock(m_DataLock);
+        auto it = map.find(oldName);
+        if (it == map.end() || oldName == newName)
+            return false;
+        // A name already present is refused: its text would be lost.
+        if (map.count(newName) != 0)
+            return false;
+        map.emplace(newName, it->second);
+        map.erase(it);
+    }
+    SetDirty(true, false);
+    return true;
+}
+
+void CSession::InsertGraphCapture(const CString& name, const CString& text)
+{
+    InsertCapture(m_GraphCaptures, name, text);
+}
+
+void CSession::InsertListCapture(const CString& name, const CString& text)
+{
+    InsertCapture(m_ListCaptures, name, text);
+}
+
+void CSession::InsertSnapshot(const CString& name, const CString& text)
+{
+    InsertCapture(m_Snapshots, name, text);
+}
+
+void CSession::GetGraphCaptureNames(std::vector<CString>& names) const
+{
+    GetCaptureNames(m_GraphCaptures, names);
+}
+
+void CSession::GetListCaptureNames(std::vector<CString>& names) const
+{
+    GetCaptureNames(m_ListCaptures, names);
+}
+
+void CSession::GetSnapshotNames(std::vector<CString>& names) const
+{
+    GetCaptureNames(m_Snapshots, names);
+}
+
+void CSession::GetGraphCapture(const CString& name, CString& text) const
+{
+    GetCapture(m_GraphCaptures, name, text);
+}
+
+void CSession::GetListCapture(const CString& name, CString& text) const
+{
+    GetCapture(m_ListCaptures, name, text);
+}
+
+void CSession::GetSnapshot(const CString& name, CString& text) const
+{
+    GetCapture(m_Snapshots, name, text);
+}
+
+bool CSession::bDeleteGraphCapture(const CString& name)
+{
+    return bDeleteCapture(m_GraphCaptures, name, false);
+}
+
+bool CSession::bDeleteListCapture(const CString& name)
+{
+    return bDeleteCapture(m_ListCaptures, name, true);
+}
+
+bool CSession::bDeleteSnapshot(const CString& name)
+{
+    return bDeleteCapture(m_Snapshots, name, true);
+}
+
+void CSession::RenameGraphCapture(const CString& oldName, const CString& newName)
+{
+    RenameCapture(m_GraphCaptures, oldName, newName);
+}
+
+void CSession::RenameListCapture(const CString& oldName, const CString& newName)
+{
+    RenameCapture(m_ListCaptures, oldName, newName);
+}
+
+void CSession::RenameSnapshot(const CString& oldName, const CString& newName)
+{
+    RenameCapture(m_Snapshots, oldName, newName);
+}
+
+void CSession::UpdateSnapshot(const CString& name, const CString& text)
+{
+    bool found = false;
+    {
+        std::unique_lock lock(m_DataLock);
+        if (auto it = m_Snapshots.find(name); it != m_Snapshots.end())
+        {
+            it->second = text;
+            found = true;
+        }
+    }
+    if (found)
+        SetDirty(true, false);
+}

@@ -302,6 +302,33 @@ public:
     // Deletes the ambient signals of the signal list and marks the test dirty.
     void DeleteAmbients();
 
+    // --- Captures and snapshots ----------------------------------------------
+    // Three maps from a name to rich text; only the snapshots are stored.
+    // Guarded by the data lock. Insert keeps the text of a name already
+    // present and marks the test dirty. Get leaves text unchanged when the name
+    // is absent. Rename does nothing when the old name is absent, equals the
+    // new one, or the new name is present already (its text would be lost);
+    // otherwise it moves the text and marks the test dirty.
+    void InsertGraphCapture(const CString& name, const CString& text);
+    void InsertListCapture(const CString& name, const CString& text);
+    void InsertSnapshot(const CString& name, const CString& text);
+    void GetGraphCaptureNames(std::vector<CString>& names) const;
+    void GetListCaptureNames(std::vector<CString>& names) const;
+    void GetSnapshotNames(std::vector<CString>& names) const;
+    void GetGraphCapture(const CString& name, CString& text) const;
+    void GetListCapture(const CString& name, CString& text) const;
+    void GetSnapshot(const CString& name, CString& text) const;
+    // False when the name is absent. Deleting a graph capture does not mark
+    // the test dirty; the other two do.
+    bool bDeleteGraphCapture(const CString& name);
+    bool bDeleteListCapture(const CString& name);
+    bool bDeleteSnapshot(const CString& name);
+    void RenameGraphCapture(const CString& oldName, const CString& newName);
+    void RenameListCapture(const CString& oldName, const CString& newName);
+    void RenameSnapshot(const CString& oldName, const CString& newName);
+    // Replaces the text of the snapshot of that name and marks the test dirty.
+    void UpdateSnapshot(const CString& name, const CString& text);
+
 protected:
     void CreateProps(bool force) override;
 
@@ -316,6 +343,12 @@ private:
     class CProxyNode* pGetAmbientLink() const;
     // Hands the test's lock to the signal list and every trace.
     void ShareDataLock();
+    using CaptureMap = CPersistsObjMap<CString, CString, 42>;
+    void InsertCapture(CaptureMap& map, const CString& name, const CString& text);
+    void GetCaptureNames(const CaptureMap& map, std::vector<CString>& names) const;
+    void GetCapture(const CaptureMap& map, const CString& name, CString& text) const;
+    bool bDeleteCapture(CaptureMap& map, const CString& name, bool markDirty);
+    bool RenameCapture(CaptureMap& map, const CString& oldName, const CString& newName);
     // Whether another user holds the root row of this test in db.
     bool bHeldElsewhere(CDB* db) const;
 

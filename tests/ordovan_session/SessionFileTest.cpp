@@ -66,6 +66,8 @@ void FillTest(CSession& test)
     test.Insert(new CCompositeTrace("Trace 1", 0x00FF00, TRACETYPE_MEASURED, 0.0, 0.0));
     std::vector<CSignal*> signals{new CSignal(30e6, -50.0f), new CSignal(80e6, -45.0f)};
     test.Insert(signals);
+    test.InsertSnapshot("Snap 1", "{\\rtf1 first}");
+    test.InsertGraphCapture("Graph 1", "{\\rtf1 graph}");
 }
 } // namespace
 
@@ -130,6 +132,15 @@ TEST_F(SessionFileTest, ReopenedTestShowsWhatWasSaved)
     ASSERT_NE(test->pGetSignalList(), nullptr);
     EXPECT_EQ(test->pGetSignalList()->size(), 2u);
     EXPECT_EQ(test->pGetSignalList()->pGetLock(), &test->GetDataLock());
+
+    // Snapshots are stored, captures are not.
+    std::vector<CString> names;
+    test->GetSnapshotNames(names);
+    test->GetGraphCaptureNames(names);
+    EXPECT_EQ(names, (std::vector<CString>{"Snap 1"}));
+    CString text;
+    test->GetSnapshot("Snap 1", text);
+    EXPECT_EQ(text, "{\\rtf1 first}");
 }
 
 TEST_F(SessionFileTest, MeasureSelectionComesBackAsTheInteractiveMeasurement)

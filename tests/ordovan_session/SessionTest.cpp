@@ -211,3 +211,67 @@ TEST_F(SessionTest, TracesGoFrontFirstUnderTheTestLock)
     EXPECT_EQ(older->pGetLock(), &test.GetDataLock());
     EXPECT_EQ(newer->pGetLock(), &test.GetDataLock());
 }
+
+TEST_F(SessionTest, CapturesAndSnapshotsByName)
+{
+    CSession test(false);
+    using Insert = void (CSession::*)(const CString&, const CString&);
+    using Get = void (CSession::*)(const CString&, CString&) const;
+    using Names = void (CSession::*)(std::vector<CString>&) const;
+    using Delete = bool (CSession::*)(const CString&);
+    using Rename = void (CSession::*)(const CString&, const CString&);
+    struct Kind
+    {
+        const char* name;
+        Insert insert;
+        Get get;
+        Names names;
+        Delete erase;
+        Rename rename;
+        bool bDeleteMarksDirty;
+    };
+    const Kind kinds[] = {
+        {"graph", &CSession::InsertGraphCapture, &CSession::GetGraphCapture,
+         &CSession::GetGraphCaptureNames, &CSession::bDeleteGraphCapture,
+         &CSession::RenameGraphCapture, false},
+        {"list", &CSession::InsertListCapture, &CSession::GetListCapture,
+         &CSession::GetListCaptureNames, &CSession::bDeleteListCapture,
+         &CSession::RenameListCapture, true},
+        {"snapshot", &CSession::InsertSnapshot, &CSession::GetSnapshot, &CSession::GetSnapshotNames,
+         &CSession::bDeleteSnapshot, &CSession::RenameSnapshot, true},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        test.SetDirty(false, false);
+        (test.*kind.insert)("B", "b text");
+        EXPECT_TRUE(test.IsDirty(false));
+        (test.*kind.insert)("A", "a text");
+        (test.*kind.insert)("A", "ignored"); // the stored text stays
+        CString text = "untouched";
+        (test.*kind.get)("missing", text);
+        EXPECT_EQ(text, "untouched");
+        (test.*kind.get)("A", text);
+        EXPECT_EQ(text, "a text");
+
+        (test.*kind.rename)("A", "A"); // its own name: the text stays
+        (test.*kind.rename)("A", "B"); // a name present: refused
+        (test.*kind.get)("B", text);
+        EXPECT_EQ(text, "b text");
+        (test.*kind.rename)("A", "C");
+        std::vector<CString> names;
+        (test.*kind.names)(names);
+        EXPECT_EQ(names, (std::vector<CString>{"B", "C"}));
+        (test.*kind.get)("C", text);
+        EXPECT_EQ(text, "a text");
+
+        test.SetDirty(false, false);
+        EXPECT_FALSE((test.*kind.erase)("missing"));
+        EXPECT_TRUE((test.*kind.erase)("B"));
+        EXPECT_EQ(test.IsDirty(false), kind.bDeleteMarksDirty);
+    }
+    test.UpdateSnapshot("C", "new text");
+    CString text;
+    test.GetSnapshot("C", text);
+    EXPECT_EQ(text, "new text");
+}
