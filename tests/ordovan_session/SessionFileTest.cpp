@@ -8,6 +8,7 @@
 #include "ordovan/ProxyNode.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "ordovan/SignalPath.h"
 #include "ordovan/TestResourceFolder.h"
 
 #include <sys/wait.h>
@@ -319,4 +320,68 @@ TEST_F(SessionFileTest, SavedFileHoldsCopiesWhileTheTestKeepsItsLinks)
     EXPECT_EQ(listLink->pGetEmbeddedResource(), test->pGetSignalList());
     EXPECT_EQ(test->pGetSignalList()->size(), 4u);
     test->SetResources(nullptr);
+}
+
+TEST_F(SessionFileTest, SavedFileKeepsExactlyTheDevicesItsPathsUse)
+{
+    // The library: two cables, and a path through the first.
+    CMeasurementResources library(false);
+    library.SetName("System Resources");
+    auto* equipment = new CFolder(false);
+    equipment->SetName("Equipment");
+    library.AddSubNode(equipment);
+    auto* cables = new CFolder(false);
+    cables->SetName("Cables");
+    equipment->AddSubNode(cables);
+    for (const char* name : {"Cable 1", "Cable 2"})
+    {
+        auto* cable = new CFolder(false);
+        cable->SetName(name);
+        cables->AddSubNode(cable);
+    }
+    auto* paths = new CFolder(false);
+    paths->SetName("Signal Paths");
+    library.AddSubNode(paths);
+    auto* path = new CSignalPath(false);
+    path->SetName("Path 1");
+    paths->AddSubNode(path);
+    auto* cableLink = new CProxyNode(false);
+    CTreeNode* cable1 = cables->pGetSubNode("Cable 1", 0, 0);
+    cableLink->SetResourceNode(cable1, cable1->sGetPathFromRoot());
+    path->AddSubNode(cableLink);
+
+    {
+        CSession test(false);
+        FillTest(test);
+        test.SetResources(&library);
+        auto* testCables = new CFolder(false);
+        testCables->SetName("Cables");
+        test.pGetEquipment()->AddSubNode(testCables);
+        auto* unused = new CFolder(false);
+        unused->SetName("Old Cable");
+        testCables->AddSubNode(unused);
+        auto* pathLink = new CProxyNode(false);
+        pathLink->SetResourceNode(path, path->sGetPathFromRoot());
+        test.pGetSubNode("Signal Paths", 0, 0)->AddSubNode(pathLink);
+
+        CDB db;
+        SaveTestAs(test, db, m_testPath);
+        // In memory the test links again and holds no cloned device.
+        EXPECT_EQ(pathLink->pGetEmbeddedResource(), nullptr);
+        EXPECT_TRUE(SubNodeNames(testCables).empty());
+    }
+
+    std::unique_ptr<CDB> db;
+    std::unique_ptr<CSession> test = OpenTest(m_testPath, db);
+    ASSERT_TRUE(test);
+    CTreeNode* testCables = test->pGetNodeFromPath("Equipment^Cables", 0, 0);
+    ASSERT_NE(testCables, nullptr);
+    EXPECT_EQ(SubNodeNames(testCables), (std::vector<std::string>{"Cable 1"}));
+    NODEPOS pos;
+    auto* pathLink =
+        dynamic_cast<CProxyNode*>(test->pGetSubNode("Signal Paths", 0, 0)->pGetFirstSubNode(pos));
+    ASSERT_NE(pathLink, nullptr);
+    auto* copy = dynamic_cast<CSignalPath*>(pathLink->pGetEmbeddedResource());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(SubNodeNames(copy), (std::vector<std::string>{"Cable 1"}));
 }
