@@ -268,8 +268,11 @@ CTreeNode* CProxyNode::pGetNextSubNode(NODEPOS& pos)
 
 void CProxyNode::Restore(CDB* db, bool lock, bool shallow)
 {
+    // A copy read from the database belongs to the link; a copy the link
+    // already held (possibly one it does not own) keeps its ownership.
+    CTreeNode* before = m_pEmbedded;
     CTreeNode::Restore(db, lock, shallow);
-    if (m_pEmbedded)
+    if (m_pEmbedded && m_pEmbedded != before)
     {
         m_bOwning = true;
         m_pEmbedded->SetOwner(this);

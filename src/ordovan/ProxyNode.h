@@ -79,7 +79,7 @@ public:
     CTreeNode* pGetFirstSubNode(NODEPOS& pos) override;
     CTreeNode* pGetNextSubNode(NODEPOS& pos) override;
 
-    // A restored copy is owned.
+    // A copy made by the restore is owned.
     void Restore(CDB* db, bool lock, bool shallow) override;
 
     // Changes of the embedded copy, passed to the link's views.

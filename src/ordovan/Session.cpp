@@ -713,7 +713,11 @@ void CSession::Restore(CDB* db, bool lock, bool shallow)
 
         if (CProxyNode* link = pGetAmbientLink())
         {
+            // A copy the file held in its place is the link's own: it goes.
+            CTreeNode* stored = link->pGetEmbeddedResource();
             link->SetEmbeddedResource(m_pSignalList, false);
+            if (stored && stored != m_pSignalList)
+                delete stored;
             link->pGetLinkedNode(m_pResources);
         }
 

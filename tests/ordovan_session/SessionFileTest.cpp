@@ -385,3 +385,27 @@ TEST_F(SessionFileTest, SavedFileKeepsExactlyTheDevicesItsPathsUse)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(SubNodeNames(copy), (std::vector<std::string>{"Cable 1"}));
 }
+
+TEST_F(SessionFileTest, AmbientLinkStoredWithACopyShowsTheTestsOwnList)
+{
+    {
+        CSession test(false);
+        FillTest(test);
+        auto* link = new CProxyNode(false);
+        link->SetName("Site");
+        auto* copy = new CSignalList(false);
+        copy->SetName("Site");
+        link->SetEmbeddedResource(copy, true);
+        test.pGetAmbientLists()->AddSubNode(link);
+        CDB db;
+        SaveTestAs(test, db, m_testPath);
+    }
+    std::unique_ptr<CDB> db;
+    std::unique_ptr<CSession> test = OpenTest(m_testPath, db);
+    ASSERT_TRUE(test);
+    NODEPOS pos;
+    auto* link = dynamic_cast<CProxyNode*>(test->pGetAmbientLists()->pGetFirstSubNode(pos));
+    ASSERT_NE(link, nullptr);
+    // The stored copy gave way to the test's list (and was freed).
+    EXPECT_EQ(link->pGetEmbeddedResource(), test->pGetSignalList());
+}
