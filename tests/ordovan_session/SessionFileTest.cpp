@@ -409,3 +409,33 @@ TEST_F(SessionFileTest, AmbientLinkStoredWithACopyShowsTheTestsOwnList)
     // The stored copy gave way to the test's list (and was freed).
     EXPECT_EQ(link->pGetEmbeddedResource(), test->pGetSignalList());
 }
+
+TEST_F(SessionFileTest, TestReadShallowlyReadsItsTracesOnDemand)
+{
+    {
+        CSession test(false);
+        FillTest(test);
+        test.Insert(new CCompositeTrace("Trace 2", 0x0000FF, TRACETYPE_MEASURED, 0.0, 0.0));
+        CDB db;
+        SaveTestAs(test, db, m_testPath);
+    }
+    // As when traces are imported from another test file: the second test
+    // gets its database and is read shallowly.
+    auto* db = new CDB();
+    db->Open(m_testPath);
+    CSession other(false);
+    other.SetDB(db);
+    other.SetInMemory(false);
+    other.SetOID(db->GetRootOID());
+    other.Restore(db, false, true);
+
+    std::vector<CString> names;
+    other.GetCompositeTraceNames(names);
+    EXPECT_EQ(names, (std::vector<CString>{"Trace 2", "Trace 1"}));
+    CCompositeTrace* trace = other.pGetCompositeTrace("Trace 1");
+    ASSERT_NE(trace, nullptr);
+    EXPECT_TRUE(trace->bInMemory());
+    EXPECT_EQ(trace->GetColor(), 0x00FF00u);
+    EXPECT_EQ(trace->pGetLock(), &other.GetDataLock());
+    EXPECT_EQ(other.pGetCompositeTrace("Trace 3"), nullptr);
+}
