@@ -10,6 +10,9 @@
 #include "ordovan/SignalList.h"
 #include "ordovan/SignalPath.h"
 #include "ordovan/TestResourceFolder.h"
+#include "ordovan/TestSetup.h"
+
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -438,4 +441,71 @@ TEST_F(SessionFileTest, TestReadShallowlyReadsItsTracesOnDemand)
     EXPECT_EQ(trace->GetColor(), 0x00FF00u);
     EXPECT_EQ(trace->pGetLock(), &other.GetDataLock());
     EXPECT_EQ(other.pGetCompositeTrace("Trace 3"), nullptr);
+}
+
+TEST_F(SessionFileTest, StoredColumnsOfTheTestAndOfASetup)
+{
+    {
+        CSession test(false);
+        FillTest(test);
+        CDB db;
+        SaveTestAs(test, db, m_testPath);
+        auto* setup = new CTestSetup(false);
+        CDB setupDB;
+        setupDB.Create(CString((m_dir / "setup.rdb").string()), true);
+        setup->Save(&setupDB, true, true);
+        delete setup;
+    }
+    auto columns = [](const std::filesystem::path& file, const char* table)
+    {
+        std::vector<std::string> names;
+        sqlite3* con = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &con), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = std::string("SELECT name FROM pragma_table_info('") + table + "')";
+        EXPECT_EQ(sqlite3_prepare_v2(con, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(con);
+        return names;
+    };
+    const std::vector<std::string> test = columns(m_dir / "test.tdb", "CSession");
+    const std::vector<std::string> expectedTest = {"Setup Name",
+                                                   "Operator Name",
+                                                   "Test Name",
+                                                   "Customer Name",
+                                                   "EUT Description",
+                                                   "Project Number",
+                                                   "Notes",
+                                                   "Created Time",
+                                                   "Modified Time",
+                                                   "Paths OID",
+                                                   "Limit Lines OID",
+                                                   "Ambient Lists OID",
+                                                   "Sequence OID",
+                                                   "Interactive Composite Sweep OID",
+                                                   "Interactive Measure OID",
+                                                   "Interactive Report OID",
+                                                   "Interactive Trace to List OID",
+                                                   "Interactive List Process OID",
+                                                   "Interactive Graph Process OID",
+                                                   "Composite Traces OID",
+                                                   "Signal List OID",
+                                                   "Active Path Name",
+                                                   "Snapshots OID",
+                                                   "Active Run Selection",
+                                                   "Equipment OID",
+                                                   "Show Header",
+                                                   "Tune Settings OID",
+                                                   "Percent of Freq Uncert"};
+    ASSERT_GE(test.size(), expectedTest.size());
+    EXPECT_EQ(std::vector<std::string>(test.end() - expectedTest.size(), test.end()), expectedTest);
+    const std::vector<std::string> setup = columns(m_dir / "setup.rdb", "CTestSetup");
+    const std::vector<std::string> expectedSetup = {"Description", "Active Path",
+                                                    "Active Run Selection", "Test Setup OID",
+                                                    "Percent Of Freq Uncert"};
+    ASSERT_GE(setup.size(), expectedSetup.size());
+    EXPECT_EQ(std::vector<std::string>(setup.end() - expectedSetup.size(), setup.end()),
+              expectedSetup);
 }
