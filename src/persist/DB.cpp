@@ -104,7 +104,10 @@ void SetJournal(sqlite3* db) noexcept
 sqlite3* OpenConnection(const CString& path)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A CDB is used by one thread at a time, so the engine's own lock
+    // around every call on the connection is left out.
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
     {
         CString message = db ? CString(sqlite3_errmsg(db)) : CString(sqlite3_errstr(rc));

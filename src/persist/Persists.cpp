@@ -1029,12 +1029,14 @@ void CPersists::SaveToCurrRecord(CDB* db, CRecordset* rs, std::vector<CPersists*
     }
     rs->SetFieldValue(0, COleVariant::Currency(m_oid.GetValue()));
 
+    // Column positions counted along (as iGetColumn gives them).
+    int column = 0;
     for (int i = 0; i < iGetNumProps(); ++i)
     {
         const CClassProp& p = Prop(i);
-        const int column = iGetColumn(i);
-        if (column < 0)
+        if (!HasColumn(p.m_wType))
             continue;
+        ++column;
         if (p.m_wType == PROP_EMBEDDED || p.m_wType == PROP_POINTER)
         {
             CPersists* child = pGetChild(i);
@@ -1186,12 +1188,14 @@ void CPersists::GetFromCurrRecord(CDB* db, CRecordset* rs, bool shallow,
     rs->GetFieldValue(0, value);
     m_oid.SetOID(&value);
 
+    // Column positions counted along (as iGetColumn gives them).
+    int column = 0;
     for (int i = 0; i < iGetNumProps(); ++i)
     {
         const CClassProp& p = Prop(i);
-        const int column = iGetColumn(i);
-        if (column < 0)
+        if (!HasColumn(p.m_wType))
             continue;
+        ++column;
         rs->GetFieldValue(column, value);
         if (p.m_wType == PROP_POINTER)
         {

@@ -56,12 +56,6 @@ std::shared_ptr<const CRecordsetLayout> CRecordset::MakeLayout(sqlite3_stmt* stm
     return layout;
 }
 
-const std::vector<CRecordset::Column>& CRecordset::Columns() const
-{
-    static const std::vector<Column> none;
-    return m_pLayout ? m_pLayout->columns : none;
-}
-
 CRecordset::CRecordset(CDB* db) : m_pDB(db) {}
 
 CRecordset::~CRecordset()

@@ -154,7 +154,11 @@ private:
     };
 
     static std::shared_ptr<const CRecordsetLayout> MakeLayout(sqlite3_stmt* stmt);
-    const std::vector<Column>& Columns() const;
+    const std::vector<Column>& Columns() const
+    {
+        static const std::vector<Column> none;
+        return m_pLayout ? m_pLayout->columns : none;
+    }
     void CheckOpen() const;
     void CheckCurrent() const;
     void CheckWritable() const;
