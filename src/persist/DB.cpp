@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <strings.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -1062,9 +1063,15 @@ long CDB::Execute(const CString& sql, const DBParams& params)
     if (!m_pConnection)
         engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
     // Row statements are kept prepared; definitions run once.
-    const CString word = CString(sql).TrimLeft().Left(6);
-    const bool rows = word.CompareNoCase("SELECT") == 0 || word.CompareNoCase("INSERT") == 0 ||
-                      word.CompareNoCase("UPDATE") == 0 || word.CompareNoCase("DELETE") == 0;
+    const std::string& text = sql.str();
+    const size_t start = text.find_first_not_of(" \t\r\n\v\f");
+    auto startsWith = [&](const char* word)
+    {
+        return start != std::string::npos && text.size() - start >= 6 &&
+               strncasecmp(text.c_str() + start, word, 6) == 0;
+    };
+    const bool rows = startsWith("SELECT") || startsWith("INSERT") || startsWith("UPDATE") ||
+                      startsWith("DELETE");
     std::unique_ptr<engine::Statement> st =
         rows ? std::make_unique<engine::Statement>(*this, sql)
              : std::make_unique<engine::Statement>(m_pConnection, sql);

@@ -91,7 +91,7 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
     }
 
     m_pStatement = stmt;
-    m_strSQL = sql;
+    m_strSQL = std::move(sql);
     m_pLayout = entry.layout;
     m_strTable = m_pLayout->table;
     m_nOidColumn = m_pLayout->oidColumn;
@@ -452,11 +452,9 @@ void CRecordset::Update()
     if (m_nEditMode == dbEditAdd)
     {
         const bool all = std::find(m_changed.begin(), m_changed.end(), false) == m_changed.end();
-        if (all && !m_pLayout->insertAll.IsEmpty())
-        {
+        const bool known = all && !m_pLayout->insertAll.IsEmpty();
+        if (known)
             sql = m_pLayout->insertAll;
-            params = m_buffer;
-        }
         else
         {
             CString names, marks;
@@ -480,15 +478,16 @@ void CRecordset::Update()
                 m_pLayout->insertAll = sql;
         }
         const sqlite3_int64 before = sqlite3_total_changes64(connection);
-        m_pDB->Execute(sql, params);
+        // Every column in order: the edit buffer is bound as it is.
+        m_pDB->Execute(sql, known ? m_buffer : params);
         const std::int64_t rowid = sqlite3_last_insert_rowid(connection);
         Row row;
         row.rowid = rowid;
         // Every column written and nothing else changed (no trigger): the
         // row holds what was written, so it is not read again.
-        const bool known =
+        const bool stored =
             sqlite3_total_changes64(connection) - before == 1 && bStoredRow(row.values);
-        if (!known && !bReadRow(rowid, row.values))
+        if (!stored && !bReadRow(rowid, row.values))
             row.values = m_buffer;
         m_rows.push_back(std::move(row));
         // The new row becomes the current row.
