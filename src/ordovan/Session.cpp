@@ -5,7 +5,9 @@
 #include "ordovan/Process.h"
 #include "ordovan/ProxyNode.h"
 #include "ordovan/Sequence.h"
+#include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "ordovan/SignalListFile.h"
 #include "ordovan/TestResourceFolder.h"
 #include "ordovan/TestSetup.h"
 #include "persist/DB.h"
@@ -14,10 +16,13 @@
 #include "platform/ResourceStrings.h"
 #include "support/LimitLine.h"
 #include "toolwell/AppAccess.h"
+#include "toolwell/MessageFunctions.h"
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 
 IMPLEMENT_DYNCREATE(CSession, CTreeNode)
@@ -1017,7 +1022,7 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
 // ---------------------------------------------------------------------------
 // Traces and signals
 
-CCompositeTrace* CSession::pGetCompositeTrace(const CString& name)
+std::vector<CCompositeTrace*> CSession::GetTraces()
 {
     CDB* db = pGetDB();
     if (db && !m_CompositeTraces.bInMemory())
@@ -1028,12 +1033,18 @@ CCompositeTrace* CSession::pGetCompositeTrace(const CString& name)
     std::vector<CCompositeTrace*> traces;
     {
         std::shared_lock lock(m_DataLock);
-        traces.assign(m_CompositeTraces.begin(), m_CompositeTraces.end());
+        for (CCompositeTrace* trace : m_CompositeTraces)
+            if (trace)
+                traces.push_back(trace);
     }
-    for (CCompositeTrace* trace : traces)
+    return traces;
+}
+
+CCompositeTrace* CSession::pGetCompositeTrace(const CString& name)
+{
+    CDB* db = pGetDB();
+    for (CCompositeTrace* trace : GetTraces())
     {
-        if (!trace)
-            continue;
         if (db && !trace->bInMemory())
             trace->Restore(db, false, true);
         if (trace->sGetName() == name)
@@ -1049,20 +1060,8 @@ CCompositeTrace* CSession::pGetCompositeTrace(const CString& name)
 void CSession::GetCompositeTraceNames(std::vector<CString>& names)
 {
     CDB* db = pGetDB();
-    if (db && !m_CompositeTraces.bInMemory())
+    for (CCompositeTrace* trace : GetTraces())
     {
-        m_CompositeTraces.Restore(db, false, true);
-        ShareDataLock();
-    }
-    std::vector<CCompositeTrace*> traces;
-    {
-        std::shared_lock lock(m_DataLock);
-        traces.assign(m_CompositeTraces.begin(), m_CompositeTraces.end());
-    }
-    for (CCompositeTrace* trace : traces)
-    {
-        if (!trace)
-            continue;
         if (db && !trace->bInMemory())
             trace->Restore(db, false, true);
         names.push_back(trace->sGetName());
@@ -1100,6 +1099,175 @@ CLimitLine* CSession::pGetLimitLine(const CString& name) const
     return dynamic_cast<CLimitLine*>(m_pLimitLines->pGetResource(name, m_pResources));
 }
 
+bool CSession::GetColorForTraceName(const CString& name, unsigned long& colour)
+{
+    CCompositeTrace* trace = pGetCompositeTrace(name);
+    if (!trace)
+        return false;
+    colour = trace->GetColor();
+    return true;
+}
+
+bool CSession::bRemove(CCompositeTrace* trace)
+{
+    if (!trace)
+        return false;
+    {
+        std::unique_lock lock(m_DataLock);
+        auto it = std::find(m_CompositeTraces.begin(), m_CompositeTraces.end(), trace);
+        if (it == m_CompositeTraces.end())
+            return false;
+        m_CompositeTraces.erase(it);
+    }
+    SetDirty(true, false);
+    return true;
+}
+
+bool CSession::bDelete(CCompositeTrace* trace)
+{
+    if (!bRemove(trace))
+        return false;
+    if (m_pUndoMgr)
+        m_pUndoMgr->Push(UNDO_TRACE, CEMCString(trace->sGetName()), std::vector<CPersists*>{trace});
+    else
+        delete trace;
+    return true;
+}
+
+bool CSession::bDeleteCompositeTrace(const CString& name)
+{
+    CCompositeTrace* trace = pGetCompositeTrace(name);
+    if (!trace)
+        return false;
+    bDelete(trace);
+    SetDirty(true, false);
+    return true;
+}
+
+void CSession::CreateMaxMinHoldComposite(const std::vector<CString>& names, const CString& newName,
+                                         unsigned long colour, TRACETYPE type)
+{
+    // Checked before anything is built: a first name without a trace, or a
+    // new name already in use, leaves the test as it is.
+    if (names.empty() || pGetCompositeTrace(newName))
+        return;
+    CCompositeTrace* first = pGetCompositeTrace(names.front());
+    if (!first)
+        return;
+    auto copy = std::make_unique<CCompositeTrace>(*first, false);
+    copy->SetName(newName);
+    copy->SetColor(colour);
+    copy->SetNameX(0.0);
+    copy->SetNameY(0.0);
+    for (auto it = std::next(names.begin()); it != names.end(); ++it)
+        if (CCompositeTrace* other = pGetCompositeTrace(*it))
+            copy->MaxMinHold(*other);
+    copy->SetType(type);
+    if (Insert(copy.get()) == copy.get())
+        copy.release();
+    SetDirty(true, false);
+}
+
+void CSession::CreateAminusBComposite(CCompositeTrace& a, CCompositeTrace& b,
+                                      const CString& newName, unsigned long colour)
+{
+    if (pGetCompositeTrace(newName))
+        return;
+    std::unique_ptr<CCompositeTrace> copy;
+    try
+    {
+        copy = std::make_unique<CCompositeTrace>(a, false);
+        copy->SetName(newName);
+        copy->SetColor(colour);
+        copy->SetType(TRACETYPE_AB);
+        copy->SetNameX(0.0);
+        copy->SetNameY(0.0);
+        copy->Subtract(b);
+    }
+    catch (const std::bad_alloc& e)
+    {
+        ExceptionMessage(IDS_AB_TRACE_FAILED, &e);
+        return;
+    }
+    if (Insert(copy.get()) == copy.get())
+        copy.release();
+    SetDirty(true, false);
+}
+
+CSignal* CSession::pCreateSignalForFreq(double freq, const CString& traceName)
+{
+    CCompositeTrace* trace = pGetCompositeTrace(traceName);
+    return trace ? trace->pGetSignalAtFreq(freq) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Limit lines
+
+CLimitLine* CSession::Insert(CLimitLine* line)
+{
+    if (!line || !m_pLimitLines)
+        return line;
+    CTreeNode* held = m_pLimitLines->pGetSubNode(line->sGetName(), 0, 0);
+    if (held == line)
+        return line;
+    if (held)
+    {
+        m_pLimitLines->RemoveSubNode(held);
+        delete held;
+    }
+    m_pLimitLines->AddSubNode(line, nullptr);
+    return line;
+}
+
+bool CSession::bDelete(CLimitLine* line)
+{
+    if (!line || !m_pLimitLines || !m_pLimitLines->pGetSubNode(line))
+        return false;
+    m_pLimitLines->RemoveSubNode(line);
+    delete line;
+    return true;
+}
+
+bool CSession::bDeleteLimitLine(const CString& name)
+{
+    if (!m_pLimitLines)
+        return false;
+    CTreeNode* node = m_pLimitLines->pGetSubNode(name, 0, 0);
+    if (!node)
+        return false;
+    m_pLimitLines->RemoveSubNode(node);
+    delete node;
+    return true;
+}
+
+void CSession::GetLimitLineNames(std::vector<CString>& names) const
+{
+    for (CTreeNode* node : SubNodes(m_pLimitLines))
+    {
+        if (dynamic_cast<CFolder*>(node))
+            for (CTreeNode* sub : SubNodes(node))
+                names.push_back(sub->sGetName());
+        else
+            names.push_back(node->sGetName());
+    }
+}
+
+void CSession::GetLimitMargins(std::vector<CLimitMargin>& margins) const
+{
+    std::vector<CString> names;
+    GetLimitLineNames(names);
+    for (const CString& name : names)
+        margins.emplace_back(name, true, DEFAULT_LIMIT_MARGIN, false);
+}
+
+// ---------------------------------------------------------------------------
+// Signals
+
+CSignal* CSession::Insert(CSignal* signal)
+{
+    return m_pSignalList ? m_pSignalList->Insert(signal, nullptr) : nullptr;
+}
+
 void CSession::Insert(std::vector<CSignal*>& signals)
 {
     if (m_pSignalList)
@@ -1112,6 +1280,155 @@ void CSession::DeleteAmbients()
     if (m_pSignalList)
         m_pSignalList->DeleteAmbients();
     SetDirty(true, false);
+}
+
+void CSession::Delete(CSignal* signal)
+{
+    CSignal* removed = m_pSignalList && signal ? m_pSignalList->Remove(signal) : nullptr;
+    if (removed)
+    {
+        if (m_pUndoMgr)
+            m_pUndoMgr->Push(UNDO_SIGNAL, std::vector<CPersists*>{removed});
+        else
+            delete removed;
+    }
+    SetDirty(true, false);
+}
+
+void CSession::Delete(const std::vector<CSignal*>& signals)
+{
+    if (signals.empty() || !m_pSignalList)
+        return;
+    std::vector<CPersists*> removed;
+    for (CSignal* signal : signals)
+        if (CSignal* taken = signal ? m_pSignalList->Remove(signal) : nullptr)
+            removed.push_back(taken);
+    if (removed.empty())
+        return;
+    if (m_pUndoMgr)
+        m_pUndoMgr->Push(UNDO_SIGNALS, removed);
+    else
+        for (CPersists* taken : removed)
+            delete taken;
+}
+
+CSignalList* CSession::pGetLinkedAmbientList() const
+{
+    CProxyNode* link = pGetAmbientLink();
+    if (!link || link->pGetEmbeddedResource() || !m_pResources)
+        return nullptr;
+    return dynamic_cast<CSignalList*>(m_pResources->pGetNodeFromPath(link));
+}
+
+void CSession::DeleteAmbientsFromAmbientList(const std::vector<CSignal*>& signals)
+{
+    CProxyNode* link = pGetAmbientLink();
+    if (!link || link->pGetEmbeddedResource() || !m_pResources)
+        return;
+    if (CSignalList* list = pGetLinkedAmbientList())
+    {
+        list->DeleteAmbients(signals, this);
+        if (CDB* db = list->pGetDB())
+            list->Save(db, true, false);
+    }
+    SetDirty(true, false);
+}
+
+void CSession::InsertAmbient(const std::vector<CSignal*>& signals)
+{
+    if (!m_pAmbientLists)
+        return;
+    CSignalList* target = nullptr;
+    NODEPOS pos;
+    if (m_pAmbientLists->pGetFirstSubNode(pos))
+        target = pGetLinkedAmbientList();
+    else if (m_pResources)
+    {
+        CTreeNode* folder = m_pResources->pGetSubNode(sText(IDS_AMBIENT_LISTS), 0, 0);
+        NODEPOS protoPos;
+        CTreeNode* proto = folder ? folder->pGetFirstProtoSubNode(protoPos) : nullptr;
+        std::unique_ptr<CTreeNode> clone(proto ? proto->pClone() : nullptr);
+        if (auto* list = dynamic_cast<CSignalList*>(clone.get()))
+        {
+            CString name = sText(IDS_UNTITLED);
+            name.Replace("%1", sText(IDS_AMBIENT_LIST).c_str());
+            list->SetName(name);
+            clone.release();
+            // The library tells its clients: the test gets a link to the list.
+            folder->AddSubNode(list, nullptr);
+            target = list;
+        }
+    }
+    if (!target)
+        return;
+
+    std::vector<CSignal*> clones;
+    for (CSignal* signal : signals)
+    {
+        CSignal* clone = nullptr;
+        try
+        {
+            clone = signal ? signal->pClone() : nullptr;
+        }
+        catch (...)
+        {
+            clone = nullptr;
+        }
+        if (!clone)
+            break;
+        clone->SetAmbient(true);
+        clone->SetPotentialAmbient(SIGSTATUS_NO);
+        clone->SetUserUpdatedDuplicate(false);
+        clone->SetUserUpdatedPotentialAmbient(false);
+        clone->SetTraceName(CString());
+        clones.push_back(clone);
+    }
+    if (!clones.empty())
+        target->Insert(clones, this);
+    if (target->size() != 0)
+        if (CDB* db = target->pGetDB())
+            target->Save(db, true, false);
+}
+
+void CSession::UpdateDuplicateAndAmbient(CSignal* signal)
+{
+    if (m_pSignalList)
+        m_pSignalList->UpdateDuplicateState(signal);
+}
+
+bool CSession::ExportSignalList(std::ostream& file, SEPARATOR separator) const
+{
+    return m_pSignalList && ::ExportSignalList(*m_pSignalList, file, separator);
+}
+
+bool CSession::ImportSignalList(std::istream& file, SEPARATOR separator, CString* error)
+{
+    return m_pSignalList && ::ImportSignalList(*m_pSignalList, file, separator, error);
+}
+
+// ---------------------------------------------------------------------------
+// Questions to the signal-list view
+
+void CSession::AskListView(UINT message, WPARAM wParam, std::vector<CSignal*>& signals) const
+{
+    // Sent without the data lock: the view takes it to read the signals.
+    if (m_pListView)
+        m_pListView->SendMessage(message, wParam, reinterpret_cast<LPARAM>(&signals));
+}
+
+void CSession::GetViewedSignals(std::vector<CSignal*>& signals) const
+{
+    AskListView(WM_GET_VIEWED_SIGNALS, 0, signals);
+}
+
+void CSession::GetSelectedSignals(std::vector<CSignal*>& signals) const
+{
+    AskListView(WM_GET_SELECTED_SIGNALS, 0, signals);
+}
+
+void CSession::GetSignalsFromRange(std::vector<CSignal*>& signals, CFreqRange& range) const
+{
+    AskListView(WM_GET_SIGNALS_FROM_RANGE, reinterpret_cast<WPARAM>(&range), signals);
 }
 
 // ---------------------------------------------------------------------------

@@ -43,19 +43,24 @@
 #include "platform/Event.h"
 #include "platform/MessageTarget.h"
 #include "platform/OleDateTime.h"
+#include "support/LimitMargin.h"
 #include "support/PersistsList.h"
 #include "support/ResourceClient.h"
 #include "support/TreeNode.h"
 #include "support/TreeViewSet.h"
 #include "support/TuneSettings.h"
+#include "toolwell/Separators.h"
 
 #include <array>
 #include <atomic>
+#include <istream>
 #include <map>
+#include <ostream>
 #include <shared_mutex>
 #include <vector>
 
 class CCompositeTrace;
+class CFreqRange;
 class CLimitLine;
 class CMeasurementResources;
 class CProcess;
@@ -79,6 +84,7 @@ public:
     static constexpr unsigned int IDS_AMBIENT_LISTS = 347;       // "Ambient Lists"
     static constexpr unsigned int IDS_LIMIT_LINES = 348;         // "Limit Lines"
     static constexpr unsigned int IDS_UNTITLED = 359;            // "Untitled %1"
+    static constexpr unsigned int IDS_AMBIENT_LIST = 361;        // "Ambient List"
     static constexpr unsigned int IDS_TEST = 366;                // "Test"
     static constexpr unsigned int IDS_SIGNAL_PATHS = 367;        // "Signal Paths"
     static constexpr unsigned int IDS_TEST_SEQUENCE = 369;       // "Test Sequence"
@@ -91,6 +97,10 @@ public:
     static constexpr unsigned int IDS_RUN_MEASURE = 851;         // "Measure"
     static constexpr unsigned int IDS_RUN_SWEEP = 1093;          // "Sweep" (set)
     static constexpr unsigned int IDS_RUN_SWEEP_RESTORED = 1106; // "Sweep" (restore)
+    static constexpr unsigned int IDS_AB_TRACE_FAILED =
+        10096; // "Failed while creating the A - B trace."
+    // The margin of a limit line as GetLimitMargins gives it, in dB.
+    static constexpr int DEFAULT_LIMIT_MARGIN = -6;
 
     // Keys of the tree children.
     enum CHILD_KEY
@@ -297,10 +307,90 @@ public:
     // The limit line of that name in the limit-line folder (one level down
     // too, links resolved); null when none.
     CLimitLine* pGetLimitLine(const CString& name) const override;
+    // The colour of the trace of that name; false when there is none.
+    bool GetColorForTraceName(const CString& name, unsigned long& colour);
+    // Takes the trace out of the list (not deleted) and marks the test dirty;
+    // false when it is not in the list.
+    bool bRemove(CCompositeTrace* trace);
+    // As bRemove; a removed trace goes onto the undo stack as one item
+    // "Undo Trace" (the undo manager owns it from then on).
+    bool bDelete(CCompositeTrace* trace);
+    // The first trace of that name through bDelete; false when there is none.
+    bool bDeleteCompositeTrace(const CString& name);
+    // A copy of the first named trace under the new name, with the colour,
+    // the label at 0, 0 and the type, merged with every further named trace
+    // that exists, inserted at the front. Nothing happens when the first
+    // name names no trace or a trace of the new name exists.
+    void CreateMaxMinHoldComposite(const std::vector<CString>& names, const CString& newName,
+                                   unsigned long colour, TRACETYPE type);
+    // A copy of a minus b under the new name (type A-B, the colour, label at
+    // 0, 0), inserted at the front. Nothing happens when a trace of the new
+    // name exists; running out of memory is reported (10096) and changes
+    // nothing.
+    void CreateAminusBComposite(CCompositeTrace& a, CCompositeTrace& b, const CString& newName,
+                                unsigned long colour);
+    // The signal (owned by the caller) that the named trace gives at that
+    // frequency; null when there is no such trace or no point there.
+    CSignal* pCreateSignalForFreq(double freq, const CString& traceName);
+
+    // --- Limit lines ---------------------------------------------------------
+    // Puts the line directly into the limit-line folder; a node of the same
+    // name there is removed and deleted first. Without a limit-line folder
+    // nothing changes (the caller keeps the line). Returns the line.
+    CLimitLine* Insert(CLimitLine* line);
+    // Removes the line from the limit-line folder and deletes it; false (and
+    // nothing deleted) when it is not a node directly in that folder, so that
+    // a library line found through a link is never freed here.
+    bool bDelete(CLimitLine* line);
+    // Removes and deletes the node of that name directly in the folder;
+    // false when there is none.
+    bool bDeleteLimitLine(const CString& name);
+    // The names of the folder's nodes in order, a sub-folder giving the names
+    // of its own nodes; nothing without a folder.
+    void GetLimitLineNames(std::vector<CString>& names) const;
+    // One margin (the name, used, -6 dB) for each of those names.
+    void GetLimitMargins(std::vector<CLimitMargin>& margins) const;
+
+    // --- Signals ---------------------------------------------------------------
+    // Inserts the signal into the signal list (no sender); returns what the
+    // list returns.
+    CSignal* Insert(CSignal* signal);
     // Inserts the signals into the signal list and marks the test dirty.
     void Insert(std::vector<CSignal*>& signals) override;
+    // Takes the signal out of the list; when it was there it goes onto the
+    // undo stack as "Undo Signal". Marks the test dirty in every case.
+    void Delete(CSignal* signal);
+    // Takes the signals out of the list; those that were there go onto the
+    // undo stack as one item "Undo Signals". No dirty marking.
+    void Delete(const std::vector<CSignal*>& signals);
     // Deletes the ambient signals of the signal list and marks the test dirty.
     void DeleteAmbients();
+    // Deletes the given ambients from the library's ambient list that the
+    // test links to (saved there when it has a database) and marks the test
+    // dirty. Nothing without such a link, with an embedded copy or without a
+    // library.
+    void DeleteAmbientsFromAmbientList(const std::vector<CSignal*>& signals);
+    // Adds marked copies of the signals (ambient, potential ambient "No", no
+    // user states, no trace name) to the library's ambient list that the
+    // test links to; with an empty ambient-list folder a new library list is
+    // made from the library's prototype first. The list is saved when it has
+    // a database. The test is not marked dirty.
+    void InsertAmbient(const std::vector<CSignal*>& signals);
+    // Marks the signal against the signal list with the test's percentage.
+    void UpdateDuplicateAndAmbient(CSignal* signal);
+    // The signal-list text file of the test's signals, written or read with
+    // the separator; false (with a text for the user) on failure.
+    bool ExportSignalList(std::ostream& file, SEPARATOR separator) const;
+    bool ImportSignalList(std::istream& file, SEPARATOR separator, CString* error = nullptr);
+
+    // --- Questions to the signal-list view ---------------------------------------
+    // Sent synchronously to the list view taken by SetMainFrame (nothing
+    // without one), which fills the vector: the signals it shows (35004), the
+    // signals selected in it (35005), the signals it shows within the range
+    // (35012, wParam the range).
+    void GetViewedSignals(std::vector<CSignal*>& signals) const;
+    void GetSelectedSignals(std::vector<CSignal*>& signals) const;
+    void GetSignalsFromRange(std::vector<CSignal*>& signals, CFreqRange& range) const;
 
     // --- Captures and snapshots ----------------------------------------------
     // Three maps from a name to rich text; only the snapshots are stored.
@@ -339,8 +429,15 @@ private:
     void SetFolder(CTestResourceFolder*& member, CHILD_KEY key, CTestResourceFolder* folder);
     static void SetProcess(CProcess*& member, CProcess* process);
     template <class T> void SetValue(T& member, const T& value);
+    // The library's ambient list that the test's ambient link names; null
+    // without a link, with an embedded copy or without a library.
+    CSignalList* pGetLinkedAmbientList() const;
+    // Sends a question to the signal-list view.
+    void AskListView(UINT message, WPARAM wParam, std::vector<CSignal*>& signals) const;
     // The ambient-list folder's first node when it is a link.
     class CProxyNode* pGetAmbientLink() const;
+    // The traces of the list, read shallowly on demand, in list order.
+    std::vector<CCompositeTrace*> GetTraces();
     // Hands the test's lock to the signal list and every trace.
     void ShareDataLock();
     using CaptureMap = CPersistsObjMap<CString, CString, 42>;

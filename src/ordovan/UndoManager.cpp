@@ -3,6 +3,7 @@
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
+#include "ordovan/TreeNodePair.h"
 #include "platform/ResourceStrings.h"
 #include "support/TreeNode.h"
 #include "toolwell/AppAccess.h"
@@ -306,7 +307,21 @@ void CUndoManager::ListToVector(const std::vector<CPersists*>& contents,
 
 void CUndoManager::DeleteTreeNodes(CTreeNode* node)
 {
-    delete node;
+    // A node of the merged tree stands for a library node and a test node
+    // that left their trees with it: all three go.
+    auto* pair = dynamic_cast<CTreeNodePair*>(node);
+    if (!pair)
+    {
+        delete node;
+        return;
+    }
+    CTreeNode* first = pair->pGetFirst();
+    CTreeNode* second = pair->pGetSecond();
+    pair->SetFirst(nullptr);
+    pair->SetSecond(nullptr);
+    delete pair;
+    delete first;
+    delete second;
 }
 
 CEMCString CUndoManager::sMakeTreeNodesInfo(const CString& folderPath, int number)
