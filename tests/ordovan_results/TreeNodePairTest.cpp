@@ -35,9 +35,29 @@ private:
     bool& m_destroyed;
 };
 
+// A node with a number, as devices have.
+class CNumberedNode : public CTreeNode
+{
+public:
+    CNumberedNode() : CTreeNode(false) {}
+    CTreeNode* pClone() const override
+    {
+        auto* node = new CNumberedNode();
+        node->SetName(sGetName());
+        node->SetType(nGetType());
+        node->SetNumber(m_nNumber);
+        return node;
+    }
+    void SetNumber(int number) override { m_nNumber = number; }
+    int nGetNumber() const override { return m_nNumber; }
+
+private:
+    int m_nNumber = 0;
+};
+
 CTreeNode* NewNode(const char* name, unsigned int type = 0, int number = 0)
 {
-    auto* node = new CTreeNode(false);
+    auto* node = new CNumberedNode();
     node->SetName(name);
     node->SetType(type);
     node->SetNumber(number);
@@ -275,4 +295,26 @@ TEST_F(TreeNodePairTest, CloneIsANewPairOverCopiesOfBothNodes)
     std::unique_ptr<CTreeNode> first(pair->pGetFirst()), second(pair->pGetSecond());
     pair->SetFirst(nullptr);
     pair->SetSecond(nullptr);
+}
+
+TEST_F(TreeNodePairTest, RenamedDeviceIsRenamedInTheSignalPathsOfBothTrees)
+{
+    CTreeNode* device = NewNode("D2", 7, 2);
+    m_library->AddSubNode(NewFolder("Equipment", {device}));
+    // The tree shows the equipment and the paths.
+    for (CTreeNode* top : {SubNode(m_pair.get(), "Equipment"), SubNode(m_pair.get(), Text(367))})
+        for (CTreeNode* sub : {top, SubNode(top, "P"), SubNode(top, "LibOnly")})
+            SubNodeNames(sub);
+    CTreeNodePair* inPath = Pair(Pair(Pair(m_pair.get(), Text(367).c_str()), "P"), "D2");
+    ASSERT_NE(inPath->pGetFirst(), nullptr);
+    ASSERT_NE(inPath->pGetSecond(), nullptr);
+
+    device->SetName("Preamp");
+    EXPECT_EQ(inPath->pGetFirst()->sGetName(), "Preamp");
+    EXPECT_EQ(inPath->pGetSecond()->sGetName(), "Preamp");
+    // Other devices keep their names.
+    EXPECT_EQ(SubNodeNames(Pair(Pair(m_pair.get(), Text(367).c_str()), "P")),
+              (std::vector<std::string>{"Preamp", "D3"}));
+    EXPECT_EQ(SubNodeNames(Pair(Pair(m_pair.get(), Text(367).c_str()), "LibOnly")),
+              (std::vector<std::string>{"D1"}));
 }
