@@ -259,7 +259,10 @@ TEST_F(Sequence, DestroyingTheTestDuringARunStopsAndJoinsTheWorker)
         else
             DeleteSession();
 
-        EXPECT_EQ(m_pMainWnd->nCount(WM_RECEIVER_LOCAL), ++nRuns);
+        // The run's end is posted to the main window, which handles it on its
+        // own thread: wait for it rather than expect it at once.
+        ASSERT_TRUE(bWaitForRunEnds(++nRuns));
+        EXPECT_EQ(m_pMainWnd->nCount(WM_RECEIVER_LOCAL), nRuns);
         EXPECT_EQ(Statuses().back(), (SeenStatus{"Execution stopped by user.", FINISHED, nullptr}));
         EXPECT_EQ(RunEnds().back(), 0);
         auto calls = devices.Get();
