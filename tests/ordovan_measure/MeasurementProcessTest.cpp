@@ -5,10 +5,10 @@
 #include "ordovan/Session.h"
 #include "platform/Event.h"
 #include "platform/Messages.h"
-#include "support/FakeApplication.h"
-#include "support/FakeMainWindow.h"
-#include "support/HeadlessLoop.h"
-#include "support/RecordingUserMessages.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/FakeMainWindow.h"
+#include "testsupport/HeadlessLoop.h"
+#include "testsupport/RecordingUserMessages.h"
 
 #include <gtest/gtest.h>
 

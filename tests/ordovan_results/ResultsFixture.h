@@ -6,11 +6,11 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "platform/ResourceStrings.h"
-#include "support/FakeApplication.h"
 #include "support/ReceiverState.h"
-#include "support/RecordingUserMessages.h"
 #include "support/Trace.h"
 #include "support/TreeNode.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/RecordingUserMessages.h"
 
 #include <gtest/gtest.h>
 

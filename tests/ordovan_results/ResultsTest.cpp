@@ -14,9 +14,9 @@
 #include "ordovan/UndoManager.h"
 #include "platform/Messages.h"
 #include "support/FreqRange.h"
-#include "support/HeadlessLoop.h"
 #include "support/LimitLine.h"
-#include "support/RecordingTarget.h"
+#include "testsupport/HeadlessLoop.h"
+#include "testsupport/RecordingTarget.h"
 
 #include <memory>
 #include <mutex>

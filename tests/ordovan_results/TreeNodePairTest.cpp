@@ -11,7 +11,7 @@
 #include "ordovan/UndoManager.h"
 #include "platform/Messages.h"
 #include "support/Folder.h"
-#include "support/RecordingTarget.h"
+#include "testsupport/RecordingTarget.h"
 
 #include <memory>
 #include <type_traits>

@@ -10,8 +10,8 @@
 #include "ordovan/Session.h"
 #include "persist/DB.h"
 #include "platform/ResourceStrings.h"
-#include "support/FakeApplication.h"
-#include "support/RecordingUserMessages.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/RecordingUserMessages.h"
 #include "toolwell/MessageFunctions.h"
 
 #include <gtest/gtest.h>

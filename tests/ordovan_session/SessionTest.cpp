@@ -6,7 +6,7 @@
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/SignalList.h"
 #include "ordovan/TestResourceFolder.h"
-#include "support/RecordingTarget.h"
+#include "testsupport/RecordingTarget.h"
 
 #include <functional>
 

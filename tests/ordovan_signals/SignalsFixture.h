@@ -11,12 +11,12 @@
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "ordovan/UndoManager.h"
-#include "support/FakeApplication.h"
-#include "support/FakeMainWindow.h"
 #include "support/Folder.h"
-#include "support/HeadlessLoop.h"
 #include "support/LimitLine.h"
-#include "support/RecordingTarget.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/FakeMainWindow.h"
+#include "testsupport/HeadlessLoop.h"
+#include "testsupport/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/MessageQueue.h"
 #include "platform/Event.h"
 #include "platform/MessageTarget.h"
-#include "support/HeadlessLoop.h"
-#include "support/RecordingTarget.h"
+#include "testsupport/HeadlessLoop.h"
+#include "testsupport/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "KeyedDBFixture.h"
 
-#include "support/FakeApplication.h"
 #include "support/GraphSettings.h"
 #include "support/GraphSettingsEx.h"
+#include "testsupport/FakeApplication.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/FreqBuckets.h"
 #include "units/Units.h"

@@ -1,8 +1,8 @@
 #include "TreeDBFixture.h"
 #include "TreeTestRoot.h"
 
-#include "support/HeadlessLoop.h"
 #include "support/TreeNode.h"
+#include "testsupport/HeadlessLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // pass up (database, views, resource clients), a resource client that
 // records what it is told into a shared log, and a view that does the same.
 
-#include "support/RecordingTarget.h"
 #include "support/ResourceClient.h"
 #include "support/TreeNode.h"
 #include "support/TreeViewSet.h"
+#include "testsupport/RecordingTarget.h"
 
 #include <string>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "lexicon/Lexicon.h"
 #include "platform/MessageQueue.h"
 #include "platform/ResourceStrings.h"
-#include "support/FakeApplication.h"
-#include "support/RecordingTarget.h"
-#include "support/RecordingUserMessages.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/RecordingTarget.h"
+#include "testsupport/RecordingUserMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // library above; these tests hold it to the main window's handling of status
 // records and of the posted status record.
 
-#include "support/FakeMainWindow.h"
+#include "testsupport/FakeMainWindow.h"
 
 #include "platform/MessageQueue.h"
-#include "support/RecordingTarget.h"
+#include "testsupport/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 

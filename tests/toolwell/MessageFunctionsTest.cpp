@@ -2,9 +2,9 @@
 
 #include "platform/MessageQueue.h"
 #include "platform/ResourceStrings.h"
-#include "support/FakeApplication.h"
-#include "support/FakeMainWindow.h"
-#include "support/RecordingUserMessages.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/FakeMainWindow.h"
+#include "testsupport/RecordingUserMessages.h"
 #include "toolwell/UserMessages.h"
 
 #include <gtest/gtest.h>

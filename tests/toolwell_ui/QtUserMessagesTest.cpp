@@ -2,7 +2,7 @@
 
 #include "platform/MessageQueue.h"
 #include "platform/ResourceStrings.h"
-#include "support/FakeApplication.h"
+#include "testsupport/FakeApplication.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/ui/ErrorDialog.h"
 #include "toolwell/ui/QtMessagePump.h"

@@ -4,7 +4,7 @@
 // without windows, and records what it saw.
 
 #include "platform/String.h"
-#include "support/RecordingTarget.h"
+#include "testsupport/RecordingTarget.h"
 #include "toolwell/TestStatus.h"
 
 #include <mutex>

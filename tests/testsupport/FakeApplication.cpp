@@ -1,4 +1,4 @@
-#include "support/FakeApplication.h"
+#include "testsupport/FakeApplication.h"
 
 #include "toolwell/AppAccess.h"
 

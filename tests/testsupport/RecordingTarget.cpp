@@ -1,4 +1,4 @@
-#include "support/RecordingTarget.h"
+#include "testsupport/RecordingTarget.h"
 
 void CRecordingTarget::SetResult(LRESULT result)
 {

@@ -1,4 +1,4 @@
-#include "support/RecordingUserMessages.h"
+#include "testsupport/RecordingUserMessages.h"
 
 CRecordingUserMessages::CRecordingUserMessages()
 {

@@ -1,4 +1,4 @@
-#include "support/FakeMainWindow.h"
+#include "testsupport/FakeMainWindow.h"
 
 CFakeMainWindow::~CFakeMainWindow() = default;
 

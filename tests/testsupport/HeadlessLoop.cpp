@@ -1,4 +1,4 @@
-#include "support/HeadlessLoop.h"
+#include "testsupport/HeadlessLoop.h"
 
 CHeadlessLoop::CHeadlessLoop() : m_queue(CMessageQueue::Create())
 {
