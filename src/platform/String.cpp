@@ -362,46 +362,100 @@ int Length(const CString& s)
     return n;
 }
 
+void Append(std::string& out, char32_t cp)
+{
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = 0xFFFD;
+    if (cp < 0x80)
+        out += static_cast<char>(cp);
+    else if (cp < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+char32_t Decode(std::string_view text, size_t& i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80)
+    {
+        ++i;
+        return c;
+    }
+    size_t n = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+    {
+        n = 2;
+        cp = c & 0x1F;
+        least = 0x80;
+    }
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        n = 3;
+        cp = c & 0x0F;
+        least = 0x800;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        n = 4;
+        cp = c & 0x07;
+        least = 0x10000;
+    }
+    if (n == 0 || i + n > text.size())
+    {
+        ++i;
+        return 0xFFFD;
+    }
+    for (size_t k = 1; k < n; ++k)
+    {
+        const unsigned char d = static_cast<unsigned char>(text[i + k]);
+        if ((d & 0xC0) != 0x80)
+        {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    {
+        ++i;
+        return 0xFFFD;
+    }
+    i += n;
+    return cp;
+}
+
 CString FromUtf16(const unsigned short* w)
 {
     std::string out;
     if (!w)
         return CString();
-    auto put = [&out](char32_t cp)
-    {
-        if (cp < 0x80)
-            out += static_cast<char>(cp);
-        else if (cp < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        else if (cp < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    };
     for (; *w; ++w)
     {
         char32_t u = *w;
         if (u >= 0xD800 && u <= 0xDBFF && w[1] >= 0xDC00 && w[1] <= 0xDFFF)
         {
-            put(0x10000 + ((u - 0xD800) << 10) + (w[1] - 0xDC00));
+            Append(out, 0x10000 + ((u - 0xD800) << 10) + (w[1] - 0xDC00));
             ++w;
         }
-        else if (u >= 0xD800 && u <= 0xDFFF)
-            put(0xFFFD);
         else
-            put(u);
+            Append(out, u); // an unpaired surrogate becomes U+FFFD
     }
     return CString(std::move(out));
 }
@@ -412,29 +466,7 @@ std::u16string ToUtf16(const CString& s)
     const std::string& t = s.str();
     for (size_t i = 0; i < t.size();)
     {
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        size_t n = seqLength(c);
-        char32_t cp = 0xFFFD;
-        if (n == 1)
-            cp = c < 0x80 ? c : 0xFFFD;
-        else if (i + n <= t.size())
-        {
-            cp = c & (0xFF >> (n + 1));
-            bool ok = true;
-            for (size_t k = 1; k < n; ++k)
-            {
-                unsigned char d = static_cast<unsigned char>(t[i + k]);
-                ok = ok && isContinuation(d);
-                cp = (cp << 6) | (d & 0x3F);
-            }
-            if (!ok)
-            {
-                cp = 0xFFFD;
-                n = 1;
-            }
-        }
-        else
-            n = 1;
+        char32_t cp = Decode(t, i);
         if (cp >= 0x10000)
         {
             cp -= 0x10000;
@@ -443,7 +475,6 @@ std::u16string ToUtf16(const CString& s)
         }
         else
             out += static_cast<char16_t>(cp);
-        i += n;
     }
     return out;
 }

@@ -170,6 +170,11 @@ CString Left(const CString& s, int maxChars);
 CString FitBytes(const CString& s, int maxBytes);
 // Number of characters (code points) in s.
 int Length(const CString& s);
+// Appends the code point as UTF-8 (invalid code points become U+FFFD).
+void Append(std::string& out, char32_t cp);
+// Decodes one UTF-8 sequence at text[i], advancing i; malformed sequences
+// (overlong, surrogates, truncated) give U+FFFD and advance by one byte.
+char32_t Decode(std::string_view text, size_t& i);
 // A zero-terminated UTF-16 text as UTF-8; unpaired surrogates become U+FFFD.
 CString FromUtf16(const unsigned short* w);
 std::u16string ToUtf16(const CString& s);

@@ -174,7 +174,7 @@ CString CRichText::sGetPlainText() const
         for (const CRichRun& run : m_paragraphs[p].runs)
         {
             if (run.bIsPicture())
-                richtext_unicode::AppendUtf8(out, 0xFFFC);
+                utf8::Append(out, 0xFFFC);
             else
                 out += run.sText.str();
         }

@@ -436,11 +436,11 @@ void Parser::emitPlain(char32_t cp)
     switch (state().dest)
     {
     case D_TEXT:
-        richtext_unicode::AppendUtf8(m_text, cp);
+        utf8::Append(m_text, cp);
         break;
     case D_FONTTBL:
         if (m_fontName.size() < MAX_FONT_NAME_BYTES)
-            richtext_unicode::AppendUtf8(m_fontName, cp);
+            utf8::Append(m_fontName, cp);
         break;
     default:
         break;

@@ -32,7 +32,7 @@ void putEscaped(std::string& out, const std::string& text)
 {
     for (size_t i = 0; i < text.size();)
     {
-        const char32_t cp = richtext_unicode::DecodeUtf8(text, i);
+        const char32_t cp = utf8::Decode(text, i);
         if (cp == '\\' || cp == '{' || cp == '}')
         {
             out += '\\';
