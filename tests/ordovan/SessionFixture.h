@@ -3,6 +3,7 @@
 // for sequences, a temporary folder for test and library files, the English
 // texts, an application object and recorded user messages.
 
+#include "NodeHelpers.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/MeasurementResources.h"
 #include "ordovan/Process.h"
@@ -44,23 +45,6 @@ public:
     void CheckResources() override {}
     long lGetExecutionTime() override { return 0; }
 };
-
-// The names of the sub-nodes of a node, in order.
-inline std::vector<std::string> SubNodeNames(CTreeNode* node)
-{
-    std::vector<std::string> names;
-    if (!node)
-        return names;
-    NODEPOS pos;
-    for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
-        names.push_back(sub->sGetName().str());
-    return names;
-}
-
-inline CString Text(unsigned int id)
-{
-    return resource_strings::Load(id).value_or(CString());
-}
 
 class SessionFixture : public ::testing::Test
 {

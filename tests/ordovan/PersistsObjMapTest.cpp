@@ -1,4 +1,4 @@
-#include "support_keyed/KeyedDBFixture.h"
+#include "support/KeyedDBFixture.h"
 
 #include "ordovan/PersistsObjMap.h"
 

@@ -3,6 +3,7 @@
 // English texts, an application object whose current test is set by the
 // test, recorded user messages, and small builders of nodes and traces.
 
+#include "NodeHelpers.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "platform/ResourceStrings.h"
@@ -25,22 +26,6 @@ protected:
     CFakeApplication m_app;
     CRecordingUserMessages m_messages;
 };
-
-inline CString Text(unsigned int id)
-{
-    return resource_strings::Load(id).value_or(CString());
-}
-
-// The names of the sub-nodes of a node, in order.
-inline std::vector<std::string> SubNodeNames(CTreeNode* node)
-{
-    std::vector<std::string> names;
-    NODEPOS pos;
-    for (CTreeNode* sub = node ? node->pGetFirstSubNode(pos) : nullptr; sub;
-         sub = node->pGetNextSubNode(pos))
-        names.push_back(sub->sGetName().str());
-    return names;
-}
 
 // The sub-node of that name (null when none).
 inline CTreeNode* SubNode(CTreeNode* node, const char* name)
