@@ -1,18 +1,14 @@
 #pragma once
 // Shared by the composite-trace tests: segments built from a receiver state
-// and correction traces, and a fresh database file a test.
+// and correction traces, and a fresh database file a test (TempDatabase).
 
 #include "ordovan/CompositeTrace.h"
-#include "persist/DB.h"
-#include "persist/EMCException.h"
 #include "support/ReceiverState.h"
 #include "support/Trace.h"
+#include "testsupport/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace composite_test
@@ -53,49 +49,9 @@ inline void Segment(CCompositeTrace& t, double start, double stop, const std::ve
 }
 } // namespace composite_test
 
-class CompositeDBFixture : public ::testing::Test
+class CompositeDBFixture : public ::testing::Test, public TempDatabase
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "composite-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_path = CString((m_dir / "test.tdb").string());
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     // Creates the file and saves obj into it as its root.
-    void SaveNew(CPersists& obj)
-    {
-        CDB db;
-        db.Create(m_path, true);
-        ASSERT_TRUE(db.IsOpen());
-        obj.ClearOIDs();
-        obj.Save(&db, true, true);
-        db.SetRootOID(obj.GetOID());
-    }
-
-    // Reads the file's root into obj; the text of a thrown CEMCException.
-    std::string Load(CPersists& obj)
-    {
-        CDB db;
-        db.Open(m_path);
-        EXPECT_TRUE(db.IsOpen());
-        obj.SetInMemory(false);
-        obj.SetOID(db.GetRootOID());
-        try
-        {
-            obj.Restore(&db, false, false);
-        }
-        catch (const CEMCException& e)
-        {
-            return e.sGetErrorMessage().str();
-        }
-        return {};
-    }
-
-    std::filesystem::path m_dir;
-    CString m_path;
+    void SaveNew(CPersists& obj) { TempDatabase::SaveNew(obj, true, false); }
 };

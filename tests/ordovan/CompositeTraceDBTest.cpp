@@ -5,8 +5,6 @@
 
 #include "ordovan/Signal.h"
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,37 +13,6 @@ using namespace composite_test;
 
 namespace
 {
-// Runs one statement on the file; blob, when given, is bound to parameter 1.
-void Sql(const CString& path, const std::string& sql,
-         const std::vector<unsigned char>* blob = nullptr)
-{
-    sqlite3* con = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &con), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(con, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(con);
-    if (blob)
-        sqlite3_bind_blob(st, 1, blob->data(), static_cast<int>(blob->size()), SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(con);
-    sqlite3_finalize(st);
-    sqlite3_close(con);
-}
-
-std::vector<std::string> ColumnNames(const CString& path, const std::string& table)
-{
-    std::vector<std::string> names;
-    sqlite3* con = nullptr;
-    EXPECT_EQ(sqlite3_open(path.c_str(), &con), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid";
-    EXPECT_EQ(sqlite3_prepare_v2(con, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(con);
-    return names;
-}
-
 void PutPoint(std::vector<unsigned char>& blob, double f, float max, std::int32_t state)
 {
     unsigned char r[32] = {};
@@ -74,7 +41,7 @@ TEST_F(CompositeTraceDB, RoundTripKeepsPointsStatesAndRanges)
     copy.Subtract(CCompositeTrace());
     SaveNew(t);
 
-    EXPECT_EQ(ColumnNames(m_path, "CCompositeTrace"),
+    EXPECT_EQ(Columns("CCompositeTrace"),
               (std::vector<std::string>{"OID", "Name", "Name X Position", "Name Y Position",
                                         "Color", "Type", "Date Time", "Frequecy Range OID",
                                         "Trace States", "Trace Points"}));
@@ -150,9 +117,9 @@ TEST_F(CompositeTraceDB, DamagedImagesAreReadWithinTheirLength)
     PutPoint(points, 15.0, 7.0f, 99);
     PutPoint(points, 16.0, 8.0f, 0);
     points.resize(48);
-    Sql(m_path, "UPDATE \"CCompositeTrace\" SET \"Trace Points\" = ?", &points);
+    Sql("UPDATE \"CCompositeTrace\" SET \"Trace Points\" = ?", &points);
     std::vector<unsigned char> states(19, 0);
-    Sql(m_path, "UPDATE \"CCompositeTrace\" SET \"Trace States\" = ?", &states);
+    Sql("UPDATE \"CCompositeTrace\" SET \"Trace States\" = ?", &states);
 
     CCompositeTrace back;
     EXPECT_EQ(Load(back), "");

@@ -1,4 +1,4 @@
-#include "support/KeyedDBFixture.h"
+#include "testsupport/KeyedDBFixture.h"
 
 #include "ordovan/PersistsObjMap.h"
 

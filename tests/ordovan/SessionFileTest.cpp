@@ -84,12 +84,12 @@ TEST_F(SessionFileTest, ReopenedTestShowsWhatWasSaved)
         FillTest(test);
         ASSERT_EQ(test.sGetActiveRunSel(), "Sweep");
         CDB db;
-        SaveTestAs(test, db, m_testPath);
+        SaveTestAs(test, db, m_path);
         EXPECT_TRUE(test.IsLocked(&db));
     }
 
     std::unique_ptr<CDB> db;
-    std::unique_ptr<CSession> test = OpenTest(m_testPath, db);
+    std::unique_ptr<CSession> test = OpenTest(m_path, db);
     ASSERT_TRUE(test);
     EXPECT_TRUE(m_messages.GetTexts().empty());
     EXPECT_EQ(test->sGetTestName(), "EMI 1");
@@ -154,10 +154,10 @@ TEST_F(SessionFileTest, MeasureSelectionComesBackAsTheInteractiveMeasurement)
         FillTest(test);
         test.SetActiveRunSel("Measure");
         CDB db;
-        SaveTestAs(test, db, m_testPath);
+        SaveTestAs(test, db, m_path);
     }
     std::unique_ptr<CDB> db;
-    std::unique_ptr<CSession> test = OpenTest(m_testPath, db);
+    std::unique_ptr<CSession> test = OpenTest(m_path, db);
     ASSERT_TRUE(test);
     EXPECT_EQ(test->sGetActiveRunSel(), "Measure");
     EXPECT_EQ(test->pGetInteractiveProcess(), test->pGetInteractiveMeasure());
@@ -168,7 +168,7 @@ TEST_F(SessionFileTest, TestStaysLockedAfterSaveAndSaveAs)
     CSession test(false);
     FillTest(test);
     CDB first;
-    SaveTestAs(test, first, m_testPath);
+    SaveTestAs(test, first, m_path);
     test.Save(&first, true, true); // a plain save keeps the lock
     EXPECT_TRUE(test.IsLocked(&first));
 
@@ -204,7 +204,7 @@ TEST_F(SessionFileTest, OpenRefusedWhileAnotherProcessHoldsTheTest)
         CSession test(false);
         FillTest(test);
         CDB db;
-        SaveTestAs(test, db, m_testPath);
+        SaveTestAs(test, db, m_path);
     }
     int held[2];
     int release[2];
@@ -219,7 +219,7 @@ TEST_F(SessionFileTest, OpenRefusedWhileAnotherProcessHoldsTheTest)
         try
         {
             CDB db;
-            db.Open(m_testPath);
+            db.Open(m_path);
             CSession test(false);
             test.SetInMemory(false);
             test.SetOID(db.GetRootOID());
@@ -241,7 +241,7 @@ TEST_F(SessionFileTest, OpenRefusedWhileAnotherProcessHoldsTheTest)
     ASSERT_EQ(answer, 'y');
 
     std::unique_ptr<CDB> db;
-    EXPECT_FALSE(OpenTest(m_testPath, db));
+    EXPECT_FALSE(OpenTest(m_path, db));
     const std::vector<CString> texts = m_messages.GetTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].Find(Text(4922).c_str()), -1);
@@ -254,7 +254,7 @@ TEST_F(SessionFileTest, OpenRefusedWhileAnotherProcessHoldsTheTest)
         ::close(fd);
 
     // Once the other program has let go, the test opens.
-    std::unique_ptr<CSession> test = OpenTest(m_testPath, db);
+    std::unique_ptr<CSession> test = OpenTest(m_path, db);
     ASSERT_TRUE(test);
     EXPECT_EQ(test->sGetTestName(), "EMI 1");
 }
@@ -297,7 +297,7 @@ TEST_F(SessionFileTest, SavedFileHoldsCopiesWhileTheTestKeepsItsLinks)
         listLink->SetEmbeddedResource(test.pGetSignalList(), false);
 
         CDB db;
-        SaveTestAs(test, db, m_testPath);
+        SaveTestAs(test, db, m_path);
         EXPECT_EQ(lineLink->pGetEmbeddedResource(), nullptr);
         EXPECT_EQ(listLink->pGetEmbeddedResource(), test.pGetSignalList());
         EXPECT_FALSE(listLink->IsDirty(false));
@@ -305,7 +305,7 @@ TEST_F(SessionFileTest, SavedFileHoldsCopiesWhileTheTestKeepsItsLinks)
     }
 
     std::unique_ptr<CDB> db;
-    std::unique_ptr<CSession> test = OpenTest(m_testPath, db);
+    std::unique_ptr<CSession> test = OpenTest(m_path, db);
     ASSERT_TRUE(test);
     NODEPOS pos;
     CTreeNode* first = test->pGetLimitLines()->pGetFirstSubNode(pos);
@@ -368,14 +368,14 @@ TEST_F(SessionFileTest, SavedFileKeepsExactlyTheDevicesItsPathsUse)
         test.pGetSubNode("Signal Paths", 0, 0)->AddSubNode(pathLink);
 
         CDB db;
-        SaveTestAs(test, db, m_testPath);
+        SaveTestAs(test, db, m_path);
         // In memory the test links again and holds no cloned device.
         EXPECT_EQ(pathLink->pGetEmbeddedResource(), nullptr);
         EXPECT_TRUE(SubNodeNames(testCables).empty());
     }
 
     std::unique_ptr<CDB> db;
-    std::unique_ptr<CSession> test = OpenTest(m_testPath, db);
+    std::unique_ptr<CSession> test = OpenTest(m_path, db);
     ASSERT_TRUE(test);
     CTreeNode* testCables = test->pGetNodeFromPath("Equipment^Cables", 0, 0);
     ASSERT_NE(testCables, nullptr);
@@ -401,10 +401,10 @@ TEST_F(SessionFileTest, AmbientLinkStoredWithACopyShowsTheTestsOwnList)
         link->SetEmbeddedResource(copy, true);
         test.pGetAmbientLists()->AddSubNode(link);
         CDB db;
-        SaveTestAs(test, db, m_testPath);
+        SaveTestAs(test, db, m_path);
     }
     std::unique_ptr<CDB> db;
-    std::unique_ptr<CSession> test = OpenTest(m_testPath, db);
+    std::unique_ptr<CSession> test = OpenTest(m_path, db);
     ASSERT_TRUE(test);
     NODEPOS pos;
     auto* link = dynamic_cast<CProxyNode*>(test->pGetAmbientLists()->pGetFirstSubNode(pos));
@@ -420,12 +420,12 @@ TEST_F(SessionFileTest, TestReadShallowlyReadsItsTracesOnDemand)
         FillTest(test);
         test.Insert(new CCompositeTrace("Trace 2", 0x0000FF, TRACETYPE_MEASURED, 0.0, 0.0));
         CDB db;
-        SaveTestAs(test, db, m_testPath);
+        SaveTestAs(test, db, m_path);
     }
     // As when traces are imported from another test file: the second test
     // gets its database and is read shallowly.
     auto* db = new CDB();
-    db->Open(m_testPath);
+    db->Open(m_path);
     CSession other(false);
     other.SetDB(db);
     other.SetInMemory(false);
@@ -449,7 +449,7 @@ TEST_F(SessionFileTest, StoredColumnsOfTheTestAndOfASetup)
         CSession test(false);
         FillTest(test);
         CDB db;
-        SaveTestAs(test, db, m_testPath);
+        SaveTestAs(test, db, m_path);
         auto* setup = new CTestSetup(false);
         CDB setupDB;
         setupDB.Create(CString((m_dir / "setup.rdb").string()), true);

@@ -1,7 +1,8 @@
 #pragma once
 // Test doubles and a fixture for tests of the test document: a storable step
-// for sequences, a temporary folder for test and library files, the English
-// texts, an application object and recorded user messages.
+// for sequences, a temporary folder for test and library files
+// (TempDatabase; the test file is m_path), the English texts, an application
+// object and recorded user messages.
 
 #include "NodeHelpers.h"
 #include "lexicon/Lexicon.h"
@@ -13,14 +14,13 @@
 #include "platform/ResourceStrings.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/TempDatabase.h"
 #include "toolwell/MessageFunctions.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 // A step that does nothing, stored and re-created by its class name.
@@ -46,19 +46,10 @@ public:
     long lGetExecutionTime() override { return 0; }
 };
 
-class SessionFixture : public ::testing::Test
+class SessionFixture : public ::testing::Test, public TempDatabase
 {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
-
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "session-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_testPath = CString((m_dir / "test.tdb").string());
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     // Saves the test into a new file as the application does: identifiers
     // cleared, saved with release and force, made the root.
@@ -96,6 +87,4 @@ protected:
 
     CFakeApplication m_app;
     CRecordingUserMessages m_messages;
-    std::filesystem::path m_dir;
-    CString m_testPath;
 };

@@ -1,15 +1,13 @@
 #include "support/AmpCorrection.h"
 #include "lexicon/Lexicon.h"
-#include "persist/DB.h"
 #include "richtext/RichText.h"
 #include "support/Trace.h"
+#include "testsupport/TempDatabase.h"
 #include "units/NoValueMarks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <unistd.h>
 
 namespace
 {
@@ -220,35 +218,17 @@ TEST_F(AmpCorrectionTest, ReportListsScaleUnitsAndPointsUnderTabStops)
 
 TEST_F(AmpCorrectionTest, SavedAndRestoredWithItsPoints)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("corrections-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const CString path((dir / "table.tdb").string());
+    TempDatabase file("table.tdb");
 
     CAmpCorrection table = TwoPoints(INTERPOLATION_LOG);
     table.SetAmpUnits(AMP_DBUV_M);
     table.SetAntennaUnit("dB/m");
     table.Insert(CFreqAmp(1.0e9, -2.5f));
-    {
-        CDB db;
-        db.Create(path, true);
-        ASSERT_TRUE(db.IsOpen());
-        table.ClearOIDs();
-        table.Save(&db, true, true);
-        db.SetRootOID(table.GetOID());
-    }
+    ASSERT_NO_FATAL_FAILURE(file.SaveNew(table, true, false));
     CAmpCorrection restored;
-    {
-        CDB db;
-        db.Open(path);
-        ASSERT_TRUE(db.IsOpen());
-        restored.SetInMemory(false);
-        restored.SetOID(db.GetRootOID());
-        restored.Restore(&db, false, false);
-    }
+    ASSERT_NO_FATAL_FAILURE(file.Restore(restored));
     EXPECT_EQ(restored, table);
     EXPECT_EQ(restored.sGetAntennaUnit(), "dB/m");
     EXPECT_EQ(restored.fGetCorrectionAtFreq(1.0e9), -2.5f);
-    std::filesystem::remove_all(dir);
 }
 } // namespace

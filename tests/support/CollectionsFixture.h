@@ -1,20 +1,19 @@
 #pragma once
 // Shared by the collection tests: the program's English texts, a fresh
-// database file a test, reading an object back in a pass of its own, and a
-// look at the rows of a collection table.
+// database file a test (TempDatabase) kept open, reading an object back in
+// a pass of its own, and a look at the rows of a collection table.
 
 #include "lexicon/Lexicon.h"
 #include "persist/DB.h"
 #include "persist/EMCException.h"
 #include "persist/Persists.h"
 #include "persist/Recordset.h"
+#include "testsupport/TempDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 // One row of a collection table, in table order.
@@ -25,25 +24,16 @@ struct CollRow
     long third = 0;           // the third column, 0 without one
 };
 
-class CollectionsFixture : public ::testing::Test
+class CollectionsFixture : public ::testing::Test, public TempDatabase
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(LexSetLanguage("ENU"));
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "collections-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_path = CString((m_dir / "test.tdb").string());
         m_db.Create(m_path, true);
         ASSERT_TRUE(m_db.IsOpen());
     }
-    void TearDown() override
-    {
-        m_db.Close();
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { m_db.Close(); }
 
     // Reads the object saved under oid into target, in a pass of its own,
     // as a file is opened.
@@ -99,8 +89,6 @@ protected:
         return CString();
     }
 
-    std::filesystem::path m_dir;
-    CString m_path;
     CDB m_db;
 };
 

@@ -2,76 +2,24 @@
 #include "persist/EMCException.h"
 #include "support/LimitLine.h"
 #include "support/LimitMargin.h"
+#include "testsupport/TempDatabase.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-class LimitLineFile : public ::testing::Test
+// A limit-line file of its own a test; reading it back passes on what the
+// restore throws.
+class LimitLineFile : public ::testing::Test, public TempDatabase
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "limits-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_path = CString((m_dir / "limits.rdb").string());
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    LimitLineFile() : TempDatabase("limits.rdb") {}
 
-    void SaveNew(CPersists& obj)
-    {
-        CDB db;
-        db.Create(m_path, true);
-        ASSERT_TRUE(db.IsOpen());
-        obj.Save(&db, true, true);
-        db.SetRootOID(obj.GetOID());
-    }
-
-    void SaveAgain(CPersists& obj)
-    {
-        CDB db;
-        db.Open(m_path);
-        ASSERT_TRUE(db.IsOpen());
-        obj.Save(&db, true, true);
-    }
-
-    void Load(CPersists& obj)
-    {
-        CDB db;
-        db.Open(m_path);
-        ASSERT_TRUE(db.IsOpen());
-        obj.SetInMemory(false);
-        obj.SetOID(db.GetRootOID());
-        obj.Restore(&db, false, false);
-    }
-
-    std::vector<std::string> Column(const std::string& sql)
-    {
-        std::vector<std::string> values;
-        sqlite3* con = nullptr;
-        EXPECT_EQ(sqlite3_open(m_path.c_str(), &con), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(con, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(con);
-        while (st && sqlite3_step(st) == SQLITE_ROW)
-        {
-            const unsigned char* text = sqlite3_column_text(st, 0);
-            values.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(con);
-        return values;
-    }
-
-    std::filesystem::path m_dir;
-    CString m_path;
+    void SaveNew(CPersists& obj) { TempDatabase::SaveNew(obj, false, false); }
+    void Load(CPersists& obj) { Restore(obj); }
 };
 } // namespace
 

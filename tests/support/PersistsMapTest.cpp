@@ -1,4 +1,4 @@
-#include "KeyedDBFixture.h"
+#include "testsupport/KeyedDBFixture.h"
 
 #include "support/ListUserData.h"
 #include "support/PersistsMap.h"
