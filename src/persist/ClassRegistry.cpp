@@ -92,6 +92,56 @@ void CClassRegistry::ClearRegisteredObjs()
     m_objects.clear();
     m_cleaned.clear();
     m_passClassNames.clear();
+    m_held.clear();
+    m_leftObjs.clear();
+}
+
+void CClassRegistry::DeleteWhenLeft(CDB* db, std::int64_t oid)
+{
+    if (!db || oid == 0)
+        return;
+    if (m_passDepth > 0)
+    {
+        m_leftObjs.emplace_back(db, oid);
+        return;
+    }
+    try
+    {
+        db->Delete(COID(oid));
+    }
+    catch (...)
+    {
+    }
+}
+
+void CClassRegistry::NoteHeld(std::int64_t oid)
+{
+    if (m_passDepth > 0 && oid != 0)
+        m_held.insert(oid);
+}
+
+bool CClassRegistry::bHeldInPass(std::int64_t oid) const
+{
+    return m_objects.count(oid) != 0 || m_held.count(oid) != 0;
+}
+
+void CClassRegistry::DeleteLeftObjects() noexcept
+{
+    std::vector<std::pair<CDB*, std::int64_t>> left;
+    left.swap(m_leftObjs);
+    const auto held = [this](std::int64_t oid) { return bHeldInPass(oid); };
+    for (const auto& [db, oid] : left)
+    {
+        if (bHeldInPass(oid))
+            continue;
+        try
+        {
+            db->Delete(COID(oid), held);
+        }
+        catch (...)
+        {
+        }
+    }
 }
 
 const CString* CClassRegistry::pFindPassClassName(WORD classId) const
@@ -160,8 +210,12 @@ CClassRegistry::PassScope::~PassScope()
 {
     if (m_instance.m_passDepth > 0 && --m_instance.m_passDepth == 0)
     {
+        // A pass that failed was rolled back: the rows still name the
+        // objects that left them.
         if (std::uncaught_exceptions() > m_nUncaught)
             m_instance.RestoreDirtyMarks();
+        else
+            m_instance.DeleteLeftObjects();
         m_instance.ClearRegisteredObjs();
     }
 }

@@ -8,6 +8,12 @@
 // holds a CClassRegistry::PassScope, and the pass registry is emptied when
 // the outermost scope ends (also by exception), so no entry of one pass is
 // ever seen by the next.
+//
+// A save pass deletes the record of an owned object that left its
+// collection or pointer member only when the pass ends, and only when no
+// other place saved in the pass holds the object: an object that moves
+// from a place written early in the pass to one written later keeps its
+// record although the later place does not write the (clean) object again.
 
 #include "persist/ClassProp.h"
 #include "persist/DB.h"
@@ -17,6 +23,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CPersists;
@@ -45,6 +53,17 @@ public:
     // Number of objects in the pass registry.
     std::size_t nGetRegisteredCount() const { return m_objects.size(); }
 
+    // The record of an owned object that left the place that held it: in a
+    // pass it is deleted (CDB::Delete, failures ignored) when the outermost
+    // pass ends without an exception, unless the pass visited the object or
+    // wrote its identifier into a row; what it owns is deleted with it,
+    // except what the pass holds in the same way. Outside a pass at once.
+    void DeleteWhenLeft(CDB* db, std::int64_t oid);
+    // A row written in this pass names the object: it is held.
+    void NoteHeld(std::int64_t oid);
+    // The pass visited the object or wrote it into a row.
+    bool bHeldInPass(std::int64_t oid) const;
+
     // Marks one save, restore or collection operation; the outermost one
     // empties the pass registry when it ends. When it ends by an exception
     // (the operation failed and its transaction was rolled back), the
@@ -72,6 +91,8 @@ public:
     // transaction is rolled back) they are marked dirty again.
     void NoteCleaned(CPersists* obj);
     void RestoreDirtyMarks();
+    // The deletes put off by DeleteWhenLeft, at the end of a pass that succeeded.
+    void DeleteLeftObjects() noexcept;
 
     // What the cascading delete of CDB needs to know of a class a file names:
     // a persistent class of this program, with the columns of its owned
@@ -98,5 +119,7 @@ private:
     std::map<std::int64_t, CPersists*> m_objects;
     std::vector<CPersists*> m_cleaned;
     std::map<WORD, CString> m_passClassNames;
+    std::unordered_set<std::int64_t> m_held;               // identifiers that rows of the pass name
+    std::vector<std::pair<CDB*, std::int64_t>> m_leftObjs; // deletes put off to the pass end
     unsigned m_passDepth = 0;
 };

@@ -641,17 +641,23 @@ WORD CDB::wGetClassVer(WORD classId)
 
 void CDB::Delete(const COID& oid)
 {
+    Delete(oid, nullptr);
+}
+
+void CDB::Delete(const COID& oid, const std::function<bool(std::int64_t)>& keep)
+{
     CDBMethodGuard guard(this, "Delete");
     std::set<std::int64_t> visited;
-    DeleteCascade(oid, visited);
+    DeleteCascade(oid, visited, keep);
     MethodExit();
 }
 
-void CDB::DeleteCascade(const COID& oid, std::set<std::int64_t>& visited)
+void CDB::DeleteCascade(const COID& oid, std::set<std::int64_t>& visited,
+                        const std::function<bool(std::int64_t)>& keep)
 {
     CDBMethodGuard guard(this, "Delete");
     // Every identifier once: a file whose references form a cycle ends here.
-    if (oid.IsEmpty() || !visited.insert(oid.GetValue()).second)
+    if (oid.IsEmpty() || !visited.insert(oid.GetValue()).second || (keep && keep(oid.GetValue())))
     {
         MethodExit();
         return;
@@ -705,7 +711,7 @@ void CDB::DeleteCascade(const COID& oid, std::set<std::int64_t>& visited)
                     {
                         COID child;
                         child.SetOID(&value);
-                        DeleteCascade(child, visited);
+                        DeleteCascade(child, visited, keep);
                     }
                     rs.Delete();
                     rs.MoveNext();
@@ -723,7 +729,7 @@ void CDB::DeleteCascade(const COID& oid, std::set<std::int64_t>& visited)
                     {
                         COID child;
                         child.SetOID(&value);
-                        DeleteCascade(child, visited);
+                        DeleteCascade(child, visited, keep);
                     }
                 }
                 rs.Delete();

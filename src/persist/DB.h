@@ -109,6 +109,9 @@ public:
     // Deletes the object's row and, recursively, everything it owns, as the
     // values in the file say. Every identifier is deleted at most once.
     void Delete(const COID& oid);
+    // As Delete, but an identifier for which keep gives true is left in
+    // place with everything it owns.
+    void Delete(const COID& oid, const std::function<bool(std::int64_t oid)>& keep);
 
     // Lock registry: recordsets left in edit mode, holding their object's
     // row locked. RegisterRecordset takes ownership of rs; when the
@@ -203,7 +206,8 @@ private:
     bool bMakeOIDRecordset();
     bool bMakeClassRecordset();
     bool bFindClass(WORD classId);
-    void DeleteCascade(const COID& oid, std::set<std::int64_t>& visited);
+    void DeleteCascade(const COID& oid, std::set<std::int64_t>& visited,
+                       const std::function<bool(std::int64_t)>& keep);
     void BeginOuterTransaction() noexcept;
     bool bEndOuterTransaction(bool commit);
     void KeepCounter() noexcept;

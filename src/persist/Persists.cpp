@@ -1045,23 +1045,18 @@ void CPersists::SaveToCurrRecord(CDB* db, CRecordset* rs, std::vector<CPersists*
                 children.push_back(child);
                 if (!bGiveOID(db, child))
                     return;
+                reg->NoteHeld(child->m_oid.GetValue());
             }
             if (p.m_wType == PROP_EMBEDDED || (p.m_dwFlags & PROP_FLAG_NOT_OWNED) == 0)
             {
-                // A replaced owned object is deleted with everything it owns.
+                // A replaced owned object is deleted with everything it owns
+                // when the pass ends, unless another place of the pass holds
+                // it (it moved there).
                 COleVariant old;
                 rs->GetFieldValue(column, old);
                 if (old.GetType() == VT_CY && old.cyVal() != 0 &&
                     (!child || old.cyVal() != child->m_oid.GetValue()))
-                {
-                    try
-                    {
-                        db->Delete(COID(old.cyVal()));
-                    }
-                    catch (...)
-                    {
-                    }
-                }
+                    reg->DeleteWhenLeft(db, old.cyVal());
             }
         }
         COleVariant value;

@@ -335,20 +335,17 @@ void CPersistsCollectionBase::SaveObjectInColl(CRecordset& rs, COleVariant& valu
     rs.SetFieldValue(0, OIDVariant(GetOID()));
     if (ownedObjects)
     {
-        // The element the row held so far; a new row holds none.
+        // The element the row held so far; a new row holds none. An element
+        // that left is deleted when the pass ends, unless another place of
+        // the pass (saved before or after this row) holds it.
+        CClassRegistry* registry = CClassRegistry::pGetInstance();
+        if (value.GetType() == VT_CY)
+            registry->NoteHeld(value.cyVal());
         COleVariant old;
         rs.GetFieldValue(1, old);
         if (old.GetType() == VT_CY && old.cyVal() != value.cyVal() &&
-            !CClassRegistry::pGetInstance()->FindObj(old.cyVal()))
-        {
-            try
-            {
-                db->Delete(COID(old.cyVal()));
-            }
-            catch (...)
-            {
-            }
-        }
+            !registry->FindObj(old.cyVal()))
+            registry->DeleteWhenLeft(db, old.cyVal());
     }
     rs.SetFieldValue(1, value);
     if (third)
@@ -448,8 +445,10 @@ void CPersistsCollectionBase::SaveCollection(
 {
     if (!db)
         return;
-    CDBMethodGuard guard(db, GetClassNameA() + "::Save");
+    // The pass outlives the database operation: the records of elements
+    // that left are deleted once its rows are written and committed.
     CClassRegistry::PassScope pass;
+    CDBMethodGuard guard(db, GetClassNameA() + "::Save");
     CClassRegistry* registry = CClassRegistry::pGetInstance();
 
     // A collection whose rows were not read is not written.
@@ -586,15 +585,7 @@ void CPersistsCollectionBase::WriteRows(CRecordset& rs, std::vector<CCollRow>& r
             COleVariant old;
             rs.GetFieldValue(1, old);
             if (old.GetType() == VT_CY && old.cyVal() != 0 && !registry->FindObj(old.cyVal()))
-            {
-                try
-                {
-                    db->Delete(COID(old.cyVal()));
-                }
-                catch (...)
-                {
-                }
-            }
+                registry->DeleteWhenLeft(db, old.cyVal());
         }
         rs.Delete();
         ++n;

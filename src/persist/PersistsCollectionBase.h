@@ -108,8 +108,9 @@ public:
     // add mode and updates it: column 0 the collection's OID, column 1 value,
     // column 2 *third when given. With ownedObjects, an element object that
     // the row held before and that is not in the pass registry (it left the
-    // collection) is deleted from the database; failures of that delete are
-    // ignored.
+    // collection) is deleted from the database when the pass ends, unless
+    // another place saved in the pass holds it by then (it moved there);
+    // failures of that delete are ignored.
     virtual void SaveObjectInColl(CRecordset& rs, COleVariant& value, COleVariant* third,
                                   bool ownedObjects, CDB* db);
 
@@ -251,7 +252,8 @@ protected:
     // table), rewritten in place with the rows that makeRows gives, in that
     // order: existing rows are edited, rows are added for a grown collection
     // and the surplus rows deleted (an owning object collection deletes the
-    // element objects of rows that left it, unless saved in the same pass).
+    // element objects of rows that left it when the pass ends, unless the
+    // pass saved them or wrote them into another row).
     // A missing table is created (CreateTable). A row that another user holds
     // locked is tried again on the same row, ROW_LOCK_ATTEMPTS attempts in all.
     // A failure records "<name>-Save" with the exception; the collection then
