@@ -3,9 +3,7 @@
 // first must not delete the record that the second still holds, while an
 // object that left every place is still deleted, with what it owns.
 
-#include "persist/ClassRegistry.h"
 #include "persist/DB.h"
-#include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
 #include "persist/NamedPersist.h"
 #include "persist/PersistsCollectionBase.h"
