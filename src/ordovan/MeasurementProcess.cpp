@@ -3,7 +3,7 @@
 #include "ordovan/ActivePath.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
-#include "ordovan/UserException.h"
+#include "persist/Exception.h"
 #include "platform/ResourceStrings.h"
 
 IMPLEMENT_DYNAMIC(CMeasurementProcess, CProcess)

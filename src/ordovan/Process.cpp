@@ -1,7 +1,7 @@
 #include "ordovan/Process.h"
 
 #include "ordovan/Session.h"
-#include "ordovan/UserException.h"
+#include "persist/Exception.h"
 #include "platform/MessageQueue.h"
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"

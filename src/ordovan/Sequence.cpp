@@ -3,7 +3,6 @@
 #include "ordovan/Process.h"
 #include "ordovan/RunDevices.h"
 #include "ordovan/Session.h"
-#include "ordovan/UserException.h"
 #include "persist/Exception.h"
 #include "platform/Event.h"
 #include "platform/MessageTarget.h"

@@ -125,7 +125,8 @@ public:
     // The pointers of contents in stored order (signals is cleared first).
     static void ListToVector(const std::vector<CPersists*>& contents,
                              std::vector<CSignal*>& signals);
-    // Deletes the node.
+    // Deletes the node; a node of the merged tree goes with the library node
+    // and the test node it stands for.
     static void DeleteTreeNodes(CTreeNode* node);
 
     // The information text of a tree-node item: the path (from the root of

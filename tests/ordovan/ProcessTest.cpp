@@ -1,6 +1,6 @@
 #include "RunFixture.h"
 
-#include "ordovan/UserException.h"
+#include "persist/Exception.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "RunFixture.h"
 
-#include "ordovan/UserException.h"
 #include "persist/EMCException.h"
+#include "persist/Exception.h"
 
 #include <algorithm>
 #include <stdexcept>
