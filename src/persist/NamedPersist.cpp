@@ -71,6 +71,11 @@ CString CNamedPersist::sGetName() const
     return m_strName;
 }
 
+CString CNamedPersist::sGetObjectName() const
+{
+    return m_strName.IsEmpty() ? CPersists::sGetObjectName() : m_strName;
+}
+
 CString CNamedPersist::sGetNameAndNumber() const
 {
     try

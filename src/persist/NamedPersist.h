@@ -38,6 +38,8 @@ public:
     // Marks the object dirty when the name changes (case-sensitive).
     virtual void SetName(const CString& name);
     virtual CString sGetName() const;
+    // The name, or the class name for an unnamed object (used in error texts).
+    CString sGetObjectName() const override;
     // "<type text> <number> - <name>" when the type is not 0 and the number
     // is above 0, otherwise the name.
     virtual CString sGetNameAndNumber() const;

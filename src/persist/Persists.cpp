@@ -110,16 +110,6 @@ CString CPersists::GetClassNameA() const
 
 CString CPersists::sGetObjectName() const
 {
-    // A named object (CNamedPersist) stores its name as its first member,
-    // "Name".
-    const CRuntimeClass* named = CRuntimeClass::FromName("CNamedPersist");
-    if (named && IsKindOf(named) && iGetNumProps() > 0 && Prop(0).m_wType == PROP_CSTRING &&
-        Prop(0).m_sName == "Name")
-    {
-        const CString& name = At<CString>(pGetPropPtr(0));
-        if (!name.IsEmpty())
-            return name;
-    }
     return GetClassNameA();
 }
 
