@@ -16,9 +16,7 @@
 #include "persist/DBMethodGuard.h"
 #include "persist/Persists.h"
 #include "persist/PersistsCollectionBase.h"
-#include "persist/Recordset.h"
 #include "persist/TableDef.h"
-#include "platform/ResourceStrings.h"
 #include "platform/String.h"
 
 #include <functional>
@@ -79,72 +77,35 @@ public:
 
     // Not in memory: rebuilds the map from its rows. A failure while reading
     // keeps the entries read so far and leaves the map not in memory.
-    void Restore(CDB* db, bool /*lock*/, bool /*shallow*/) override
+    void Restore(CDB* db, bool lock, bool shallow) override
     {
         if (!db)
             return;
         CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
         CClassRegistry::PassScope pass;
-        const CString name = sGetObjectName();
         if (GetOID().IsEmpty())
         {
-            RegisterCleanup();
-            CString text = "#6015";
-            if (auto s = resource_strings::Load(6015))
-                text = *s;
-            db->MethodExit(name + "-Restore: " + text);
+            ReportNoOID(db);
             return;
         }
         if (bInMemory())
         {
-            RegisterCleanup();
-            db->MethodExit();
+            RestoreInMemory(db, lock, shallow);
             return;
         }
-        try
+        std::vector<CCollRowRead> rows;
+        const bool read = bReadRows(
+            db, "rowid", false, true, [this] { Entries().clear(); }, rows);
+        for (const CCollRowRead& row : rows)
         {
-            CRecordset rs(db);
-            rs.Open(CRecordset::dbOpenDynaset, sSelectRows("rowid"), SelectParams());
-            Entries().clear();
-            if (!(rs.IsBOF() && rs.IsEOF()))
-            {
-                for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-                {
-                    COleVariant value;
-                    COleVariant key;
-                    rs.GetFieldValue(1, value);
-                    rs.GetFieldValue(2, key);
-                    V v{};
-                    K k{};
-                    GetValue(v, value);
-                    GetValue(k, key);
-                    this->emplace(std::move(k), std::move(v));
-                }
-            }
-            rs.Close();
+            V v{};
+            K k{};
+            GetValue(v, row.value);
+            GetValue(k, row.third);
+            this->emplace(std::move(k), std::move(v));
         }
-        catch (const CException& e)
-        {
-            RegisterCleanup();
-            db->MethodExit(name + "-Restore ", &e);
-            return;
-        }
-        SetInMemory(true);
-        RegisterCleanup();
-        db->MethodExit();
+        EndRestore(db, read);
     }
-
-    // The map becomes a new, unsaved object.
-    void ClearOIDs() override
-    {
-        SetOID(COID());
-        SetDirty(true, false);
-    }
-
-    // The flags are the map's own: there are no element objects.
-    void SetReadOnly(bool readOnly, bool) override { CPersists::SetReadOnly(readOnly, false); }
-    bool IsDirty(bool) const override { return CPersists::IsDirty(false); }
-    void SetDirty(bool dirty, bool) override { CPersists::SetDirty(dirty, false); }
 
 private:
     map_type& Entries() { return *this; }

@@ -27,9 +27,7 @@
 #include "persist/DBMethodGuard.h"
 #include "persist/Persists.h"
 #include "persist/PersistsCollectionBase.h"
-#include "persist/Recordset.h"
 #include "persist/TableDef.h"
-#include "platform/ResourceStrings.h"
 #include "platform/String.h"
 
 #include <cstdint>
@@ -39,17 +37,6 @@
 #include <set>
 #include <type_traits>
 #include <vector>
-
-namespace persists_vector
-{
-// The numbered text; its number when no text is loaded.
-inline CString Text(unsigned id)
-{
-    if (auto s = resource_strings::Load(id))
-        return *s;
-    return CString::Formatted("#%u", id);
-}
-} // namespace persists_vector
 
 template <class P, WORD classId, class A = std::allocator<P>>
 requires(std::is_pointer_v<P>&&
@@ -89,29 +76,22 @@ public:
     // objects they referenced are deleted (unless saved in the same pass).
     void Save(CDB* db, bool release, bool force) override
     {
-        SaveCollection(
-            db, release, force, true, CDB::sQuoteName(SORT_COLUMN),
-            [this](std::list<CPersists*>& objects)
-            {
-                for (P element : static_cast<const vector_type&>(*this))
-                    if (element)
-                        objects.push_back(element);
-            },
-            [this](std::vector<CCollRow>& rows)
-            {
-                unsigned long position = 0;
-                rows.reserve(this->size());
-                for (P element : static_cast<const vector_type&>(*this))
-                {
-                    if (!element)
-                        continue;
-                    CCollRow row;
-                    CopyToVariant(row.value, static_cast<const CPersists*>(element));
-                    row.bHasThird = true;
-                    CopyToVariant(row.third, ++position);
-                    rows.push_back(std::move(row));
-                }
-            });
+        SaveCollection(db, release, force, true, CDB::sQuoteName(SORT_COLUMN),
+                       [this](std::vector<CCollRow>& rows)
+                       {
+                           unsigned long position = 0;
+                           rows.reserve(this->size());
+                           for (P element : static_cast<const vector_type&>(*this))
+                           {
+                               if (!element)
+                                   continue;
+                               CCollRow row;
+                               CopyToVariant(row.value, static_cast<const CPersists*>(element));
+                               row.bHasThird = true;
+                               CopyToVariant(row.third, ++position);
+                               rows.push_back(std::move(row));
+                           }
+                       });
     }
 
     // In memory: restores the pointed objects (unless shallow) and reads no
@@ -123,120 +103,46 @@ public:
     // objects never saved, are deleted.
     void Restore(CDB* db, bool lock, bool shallow) override
     {
-        using persists_vector::Text;
         if (!db)
             return;
         CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
         CClassRegistry::PassScope pass;
-        const CString name = sGetObjectName();
-
         if (GetOID().IsEmpty())
         {
-            RegisterCleanup();
-            db->MethodExit(name + "-Restore: " + Text(6015));
+            ReportNoOID(db);
             return;
         }
         if (bInMemory())
         {
-            if (!shallow)
-            {
-                std::list<CPersists*> objects = ElementObjects();
-                RestoreObjects(objects, db, lock, shallow);
-            }
-            RegisterCleanup();
-            db->MethodExit();
+            RestoreInMemory(db, lock, shallow);
             return;
         }
 
-        // Element OIDs in row order.
-        std::vector<std::int64_t> oids;
-        try
-        {
-            CRecordset rs(db);
-            rs.Open(CRecordset::dbOpenDynaset, sSelectRows(CDB::sQuoteName(SORT_COLUMN)),
-                    SelectParams());
-            if (!(rs.IsBOF() && rs.IsEOF()))
-            {
-                for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-                {
-                    COleVariant value;
-                    rs.GetFieldValue(1, value);
-                    if (!COID::bCheckValidOIDValue(&value))
-                        db->AddError(name + "-Restore: " + Text(6016));
-                    else
-                        oids.push_back(value.cyVal());
-                }
-            }
-            rs.Close();
-        }
-        catch (const CException& e)
-        {
-            // Nothing changed: the vector keeps its objects and is read
-            // again by the next Restore.
-            RegisterCleanup();
-            db->MethodExit(name + "-Restore ", &e);
-            return;
-        }
-
-        RebuildFromRows(db, lock, shallow, oids);
-        SetInMemory(true);
-        RegisterCleanup();
-        db->MethodExit();
-    }
-
-    // The vector and the pointed objects become new, unsaved objects.
-    void ClearOIDs() override
-    {
-        SetOID(COID());
-        SetDirty(true, false);
-        for (P element : static_cast<vector_type&>(*this))
-            if (element)
-                element->ClearOIDs();
-    }
-
-    void SetReadOnly(bool readOnly, bool recurse) override
-    {
-        CPersists::SetReadOnly(readOnly, false);
-        if (recurse)
-            for (P element : static_cast<vector_type&>(*this))
-                if (element)
-                    element->SetReadOnly(readOnly, true);
-    }
-
-    // The own flag; with deep, also true when a pointed object is dirty.
-    bool IsDirty(bool deep) const override
-    {
-        if (CPersists::IsDirty(false) || !deep)
-            return CPersists::IsDirty(false);
-        for (P element : static_cast<const vector_type&>(*this))
-            if (element && element->IsDirty(true))
-                return true;
-        return false;
-    }
-
-    void SetDirty(bool dirty, bool recurse) override
-    {
-        CPersists::SetDirty(dirty, false);
-        if (recurse)
-            for (P element : static_cast<vector_type&>(*this))
-                if (element)
-                    element->SetDirty(dirty, true);
+        std::vector<CCollRowRead> rows;
+        // A failure leaves the vector as it is: it keeps its objects and is
+        // read again by the next Restore.
+        const bool read = bReadRows(
+            db, CDB::sQuoteName(SORT_COLUMN), true, false, [] {}, rows, false);
+        if (read)
+            RebuildFromRows(db, lock, shallow, rows);
+        EndRestore(db, read);
     }
 
 private:
     static constexpr const char* SORT_COLUMN = "Sort Order Collected DWORD";
 
-    std::list<CPersists*> ElementObjects()
+    // The pointed objects in vector order, null pointers left out.
+    std::list<CPersists*> ElementObjects() const override
     {
         std::list<CPersists*> objects;
-        for (P element : static_cast<vector_type&>(*this))
+        for (P element : static_cast<const vector_type&>(*this))
             if (element)
                 objects.push_back(element);
         return objects;
     }
 
-    // The vector becomes the objects of the rows (oids, in row order).
-    void RebuildFromRows(CDB* db, bool lock, bool shallow, const std::vector<std::int64_t>& oids)
+    // The vector becomes the objects of the rows (in row order).
+    void RebuildFromRows(CDB* db, bool lock, bool shallow, const std::vector<CCollRowRead>& stored)
     {
         CClassRegistry* registry = CClassRegistry::pGetInstance();
 
@@ -257,10 +163,11 @@ private:
 
         // The objects of the rows in row order; those to read are listed too.
         std::vector<P> rows;
-        rows.reserve(oids.size());
+        rows.reserve(stored.size());
         std::list<CPersists*> toRead;
-        for (std::int64_t raw : oids)
+        for (const CCollRowRead& row : stored)
         {
+            const std::int64_t raw = row.nOID;
             auto it = held.find(raw);
             if (CPersists* found = registry->FindObj(raw))
             {
@@ -271,7 +178,7 @@ private:
                 if (P same = dynamic_cast<P>(found))
                     rows.push_back(same);
                 else
-                    db->AddError(TextWith6014(found->GetClassNameA()));
+                    ReportUnmadeObject(db, found->GetClassNameA());
                 continue;
             }
             if (it != held.end())
@@ -282,15 +189,7 @@ private:
                 held.erase(it);
                 continue;
             }
-            CString className;
-            try
-            {
-                className = db->sGetClassName(COID::wClassIDOf(raw));
-            }
-            catch (...)
-            {
-                className.Empty();
-            }
+            const CString className = sStoredClassName(db, raw);
             CPersists* created =
                 className.IsEmpty() ? nullptr : CClassRegistry::pCreateObject(className);
             P object = dynamic_cast<P>(created);
@@ -298,7 +197,7 @@ private:
             {
                 // No class, or a class that is not the element class.
                 delete created;
-                db->AddError(TextWith6014(className));
+                ReportUnmadeObject(db, className);
                 continue;
             }
             object->SetInMemory(false);
@@ -317,12 +216,5 @@ private:
         for (auto& [raw, object] : held)
             if (registry->FindObj(raw) != object)
                 delete object;
-    }
-
-    static CString TextWith6014(const CString& className)
-    {
-        CString text = persists_vector::Text(6014);
-        text.Replace("%1", className);
-        return text;
     }
 };

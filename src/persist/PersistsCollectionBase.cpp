@@ -545,6 +545,15 @@ void CPersistsCollectionBase::SaveCollection(
     db->MethodExit();
 }
 
+void CPersistsCollectionBase::SaveCollection(
+    CDB* db, bool release, bool force, bool objectElements, const CString& orderBy,
+    const std::function<void(std::vector<CCollRow>&)>& makeRows)
+{
+    SaveCollection(
+        db, release, force, objectElements, orderBy,
+        [this](std::list<CPersists*>& objects) { objects = ElementObjects(); }, makeRows);
+}
+
 void CPersistsCollectionBase::WriteRows(CRecordset& rs, std::vector<CCollRow>& rows,
                                         bool ownedObjects, CDB* db)
 {
@@ -594,7 +603,7 @@ void CPersistsCollectionBase::WriteRows(CRecordset& rs, std::vector<CCollRow>& r
 
 bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool objectElements,
                                         bool thirdColumn, const std::function<void()>& prepare,
-                                        std::vector<CCollRowRead>& rows)
+                                        std::vector<CCollRowRead>& rows, bool identify)
 {
     const CString name = sGetObjectName();
     CClassRegistry* registry = CClassRegistry::pGetInstance();
@@ -623,21 +632,15 @@ bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool ob
                 {
                     if (!COID::bCheckValidOIDValue(&row.value))
                     {
-                        db->AddError(name + "-Restore: " + Text(6016));
+                        ReportInvalidOID(db);
                         continue;
                     }
                     row.nOID = row.value.cyVal();
-                    row.pKnown = registry->FindObj(row.nOID);
-                    if (!row.pKnown)
+                    if (identify)
                     {
-                        try
-                        {
-                            row.sClassName = db->sGetClassName(COID::wClassIDOf(row.nOID));
-                        }
-                        catch (...)
-                        {
-                            row.sClassName.Empty();
-                        }
+                        row.pKnown = registry->FindObj(row.nOID);
+                        if (!row.pKnown)
+                            row.sClassName = sStoredClassName(db, row.nOID);
                     }
                 }
                 rows.push_back(std::move(row));
@@ -653,6 +656,18 @@ bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool ob
     return true;
 }
 
+CString CPersistsCollectionBase::sStoredClassName(CDB* db, std::int64_t oid)
+{
+    try
+    {
+        return db->sGetClassName(COID::wClassIDOf(oid));
+    }
+    catch (...)
+    {
+        return CString();
+    }
+}
+
 void CPersistsCollectionBase::ReportUnmadeObject(CDB* db, const CString& className) const
 {
     db->AddError(TextWith(6014, className));
@@ -662,6 +677,73 @@ void CPersistsCollectionBase::ReportNoOID(CDB* db)
 {
     RegisterCleanup();
     db->MethodExit(sGetObjectName() + "-Restore: " + Text(6015));
+}
+
+void CPersistsCollectionBase::ReportInvalidOID(CDB* db) const
+{
+    db->AddError(sGetObjectName() + "-Restore: " + Text(6016));
+}
+
+void CPersistsCollectionBase::RestoreInMemory(CDB* db, bool lock, bool shallow)
+{
+    if (!shallow && !GetCollFlags(true).bValue)
+    {
+        std::list<CPersists*> objects = ElementObjects();
+        if (!objects.empty())
+            RestoreObjects(objects, db, lock, shallow);
+    }
+    RegisterCleanup();
+    db->MethodExit();
+}
+
+void CPersistsCollectionBase::EndRestore(CDB* db, bool read)
+{
+    if (read)
+        SetInMemory(true);
+    RegisterCleanup();
+    db->MethodExit();
+}
+
+// ---------------------------------------------------------------------------
+// Flags of the collection and its element objects
+
+std::list<CPersists*> CPersistsCollectionBase::ElementObjects() const
+{
+    return {};
+}
+
+void CPersistsCollectionBase::ClearOIDs()
+{
+    SetOID(COID());
+    SetDirty(true, false);
+    for (CPersists* p : ElementObjects())
+        p->ClearOIDs();
+}
+
+void CPersistsCollectionBase::SetReadOnly(bool readOnly, bool recurse)
+{
+    CPersists::SetReadOnly(readOnly, false);
+    if (recurse)
+        for (CPersists* p : ElementObjects())
+            p->SetReadOnly(readOnly, recurse);
+}
+
+bool CPersistsCollectionBase::IsDirty(bool deep) const
+{
+    if (CPersists::IsDirty(false) || !deep)
+        return CPersists::IsDirty(false);
+    for (const CPersists* p : ElementObjects())
+        if (p->IsDirty(deep))
+            return true;
+    return false;
+}
+
+void CPersistsCollectionBase::SetDirty(bool dirty, bool recurse)
+{
+    CPersists::SetDirty(dirty, false);
+    if (recurse)
+        for (CPersists* p : ElementObjects())
+            p->SetDirty(dirty, recurse);
 }
 
 // ---------------------------------------------------------------------------

@@ -104,6 +104,16 @@ public:
     virtual void ReleaseLock();
     using CPersists::ReleaseLock;
 
+    // The flags and the OID reach the element objects (ElementObjects), not
+    // the members of the collection object itself.
+    // The collection and its element objects become new, unsaved objects.
+    void ClearOIDs() override;
+    // The own flag; with recurse, also that of every element object.
+    void SetReadOnly(bool readOnly, bool recurse) override;
+    // The own flag; with deep, also true when an element object is dirty.
+    bool IsDirty(bool deep) const override;
+    void SetDirty(bool dirty, bool recurse) override;
+
     // Writes the current row of a collection recordset that is in edit or
     // add mode and updates it: column 0 the collection's OID, column 1 value,
     // column 2 *third when given. With ownedObjects, an element object that
@@ -239,6 +249,10 @@ protected:
     };
     CCollFlags GetCollFlags(bool objectElements) const;
 
+    // The element objects in the collection's order, null pointers left out;
+    // none for a collection of values (the default).
+    virtual std::list<CPersists*> ElementObjects() const;
+
     // The table of this collection class with the columns "OID", then those
     // that addColumns adds; its index and its "_CLASSIDs" row. Failures are
     // recorded (6014 table and columns, 6010 index, 6017 "_CLASSIDs" row)
@@ -262,6 +276,10 @@ protected:
                         const CString& orderBy,
                         const std::function<void(std::list<CPersists*>&)>& listObjects,
                         const std::function<void(std::vector<CCollRow>&)>& makeRows);
+    // The same, the element objects being those of ElementObjects.
+    void SaveCollection(CDB* db, bool release, bool force, bool objectElements,
+                        const CString& orderBy,
+                        const std::function<void(std::vector<CCollRow>&)>& makeRows);
 
     // "SELECT * FROM <table> WHERE "OID" = ? ORDER BY <orderBy>" and its parameter.
     CString sSelectRows(const CString& orderBy) const;
@@ -270,17 +288,31 @@ protected:
     // Reads the rows of this collection in the order of orderBy. prepare runs
     // once the rows are open, before any is read. Object collections: a row
     // whose element column holds no valid OID is skipped with
-    // "<name>-Restore: " and text 6016; each other row gets the object that
-    // the pass registry holds for its OID or the stored class name of the
-    // OID. A failure to open or read records "<name>-Restore " with the
-    // exception and gives false (rows then holds the rows read before it).
+    // "<name>-Restore: " and text 6016; with identify, each other row gets
+    // the object that the pass registry holds for its OID or the stored
+    // class name of the OID (without, only the OID). A failure to open or
+    // read records "<name>-Restore " with the exception and gives false
+    // (rows then holds the rows read before it).
     bool bReadRows(CDB* db, const CString& orderBy, bool objectElements, bool thirdColumn,
-                   const std::function<void()>& prepare, std::vector<CCollRowRead>& rows);
+                   const std::function<void()>& prepare, std::vector<CCollRowRead>& rows,
+                   bool identify = true);
+    // The class name that the file gives for an OID; empty when it gives
+    // none or the look-up fails.
+    static CString sStoredClassName(CDB* db, std::int64_t oid);
     // Records text 6014 ("Unable to create object of class %1") for a row
     // whose element object cannot be made.
     void ReportUnmadeObject(CDB* db, const CString& className) const;
     // "<name>-Restore: " and text 6015: a collection without OID is not read.
     void ReportNoOID(CDB* db);
+    // "<name>-Restore: " and text 6016: a row without a valid element OID.
+    void ReportInvalidOID(CDB* db) const;
+    // Restore of a collection whose rows were read already: restores the
+    // element objects (unless shallow or the class holds values), reads no
+    // row and ends the database operation.
+    void RestoreInMemory(CDB* db, bool lock, bool shallow);
+    // The end of a Restore that read the rows: the collection is in memory
+    // when they were read (read), then the database operation ends.
+    void EndRestore(CDB* db, bool read);
 
     // Runs between two attempts on a locked row (a pause of ROW_LOCK_PAUSE_MS).
     static std::function<void()> s_rowLockPause;

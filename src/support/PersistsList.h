@@ -82,24 +82,22 @@ public:
     // objects are saved first, with release and force handed on.
     void Save(CDB* db, bool release, bool force) override
     {
-        SaveCollection(
-            db, release, force, true, CDB::sQuoteName(SORT_COLUMN),
-            [this](std::list<CPersists*>& objects) { objects = ElementObjects(); },
-            [this](std::vector<CCollRow>& rows)
-            {
-                unsigned long position = 0;
-                rows.reserve(this->size());
-                for (T element : Elements())
-                {
-                    if (!pGetPersists(element))
-                        continue;
-                    CCollRow row;
-                    CopyToVariant(row.value, pGetPersists(element));
-                    row.bHasThird = true;
-                    CopyToVariant(row.third, ++position);
-                    rows.push_back(std::move(row));
-                }
-            });
+        SaveCollection(db, release, force, true, CDB::sQuoteName(SORT_COLUMN),
+                       [this](std::vector<CCollRow>& rows)
+                       {
+                           unsigned long position = 0;
+                           rows.reserve(this->size());
+                           for (T element : Elements())
+                           {
+                               if (!pGetPersists(element))
+                                   continue;
+                               CCollRow row;
+                               CopyToVariant(row.value, pGetPersists(element));
+                               row.bHasThird = true;
+                               CopyToVariant(row.third, ++position);
+                               rows.push_back(std::move(row));
+                           }
+                       });
     }
 
     // In memory: restores the element objects (unless shallow) without
@@ -118,12 +116,7 @@ public:
         }
         if (bInMemory())
         {
-            if (!shallow && !GetCollFlags(true).bValue)
-            {
-                std::list<CPersists*> objects = ElementObjects();
-                RestoreObjects(objects, db, lock, shallow);
-            }
-            db->MethodExit();
+            RestoreInMemory(db, lock, shallow);
             return;
         }
 
@@ -210,46 +203,7 @@ public:
             if (kept.count(p.get()))
                 p.release();
 
-        if (read)
-            SetInMemory(true);
-        RegisterCleanup();
-        db->MethodExit();
-    }
-
-    // The list and its element objects become new, unsaved objects.
-    void ClearOIDs() override
-    {
-        SetOID(COID());
-        SetDirty(true, false);
-        for (CPersists* p : ElementObjects())
-            p->ClearOIDs();
-    }
-
-    void SetReadOnly(bool readOnly, bool recurse) override
-    {
-        CPersists::SetReadOnly(readOnly, false);
-        if (recurse)
-            for (CPersists* p : ElementObjects())
-                p->SetReadOnly(readOnly, recurse);
-    }
-
-    // The own flag; with deep, also true when an element object is dirty.
-    bool IsDirty(bool deep) const override
-    {
-        if (CPersists::IsDirty(false) || !deep)
-            return CPersists::IsDirty(false);
-        for (T element : Elements())
-            if (const CPersists* p = pGetPersists(element); p && p->IsDirty(deep))
-                return true;
-        return false;
-    }
-
-    void SetDirty(bool dirty, bool recurse) override
-    {
-        CPersists::SetDirty(dirty, false);
-        if (recurse)
-            for (CPersists* p : ElementObjects())
-                p->SetDirty(dirty, recurse);
+        EndRestore(db, read);
     }
 
 private:
@@ -258,7 +212,7 @@ private:
     const list_type& Elements() const { return *this; }
 
     // The element objects in list order, null pointers left out.
-    std::list<CPersists*> ElementObjects() const
+    std::list<CPersists*> ElementObjects() const override
     {
         std::list<CPersists*> objects;
         for (T element : Elements())

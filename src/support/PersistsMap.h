@@ -34,9 +34,7 @@
 #include "persist/DBMethodGuard.h"
 #include "persist/Persists.h"
 #include "persist/PersistsCollectionBase.h"
-#include "persist/Recordset.h"
 #include "persist/TableDef.h"
-#include "platform/ResourceStrings.h"
 #include "platform/String.h"
 
 #include <cstdint>
@@ -48,24 +46,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-namespace persists_keyed
-{
-// The numbered text; its number when no text is loaded.
-inline CString Text(unsigned id)
-{
-    if (auto s = resource_strings::Load(id))
-        return *s;
-    return CString::Formatted("#%u", id);
-}
-
-inline CString TextWith(unsigned id, const CString& arg)
-{
-    CString text = Text(id);
-    text.Replace("%1", arg);
-    return text;
-}
-} // namespace persists_keyed
 
 template <class Container, WORD classId, bool MULTI>
 class CPersistsKeyedObjects : public CPersistsCollectionBase, public Container
@@ -101,26 +81,20 @@ public:
     // element objects are saved first, with release and force handed on.
     void Save(CDB* db, bool release, bool force) override
     {
-        SaveCollection(
-            db, release, force, true, "rowid",
-            [this](std::list<CPersists*>& objects)
-            {
-                for (const auto& entry : Entries())
-                    if (CPersists* p = pGetPersists(static_cast<const CPersists*>(entry.second)))
-                        objects.push_back(p);
-            },
-            [this](std::vector<CCollRow>& rows)
-            {
-                rows.reserve(this->size());
-                for (const auto& entry : Entries())
-                {
-                    CCollRow row;
-                    CopyToVariant(row.value, static_cast<const CPersists*>(entry.second));
-                    row.bHasThird = true;
-                    CopyToVariant(row.third, entry.first);
-                    rows.push_back(std::move(row));
-                }
-            });
+        SaveCollection(db, release, force, true, "rowid",
+                       [this](std::vector<CCollRow>& rows)
+                       {
+                           rows.reserve(this->size());
+                           for (const auto& entry : Entries())
+                           {
+                               CCollRow row;
+                               CopyToVariant(row.value,
+                                             static_cast<const CPersists*>(entry.second));
+                               row.bHasThird = true;
+                               CopyToVariant(row.third, entry.first);
+                               rows.push_back(std::move(row));
+                           }
+                       });
     }
 
     // In memory: restores the element objects (unless shallow) without
@@ -131,76 +105,38 @@ public:
     // name are freed.
     void Restore(CDB* db, bool lock, bool shallow) override
     {
-        using persists_keyed::Text;
-        using persists_keyed::TextWith;
         if (!db)
             return;
         CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
         CClassRegistry::PassScope pass;
-        const CString name = sGetObjectName();
-
         if (GetOID().IsEmpty())
         {
-            RegisterCleanup();
-            db->MethodExit(name + "-Restore: " + Text(6015));
+            ReportNoOID(db);
             return;
         }
         if (bInMemory())
         {
-            if (!shallow)
-            {
-                std::list<CPersists*> objects = ElementObjects();
-                RestoreObjects(objects, db, lock, shallow);
-            }
-            RegisterCleanup();
-            db->MethodExit();
+            RestoreInMemory(db, lock, shallow);
             return;
         }
 
-        // The rows: element OID and key, in table order.
-        struct CRow
-        {
-            std::int64_t nOID;
-            COleVariant key;
-        };
-        std::vector<CRow> rows;
-        std::map<std::int64_t, element_pointer> aside; // the former elements by OID
+        // The rows (element OID and key) in table order. The former elements
+        // are set aside by OID once the rows are open.
+        std::vector<CCollRowRead> rows;
+        std::map<std::int64_t, element_pointer> aside;
         bool opened = false;
-        bool failed = false;
-        try
-        {
-            CRecordset rs(db);
-            rs.Open(CRecordset::dbOpenDynaset, sSelectRows("rowid"), SelectParams());
-            opened = true;
-            SetAside(aside);
-            if (!(rs.IsBOF() && rs.IsEOF()))
+        const bool failed = !bReadRows(
+            db, "rowid", true, true,
+            [this, &aside, &opened]
             {
-                for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-                {
-                    COleVariant value;
-                    rs.GetFieldValue(1, value);
-                    if (!COID::bCheckValidOIDValue(&value))
-                    {
-                        db->AddError(name + "-Restore: " + Text(6016));
-                        continue;
-                    }
-                    CRow row{value.cyVal(), COleVariant()};
-                    rs.GetFieldValue(2, row.key);
-                    rows.push_back(std::move(row));
-                }
-            }
-            rs.Close();
-        }
-        catch (const CException& e)
-        {
-            failed = true;
-            db->AddError(name + "-Restore ", e);
-        }
+                opened = true;
+                SetAside(aside);
+            },
+            rows, false);
         if (!opened)
         {
             // Nothing was changed.
-            RegisterCleanup();
-            db->MethodExit();
+            EndRestore(db, false);
             return;
         }
 
@@ -208,10 +144,10 @@ public:
         std::set<const CPersists*> taken; // one entry an object
         std::vector<std::pair<key_type, element_pointer>> fresh;
         std::list<CPersists*> objects;
-        for (const CRow& row : rows)
+        for (const CCollRowRead& row : rows)
         {
             key_type key{};
-            GetValue(key, row.key);
+            GetValue(key, row.third);
             if (CPersists* known = registry->FindObj(row.nOID))
             {
                 // Restored earlier in this pass: taken at once, not read again.
@@ -244,14 +180,7 @@ public:
             }
             else
             {
-                try
-                {
-                    className = db->sGetClassName(COID::wClassIDOf(row.nOID));
-                }
-                catch (...)
-                {
-                    className.Empty();
-                }
+                className = sStoredClassName(db, row.nOID);
                 if (!className.IsEmpty())
                 {
                     CPersists* made = CClassRegistry::pCreateObject(className);
@@ -281,53 +210,15 @@ public:
         for (auto& entry : aside)
             Dispose(entry.second);
 
-        if (!failed)
-            SetInMemory(true);
-        RegisterCleanup();
-        db->MethodExit();
-    }
-
-    // The collection and its element objects become new, unsaved objects.
-    void ClearOIDs() override
-    {
-        SetOID(COID());
-        SetDirty(true, false);
-        for (CPersists* p : ElementObjects())
-            p->ClearOIDs();
-    }
-
-    void SetReadOnly(bool readOnly, bool recurse) override
-    {
-        CPersists::SetReadOnly(readOnly, false);
-        if (recurse)
-            for (CPersists* p : ElementObjects())
-                p->SetReadOnly(readOnly, recurse);
-    }
-
-    // The own flag; with deep, also true when an element object is dirty.
-    bool IsDirty(bool deep) const override
-    {
-        if (CPersists::IsDirty(false) || !deep)
-            return CPersists::IsDirty(false);
-        for (const auto& entry : Entries())
-            if (entry.second && entry.second->IsDirty(deep))
-                return true;
-        return false;
-    }
-
-    void SetDirty(bool dirty, bool recurse) override
-    {
-        CPersists::SetDirty(dirty, false);
-        if (recurse)
-            for (CPersists* p : ElementObjects())
-                p->SetDirty(dirty, recurse);
+        EndRestore(db, !failed);
     }
 
 private:
     Container& Entries() { return *this; }
     const Container& Entries() const { return *this; }
 
-    std::list<CPersists*> ElementObjects() const
+    // The element objects in container order, null pointers left out.
+    std::list<CPersists*> ElementObjects() const override
     {
         std::list<CPersists*> objects;
         for (const auto& entry : Entries())

@@ -73,24 +73,17 @@ public:
     // objects are saved first, with release and force handed on.
     void Save(CDB* db, bool release, bool force) override
     {
-        SaveCollection(
-            db, release, force, OBJECT_ELEMENTS, "rowid",
-            [this](std::list<CPersists*>& objects)
-            {
-                for (const T& element : Elements())
-                    if (CPersists* p = pGetPersists(element))
-                        objects.push_back(p);
-            },
-            [this](std::vector<CCollRow>& rows)
-            {
-                rows.reserve(this->size());
-                for (const T& element : Elements())
-                {
-                    CCollRow row;
-                    CopyToVariant(row.value, element);
-                    rows.push_back(std::move(row));
-                }
-            });
+        SaveCollection(db, release, force, OBJECT_ELEMENTS, "rowid",
+                       [this](std::vector<CCollRow>& rows)
+                       {
+                           rows.reserve(this->size());
+                           for (const T& element : Elements())
+                           {
+                               CCollRow row;
+                               CopyToVariant(row.value, element);
+                               rows.push_back(std::move(row));
+                           }
+                       });
     }
 
     // In memory: restores the element objects (unless shallow) without
@@ -108,15 +101,7 @@ public:
         }
         if (bInMemory())
         {
-            if constexpr (OBJECT_ELEMENTS)
-            {
-                if (!shallow)
-                {
-                    std::list<CPersists*> objects = ElementObjects();
-                    RestoreObjects(objects, db, lock, shallow);
-                }
-            }
-            db->MethodExit();
+            RestoreInMemory(db, lock, shallow);
             return;
         }
 
@@ -138,46 +123,7 @@ public:
                 GetValue(element, row.value);
                 this->insert(std::move(element));
             }
-        if (read)
-            SetInMemory(true);
-        RegisterCleanup();
-        db->MethodExit();
-    }
-
-    // The set and its element objects become new, unsaved objects.
-    void ClearOIDs() override
-    {
-        SetOID(COID());
-        SetDirty(true, false);
-        for (CPersists* p : ElementObjects())
-            p->ClearOIDs();
-    }
-
-    void SetReadOnly(bool readOnly, bool recurse) override
-    {
-        CPersists::SetReadOnly(readOnly, false);
-        if (recurse)
-            for (CPersists* p : ElementObjects())
-                p->SetReadOnly(readOnly, recurse);
-    }
-
-    // The own flag; with deep, also true when an element object is dirty.
-    bool IsDirty(bool deep) const override
-    {
-        if (CPersists::IsDirty(false) || !deep)
-            return CPersists::IsDirty(false);
-        for (const T& element : Elements())
-            if (const CPersists* p = pGetPersists(element); p && p->IsDirty(deep))
-                return true;
-        return false;
-    }
-
-    void SetDirty(bool dirty, bool recurse) override
-    {
-        CPersists::SetDirty(dirty, false);
-        if (recurse)
-            for (CPersists* p : ElementObjects())
-                p->SetDirty(dirty, recurse);
+        EndRestore(db, read);
     }
 
 private:
@@ -188,7 +134,7 @@ private:
 
     // The element objects in ascending order (none for a value set). The
     // persistence operations change no element's ordering key.
-    std::list<CPersists*> ElementObjects() const
+    std::list<CPersists*> ElementObjects() const override
     {
         std::list<CPersists*> objects;
         for (const T& element : Elements())

@@ -29,9 +29,7 @@
 #include "persist/DBMethodGuard.h"
 #include "persist/Persists.h"
 #include "persist/PersistsCollectionBase.h"
-#include "persist/Recordset.h"
 #include "persist/TableDef.h"
-#include "platform/ResourceStrings.h"
 #include "platform/String.h"
 
 #include <cstdint>
@@ -39,24 +37,6 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-
-namespace persists_obj_vector
-{
-// The numbered text; its number when no text is loaded.
-inline CString Text(unsigned id)
-{
-    if (auto s = resource_strings::Load(id))
-        return *s;
-    return CString::Formatted("#%u", id);
-}
-
-inline CString TextWith(unsigned id, const CString& arg)
-{
-    CString text = Text(id);
-    text.Replace("%1", arg);
-    return text;
-}
-} // namespace persists_obj_vector
 
 template <class T, WORD classId, class A = std::allocator<T>>
 class CPersistsObjVector : public CPersistsCollectionBase, public std::vector<T, A>
@@ -89,198 +69,104 @@ public:
     // objects are saved first, with release and force handed on.
     void Save(CDB* db, bool release, bool force) override
     {
-        SaveCollection(
-            db, release, force, OBJECT_ELEMENTS, CDB::sQuoteName(SORT_COLUMN),
-            [this](std::list<CPersists*>& objects)
-            {
-                for (const T& element : static_cast<const vector_type&>(*this))
-                    if (CPersists* p = pGetPersists(element))
-                        objects.push_back(p);
-            },
-            [this](std::vector<CCollRow>& rows)
-            {
-                unsigned long position = 0;
-                rows.reserve(this->size());
-                for (const T& element : static_cast<const vector_type&>(*this))
-                {
-                    CCollRow row;
-                    CopyToVariant(row.value, element);
-                    row.bHasThird = true;
-                    CopyToVariant(row.third, ++position);
-                    rows.push_back(std::move(row));
-                }
-            });
+        SaveCollection(db, release, force, OBJECT_ELEMENTS, CDB::sQuoteName(SORT_COLUMN),
+                       [this](std::vector<CCollRow>& rows)
+                       {
+                           unsigned long position = 0;
+                           rows.reserve(this->size());
+                           for (const T& element : static_cast<const vector_type&>(*this))
+                           {
+                               CCollRow row;
+                               CopyToVariant(row.value, element);
+                               row.bHasThird = true;
+                               CopyToVariant(row.third, ++position);
+                               rows.push_back(std::move(row));
+                           }
+                       });
     }
 
     // In memory: restores the element objects (unless shallow) without
     // reading the rows. Otherwise reads the rows in position order.
     void Restore(CDB* db, bool lock, bool shallow) override
     {
-        using persists_obj_vector::Text;
-        using persists_obj_vector::TextWith;
         if (!db)
             return;
         CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
         CClassRegistry::PassScope pass;
-        const CString name = sGetObjectName();
-
         if (GetOID().IsEmpty())
         {
-            RegisterCleanup();
-            db->MethodExit(name + "-Restore: " + Text(6015));
+            ReportNoOID(db);
             return;
         }
         if (bInMemory())
         {
-            if constexpr (OBJECT_ELEMENTS)
-            {
-                if (!shallow)
-                {
-                    std::list<CPersists*> objects = ElementObjects();
-                    RestoreObjects(objects, db, lock, shallow);
-                }
-            }
-            RegisterCleanup();
-            db->MethodExit();
+            RestoreInMemory(db, lock, shallow);
             return;
         }
 
-        std::vector<std::int64_t> oids; // element OIDs in row order
-        try
+        std::vector<CCollRowRead> rows;
+        const bool read = bReadRows(
+            db, CDB::sQuoteName(SORT_COLUMN), OBJECT_ELEMENTS, false, [this] { this->clear(); },
+            rows, false);
+        if constexpr (OBJECT_ELEMENTS)
         {
-            CRecordset rs(db);
-            rs.Open(CRecordset::dbOpenDynaset, sSelectRows(CDB::sQuoteName(SORT_COLUMN)),
-                    SelectParams());
-            this->clear();
-            if (!(rs.IsBOF() && rs.IsEOF()))
+            if (read)
+                RestoreElements(db, lock, shallow, rows);
+        }
+        else
+            for (const CCollRowRead& row : rows)
             {
-                for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
-                {
-                    COleVariant value;
-                    rs.GetFieldValue(1, value);
-                    if constexpr (OBJECT_ELEMENTS)
-                    {
-                        if (!COID::bCheckValidOIDValue(&value))
-                            db->AddError(name + "-Restore: " + Text(6016));
-                        else
-                            oids.push_back(value.cyVal());
-                    }
-                    else
-                    {
-                        T element{};
-                        GetValue(element, value);
-                        this->push_back(std::move(element));
-                    }
-                }
+                T element{};
+                GetValue(element, row.value);
+                this->push_back(std::move(element));
             }
-            rs.Close();
-        }
-        catch (const CException& e)
-        {
-            RegisterCleanup();
-            db->MethodExit(name + "-Restore ", &e);
-            return;
-        }
-
-        if constexpr (OBJECT_ELEMENTS)
-            RestoreElements(db, lock, shallow, oids);
-
-        SetInMemory(true);
-        RegisterCleanup();
-        db->MethodExit();
-    }
-
-    // The vector and its element objects become new, unsaved objects.
-    void ClearOIDs() override
-    {
-        SetOID(COID());
-        SetDirty(true, false);
-        if constexpr (OBJECT_ELEMENTS)
-            for (T& element : static_cast<vector_type&>(*this))
-                element.ClearOIDs();
-    }
-
-    void SetReadOnly(bool readOnly, bool recurse) override
-    {
-        CPersists::SetReadOnly(readOnly, false);
-        if constexpr (OBJECT_ELEMENTS)
-            if (recurse)
-                for (T& element : static_cast<vector_type&>(*this))
-                    element.SetReadOnly(readOnly, true);
-    }
-
-    // The own flag; with deep, also true when an element object is dirty.
-    bool IsDirty(bool deep) const override
-    {
-        if (CPersists::IsDirty(false) || !deep)
-            return CPersists::IsDirty(false);
-        if constexpr (OBJECT_ELEMENTS)
-            for (const T& element : static_cast<const vector_type&>(*this))
-                if (element.IsDirty(true))
-                    return true;
-        return false;
-    }
-
-    void SetDirty(bool dirty, bool recurse) override
-    {
-        CPersists::SetDirty(dirty, false);
-        if constexpr (OBJECT_ELEMENTS)
-            if (recurse)
-                for (T& element : static_cast<vector_type&>(*this))
-                    element.SetDirty(dirty, true);
+        EndRestore(db, read);
     }
 
 private:
     static constexpr const char* SORT_COLUMN = "Sort Order Collected DWORD";
     using ElementTag = std::conditional_t<OBJECT_ELEMENTS, CPersists, T>;
 
-    std::list<CPersists*> ElementObjects()
+    // The element objects in vector order (none for a vector of values).
+    std::list<CPersists*> ElementObjects() const override
     {
         std::list<CPersists*> objects;
-        for (T& element : static_cast<vector_type&>(*this))
-            objects.push_back(&element);
+        if constexpr (OBJECT_ELEMENTS)
+            for (const T& element : static_cast<const vector_type&>(*this))
+                objects.push_back(pGetPersists(element));
         return objects;
     }
 
     // Makes the element objects of the rows in the vector, in row order, and
     // reads them there. An OID already read in this pass gives a copy of
     // that object.
-    void RestoreElements(CDB* db, bool lock, bool shallow, const std::vector<std::int64_t>& oids)
+    void RestoreElements(CDB* db, bool lock, bool shallow, const std::vector<CCollRowRead>& rows)
     {
-        using persists_obj_vector::TextWith;
         CClassRegistry* registry = CClassRegistry::pGetInstance();
         const CString elementClass = T(true).GetClassNameA();
         // No reallocation from here on: the pass registry will hold the
         // addresses of the elements.
-        this->reserve(oids.size());
+        this->reserve(rows.size());
         std::vector<std::size_t> fresh; // positions of the elements to read
-        for (std::int64_t raw : oids)
+        for (const CCollRowRead& row : rows)
         {
-            if (CPersists* found = registry->FindObj(raw))
+            if (CPersists* found = registry->FindObj(row.nOID))
             {
                 if (const T* same = dynamic_cast<const T*>(found))
                     this->push_back(T(*same));
                 else
-                    db->AddError(TextWith(6014, found->GetClassNameA()));
+                    ReportUnmadeObject(db, found->GetClassNameA());
                 continue;
             }
-            CString className;
-            try
-            {
-                className = db->sGetClassName(COID::wClassIDOf(raw));
-            }
-            catch (...)
-            {
-                className.Empty();
-            }
+            const CString className = sStoredClassName(db, row.nOID);
             if (className != elementClass)
             {
-                db->AddError(TextWith(6014, className));
+                ReportUnmadeObject(db, className);
                 continue;
             }
             T& element = this->emplace_back(false);
             element.SetInMemory(false);
-            element.SetOID(COID(raw));
+            element.SetOID(COID(row.nOID));
             fresh.push_back(this->size() - 1);
         }
         if (fresh.empty())
