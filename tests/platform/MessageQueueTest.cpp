@@ -158,7 +158,8 @@ TEST_F(MessageLayer, WorkerQueuePeeksAndTakesByRangeAndSeesQuit)
     ASSERT_TRUE(queue->PostThreadMessage(WM_PROCESS_PAUSE));
     ASSERT_TRUE(queue->PostThreadMessage(WM_PROCESS_STOP, 3, 4));
 
-    CEvent waiting(true);
+    CEvent waiting;    // auto-reset: one hand-over per phase
+    CEvent quitPosted; // the peek below must not run before the quit is queued
     std::vector<UINT> taken;
     MSG quit;
     bool getAfterQuit = true;
@@ -193,6 +194,7 @@ TEST_F(MessageLayer, WorkerQueuePeeksAndTakesByRangeAndSeesQuit)
 
             // Quit is seen whatever the range, once.
             waiting.Set();
+            quitPosted.Wait();
             EXPECT_TRUE(q.PeekMessage(quit, WM_PROCESS_PAUSE, WM_PROCESS_PAUSE, false));
             getAfterQuit = q.GetMessage(msg, WM_PROCESS_START, WM_PROCESS_START);
             // Only the message outside every range asked for is left.
@@ -206,6 +208,7 @@ TEST_F(MessageLayer, WorkerQueuePeeksAndTakesByRangeAndSeesQuit)
     queue->PostThreadMessage(WM_PROCESS_START);
     waiting.Wait();
     queue->PostQuitMessage(7);
+    quitPosted.Set();
     worker.join();
 
     EXPECT_EQ(taken, (std::vector<UINT>{WM_PROCESS_START + 2, WM_PROCESS_START}));
