@@ -46,53 +46,26 @@ public:
     // The table name of the collection class ("map_<id>" without a row).
     CString GetClassNameA() const override { return sGetCollClassName(classId, "map"); }
 
-    void CreateTable(CDB* db) override
-    {
-        CreateCollectionTable(db,
-                              [](CTableDef& td)
-                              {
-                                  CreateColumn(&td, static_cast<V*>(nullptr), CString());
-                                  CreateColumn(&td, static_cast<K*>(nullptr), "Key ");
-                              });
-    }
+    void CreateTable(CDB* db) override { CreateCollectionTableOf<V, K>(db, "Key "); }
 
     // Writes every entry in ascending key order (only when in memory).
     void Save(CDB* db, bool release, bool force) override
     {
-        SaveCollection(
-            db, release, force, false, "rowid", [](std::list<CPersists*>&) {},
-            [this](std::vector<CCollRow>& rows)
-            {
-                rows.reserve(this->size());
-                for (const auto& entry : Entries())
-                {
-                    CCollRow row;
-                    CopyToVariant(row.value, entry.second);
-                    row.bHasThird = true;
-                    CopyToVariant(row.third, entry.first);
-                    rows.push_back(std::move(row));
-                }
-            });
+        SaveCollection(db, release, force, false, "rowid",
+                       [this](std::vector<CCollRow>& rows) { MakeKeyedRows(Entries(), rows); });
     }
 
     // Not in memory: rebuilds the map from its rows. A failure while reading
     // keeps the entries read so far and leaves the map not in memory.
     void Restore(CDB* db, bool lock, bool shallow) override
     {
-        if (!db)
-            return;
-        CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
-        CClassRegistry::PassScope pass;
-        if (GetOID().IsEmpty())
-        {
-            ReportNoOID(db);
-            return;
-        }
-        if (bInMemory())
-        {
-            RestoreInMemory(db, lock, shallow);
-            return;
-        }
+        RestoreCollection(db, lock, shallow, [&] { return bRestoreRows(db, lock, shallow); });
+    }
+
+private:
+    // Rebuilds the collection from its rows; true when they were read.
+    bool bRestoreRows(CDB* db, bool, bool)
+    {
         std::vector<CCollRowRead> rows;
         const bool read = bReadRows(
             db, "rowid", false, true, [this] { Entries().clear(); }, rows);
@@ -104,10 +77,9 @@ public:
             GetValue(k, row.third);
             this->emplace(std::move(k), std::move(v));
         }
-        EndRestore(db, read);
+        return read;
     }
 
-private:
     map_type& Entries() { return *this; }
     const map_type& Entries() const { return *this; }
 };

@@ -62,13 +62,7 @@ public:
 
     void CreateTable(CDB* db) override
     {
-        CreateCollectionTable(db,
-                              [](CTableDef& td)
-                              {
-                                  CreateColumn(&td, static_cast<CPersists*>(nullptr), CString());
-                                  CreateColumn(&td, static_cast<unsigned long*>(nullptr),
-                                               "Sort Order ");
-                              });
+        CreateCollectionTableOf<CPersists, unsigned long>(db, "Sort Order ");
     }
 
     // Saves the pointed objects first (so that new ones get OIDs), then
@@ -78,20 +72,7 @@ public:
     {
         SaveCollection(db, release, force, true, CDB::sQuoteName(SORT_COLUMN),
                        [this](std::vector<CCollRow>& rows)
-                       {
-                           unsigned long position = 0;
-                           rows.reserve(this->size());
-                           for (P element : static_cast<const vector_type&>(*this))
-                           {
-                               if (!element)
-                                   continue;
-                               CCollRow row;
-                               CopyToVariant(row.value, static_cast<const CPersists*>(element));
-                               row.bHasThird = true;
-                               CopyToVariant(row.third, ++position);
-                               rows.push_back(std::move(row));
-                           }
-                       });
+                       { MakeSequenceRows(static_cast<const vector_type&>(*this), true, rows); });
     }
 
     // In memory: restores the pointed objects (unless shallow) and reads no
@@ -103,21 +84,13 @@ public:
     // objects never saved, are deleted.
     void Restore(CDB* db, bool lock, bool shallow) override
     {
-        if (!db)
-            return;
-        CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
-        CClassRegistry::PassScope pass;
-        if (GetOID().IsEmpty())
-        {
-            ReportNoOID(db);
-            return;
-        }
-        if (bInMemory())
-        {
-            RestoreInMemory(db, lock, shallow);
-            return;
-        }
+        RestoreCollection(db, lock, shallow, [&] { return bRestoreRows(db, lock, shallow); });
+    }
 
+private:
+    // Rebuilds the collection from its rows; true when they were read.
+    bool bRestoreRows(CDB* db, bool lock, bool shallow)
+    {
         std::vector<CCollRowRead> rows;
         // A failure leaves the vector as it is: it keeps its objects and is
         // read again by the next Restore.
@@ -125,11 +98,8 @@ public:
             db, CDB::sQuoteName(SORT_COLUMN), true, false, [] {}, rows, false);
         if (read)
             RebuildFromRows(db, lock, shallow, rows);
-        EndRestore(db, read);
+        return read;
     }
-
-private:
-    static constexpr const char* SORT_COLUMN = "Sort Order Collected DWORD";
 
     // The pointed objects in vector order, null pointers left out.
     std::list<CPersists*> ElementObjects() const override

@@ -632,7 +632,7 @@ bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool ob
                 {
                     if (!COID::bCheckValidOIDValue(&row.value))
                     {
-                        ReportInvalidOID(db);
+                        db->AddError(name + "-Restore: " + Text(6016));
                         continue;
                     }
                     row.nOID = row.value.cyVal();
@@ -673,32 +673,29 @@ void CPersistsCollectionBase::ReportUnmadeObject(CDB* db, const CString& classNa
     db->AddError(TextWith(6014, className));
 }
 
-void CPersistsCollectionBase::ReportNoOID(CDB* db)
+void CPersistsCollectionBase::RestoreCollection(CDB* db, bool lock, bool shallow,
+                                                const std::function<bool()>& readRows)
 {
-    RegisterCleanup();
-    db->MethodExit(sGetObjectName() + "-Restore: " + Text(6015));
-}
-
-void CPersistsCollectionBase::ReportInvalidOID(CDB* db) const
-{
-    db->AddError(sGetObjectName() + "-Restore: " + Text(6016));
-}
-
-void CPersistsCollectionBase::RestoreInMemory(CDB* db, bool lock, bool shallow)
-{
-    if (!shallow && !GetCollFlags(true).bValue)
+    if (!db)
+        return;
+    CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
+    CClassRegistry::PassScope pass;
+    if (GetOID().IsEmpty())
     {
-        std::list<CPersists*> objects = ElementObjects();
-        if (!objects.empty())
-            RestoreObjects(objects, db, lock, shallow);
+        RegisterCleanup();
+        db->MethodExit(sGetObjectName() + "-Restore: " + Text(6015));
+        return;
     }
-    RegisterCleanup();
-    db->MethodExit();
-}
-
-void CPersistsCollectionBase::EndRestore(CDB* db, bool read)
-{
-    if (read)
+    if (bInMemory())
+    {
+        if (!shallow && !GetCollFlags(true).bValue)
+        {
+            std::list<CPersists*> objects = ElementObjects();
+            if (!objects.empty())
+                RestoreObjects(objects, db, lock, shallow);
+        }
+    }
+    else if (readRows())
         SetInMemory(true);
     RegisterCleanup();
     db->MethodExit();

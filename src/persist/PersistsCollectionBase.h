@@ -258,6 +258,19 @@ protected:
     // recorded (6014 table and columns, 6010 index, 6017 "_CLASSIDs" row)
     // and thrown on.
     void CreateCollectionTable(CDB* db, const std::function<void(CTableDef&)>& addColumns);
+    // The same with the element column of Element and, unless Third is void,
+    // the third column of Third named with thirdPrefix ("Sort Order ", "Key ").
+    template <class Element, class Third = void>
+    void CreateCollectionTableOf(CDB* db, const char* thirdPrefix = "")
+    {
+        CreateCollectionTable(db,
+                              [thirdPrefix](CTableDef& td)
+                              {
+                                  CreateColumn(&td, static_cast<Element*>(nullptr), CString());
+                                  if constexpr (!std::is_void_v<Third>)
+                                      CreateColumn(&td, static_cast<Third*>(nullptr), thirdPrefix);
+                              });
+    }
 
     // Save of a collection: nothing unless in memory; an OID and the pass
     // registry (a second save in one pass writes nothing); the element
@@ -281,6 +294,55 @@ protected:
                         const CString& orderBy,
                         const std::function<void(std::vector<CCollRow>&)>& makeRows);
 
+    // The third column of the ordered sequences: the 1-based position.
+    static constexpr const char* SORT_COLUMN = "Sort Order Collected DWORD";
+
+    // Rows of a sequence: each element in order, with its position
+    // (SORT_COLUMN) when numbered. Null element pointers are left out and
+    // take no position.
+    template <class Range>
+    static void MakeSequenceRows(const Range& elements, bool numbered, std::vector<CCollRow>& rows)
+    {
+        using Element = typename Range::value_type;
+        unsigned long position = 0;
+        rows.reserve(elements.size());
+        for (const Element& element : elements)
+        {
+            if constexpr (std::is_pointer_v<Element>)
+                if (!element)
+                    continue;
+            CCollRow row;
+            CopyElement(row.value, element);
+            if (numbered)
+            {
+                row.bHasThird = true;
+                CopyToVariant(row.third, ++position);
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    // Rows of a keyed collection: each entry's element, its key in the third
+    // column.
+    template <class Map> static void MakeKeyedRows(const Map& entries, std::vector<CCollRow>& rows)
+    {
+        rows.reserve(entries.size());
+        for (const auto& entry : entries)
+        {
+            CCollRow row;
+            CopyElement(row.value, entry.second);
+            row.bHasThird = true;
+            CopyToVariant(row.third, entry.first);
+            rows.push_back(std::move(row));
+        }
+    }
+
+    // Restore of a collection: without OID it records "<name>-Restore: " and
+    // text 6015 and reads nothing. In memory it restores the element objects
+    // (unless shallow or the class holds values) and reads no row. Otherwise
+    // readRows rebuilds the collection from its rows and tells whether they
+    // were read (the collection is then in memory).
+    void RestoreCollection(CDB* db, bool lock, bool shallow, const std::function<bool()>& readRows);
+
     // "SELECT * FROM <table> WHERE "OID" = ? ORDER BY <orderBy>" and its parameter.
     CString sSelectRows(const CString& orderBy) const;
     DBParams SelectParams() const;
@@ -302,22 +364,19 @@ protected:
     // Records text 6014 ("Unable to create object of class %1") for a row
     // whose element object cannot be made.
     void ReportUnmadeObject(CDB* db, const CString& className) const;
-    // "<name>-Restore: " and text 6015: a collection without OID is not read.
-    void ReportNoOID(CDB* db);
-    // "<name>-Restore: " and text 6016: a row without a valid element OID.
-    void ReportInvalidOID(CDB* db) const;
-    // Restore of a collection whose rows were read already: restores the
-    // element objects (unless shallow or the class holds values), reads no
-    // row and ends the database operation.
-    void RestoreInMemory(CDB* db, bool lock, bool shallow);
-    // The end of a Restore that read the rows: the collection is in memory
-    // when they were read (read), then the database operation ends.
-    void EndRestore(CDB* db, bool read);
 
     // Runs between two attempts on a locked row (a pause of ROW_LOCK_PAUSE_MS).
     static std::function<void()> s_rowLockPause;
 
 private:
+    // The element column of an element: an element pointer as the object's OID.
+    template <class E> static void CopyElement(COleVariant& v, const E& element)
+    {
+        if constexpr (std::is_pointer_v<E>)
+            CopyToVariant(v, static_cast<const CPersists*>(element));
+        else
+            CopyToVariant(v, element);
+    }
     // AddNew or Edit of the current row, tried again while another user holds it.
     static void PlaceRow(CRecordset& rs, bool addNew);
     // Rewrites the rows of an open collection recordset with rows, in order.

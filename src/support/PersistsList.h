@@ -69,13 +69,7 @@ public:
 
     void CreateTable(CDB* db) override
     {
-        CreateCollectionTable(db,
-                              [](CTableDef& td)
-                              {
-                                  CreateColumn(&td, static_cast<CPersists*>(nullptr), CString());
-                                  CreateColumn(&td, static_cast<unsigned long*>(nullptr),
-                                               "Sort Order ");
-                              });
+        CreateCollectionTableOf<CPersists, unsigned long>(db, "Sort Order ");
     }
 
     // Writes every element in list order (only when in memory); the element
@@ -84,20 +78,7 @@ public:
     {
         SaveCollection(db, release, force, true, CDB::sQuoteName(SORT_COLUMN),
                        [this](std::vector<CCollRow>& rows)
-                       {
-                           unsigned long position = 0;
-                           rows.reserve(this->size());
-                           for (T element : Elements())
-                           {
-                               if (!pGetPersists(element))
-                                   continue;
-                               CCollRow row;
-                               CopyToVariant(row.value, pGetPersists(element));
-                               row.bHasThird = true;
-                               CopyToVariant(row.third, ++position);
-                               rows.push_back(std::move(row));
-                           }
-                       });
+                       { MakeSequenceRows(Elements(), true, rows); });
     }
 
     // In memory: restores the element objects (unless shallow) without
@@ -105,21 +86,13 @@ public:
     // sort order.
     void Restore(CDB* db, bool lock, bool shallow) override
     {
-        if (!db)
-            return;
-        CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
-        CClassRegistry::PassScope pass;
-        if (GetOID().IsEmpty())
-        {
-            ReportNoOID(db);
-            return;
-        }
-        if (bInMemory())
-        {
-            RestoreInMemory(db, lock, shallow);
-            return;
-        }
+        RestoreCollection(db, lock, shallow, [&] { return bRestoreRows(db, lock, shallow); });
+    }
 
+private:
+    // Rebuilds the collection from its rows; true when they were read.
+    bool bRestoreRows(CDB* db, bool lock, bool shallow)
+    {
         // The elements held so far, by OID; those without one are freed.
         std::map<std::int64_t, std::unique_ptr<Element>> aside;
         std::vector<CCollRowRead> rows;
@@ -203,11 +176,8 @@ public:
             if (kept.count(p.get()))
                 p.release();
 
-        EndRestore(db, read);
+        return read;
     }
-
-private:
-    static constexpr const char* SORT_COLUMN = "Sort Order Collected DWORD";
 
     const list_type& Elements() const { return *this; }
 

@@ -67,34 +67,14 @@ public:
     WORD wGetClassID() const override { return classId; }
     WORD wGetClassVer() const override { return 1; }
 
-    void CreateTable(CDB* db) override
-    {
-        CreateCollectionTable(db,
-                              [](CTableDef& td)
-                              {
-                                  CreateColumn(&td, static_cast<CPersists*>(nullptr), CString());
-                                  CreateColumn(&td, static_cast<key_type*>(nullptr), "Key ");
-                              });
-    }
+    void CreateTable(CDB* db) override { CreateCollectionTableOf<CPersists, key_type>(db, "Key "); }
 
     // Writes every entry in container order (only when in memory); the
     // element objects are saved first, with release and force handed on.
     void Save(CDB* db, bool release, bool force) override
     {
         SaveCollection(db, release, force, true, "rowid",
-                       [this](std::vector<CCollRow>& rows)
-                       {
-                           rows.reserve(this->size());
-                           for (const auto& entry : Entries())
-                           {
-                               CCollRow row;
-                               CopyToVariant(row.value,
-                                             static_cast<const CPersists*>(entry.second));
-                               row.bHasThird = true;
-                               CopyToVariant(row.third, entry.first);
-                               rows.push_back(std::move(row));
-                           }
-                       });
+                       [this](std::vector<CCollRow>& rows) { MakeKeyedRows(Entries(), rows); });
     }
 
     // In memory: restores the element objects (unless shallow) without
@@ -105,21 +85,13 @@ public:
     // name are freed.
     void Restore(CDB* db, bool lock, bool shallow) override
     {
-        if (!db)
-            return;
-        CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
-        CClassRegistry::PassScope pass;
-        if (GetOID().IsEmpty())
-        {
-            ReportNoOID(db);
-            return;
-        }
-        if (bInMemory())
-        {
-            RestoreInMemory(db, lock, shallow);
-            return;
-        }
+        RestoreCollection(db, lock, shallow, [&] { return bRestoreRows(db, lock, shallow); });
+    }
 
+private:
+    // Rebuilds the collection from its rows; true when they were read.
+    bool bRestoreRows(CDB* db, bool lock, bool shallow)
+    {
         // The rows (element OID and key) in table order. The former elements
         // are set aside by OID once the rows are open.
         std::vector<CCollRowRead> rows;
@@ -136,8 +108,7 @@ public:
         if (!opened)
         {
             // Nothing was changed.
-            EndRestore(db, false);
-            return;
+            return false;
         }
 
         CClassRegistry* registry = CClassRegistry::pGetInstance();
@@ -210,10 +181,9 @@ public:
         for (auto& entry : aside)
             Dispose(entry.second);
 
-        EndRestore(db, !failed);
+        return !failed;
     }
 
-private:
     Container& Entries() { return *this; }
     const Container& Entries() const { return *this; }
 

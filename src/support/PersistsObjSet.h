@@ -63,11 +63,7 @@ public:
         return sGetCollClassName(static_cast<WORD>(classId), "set");
     }
 
-    void CreateTable(CDB* db) override
-    {
-        CreateCollectionTable(db, [](CTableDef& td)
-                              { CreateColumn(&td, static_cast<ElementTag*>(nullptr), CString()); });
-    }
+    void CreateTable(CDB* db) override { CreateCollectionTableOf<ElementTag>(db); }
 
     // Writes every element in ascending order (only when in memory); element
     // objects are saved first, with release and force handed on.
@@ -75,36 +71,20 @@ public:
     {
         SaveCollection(db, release, force, OBJECT_ELEMENTS, "rowid",
                        [this](std::vector<CCollRow>& rows)
-                       {
-                           rows.reserve(this->size());
-                           for (const T& element : Elements())
-                           {
-                               CCollRow row;
-                               CopyToVariant(row.value, element);
-                               rows.push_back(std::move(row));
-                           }
-                       });
+                       { MakeSequenceRows(Elements(), false, rows); });
     }
 
     // In memory: restores the element objects (unless shallow) without
     // reading the rows. Otherwise rebuilds the set from its rows.
     void Restore(CDB* db, bool lock, bool shallow) override
     {
-        if (!db)
-            return;
-        CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
-        CClassRegistry::PassScope pass;
-        if (GetOID().IsEmpty())
-        {
-            ReportNoOID(db);
-            return;
-        }
-        if (bInMemory())
-        {
-            RestoreInMemory(db, lock, shallow);
-            return;
-        }
+        RestoreCollection(db, lock, shallow, [&] { return bRestoreRows(db, lock, shallow); });
+    }
 
+private:
+    // Rebuilds the collection from its rows; true when they were read.
+    bool bRestoreRows(CDB* db, bool lock, bool shallow)
+    {
         std::vector<CCollRowRead> rows;
         const bool read = bReadRows(
             db, "rowid", OBJECT_ELEMENTS, false,
@@ -123,10 +103,9 @@ public:
                 GetValue(element, row.value);
                 this->insert(std::move(element));
             }
-        EndRestore(db, read);
+        return read;
     }
 
-private:
     using ElementTag = std::conditional_t<OBJECT_ELEMENTS, CPersists, T>;
     using node_type = typename set_type::node_type;
 

@@ -56,13 +56,7 @@ public:
 
     void CreateTable(CDB* db) override
     {
-        CreateCollectionTable(db,
-                              [](CTableDef& td)
-                              {
-                                  CreateColumn(&td, static_cast<ElementTag*>(nullptr), CString());
-                                  CreateColumn(&td, static_cast<unsigned long*>(nullptr),
-                                               "Sort Order ");
-                              });
+        CreateCollectionTableOf<ElementTag, unsigned long>(db, "Sort Order ");
     }
 
     // Writes every element in vector order (only when in memory); element
@@ -71,39 +65,20 @@ public:
     {
         SaveCollection(db, release, force, OBJECT_ELEMENTS, CDB::sQuoteName(SORT_COLUMN),
                        [this](std::vector<CCollRow>& rows)
-                       {
-                           unsigned long position = 0;
-                           rows.reserve(this->size());
-                           for (const T& element : static_cast<const vector_type&>(*this))
-                           {
-                               CCollRow row;
-                               CopyToVariant(row.value, element);
-                               row.bHasThird = true;
-                               CopyToVariant(row.third, ++position);
-                               rows.push_back(std::move(row));
-                           }
-                       });
+                       { MakeSequenceRows(static_cast<const vector_type&>(*this), true, rows); });
     }
 
     // In memory: restores the element objects (unless shallow) without
     // reading the rows. Otherwise reads the rows in position order.
     void Restore(CDB* db, bool lock, bool shallow) override
     {
-        if (!db)
-            return;
-        CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
-        CClassRegistry::PassScope pass;
-        if (GetOID().IsEmpty())
-        {
-            ReportNoOID(db);
-            return;
-        }
-        if (bInMemory())
-        {
-            RestoreInMemory(db, lock, shallow);
-            return;
-        }
+        RestoreCollection(db, lock, shallow, [&] { return bRestoreRows(db, lock, shallow); });
+    }
 
+private:
+    // Rebuilds the collection from its rows; true when they were read.
+    bool bRestoreRows(CDB* db, bool lock, bool shallow)
+    {
         std::vector<CCollRowRead> rows;
         const bool read = bReadRows(
             db, CDB::sQuoteName(SORT_COLUMN), OBJECT_ELEMENTS, false, [this] { this->clear(); },
@@ -120,11 +95,9 @@ public:
                 GetValue(element, row.value);
                 this->push_back(std::move(element));
             }
-        EndRestore(db, read);
+        return read;
     }
 
-private:
-    static constexpr const char* SORT_COLUMN = "Sort Order Collected DWORD";
     using ElementTag = std::conditional_t<OBJECT_ELEMENTS, CPersists, T>;
 
     // The element objects in vector order (none for a vector of values).
