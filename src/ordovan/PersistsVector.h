@@ -72,7 +72,7 @@ public:
     {
         SaveCollection(db, release, force, true, CDB::sQuoteName(SORT_COLUMN),
                        [this](std::vector<CCollRow>& rows)
-                       { MakeSequenceRows(static_cast<const vector_type&>(*this), true, rows); });
+                       { MakeElementRows(static_cast<const vector_type&>(*this), true, rows); });
     }
 
     // In memory: restores the pointed objects (unless shallow) and reads no

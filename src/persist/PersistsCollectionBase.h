@@ -297,11 +297,11 @@ protected:
     // The third column of the ordered sequences: the 1-based position.
     static constexpr const char* SORT_COLUMN = "Sort Order Collected DWORD";
 
-    // Rows of a sequence: each element in order, with its position
-    // (SORT_COLUMN) when numbered. Null element pointers are left out and
-    // take no position.
+    // Rows of a list, vector or set: each element in order, with its 1-based
+    // position (SORT_COLUMN) when numbered. Null element pointers are left
+    // out and take no position.
     template <class Range>
-    static void MakeSequenceRows(const Range& elements, bool numbered, std::vector<CCollRow>& rows)
+    static void MakeElementRows(const Range& elements, bool numbered, std::vector<CCollRow>& rows)
     {
         using Element = typename Range::value_type;
         unsigned long position = 0;

@@ -78,7 +78,7 @@ public:
     {
         SaveCollection(db, release, force, true, CDB::sQuoteName(SORT_COLUMN),
                        [this](std::vector<CCollRow>& rows)
-                       { MakeSequenceRows(Elements(), true, rows); });
+                       { MakeElementRows(Elements(), true, rows); });
     }
 
     // In memory: restores the element objects (unless shallow) without

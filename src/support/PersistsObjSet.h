@@ -71,7 +71,7 @@ public:
     {
         SaveCollection(db, release, force, OBJECT_ELEMENTS, "rowid",
                        [this](std::vector<CCollRow>& rows)
-                       { MakeSequenceRows(Elements(), false, rows); });
+                       { MakeElementRows(Elements(), false, rows); });
     }
 
     // In memory: restores the element objects (unless shallow) without

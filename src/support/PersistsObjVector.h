@@ -65,7 +65,7 @@ public:
     {
         SaveCollection(db, release, force, OBJECT_ELEMENTS, CDB::sQuoteName(SORT_COLUMN),
                        [this](std::vector<CCollRow>& rows)
-                       { MakeSequenceRows(static_cast<const vector_type&>(*this), true, rows); });
+                       { MakeElementRows(static_cast<const vector_type&>(*this), true, rows); });
     }
 
     // In memory: restores the element objects (unless shallow) without
