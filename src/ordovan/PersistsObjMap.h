@@ -42,7 +42,6 @@ public:
     CPersistsObjMap& operator=(const CPersistsObjMap&) = delete;
 
     WORD wGetClassID() const override { return classId; }
-    WORD wGetClassVer() const override { return 1; }
     // The table name of the collection class ("map_<id>" without a row).
     CString GetClassNameA() const override { return sGetCollClassName(classId, "map"); }
 
@@ -70,13 +69,7 @@ private:
         const bool read = bReadRows(
             db, "rowid", false, true, [this] { Entries().clear(); }, rows);
         for (const CCollRowRead& row : rows)
-        {
-            V v{};
-            K k{};
-            GetValue(v, row.value);
-            GetValue(k, row.third);
-            this->emplace(std::move(k), std::move(v));
-        }
+            this->emplace(ValueOf<K>(row.third), ValueOf<V>(row.value));
         return read;
     }
 

@@ -56,7 +56,6 @@ public:
     CPersistsVector& operator=(const CPersistsVector&) = delete;
 
     WORD wGetClassID() const override { return classId; }
-    WORD wGetClassVer() const override { return 1; }
     // The table name of the collection class ("vector_<id>" without a row).
     CString GetClassNameA() const override { return sGetCollClassName(classId, "vector"); }
 

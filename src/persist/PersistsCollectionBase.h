@@ -206,6 +206,13 @@ public:
     static void GetValue(CString& x, const COleVariant& v);
     static void GetValue(CPersists&, const COleVariant&) {}
     static int GetValue(CPersists*, const COleVariant&) { return 0; }
+    // The element of a column value: a value-initialised T read by GetValue.
+    template <class T> static T ValueOf(const COleVariant& v)
+    {
+        T x{};
+        GetValue(x, v);
+        return x;
+    }
     // A new element holding the value; the caller owns it.
     template <class T>
     requires(!std::is_base_of_v<CPersists, T>) static void GetValue(T*& x, const COleVariant& v)

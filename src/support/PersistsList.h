@@ -60,7 +60,6 @@ public:
     ~CPersistsList() override { list_type::clear(); }
 
     WORD wGetClassID() const override { return static_cast<WORD>(classId); }
-    WORD wGetClassVer() const override { return 1; }
     // The table name of the collection class ("list_<id>" without a row).
     CString GetClassNameA() const override
     {

@@ -65,7 +65,6 @@ public:
     CPersistsKeyedObjects& operator=(const CPersistsKeyedObjects&) = delete;
 
     WORD wGetClassID() const override { return classId; }
-    WORD wGetClassVer() const override { return 1; }
 
     void CreateTable(CDB* db) override { CreateCollectionTableOf<CPersists, key_type>(db, "Key "); }
 
@@ -117,8 +116,7 @@ private:
         std::list<CPersists*> objects;
         for (const CCollRowRead& row : rows)
         {
-            key_type key{};
-            GetValue(key, row.third);
+            const key_type key = ValueOf<key_type>(row.third);
             if (CPersists* known = registry->FindObj(row.nOID))
             {
                 // Restored earlier in this pass: taken at once, not read again.

@@ -56,7 +56,6 @@ public:
     ~CPersistsObjSet() override = default;
 
     WORD wGetClassID() const override { return static_cast<WORD>(classId); }
-    WORD wGetClassVer() const override { return 1; }
     // The table name of the collection class ("set_<id>" without a row).
     CString GetClassNameA() const override
     {
@@ -98,11 +97,7 @@ private:
             RebuildObjects(db, lock, shallow, rows, read);
         else
             for (const CCollRowRead& row : rows)
-            {
-                T element{};
-                GetValue(element, row.value);
-                this->insert(std::move(element));
-            }
+                this->insert(ValueOf<T>(row.value));
         return read;
     }
 

@@ -50,7 +50,6 @@ public:
     ~CPersistsObjVector() override = default;
 
     WORD wGetClassID() const override { return classId; }
-    WORD wGetClassVer() const override { return 1; }
     // The table name of the collection class ("vector_<id>" without a row).
     CString GetClassNameA() const override { return sGetCollClassName(classId, "vector"); }
 
@@ -90,11 +89,7 @@ private:
         }
         else
             for (const CCollRowRead& row : rows)
-            {
-                T element{};
-                GetValue(element, row.value);
-                this->push_back(std::move(element));
-            }
+                this->push_back(ValueOf<T>(row.value));
         return read;
     }
 
