@@ -11,16 +11,12 @@
 // Rows are rewritten in place and read in table order; when two rows carry
 // the same key, the first row's value is kept.
 
-#include "persist/ClassRegistry.h"
 #include "persist/DB.h"
-#include "persist/DBMethodGuard.h"
 #include "persist/Persists.h"
 #include "persist/PersistsCollectionBase.h"
-#include "persist/TableDef.h"
 #include "platform/String.h"
 
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <type_traits>

@@ -24,10 +24,8 @@
 
 #include "persist/ClassRegistry.h"
 #include "persist/DB.h"
-#include "persist/DBMethodGuard.h"
 #include "persist/Persists.h"
 #include "persist/PersistsCollectionBase.h"
-#include "persist/TableDef.h"
 #include "platform/String.h"
 
 #include <cstdint>

@@ -20,12 +20,9 @@
 // class named by the file is refused with text 6014 and the row skipped).
 // Rows whose elements compare equal give one element, the first.
 
-#include "persist/ClassRegistry.h"
 #include "persist/DB.h"
-#include "persist/DBMethodGuard.h"
 #include "persist/Persists.h"
 #include "persist/PersistsCollectionBase.h"
-#include "persist/TableDef.h"
 #include "platform/String.h"
 
 #include <functional>
