@@ -784,41 +784,37 @@ void CPersistsCollectionBase::VisitByClass(std::list<CPersists*>& objects, CDB* 
     } while (!objects.empty() && objects.front()->wGetClassID() != first);
 }
 
-void CPersistsCollectionBase::SaveObjects(std::list<CPersists*>& objects, CDB* db, bool release,
-                                          bool force)
+void CPersistsCollectionBase::VisitObjects(std::list<CPersists*>& objects, CDB* db,
+                                           const char* label, const char* separator,
+                                           const std::function<void(CPersists*)>& visit)
 {
     if (!db)
         return;
-    CDBMethodGuard guard(db, "SaveObjects");
+    CDBMethodGuard guard(db, label);
     CClassRegistry::PassScope pass;
     try
     {
-        VisitByClass(objects, db, sGetObjectName() + ":",
-                     [&](CPersists* obj) { obj->Save(db, release, force); });
+        VisitByClass(objects, db, sGetObjectName() + separator, visit);
     }
     catch (...)
     {
-        // Ends quietly; objects not visited stay unsaved.
+        // Ends quietly; objects not visited stay as they were.
     }
     db->MethodExit();
+}
+
+void CPersistsCollectionBase::SaveObjects(std::list<CPersists*>& objects, CDB* db, bool release,
+                                          bool force)
+{
+    VisitObjects(objects, db, "SaveObjects", ":",
+                 [&](CPersists* obj) { obj->Save(db, release, force); });
 }
 
 void CPersistsCollectionBase::RestoreObjects(std::list<CPersists*>& objects, CDB* db, bool lock,
                                              bool shallow)
 {
-    if (!db)
-        return;
-    CDBMethodGuard guard(db, "RestoreObjects");
-    CClassRegistry::PassScope pass;
-    try
-    {
-        VisitByClass(objects, db, sGetObjectName() + ": ",
-                     [&](CPersists* obj) { obj->Restore(db, lock, shallow); });
-    }
-    catch (...)
-    {
-    }
-    db->MethodExit();
+    VisitObjects(objects, db, "RestoreObjects", ": ",
+                 [&](CPersists* obj) { obj->Restore(db, lock, shallow); });
 }
 
 void CPersistsCollectionBase::DeleteObject(CDB* db, CPersists* element)

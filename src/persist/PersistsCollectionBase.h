@@ -388,6 +388,10 @@ private:
     static void PlaceRow(CRecordset& rs, bool addNew);
     // Rewrites the rows of an open collection recordset with rows, in order.
     void WriteRows(CRecordset& rs, std::vector<CCollRow>& rows, bool ownedObjects, CDB* db);
+    // SaveObjects and RestoreObjects: VisitByClass inside the database
+    // operation label, failures recorded after "<name>" and separator.
+    void VisitObjects(std::list<CPersists*>& objects, CDB* db, const char* label,
+                      const char* separator, const std::function<void(CPersists*)>& visit);
     // Walks objects class by class and calls visit on each (SaveObjects, RestoreObjects).
     void VisitByClass(std::list<CPersists*>& objects, CDB* db, const CString& failure,
                       const std::function<void(CPersists*)>& visit);
