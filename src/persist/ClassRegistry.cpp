@@ -4,11 +4,17 @@
 
 #include <exception>
 #include <memory>
+#include <mutex>
 
 CClassRegistry CClassRegistry::m_instance;
 
 namespace
 {
+// Objects are made on the worker thread as well as the GUI thread, and every
+// constructor looks up its class's member table here. (A mutex member would
+// break the registry's copy operations.)
+std::mutex g_classesMutex;
+
 // The database layer asks the registry about class names read from files.
 // A provider installed before (one that knows more kinds of class and asks
 // the registry for the rest) is kept.
@@ -45,6 +51,7 @@ CClassRegistry* CClassRegistry::pGetInstance()
 
 CClassPropTable* CClassRegistry::pGetClassProps(const CString& className)
 {
+    std::lock_guard lock(g_classesMutex);
     auto& table = m_classes[className];
     if (!table)
         table = std::make_shared<CClassPropTable>();
