@@ -3,6 +3,7 @@
 #include "ordovan/Process.h"
 #include "ordovan/RunDevices.h"
 #include "ordovan/Session.h"
+#include "persist/ClassRegistry.h"
 #include "persist/Exception.h"
 #include "platform/Event.h"
 #include "platform/MessageTarget.h"
@@ -176,6 +177,9 @@ void CSequence::Start()
         }
         // The last run has ended its steps; its thread is at most finishing.
         JoinWorker();
+        // The worker makes objects (signals, traces) while this thread does
+        // too: every class's member table is filled here first.
+        CClassRegistry::FillMemberTables();
         // Queue and run state exist before the thread, so requests posted
         // right after Start reach it.
         auto queue = CMessageQueue::Create();

@@ -176,6 +176,18 @@ void CClassRegistry::RestoreDirtyMarks()
     m_cleaned.clear();
 }
 
+void CClassRegistry::FillMemberTables()
+{
+    for (const CRuntimeClass* cls : CRuntimeClass::All())
+    {
+        if (!cls->m_pfnCreateObject || !cls->IsDerivedFrom(RUNTIME_CLASS(CPersists)))
+            continue;
+        if (!m_instance.pGetClassProps(cls->m_lpszClassName)->empty())
+            continue;
+        std::unique_ptr<CObject> sample(cls->CreateObject());
+    }
+}
+
 CDBClassInfo CClassRegistry::GetClassInfo(WORD, const CString& className)
 {
     CDBClassInfo info;

@@ -99,6 +99,13 @@ public:
     // object members; unknown otherwise. Installed into CDB at load.
     static CDBClassInfo GetClassInfo(WORD classId, const CString& className);
 
+    // Fills the member table of every persistent class that can be made by
+    // name and has none yet, by making one object of it on the calling
+    // thread. A class's table is filled by the first object made of it;
+    // calling this before a second thread makes objects keeps two threads
+    // from filling one table at once.
+    static void FillMemberTables();
+
     CClassRegistry(const CClassRegistry&) = default;
     CClassRegistry& operator=(const CClassRegistry&) = default;
     ~CClassRegistry();

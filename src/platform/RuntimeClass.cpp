@@ -57,6 +57,17 @@ const CRuntimeClass* CRuntimeClass::FromName(const char* className)
     return it == list.byName.end() ? nullptr : it->second;
 }
 
+std::vector<const CRuntimeClass*> CRuntimeClass::All()
+{
+    ClassList& list = List();
+    std::lock_guard<std::mutex> guard(list.lock);
+    std::vector<const CRuntimeClass*> all;
+    all.reserve(list.byName.size());
+    for (const auto& entry : list.byName)
+        all.push_back(entry.second);
+    return all;
+}
+
 namespace runtime_class
 {
 Registration::Registration(const CRuntimeClass* cls) : m_cls(cls)

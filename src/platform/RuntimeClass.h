@@ -12,6 +12,7 @@
 // have one, otherwise by their default constructor.
 
 #include <type_traits>
+#include <vector>
 
 class CObject;
 
@@ -30,6 +31,8 @@ struct CRuntimeClass
     // The registered record of that exact (case-sensitive) name, or null.
     // When several loaded libraries register one name, the first loaded wins.
     static const CRuntimeClass* FromName(const char* className);
+    // Every registered record, in name order.
+    static std::vector<const CRuntimeClass*> All();
 };
 
 class CObject
