@@ -32,6 +32,7 @@
 #include "platform/String.h"
 #include "platform/Variant.h"
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -226,7 +227,8 @@ private:
     bool bGiveOID(CDB* db, CPersists* obj);
 
     COID m_oid;
-    std::uint32_t m_dwFlags = FLAG_DIRTY | FLAG_IN_MEMORY;
+    // Atomic: a run's worker marks objects dirty while the GUI thread reads the marks.
+    std::atomic<std::uint32_t> m_dwFlags{FLAG_DIRTY | FLAG_IN_MEMORY};
     // Attached by InitPersistence, or at first use by an object that was
     // copied without its class's own constructor.
     mutable CClassPropTable* m_pProps = nullptr;
