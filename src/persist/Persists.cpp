@@ -926,30 +926,30 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
         }
     }
 
-    // Position: a new row, or the row locked for editing.
-    if (!(held && rs->GetEditMode() == CRecordset::dbEditInProgress))
+    // Position: a new row, or the row locked for editing. A held row is
+    // edited anew as well: its edit buffer may still hold what a failed (and
+    // rolled back) save wrote, and the replaced owned objects are found by
+    // the values the row holds now.
+    for (int attempt = 1;; ++attempt)
     {
-        for (int attempt = 1;; ++attempt)
+        try
         {
-            try
+            if (rs->IsBOF() && rs->IsEOF())
+                rs->AddNew();
+            else
             {
-                if (rs->IsBOF() && rs->IsEOF())
-                    rs->AddNew();
-                else
-                {
-                    rs->MoveLast();
-                    rs->SetLockingMode(true);
-                    rs->Edit();
-                }
-                break;
+                rs->MoveLast();
+                rs->SetLockingMode(true);
+                rs->Edit();
             }
-            catch (const CDaoException& e)
-            {
-                if (CDB::bCheckLockingError(e) && attempt < SAVE_LOCK_ATTEMPTS)
-                    continue;
-                db->MethodExit(sGetObjectName() + "-Save", &e);
-                return;
-            }
+            break;
+        }
+        catch (const CDaoException& e)
+        {
+            if (CDB::bCheckLockingError(e) && attempt < SAVE_LOCK_ATTEMPTS)
+                continue;
+            db->MethodExit(sGetObjectName() + "-Save", &e);
+            return;
         }
     }
 

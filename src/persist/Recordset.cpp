@@ -420,7 +420,9 @@ void CRecordset::Edit()
     CheckCurrent();
     DropEdit();
     Row& row = m_rows[static_cast<size_t>(m_nPos)];
-    // A lock this recordset holds on the row is kept, not taken anew.
+    // A lock this recordset holds on the row is kept, not taken anew (and
+    // not given up when the edit fails).
+    const bool heldBefore = m_bLocked && m_nLockKey == nLockKey(row.values);
     if (m_bPessimistic)
         Lock(nLockKey(row.values));
     try
@@ -433,7 +435,8 @@ void CRecordset::Edit()
     }
     catch (...)
     {
-        Unlock();
+        if (!heldBefore)
+            Unlock();
         throw;
     }
     m_buffer = row.values;

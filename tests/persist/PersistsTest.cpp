@@ -649,6 +649,47 @@ TEST_F(PersistsTest, ASaveKeepsTheLockOfALockedRoot)
     EXPECT_EQ(Sql(m_path, "SELECT Int FROM CPtAll"), "77");
 }
 
+TEST_F(PersistsTest, AFailedSaveOfALockedRootLeavesNoStaleRowForTheNextSave)
+{
+    {
+        CPtAll root;
+        Fill(root);
+        SaveNew(root);
+    }
+    CDB db;
+    CPtAll root;
+    Load(db, root, true, false);
+    ASSERT_TRUE(root.IsLocked(&db));
+    const std::int64_t oldPointed = root.m_pPointer->GetOID().GetValue();
+
+    // Another user holds the embedded object, so the save fails after the
+    // root's row was written with the new pointer (and rolled back).
+    CDB other;
+    other.Open(m_path);
+    CPtLeaf held;
+    held.SetInMemory(false);
+    held.SetOID(root.m_embedded.GetOID());
+    held.Restore(&other, true, false);
+    ASSERT_TRUE(held.IsLocked(&other));
+
+    delete root.m_pPointer;
+    root.m_pShared = nullptr;
+    root.m_pPointer = new CPtLeaf;
+    root.m_pPointer->m_nValue = 44;
+    root.SetDirty(true, true);
+    EXPECT_FALSE(Thrown([&] { root.Save(&db, true, false); }).empty());
+    other.Close();
+
+    // The next save still sees the replaced object in the file and deletes it.
+    root.Save(&db, true, false);
+    db.Close();
+    EXPECT_EQ(Sql(m_path, "SELECT count(*) FROM CPtLeaf WHERE OID = " + std::to_string(oldPointed)),
+              "0");
+    EXPECT_EQ(Sql(m_path, "SELECT group_concat(Value) FROM (SELECT Value FROM CPtLeaf ORDER BY "
+                          "Value)"),
+              "11,44");
+}
+
 // A leaf that, while being written, tells the parent process and waits to be
 // killed.
 class CPtStopper : public CPtLeaf

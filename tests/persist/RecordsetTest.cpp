@@ -1,5 +1,6 @@
 #include "DBTestSupport.h"
 
+#include "persist/RecordLock.h"
 #include "persist/Recordset.h"
 #include "persist/TableDef.h"
 
@@ -336,5 +337,12 @@ TEST_F(RecordsetTest, EditLocksTheObjectAgainstOtherUsers)
     optimistic.SetLockingMode(false);
     optimistic.Edit();
     EXPECT_EQ(Code([&] { optimistic.Update(); }), JET_RECORD_LOCKED);
+
+    // An edit that fails keeps the lock the recordset held before it.
+    other.Execute("DELETE FROM \"CThing\" WHERE \"OID\" = ?", key);
+    EXPECT_EQ(Code([&] { mine.Edit(); }), JET_RECORD_DELETED);
+    int probe = 0;
+    EXPECT_EQ(Code([&] { other.pGetLockFile()->Lock(CRecordLockFile::nOffsetOf(-30000), &probe); }),
+              JET_RECORD_LOCKED);
 }
 } // namespace
