@@ -666,13 +666,16 @@ void CSession::Save(CDB* db, bool release, bool force)
     if (detached)
         ambientLink->SetEmbeddedResource(nullptr, false);
 
-    auto afterSave = [&]()
+    // Re-attaching marks the link dirty; only a save that succeeded may
+    // clear that mark (after a failed one the file does not hold the link).
+    auto afterSave = [&](bool saved)
     {
         DiscardEmbeddedResources(names, nodes);
         if (detached)
         {
             ambientLink->SetEmbeddedResource(m_pSignalList, false);
-            ambientLink->SetDirty(false, false);
+            if (saved)
+                ambientLink->SetDirty(false, false);
         }
     };
     try
@@ -681,10 +684,10 @@ void CSession::Save(CDB* db, bool release, bool force)
     }
     catch (...)
     {
-        afterSave();
+        afterSave(false);
         throw;
     }
-    afterSave();
+    afterSave(true);
 
     // The open test keeps its root locked, also in a file it was saved to anew.
     if (CDB* target = db ? db : pGetDB(); target && !GetOID().IsEmpty())

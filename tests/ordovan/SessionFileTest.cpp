@@ -11,6 +11,8 @@
 #include "ordovan/SignalPath.h"
 #include "ordovan/TestResourceFolder.h"
 #include "ordovan/TestSetup.h"
+#include "persist/EMCException.h"
+#include "persist/RecordLock.h"
 
 #include <sqlite3.h>
 
@@ -411,6 +413,37 @@ TEST_F(SessionFileTest, AmbientLinkStoredWithACopyShowsTheTestsOwnList)
     ASSERT_NE(link, nullptr);
     // The stored copy gave way to the test's list (and was freed).
     EXPECT_EQ(link->pGetEmbeddedResource(), test->pGetSignalList());
+}
+
+TEST_F(SessionFileTest, AFailedSaveLeavesTheChangedAmbientLinkDirty)
+{
+    {
+        CSession test(false);
+        FillTest(test);
+        auto* link = new CProxyNode(false);
+        link->SetName("Site");
+        test.pGetAmbientLists()->AddSubNode(link);
+        CDB db;
+        SaveTestAs(test, db, m_path);
+    }
+    std::unique_ptr<CDB> db;
+    std::unique_ptr<CSession> test = OpenTest(m_path, db);
+    ASSERT_TRUE(test);
+    NODEPOS pos;
+    auto* link = dynamic_cast<CProxyNode*>(test->pGetAmbientLists()->pGetFirstSubNode(pos));
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->pGetEmbeddedResource(), test->pGetSignalList());
+
+    // The user renames the link; another user holds its row, so the save fails.
+    link->SetName("Site 2");
+    link->SetDirty(true, false);
+    CDB other;
+    other.Open(m_path);
+    int holder = 0;
+    other.pGetLockFile()->Lock(CRecordLockFile::nOffsetOf(link->GetOID().GetValue()), &holder);
+    EXPECT_THROW(test->Save(db.get(), true, true), CEMCException);
+    EXPECT_TRUE(link->IsDirty(false)) << "the rename is not in the file";
+    EXPECT_TRUE(test->IsDirty(false));
 }
 
 TEST_F(SessionFileTest, TestReadShallowlyReadsItsTracesOnDemand)
