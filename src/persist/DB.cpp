@@ -938,8 +938,11 @@ void CDB::BeginOuterTransaction() noexcept
     if (!m_pConnection || !sqlite3_get_autocommit(m_pConnection))
         return;
     // IMMEDIATE: the operation may write after reading; a deferred
-    // transaction could not always be turned into a writing one.
-    if (!bExec("BEGIN IMMEDIATE"))
+    // transaction could not always be turned into a writing one. When the
+    // write lock stays taken (or the file is read-only), a deferred one still
+    // keeps the operation whole: a write it cannot make fails it, and all it
+    // did is undone.
+    if (!bExec("BEGIN IMMEDIATE") && !bExec("BEGIN"))
         return; // runs without an enclosing transaction
     if (!bExec("SAVEPOINT emi_operation"))
     {

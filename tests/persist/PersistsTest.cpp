@@ -3,6 +3,7 @@
 
 #include "persist/ClassRegistry.h"
 #include "persist/EMCException.h"
+#include "persist/RecordLock.h"
 
 #include <algorithm>
 #include <csignal>
@@ -622,6 +623,43 @@ TEST_F(PersistsTest, ASaveThatFailsWritesNothingAndLeavesTheObjectsDirty)
     EXPECT_EQ(Sql(m_path, "SELECT group_concat(Value) FROM (SELECT Value FROM CPtLeaf ORDER BY "
                           "Value)"),
               "6,7");
+}
+
+TEST_F(PersistsTest, ASaveThatWaitedInVainForTheWriteLockIsStillAllOrNothing)
+{
+    CPtAll root;
+    Fill(root);
+    SaveNew(root);
+    CDB db;
+    db.Open(m_path);
+
+    // Another connection writes while the save begins; it finishes just as
+    // the save gives up waiting for an immediate transaction.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_handler(
+        db.GetConnection(),
+        [](void* other, int) -> int
+        {
+            sqlite3_exec(static_cast<sqlite3*>(other), "COMMIT", nullptr, nullptr, nullptr);
+            return 0;
+        },
+        writer);
+
+    // Another user holds the embedded object: the save fails half-way.
+    CDB other;
+    other.Open(m_path);
+    int holder = 0;
+    other.pGetLockFile()->Lock(CRecordLockFile::nOffsetOf(root.m_embedded.GetOID().GetValue()),
+                               &holder);
+    root.m_nInt = 5;
+    root.SetDirty(true, true);
+    EXPECT_FALSE(Thrown([&] { root.Save(&db, true, false); }).empty());
+    db.Close();
+    other.Close();
+    sqlite3_close(writer);
+    EXPECT_EQ(Sql(m_path, "SELECT Int FROM CPtAll"), "-2000000000");
 }
 
 TEST_F(PersistsTest, ASaveKeepsTheLockOfALockedRoot)
