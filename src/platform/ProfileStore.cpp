@@ -1,5 +1,7 @@
 #include "platform/ProfileStore.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -124,37 +126,6 @@ bool ParseInt(std::string_view s, int& result)
         return false;
     result = static_cast<int>(v);
     return true;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0)
-    {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Makes a rename inside the folder durable. Some file systems cannot sync a
-// folder; the file itself is already in place, so that is not a failure.
-void SyncFolder(const std::string& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
 }
 
 std::string HomeFolder()
@@ -570,18 +541,6 @@ bool CProfileStore::bWriteLocked(const CProfileData& data) const
     if (text.size() > CProfileData::MAX_FILE_BYTES)
         return false;
 
-    std::string temp = path + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-    {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncFolder(folder);
-    return true;
+    int errorNumber = 0;
+    return atomic_file::bReplace(path, text, 0600, errorNumber);
 }

@@ -1,5 +1,7 @@
 #include "support/TextFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -271,45 +273,10 @@ bool bReplaceFile(const CString& path, const std::string& bytes, CString& error)
     else
         mode = NewFileMode();
 
-    std::string temp = target + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    int errorNumber = 0;
+    if (!atomic_file::bReplace(target, bytes, mode, errorNumber))
     {
-        error = "\"" + path + "\" cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (ok && left > 0)
-    {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    int savedErrno = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok)
-    {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
-    {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok)
-    {
-        ::unlink(temp.c_str());
-        error = "\"" + path + "\" cannot be written: " + std::strerror(savedErrno);
+        error = "\"" + path + "\" cannot be written: " + std::strerror(errorNumber);
         return false;
     }
     return true;
