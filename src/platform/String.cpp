@@ -441,6 +441,19 @@ char32_t Decode(std::string_view text, size_t& i)
     return cp;
 }
 
+bool IsValid(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const size_t at = i;
+        // Decode gives U+FFFD for a malformed sequence and advances by one
+        // byte; a U+FFFD written in the text takes three.
+        if (Decode(text, i) == 0xFFFD && i - at != 3)
+            return false;
+    }
+    return true;
+}
+
 CString FromUtf16(const unsigned short* w)
 {
     std::string out;
@@ -477,5 +490,30 @@ std::u16string ToUtf16(const CString& s)
             out += static_cast<char16_t>(cp);
     }
     return out;
+}
+
+bool FromWindows1252(std::string_view text, std::string& out)
+{
+    // 0x80 to 0x9F; 0 marks the bytes the code page leaves undefined.
+    static constexpr char16_t HIGH_CONTROLS[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string decoded;
+    decoded.reserve(text.size() + text.size() / 2);
+    for (char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        char32_t cp = byte;
+        if (byte >= 0x80 && byte <= 0x9F)
+        {
+            cp = HIGH_CONTROLS[byte - 0x80];
+            if (cp == 0)
+                return false;
+        }
+        Append(decoded, cp);
+    }
+    out = std::move(decoded);
+    return true;
 }
 } // namespace utf8

@@ -175,7 +175,17 @@ void Append(std::string& out, char32_t cp);
 // Decodes one UTF-8 sequence at text[i], advancing i; malformed sequences
 // (overlong, surrogates, truncated) give U+FFFD and advance by one byte.
 char32_t Decode(std::string_view text, size_t& i);
+// True when text is well-formed UTF-8 (no stray or truncated sequences,
+// overlong forms, surrogates or values past U+10FFFF).
+bool IsValid(std::string_view text);
 // A zero-terminated UTF-16 text as UTF-8; unpaired surrogates become U+FFFD.
 CString FromUtf16(const unsigned short* w);
 std::u16string ToUtf16(const CString& s);
+// Windows-1252 (the Western European Windows code page) text as UTF-8 in
+// out: 0x80 to 0x9F by the code page's table, the other bytes as the code
+// points of the same value. False, with out unchanged, when text holds one of
+// the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D): such text is in another code page, and guessing would give wrong
+// characters.
+bool FromWindows1252(std::string_view text, std::string& out);
 } // namespace utf8

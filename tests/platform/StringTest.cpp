@@ -78,3 +78,57 @@ TEST(Utf8, Utf16RoundTrip)
     const unsigned short lone[] = {0xD800, 'x', 0};
     EXPECT_EQ(utf8::FromUtf16(lone), "\xEF\xBF\xBDx");
 }
+
+TEST(Utf8, ValidityOfSequences)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool valid;
+    };
+    for (const Case& c : {
+             Case{"empty", "", true},
+             Case{"ASCII with a tab", "a\tb", true},
+             Case{"two, three and four bytes", "\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+             Case{"a replacement character written as such", "\xEF\xBF\xBD", true},
+             Case{"the last code point", "\xF4\x8F\xBF\xBF", true},
+             Case{"a Windows-1252 u umlaut", "f\xFCr", false},
+             Case{"a stray continuation byte", "\x80", false},
+             Case{"a sequence cut at the end", "ab\xE2\x82", false},
+             Case{"a lead byte followed by ASCII", "\xC3x", false},
+             Case{"an overlong slash", "\xC0\xAF", false},
+             Case{"an overlong three-byte form", "\xE0\x80\xAF", false},
+             Case{"a surrogate", "\xED\xA0\x80", false},
+             Case{"past U+10FFFF", "\xF4\x90\x80\x80", false},
+             Case{"a byte never used in UTF-8", "\xFF", false},
+         })
+        EXPECT_EQ(utf8::IsValid(c.text), c.valid) << c.what;
+}
+
+TEST(Utf8, Windows1252Decoding)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* utf8; // null: refused
+    };
+    for (const Case& c : {
+             Case{"ASCII stays", "dBuV\t30", "dBuV\t30"},
+             Case{"Latin-1 range", "\xB5V f\xFCr \xC4\xD6\xDC\xDF \xA0\xFF",
+                  "\xC2\xB5V f\xC3\xBCr \xC3\x84\xC3\x96\xC3\x9C\xC3\x9F \xC2\xA0\xC3\xBF"},
+             Case{"the code page's own characters in 0x80 to 0x9F", "\x80\x84\x8A\x96\x99\x9F",
+                  "\xE2\x82\xAC\xE2\x80\x9E\xC5\xA0\xE2\x80\x93\xE2\x84\xA2\xC5\xB8"},
+             Case{"undefined 0x81", "f\x81r", nullptr},
+             Case{"undefined 0x8D", "\x8D", nullptr},
+             Case{"undefined 0x8F", "\x8F", nullptr},
+             Case{"undefined 0x90", "\x90", nullptr},
+             Case{"undefined 0x9D", "x\x9D", nullptr},
+         })
+    {
+        std::string out = "before";
+        EXPECT_EQ(utf8::FromWindows1252(c.text, out), c.utf8 != nullptr) << c.what;
+        EXPECT_EQ(out, c.utf8 ? c.utf8 : "before") << c.what;
+    }
+}
