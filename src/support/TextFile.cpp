@@ -14,69 +14,28 @@
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 
 namespace textfile
 {
 namespace
 {
-// Length of the UTF-8 sequence at p (at most n bytes available); 0 when it
-// is malformed (overlong forms, surrogates and values past U+10FFFF too).
-std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t n)
+// The bytes of a line converted to UTF-8 text: a line that is valid UTF-8
+// is taken as it is, any other line is read as Windows-1252 (files are
+// exchanged with installations and tools that write that code page). The
+// control characters other than the tab are refused, in either encoding.
+// Empty when the line is acceptable, else why not.
+const char* ConvertLine(std::string& line)
 {
-    const unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
-    std::size_t len = 0;
-    unsigned int min = 0;
-    unsigned int cp = 0;
-    if ((c & 0xE0) == 0xC0)
-    {
-        len = 2;
-        min = 0x80;
-        cp = c & 0x1F;
-    }
-    else if ((c & 0xF0) == 0xE0)
-    {
-        len = 3;
-        min = 0x800;
-        cp = c & 0x0F;
-    }
-    else if ((c & 0xF8) == 0xF0)
-    {
-        len = 4;
-        min = 0x10000;
-        cp = c & 0x07;
-    }
-    else
-        return 0;
-    if (n < len)
-        return 0;
-    for (std::size_t i = 1; i < len; ++i)
-    {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
-// Empty when the line is acceptable text, else why not.
-const char* CheckLine(const std::string& line)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const std::size_t n = line.size();
-    for (std::size_t i = 0; i < n;)
-    {
-        const unsigned char c = p[i];
-        if ((c < 0x20 && c != '\t') || c == 0x7F)
+    for (const char c : line)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F)
             return "holds a control character; the file is not a text file";
-        const std::size_t len = Utf8SequenceLength(p + i, n - i);
-        if (len == 0)
-            return "is not UTF-8 text";
-        i += len;
-    }
+    if (utf8::IsValid(line))
+        return "";
+    std::string converted;
+    if (!utf8::FromWindows1252(line, converted))
+        return "is neither UTF-8 nor Windows-1252 text";
+    line = std::move(converted);
     return "";
 }
 
@@ -164,6 +123,9 @@ bool bReadLines(std::istream& file, std::vector<CString>& lines, CString& error)
         }
     }
 
+    // An end-of-file mark that old editors leave as the last byte.
+    if (!text.empty() && text.back() == '\x1A')
+        text.pop_back();
     std::size_t pos = 0;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         pos = 3;
@@ -189,7 +151,7 @@ bool bReadLines(std::istream& file, std::vector<CString>& lines, CString& error)
             return false;
         }
         std::string line = text.substr(pos, end - pos);
-        if (const char* why = CheckLine(line); *why)
+        if (const char* why = ConvertLine(line); *why)
         {
             error = LineError(lineNumber, why);
             return false;

@@ -59,13 +59,16 @@ inline constexpr std::size_t MAX_FILE_BYTES = 16u << 20;
 inline constexpr std::size_t MAX_LINE_BYTES = 64u << 10;
 inline constexpr std::size_t MAX_LINES = 200000;
 
-// Reads the whole file from its current position into lines. A line ends at
-// a line feed; the carriage returns before it (CR LF and CR CR LF) are
-// dropped, and so is a UTF-8 byte-order mark at the start. False, with a
-// text for the user in error and lines left empty, when the file cannot be
-// read, is larger than MAX_FILE_BYTES, has more than MAX_LINES lines or a
-// line longer than MAX_LINE_BYTES, holds a control character other than
-// the tab, or is not UTF-8 text.
+// Reads the whole file from its current position into lines of UTF-8 text.
+// A line ends at a line feed; the carriage returns before it (CR LF and CR
+// CR LF) are dropped, and so are a UTF-8 byte-order mark at the start and a
+// Ctrl-Z (0x1A) as the very last byte. Each line that is not valid UTF-8 is
+// read as Windows-1252 and converted, so a file may mix the two line by
+// line. False, with a text for the user in error (naming the line) and lines
+// left empty, when the file cannot be read, is larger than MAX_FILE_BYTES,
+// has more than MAX_LINES lines or a line longer than MAX_LINE_BYTES (as
+// stored in the file), or has a line that holds a control character other
+// than the tab or a byte that Windows-1252 leaves undefined.
 bool bReadLines(std::istream& file, std::vector<CString>& lines, CString& error);
 
 // The index of the first line at or after first for which match is true;

@@ -228,6 +228,27 @@ TEST_F(SignalListFileTest, HeaderUnitsColumnOrderAndMissingValues)
     EXPECT_EQ(other.size(), 2u);
 }
 
+TEST_F(SignalListFileTest, LinesInWindows1252AndAFinalCtrlZAreRead)
+{
+    // One row in Windows-1252, one in UTF-8; the trace name is column 14.
+    CSignalList list;
+    CString error;
+    ASSERT_TRUE(Import(list,
+                       "[DATA]\r\n"
+                       "1,,,,,,,,,,,,,Tr\xE4"
+                       "ce \x80\r\n"
+                       "2,,,,,,,,,,,,,Tr\xC3\xA4"
+                       "ce \xE2\x82\xAC\r\n"
+                       "\x1a",
+                       SEPARATOR_COMMA, &error))
+        << error;
+    const auto read = Signals(list);
+    ASSERT_EQ(read.size(), 2u);
+    for (const auto& signal : read)
+        EXPECT_EQ(signal->sGetTraceName(), "Tr\xC3\xA4"
+                                           "ce \xE2\x82\xAC");
+}
+
 TEST_F(SignalListFileTest, DamagedFilesInsertNothingAndSayWhy)
 {
     struct Case
@@ -256,10 +277,10 @@ TEST_F(SignalListFileTest, DamagedFilesInsertNothingAndSayWhy)
          "longer than"},
         {"too many lines", manyLines, "more than"},
         {"binary garbage", std::string("[DATA]\n\x01\x02\x03\xff\n", 11), "control character"},
-        {"not UTF-8",
-         "[DATA]\n1,,,,,,,,,,,,,Tr\xe4"
+        {"byte undefined in Windows-1252",
+         "[DATA]\n1,,,,,,,,,,,,,Tr\x81"
          "ce\n",
-         "not UTF-8"},
+         "Line 2 is neither UTF-8 nor Windows-1252 text."},
     };
     for (const Case& c : cases)
     {

@@ -302,7 +302,10 @@ TEST_F(LimitLineFileTest, DamagedFilesChangeNothingAndSayWhy)
         {"too many lines", manyLines, "more than"},
         {"file too large", huge, "larger than"},
         {"binary garbage", garbage, "control character"},
-        {"not UTF-8", "[HEADER]\r\nLimit Line Name=M\xfcller\r\n", "Line 2 is not UTF-8 text."},
+        {"byte undefined in Windows-1252", "[HEADER]\r\nLimit Line Name=M\x81ller\r\n",
+         "Line 2 is neither UTF-8 nor Windows-1252 text."},
+        {"Ctrl-Z before the end", "[HEADER]\r\nMargin=3\r\n\x1a\r\n",
+         "Line 3 holds a control character"},
         {"lone carriage returns", "[HEADER]\rMargin=3\r[DATA]\r", "control character"},
     };
     for (const Case& c : cases)
@@ -325,6 +328,55 @@ TEST_F(LimitLineFileTest, DamagedFilesChangeNothingAndSayWhy)
     EXPECT_FALSE(ImportLimitLine(line, broken, &error));
     EXPECT_EQ(error, "The file cannot be read.");
     EXPECT_EQ(line.Count(), 3u);
+}
+
+TEST_F(LimitLineFileTest, FilesInWindows1252OrEndingInCtrlZImport)
+{
+    // Each file gives the same line: the text of every line, whether stored
+    // as UTF-8 or Windows-1252, arrives as UTF-8.
+    const char* const name = "30 \xC2\xB5V f\xC3\xBCr Ger\xC3\xA4te"; // 30 µV für Geräte
+    const char* const notes = "Grenzwert f\xC3\xBCr St\xC3\xB6rspannung \xE2\x80\x93 \xE2\x82\xAC";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    for (const Case& c : {
+             Case{"Windows-1252 throughout", "[DESCRIPTION]\r\n"
+                                             "Grenzwert f\xFCr St\xF6rspannung \x96 \x80\r\n"
+                                             "[HEADER]\r\n"
+                                             "Limit Line Name=30 \xB5V f\xFCr Ger\xE4te\r\n"
+                                             "Delimiter=COMMA\r\n"
+                                             "[DATA]\r\n"
+                                             "0.15,66,0.5,56\r\n"},
+             Case{"UTF-8 ending in Ctrl-Z",
+                  "[DESCRIPTION]\r\n"
+                  "Grenzwert f\xC3\xBCr St\xC3\xB6rspannung \xE2\x80\x93 \xE2\x82\xAC\r\n"
+                  "[HEADER]\r\n"
+                  "Limit Line Name=30 \xC2\xB5V f\xC3\xBCr Ger\xC3\xA4te\r\n"
+                  "Delimiter=COMMA\r\n"
+                  "[DATA]\r\n"
+                  "0.15,66,0.5,56\r\n"
+                  "\x1a"},
+             Case{"UTF-8 and Windows-1252 lines mixed, Ctrl-Z after the last row",
+                  "\xEF\xBB\xBF[DESCRIPTION]\r\n"
+                  "Grenzwert f\xC3\xBCr \r\n"
+                  "St\xF6rspannung \x96 \x80\r\n"
+                  "[HEADER]\r\n"
+                  "Limit Line Name=30 \xB5V f\xFCr Ger\xE4te\r\n"
+                  "Delimiter=COMMA\r\n"
+                  "[DATA]\r\n"
+                  "0.15,66,0.5,56\x1a"},
+         })
+    {
+        CLimitLine line;
+        CString error;
+        ASSERT_TRUE(Import(line, c.text, &error)) << c.what << ": " << error;
+        EXPECT_EQ(line.sGetName(), name) << c.what;
+        EXPECT_EQ(line.sGetNotes(), notes) << c.what;
+        EXPECT_EQ(Segments(line), std::vector<CSegment>{CSegment(0.15, 66.0f, 0.5, 56.0f)})
+            << c.what;
+    }
 }
 
 class LimitLineFileOnDiskTest : public LimitLineFileTest
