@@ -2,7 +2,9 @@
 
 #include "persist/EMCException.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -12,8 +14,11 @@ bool CopyMessage(const CString& message, char* buffer, unsigned size, unsigned* 
         *helpContext = 0;
     if (message.IsEmpty() || !buffer || size == 0)
         return false;
-    const size_t n = std::min<size_t>(size - 1, static_cast<size_t>(message.GetLength()));
-    std::memcpy(buffer, message.c_str(), n);
+    // A cut message ends before the character that does not fit whole.
+    const unsigned room = std::min<unsigned>(size - 1, std::numeric_limits<int>::max());
+    const CString fitting = utf8::FitBytes(message, static_cast<int>(room));
+    const size_t n = static_cast<size_t>(fitting.GetLength());
+    std::memcpy(buffer, fitting.c_str(), n);
     buffer[n] = '\0';
     return true;
 }

@@ -22,8 +22,9 @@ public:
     CException& operator=(const CException&) = default;
     ~CException() override = default;
 
-    // Copies at most size - 1 characters of the message and a terminating
-    // zero into buffer; false (buffer untouched) when there is no message.
+    // Copies at most size - 1 bytes of the message, never part of a UTF-8
+    // character, and a terminating zero into buffer; false (buffer
+    // untouched) when there is no message.
     // *helpContext is set to 0 when given.
     virtual bool GetErrorMessage(char* buffer, unsigned size,
                                  unsigned* helpContext = nullptr) const;
