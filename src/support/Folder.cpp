@@ -5,6 +5,7 @@
 #include "platform/ResourceStrings.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <new>
 
@@ -73,6 +74,12 @@ CFolder::CFolder(bool basePart) : CTreeNode(true)
 
 CFolder::CFolder(const CFolder& other, bool basePart, bool) : CTreeNode(other, true)
 {
+    auto releaseCopies = [this]
+    {
+        m_subNodes.DeleteNodes();
+        if (m_pProtoList)
+            m_pProtoList->Release();
+    };
     try
     {
         for (CTreeNode* node : other.m_subNodes)
@@ -93,12 +100,15 @@ CFolder::CFolder(const CFolder& other, bool basePart, bool) : CTreeNode(other, t
             m_pProtoList->push_back(clone);
         }
     }
-    catch (...)
+    catch (const std::exception&) // a clone or a list that could not be made
     {
-        m_subNodes.DeleteNodes();
-        if (m_pProtoList)
-            m_pProtoList->Release();
+        releaseCopies();
         throw CMemoryException();
+    }
+    catch (...) // anything else, a run's stop request above all, passes as it is
+    {
+        releaseCopies();
+        throw;
     }
     if (!basePart)
     {
@@ -129,7 +139,7 @@ CTreeNode* CFolder::pClone() const
     {
         return new CFolder(*this, false, false);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }

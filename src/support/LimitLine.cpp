@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 IMPLEMENT_DYNCREATE(CLimitLine, CTreeNode)
 
@@ -80,7 +81,7 @@ CTreeNode* CLimitLine::pClone() const
     {
         return new CLimitLine(*this);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "support/ProtoNode.h"
 
+#include <exception>
 #include <memory>
 
 IMPLEMENT_DYNCREATE(CProtoNode, CTreeNode)
@@ -62,7 +63,7 @@ CTreeNode* CProtoNode::pClone() const
         object.release();
         return node;
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }
@@ -74,7 +75,7 @@ CTreeNode* CProtoNode::pCloneAsProto() const
     {
         return new CProtoNode(*this, false);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }

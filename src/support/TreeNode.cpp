@@ -1,5 +1,7 @@
 #include "support/TreeNode.h"
 
+#include <exception>
+
 IMPLEMENT_DYNCREATE(CTreeNode, CNamedPersist)
 
 namespace
@@ -75,7 +77,7 @@ CTreeNode* CTreeNode::pClone() const
     {
         return new CTreeNode(*this, false);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }
@@ -341,13 +343,17 @@ CTreeNode* CTreeNode::pGetProtoSubNode(int)
 
 void CTreeNode::RestoreProtoSubNodesShallow(CDB*, bool) {}
 
+// The operations passed to the parent never fail their caller: a root that
+// cannot answer (out of memory, a failure of ours) leaves the node without a
+// database, view or client, as a node without a parent is. Anything else, a
+// run's stop request above all, passes.
 CDB* CTreeNode::pGetDB() const
 {
     try
     {
         return m_pParent ? m_pParent->pGetDB() : nullptr;
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
         return nullptr;
     }
@@ -362,7 +368,7 @@ void CTreeNode::AddView(CMessageTarget* view)
         if (m_pParent)
             m_pParent->AddView(view);
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }
@@ -374,7 +380,7 @@ void CTreeNode::RemoveView(CMessageTarget* view)
         if (m_pParent)
             m_pParent->RemoveView(view);
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }
@@ -387,7 +393,7 @@ void CTreeNode::MessageAllViews(const CMessageTarget* sender, UINT message, WPAR
         if (m_pParent)
             m_pParent->MessageAllViews(sender, message, wParam, lParam);
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }
@@ -399,7 +405,7 @@ void CTreeNode::AddClient(CResourceClient* client)
         if (m_pParent)
             m_pParent->AddClient(client);
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }
@@ -411,7 +417,7 @@ void CTreeNode::RemoveClient(CResourceClient* client)
         if (m_pParent)
             m_pParent->RemoveClient(client);
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }
@@ -423,23 +429,35 @@ void CTreeNode::GetClients(std::vector<CResourceClient*>& clients) const
         if (m_pParent)
             m_pParent->GetClients(clients);
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }
 
+// A notification never fails the change it tells of. Each view (through the
+// root's view set) and each client is told on its own, and a failure of one
+// is swallowed so that the others still hear of the change: one that missed
+// a deletion would keep a pointer to the deleted node. Anything else than a
+// failure, a run's stop request above all, passes and ends the notification.
 template <class F> void CTreeNode::TellClients(const CNodeSender& sender, F tell) const
 {
-    CResourceClient* owner = pGetOwner();
-    if (owner && owner != sender.pGetClient())
-        tell(owner);
+    auto tellOne = [&](CResourceClient* client)
+    {
+        if (!client || client == sender.pGetClient())
+            return;
+        try
+        {
+            tell(client);
+        }
+        catch (const std::exception&) // see above
+        {
+        }
+    };
+    tellOne(pGetOwner());
     std::vector<CResourceClient*> clients;
     GetClients(clients);
     for (CResourceClient* client : clients)
-    {
-        if (client && client != sender.pGetClient())
-            tell(client);
-    }
+        tellOne(client);
 }
 
 void CTreeNode::UpdateViewsNodeRenamed(CNodeSender sender, CTreeNode* node,
@@ -452,7 +470,7 @@ void CTreeNode::UpdateViewsNodeRenamed(CNodeSender sender, CTreeNode* node,
         TellClients(sender,
                     [&](CResourceClient* client) { client->ResourceRenamed(node, oldName); });
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }
@@ -467,7 +485,7 @@ void CTreeNode::UpdateViewsNodeModified(CNodeSender sender, CTreeNode* node,
                         reinterpret_cast<LPARAM>(&record));
         TellClients(sender, [&](CResourceClient* client) { client->ResourceModified(node); });
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }
@@ -480,7 +498,7 @@ void CTreeNode::UpdateViewsNodeAdded(CNodeSender sender, CTreeNode* parent, CTre
         MessageAllViews(sender.pGetView(), WM_TREENODE_ADDED, 0, reinterpret_cast<LPARAM>(&record));
         TellClients(sender, [&](CResourceClient* client) { client->ResourceAdded(parent, node); });
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }
@@ -492,7 +510,7 @@ void CTreeNode::UpdateViewsNodeDeleted(CNodeSender sender, CTreeNode* node) cons
         MessageAllViews(sender.pGetView(), WM_TREENODE_DELETED, 0, reinterpret_cast<LPARAM>(node));
         TellClients(sender, [&](CResourceClient* client) { client->ResourceDeleted(node); });
     }
-    catch (...)
+    catch (const std::exception&) // see above
     {
     }
 }

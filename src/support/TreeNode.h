@@ -217,7 +217,8 @@ public:
     virtual void RestoreSubNodesShallow(CDB* db, bool lock);
 
     // The tree's views and resource clients: passed to the parent (a root
-    // answers them). Exceptions are swallowed.
+    // answers them). Failures (std::exception) are swallowed; anything else
+    // passes.
     virtual void AddView(CMessageTarget* view);
     virtual void RemoveView(CMessageTarget* view);
     virtual void MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
@@ -226,8 +227,9 @@ public:
     virtual void RemoveClient(CResourceClient* client);
     virtual void GetClients(std::vector<CResourceClient*>& clients) const;
 
-    // Change notifications (see the top of this file); every exception is
-    // swallowed.
+    // Change notifications (see the top of this file). A view or client
+    // that fails (std::exception) is passed over and the others are still
+    // told; anything else thrown, such as a run's stop request, passes.
     virtual void UpdateViewsNodeRenamed(CNodeSender sender, CTreeNode* node,
                                         const CString& oldName) const;
     // A null second is sent as node.

@@ -65,13 +65,7 @@ void CTreeNodeList::DeleteNodes()
     {
         if (!node || !freed.insert(node).second)
             continue;
-        try
-        {
-            delete node;
-        }
-        catch (...)
-        {
-        }
+        delete node; // destructors do not throw
     }
 }
 

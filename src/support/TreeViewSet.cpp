@@ -1,6 +1,7 @@
 #include "support/TreeViewSet.h"
 
 #include <algorithm>
+#include <exception>
 
 void CTreeViewSet::AddView(CMessageTarget* view)
 {
@@ -37,8 +38,10 @@ void CTreeViewSet::MessageAllViews(const CMessageTarget* sender, UINT message, W
         {
             handle.SendMessage(message, wParam, lParam);
         }
-        catch (...)
+        catch (const std::exception&)
         {
+            // A view that fails must not keep the message from the views
+            // after it. Anything else, a run's stop request above all, passes.
         }
     }
 }

@@ -27,7 +27,9 @@ public:
     void AddView(CMessageTarget* view);
     void RemoveView(CMessageTarget* view);
     // Sends the message to every view except sender, in the order they were
-    // added. Every exception is swallowed.
+    // added. A view that throws a failure (a std::exception) is passed over
+    // and the others are still sent to; anything else thrown passes and ends
+    // the walk.
     void MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
                          LPARAM lParam) const;
     std::size_t nGetCount() const;

@@ -1,6 +1,7 @@
 #include "TreeDBFixture.h"
 #include "TreeTestRoot.h"
 
+#include "persist/EMCException.h"
 #include "support/TreeNode.h"
 #include "testsupport/HeadlessLoop.h"
 
@@ -221,6 +222,49 @@ TEST_F(TreeNodeNotifyTest, AViewGoneWithoutRemovingItselfIsSkipped)
     m_a.UpdateViewsNodeDeleted(nullptr, &m_b);
     EXPECT_EQ(m_log, (EventLog{"v1 35041 B", "v2 35041 B", "owner deleted B", "c1 deleted B",
                                "c2 deleted B"}));
+}
+
+TEST_F(TreeNodeNotifyTest, OneFailingViewOrClientHidesTheChangeFromNoOther)
+{
+    // A view, the owner and a client that fail first, each before the others.
+    std::function<void()> fail = [] { throw CEMCException("broken"); };
+    struct CFailingClient : CResourceClient
+    {
+        explicit CFailingClient(const std::function<void()>& f) : fail(f) {}
+        void ResourceDeleted(CTreeNode*) override { fail(); }
+        void ResourceModified(CTreeNode*) override { fail(); }
+        const std::function<void()>& fail;
+    } failingOwner(fail), failingClient(fail);
+    CRecordingTarget failingView;
+    failingView.SetHandler(
+        [&](UINT, WPARAM, LPARAM) -> LRESULT
+        {
+            fail();
+            return 0;
+        });
+    CTestTreeRoot<CTreeNode> root;
+    m_a.SetParent(&root);
+    m_a.SetOwner(&failingOwner);
+    root.AddView(&failingView);
+    root.AddView(&m_v1);
+    root.AddClient(&failingClient);
+    root.AddClient(&m_c1);
+
+    m_a.UpdateViewsNodeDeleted(nullptr, &m_b);
+    EXPECT_EQ(m_log, (EventLog{"v1 35041 B", "c1 deleted B"}));
+
+    // A run's stop request (a type of its own, not a failure) is not
+    // swallowed: it ends the notification and reaches whoever made the change.
+    enum class StopRequest
+    {
+        STOP
+    };
+    fail = [] { throw StopRequest::STOP; };
+    EXPECT_THROW(m_a.UpdateViewsNodeDeleted(nullptr, &m_b), StopRequest); // from the view
+    root.RemoveView(&failingView);
+    EXPECT_THROW(m_a.UpdateViewsNodeModified(nullptr, &m_a, nullptr), StopRequest); // the owner
+    m_a.SetOwner(nullptr);
+    m_a.SetParent(nullptr);
 }
 
 TEST(TreeNodeTest, CopiesTakeNameFlagsIconAndViewButNoPlaceInTheTree)
