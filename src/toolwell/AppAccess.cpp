@@ -168,39 +168,32 @@ void DoPageSetup()
     IApplication* app = pGetApp();
     if (!app)
         return;
-    try
-    {
-        CPageSetupValues values;
-        values.bMetric = app->nGetMetric() != 0;
-        const int perInch = values.bMetric ? 2540 : 1000;
-        auto toDialog = [perInch](int twips) { return nRoundToTen(nMulDiv(twips, perInch, 1440)); };
-        auto toTwips = [perInch](int units) { return nMulDiv(nRoundToTen(units), 1440, perInch); };
+    CPageSetupValues values;
+    values.bMetric = app->nGetMetric() != 0;
+    const int perInch = values.bMetric ? 2540 : 1000;
+    auto toDialog = [perInch](int twips) { return nRoundToTen(nMulDiv(twips, perInch, 1440)); };
+    auto toTwips = [perInch](int units) { return nMulDiv(nRoundToTen(units), 1440, perInch); };
 
-        const CPageRect twips = app->GetPageMargins();
-        values.margins = {toDialog(twips.left), toDialog(twips.top), toDialog(twips.right),
-                          toDialog(twips.bottom)};
-        if (!app->bRunPageSetupDialog(values))
-            return;
+    const CPageRect twips = app->GetPageMargins();
+    values.margins = {toDialog(twips.left), toDialog(twips.top), toDialog(twips.right),
+                      toDialog(twips.bottom)};
+    if (!app->bRunPageSetupDialog(values))
+        return;
 
-        app->SetPageMargins({toTwips(values.margins.left), toTwips(values.margins.top),
-                             toTwips(values.margins.right), toTwips(values.margins.bottom)});
-        CString text("After MulDivRect");
-        DoExtraDbgMsg(text);
-        app->SelectPageSetupPrinter();
-        text = "AFter pgetapp()->selectprinter";
-        DoExtraDbgMsg(text);
-        CPageSize paper{nMulDiv(values.paper.cx, 1440, perInch),
-                        nMulDiv(values.paper.cy, 1440, perInch)};
-        text = "After Muldiv";
-        DoExtraDbgMsg(text);
-        app->SetPaperSize(paper);
-        text = "After setting pgetApp()->m_sizePaper";
-        DoExtraDbgMsg(text);
-    }
-    catch (...)
-    {
-        // A failure inside the dialog leaves the settings as they were.
-    }
+    app->SetPageMargins({toTwips(values.margins.left), toTwips(values.margins.top),
+                         toTwips(values.margins.right), toTwips(values.margins.bottom)});
+    CString text("After MulDivRect");
+    DoExtraDbgMsg(text);
+    app->SelectPageSetupPrinter();
+    text = "AFter pgetapp()->selectprinter";
+    DoExtraDbgMsg(text);
+    CPageSize paper{nMulDiv(values.paper.cx, 1440, perInch),
+                    nMulDiv(values.paper.cy, 1440, perInch)};
+    text = "After Muldiv";
+    DoExtraDbgMsg(text);
+    app->SetPaperSize(paper);
+    text = "After setting pgetApp()->m_sizePaper";
+    DoExtraDbgMsg(text);
 }
 
 CString sGetAppPathOf(const CString& programFile)

@@ -49,7 +49,9 @@ using LoggerQuery = std::function<std::optional<LRESULT>()>;
 void SetLoggerQuery(LoggerQuery query);
 bool bIsLoggerEnabled();
 
-// The page-setup dialog over the application's margins and paper.
+// The page-setup dialog over the application's margins and paper. A failure
+// of the dialog or of the application's page settings is thrown to the
+// caller, which reports it; the settings stored before it stay.
 void DoPageSetup();
 // a x b / c rounded to the nearest integer, halves away from zero (0 for c = 0).
 int nMulDiv(int a, int b, int c);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 TEST(AppAccess, WithoutAnApplicationEverythingIsEmpty)
@@ -165,6 +166,19 @@ TEST(AppAccess, PageSetupShowsMarginsInTheDialogsUnitAndStoresTwips)
     EXPECT_EQ(app.m_pageSetupShown->margins, (CPageRect{1250, 1000, 1250, 1000}));
     EXPECT_EQ(app.m_margins, (CPageRect{1440, 720, 1800, 1440}));
     EXPECT_EQ(app.m_paper, (CPageSize{12240, 15840}));
+}
+
+TEST(AppAccess, APageSetupThatFailsTellsItsCaller)
+{
+    // The printer cannot be selected once the margins are set.
+    struct CApplication : CFakeApplication
+    {
+        void SelectPageSetupPrinter() override { throw std::runtime_error("no printer"); }
+    } app;
+    app.m_pageSetupAnswer = CPageSetupValues{false, {1000, 1000, 1000, 1000}, {8500, 11000}};
+    EXPECT_THROW(DoPageSetup(), std::runtime_error);
+    EXPECT_EQ(app.m_margins, (CPageRect{1440, 1440, 1440, 1440}));
+    EXPECT_EQ(app.m_paper, (CPageSize{12240, 15840})); // not reached
 }
 
 TEST(AppAccess, AppPathIsTheMainProgramsFolder)
