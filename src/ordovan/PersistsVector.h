@@ -111,7 +111,7 @@ private:
     // The vector becomes the objects of the rows (in row order).
     void RebuildFromRows(CDB* db, bool lock, bool shallow, const std::vector<CCollRowRead>& stored)
     {
-        CClassRegistry* registry = CClassRegistry::pGetInstance();
+        CClassRegistry* registry = db->pGetPassRegistry();
 
         // The objects held now, by OID. Objects never saved, and second
         // objects of an OID already held, cannot be matched to a row: they

@@ -11,9 +11,9 @@ CClassRegistry CClassRegistry::m_instance;
 namespace
 {
 // Objects are made on the worker thread as well as the GUI thread, and every
-// constructor looks up its class's member table here. (A mutex member would
-// break the registry's copy operations.)
+// constructor looks up its class's member table here.
 std::mutex g_classesMutex;
+std::map<CString, std::shared_ptr<CClassPropTable>> g_classes;
 
 // The database layer asks the registry about class names read from files.
 // A provider installed before (one that knows more kinds of class and asks
@@ -42,6 +42,7 @@ struct InstallClassInfo
 } // namespace
 
 CClassRegistry::CClassRegistry() = default;
+CClassRegistry::CClassRegistry(CDB* db) : m_pDB(db) {}
 CClassRegistry::~CClassRegistry() = default;
 
 CClassRegistry* CClassRegistry::pGetInstance()
@@ -52,7 +53,7 @@ CClassRegistry* CClassRegistry::pGetInstance()
 CClassPropTable* CClassRegistry::pGetClassProps(const CString& className)
 {
     std::lock_guard lock(g_classesMutex);
-    auto& table = m_classes[className];
+    auto& table = g_classes[className];
     if (!table)
         table = std::make_shared<CClassPropTable>();
     return table.get();
@@ -94,7 +95,7 @@ CPersists* CClassRegistry::FindObj(std::int64_t oid)
     return it == m_objects.end() ? nullptr : it->second;
 }
 
-void CClassRegistry::ClearRegisteredObjs()
+void CClassRegistry::ClearRegisteredObjs() noexcept
 {
     m_objects.clear();
     m_cleaned.clear();
@@ -107,23 +108,19 @@ void CClassRegistry::DeleteWhenLeft(CDB* db, std::int64_t oid)
 {
     if (!db || oid == 0)
         return;
-    if (m_passDepth > 0)
+    if (db == m_pDB && m_bInPass)
     {
-        m_leftObjs.emplace_back(db, oid);
+        m_leftObjs.push_back(oid);
         return;
     }
-    try
-    {
-        db->Delete(COID(oid));
-    }
-    catch (...)
-    {
-    }
+    // Outside a pass the delete is an operation of its own, which reports
+    // its failure.
+    db->Delete(COID(oid));
 }
 
 void CClassRegistry::NoteHeld(std::int64_t oid)
 {
-    if (m_passDepth > 0 && oid != 0)
+    if (m_bInPass && oid != 0)
         m_held.insert(oid);
 }
 
@@ -132,23 +129,14 @@ bool CClassRegistry::bHeldInPass(std::int64_t oid) const
     return m_objects.count(oid) != 0 || m_held.count(oid) != 0;
 }
 
-void CClassRegistry::DeleteLeftObjects() noexcept
+void CClassRegistry::DeleteLeftObjects()
 {
-    std::vector<std::pair<CDB*, std::int64_t>> left;
+    std::vector<std::int64_t> left;
     left.swap(m_leftObjs);
     const auto held = [this](std::int64_t oid) { return bHeldInPass(oid); };
-    for (const auto& [db, oid] : left)
-    {
-        if (bHeldInPass(oid))
-            continue;
-        try
-        {
-            db->Delete(COID(oid), held);
-        }
-        catch (...)
-        {
-        }
-    }
+    for (const std::int64_t oid : left)
+        if (!bHeldInPass(oid))
+            m_pDB->Delete(COID(oid), held); // nested: failures go to the error list
 }
 
 const CString* CClassRegistry::pFindPassClassName(WORD classId) const
@@ -159,13 +147,13 @@ const CString* CClassRegistry::pFindPassClassName(WORD classId) const
 
 void CClassRegistry::RememberPassClassName(WORD classId, const CString& className)
 {
-    if (m_passDepth > 0 && !className.IsEmpty())
+    if (m_bInPass && !className.IsEmpty())
         m_passClassNames.emplace(classId, className);
 }
 
 void CClassRegistry::NoteCleaned(CPersists* obj)
 {
-    if (m_passDepth > 0)
+    if (m_bInPass)
         m_cleaned.push_back(obj);
 }
 
@@ -220,21 +208,18 @@ std::int64_t CClassRegistry::GetFirstKey()
     return m_objects.empty() ? 0 : m_objects.begin()->first;
 }
 
-CClassRegistry::PassScope::PassScope() : m_nUncaught(std::uncaught_exceptions())
+void CClassRegistry::BeginPass() noexcept
 {
-    ++m_instance.m_passDepth;
+    ClearRegisteredObjs();
+    m_bInPass = true;
 }
 
-CClassRegistry::PassScope::~PassScope()
+void CClassRegistry::EndPass(bool committed) noexcept
 {
-    if (m_instance.m_passDepth > 0 && --m_instance.m_passDepth == 0)
-    {
-        // A pass that failed was rolled back: the rows still name the
-        // objects that left them.
-        if (std::uncaught_exceptions() > m_nUncaught)
-            m_instance.RestoreDirtyMarks();
-        else
-            m_instance.DeleteLeftObjects();
-        m_instance.ClearRegisteredObjs();
-    }
+    // A pass that failed was rolled back: the rows still hold what the
+    // objects marked clean had before.
+    if (!committed)
+        RestoreDirtyMarks();
+    m_bInPass = false;
+    ClearRegisteredObjs();
 }

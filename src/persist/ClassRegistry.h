@@ -1,13 +1,18 @@
 #pragma once
 // CClassRegistry: what the persistence layer knows per class and per pass.
-// - the stored-member table of every persistent class, by class name;
-// - the runtime-class records by name, and creation of objects by name;
+// - the stored-member table of every persistent class, by class name, and the
+//   runtime-class records and creation of objects by name: shared by the
+//   whole process (static members; the member tables under one mutex, since
+//   objects are made on the worker and the GUI thread at once);
 // - the pass registry: the objects already visited in the current save or
-//   restore pass, by identifier.
-// A pass is the outermost save, restore or collection operation: each of them
-// holds a CClassRegistry::PassScope, and the pass registry is emptied when
-// the outermost scope ends (also by exception), so no entry of one pass is
-// ever seen by the next.
+//   restore pass, by identifier. Every open database has a pass registry of
+//   its own (CDB::pGetPassRegistry), because identifiers are only unique
+//   within one file: the resource library and a test are open at once and
+//   both files start their counters at the same value.
+// A pass is the outermost operation on a database: the database begins it
+// when its outermost method guard is entered and ends it when that operation
+// ends, so no entry of one pass is ever seen by the next. A pass registry is
+// used by the thread that runs its database's operation (one at a time).
 //
 // A save pass deletes the record of an owned object that left its
 // collection or pointer member only when the pass ends, and only when no
@@ -47,40 +52,26 @@ public:
     // Pass registry: an identifier already present keeps its first object.
     void RegisterObj(std::int64_t oid, CPersists* obj);
     CPersists* FindObj(std::int64_t oid);
-    void ClearRegisteredObjs();
+    void ClearRegisteredObjs() noexcept;
     // The smallest registered identifier value, 0 when empty.
     std::int64_t GetFirstKey();
     // Number of objects in the pass registry.
     std::size_t nGetRegisteredCount() const { return m_objects.size(); }
 
     // The record of an owned object that left the place that held it: in a
-    // pass it is deleted (CDB::Delete, failures ignored) when the outermost
-    // pass ends without an exception, unless the pass visited the object or
-    // wrote its identifier into a row; what it owns is deleted with it,
-    // except what the pass holds in the same way. Outside a pass at once.
+    // pass it is deleted when the outermost operation has succeeded, inside
+    // its transaction before the commit (a failed delete fails the
+    // operation), unless the pass visited the object or wrote its
+    // identifier into a row; what it owns is deleted with it, except what
+    // the pass holds in the same way. Outside a pass at once.
     void DeleteWhenLeft(CDB* db, std::int64_t oid);
     // A row written in this pass names the object: it is held.
     void NoteHeld(std::int64_t oid);
     // The pass visited the object or wrote it into a row.
     bool bHeldInPass(std::int64_t oid) const;
 
-    // Marks one save, restore or collection operation; the outermost one
-    // empties the pass registry when it ends. When it ends by an exception
-    // (the operation failed and its transaction was rolled back), the
-    // objects the pass marked clean are marked dirty again.
-    class PassScope
-    {
-    public:
-        PassScope();
-        ~PassScope();
-        PassScope(const PassScope&) = delete;
-        PassScope& operator=(const PassScope&) = delete;
-
-    private:
-        int m_nUncaught;
-    };
-    // Number of nested operations running (0 between passes).
-    unsigned nGetPassDepth() const { return m_passDepth; }
+    // True while the database's outermost operation runs.
+    bool bInPass() const { return m_bInPass; }
 
     // Class names of identifiers met in the current pass (by class id), so
     // that a restore asks the database once per class and pass.
@@ -90,9 +81,15 @@ public:
     // Objects a save pass marked clean; when the outermost save fails (its
     // transaction is rolled back) they are marked dirty again.
     void NoteCleaned(CPersists* obj);
-    void RestoreDirtyMarks();
-    // The deletes put off by DeleteWhenLeft, at the end of a pass that succeeded.
-    void DeleteLeftObjects() noexcept;
+
+    // Called by the database: a pass begins; the deletes put off by
+    // DeleteWhenLeft run at the end of a pass that succeeded, inside its
+    // transaction (failures recorded in the database's error list); a pass
+    // ends committed or rolled back (the objects it marked clean are marked
+    // dirty again) and is emptied.
+    void BeginPass() noexcept;
+    void DeleteLeftObjects();
+    void EndPass(bool committed) noexcept;
 
     // What the cascading delete of CDB needs to know of a class a file names:
     // a persistent class of this program, with the columns of its owned
@@ -106,12 +103,14 @@ public:
     // from filling one table at once.
     static void FillMemberTables();
 
-    CClassRegistry(const CClassRegistry&) = default;
-    CClassRegistry& operator=(const CClassRegistry&) = default;
+    CClassRegistry(const CClassRegistry&) = delete;
+    CClassRegistry& operator=(const CClassRegistry&) = delete;
     ~CClassRegistry();
 
 protected:
+    // The process-wide registry, and the pass registry of one database.
     CClassRegistry();
+    explicit CClassRegistry(CDB* db);
 
     // The class's stored-member table; a new empty one is made for a new name.
     CClassPropTable* pGetClassProps(const CString& className);
@@ -122,11 +121,13 @@ private:
 
     static CClassRegistry m_instance;
 
-    std::map<CString, std::shared_ptr<CClassPropTable>> m_classes;
+    void RestoreDirtyMarks();
+
+    CDB* m_pDB = nullptr; // the database whose passes this registry keeps
     std::map<std::int64_t, CPersists*> m_objects;
     std::vector<CPersists*> m_cleaned;
     std::map<WORD, CString> m_passClassNames;
-    std::unordered_set<std::int64_t> m_held;               // identifiers that rows of the pass name
-    std::vector<std::pair<CDB*, std::int64_t>> m_leftObjs; // deletes put off to the pass end
-    unsigned m_passDepth = 0;
+    std::unordered_set<std::int64_t> m_held; // identifiers that rows of the pass name
+    std::vector<std::int64_t> m_leftObjs;    // deletes put off to the pass end
+    bool m_bInPass = false;
 };

@@ -1,5 +1,6 @@
 #include "persist/DB.h"
 
+#include "persist/ClassRegistry.h"
 #include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
 #include "persist/Engine.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -80,6 +83,43 @@ bool CreateExclusive(const CString& path)
     return true;
 }
 
+// An empty file beside target (same folder, so the final rename stays on one
+// file system) to build a replacement in.
+CString MakeBuildFile(const CString& target)
+{
+    const std::string& path = target.str();
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string pattern = folder + "." + name + "-XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        ThrowErrno(CString(folder.empty() ? std::string(".") : folder), errno);
+    ::close(fd);
+    return CString(pattern);
+}
+
+// Writes what the file holds to the disk.
+void SyncPath(const CString& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        ThrowErrno(path, errno);
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        ThrowErrno(path, err);
+}
+
+CString FolderOf(const CString& path)
+{
+    const size_t slash = path.str().rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? CString("/") : CString(path.str().substr(0, slash));
+}
+
 void Configure(sqlite3* db)
 {
     sqlite3_extended_result_codes(db, 1);
@@ -120,31 +160,78 @@ sqlite3* OpenConnection(const CString& path)
     Configure(db);
     return db;
 }
+
+// Folds the write-ahead log of a closed database at path back into the file,
+// so that no log of the old file is ever applied to a new file of that name.
+void FoldOldLog(const CString& path)
+{
+    struct stat st;
+    if (::stat((path + "-wal").c_str(), &st) != 0)
+        return;
+    sqlite3* db = OpenConnection(path);
+    const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    const CString message(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        throw CDaoException(engine::JetCode(rc, message), message, "SQLite");
+    Unlink(path + "-wal");
+    Unlink(path + "-shm");
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Method guard
 
-CDBMethodGuard::CDBMethodGuard(CDB* db, const CString& label)
+CDBMethodGuard::CDBMethodGuard(CDB* db, const CString& label, KIND kind)
     : m_pDB(db), m_nUncaught(std::uncaught_exceptions())
 {
-    if (m_pDB)
-        m_pDB->MethodEntry(label);
+    if (!m_pDB)
+        return;
+    m_pDB->LockOperation();
+    m_pDB->MethodEntry(label, kind == READ);
 }
 
 CDBMethodGuard::~CDBMethodGuard()
 {
-    if (m_pDB)
-        m_pDB->MethodLeave(std::uncaught_exceptions() > m_nUncaught);
+    if (!m_pDB)
+        return;
+    m_pDB->MethodLeave(std::uncaught_exceptions() > m_nUncaught);
+    m_pDB->UnlockOperation();
 }
 
 // ---------------------------------------------------------------------------
 
-CDB::CDB() = default;
+CDB::CDB() : m_pPassRegistry(new CClassRegistry(this)) {}
 
 CDB::~CDB()
 {
     Close();
+}
+
+void CDB::LockOperation()
+{
+    m_operationMutex.lock();
+    m_operationThread.store(std::this_thread::get_id());
+}
+
+void CDB::UnlockOperation() noexcept
+{
+    if (m_nCallDepth == 0)
+        m_operationThread.store(std::thread::id());
+    m_operationMutex.unlock();
+}
+
+void CDB::CheckThread() const
+{
+#ifndef NDEBUG
+    const std::thread::id owner = m_operationThread.load();
+    if (owner != std::thread::id() && owner != std::this_thread::get_id())
+    {
+        std::fprintf(stderr, "CDB %s: used by a second thread while an operation runs\n",
+                     m_strName.c_str());
+        std::abort();
+    }
+#endif
 }
 
 void CDB::SetClassInfoProvider(ClassInfoProvider provider)
@@ -179,10 +266,26 @@ void CDB::Close()
     m_pOIDRecordset.reset();
     m_pClassRecordset.reset();
     CloseConnection();
+    DiscardBuild();
     m_strName.Empty();
 }
 
+void CDB::DiscardBuild() noexcept
+{
+    if (m_strBuildPath.IsEmpty())
+        return;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        ::unlink((m_strBuildPath + suffix).c_str());
+    m_strBuildPath.Empty();
+}
+
 void CDB::CloseConnection() noexcept
+{
+    CloseConnectionKeepingLocks();
+    m_pLockFile.reset();
+}
+
+void CDB::CloseConnectionKeepingLocks() noexcept
 {
     m_pNewOIDStatement.reset();
     for (auto& [sql, entry] : m_statementCache)
@@ -193,12 +296,11 @@ void CDB::CloseConnection() noexcept
         if (!sqlite3_get_autocommit(m_pConnection))
         {
             bExec("ROLLBACK");
-            KeepCounter();
+            bKeepCounter();
         }
         sqlite3_close_v2(m_pConnection);
         m_pConnection = nullptr;
     }
-    m_pLockFile.reset();
     m_bOuterTransaction = false;
     m_nSavepoints = 0;
     m_bExplicitTransaction = false;
@@ -219,6 +321,7 @@ void CDB::Create(const CString& path, bool overwrite)
 {
     CDBMethodGuard guard(this, "Create");
     Close();
+    CString file = path; // where the new database is built
     try
     {
         if (!CreateExclusive(path))
@@ -226,17 +329,14 @@ void CDB::Create(const CString& path, bool overwrite)
             if (!overwrite)
                 throw CDaoException(JET_DATABASE_EXISTS,
                                     CString::Formatted("The database %s already exists.", path));
-            // Unlinking a file another user has open would leave that user
+            // Replacing a file another user has open would leave that user
             // writing into a file nobody can open again.
             if (CRecordLockFile::bIsOpenElsewhere(path))
                 throw CDaoException(JET_FILE_IN_USE,
                                     CString::Formatted("The database %s is in use.", path));
-            Unlink(path);
-            Unlink(path + "-wal");
-            Unlink(path + "-shm");
-            if (!CreateExclusive(path))
-                throw CDaoException(JET_DATABASE_EXISTS,
-                                    CString::Formatted("The database %s already exists.", path));
+            // The old file stays whole until the new one is complete.
+            file = MakeBuildFile(CRecordLockFile::sResolvePath(path));
+            m_strBuildPath = file;
         }
         else if (!CRecordLockFile::bIsOpenElsewhere(path))
         {
@@ -245,18 +345,20 @@ void CDB::Create(const CString& path, bool overwrite)
             Unlink(path + "-wal");
             Unlink(path + "-shm");
         }
-        m_pConnection = OpenConnection(path);
+        m_pConnection = OpenConnection(file);
         bExec("PRAGMA journal_mode=WAL");
     }
     catch (const CException& e)
     {
         CloseConnection();
+        DiscardBuild();
         MethodExit(Text(6000), &e);
         return;
     }
     catch (const std::bad_alloc&)
     {
         CloseConnection();
+        DiscardBuild();
         MethodExit(Text(6000), CMemoryException());
         return;
     }
@@ -298,40 +400,149 @@ void CDB::Create(const CString& path, bool overwrite)
     catch (const CException& e)
     {
         CloseConnection();
+        DiscardBuild();
         MethodExit(Text(6001), &e);
         return;
     }
     catch (const std::bad_alloc&)
     {
         CloseConnection();
+        DiscardBuild();
         MethodExit(Text(6001), CMemoryException());
         return;
     }
-    Close();
-    Open(path);
+    CloseConnection();
+    OpenFile(file, path);
     MethodExit();
 }
 
 void CDB::Open(const CString& path)
 {
-    CDBMethodGuard guard(this, "Open");
+    CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
     Close();
+    OpenFile(path, path);
+    MethodExit();
+}
+
+void CDB::FinishCreate()
+{
+    std::lock_guard operation(m_operationMutex);
+    if (m_strBuildPath.IsEmpty() || !m_pConnection)
+        return;
+    if (m_nCallDepth != 0)
+        engine::Throw(JET_INVALID_OPERATION, "A database operation is still running.");
+    const CString target = CRecordLockFile::sResolvePath(m_strName);
+    CRecordLockFile* locks = m_pLockFile.get();
+    try
+    {
+        if (!locks)
+            throw CDaoException(JET_CANNOT_OPEN, "The lock file of the database is not available.");
+        // Nobody may have opened the old file meanwhile: while this user
+        // holds the open lock alone, nobody can.
+        if (!locks->bTryExclusiveOpen())
+            throw CDaoException(JET_FILE_IN_USE,
+                                CString::Formatted("The database %s is in use.", m_strName));
+        struct ShareAgain
+        {
+            CRecordLockFile* locks;
+            ~ShareAgain() { locks->ShareOpen(); }
+        } shareAgain{locks};
+
+        // The new file whole on the disk, without a log of its own.
+        if (sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                      nullptr) != SQLITE_OK)
+            engine::Throw(m_pConnection, sqlite3_errcode(m_pConnection));
+        SyncPath(m_strBuildPath, O_RDONLY);
+        struct stat old;
+        if (::stat(target.c_str(), &old) == 0)
+            ::chmod(m_strBuildPath.c_str(), old.st_mode & 07777);
+        FoldOldLog(target);
+
+        // The rows this database holds locked keep their locks across the
+        // change of connection: the locks are parked with the database.
+        std::vector<std::int64_t> held;
+        for (auto& [oid, rs] : m_lockRegistry)
+            if (locks->bTransfer(CRecordLockFile::nOffsetOf(oid), rs.get(), this))
+                held.push_back(oid);
+        m_lockRegistry.clear();
+        m_pOIDRecordset.reset();
+        m_pClassRecordset.reset();
+        CloseConnectionKeepingLocks();
+
+        if (::rename(m_strBuildPath.c_str(), target.c_str()) != 0)
+        {
+            const int err = errno;
+            m_pConnection = OpenConnection(m_strBuildPath);
+            RelockRows(held);
+            ThrowErrno(target, err);
+        }
+        m_strBuildPath.Empty();
+        SyncPath(FolderOf(target), O_RDONLY | O_DIRECTORY);
+        m_pConnection = OpenConnection(target);
+        SetJournal(m_pConnection);
+        RelockRows(held);
+    }
+    catch (const CException& e)
+    {
+        AddError(Text(6000), &e);
+        const CString message = sGetErrorMessage();
+        ClearErrors();
+        throw CEMCException(message, 1);
+    }
+}
+
+void CDB::RelockRows(const std::vector<std::int64_t>& held)
+{
+    bool failed = false;
+    for (const std::int64_t oid : held)
+    {
+        const std::int64_t offset = CRecordLockFile::nOffsetOf(oid);
+        const WORD classId = COID::wClassIDOf(oid);
+        auto rs = std::make_unique<CRecordset>(this);
+        try
+        {
+            const CString name = sGetClassName(classId);
+            if (ClassInfo(classId, name).nKind != CDBClassInfo::CLASS_OBJECT)
+                throw CDaoException(JET_INVALID_OPERATION, "A locked row has no known class.");
+            rs->Open(CRecordset::dbOpenDynaset,
+                     "SELECT * FROM " + sQuoteName(name) + " WHERE \"OID\" = ?",
+                     {COleVariant::Currency(oid)});
+            rs->SetLockingMode(true);
+            m_pLockFile->bTransfer(offset, this, rs.get());
+            rs->Edit();
+            RegisterRecordset(COID(oid), rs.release());
+        }
+        catch (const CException& e)
+        {
+            m_pLockFile->Unlock(offset, this);
+            m_pLockFile->Unlock(offset, rs.get());
+            AddError(CString::Formatted("Lock of %s", COID(oid).sGetOIDString()), &e);
+            failed = true;
+        }
+    }
+    if (failed)
+        throw CDaoException(JET_RECORD_LOCKED, "A locked row could not be locked again.");
+}
+
+void CDB::OpenFile(const CString& file, const CString& name)
+{
+    CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
     try
     {
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0)
+        if (::stat(file.c_str(), &st) != 0)
         {
             if (errno == ENOENT)
                 throw CDaoException(JET_FILE_NOT_FOUND,
-                                    CString::Formatted("The file %s does not exist.", path));
-            ThrowErrno(path, errno);
+                                    CString::Formatted("The file %s does not exist.", file));
+            ThrowErrno(file, errno);
         }
-        m_pConnection = OpenConnection(path);
+        m_pConnection = OpenConnection(file);
         ReadHeader(m_pConnection);
         SetJournal(m_pConnection);
         try
         {
-            m_pLockFile = std::make_unique<CRecordLockFile>(path);
+            m_pLockFile = std::make_unique<CRecordLockFile>(name);
         }
         catch (const CDaoException&)
         {
@@ -342,12 +553,14 @@ void CDB::Open(const CString& path)
     catch (const CException& e)
     {
         CloseConnection();
+        DiscardBuild();
         MethodExit(Text(6002), &e);
         return;
     }
     catch (const std::bad_alloc&)
     {
         CloseConnection();
+        DiscardBuild();
         MethodExit(Text(6002), CMemoryException());
         return;
     }
@@ -366,6 +579,7 @@ void CDB::Open(const CString& path)
     {
         // Not a file of this system (no "_DBOID", no row).
         CloseConnection();
+        DiscardBuild();
         MethodExit(Text(6003), &e);
         return;
     }
@@ -374,10 +588,11 @@ void CDB::Open(const CString& path)
     if (version.GetType() != VT_R8 || std::memcmp(&value, &one, sizeof value) != 0)
     {
         CloseConnection();
+        DiscardBuild();
         MethodExit(Text(6003));
         return;
     }
-    m_strName = path;
+    m_strName = name;
     MethodExit();
 }
 
@@ -664,15 +879,8 @@ void CDB::DeleteCascade(const COID& oid, std::set<std::int64_t>& visited,
     }
     DeleteRecordset(oid);
 
-    CString name;
-    try
-    {
-        name = sGetClassName(oid.wGetClassID());
-    }
-    catch (...)
-    {
-        name.Empty();
-    }
+    // Nested: a failed look-up is in the error list and gives no name.
+    const CString name = sGetClassName(oid.wGetClassID());
     if (name.IsEmpty())
     {
         MethodExit();
@@ -831,32 +1039,27 @@ bool CDB::bCheckLockingError(const CDaoException* e)
 // ---------------------------------------------------------------------------
 // Error list and method tracing
 
-void CDB::MethodEntry(const CString&)
+void CDB::MethodEntry(const CString&, bool reading) noexcept
 {
     if (m_nCallDepth == 0)
-        BeginOuterTransaction();
+    {
+        BeginOuterTransaction(reading);
+        m_pPassRegistry->BeginPass();
+        m_bOperationOpen = true;
+    }
     ++m_nCallDepth;
 }
 
 void CDB::MethodLeave(bool unwinding) noexcept
 {
+    // An operation that did not end through MethodExit ends here.
+    if (m_nCallDepth == 1)
+        FinishOperation(!unwinding);
     if (m_nCallDepth > 0)
         --m_nCallDepth;
-    if (m_nCallDepth != 0)
-        return;
-    if (m_bOuterTransaction)
-    {
-        try
-        {
-            bEndOuterTransaction(!unwinding && m_errors.empty());
-        }
-        catch (...)
-        {
-        }
-    }
     // Errors of an operation that left by an exception belong to it, not
     // to the next operation.
-    if (unwinding)
+    if (m_nCallDepth == 0 && unwinding)
         ClearErrors();
 }
 
@@ -866,13 +1069,40 @@ void CDB::MethodExit(const CString& text, const CException* e, unsigned)
         AddError(text, e);
     if (m_nCallDepth != 1)
         return;
-    if (m_bOuterTransaction)
-        bEndOuterTransaction(m_errors.empty());
+    FinishOperation(true);
     if (m_errors.empty())
         return;
     const CString message = sGetErrorMessage();
     ClearErrors();
     throw CEMCException(message, 1);
+}
+
+void CDB::FinishOperation(bool ok) noexcept
+{
+    if (!m_bOperationOpen)
+        return;
+    m_bOperationOpen = false;
+    bool commit = ok && m_errors.empty();
+    try
+    {
+        // Records of objects that left their owners go in the same
+        // transaction as the save that dropped them.
+        if (commit)
+            m_pPassRegistry->DeleteLeftObjects();
+    }
+    catch (const CException& e)
+    {
+        AddError("Delete", &e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        AddError("Delete", CMemoryException());
+    }
+    commit = commit && m_errors.empty();
+    bool committed = commit;
+    if (m_bOuterTransaction)
+        committed = bEndOuterTransaction(commit);
+    m_pPassRegistry->EndPass(committed);
 }
 
 void CDB::AddError(const CString& text, const CException* e)
@@ -916,8 +1146,9 @@ CString CDB::sGetErrorMessage() const
                     CString::Formatted(": %ld - %s", dao->lGetErrorCode(), dao->sGetDescription());
             message += "\n";
         }
-        catch (...)
+        catch (const std::bad_alloc&)
         {
+            break; // what fits is shown
         }
     }
     return message;
@@ -933,16 +1164,18 @@ void CDB::ShowErrors(const std::function<void(const CString&)>& messageBox) cons
 // ---------------------------------------------------------------------------
 // Transactions
 
-void CDB::BeginOuterTransaction() noexcept
+void CDB::BeginOuterTransaction(bool reading) noexcept
 {
     if (!m_pConnection || !sqlite3_get_autocommit(m_pConnection))
         return;
-    // IMMEDIATE: the operation may write after reading; a deferred
+    // A reading operation takes a deferred transaction: it does not wait
+    // behind another program's writer. Others take the write lock at once
+    // (IMMEDIATE): the operation may write after reading, and a deferred
     // transaction could not always be turned into a writing one. When the
     // write lock stays taken (or the file is read-only), a deferred one still
     // keeps the operation whole: a write it cannot make fails it, and all it
     // did is undone.
-    if (!bExec("BEGIN IMMEDIATE") && !bExec("BEGIN"))
+    if ((reading || !bExec("BEGIN IMMEDIATE")) && !bExec("BEGIN"))
         return; // runs without an enclosing transaction
     if (!bExec("SAVEPOINT emi_operation"))
     {
@@ -952,46 +1185,73 @@ void CDB::BeginOuterTransaction() noexcept
     m_bOuterTransaction = true;
 }
 
-bool CDB::bEndOuterTransaction(bool commit)
+bool CDB::bEndOuterTransaction(bool commit) noexcept
 {
     m_bOuterTransaction = false;
     if (!m_pConnection || sqlite3_get_autocommit(m_pConnection))
-        return true;
+        return commit;
     if (commit)
     {
         const int rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
             return true;
-        const CString message(sqlite3_errmsg(m_pConnection));
-        AddError(CString(), CDaoException(engine::JetCode(rc, message), message, "SQLite"));
+        RecordEngineError(rc);
     }
-    // Undo the operation's changes but keep the identifiers handed out.
-    if (sqlite3_get_autocommit(m_pConnection))
-        KeepCounter();
-    else
-    {
-        bExec((CString("ROLLBACK TO ") + OPERATION_SAVEPOINT).c_str());
-        KeepCounter();
-        if (!bExec("COMMIT"))
-            bExec("ROLLBACK");
-    }
+    bRollbackOuterTransaction();
     return false;
 }
 
-void CDB::KeepCounter() noexcept
+bool CDB::bRollbackOuterTransaction() noexcept
+{
+    // Undo the operation's changes but keep the identifiers handed out: the
+    // counter is raised in the same transaction as the undo. When undoing
+    // to the savepoint fails, nothing of the operation may be committed:
+    // the whole transaction is rolled back and the counter raised on its own.
+    if (!sqlite3_get_autocommit(m_pConnection))
+    {
+        if (bExec((CString("ROLLBACK TO ") + OPERATION_SAVEPOINT).c_str()) && bKeepCounter() &&
+            bExec("COMMIT"))
+            return true;
+        RecordEngineError(sqlite3_errcode(m_pConnection));
+        if (!sqlite3_get_autocommit(m_pConnection))
+            bExec("ROLLBACK");
+    }
+    if (bKeepCounter())
+        return true;
+    RecordEngineError(sqlite3_errcode(m_pConnection));
+    return false;
+}
+
+void CDB::RecordEngineError(int rc) noexcept
+{
+    try
+    {
+        const CString message(sqlite3_errmsg(m_pConnection));
+        AddError(CString(), CDaoException(engine::JetCode(rc, message), message, "SQLite"));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The error list cannot grow: the failure is still reported by the
+        // operation's result.
+    }
+}
+
+bool CDB::bKeepCounter() noexcept
 {
     if (!m_bCounterHandedOut || !m_pConnection)
-        return;
+        return true;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_pConnection,
-                           "UPDATE \"_DBOID\" SET \"LastOIDValue\" = max(\"LastOIDValue\", ?) "
-                           "WHERE typeof(\"LastOIDValue\") = 'integer'",
-                           -1, &st, nullptr) == SQLITE_OK)
+    int rc = sqlite3_prepare_v2(m_pConnection,
+                                "UPDATE \"_DBOID\" SET \"LastOIDValue\" = max(\"LastOIDValue\", ?) "
+                                "WHERE typeof(\"LastOIDValue\") = 'integer'",
+                                -1, &st, nullptr);
+    if (rc == SQLITE_OK)
     {
         sqlite3_bind_int64(st, 1, m_nHighestCounter);
-        sqlite3_step(st);
+        rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
 }
 
 bool CDB::bInTransaction() const
@@ -1025,10 +1285,13 @@ void CDB::CommitTrans()
     --m_nSavepoints;
     const CString sql = CString::Formatted("RELEASE emi_trans_%d", m_nSavepoints);
     int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && m_nSavepoints == 0 && m_bExplicitTransaction)
+    if (m_nSavepoints == 0 && m_bExplicitTransaction)
     {
         m_bExplicitTransaction = false;
-        rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            AbandonExplicitTransaction(rc);
     }
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
@@ -1042,14 +1305,30 @@ void CDB::Rollback()
     const CString sql = CString::Formatted("ROLLBACK TO emi_trans_%d; RELEASE emi_trans_%d",
                                            m_nSavepoints, m_nSavepoints);
     int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
-    KeepCounter();
-    if (rc == SQLITE_OK && m_nSavepoints == 0 && m_bExplicitTransaction)
+    if (rc == SQLITE_OK && !bKeepCounter())
+        rc = sqlite3_errcode(m_pConnection);
+    if (m_nSavepoints == 0 && m_bExplicitTransaction)
     {
         m_bExplicitTransaction = false;
-        rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            AbandonExplicitTransaction(rc);
     }
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
+}
+
+void CDB::AbandonExplicitTransaction(int& rc) noexcept
+{
+    // Nothing of a transaction that could not be ended as asked is kept;
+    // the identifiers handed out in it stay used. The engine's error of the
+    // first failure is what the caller is told.
+    const int first = rc;
+    if (!sqlite3_get_autocommit(m_pConnection))
+        bExec("ROLLBACK");
+    bKeepCounter();
+    rc = first;
 }
 
 sqlite3_stmt* CDB::pCachedStatement(const CString& sql)
@@ -1059,6 +1338,7 @@ sqlite3_stmt* CDB::pCachedStatement(const CString& sql)
 
 CDB::CachedStatement& CDB::CachedEntry(const CString& sql)
 {
+    CheckThread();
     auto it = m_statementCache.find(sql.str());
     if (it != m_statementCache.end())
         return it->second;
@@ -1069,6 +1349,7 @@ CDB::CachedStatement& CDB::CachedEntry(const CString& sql)
 
 long CDB::Execute(const CString& sql, const DBParams& params)
 {
+    CheckThread();
     if (!m_pConnection)
         engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
     // Row statements are kept prepared; definitions run once.

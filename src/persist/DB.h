@@ -16,7 +16,22 @@
 // The outermost operation also runs in one SQLite transaction: it is
 // committed when the operation ends without errors and rolled back when it
 // ends with errors or by an exception (identifiers handed out meanwhile stay
-// used: the counter is kept past them).
+// used: the counter is kept past them). The outermost operation is also one
+// pass of the database's own pass registry (pGetPassRegistry); the records of
+// objects that left their owners in a save are deleted inside the same
+// transaction, before the commit.
+//
+// Threads: a database is used by one thread at a time. Every operation holds
+// the database's operation lock (a recursive mutex taken by the method
+// guard), so the worker of a run that reads lazily (folders, links, traces)
+// waits while the main thread saves, and vice versa. In debug builds a
+// statement run without the lock while another thread holds it aborts.
+//
+// Replacing a file: Create over an existing file builds the new database
+// under a temporary name beside it; FinishCreate, called once everything is
+// saved, renames it over the old file, which until then stays whole. Closing
+// (or destroying) the database before that discards the new file. The record
+// locks and their side file belong to the final name from the start.
 //
 // Record locks: rows are locked against other users with byte-range locks
 // (F_OFD_SETLK) on the side file "<path>.lck": one byte per identifier, and a
@@ -34,11 +49,14 @@
 #include "platform/String.h"
 #include "platform/Variant.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +66,7 @@ namespace engine
 {
 class Statement;
 }
+class CClassRegistry;
 class CRecordset;
 class CRecordLockFile;
 struct CRecordsetLayout;
@@ -85,8 +104,17 @@ public:
     CDB& operator=(const CDB&) = delete;
 
     // Creates and formats a new file, then opens it. An existing file is
-    // replaced only when overwrite is true and no other user has it open.
+    // replaced only when overwrite is true and no other user has it open; the
+    // new file is then built under a temporary name until FinishCreate.
     void Create(const CString& path, bool overwrite);
+    // Puts a file that Create built under a temporary name in place of the
+    // old one (and keeps the database open on it, with the rows it holds
+    // locked). Nothing to do when Create made the file under its own name.
+    // Throws CEMCException (6000) when the new file cannot be put in place;
+    // the old file is then unchanged.
+    void FinishCreate();
+    // True while a replacement built by Create waits for FinishCreate.
+    bool bIsReplacing() const { return !m_strBuildPath.IsEmpty(); }
     // Opens an existing file and tests its version (1.0).
     void Open(const CString& path);
     // Closes everything (error list, held recordsets, the connection); the
@@ -159,6 +187,9 @@ public:
     void ShowErrors(const std::function<void(const CString& text)>& messageBox) const;
     unsigned nGetFunctionCallDepth() const { return m_nCallDepth; }
 
+    // The pass registry of this database's current operation.
+    CClassRegistry* pGetPassRegistry() const { return m_pPassRegistry.get(); }
+
     // Engine access for the persistence layer.
     // Runs one SQL statement with bound parameters ('?'); returns the number
     // of rows changed. Throws CDaoException.
@@ -199,18 +230,34 @@ private:
     };
     CachedStatement& CachedEntry(const CString& sql);
 
-    void MethodEntry(const CString& label);
+    void MethodEntry(const CString& label, bool reading) noexcept;
     void MethodLeave(bool unwinding) noexcept;
+    // Ends the outermost operation: the put-off deletes of its pass when it
+    // went well, then commit or rollback, then the end of the pass.
+    void FinishOperation(bool ok) noexcept;
+    void LockOperation();
+    void UnlockOperation() noexcept;
+    // Debug builds: aborts when another thread runs an operation now.
+    void CheckThread() const;
+    void DiscardBuild() noexcept;
 
     void CloseConnection() noexcept;
+    void CloseConnectionKeepingLocks() noexcept;
+    // Opens file (the database itself, or the replacement being built) as
+    // the database of that name: locks and the name belong to name.
+    void OpenFile(const CString& file, const CString& name);
+    void RelockRows(const std::vector<std::int64_t>& held);
     bool bMakeOIDRecordset();
     bool bMakeClassRecordset();
     bool bFindClass(WORD classId);
     void DeleteCascade(const COID& oid, std::set<std::int64_t>& visited,
                        const std::function<bool(std::int64_t)>& keep);
-    void BeginOuterTransaction() noexcept;
-    bool bEndOuterTransaction(bool commit);
-    void KeepCounter() noexcept;
+    void BeginOuterTransaction(bool reading) noexcept;
+    bool bEndOuterTransaction(bool commit) noexcept;
+    bool bRollbackOuterTransaction() noexcept;
+    void AbandonExplicitTransaction(int& rc) noexcept;
+    void RecordEngineError(int rc) noexcept;
+    bool bKeepCounter() noexcept;
     bool bExec(const char* sql) noexcept;
 
     struct Entry
@@ -222,11 +269,16 @@ private:
     sqlite3* m_pConnection = nullptr;
     std::vector<Entry> m_errors;
     CString m_strName;
+    CString m_strBuildPath; // the temporary file Create builds a replacement in
     std::int64_t m_nLastOID = LAST_OID_SENTINEL;
     std::unique_ptr<CRecordset> m_pOIDRecordset;
     std::unique_ptr<CRecordset> m_pClassRecordset;
     std::map<std::int64_t, std::unique_ptr<CRecordset>> m_lockRegistry;
     unsigned m_nCallDepth = 0;
+    bool m_bOperationOpen = false; // the outermost operation has not finished yet
+    std::unique_ptr<CClassRegistry> m_pPassRegistry;
+    std::recursive_mutex m_operationMutex;
+    std::atomic<std::thread::id> m_operationThread{};
 
     std::unique_ptr<CRecordLockFile> m_pLockFile;
     std::unique_ptr<engine::Statement> m_pNewOIDStatement;

@@ -345,17 +345,9 @@ void CPersists::SetInMemory(bool inMemory)
     }
     m_dwFlags &= ~std::uint32_t(FLAG_IN_MEMORY);
     for (int i = 0; i < iGetNumProps(); ++i)
-    {
-        try
-        {
-            if (IsOwnedObjectMember(Prop(i)))
-                if (CPersists* child = pGetChild(i))
-                    child->SetInMemory(false);
-        }
-        catch (...)
-        {
-        }
-    }
+        if (IsOwnedObjectMember(Prop(i)))
+            if (CPersists* child = pGetChild(i))
+                child->SetInMemory(false);
 }
 
 void CPersists::ClearOIDs()
@@ -363,17 +355,9 @@ void CPersists::ClearOIDs()
     m_oid = COID();
     SetDirty(true, false);
     for (int i = 0; i < iGetNumProps(); ++i)
-    {
-        try
-        {
-            if (IsOwnedObjectMember(Prop(i)))
-                if (CPersists* child = pGetChild(i))
-                    child->ClearOIDs();
-        }
-        catch (...)
-        {
-        }
-    }
+        if (IsOwnedObjectMember(Prop(i)))
+            if (CPersists* child = pGetChild(i))
+                child->ClearOIDs();
 }
 
 // ---------------------------------------------------------------------------
@@ -668,25 +652,12 @@ bool CPersists::SetPropA(int i, const COleVariant* value)
 // ---------------------------------------------------------------------------
 // Passes, identifiers, locks
 
-void CPersists::RegisterCleanup()
-{
-    CClassRegistry* reg = CClassRegistry::pGetInstance();
-    if (reg->nGetPassDepth() == 0)
-        reg->ClearRegisteredObjs();
-}
-
 bool CPersists::bGiveOID(CDB* db, CPersists* obj)
 {
+    // Called inside an operation: a failure is in the error list and gives
+    // no identifier.
     if (obj->m_oid.IsEmpty())
-    {
-        try
-        {
-            obj->m_oid = db->GetNewOID(obj->wGetClassID());
-        }
-        catch (...)
-        {
-        }
-    }
+        obj->m_oid = db->GetNewOID(obj->wGetClassID());
     return !obj->m_oid.IsEmpty();
 }
 
@@ -707,7 +678,7 @@ bool CPersists::bLock(CDB* db)
         return false;
     if (db->FindRecordset(m_oid))
         return true;
-    CDBMethodGuard guard(db, "Lock");
+    CDBMethodGuard guard(db, "Lock", CDBMethodGuard::READ);
     auto rs = std::make_unique<CRecordset>(db);
     try
     {
@@ -855,14 +826,13 @@ void CPersists::Save(CDB* db, bool release, bool force)
 {
     if (!db)
         return;
-    CClassRegistry::PassScope pass;
     SaveInPass(db, release, force);
 }
 
 void CPersists::SaveInPass(CDB* db, bool release, bool force)
 {
     CDBMethodGuard guard(db, "Save");
-    CClassRegistry* reg = CClassRegistry::pGetInstance();
+    CClassRegistry* reg = db->pGetPassRegistry();
 
     if (!m_oid.IsEmpty())
     {
@@ -904,8 +874,9 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
             {
                 CreateTable(db);
             }
-            catch (...)
+            catch (const CException&)
             {
+                // CreateTable recorded its failure.
                 db->MethodExit();
                 return;
             }
@@ -994,23 +965,19 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
             db->RegisterRecordset(m_oid, own.release());
     }
 
-    try
-    {
-        for (CPersists* child : children)
-            child->Save(db, release, force);
-        children.clear();
-        SetDirty(false, false);
-        reg->NoteCleaned(this);
-    }
-    catch (...)
-    {
-    }
+    // A child that fails fails the whole save: its failure is in the error
+    // list (or passes as an exception), so the outermost operation rolls
+    // back and reports it, and this object stays dirty.
+    for (CPersists* child : children)
+        child->Save(db, release, force);
+    SetDirty(false, false);
+    reg->NoteCleaned(this);
     db->MethodExit();
 }
 
 void CPersists::SaveToCurrRecord(CDB* db, CRecordset* rs, std::vector<CPersists*>& children)
 {
-    CClassRegistry* reg = CClassRegistry::pGetInstance();
+    CClassRegistry* reg = db->pGetPassRegistry();
     if (m_oid.IsEmpty())
     {
         if (!bGiveOID(db, this))
@@ -1062,9 +1029,8 @@ void CPersists::Restore(CDB* db, bool lock, bool shallow)
 {
     if (!db)
         return;
-    CDBMethodGuard guard(db, "Restore");
-    CClassRegistry::PassScope pass;
-    CClassRegistry* reg = CClassRegistry::pGetInstance();
+    CDBMethodGuard guard(db, "Restore", CDBMethodGuard::READ);
+    CClassRegistry* reg = db->pGetPassRegistry();
 
     if (m_oid.IsEmpty())
     {
@@ -1083,16 +1049,8 @@ void CPersists::Restore(CDB* db, bool lock, bool shallow)
         if (!shallow)
         {
             for (int i = 0; i < iGetNumProps(); ++i)
-            {
-                try
-                {
-                    if (CPersists* child = pGetChild(i))
-                        child->Restore(db, lock, shallow);
-                }
-                catch (...)
-                {
-                }
-            }
+                if (CPersists* child = pGetChild(i))
+                    child->Restore(db, lock, shallow);
         }
         db->MethodExit();
         return;
@@ -1168,7 +1126,7 @@ void CPersists::Restore(CDB* db, bool lock, bool shallow)
 void CPersists::GetFromCurrRecord(CDB* db, CRecordset* rs, bool shallow,
                                   std::vector<CPersists*>& children)
 {
-    CClassRegistry* reg = CClassRegistry::pGetInstance();
+    CClassRegistry* reg = db->pGetPassRegistry();
     COleVariant value;
     rs->GetFieldValue(0, value);
     m_oid.SetOID(&value);
@@ -1222,14 +1180,8 @@ void CPersists::GetFromCurrRecord(CDB* db, CRecordset* rs, bool shallow,
                 className = *known;
             else
             {
-                try
-                {
-                    className = db->sGetClassName(classId);
-                }
-                catch (...)
-                {
-                    className.Empty();
-                }
+                // Nested: a failed look-up is recorded and gives no name.
+                className = db->sGetClassName(classId);
                 reg->RememberPassClassName(classId, className);
             }
             CPersists* obj = target;

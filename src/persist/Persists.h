@@ -212,9 +212,6 @@ public:
 
 protected:
     virtual void CreateProps(bool force);
-    // Ends the pass when no save, restore or collection operation is running
-    // any more; a running outermost operation ends it itself when it returns.
-    void RegisterCleanup();
 
 private:
     void SaveInPass(CDB* db, bool release, bool force);

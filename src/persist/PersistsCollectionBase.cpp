@@ -338,7 +338,7 @@ void CPersistsCollectionBase::SaveObjectInColl(CRecordset& rs, COleVariant& valu
         // The element the row held so far; a new row holds none. An element
         // that left is deleted when the pass ends, unless another place of
         // the pass (saved before or after this row) holds it.
-        CClassRegistry* registry = CClassRegistry::pGetInstance();
+        CClassRegistry* registry = db->pGetPassRegistry();
         if (value.GetType() == VT_CY)
             registry->NoteHeld(value.cyVal());
         COleVariant old;
@@ -445,11 +445,8 @@ void CPersistsCollectionBase::SaveCollection(
 {
     if (!db)
         return;
-    // The pass outlives the database operation: the records of elements
-    // that left are deleted once its rows are written and committed.
-    CClassRegistry::PassScope pass;
     CDBMethodGuard guard(db, GetClassNameA() + "::Save");
-    CClassRegistry* registry = CClassRegistry::pGetInstance();
+    CClassRegistry* registry = db->pGetPassRegistry();
 
     // A collection whose rows were not read is not written.
     if (!bInMemory())
@@ -459,15 +456,8 @@ void CPersistsCollectionBase::SaveCollection(
     }
     if (GetOID().IsEmpty())
     {
-        COID oid;
-        try
-        {
-            oid = db->GetNewOID(wGetClassID());
-        }
-        catch (...)
-        {
-            oid = COID();
-        }
+        // Nested: a failure is in the error list and gives no identifier.
+        const COID oid = db->GetNewOID(wGetClassID());
         if (oid.IsEmpty())
         {
             db->MethodExit();
@@ -478,7 +468,6 @@ void CPersistsCollectionBase::SaveCollection(
     else if (registry->FindObj(GetOID().GetValue()))
     {
         // Saved in this pass already.
-        RegisterCleanup();
         db->MethodExit();
         return;
     }
@@ -514,7 +503,7 @@ void CPersistsCollectionBase::SaveCollection(
             {
                 CreateTable(db);
             }
-            catch (...)
+            catch (const CException&)
             {
                 // CreateTable recorded its failure.
                 tableFailed = true;
@@ -533,15 +522,16 @@ void CPersistsCollectionBase::SaveCollection(
     }
     catch (const CException& e)
     {
-        RegisterCleanup();
         rs.reset();
         db->MethodExit(failure, &e);
         return;
     }
     rs.reset();
-    RegisterCleanup();
     if (!tableFailed)
+    {
         SetDirty(false, false);
+        registry->NoteCleaned(this);
+    }
     db->MethodExit();
 }
 
@@ -557,7 +547,7 @@ void CPersistsCollectionBase::SaveCollection(
 void CPersistsCollectionBase::WriteRows(CRecordset& rs, std::vector<CCollRow>& rows,
                                         bool ownedObjects, CDB* db)
 {
-    CClassRegistry* registry = CClassRegistry::pGetInstance();
+    CClassRegistry* registry = db->pGetPassRegistry();
     long count = 0;
     if (!(rs.IsBOF() && rs.IsEOF()))
     {
@@ -606,7 +596,7 @@ bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool ob
                                         std::vector<CCollRowRead>& rows, bool identify)
 {
     const CString name = sGetObjectName();
-    CClassRegistry* registry = CClassRegistry::pGetInstance();
+    CClassRegistry* registry = db->pGetPassRegistry();
     CRecordset rs(db);
     try
     {
@@ -662,8 +652,9 @@ CString CPersistsCollectionBase::sStoredClassName(CDB* db, std::int64_t oid)
     {
         return db->sGetClassName(COID::wClassIDOf(oid));
     }
-    catch (...)
+    catch (const CException&)
     {
+        // Outside an operation the failed look-up is thrown: no name.
         return CString();
     }
 }
@@ -678,11 +669,9 @@ void CPersistsCollectionBase::RestoreCollection(CDB* db, bool lock, bool shallow
 {
     if (!db)
         return;
-    CDBMethodGuard guard(db, GetClassNameA() + "::Restore");
-    CClassRegistry::PassScope pass;
+    CDBMethodGuard guard(db, GetClassNameA() + "::Restore", CDBMethodGuard::READ);
     if (GetOID().IsEmpty())
     {
-        RegisterCleanup();
         db->MethodExit(sGetObjectName() + "-Restore: " + Text(6015));
         return;
     }
@@ -697,7 +686,6 @@ void CPersistsCollectionBase::RestoreCollection(CDB* db, bool lock, bool shallow
     }
     else if (readRows())
         SetInMemory(true);
-    RegisterCleanup();
     db->MethodExit();
 }
 
@@ -771,11 +759,13 @@ void CPersistsCollectionBase::VisitByClass(std::list<CPersists*>& objects, CDB* 
         }
         while (!group.empty())
         {
+            // An element that fails fails the whole operation: its failure
+            // is recorded, so the outermost operation rolls back and reports.
             try
             {
                 visit(group.front());
             }
-            catch (...)
+            catch (const std::exception&)
             {
                 db->AddError(failure + Text(6018));
             }
@@ -785,35 +775,27 @@ void CPersistsCollectionBase::VisitByClass(std::list<CPersists*>& objects, CDB* 
 }
 
 void CPersistsCollectionBase::VisitObjects(std::list<CPersists*>& objects, CDB* db,
-                                           const char* label, const char* separator,
+                                           const char* label, const char* separator, bool reading,
                                            const std::function<void(CPersists*)>& visit)
 {
     if (!db)
         return;
-    CDBMethodGuard guard(db, label);
-    CClassRegistry::PassScope pass;
-    try
-    {
-        VisitByClass(objects, db, sGetObjectName() + separator, visit);
-    }
-    catch (...)
-    {
-        // Ends quietly; objects not visited stay as they were.
-    }
+    CDBMethodGuard guard(db, label, reading ? CDBMethodGuard::READ : CDBMethodGuard::WRITE);
+    VisitByClass(objects, db, sGetObjectName() + separator, visit);
     db->MethodExit();
 }
 
 void CPersistsCollectionBase::SaveObjects(std::list<CPersists*>& objects, CDB* db, bool release,
                                           bool force)
 {
-    VisitObjects(objects, db, "SaveObjects", ":",
+    VisitObjects(objects, db, "SaveObjects", ":", false,
                  [&](CPersists* obj) { obj->Save(db, release, force); });
 }
 
 void CPersistsCollectionBase::RestoreObjects(std::list<CPersists*>& objects, CDB* db, bool lock,
                                              bool shallow)
 {
-    VisitObjects(objects, db, "RestoreObjects", ": ",
+    VisitObjects(objects, db, "RestoreObjects", ": ", true,
                  [&](CPersists* obj) { obj->Restore(db, lock, shallow); });
 }
 
@@ -822,10 +804,8 @@ void CPersistsCollectionBase::DeleteObject(CDB* db, CPersists* element)
     if (!db)
         return;
     CDBMethodGuard guard(db, "DeleteObject");
-    CClassRegistry::PassScope pass;
     if (!db->IsOpen())
     {
-        RegisterCleanup();
         db->MethodExit(sGetObjectName() + "-DeleteObject: " + Text(6019));
         return;
     }
@@ -837,30 +817,14 @@ void CPersistsCollectionBase::DeleteObject(CDB* db, CPersists* element)
     }
     catch (const CDaoException& e)
     {
-        RegisterCleanup();
         db->MethodExit(sGetObjectName() + "-DeleteObject", &e);
         return;
     }
-    try
-    {
-        const int row = GetCollClsPropIndex(wGetClassID());
-        if (row >= 0 && CollClsProps[row].bValue == 0 && CollClsProps[row].bOwned == 1 &&
-            !CClassRegistry::pGetInstance()->FindObj(element->GetOID().GetValue()))
-        {
-            try
-            {
-                db->Delete(element->GetOID());
-            }
-            catch (...)
-            {
-            }
-        }
-    }
-    catch (...)
-    {
-        db->MethodExit();
-        throw;
-    }
+    // An owned element goes with its row (nested: a failure is recorded).
+    const int row = GetCollClsPropIndex(wGetClassID());
+    if (row >= 0 && CollClsProps[row].bValue == 0 && CollClsProps[row].bOwned == 1 &&
+        !db->pGetPassRegistry()->FindObj(element->GetOID().GetValue()))
+        db->Delete(element->GetOID());
     db->MethodExit();
 }
 
@@ -869,7 +833,6 @@ bool CPersistsCollectionBase::SwapObjects(CDB* db, CPersists* a, CPersists* b)
     if (!db)
         return false;
     CDBMethodGuard guard(db, "SwapObjects");
-    CClassRegistry::PassScope pass;
     const CString failure = sGetObjectName() + "-SwapObjects";
     try
     {
@@ -877,7 +840,6 @@ bool CPersistsCollectionBase::SwapObjects(CDB* db, CPersists* a, CPersists* b)
     }
     catch (const CException& e)
     {
-        RegisterCleanup();
         db->MethodExit(failure, &e);
         return false;
     }
@@ -942,12 +904,13 @@ bool CPersistsCollectionBase::SwapObjects(CDB* db, CPersists* a, CPersists* b)
         {
             db->Rollback();
         }
-        catch (...)
+        catch (const CException& e)
         {
+            if (!error)
+                error = e.Clone();
         }
     }
     rs.Close();
-    RegisterCleanup();
     if (!exchanged)
     {
         db->MethodExit(failure, error.get());

@@ -391,7 +391,8 @@ private:
     // SaveObjects and RestoreObjects: VisitByClass inside the database
     // operation label, failures recorded after "<name>" and separator.
     void VisitObjects(std::list<CPersists*>& objects, CDB* db, const char* label,
-                      const char* separator, const std::function<void(CPersists*)>& visit);
+                      const char* separator, bool reading,
+                      const std::function<void(CPersists*)>& visit);
     // Walks objects class by class and calls visit on each (SaveObjects, RestoreObjects).
     void VisitByClass(std::list<CPersists*>& objects, CDB* db, const CString& failure,
                       const std::function<void(CPersists*)>& visit);

@@ -3,6 +3,8 @@
 #include "persist/Exception.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +31,15 @@ bool SetLock(int fd, short type, std::int64_t offset)
 
 CString LockPath(const CString& databasePath)
 {
-    return databasePath + ".lck";
+    return CRecordLockFile::sResolvePath(databasePath) + ".lck";
+}
+
+CString RealPath(const CString& path)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return CString();
+    return CString(resolved);
 }
 } // namespace
 
@@ -89,6 +99,43 @@ void CRecordLockFile::Unlock(std::int64_t offset, const void* owner) noexcept
         return;
     SetLock(m_fd, F_UNLCK, offset);
     m_held.erase(it);
+}
+
+bool CRecordLockFile::bTransfer(std::int64_t offset, const void* from, const void* to) noexcept
+{
+    auto it = m_held.find(offset);
+    if (it == m_held.end() || it->second != from)
+        return false;
+    it->second = to;
+    return true;
+}
+
+bool CRecordLockFile::bTryExclusiveOpen() noexcept
+{
+    return SetLock(m_fd, F_WRLCK, 0);
+}
+
+void CRecordLockFile::ShareOpen() noexcept
+{
+    SetLock(m_fd, F_RDLCK, 0);
+}
+
+CString CRecordLockFile::sResolvePath(const CString& databasePath)
+{
+    CString resolved = RealPath(databasePath);
+    if (!resolved.IsEmpty())
+        return resolved;
+    // Not there yet: resolve the folder and keep the name.
+    const std::string& path = databasePath.str();
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    resolved = RealPath(CString(folder));
+    if (resolved.IsEmpty() || name.empty() || name == "." || name == "..")
+        return databasePath;
+    if (resolved.str() != "/")
+        resolved += "/";
+    return resolved + CString(name);
 }
 
 bool CRecordLockFile::bIsOpenElsewhere(const CString& databasePath)

@@ -4,7 +4,9 @@
 // open database object is a user of its own and the kernel drops the locks of
 // a process that ends). Byte 0 is the "open" lock, held shared while the
 // database is open; an object's row lock is one byte at
-// 2^62 + identifier / 10000. The side file is never deleted.
+// 2^62 + identifier / 10000. The side file is never deleted. It is named
+// after the database's resolved path, so a path through a symbolic link or
+// another spelling of the same file takes the same locks.
 
 #include "platform/String.h"
 
@@ -32,6 +34,19 @@ public:
     void Lock(std::int64_t offset, const void* owner);
     // Releases owner's lock on that byte (nothing when owner does not hold it).
     void Unlock(std::int64_t offset, const void* owner) noexcept;
+    // Hands a lock from one owner to another without letting go of the
+    // byte; false when from does not hold it.
+    bool bTransfer(std::int64_t offset, const void* from, const void* to) noexcept;
+
+    // Turns this user's open lock into an exclusive one: false when another
+    // user has the database open. ShareOpen turns it back.
+    bool bTryExclusiveOpen() noexcept;
+    void ShareOpen() noexcept;
+
+    // The path the side file is named after: the database's path with
+    // symbolic links and "." and ".." resolved (its folder's, when the file
+    // does not exist yet); the path as given when it cannot be resolved.
+    static CString sResolvePath(const CString& databasePath);
 
     // True when another user (another open file description) holds the open
     // lock of the database at path. False when there is no side file.

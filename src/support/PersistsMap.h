@@ -96,10 +96,10 @@ private:
         bool opened = false;
         const bool failed = !bReadRows(
             db, "rowid", true, true,
-            [this, &aside, &opened]
+            [this, db, &aside, &opened]
             {
                 opened = true;
-                SetAside(aside);
+                SetAside(db, aside);
             },
             rows, false);
         if (!opened)
@@ -108,7 +108,7 @@ private:
             return false;
         }
 
-        CClassRegistry* registry = CClassRegistry::pGetInstance();
+        CClassRegistry* registry = db->pGetPassRegistry();
         std::set<const CPersists*> taken; // one entry an object
         std::vector<std::pair<key_type, element_pointer>> fresh;
         std::list<CPersists*> objects;
@@ -133,7 +133,7 @@ private:
                     own = true;
                 }
                 if (!bInsert(key, typed) && own)
-                    Dispose(typed);
+                    Dispose(db, typed);
                 continue;
             }
             if (failed)
@@ -173,9 +173,9 @@ private:
         RestoreObjects(objects, db, lock, shallow);
         for (auto& [key, element] : fresh)
             if (!bInsert(key, element))
-                Dispose(element);
+                Dispose(db, element);
         for (auto& entry : aside)
-            Dispose(entry.second);
+            Dispose(db, entry.second);
 
         return !failed;
     }
@@ -207,7 +207,7 @@ private:
 
     // Takes the elements out of the collection before its rows are read:
     // those with an OID into aside, the others are freed.
-    void SetAside(std::map<std::int64_t, element_pointer>& aside)
+    void SetAside(CDB* db, std::map<std::int64_t, element_pointer>& aside)
     {
         std::set<element_pointer> seen;
         for (auto& entry : Entries())
@@ -217,7 +217,7 @@ private:
                 continue;
             const std::int64_t oid = element->GetOID().GetValue();
             if (oid == 0 || !aside.emplace(oid, element).second)
-                Dispose(element);
+                Dispose(db, element);
         }
         Entries().clear();
     }
@@ -225,12 +225,12 @@ private:
     // Frees an element the collection dropped. One that the current pass
     // still refers to is kept until the collection is destroyed, so that the
     // pass never hands out a freed object.
-    void Dispose(element_pointer element)
+    void Dispose(CDB* db, element_pointer element)
     {
         if (!element)
             return;
         const std::int64_t oid = element->GetOID().GetValue();
-        if (oid != 0 && CClassRegistry::pGetInstance()->FindObj(oid) == element)
+        if (oid != 0 && db->pGetPassRegistry()->FindObj(oid) == element)
             m_dropped.emplace_back(element);
         else
             delete element;

@@ -108,7 +108,7 @@ private:
     // that object.
     void RestoreElements(CDB* db, bool lock, bool shallow, const std::vector<CCollRowRead>& rows)
     {
-        CClassRegistry* registry = CClassRegistry::pGetInstance();
+        CClassRegistry* registry = db->pGetPassRegistry();
         const CString elementClass = T(true).GetClassNameA();
         // No reallocation from here on: the pass registry will hold the
         // addresses of the elements.

@@ -60,6 +60,7 @@ protected:
         test.ClearOIDs();
         test.Save(&db, true, true);
         db.SetRootOID(test.GetOID());
+        db.FinishCreate();
         test.SavingTest(false);
     }
 

@@ -552,7 +552,6 @@ TEST_F(CollectionBaseTest, ElementKeptElsewhereInThePassIsNotDeleted)
     second.assign({shared});
     {
         CDBMethodGuard guard(&m_db, "test");
-        CClassRegistry::PassScope pass;
         second.Save(&m_db, true, false);
         first.Save(&m_db, true, false);
         m_db.MethodExit();
@@ -601,8 +600,7 @@ TEST_F(CollectionBaseTest, NotInMemoryOrSecondSaveInPassWritesNothing)
     list.SetInMemory(true);
     {
         CDBMethodGuard guard(&m_db, "test");
-        CClassRegistry::PassScope pass;
-        CClassRegistry::pGetInstance()->RegisterObj(list.GetOID().GetValue(), &list);
+        m_db.pGetPassRegistry()->RegisterObj(list.GetOID().GetValue(), &list);
         list.Save(&m_db, true, true);
         m_db.MethodExit();
     }

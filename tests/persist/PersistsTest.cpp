@@ -114,6 +114,7 @@ protected:
         root.ClearOIDs();
         root.Save(&db, true, true);
         db.SetRootOID(root.GetOID());
+        db.FinishCreate();
         root.SetDirty(false, true);
     }
 
@@ -175,7 +176,7 @@ TEST_F(PersistsTest, EveryMemberTypeRoundTripsThroughTheFile)
     // memory: the member is left as it was.
     EXPECT_EQ(back.m_pWide, nullptr);
     EXPECT_EQ(db.GetErrorCount(), 0);
-    EXPECT_EQ(CClassRegistry::pGetInstance()->nGetRegisteredCount(), 0u);
+    EXPECT_EQ(db.pGetPassRegistry()->nGetRegisteredCount(), 0u);
 
     // Tables named by class, columns by member in declaration order; the
     // array member takes no column and shifts nothing.
@@ -298,7 +299,7 @@ TEST_F(PersistsTest, RestoreFailuresAreReportedWithTheObjectName)
     EXPECT_EQ(Thrown([&] { missing.Restore(&db, false, false); }),
               "Gone-Restore: Could not restore object of type CPtAll OID-5902\n");
     EXPECT_EQ(db.nGetFunctionCallDepth(), 0u);
-    EXPECT_EQ(CClassRegistry::pGetInstance()->nGetPassDepth(), 0u);
+    EXPECT_FALSE(db.pGetPassRegistry()->bInPass());
 }
 
 TEST_F(PersistsTest, StoredBlocksAndClassNamesAreCheckedOnRestore)
@@ -451,7 +452,8 @@ TEST_F(PersistsTest, ACopyIsANewObjectWithTheTableOfItsClass)
 
 TEST_F(PersistsTest, ClassRegistryTablesAndPassRegistry)
 {
-    CClassRegistry* reg = CClassRegistry::pGetInstance();
+    CDB passDB;
+    CClassRegistry* reg = passDB.pGetPassRegistry();
     EXPECT_EQ(CClassRegistry::pCreateObject(""), nullptr);
     EXPECT_EQ(CClassRegistry::pCreateObject("CNoSuchClass"), nullptr);
     EXPECT_EQ(CClassRegistry::pCreateObject("cptleaf"), nullptr) << "names are case-sensitive";

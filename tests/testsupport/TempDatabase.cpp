@@ -32,6 +32,7 @@ void TempDatabase::SaveNew(CPersists& obj, bool clearOIDs, bool markSaved)
         obj.ClearOIDs();
     obj.Save(&db, true, true);
     db.SetRootOID(obj.GetOID());
+    db.FinishCreate();
     if (markSaved)
         obj.SetDirty(false, true);
 }
