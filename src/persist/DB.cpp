@@ -685,7 +685,7 @@ COID CDB::GetNewOID(WORD classId)
 
 COID CDB::GetRootOID()
 {
-    CDBMethodGuard guard(this, "GetRootOID");
+    CDBMethodGuard guard(this, "GetRootOID", CDBMethodGuard::READ);
     if (!bMakeOIDRecordset())
     {
         MethodExit();
@@ -797,7 +797,7 @@ bool CDB::bFindClass(WORD classId)
 
 CString CDB::sGetClassName(WORD classId)
 {
-    CDBMethodGuard guard(this, "sGetClassName");
+    CDBMethodGuard guard(this, "sGetClassName", CDBMethodGuard::READ);
     if (!bMakeClassRecordset())
     {
         MethodExit();
@@ -825,7 +825,7 @@ CString CDB::sGetClassName(WORD classId)
 
 WORD CDB::wGetClassVer(WORD classId)
 {
-    CDBMethodGuard guard(this, "wGetClassVer");
+    CDBMethodGuard guard(this, "wGetClassVer", CDBMethodGuard::READ);
     if (!bMakeClassRecordset())
     {
         MethodExit();
