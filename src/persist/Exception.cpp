@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace
 {
@@ -35,7 +36,7 @@ const char* CException::what() const noexcept
     {
         m_what = sGetMessage().str();
     }
-    catch (...)
+    catch (const std::bad_alloc&)
     {
         return "exception";
     }
@@ -69,8 +70,9 @@ void CEMCException::AddError(const CString& text, unsigned)
             m_strMessage += "\n";
         m_strMessage += text;
     }
-    catch (...)
+    catch (const std::bad_alloc&)
     {
+        // No memory for the longer text: the message keeps what it had.
     }
 }
 

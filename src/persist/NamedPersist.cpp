@@ -78,17 +78,11 @@ CString CNamedPersist::sGetObjectName() const
 
 CString CNamedPersist::sGetNameAndNumber() const
 {
-    try
+    const int number = nGetNumber();
+    if (m_nType != 0 && number > 0)
     {
-        const int number = nGetNumber();
-        if (m_nType != 0 && number > 0)
-        {
-            const CString typeText = resource_strings::Load(m_nType).value_or(CString());
-            return CString::Formatted("%s %d - %s", typeText, number, sGetName());
-        }
-    }
-    catch (...)
-    {
+        const CString typeText = resource_strings::Load(m_nType).value_or(CString());
+        return CString::Formatted("%s %d - %s", typeText, number, sGetName());
     }
     return sGetName();
 }

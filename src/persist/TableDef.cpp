@@ -140,8 +140,10 @@ void CTableDef::Append()
         {
             m_pDB->Rollback();
         }
-        catch (...)
+        catch (const CException& e)
         {
+            // The first failure is the one thrown; this one is recorded.
+            m_pDB->AddError("Rollback", &e);
         }
         throw;
     }
