@@ -24,7 +24,7 @@
 // itself around a call (the lock is not recursive). Operations on two traces
 // also take the other trace's lock (shared) when it is a different one.
 
-#include "ordovan/PersistsVector.h"
+#include "support/PersistsVector.h"
 #include "persist/Exception.h"
 #include "persist/Persists.h"
 #include "platform/OleDateTime.h"

@@ -37,7 +37,7 @@
 // the test owns.
 
 #include "ordovan/CompositeTrace.h"
-#include "ordovan/PersistsObjMap.h"
+#include "support/PersistsObjMap.h"
 #include "ordovan/UndoManager.h"
 #include "persist/Persists.h"
 #include "platform/Event.h"

@@ -40,7 +40,7 @@
 // A signal whose frequency changes is moved to its new place (Modify,
 // UpdateByValue, UpdateFrequency), so that it can always be found again.
 
-#include "ordovan/PersistsMultimap.h"
+#include "support/PersistsMultimap.h"
 #include "ordovan/Signal.h"
 #include "platform/MessageTarget.h"
 #include "support/TreeNode.h"

@@ -22,7 +22,7 @@
 // named in "Limit Line"; 2 those above that limit line plus the margin these
 // settings record for it (nGetMargin); 3 the top N signals.
 
-#include "ordovan/PersistsObjMap.h"
+#include "support/PersistsObjMap.h"
 #include "persist/Persists.h"
 #include "platform/String.h"
 #include "support/LimitMargin.h"

@@ -4,7 +4,7 @@
 // CPersistsKeyedObjects<Container, classId, MULTI> is the common body of the
 // persistent collections that map a key to a pointer of a persistent object:
 // CPersistsMap (unique keys, below) and CPersistsMultimap (equal keys kept in
-// insertion order, ordovan/PersistsMultimap.h). The collection is at once the
+// insertion order, support/PersistsMultimap.h). The collection is at once the
 // standard ordered (multi)map, which its owner fills and reads directly, and
 // a persistent object of its own, embedded in its owner as a stored member.
 //

@@ -2,7 +2,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Band.h"
-#include "ordovan/PersistsVector.h"
+#include "support/PersistsVector.h"
 #include "ordovan/Signal.h"
 #include "persist/EMCException.h"
 #include "support/FreqRange.h"

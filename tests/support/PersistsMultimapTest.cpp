@@ -1,6 +1,6 @@
 #include "testsupport/KeyedDBFixture.h"
 
-#include "ordovan/PersistsMultimap.h"
+#include "support/PersistsMultimap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "testsupport/KeyedDBFixture.h"
 
-#include "ordovan/PersistsObjMap.h"
+#include "support/PersistsObjMap.h"
 
 #include <gtest/gtest.h>
 
