@@ -135,7 +135,8 @@ void CMeasurementProcess::Start()
     {
         RunBands(pGetBandSource());
     }
-    catch (...)
+    catch (
+        ...) // a stop request or a failure: the resources go back, the exception passes unchanged
     {
         ReleaseResources();
         throw;

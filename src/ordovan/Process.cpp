@@ -1,5 +1,6 @@
 #include "ordovan/Process.h"
 
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "persist/Exception.h"
 #include "platform/MessageQueue.h"
@@ -195,36 +196,48 @@ void CProcess::CheckEvents(bool allowPause, bool)
     }
 }
 
+UINT CProcess::WaitWhilePaused()
+{
+    const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Current();
+    for (;;)
+    {
+        MSG msg;
+        if (!queue->GetMessage(msg, WM_PROCESS_START, WM_PROCESS_STOP))
+            return WM_QUIT;
+        if (msg.message == WM_PROCESS_START || msg.message == WM_PROCESS_STOP)
+            return msg.message;
+        // Further pause requests (and 35032) are swallowed.
+    }
+}
+
 void CProcess::Pause()
 {
     ReleaseResources();
     SetRunEvent();
     PostProcessing();
-    CString text = resource_strings::Load(IDS_PAUSED).value_or(CString());
-    ShowStatus(&text, -1.0, CTestStatus::PAUSED);
-
-    const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Current();
-    for (;;)
+    UINT request = 0;
     {
-        MSG msg;
-        const bool bGot = queue->GetMessage(msg, WM_PROCESS_START, WM_PROCESS_STOP);
-        // WM_QUIT (no message) counts as a stop: the step must not go on
-        // without its resources.
-        if (!bGot || msg.message == WM_PROCESS_STOP)
-        {
-            // Resources are taken again, so that the unwinding callers give
-            // them back as usual.
-            if (!bGetResources())
-                throw CUserException();
-            Restore();
-            throw STATUS_STOPPED;
-        }
-        if (msg.message == WM_PROCESS_START)
-            break;
-        // Further pause requests (and 35032) are swallowed.
+        // From here until the wait ends the step touches none of the test's
+        // data, so the test may hold the run still (a save) once it has seen
+        // "Paused"; leaving the wait waits for such a hold to end.
+        CSequence::CPausedWorker paused;
+        const CString text = resource_strings::Load(IDS_PAUSED).value_or(CString());
+        ShowStatus(&text, -1.0, CTestStatus::PAUSED);
+        request = WaitWhilePaused();
     }
 
-    text = resource_strings::Load(IDS_RESUMING_FROM_PAUSE).value_or(CString());
+    // WM_QUIT counts as a stop: the step must not go on without its resources.
+    if (request != WM_PROCESS_START)
+    {
+        // Resources are taken again, so that the unwinding callers give
+        // them back as usual.
+        if (!bGetResources())
+            throw CUserException();
+        Restore();
+        throw STATUS_STOPPED;
+    }
+
+    const CString text = resource_strings::Load(IDS_RESUMING_FROM_PAUSE).value_or(CString());
     if (!bGetResources())
         throw CUserException();
     ShowStatus(&text, -1.0, CTestStatus::RUNNING);

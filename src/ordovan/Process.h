@@ -63,8 +63,10 @@ public:
     // Gives up the resources, sets the test's first run event, reports
     // "Paused" and waits on the thread queue for a resume (35030) or a stop
     // (35033, or WM_QUIT: thrown as a stop); further pause requests are
-    // swallowed. On resume the resources are taken again (CUserException
-    // when they cannot be), "Resuming from pause" is reported and
+    // swallowed. From "Paused" until the wait ends the test may hold the
+    // run still to save (CSequence::HoldStill); the worker goes on only after
+    // that hold. On resume the resources are taken again (CUserException when
+    // they cannot be), "Resuming from pause" is reported and
     // WM_CONTINUE_COMPLETE posted to the main window.
     virtual void Pause();
     // Checks that what the step needs exists.
@@ -104,6 +106,8 @@ protected:
 private:
     // The stop path of CheckEvents for the request found (35033 or WM_QUIT).
     [[noreturn]] void StopHere(UINT message);
+    // The wait of a pause: the request that ends it (35030, 35033 or WM_QUIT).
+    static UINT WaitWhilePaused();
     void SetRunEvent();
 
     bool m_bInteractive = false;

@@ -12,7 +12,9 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 IMPLEMENT_DYNCREATE(CSequence, CFolder)
@@ -52,18 +54,49 @@ void WaitForPostedStatuses()
     delivered->Wait();
 }
 
-// Runs step and drops whatever it throws (the worker's clean-up steps each
-// run even when an earlier one failed).
+// Runs step; a failure of it is dropped, so that each of the worker's
+// end steps runs even when an earlier one failed. Only our own failures and
+// the library's (memory for a status text, a message box that could not be
+// shown) are expected here, and nothing is left to report them to: the run
+// is already over.
 template <class F> void Guarded(F step) noexcept
 {
     try
     {
         step();
     }
-    catch (...)
+    catch (const std::exception&) // see above: the end steps go on
     {
     }
 }
+
+// The sequence whose run the calling thread executes; null on other threads.
+thread_local CSequence* t_pRunningSequence = nullptr;
+
+// Lends the interactive process to a run: the sequence becomes its parent
+// and its interactive flag is set; on every way out it gets its former
+// parent back and the flag cleared.
+class CInteractiveLoan
+{
+public:
+    CInteractiveLoan(CProcess& process, CSequence& sequence)
+        : m_process(process), m_pFormerParent(process.pGetParent())
+    {
+        m_process.SetInteractive(true);
+        m_process.SetParent(&sequence);
+    }
+    ~CInteractiveLoan()
+    {
+        m_process.SetInteractive(false);
+        m_process.SetParent(m_pFormerParent);
+    }
+    CInteractiveLoan(const CInteractiveLoan&) = delete;
+    CInteractiveLoan& operator=(const CInteractiveLoan&) = delete;
+
+private:
+    CProcess& m_process;
+    CTreeNode* m_pFormerParent;
+};
 } // namespace
 
 CSequence::CSequence(bool basePart) : CFolder(true)
@@ -102,7 +135,7 @@ CTreeNode* CSequence::pClone() const
     {
         return new CSequence(*this, false);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or a clone of a step
     {
         return nullptr;
     }
@@ -146,32 +179,74 @@ void CSequence::ReleaseCOMInterfaces()
 
 void CSequence::JoinWorker()
 {
-    if (!m_worker.joinable())
-        return;
-    if (m_worker.get_id() == std::this_thread::get_id())
+    if (m_worker.joinable())
     {
-        // Only a step could get here (deleting its own sequence); the thread
-        // cannot wait for itself.
-        m_worker.detach();
-        return;
+        if (m_worker.get_id() == std::this_thread::get_id())
+        {
+            // Only a step could get here (deleting its own sequence); the
+            // thread cannot wait for itself.
+            m_worker.detach();
+            return;
+        }
+        CMessageQueue::Current()->JoinDelivering(m_worker);
     }
-    CMessageQueue::Current()->JoinDelivering(m_worker);
+    // No worker: nothing executes the processes kept for a run now.
+    m_afterRun.clear();
+}
+
+void CSequence::DeleteAfterRun(std::unique_ptr<CProcess> process)
+{
+    if (!process)
+        return;
+    m_afterRun.push_back(std::move(process));
+    if (!m_bRunActive.load())
+        JoinWorker();
+}
+
+std::unique_lock<std::mutex> CSequence::HoldStill(bool pausedRunToo)
+{
+    if (!m_bRunActive.load())
+        JoinWorker();
+    std::unique_lock hold(m_stillGate);
+    // A run that is active now stays so: only this thread could end a pause
+    // or start a run. A worker that marked its pause cannot leave it while
+    // the gate is held.
+    if (m_bRunActive.load() && !(pausedRunToo && m_bPaused.load()))
+        hold.unlock();
+    return hold;
+}
+
+CSequence::CPausedWorker::CPausedWorker() : m_pSequence(t_pRunningSequence)
+{
+    if (m_pSequence)
+        m_pSequence->m_bPaused.store(true);
+}
+
+CSequence::CPausedWorker::~CPausedWorker()
+{
+    if (!m_pSequence)
+        return;
+    std::lock_guard pass(m_pSequence->m_stillGate);
+    m_pSequence->m_bPaused.store(false);
+}
+
+void CSequence::ReportControlFailure(const std::exception& failure)
+{
+    Guarded([&failure] { ExceptionMessage(IDS_ERROR, &failure, nullptr); });
 }
 
 void CSequence::Start()
 {
-    try
-    {
-        ReleaseCOMInterfaces();
-    }
-    catch (...)
-    {
-    }
+    // Lets go of the instrument connections of this thread; the worker
+    // connects anew in its own (the run devices never throw).
+    ReleaseCOMInterfaces();
     try
     {
         if (m_bRunActive.load())
         {
-            // A paused run: resume it.
+            // A paused run: resume it. A hold on this thread cannot be
+            // taken from now on until the worker pauses again.
+            m_bPaused.store(false);
             m_pWorkerQueue->PostThreadMessage(WM_PROCESS_START);
             return;
         }
@@ -185,31 +260,24 @@ void CSequence::Start()
         auto queue = CMessageQueue::Create();
         m_pWorkerQueue = queue;
         m_bRunActive.store(true);
-        try
-        {
-            m_worker = std::thread(
-                [this, queue]
-                {
-                    try
-                    {
-                        CMessageQueue::AttachToCurrentThread(queue);
-                    }
-                    catch (...)
-                    {
-                        EndRunState();
-                        return;
-                    }
-                    RunSequence();
-                });
-        }
-        catch (...)
+        m_worker = std::thread(
+            [this, queue]
+            {
+                t_pRunningSequence = this;
+                CMessageQueue::AttachToCurrentThread(queue);
+                RunSequence();
+            });
+    }
+    catch (const std::exception& failure) // no queue or no thread: the run does not start
+    {
+        if (!m_worker.joinable())
         {
             m_bRunActive.store(false);
             m_pWorkerQueue.reset();
+            if (CSession* session = pGetSession())
+                session->GetRunEvent(CSession::RUN_EVENT_HALTED).Set();
         }
-    }
-    catch (...)
-    {
+        ReportControlFailure(failure);
     }
 }
 
@@ -220,8 +288,9 @@ void CSequence::Pause()
         if (m_bRunActive.load() && m_pWorkerQueue)
             m_pWorkerQueue->PostThreadMessage(WM_PROCESS_PAUSE);
     }
-    catch (...)
+    catch (const std::exception& failure) // out of memory for the request
     {
+        ReportControlFailure(failure);
     }
 }
 
@@ -229,37 +298,36 @@ void CSequence::Stop()
 {
     if (!m_bRunActive.load())
         return;
-    try
-    {
-        // Ends any wait of the worker for an instrument, so that it gets to
-        // its next check for requests.
-        IRunDevices* devices = run_devices::pGet();
-        CSession* session = pGetSession();
-        if (devices && session)
-            devices->SignalAbort(*session);
-    }
-    catch (...)
-    {
-    }
+    // Ends any wait of the worker for an instrument, so that it gets to its
+    // next check for requests (the run devices never throw).
+    IRunDevices* devices = run_devices::pGet();
+    CSession* session = pGetSession();
+    if (devices && session)
+        devices->SignalAbort(*session);
     try
     {
         if (m_pWorkerQueue)
+        {
+            m_bPaused.store(false);
             m_pWorkerQueue->PostThreadMessage(WM_PROCESS_STOP);
+        }
     }
-    catch (...)
+    catch (const std::exception& failure) // out of memory for the request
     {
+        ReportControlFailure(failure);
     }
 }
 
 void CSequence::StopAndWait()
 {
+    Stop();
     try
     {
-        Stop();
         JoinWorker();
     }
-    catch (...)
+    catch (const std::exception& failure) // no thread for the delivering join
     {
+        ReportControlFailure(failure);
     }
 }
 
@@ -287,7 +355,7 @@ void CSequence::ClearCurrentProcess()
 
 void CSequence::FinishRun(bool failed)
 {
-    Guarded([this] { ReleaseCOMInterfaces(); });
+    ReleaseCOMInterfaces();
     Guarded(
         [failed]
         {
@@ -295,6 +363,31 @@ void CSequence::FinishRun(bool failed)
             if (CMessageTarget* mainWnd = app ? app->pGetMainWnd() : nullptr)
                 mainWnd->PostMessage(WM_RECEIVER_LOCAL, 0, failed ? 1 : 0);
         });
+}
+
+void CSequence::RunInteractive(CProcess& process)
+{
+    m_pCurrentProcess.store(&process);
+    CString name = process.sGetName();
+    Report(IDS_EXECUTING, CTestStatus::RUNNING, &process, name.c_str());
+    CInteractiveLoan loan(process, *this);
+    process.Start();
+}
+
+void CSequence::RunSteps()
+{
+    NODEPOS pos;
+    for (CTreeNode* node = pGetFirstSubNode(pos); node; node = pGetNextSubNode(pos))
+    {
+        auto* process = dynamic_cast<CProcess*>(node);
+        m_pCurrentProcess.store(process);
+        if (process && process->bIsEnabled())
+        {
+            CString name = process->sGetName();
+            Report(IDS_EXECUTING, CTestStatus::RUNNING, process, name.c_str());
+            process->Start();
+        }
+    }
 }
 
 void CSequence::RunSequence()
@@ -305,72 +398,55 @@ void CSequence::RunSequence()
         STOPPED,
         FAILED
     } outcome = ENDED;
-    bool bStateEnded = false;
+    // A failure to show once the run is over (the dialog waiting for the
+    // run event may close meanwhile).
+    std::unique_ptr<CException> failure;
     try
     {
         Report(IDS_STARTING_EXECUTION, CTestStatus::RUNNING);
         if (CProcess* interactive = m_pInteractiveProcess.load())
-        {
-            m_pCurrentProcess.store(interactive);
-            CString name = interactive->sGetName();
-            Report(IDS_EXECUTING, CTestStatus::RUNNING, interactive, name.c_str());
-            interactive->SetInteractive(true);
-            interactive->SetParent(this);
-            interactive->Start();
-            interactive->SetInteractive(false);
-            interactive->SetParent(nullptr);
-        }
+            RunInteractive(*interactive);
         else
-        {
-            NODEPOS pos;
-            for (CTreeNode* node = pGetFirstSubNode(pos); node; node = pGetNextSubNode(pos))
-            {
-                auto* process = dynamic_cast<CProcess*>(node);
-                m_pCurrentProcess.store(process);
-                if (process && process->bIsEnabled())
-                {
-                    CString name = process->sGetName();
-                    Report(IDS_EXECUTING, CTestStatus::RUNNING, process, name.c_str());
-                    process->Start();
-                }
-            }
-        }
+            RunSteps();
     }
     catch (CProcess::STATUS_EXCEPTION)
     {
         outcome = STOPPED;
     }
-    catch (CException& e)
+    catch (const CUserException&) // resources not available: an error without a box
     {
         outcome = FAILED;
-        // The run is over before the box is shown: the dialog waiting for
-        // the run event may close meanwhile.
-        EndRunState();
-        bStateEnded = true;
-        if (!dynamic_cast<CUserException*>(&e))
-            Guarded([&e] { ExceptionMessage(IDS_ERROR, &e, nullptr); });
     }
-    catch (...)
+    catch (const CException& e)
+    {
+        outcome = FAILED;
+        failure = e.Clone();
+    }
+    catch (...) // any other failure ends the run as an error, without a box
     {
         outcome = FAILED;
     }
 
+    // The run touches its processes no more once it is declared over: the
+    // test may then replace, save or free them.
+    if (outcome == ENDED)
+        m_pCurrentProcess.store(nullptr);
+    else
+        ClearCurrentProcess();
     // The run state is cleared before the run event is set, so that a Start
     // made as soon as the event is seen starts a new run.
-    if (!bStateEnded)
-        EndRunState();
+    EndRunState();
+    if (failure)
+        Guarded([&failure] { ExceptionMessage(IDS_ERROR, failure.get(), nullptr); });
     switch (outcome)
     {
     case ENDED:
-        m_pCurrentProcess.store(nullptr);
         Guarded([this] { Report(IDS_DONE, CTestStatus::FINISHED); });
         break;
     case STOPPED:
-        Guarded([this] { ClearCurrentProcess(); });
         Guarded([this] { Report(IDS_EXECUTION_STOPPED, CTestStatus::FINISHED); });
         break;
     case FAILED:
-        Guarded([this] { ClearCurrentProcess(); });
         Guarded(
             [this]
             {

@@ -29,6 +29,25 @@
 // event is set at the end, so a Start made after that event starts a new run.
 // Destroying a sequence during a run first stops it and waits for the worker
 // while the calling thread goes on delivering its messages.
+//
+// What a run borrows it gives back on every way out (end, stop, failure)
+// before the run state is cleared: the interactive process runs with the
+// sequence as its parent and its interactive flag set, and gets its former
+// parent and a cleared flag back; the current process is cleared. A process
+// that the test replaces while a run may still execute it (running or
+// paused) is handed to the sequence (DeleteAfterRun), which frees it only
+// once the worker has been joined.
+//
+// Holding a run still: the controlling thread may work on the test's data
+// (a save) only while no run changes them: when no run is active, or while
+// the worker waits in a pause (HoldStill). The worker marks that wait
+// (CPausedWorker); once the wait ends it goes on only after such a hold has
+// been released. Only the controlling thread resumes or stops a paused run,
+// so a hold taken on that thread cannot race with a resume.
+//
+// Threads: everything here is called on the controlling (user-interface)
+// thread, except what the worker itself runs (RunSequence, ShowStatus,
+// CPausedWorker).
 
 #include "platform/MessageQueue.h"
 #include "platform/String.h"
@@ -36,8 +55,11 @@
 #include "toolwell/TestStatus.h"
 
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 class CProcess;
 class CSession;
@@ -90,6 +112,37 @@ public:
     // The process the worker is running; null outside a run.
     CProcess* pGetCurrentProcess() const { return m_pCurrentProcess.load(); }
 
+    // Takes a process the test no longer holds (an interactive process it
+    // replaced). Deleted at once when no run is active (a worker that is
+    // just ending is joined first); otherwise kept until the worker has
+    // been joined (the next Start, StopAndWait, the sequence's end), so that
+    // a run executing it, running or paused, never sees it freed.
+    void DeleteAfterRun(std::unique_ptr<CProcess> process);
+
+    // Holds the test's data still for work of the controlling thread (a
+    // save). Owns its lock when no run can change the data until it is
+    // released: no run is active (a worker that is just ending is joined
+    // first), or, with pausedRunToo, the worker has marked its pause (before
+    // it reported "Paused") and cannot leave it while the hold lasts. Owns
+    // nothing while a run is working.
+    std::unique_lock<std::mutex> HoldStill(bool pausedRunToo);
+
+    // Made by the worker (CProcess::Pause) from just before it reports
+    // "Paused" until its wait for a resume or a stop ends; on a thread that
+    // runs no sequence it does nothing. Its end waits for a HoldStill of the
+    // controlling thread to be released.
+    class CPausedWorker
+    {
+    public:
+        CPausedWorker();
+        ~CPausedWorker();
+        CPausedWorker(const CPausedWorker&) = delete;
+        CPausedWorker& operator=(const CPausedWorker&) = delete;
+
+    private:
+        CSequence* m_pSequence;
+    };
+
 protected:
     CSequence(const CSequence& other, bool basePart);
     void CreateProps(bool force) override;
@@ -107,6 +160,12 @@ private:
     void ClearCurrentProcess();
     // The worker's last steps: instruments released, WM_RECEIVER_LOCAL posted.
     void FinishRun(bool failed);
+    // Runs the interactive process alone, lent to the run (see Lifetime).
+    void RunInteractive(CProcess& process);
+    // Runs every enabled step in order.
+    void RunSteps();
+    // Tells the user that a run request failed (GUI thread).
+    static void ReportControlFailure(const std::exception& failure);
     void Report(unsigned int textId, CTestStatus::RUN_STATE state, CTreeNode* node = nullptr,
                 const char* p1 = nullptr);
     // Joins a worker that has ended or is ending, delivering messages meanwhile.
@@ -118,4 +177,10 @@ private:
     std::atomic<bool> m_bRunActive{false};
     std::atomic<CProcess*> m_pCurrentProcess{nullptr};
     std::atomic<CProcess*> m_pInteractiveProcess{nullptr};
+    // The worker waits in a pause (CPausedWorker).
+    std::atomic<bool> m_bPaused{false};
+    // Held by HoldStill; a worker leaving a pause passes it.
+    std::mutex m_stillGate;
+    // Replaced processes that a run may still execute; controlling thread only.
+    std::vector<std::unique_ptr<CProcess>> m_afterRun;
 };

@@ -11,6 +11,7 @@
 #include "ordovan/TestResourceFolder.h"
 #include "ordovan/TestSetup.h"
 #include "persist/DB.h"
+#include "persist/EMCException.h"
 #include "persist/RecordLock.h"
 #include "platform/Messages.h"
 #include "platform/ResourceStrings.h"
@@ -117,63 +118,45 @@ CSession::CSession(bool basePart) : CTreeNode(true)
 
 CSession::~CSession()
 {
-    try
-    {
-        // The worker uses the test (views, run events, traces): it ends first.
-        if (m_pSequence)
-            m_pSequence->StopAndWait();
-    }
-    catch (...)
-    {
-    }
-    try
-    {
-        if (m_pResources)
-            m_pResources->RemoveClient(this);
-    }
-    catch (...)
-    {
-    }
+    // The worker uses the test (views, run events, traces): it ends first.
+    if (m_pSequence)
+        m_pSequence->StopAndWait();
+    if (m_pResources)
+        m_pResources->RemoveClient(this);
     try
     {
         CProxyNode* link = pGetAmbientLink();
         if (link && m_pSignalList && link->pGetEmbeddedResource() == m_pSignalList)
             link->SetEmbeddedResource(nullptr, false);
     }
-    catch (...)
+    catch (const std::exception&) // the folder could not be read: nothing embeds the list then
     {
     }
-    try
+    m_children.clear();
+    for (CTestResourceFolder** folder :
+         {&m_pEquipment, &m_pPaths, &m_pLimitLines, &m_pAmbientLists})
     {
-        m_children.clear();
-        for (CTestResourceFolder** folder :
-             {&m_pEquipment, &m_pPaths, &m_pLimitLines, &m_pAmbientLists})
-        {
-            delete *folder;
-            *folder = nullptr;
-        }
-        delete m_pSequence;
-        m_pSequence = nullptr;
-        for (CProcess** process :
-             {&m_pInteractiveCompositeSweep, &m_pInteractiveMeasure, &m_pInteractiveReport,
-              &m_pInteractiveTraceToList, &m_pInteractiveRosteless, &m_pInteractiveGraphProcess})
-        {
-            delete *process;
-            *process = nullptr;
-        }
-        for (CCompositeTrace* trace : m_CompositeTraces)
-            delete trace;
-        m_CompositeTraces.clear();
-        delete m_pSignalList;
-        m_pSignalList = nullptr;
-        delete m_pUndoMgr;
-        m_pUndoMgr = nullptr;
-        delete m_pDB;
-        m_pDB = nullptr;
+        delete *folder;
+        *folder = nullptr;
     }
-    catch (...)
+    delete m_pSequence;
+    m_pSequence = nullptr;
+    for (CProcess** process :
+         {&m_pInteractiveCompositeSweep, &m_pInteractiveMeasure, &m_pInteractiveReport,
+          &m_pInteractiveTraceToList, &m_pInteractiveRosteless, &m_pInteractiveGraphProcess})
     {
+        delete *process;
+        *process = nullptr;
     }
+    for (CCompositeTrace* trace : m_CompositeTraces)
+        delete trace;
+    m_CompositeTraces.clear();
+    delete m_pSignalList;
+    m_pSignalList = nullptr;
+    delete m_pUndoMgr;
+    m_pUndoMgr = nullptr;
+    delete m_pDB;
+    m_pDB = nullptr;
 }
 
 void CSession::CreateProps(bool force)
@@ -225,16 +208,12 @@ void CSession::SetResources(CMeasurementResources* resources)
 {
     if (!resources)
         return;
-    try
-    {
-        if (m_pResources)
-            m_pResources->RemoveClient(this);
-        m_pResources = resources;
-        m_pResources->AddClient(this);
-    }
-    catch (...)
-    {
-    }
+    if (m_pResources)
+        m_pResources->RemoveClient(this);
+    m_pResources = resources;
+    // Out of memory here passes to the caller: a test that silently missed
+    // the library's changes would be worse.
+    m_pResources->AddClient(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -319,7 +298,7 @@ CString CSession::sGetActivePath() const
         if (CTreeNode* first = m_pPaths->pGetFirstSubNode(pos))
             return first->sGetName();
     }
-    catch (...)
+    catch (const std::exception&) // the folder could not be read: the stored name stands
     {
     }
     return m_strActivePathName;
@@ -415,8 +394,15 @@ void CSession::SetProcess(CProcess*& member, CProcess* process)
 {
     if (!process || process == member)
         return;
-    delete member;
+    std::unique_ptr<CProcess> replaced(member);
     member = process;
+    if (!m_pSequence)
+        return;
+    // The sequence runs the test's process of that role from now on; a run
+    // that may still execute the replaced one keeps it until it has ended.
+    if (replaced && m_pSequence->pGetInteractiveProcess() == replaced.get())
+        m_pSequence->SetInteractiveProcess(process);
+    m_pSequence->DeleteAfterRun(std::move(replaced));
 }
 
 void CSession::SetInteractiveCompositeSweep(CProcess* process)
@@ -573,8 +559,22 @@ bool CSession::bHeldElsewhere(CDB* db) const
     }
 }
 
+std::unique_lock<std::mutex> CSession::HoldRunStill(bool pausedRunToo) const
+{
+    std::unique_lock<std::mutex> hold;
+    if (!m_pSequence)
+        return hold;
+    hold = m_pSequence->HoldStill(pausedRunToo);
+    if (!hold.owns_lock())
+        throw CEMCException(sText(IDS_TEST_RUNNING));
+    return hold;
+}
+
 void CSession::Save(CDB* db, bool release, bool force)
 {
+    // A working run changes the traces, the signals and its steps: refused.
+    const std::unique_lock<std::mutex> still = HoldRunStill(true);
+
     // Resources embedded and devices cloned only for this save.
     std::vector<CString> names;
     std::vector<CTreeNode*> nodes;
@@ -755,6 +755,9 @@ void CSession::SaveTestSetup(CTestSetup* setup)
 {
     if (!setup)
         return;
+    // The sequence and the processes change parents here: not under a run,
+    // not even a paused one (its worker still walks them when it goes on).
+    const std::unique_lock<std::mutex> still = HoldRunStill(false);
     // The setup's former nodes are its own: they go.
     {
         NODEPOS pos;
@@ -1373,7 +1376,7 @@ void CSession::InsertAmbient(const std::vector<CSignal*>& signals)
         {
             clone = signal ? signal->pClone() : nullptr;
         }
-        catch (...)
+        catch (const std::exception&) // out of memory: the clones made so far are added
         {
             clone = nullptr;
         }

@@ -25,6 +25,10 @@
 // its signal list (the test hands it to both). The worker takes it
 // exclusively while it changes them; views and commands take it shared while
 // they read. Nobody holds it across a synchronous send to another thread.
+// A save does not take it (it sends tree notifications and the traces lock
+// themselves while they are written); it holds the sequence's run still
+// instead: refused while a run works, a paused run kept in its pause until
+// the save has ended (CSequence::HoldStill).
 //
 // Record lock: the open test keeps its root row locked in its database from
 // the locking Restore on, and again after every Save (also into a new file),
@@ -55,6 +59,7 @@
 #include <atomic>
 #include <istream>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <shared_mutex>
 #include <vector>
@@ -99,6 +104,7 @@ public:
     static constexpr unsigned int IDS_RUN_SWEEP_RESTORED = 1106; // "Sweep" (restore)
     static constexpr unsigned int IDS_AB_TRACE_FAILED =
         10096; // "Failed while creating the A - B trace."
+    static constexpr unsigned int IDS_TEST_RUNNING = 3526; // "The test is already running."
     // The margin of a limit line as GetLimitMargins gives it, in dB.
     static constexpr int DEFAULT_LIMIT_MARGIN = -6;
 
@@ -233,8 +239,14 @@ public:
     void SetAmbientLists(CTestResourceFolder* folder);
     // As the folders; the held sequence's run is ended before it is deleted.
     void SetSequence(CSequence* sequence);
-    // A null process or the one held changes nothing; otherwise the held one
-    // is deleted and the new one stored (no dirty marking, no tree child).
+    // The test owns its six interactive processes. A null process or the one
+    // held changes nothing; otherwise the new one is stored (no dirty
+    // marking, no tree child) and the held one deleted. When the sequence
+    // had the held one as its interactive process, it takes the new one. A
+    // run that may still execute the held one (running or paused) keeps it
+    // alive: the sequence frees it once the run's worker has been joined
+    // (CSequence::DeleteAfterRun). A pointer from the getters is valid until
+    // the next setter of that role, or the test's end.
     void SetInteractiveCompositeSweep(CProcess* process);
     void SetInteractiveMeasure(CProcess* process);
     void SetInteractiveReport(CProcess* process);
@@ -279,13 +291,18 @@ public:
     // Embeds copies of the linked library resources and keeps in the
     // equipment folder exactly the devices the paths use, writes the test,
     // then goes back to linking. The root row stays locked afterwards.
+    // Refused while a run works (CEMCException "The test is already
+    // running.", nothing written, the test stays dirty); a paused run is
+    // held in its pause until the save has ended.
     void Save(CDB* db, bool release, bool force) override;
     // Reads the test and rebuilds the tree children; applies the stored run
     // selection. A locking restore of a test that another user holds reads
     // nothing.
     void Restore(CDB* db, bool lock, bool shallow) override;
     // Copies the setup-related part of the test (not the equipment) into a
-    // stored setup, writing it into the setup's database.
+    // stored setup, writing it into the setup's database. Refused while a
+    // run is active, paused included (it moves the run's own sequence and
+    // processes): CEMCException "The test is already running.".
     void SaveTestSetup(CTestSetup* setup);
     // Fills the test from a stored setup (fresh copies of its nodes).
     void RestoreTestSetup(CTestSetup* setup);
@@ -427,7 +444,12 @@ private:
     void SetChild(CHILD_KEY key, CTreeNode* node);
     // The common body of the folder setters.
     void SetFolder(CTestResourceFolder*& member, CHILD_KEY key, CTestResourceFolder* folder);
-    static void SetProcess(CProcess*& member, CProcess* process);
+    void SetProcess(CProcess*& member, CProcess* process);
+    // Holds a run of the sequence still for work on the test's data (a
+    // save): an empty hold without a sequence; CEMCException "The test is
+    // already running." while a run works, and with pausedRunToo false also
+    // while a run is paused (a paused run is held otherwise).
+    std::unique_lock<std::mutex> HoldRunStill(bool pausedRunToo) const;
     template <class T> void SetValue(T& member, const T& value);
     // The library's ambient list that the test's ambient link names; null
     // without a link, with an embedded copy or without a library.

@@ -51,8 +51,9 @@ private:
 };
 
 // A step of nSegments segments with CheckEvents (true, true) after each. It
-// can stop before a segment at a gate (telling the test it got there), loop
-// until stopped, or throw after a segment.
+// can stop before a segment at a gate (telling the test it got there), do
+// work of the test's in each segment, loop until stopped, or throw after a
+// segment; it can tell the test that it was destroyed.
 class CScriptedProcess : public CProcess
 {
 public:
@@ -66,6 +67,11 @@ public:
     CScriptedProcess(const char* name, CRunLog& log, int nSegments = 2, bool enabled = true)
         : CProcess(0, name, enabled, false), m_log(log), m_nSegments(nSegments)
     {
+    }
+    ~CScriptedProcess() override
+    {
+        if (m_pDestroyed)
+            *m_pDestroyed = true;
     }
 
     void Start() override
@@ -83,6 +89,8 @@ public:
                     gate->open.Wait();
                 }
             }
+            if (m_eachSegment)
+                m_eachSegment(i);
             CheckEvents(true, true);
             if (m_throwAfter && i == m_nThrowAfter)
                 m_throwAfter();
@@ -107,6 +115,10 @@ public:
     bool m_bEndless = false;
     int m_nThrowAfter = 0;
     std::function<void()> m_throwAfter;
+    // Runs in each segment before the check for requests (worker thread).
+    std::function<void(int)> m_eachSegment;
+    // Set when the process is destroyed.
+    bool* m_pDestroyed = nullptr;
     bool m_bResourcesAvailable = true;
     bool m_bInteractiveSeen = false;
     CTreeNode* m_pParentSeen = nullptr;
@@ -171,12 +183,15 @@ protected:
         m_pMainWnd = std::make_unique<CFakeMainWindow>(m_loop.Queue());
         m_pMainWnd->SetViews({m_pMainWnd.get()});
         m_pMainWnd->SetHandler(
-            [this](UINT message, WPARAM, LPARAM)
+            [this](UINT message, WPARAM, LPARAM lParam)
             {
                 if (message == WM_RECEIVER_LOCAL)
                     m_runEnded.Set();
                 if (message == WM_CONTINUE_COMPLETE)
                     m_continued.Set();
+                if (message == WM_PROCESS_STATUS && lParam &&
+                    reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::PAUSED)
+                    m_pausedShown.Set();
                 return LRESULT(0);
             });
         m_app.m_pMainWnd = m_pMainWnd.get();
@@ -190,6 +205,16 @@ protected:
     {
         DeleteSession();
         m_loop.Invoke([this] { m_pMainWnd.reset(); });
+    }
+
+    // A new test with an empty sequence in place of the one held.
+    void NewSession()
+    {
+        DeleteSession();
+        m_pSession = new CSession(false);
+        m_pSequence = new CSequence(false);
+        m_pSession->SetSequence(m_pSequence);
+        m_app.m_pSession = m_pSession;
     }
 
     void DeleteSession()
@@ -258,4 +283,6 @@ protected:
     CRunLog m_log;
     CEvent m_runEnded;
     CEvent m_continued;
+    // Set when a step's "Paused" reaches the main window.
+    CEvent m_pausedShown;
 };

@@ -164,11 +164,7 @@ TEST_F(Sequence, FailingRunIsReportedAsAbortedWithLParam1)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DeleteSession();
-        m_pSession = new CSession(false);
-        m_pSequence = new CSequence(false);
-        m_pSession->SetSequence(m_pSequence);
-        m_app.m_pSession = m_pSession;
+        NewSession();
         CScriptedProcess* a = pAddProcess("A", 3);
         pAddProcess("B");
         a->m_nThrowAfter = 1;
@@ -235,12 +231,7 @@ TEST_F(Sequence, DestroyingTheTestDuringARunStopsAndJoinsTheWorker)
         SCOPED_TRACE(c.name);
         CRecordingRunDevices devices;
         if (!m_pSession)
-        {
-            m_pSession = new CSession(false);
-            m_pSequence = new CSequence(false);
-            m_pSession->SetSequence(m_pSequence);
-            m_app.m_pSession = m_pSession;
-        }
+            NewSession();
         CScriptedProcess* a = pAddProcess("A");
         a->m_bEndless = true;
         Watch();
