@@ -45,7 +45,7 @@ CTreeNode* CAmbientListFolder::pClone() const
     {
         return new CAmbientListFolder(*this, false);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }

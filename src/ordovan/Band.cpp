@@ -87,7 +87,7 @@ CTreeNode* CBand::pClone() const
     {
         return new CBand(*this);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }

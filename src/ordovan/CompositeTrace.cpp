@@ -1236,7 +1236,7 @@ void CCompositeTrace::Restore(CDB* db, bool lock, bool shallow)
                 {
                     trace->TakeImages();
                 }
-                catch (...)
+                catch (const std::exception&) // runs while unwinding: reported by emptiness
                 {
                     // Out of memory while rebuilding: the trace stays empty.
                     trace->m_points.clear();

@@ -29,7 +29,7 @@ CMeasurementResources::~CMeasurementResources()
             UpdateViewsNodeDeleted(nullptr, node);
         UpdateViewsNodeDeleted(nullptr, this);
     }
-    catch (...)
+    catch (const std::exception&) // the library goes whatever a view makes of it
     {
     }
     m_views.clear();
@@ -86,15 +86,21 @@ void CMeasurementResources::RemoveView(CMessageTarget* view)
 void CMeasurementResources::MessageAllViews(const CMessageTarget* sender, UINT message,
                                             WPARAM wParam, LPARAM lParam) const
 {
-    try
+    const std::vector<CMessageTarget*> views = m_views;
+    for (CMessageTarget* view : views)
     {
-        const std::vector<CMessageTarget*> views = m_views;
-        for (CMessageTarget* view : views)
-            if (view != sender)
-                view->SendMessage(message, wParam, lParam);
-    }
-    catch (...)
-    {
+        if (view == sender)
+            continue;
+        // A view whose handler fails must not keep the change from the
+        // others (one that missed a deletion would keep a dead pointer).
+        // Anything but a failure, a run's stop request above all, passes.
+        try
+        {
+            view->SendMessage(message, wParam, lParam);
+        }
+        catch (const std::exception&) // see above
+        {
+        }
     }
 }
 
@@ -110,14 +116,9 @@ void CMeasurementResources::RemoveClient(const CResourceClient* client)
 
 void CMeasurementResources::GetClients(std::vector<CResourceClient*>& clients) const
 {
-    try
-    {
-        for (const CResourceClient* client : m_clients)
-            clients.push_back(const_cast<CResourceClient*>(client));
-    }
-    catch (...)
-    {
-    }
+    // Out of memory passes: a caller that told only some clients would not know.
+    for (const CResourceClient* client : m_clients)
+        clients.push_back(const_cast<CResourceClient*>(client));
 }
 
 CTreeNode* CMeasurementResources::pGetNodeFromPath(const CProxyNode* link)

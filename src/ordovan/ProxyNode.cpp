@@ -62,13 +62,7 @@ CProxyNode::~CProxyNode()
     {
         if (!copy)
             continue;
-        try
-        {
-            copy->SetOwner(nullptr);
-        }
-        catch (...)
-        {
-        }
+        copy->SetOwner(nullptr);
         if (m_bOwning)
             delete copy;
     }
@@ -90,7 +84,7 @@ CTreeNode* CProxyNode::pClone() const
     {
         return new CProxyNode(*this, false);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }
@@ -186,15 +180,7 @@ void CProxyNode::SetEmbeddedResource(CTreeNode* node, bool owning)
         m_pEmbedded = node;
     }
     if (m_pEmbedded)
-    {
-        try
-        {
-            m_pEmbedded->SetOwner(this);
-        }
-        catch (...)
-        {
-        }
-    }
+        m_pEmbedded->SetOwner(this);
     m_bOwning = owning;
     if (!changed)
         return;
@@ -207,7 +193,7 @@ void CProxyNode::SetEmbeddedResource(CTreeNode* node, bool owning)
         }
         UpdateViewsNodeModified(nullptr, this, nullptr);
     }
-    catch (...)
+    catch (const std::exception&) // the views' trouble does not undo the link's change
     {
     }
 }
@@ -230,7 +216,7 @@ void CProxyNode::SetName(const CString& name)
         {
             m_pEmbedded->SetName(name);
         }
-        catch (...)
+        catch (const std::exception&) // the link is renamed even when its copy is not
         {
         }
     }

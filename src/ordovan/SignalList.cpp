@@ -142,31 +142,30 @@ void CSignalList::MessageAllViews(const CMessageTarget* sender, UINT message, WP
                                   LPARAM lParam) const
 {
     DebugMessage("CSignalList::MessageAllViews: Start.");
-    try
-    {
-        m_views.MessageAllViews(sender, message, wParam, lParam);
-        CTreeNode::MessageAllViews(sender, message, wParam, lParam);
-    }
-    catch (...)
-    {
-    }
+    // Neither walk lets a view's failure out (each view is told on its own).
+    m_views.MessageAllViews(sender, message, wParam, lParam);
+    CTreeNode::MessageAllViews(sender, message, wParam, lParam);
     DebugMessage("CSignalList::MessageAllViews: End.");
 }
 
 void CSignalList::NotifyTreeViews(CNodeSender sender, const Published& published)
 {
+    // The vectors live on the caller's side: they are published only while
+    // the tree views are told, however the telling ends. A view's failure
+    // does not leave the notification.
+    struct CUnpublish
+    {
+        CSignalList& list;
+        ~CUnpublish()
+        {
+            list.m_pDeleted = list.m_pInserted = list.m_pModified = list.m_pNewValues = nullptr;
+        }
+    } unpublish{*this};
     m_pDeleted = published.deleted;
     m_pInserted = published.inserted;
     m_pModified = published.modified;
     m_pNewValues = published.newValues;
-    try
-    {
-        UpdateViewsNodeModified(sender, this, nullptr);
-    }
-    catch (...)
-    {
-    }
-    m_pDeleted = m_pInserted = m_pModified = m_pNewValues = nullptr;
+    UpdateViewsNodeModified(sender, this, nullptr);
 }
 
 void CSignalList::GetModifiedSignals(const std::vector<CSignal*>*& deleted,
@@ -760,7 +759,7 @@ bool CSignalList::bIsEqual(const CPersists& other, bool ambientsOnly) const
         return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
                           [](const CSignal* a, const CSignal* b) { return *a == *b; });
     }
-    catch (...)
+    catch (const std::exception&) // out of memory for the comparison: not known to be equal
     {
         return false;
     }

@@ -35,7 +35,7 @@ CTreeNode* CSignalPath::pClone() const
     {
         return new CSignalPath(*this, false);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }

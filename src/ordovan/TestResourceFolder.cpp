@@ -55,7 +55,7 @@ CTreeNode* CTestResourceFolder::pClone() const
     {
         return new CTestResourceFolder(*this, false);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }

@@ -56,7 +56,7 @@ CTreeNode* CTestSetup::pClone() const
     {
         return new CTestSetup(*this, false);
     }
-    catch (...)
+    catch (const std::exception&) // construction failed: out of memory or our own failure
     {
         return nullptr;
     }

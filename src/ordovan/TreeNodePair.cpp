@@ -4,6 +4,7 @@
 #include "ordovan/SignalPath.h"
 #include "platform/ResourceStrings.h"
 #include "toolwell/AppAccess.h"
+#include "toolwell/MessageFunctions.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +12,7 @@
 namespace
 {
 constexpr unsigned int IDS_SIGNAL_PATHS = 367; // "Signal Paths"
+constexpr unsigned int IDS_ERROR = 4825;       // "Error:\n"
 
 // The sub-nodes of a node, in order (a copy: the walk may change the node).
 std::vector<CTreeNode*> SubNodes(CTreeNode* node)
@@ -68,16 +70,8 @@ CTreeNodePair::~CTreeNodePair()
 {
     m_pViews.reset();
     for (CTreeNode* node : {m_pFirst, m_pSecond})
-    {
-        try
-        {
-            if (node)
-                node->SetOwner(nullptr);
-        }
-        catch (...)
-        {
-        }
-    }
+        if (node)
+            node->SetOwner(nullptr);
     if (dynamic_cast<CTreeNodePair*>(m_pFirst))
         delete m_pFirst;
     if (dynamic_cast<CTreeNodePair*>(m_pSecond))
@@ -105,14 +99,8 @@ void CTreeNodePair::SetSide(SIDE side, CTreeNode* node)
     CTreeNode*& held = Side(side);
     if (node == held)
         return;
-    try
-    {
-        if (held)
-            held->SetOwner(nullptr);
-    }
-    catch (...)
-    {
-    }
+    if (held)
+        held->SetOwner(nullptr);
     held = node;
     if (node)
     {
@@ -280,7 +268,7 @@ void CTreeNodePair::SetName(const CString& name)
                 if (node)
                     node->SetName(name);
             }
-            catch (...)
+            catch (const std::exception&) // the other side is renamed even when this one fails
             {
             }
         }
@@ -355,7 +343,7 @@ void CTreeNodePair::Enable(bool enable)
             if (m_pSecond)
                 m_pSecond->Enable(enable);
         }
-        catch (...)
+        catch (const std::exception&) // a failing first side skips the second; the views are told
         {
         }
     }
@@ -382,7 +370,7 @@ void CTreeNodePair::SetValid(bool valid)
             if (m_pSecond)
                 m_pSecond->SetValid(valid);
         }
-        catch (...)
+        catch (const std::exception&) // a failing first side skips the second; the views are told
         {
         }
     }
@@ -474,7 +462,7 @@ void CTreeNodePair::RemoveSubNode(CTreeNode* node)
         if (m_pSecond && pair->m_pSecond)
             m_pSecond->RemoveSubNode(pair->m_pSecond);
     }
-    catch (...)
+    catch (const std::exception&) // the first side is still removed; this one keeps its node
     {
     }
     try
@@ -482,7 +470,7 @@ void CTreeNodePair::RemoveSubNode(CTreeNode* node)
         if (m_pFirst && pair->m_pFirst)
             m_pFirst->RemoveSubNode(pair->m_pFirst);
     }
-    catch (...)
+    catch (const std::exception&) // the pair is gone from the merged tree; this side keeps its node
     {
     }
 }
@@ -828,8 +816,10 @@ void CTreeNodePair::ResourceRenamed(CTreeNode* node, CString oldName)
             }
             ChangeSigPathEquipName(node);
         }
-        catch (...)
+        catch (const std::exception&
+                   e) // a reference not renamed or saved: told, the views still follow
         {
+            ExceptionMessage(IDS_ERROR, &e);
         }
     }
     UpdateViewsNodeRenamed(nullptr, this, oldName);

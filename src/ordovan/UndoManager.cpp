@@ -53,7 +53,8 @@ CUndoManager::~CUndoManager()
         ClearTreeNodesUndo();
         ClearStack();
     }
-    catch (...)
+    catch (const std::exception&) // out of memory while the stack is taken apart: a destructor
+                                  // cannot report
     {
     }
 }

@@ -6,9 +6,11 @@
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/SignalList.h"
 #include "ordovan/TestResourceFolder.h"
+#include "platform/Messages.h"
 #include "testsupport/RecordingTarget.h"
 
 #include <functional>
+#include <stdexcept>
 
 IMPLEMENT_DYNCREATE(CStoredStep, CProcess)
 
@@ -274,4 +276,30 @@ TEST_F(SessionTest, CapturesAndSnapshotsByName)
     CString text;
     test.GetSnapshot("C", text);
     EXPECT_EQ(text, "new text");
+}
+
+TEST_F(SessionTest, EveryViewHearsOfAChangeWhenOneOfThemFails)
+{
+    CSession test(false);
+    CMeasurementResources library(false);
+    struct Root
+    {
+        const char* name;
+        CTreeNode& node;
+    } roots[] = {{"test", test}, {"library", library}};
+    for (const Root& root : roots)
+    {
+        SCOPED_TRACE(root.name);
+        CRecordingTarget first, failing, last;
+        failing.SetHandler([](UINT, WPARAM, LPARAM) -> LRESULT
+                           { throw std::runtime_error("view failed"); });
+        for (CRecordingTarget* view : {&first, &failing, &last})
+            root.node.AddView(view);
+        EXPECT_NO_THROW(root.node.MessageAllViews(nullptr, WM_TREENODE_MODIFIED, 0, 0));
+        for (CRecordingTarget* view : {&first, &failing, &last})
+        {
+            EXPECT_EQ(view->nCount(WM_TREENODE_MODIFIED), 1u);
+            root.node.RemoveView(view);
+        }
+    }
 }
