@@ -1,0 +1,189 @@
+#pragma once
+// CZRSimulator: the simulated EMI receiver, a driver object as the asset
+// server makes it from the "ZR-Simulator" plug-in. It implements IKorbel and
+// the receiver role IEMIReceiver against a deterministic spectrum (CSpectrum:
+// noise floor plus the configured emitters), and ISimulatorControl for tests.
+//
+// Instrument state: the current state record (automatic settings resolved by
+// the receiver rules), the one kept by SaveState, the marker, the switches
+// (correction, max hold, event logging), two amplitude correction sets, the
+// limit lines by index, and the trace of the last completed sweep.
+//
+// Asynchronous calls (Initialize, Setup, Preset, Sweep) check and take their
+// settings at once, return, and complete on the simulator's own thread
+// (CCompletionThread) after their simulated duration times the configured
+// time scale: a sweep takes the trace of the state it was started with, and
+// every advised sink then gets AEvent with the callback id and the caller's
+// cookie. Abort and Cleanup drop completions not yet sent.
+//
+// Locking: one mutex guards the instrument state and the sinks; every
+// operation may be called from any thread. Sinks are called without the lock.
+// The completion thread is joined when the object is destroyed.
+
+#include "drivers/CallControl.h"
+#include "drivers/CompletionThread.h"
+#include "drivers/SimulatorConfig.h"
+#include "drivers/Spectrum.h"
+#include "korbelhost/EMIReceiver.h"
+#include "korbelhost/Korbel.h"
+#include "korbelhost/KorbelObject.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class CZRSimulator final : public IKorbelObject,
+                           public IKorbel,
+                           public IEMIReceiver,
+                           public ISimulatorControl
+{
+public:
+    explicit CZRSimulator(const CSimulatorConfig& config);
+    ~CZRSimulator() override;
+    CZRSimulator(const CZRSimulator&) = delete;
+    CZRSimulator& operator=(const CZRSimulator&) = delete;
+
+    // IKorbelObject
+    void* QueryInterface(std::string_view iid) override;
+    KSTATUS Advise(std::shared_ptr<IKorbelEvent> sink, long& cookie) override;
+    KSTATUS Unadvise(long cookie) override;
+
+    // IKorbel
+    KSTATUS GetProperty1(std::int16_t& value) override;
+    KSTATUS GetProperty2(std::int16_t& value) override;
+    KSTATUS SystemControl(const CString& assetName) override;
+    KSTATUS SetProperty1(long value) override;
+    KSTATUS Initialize(long cookie) override;
+    KSTATUS Cleanup(long cookie) override;
+    KSTATUS Ping(long cookie) override;
+    KSTATUS GetString1(CString& value) override;
+    KSTATUS GetString2(CString& value) override;
+    KSTATUS GetSerialNumber(CString& serialNumber) override;
+    KSTATUS Abort() override;
+
+    // IEMIReceiver
+    KSTATUS LogEventMsg(int on) override;
+    KSTATUS SetCorrection(int on) override;
+    KSTATUS SetMarker(int on) override;
+    KSTATUS GetCapabilities(__MIDL_IEMIReceiver_0003* capabilities) override;
+    KSTATUS VerifyHardwareModel() override;
+    KSTATUS Setup(long cookie) override;
+    KSTATUS Preset(long cookie) override;
+    KSTATUS GetAvailAmpCorrectionPoints(int& count) override;
+    KSTATUS SendAmpCorrection(const FREQAMP* points, unsigned int count, INTERPOLATION freqScale,
+                              AMPUNITS units, __MIDL_IEMIReceiver_0002 correctionSet) override;
+    KSTATUS ClearAmpCorrection() override;
+    KSTATUS SendLimitLine(const FREQAMPSEGMENT* segments, int count, int margin,
+                          INTERPOLATION freqScale, INTERPOLATION ampScale, int limitIndex) override;
+    KSTATUS SetUsePreamp(int on) override;
+    KSTATUS SetMaxHold(int on) override;
+    KSTATUS RestoreState() override;
+    KSTATUS SaveState() override;
+    KSTATUS SetState(const __MIDL_IEMIReceiver_0004* state, int flag) override;
+    KSTATUS GetState(__MIDL_IEMIReceiver_0004* state) override;
+    KSTATUS GetFreqUncertainty(double start, double stop, float rbw, double& uncertainty) override;
+    KSTATUS GetSpanUncertainty(double span, double freq, double& uncertainty) override;
+    KSTATUS ValidateState(__MIDL_IEMIReceiver_0004* state,
+                          __MIDL_IEMIReceiver_0005* parameter) override;
+    KSTATUS IncrementParameter(__MIDL_IEMIReceiver_0004* state,
+                               __MIDL_IEMIReceiver_0005 parameter) override;
+    KSTATUS DecrementParameter(__MIDL_IEMIReceiver_0004* state,
+                               __MIDL_IEMIReceiver_0005 parameter) override;
+    KSTATUS SetDemod(DEMOD demod, float dwellTime) override;
+    KSTATUS SetContinuousSweep(int on) override;
+    KSTATUS Tune(double start, double stop) override;
+    KSTATUS Sweep(long cookie) override;
+    KSTATUS GetTrace(float* amplitudes, unsigned int& count) override;
+    KSTATUS PositionMarker(double freq) override;
+    KSTATUS GetSignalAtMarker(__MIDL_IEMIReceiver_0001* signal) override;
+    KSTATUS MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
+                          const __MIDL_IEMIReceiver_0004* peakState,
+                          const __MIDL_IEMIReceiver_0004* quasiPeakState,
+                          const __MIDL_IEMIReceiver_0004* averageState) override;
+    KSTATUS GetFrequencyRange(const CString& input, double& start, double& stop) override;
+    KSTATUS ReceiverInputFromFreq(double start, double stop, CString& input) override;
+
+    // ISimulatorControl
+    bool SetFailure(std::string_view operation, KSTATUS status) override;
+    bool SetLostCompletion(std::string_view operation) override;
+    void ClearFaults() override;
+    void SetRecording(bool on) override;
+    std::vector<SimulatorCall> GetRecordedCalls() const override;
+    void ClearRecordedCalls() override;
+
+private:
+    // A trace with the settings it was swept with.
+    struct SweptTrace
+    {
+        double dStart = 0.0;
+        double dStop = 0.0;
+        std::int32_t eSweepStyle = 0;
+        std::vector<float> levels;
+
+        bool bSameSpan(const SweptTrace& other) const
+        {
+            return dStart == other.dStart && dStop == other.dStop &&
+                   eSweepStyle == other.eSweepStyle && levels.size() == other.levels.size();
+        }
+    };
+    struct CorrectionSet
+    {
+        INTERPOLATION scale = INTERPOLATION_LINEAR;
+        std::vector<FREQAMP> points; // by frequency
+    };
+    struct LimitLine
+    {
+        std::vector<FREQAMPSEGMENT> segments;
+        int margin = 0;
+        INTERPOLATION freqScale = INTERPOLATION_NOT_SET;
+        INTERPOLATION ampScale = INTERPOLATION_NOT_SET;
+    };
+
+    // Runs body under the lock unless a failure is injected, and records the
+    // call.
+    template <class Body> KSTATUS Call(const char* operation, const CString& arguments, Body body);
+    // Queues the completion of an asynchronous operation: after seconds,
+    // effect runs under the lock and the sinks get the callback (unless the
+    // operation's completion is to be lost). Called under the lock.
+    void PostCompletion(const char* operation, double seconds, long callbackId, long cookie,
+                        std::function<void()> effect);
+    std::chrono::nanoseconds Scaled(double seconds) const;
+
+    __MIDL_IEMIReceiver_0004 PresetState() const;
+    // The trace a sweep of state gives now (with the correction when on).
+    SweptTrace TraceOf(const __MIDL_IEMIReceiver_0004& state) const;
+    // The correction in dB at a frequency (0 when off or not covered).
+    double dCorrectionAt(double freq) const;
+    void TakeSweep(SweptTrace trace);
+    KSTATUS StepParameter(const char* operation, __MIDL_IEMIReceiver_0004* state,
+                          __MIDL_IEMIReceiver_0005 parameter, int direction);
+    KSTATUS SetSwitch(const char* operation, int on, std::int32_t& flag);
+
+    const CSimulatorConfig m_config;
+    const CSpectrum m_spectrum;
+    CCallControl m_calls;
+
+    mutable std::mutex m_mutex;
+    CString m_sAssetName;
+    __MIDL_IEMIReceiver_0004 m_state;
+    std::optional<__MIDL_IEMIReceiver_0004> m_savedState;
+    std::optional<SweptTrace> m_lastTrace;
+    double m_dMarkerFreq;
+    std::int32_t m_bMarker = 0;
+    std::int32_t m_bCorrection = 0;
+    std::int32_t m_bMaxHold = 0;
+    std::int32_t m_bLogEvents = 0;
+    CorrectionSet m_corrections[2];
+    std::map<int, LimitLine> m_limitLines;
+    std::vector<std::pair<long, std::shared_ptr<IKorbelEvent>>> m_sinks;
+    long m_nLastCookie = 0;
+
+    // Last, so that it is destroyed (and joined) first, while the state its
+    // tasks use still exists.
+    CCompletionThread m_completions;
+};
