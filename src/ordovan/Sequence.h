@@ -92,8 +92,11 @@ public:
     virtual void ShowStatus(const CString* text, double progress, CTestStatus::RUN_STATE state,
                             CTreeNode* node);
 
-    // The process to run alone instead of the steps (not owned); marks the
-    // sequence dirty when it changes.
+    // The process to run alone instead of the steps; marks the sequence
+    // dirty when it changes. Not owned: the owner (the test, for its
+    // interactive processes) keeps it alive while the sequence holds it, and
+    // one it replaces goes to DeleteAfterRun, since a run that started with
+    // it goes on executing it.
     void SetInteractiveProcess(CProcess* process);
     CProcess* pGetInteractiveProcess() const { return m_pInteractiveProcess.load(); }
 
@@ -109,7 +112,8 @@ public:
     // True from Start until the worker has finished its steps (running,
     // paused or stopping).
     bool bIsRunning() const { return m_bRunActive.load(); }
-    // The process the worker is running; null outside a run.
+    // The process the worker is running; null outside a run. Alive while
+    // the run lasts.
     CProcess* pGetCurrentProcess() const { return m_pCurrentProcess.load(); }
 
     // Takes a process the test no longer holds (an interactive process it

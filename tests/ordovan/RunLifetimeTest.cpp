@@ -286,6 +286,7 @@ TEST_F(RunSave, SaveIsRefusedWhileTheWorkerInsertsAndHoldsAPausedRun)
         m_pSession->ClearOIDs();
         m_pSession->Save(&db, true, true);
         db.SetRootOID(m_pSession->GetOID());
+        db.FinishCreate();
         ASSERT_EQ(nSignalsInFile(path), 1u);
 
         m_pausedShown.Reset();
