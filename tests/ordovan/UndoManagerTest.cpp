@@ -228,6 +228,9 @@ TEST_F(UndoTreeNodesTest, ClearTreeNodesUndoKeepsTheOtherItemsInOrder)
     undo.pPeekUndoItem()->GetUndoContents(held);
     EXPECT_EQ(held, (std::vector<CSignal*>{second}));
     EXPECT_EQ(deaths, 0);
+    // The signals count into this test's local: they go before it does.
+    undo.ClearStack();
+    EXPECT_EQ(deaths, 2);
 }
 
 // ---------------------------------------------------------------- traces
