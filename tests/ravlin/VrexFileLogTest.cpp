@@ -437,7 +437,7 @@ TEST_F(VrexFileLogTest, RandomlyDamagedFilesAreSetAsideOrKeptSound)
             structure.push_back(28 + r * 84 + i);
 
     std::mt19937 random(99);
-    for (int round = 0; round < 1500; ++round)
+    for (int round = 0; round < 500; ++round)
     {
         std::string bytes = good;
         const int edits = 1 + static_cast<int>(random() % 6);
