@@ -97,8 +97,7 @@ void CZRSimulator::PostCompletion(const char* operation, double seconds, long ca
                                if (effect)
                                    effect();
                                if (send)
-                                   for (const auto& entry : m_sinks)
-                                       sinks.push_back(entry.second);
+                                   sinks = m_sinks.All();
                            }
                            Deliver(sinks, callbackId, cookie);
                        });
@@ -171,8 +170,7 @@ KSTATUS CZRSimulator::Advise(std::shared_ptr<IKorbelEvent> sink, long& cookie)
     if (!sink)
         return ASSET_E_FAIL;
     std::lock_guard lock(m_mutex);
-    cookie = ++m_nLastCookie;
-    m_sinks.emplace_back(cookie, std::move(sink));
+    cookie = m_sinks.Add(std::move(sink));
     return ASSET_S_OK;
 }
 
@@ -181,13 +179,10 @@ KSTATUS CZRSimulator::Unadvise(long cookie)
     std::shared_ptr<IKorbelEvent> sink;
     {
         std::lock_guard lock(m_mutex);
-        auto it = std::find_if(m_sinks.begin(), m_sinks.end(),
-                               [cookie](const auto& entry) { return entry.first == cookie; });
-        if (it == m_sinks.end())
-            return ASSET_E_FAIL;
-        sink = std::move(it->second);
-        m_sinks.erase(it);
+        sink = m_sinks.Remove(cookie);
     }
+    if (!sink)
+        return ASSET_E_FAIL;
     // A completion that took the sink before it left the list ends first.
     m_completions.WaitForRunningTask();
     return ASSET_S_OK;

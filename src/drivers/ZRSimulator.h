@@ -27,6 +27,7 @@
 #include "korbelhost/EMIReceiver.h"
 #include "korbelhost/Korbel.h"
 #include "korbelhost/KorbelObject.h"
+#include "korbelhost/SinkList.h"
 
 #include <chrono>
 #include <functional>
@@ -180,8 +181,7 @@ private:
     std::int32_t m_bLogEvents = 0;
     CorrectionSet m_corrections[2];
     std::map<int, LimitLine> m_limitLines;
-    std::vector<std::pair<long, std::shared_ptr<IKorbelEvent>>> m_sinks;
-    long m_nLastCookie = 0;
+    CSinkList<IKorbelEvent> m_sinks;
 
     // Last, so that it is destroyed (and joined) first, while the state its
     // tasks use still exists.

@@ -20,6 +20,7 @@
 #include "toolwell/MessageFunctions.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -480,8 +481,39 @@ void CSession::MessageAllViews(const CMessageTarget* sender, UINT message, WPARA
 void CSession::Start()
 {
     m_bProcessAborting.store(false);
-    if (m_pSequence)
-        m_pSequence->Start();
+    if (!m_pSequence)
+        return;
+    if (!m_pSequence->bIsRunning())
+        ReadWhatARunReads();
+    m_pSequence->Start();
+}
+
+void CSession::ReadWhatARunReads()
+{
+    if (m_pDB)
+    {
+        RestoreNotInMemory(m_pDB);
+        ShareDataLock();
+    }
+    CDB* libraryDB = m_pResources ? m_pResources->pGetDB() : nullptr;
+    if (!libraryDB)
+        return;
+    // The links of the test resolve into the library: each linked node is
+    // found and read whole now.
+    std::function<void(CTreeNode*)> visit = [&](CTreeNode* node)
+    {
+        if (auto* link = dynamic_cast<CProxyNode*>(node);
+            link && !link->pGetEmbeddedResource())
+        {
+            if (CTreeNode* linked = link->pGetLinkedNode(m_pResources))
+                linked->RestoreNotInMemory(libraryDB);
+            return;
+        }
+        NODEPOS pos;
+        for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
+            visit(sub);
+    };
+    visit(this);
 }
 
 void CSession::Stop()

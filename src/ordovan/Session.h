@@ -271,6 +271,11 @@ public:
 
     // --- Run control (a sequence is required) ----------------------------
     // Clears the process-aborting flag and starts (or resumes) the sequence.
+    // Before a new run's worker starts, everything of the test that a run
+    // reads lazily (its tree, traces, signals, and the library nodes its
+    // links name) is read here, on the calling (main) thread, so that the
+    // worker never restores objects while the main thread uses them. Throws
+    // CEMCException when that reading fails; the run does not start then.
     void Start();
     void Stop();
     void Pause();
@@ -440,6 +445,8 @@ protected:
     void CreateProps(bool force) override;
 
 private:
+    // Reads, on the calling thread, what a run would otherwise read lazily.
+    void ReadWhatARunReads();
     // Puts node under key (replacing the map entry) with the test as parent.
     void SetChild(CHILD_KEY key, CTreeNode* node);
     // The common body of the folder setters.

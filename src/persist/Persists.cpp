@@ -350,6 +350,22 @@ void CPersists::SetInMemory(bool inMemory)
                 child->SetInMemory(false);
 }
 
+void CPersists::RestoreNotInMemory(CDB* db)
+{
+    if (!db)
+        return;
+    if (!bInMemory())
+    {
+        if (!m_oid.IsEmpty())
+            Restore(db, false, false);
+        return;
+    }
+    for (int i = 0; i < iGetNumProps(); ++i)
+        if (IsOwnedObjectMember(Prop(i)))
+            if (CPersists* child = pGetChild(i))
+                child->RestoreNotInMemory(db);
+}
+
 void CPersists::ClearOIDs()
 {
     m_oid = COID();

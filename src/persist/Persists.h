@@ -92,6 +92,11 @@ public:
     // children. With lock the object's row stays locked and held.
     virtual void Restore(CDB* db, bool lock, bool shallow);
     virtual void ReleaseLock(CDB* db);
+    // Reads, whole, every object of this object's tree (it and what it owns)
+    // that is not in memory yet; objects already in memory and new objects
+    // are left as they are. Used before another thread may read the tree,
+    // so that no getter on that thread restores lazily.
+    virtual void RestoreNotInMemory(CDB* db);
     // Forgets the identifiers of the object and its children (they become
     // new, dirty objects).
     virtual void ClearOIDs();

@@ -697,6 +697,20 @@ std::list<CPersists*> CPersistsCollectionBase::ElementObjects() const
     return {};
 }
 
+void CPersistsCollectionBase::RestoreNotInMemory(CDB* db)
+{
+    if (!bInMemory())
+    {
+        CPersists::RestoreNotInMemory(db);
+        return;
+    }
+    // Objects the collection only refers to belong to another tree.
+    if (!GetCollFlags(true).bOwnedObjects())
+        return;
+    for (CPersists* p : ElementObjects())
+        p->RestoreNotInMemory(db);
+}
+
 void CPersistsCollectionBase::ClearOIDs()
 {
     SetOID(COID());

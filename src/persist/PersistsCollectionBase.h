@@ -108,6 +108,9 @@ public:
     // the members of the collection object itself.
     // The collection and its element objects become new, unsaved objects.
     void ClearOIDs() override;
+    // The collection's rows when they were not read, else the element
+    // objects it owns.
+    void RestoreNotInMemory(CDB* db) override;
     // The own flag; with recurse, also that of every element object.
     void SetReadOnly(bool readOnly, bool recurse) override;
     // The own flag; with deep, also true when an element object is dirty.

@@ -408,3 +408,35 @@ TEST_F(SaveSafetyTest, OneThreadAtATimeRunsOperationsOnAFile)
 #endif
 }
 } // namespace
+
+namespace
+{
+TEST_F(SaveSafetyTest, ATreeReadBeforeARunNeedsNoLazyReadsLater)
+{
+    {
+        auto root = MakeRoot("root", 7);
+        root->m_embedded.m_strLabel = "embedded";
+        CDB db;
+        SaveAs(*root, db, m_path);
+    }
+    CDB db;
+    db.Open(m_path);
+    CPtAll back;
+    back.SetInMemory(false);
+    back.SetOID(db.GetRootOID());
+    back.Restore(&db, false, true); // shallow: what the root owns is not read
+    ASSERT_NE(back.m_pPointer, nullptr);
+    ASSERT_FALSE(back.m_pPointer->bInMemory());
+    // A new object in the tree (never saved) is left as it is.
+    back.m_pShared = new CPtLeaf;
+    back.m_pShared->m_nValue = 99;
+
+    back.RestoreNotInMemory(&db);
+    db.Close(); // nothing is read from the file any more
+    EXPECT_TRUE(back.m_pPointer->bInMemory());
+    EXPECT_EQ(back.m_pPointer->m_nValue, 7);
+    EXPECT_EQ(back.m_embedded.m_strLabel, "embedded");
+    EXPECT_EQ(back.m_pShared->m_nValue, 99);
+    EXPECT_TRUE(back.m_pShared->GetOID().IsEmpty());
+}
+} // namespace
