@@ -79,6 +79,15 @@ std::string TimeText()
     return CString::Formatted("%02d %02d %02d", local.tm_hour, local.tm_min, local.tm_sec).str();
 }
 
+// Takes the log's lock, waiting at most LOCK_TIMEOUT. The wait is measured
+// on the system clock: g++ 12's thread sanitizer does not follow the
+// steady-clock wait (pthread_mutex_clocklock) and then reports the lock's
+// later release as a fault.
+std::unique_lock<std::timed_mutex> LockWithin(std::timed_mutex& mutex)
+{
+    return std::unique_lock(mutex, std::chrono::system_clock::now() + LOCK_TIMEOUT);
+}
+
 std::uint64_t FileSize(int fd)
 {
     struct stat st
@@ -315,7 +324,7 @@ bool CVrexFileLog::bChainIsSound(const Header& header, std::uint64_t bound) cons
 
 bool CVrexFileLog::Append(std::span<const std::uint8_t> data, std::uint32_t& eventId)
 {
-    std::unique_lock lock(m_lock, LOCK_TIMEOUT);
+    auto lock = LockWithin(m_lock);
     if (!lock.owns_lock() || m_fd < 0 || m_mode == Mode::ReadOnly ||
         data.size() > m_limit - HEADER_SIZE - RECORD_HEADER_SIZE)
         return false;
@@ -423,7 +432,7 @@ bool CVrexFileLog::ReadPrevious(std::uint32_t& eventId, std::vector<std::uint8_t
 
 bool CVrexFileLog::bRead(std::uint32_t& eventId, std::vector<std::uint8_t>& data, bool bForward)
 {
-    std::unique_lock lock(m_lock, LOCK_TIMEOUT);
+    auto lock = LockWithin(m_lock);
     if (!lock.owns_lock() || m_fd < 0)
         return false;
     std::uint32_t at = eventId;
