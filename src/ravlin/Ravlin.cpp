@@ -465,43 +465,31 @@ HRESULT CRavlin::ReadHistory(std::int32_t& eventId, EventEntryPtr& entry, bool b
 HRESULT CRavlin::GetEventSourceLocations(int& numSources, std::vector<Loc>& locations,
                                          std::vector<std::uint32_t>& cookies)
 {
-    return Guarded(
-        [&]
-        {
-            std::vector<Loc> foundLocations;
-            std::vector<std::uint32_t> foundCookies;
-            std::lock_guard lock(m_lock);
-            for (const auto& [cookie, slot] : m_sources)
-            {
-                foundLocations.push_back(slot.entry->Location());
-                foundCookies.push_back(cookie);
-            }
-            numSources = static_cast<int>(foundCookies.size());
-            locations = std::move(foundLocations);
-            cookies = std::move(foundCookies);
-            return S_OK;
-        });
+    return Guarded([&] { return ListLocations(m_sources, numSources, locations, cookies); });
 }
 
 HRESULT CRavlin::GetEventSinkLocations(int& numSinks, std::vector<Loc>& locations,
                                        std::vector<std::uint32_t>& cookies)
 {
-    return Guarded(
-        [&]
-        {
-            std::vector<Loc> foundLocations;
-            std::vector<std::uint32_t> foundCookies;
-            std::lock_guard lock(m_lock);
-            for (const auto& [cookie, slot] : m_sinks)
-            {
-                foundLocations.push_back(slot.entry->Location());
-                foundCookies.push_back(cookie);
-            }
-            numSinks = static_cast<int>(foundCookies.size());
-            locations = std::move(foundLocations);
-            cookies = std::move(foundCookies);
-            return S_OK;
-        });
+    return Guarded([&] { return ListLocations(m_sinks, numSinks, locations, cookies); });
+}
+
+template <class Table>
+HRESULT CRavlin::ListLocations(const Table& table, int& count, std::vector<Loc>& locations,
+                               std::vector<std::uint32_t>& cookies)
+{
+    std::vector<Loc> foundLocations;
+    std::vector<std::uint32_t> foundCookies;
+    std::lock_guard lock(m_lock);
+    for (const auto& [cookie, slot] : table)
+    {
+        foundLocations.push_back(slot.entry->Location());
+        foundCookies.push_back(cookie);
+    }
+    count = static_cast<int>(foundCookies.size());
+    locations = std::move(foundLocations);
+    cookies = std::move(foundCookies);
+    return S_OK;
 }
 
 HRESULT CRavlin::GetEventSourceInfo(std::uint32_t cookie, int& numEvents,

@@ -152,8 +152,13 @@ private:
     HRESULT Send(EventCode code, const std::string& description, FileTime timeStamp,
                  std::uint32_t sourceCookie, bool bSkipOwnProcess);
     HRESULT ReadHistory(std::int32_t& eventId, EventEntryPtr& entry, bool bForward);
+    // The locations and cookies of a table, in cookie order.
+    template <class Table>
+    HRESULT ListLocations(const Table& table, int& count, std::vector<Loc>& locations,
+                          std::vector<std::uint32_t>& cookies);
     std::shared_ptr<VrexEventEntry> MakeEntry();
-    // Under the lock: a cookie not in use; false when the owner has no room.
+    // Under the lock: the next cookie not in use; whether the owner may make
+    // another registration; one registration of the owner fewer.
     std::uint32_t NextCookie();
     bool bHasRoom(const std::string& owner) const;
     void Forget(const std::string& owner);

@@ -23,12 +23,14 @@ constexpr std::uint32_t FORMAT_VERSION = 1;
 constexpr std::uint32_t NEXT_FIELD = 8;
 constexpr std::uint32_t PREVIOUS_FIELD = 12;
 
-bool bReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset)
+// Runs pread or pwrite until all size bytes are through; false on an error
+// or at the end of the file.
+template <class Byte, class Transfer>
+bool bWholeAt(Transfer transfer, int fd, Byte* p, std::size_t size, std::uint64_t offset)
 {
-    auto* p = static_cast<char*>(buffer);
     while (size > 0)
     {
-        const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        const ssize_t n = transfer(fd, p, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -40,21 +42,14 @@ bool bReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset)
     return true;
 }
 
+bool bReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset)
+{
+    return bWholeAt(::pread, fd, static_cast<char*>(buffer), size, offset);
+}
+
 bool bWriteAt(int fd, const void* buffer, std::size_t size, std::uint64_t offset)
 {
-    const auto* p = static_cast<const char*>(buffer);
-    while (size > 0)
-    {
-        const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    return bWholeAt(::pwrite, fd, static_cast<const char*>(buffer), size, offset);
 }
 
 std::uint32_t GetU32(const std::uint8_t* p)
