@@ -1,21 +1,19 @@
-// Saving and restoring a tree of persistent objects (about 100,000 rows)
-// beside a plain SQLite bulk insert and select of the same rows. Each
-// benchmark also times its plain counterpart (outside the measured time) and
-// reports the ratio as the counter "x_plain".
+// Saving and restoring a tree of persistent objects (100,000 rows) beside
+// plain SQLite writing and reading the very same file: the same schema and
+// indexes and the same rows, written in one transaction through prepared
+// statements, and read with every column copied into memory. Both sides open
+// and close the file in their measured time; medians of five warm runs.
+// Goals: save and restore at most 2x plain SQLite.
 
+#include "benchsupport/PlainDatabase.h"
 #include "persist/DB.h"
 #include "persist/Persists.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -89,163 +87,95 @@ std::unique_ptr<CBenchNode> BuildTree(int n)
     return root;
 }
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "persistobj-bench-XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(m_dir); }
-    CString File(const char* name) const { return CString((m_dir / name).string()); }
+constexpr double SAVE_GOAL = 2.0;
+constexpr double RESTORE_GOAL = 2.0;
 
-private:
-    std::filesystem::path m_dir;
-};
-
-double Seconds(std::chrono::steady_clock::time_point since)
+// Saves a new tree into a new file as the application saves a test.
+double SaveTree(const std::string& path)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// The same rows with plain SQLite: the same table and columns, one prepared
-// insert in one transaction (WAL, synchronous NORMAL as the database layer).
-sqlite3* OpenPlain(const CString& path)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-        throw std::runtime_error("open");
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                 nullptr);
-    return db;
-}
-
-double PlainInsert(const CString& path)
-{
-    sqlite3* db = OpenPlain(path);
-    sqlite3_exec(db,
-                 "CREATE TABLE \"CBenchNode\" (\"OID\" CURRENCY_INT NOT NULL, \"Name\" MEMO_TEXT, "
-                 "\"Count\" LONG_INT, \"Value\" DOUBLE, \"Child 0 OID\" CURRENCY_INT, "
-                 "\"Child 1 OID\" CURRENCY_INT, \"Child 2 OID\" CURRENCY_INT, \"Child 3 OID\" "
-                 "CURRENCY_INT); CREATE UNIQUE INDEX \"CBenchNode:Main OID Index\" ON "
-                 "\"CBenchNode\" (\"OID\")",
-                 nullptr, nullptr, nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO \"CBenchNode\" VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &st,
-                       nullptr);
-    for (int i = 0; i < NODES; ++i)
-    {
-        const std::string name = "node " + std::to_string(i) + " of the benchmark tree";
-        sqlite3_bind_int64(st, 1, -9223372036830120000 + i * 10000000LL);
-        sqlite3_bind_text(st, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 3, i);
-        sqlite3_bind_double(st, 4, i * 0.5);
-        for (int c = 0; c < FAN_OUT; ++c)
+    auto root = BuildTree(NODES);
+    const double seconds = plain::Seconds(
+        [&]
         {
-            const long long child = static_cast<long long>(i) * FAN_OUT + c + 1;
-            sqlite3_bind_int64(st, 5 + c,
-                               child < NODES ? -9223372036830120000 + child * 10000000LL : 0);
-        }
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double seconds = Seconds(start);
-    sqlite3_close(db);
-    return seconds;
-}
-
-double PlainSelect(const CString& path)
-{
-    sqlite3* db = OpenPlain(path);
-    const auto start = std::chrono::steady_clock::now();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM \"CBenchNode\"", -1, &st, nullptr);
-    long long sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-    {
-        sum += sqlite3_column_int64(st, 0);
-        sum += sqlite3_column_bytes(st, 1);
-        sum += sqlite3_column_int(st, 2);
-        sum += static_cast<long long>(sqlite3_column_double(st, 3));
-        for (int c = 0; c < FAN_OUT; ++c)
-            sum += sqlite3_column_int64(st, 4 + c);
-    }
-    benchmark::DoNotOptimize(sum);
-    sqlite3_finalize(st);
-    const double seconds = Seconds(start);
-    sqlite3_close(db);
+            CDB db;
+            db.Create(CString(path), false);
+            root->Save(&db, true, true);
+            db.SetRootOID(root->GetOID());
+            db.Close();
+        });
+    plain::Remove(path);
     return seconds;
 }
 
 void BM_SaveTree(benchmark::State& state)
 {
-    TempDir dir;
-    double persistSeconds = 0, plainSeconds = 0;
-    int n = 0;
-    for (auto _ : state)
+    plain::TempDir dir;
+    const std::string saved = dir.File("tree.tdb");
     {
-        state.PauseTiming();
         auto root = BuildTree(NODES);
-        const CString path = dir.File(CString::Formatted("save%d.tdb", n).c_str());
         CDB db;
-        db.Create(path, true);
-        state.ResumeTiming();
-
-        const auto start = std::chrono::steady_clock::now();
+        db.Create(CString(saved), false);
         root->Save(&db, true, true);
         db.SetRootOID(root->GetOID());
-        persistSeconds += Seconds(start);
-
-        state.PauseTiming();
-        db.Close();
-        plainSeconds += PlainInsert(dir.File(CString::Formatted("plain%d.db", n++).c_str()));
-        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * NODES);
-    state.counters["x_plain"] = persistSeconds / plainSeconds;
+    const plain::Image image = plain::Image::Read(saved);
+    for (auto _ : state)
+    {
+        const plain::Medians m = plain::Compare([&] { return SaveTree(dir.File("save.tdb")); },
+                                                [&]
+                                                {
+                                                    const std::string path = dir.File("plain.db");
+                                                    const double seconds =
+                                                        plain::Seconds([&] { image.Write(path); });
+                                                    plain::Remove(path);
+                                                    return seconds;
+                                                });
+        state.SetIterationTime(m.measured);
+        plain::Report(state, m, "plain", SAVE_GOAL);
+    }
+    state.counters["rows"] = static_cast<double>(image.nRows());
 }
-BENCHMARK(BM_SaveTree)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveTree)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_RestoreTree(benchmark::State& state)
 {
-    TempDir dir;
-    const CString path = dir.File("tree.tdb");
+    plain::TempDir dir;
+    const std::string path = dir.File("tree.tdb");
     {
         auto root = BuildTree(NODES);
         CDB db;
-        db.Create(path, true);
+        db.Create(CString(path), false);
         root->Save(&db, true, true);
         db.SetRootOID(root->GetOID());
     }
-    const CString plainPath = dir.File("plain.db");
-    PlainInsert(plainPath);
-
-    double persistSeconds = 0, plainSeconds = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        CDB db;
-        db.Open(path);
-        CBenchNode root;
-        root.SetInMemory(false);
-        root.SetOID(db.GetRootOID());
-        root.Restore(&db, false, false);
-        persistSeconds += Seconds(start);
-
-        state.PauseTiming();
-        if (root.m_children[0] == nullptr || root.m_children[0]->m_nCount != 1)
-            state.SkipWithError("tree not restored");
-        plainSeconds += PlainSelect(plainPath);
-        state.ResumeTiming();
+        const plain::Medians m = plain::Compare(
+            [&]
+            {
+                auto root = std::make_unique<CBenchNode>();
+                const double seconds = plain::Seconds(
+                    [&]
+                    {
+                        CDB db;
+                        db.Open(CString(path));
+                        root->SetInMemory(false);
+                        root->SetOID(db.GetRootOID());
+                        root->Restore(&db, false, false);
+                        db.Close();
+                    });
+                if (!root->m_children[0] || root->m_children[0]->m_nCount != 1)
+                    state.SkipWithError("tree not restored");
+                return seconds;
+            },
+            [&]
+            {
+                std::vector<plain::Table> tables;
+                return plain::Seconds([&] { plain::ReadAll(path, tables); });
+            });
+        state.SetIterationTime(m.measured);
+        plain::Report(state, m, "plain", RESTORE_GOAL);
     }
-    state.SetItemsProcessed(state.iterations() * NODES);
-    state.counters["x_plain"] = persistSeconds / plainSeconds;
 }
-BENCHMARK(BM_RestoreTree)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RestoreTree)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "persist/Persists.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,7 @@ void CClassRegistry::ClearRegisteredObjs() noexcept
     m_cleaned.clear();
     m_passClassNames.clear();
     m_held.clear();
+    m_new.clear();
     m_leftObjs.clear();
 }
 
@@ -122,6 +124,12 @@ void CClassRegistry::NoteHeld(std::int64_t oid)
 {
     if (m_bInPass && oid != 0)
         m_held.insert(oid);
+}
+
+void CClassRegistry::NoteNewOID(std::int64_t oid)
+{
+    if (m_bInPass && oid != 0)
+        m_new.insert(oid);
 }
 
 bool CClassRegistry::bHeldInPass(std::int64_t oid) const
@@ -205,7 +213,12 @@ CDBClassInfo CClassRegistry::GetClassInfo(WORD, const CString& className)
 
 std::int64_t CClassRegistry::GetFirstKey()
 {
-    return m_objects.empty() ? 0 : m_objects.begin()->first;
+    if (m_objects.empty())
+        return 0;
+    std::int64_t first = m_objects.begin()->first;
+    for (const auto& [oid, obj] : m_objects)
+        first = std::min(first, oid);
+    return first;
 }
 
 void CClassRegistry::BeginPass() noexcept

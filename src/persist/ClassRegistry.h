@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -69,6 +70,11 @@ public:
     void NoteHeld(std::int64_t oid);
     // The pass visited the object or wrote it into a row.
     bool bHeldInPass(std::int64_t oid) const;
+
+    // An identifier the database handed out in this pass: no row holds it
+    // yet, so its object's row is added without looking for one.
+    void NoteNewOID(std::int64_t oid);
+    bool bNewInPass(std::int64_t oid) const { return m_new.count(oid) != 0; }
 
     // True while the database's outermost operation runs.
     bool bInPass() const { return m_bInPass; }
@@ -124,10 +130,12 @@ private:
     void RestoreDirtyMarks();
 
     CDB* m_pDB = nullptr; // the database whose passes this registry keeps
-    std::map<std::int64_t, CPersists*> m_objects;
+    // Hashed: a pass of a large test visits tens of thousands of objects.
+    std::unordered_map<std::int64_t, CPersists*> m_objects;
     std::vector<CPersists*> m_cleaned;
     std::map<WORD, CString> m_passClassNames;
     std::unordered_set<std::int64_t> m_held; // identifiers that rows of the pass name
+    std::unordered_set<std::int64_t> m_new;  // identifiers handed out in the pass
     std::vector<std::int64_t> m_leftObjs;    // deletes put off to the pass end
     bool m_bInPass = false;
 };

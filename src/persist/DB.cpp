@@ -4,6 +4,7 @@
 #include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
 #include "persist/Engine.h"
+#include "persist/ObjectRowReader.h"
 #include "persist/RecordLock.h"
 #include "persist/Recordset.h"
 #include "persist/TableDef.h"
@@ -201,7 +202,7 @@ CDBMethodGuard::~CDBMethodGuard()
 
 // ---------------------------------------------------------------------------
 
-CDB::CDB() : m_pPassRegistry(new CClassRegistry(this)) {}
+CDB::CDB() : m_pPassRegistry(new CClassRegistry(this)), m_pRowReader(new CObjectRowReader(*this)) {}
 
 CDB::~CDB()
 {
@@ -287,6 +288,7 @@ void CDB::CloseConnection() noexcept
 
 void CDB::CloseConnectionKeepingLocks() noexcept
 {
+    DropReadAhead();
     m_pNewOIDStatement.reset();
     for (auto& [sql, entry] : m_statementCache)
         sqlite3_finalize(entry.stmt);
@@ -306,6 +308,8 @@ void CDB::CloseConnectionKeepingLocks() noexcept
     m_bExplicitTransaction = false;
     m_bCounterHandedOut = false;
     m_nHighestCounter = 0;
+    m_bCounterReserved = false;
+    m_bCounterPending = false;
 }
 
 bool CDB::bExec(const char* sql) noexcept
@@ -634,6 +638,23 @@ COID CDB::GetNewOID(WORD classId)
         MethodExit();
         return COID();
     }
+    if (m_bCounterReserved && m_bOuterTransaction)
+    {
+        // This transaction holds the write lock since its first identifier:
+        // nobody else can take one until it ends.
+        COID oid;
+        oid.SetOID(m_nHighestCounter + 1, classId);
+        if (oid.IsEmpty())
+        {
+            MethodExit(Text(6006),
+                       CDaoException(JET_RESERVED, "The identifier counter is out of range."));
+            return COID();
+        }
+        ++m_nHighestCounter;
+        m_bCounterPending = true;
+        MethodExit();
+        return oid;
+    }
     for (int failures = 0;;)
     {
         try
@@ -668,6 +689,8 @@ COID CDB::GetNewOID(WORD classId)
             if (!m_bCounterHandedOut || counter > m_nHighestCounter)
                 m_nHighestCounter = counter;
             m_bCounterHandedOut = true;
+            // The update took the write lock of the operation's transaction.
+            m_bCounterReserved = m_bOuterTransaction && counter == m_nHighestCounter;
             MethodExit();
             return oid;
         }
@@ -742,6 +765,8 @@ void CDB::SetLastOID()
     m_nLastOID = LAST_OID_SENTINEL;
     if (!IsOpen() || !bMakeOIDRecordset())
         return;
+    if (!bStoreReservedCounter())
+        return;
     try
     {
         m_pOIDRecordset->Requery();
@@ -798,6 +823,13 @@ bool CDB::bFindClass(WORD classId)
 CString CDB::sGetClassName(WORD classId)
 {
     CDBMethodGuard guard(this, "sGetClassName", CDBMethodGuard::READ);
+    // A class listed once stays listed: the operation asks the file once a
+    // class.
+    if (const CString* known = m_pPassRegistry->pFindPassClassName(classId))
+    {
+        MethodExit();
+        return *known;
+    }
     if (!bMakeClassRecordset())
     {
         MethodExit();
@@ -819,6 +851,7 @@ CString CDB::sGetClassName(WORD classId)
         MethodExit(Text(6005), &e);
         return name;
     }
+    m_pPassRegistry->RememberPassClassName(classId, name);
     MethodExit();
     return name;
 }
@@ -1098,11 +1131,41 @@ void CDB::FinishOperation(bool ok) noexcept
     {
         AddError("Delete", CMemoryException());
     }
+    if (commit && !bStoreReservedCounter())
+        RecordEngineError(sqlite3_errcode(m_pConnection));
     commit = commit && m_errors.empty();
     bool committed = commit;
     if (m_bOuterTransaction)
         committed = bEndOuterTransaction(commit);
+    DropReadAhead();
     m_pPassRegistry->EndPass(committed);
+}
+
+bool CDB::bStoreReservedCounter() noexcept
+{
+    if (!m_bCounterPending || !m_pConnection)
+        return true;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(m_pConnection,
+                                "UPDATE \"_DBOID\" SET \"LastOIDValue\" = max(\"LastOIDValue\", ?) "
+                                "WHERE rowid = (SELECT max(rowid) FROM \"_DBOID\")",
+                                -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+    {
+        sqlite3_bind_int64(st, 1, m_nHighestCounter);
+        rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return false;
+    m_bCounterPending = false;
+    return true;
+}
+
+void CDB::DropReadAhead() noexcept
+{
+    if (m_pRowReader)
+        m_pRowReader->Drop();
 }
 
 void CDB::AddError(const CString& text, const CException* e)
@@ -1188,6 +1251,9 @@ void CDB::BeginOuterTransaction(bool reading) noexcept
 bool CDB::bEndOuterTransaction(bool commit) noexcept
 {
     m_bOuterTransaction = false;
+    m_bCounterReserved = false;
+    m_bCounterPending = false;
+    DropReadAhead();
     if (!m_pConnection || sqlite3_get_autocommit(m_pConnection))
         return commit;
     if (commit)
@@ -1288,6 +1354,7 @@ void CDB::CommitTrans()
     if (m_nSavepoints == 0 && m_bExplicitTransaction)
     {
         m_bExplicitTransaction = false;
+        DropReadAhead();
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -1301,6 +1368,7 @@ void CDB::Rollback()
 {
     if (!m_pConnection || m_nSavepoints == 0)
         engine::Throw(JET_INVALID_OPERATION, "No transaction has begun.");
+    DropReadAhead();
     --m_nSavepoints;
     const CString sql = CString::Formatted("ROLLBACK TO emi_trans_%d; RELEASE emi_trans_%d",
                                            m_nSavepoints, m_nSavepoints);
@@ -1321,6 +1389,7 @@ void CDB::Rollback()
 
 void CDB::AbandonExplicitTransaction(int& rc) noexcept
 {
+    DropReadAhead();
     // Nothing of a transaction that could not be ended as asked is kept;
     // the identifiers handed out in it stay used. The engine's error of the
     // first failure is what the caller is told.
@@ -1334,6 +1403,21 @@ void CDB::AbandonExplicitTransaction(int& rc) noexcept
 sqlite3_stmt* CDB::pCachedStatement(const CString& sql)
 {
     return CachedEntry(sql).stmt;
+}
+
+CDB::CachedStatement& CDB::CachedEntryWithLayout(const CString& sql)
+{
+    CachedStatement& entry = CachedEntry(sql);
+    // A statement the engine prepared again (the schema changed) is asked
+    // anew.
+    const int reprepares = sqlite3_stmt_status(entry.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (!entry.layout || entry.nReprepares != reprepares)
+    {
+        entry.layout.reset();
+        entry.layout = CRecordset::MakeLayout(entry.stmt);
+        entry.nReprepares = reprepares;
+    }
+    return entry;
 }
 
 CDB::CachedStatement& CDB::CachedEntry(const CString& sql)
@@ -1360,12 +1444,17 @@ long CDB::Execute(const CString& sql, const DBParams& params)
         return start != std::string::npos && text.size() - start >= 6 &&
                strncasecmp(text.c_str() + start, word, 6) == 0;
     };
-    const bool rows = startsWith("SELECT") || startsWith("INSERT") || startsWith("UPDATE") ||
-                      startsWith("DELETE");
+    const bool select = startsWith("SELECT");
+    const bool rows =
+        select || startsWith("INSERT") || startsWith("UPDATE") || startsWith("DELETE");
+    if (!select)
+        DropReadAhead();
     std::unique_ptr<engine::Statement> st =
         rows ? std::make_unique<engine::Statement>(*this, sql)
              : std::make_unique<engine::Statement>(m_pConnection, sql);
-    st->Bind(params);
+    // The statement is reset (or finalized) and its bindings cleared before
+    // this returns: the values need not be copied.
+    st->Bind(params, false);
     while (st->Step())
     {
     }

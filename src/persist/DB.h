@@ -21,6 +21,17 @@
 // objects that left their owners in a save are deleted inside the same
 // transaction, before the commit.
 //
+// Identifiers: GetNewOID raises the counter row in one statement. Once it has
+// done so in the outermost operation's transaction, that transaction holds
+// the write lock, so the operation's further identifiers are counted on in
+// memory and the counter row is written once, before the commit; a rollback
+// still keeps the counter past every identifier handed out.
+//
+// Rows of objects are read by identifier through the row reader
+// (GetRowReader), which reads ahead in table order while a restore follows
+// it; what it read ahead is dropped when the database writes, a transaction
+// ends or the outermost operation ends.
+//
 // Threads: a database is used by one thread at a time. Every operation holds
 // the database's operation lock (a recursive mutex taken by the method
 // guard), so the worker of a run that reads lazily (folders, links, traces)
@@ -67,6 +78,7 @@ namespace engine
 class Statement;
 }
 class CClassRegistry;
+class CObjectRowReader;
 class CRecordset;
 class CRecordLockFile;
 struct CRecordsetLayout;
@@ -207,6 +219,9 @@ public:
     // it before the next use. Throws CDaoException.
     sqlite3_stmt* pCachedStatement(const CString& sql);
     CRecordLockFile* pGetLockFile() const { return m_pLockFile.get(); }
+    // Rows of objects by identifier, read ahead within the current
+    // transaction (for restores that do not lock).
+    CObjectRowReader& GetRowReader() { return *m_pRowReader; }
 
     // Installs the class information used by Delete (the class registry
     // installs it when the library is loaded). Without a provider, or for a
@@ -218,6 +233,7 @@ public:
 private:
     friend class CDBMethodGuard;
     friend class CRecordset;
+    friend class CObjectRowReader;
 
     // A prepared statement of the cache, with the shape of its rows once a
     // recordset asked for it, and the engine's count of its re-preparations
@@ -229,6 +245,15 @@ private:
         int nReprepares = 0;
     };
     CachedStatement& CachedEntry(const CString& sql);
+    // The same with the shape of its rows (a "SELECT rowid, ..." over one
+    // table), asked anew when the engine prepared the statement again.
+    CachedStatement& CachedEntryWithLayout(const CString& sql);
+    // The rows read ahead no longer hold: the database changed, or the
+    // transaction ended.
+    void DropReadAhead() noexcept;
+    // Writes the identifier counter kept in memory (GetNewOID); false when
+    // that fails.
+    bool bStoreReservedCounter() noexcept;
 
     void MethodEntry(const CString& label, bool reading) noexcept;
     void MethodLeave(bool unwinding) noexcept;
@@ -290,4 +315,11 @@ private:
     // never takes the stored counter below it (identifiers stay unique).
     std::int64_t m_nHighestCounter = 0;
     bool m_bCounterHandedOut = false;
+    // The outermost operation's transaction has taken an identifier from the
+    // counter row, so it holds the write lock: until it ends, identifiers
+    // are counted on from m_nHighestCounter in memory, and the counter row is
+    // written once, before the commit (m_bCounterPending).
+    bool m_bCounterReserved = false;
+    bool m_bCounterPending = false;
+    std::unique_ptr<CObjectRowReader> m_pRowReader;
 };

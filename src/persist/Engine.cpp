@@ -116,10 +116,10 @@ Statement::~Statement()
     }
 }
 
-void Statement::Bind(const DBParams& params)
+void Statement::Bind(const DBParams& params, bool copy)
 {
     for (size_t i = 0; i < params.size(); ++i)
-        Bind(static_cast<int>(i) + 1, params[i]);
+        BindValue(m_db, m_stmt, static_cast<int>(i) + 1, params[i], copy);
 }
 
 void Statement::Bind(int index, const COleVariant& value)
@@ -143,8 +143,9 @@ void Statement::Reset() noexcept
     sqlite3_reset(m_stmt);
 }
 
-void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const COleVariant& value)
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const COleVariant& value, bool copy)
 {
+    const sqlite3_destructor_type keep = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
     int rc = SQLITE_OK;
     switch (value.GetType())
     {
@@ -176,14 +177,14 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const COleVariant& va
         break;
     case VT_BSTR:
         rc = sqlite3_bind_text(stmt, index, value.strVal().c_str(), value.strVal().GetLength(),
-                               SQLITE_TRANSIENT);
+                               keep);
         break;
     case VT_ARRAY | VT_UI1:
         if (value.arrayVal().empty())
             rc = sqlite3_bind_zeroblob(stmt, index, 0);
         else
             rc = sqlite3_bind_blob64(stmt, index, value.arrayVal().data(), value.arrayVal().size(),
-                                     SQLITE_TRANSIENT);
+                                     keep);
         break;
     default:
         Throw(JET_RESERVED, CString::Formatted("Values of variant type %u cannot be stored.",

@@ -28,7 +28,9 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     sqlite3_stmt* get() const { return m_stmt; }
-    void Bind(const DBParams& params);
+    // Binds params to '?' 1, 2, ... With copy false, texts and blocks are
+    // bound in place: params must then outlive every step of the statement.
+    void Bind(const DBParams& params, bool copy = true);
     void Bind(int index, const COleVariant& value);
     // Next row: true for a row, false at the end; throws on failure.
     bool Step();
@@ -43,7 +45,9 @@ private:
 // Prepares one statement (no second one may follow); throws on failure.
 sqlite3_stmt* Prepare(sqlite3* db, const CString& sql, unsigned flags = 0);
 
-void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const COleVariant& value);
+// Texts and blocks are copied by the engine, or (copy false) bound in place.
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const COleVariant& value,
+               bool copy = true);
 // Column value of the current row as a variant of type vt (by the declared type).
 COleVariant ReadValue(sqlite3_stmt* stmt, int column, VARTYPE vt);
 // The variant type of a declared column type.

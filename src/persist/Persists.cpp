@@ -3,7 +3,9 @@
 #include "persist/ClassRegistry.h"
 #include "persist/DB.h"
 #include "persist/DBMethodGuard.h"
+#include "persist/Engine.h"
 #include "persist/Exception.h"
+#include "persist/ObjectRowReader.h"
 #include "persist/Recordset.h"
 #include "persist/TableDef.h"
 #include "platform/ResourceStrings.h"
@@ -673,7 +675,10 @@ bool CPersists::bGiveOID(CDB* db, CPersists* obj)
     // Called inside an operation: a failure is in the error list and gives
     // no identifier.
     if (obj->m_oid.IsEmpty())
+    {
         obj->m_oid = db->GetNewOID(obj->wGetClassID());
+        db->pGetPassRegistry()->NoteNewOID(obj->m_oid.GetValue());
+    }
     return !obj->m_oid.IsEmpty();
 }
 
@@ -879,9 +884,13 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
         rs = own.get();
         const CString sql = RowQuery(GetClassNameA());
         const DBParams key{COleVariant::Currency(m_oid.GetValue())};
+        // An object without identifier, or with one handed out in this pass,
+        // has no row yet: its row is added without looking for one.
+        const bool fresh = m_oid.IsEmpty() || reg->bNewInPass(m_oid.GetValue());
+        const int options = fresh ? CRecordset::dbAppendOnly : 0;
         try
         {
-            rs->Open(CRecordset::dbOpenDynaset, sql, key);
+            rs->Open(CRecordset::dbOpenDynaset, sql, key, options);
         }
         catch (const CDaoException&)
         {
@@ -898,7 +907,7 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
             }
             try
             {
-                rs->Open(CRecordset::dbOpenDynaset, sql, key);
+                rs->Open(CRecordset::dbOpenDynaset, sql, key, options);
             }
             catch (const CDaoException& e)
             {
@@ -1034,7 +1043,7 @@ void CPersists::SaveToCurrRecord(CDB* db, CRecordset* rs, std::vector<CPersists*
         }
         COleVariant value;
         GetPropA(i, &value);
-        rs->SetFieldValue(column, value);
+        rs->SetFieldValue(column, std::move(value));
     }
 }
 
@@ -1073,6 +1082,58 @@ void CPersists::Restore(CDB* db, bool lock, bool shallow)
     }
 
     db->DeleteRecordset(m_oid);
+    std::vector<CPersists*> children;
+    if (lock)
+    {
+        if (!bReadLocked(db, shallow, children))
+            return;
+    }
+    else
+    {
+        // Without a lock the row is read by identifier (read ahead when the
+        // restore follows the table's order).
+        CObjectRowReader::Row row;
+        bool found = false;
+        try
+        {
+            found = db->GetRowReader().bRead(GetClassNameA(), m_oid.GetValue(), row);
+        }
+        catch (const CDaoException& e)
+        {
+            db->MethodExit(sGetObjectName() + "-Restore", &e);
+            return;
+        }
+        if (!found)
+        {
+            ReportMissingRow(db);
+            return;
+        }
+        try
+        {
+            ReadMembers(db, row.values, shallow, children);
+        }
+        catch (const CDaoException& e)
+        {
+            db->AddError(sGetObjectName() + " Restore", &e);
+            children.clear();
+        }
+    }
+
+    for (CPersists* child : children)
+        child->Restore(db, false, false);
+
+    m_dwFlags |= FLAG_IN_MEMORY;
+    db->MethodExit();
+}
+
+void CPersists::ReportMissingRow(CDB* db)
+{
+    db->MethodExit(sGetObjectName() + "-Restore: " + TextWithClass(6012, GetClassNameA()) +
+                   m_oid.sGetOIDString());
+}
+
+bool CPersists::bReadLocked(CDB* db, bool shallow, std::vector<CPersists*>& children)
+{
     auto rs = std::make_unique<CRecordset>(db);
     try
     {
@@ -1083,44 +1144,39 @@ void CPersists::Restore(CDB* db, bool lock, bool shallow)
     {
         rs.reset();
         db->MethodExit(sGetObjectName() + "-Restore", &e);
-        return;
+        return false;
     }
     if (rs->IsEOF())
     {
         rs.reset();
-        db->MethodExit(sGetObjectName() + "-Restore: " + TextWithClass(6012, GetClassNameA()) +
-                       m_oid.sGetOIDString());
-        return;
+        ReportMissingRow(db);
+        return false;
     }
 
     CRecordset* row = rs.get();
-    if (lock)
+    rs->SetLockingMode(true);
+    for (int attempt = 1;; ++attempt)
     {
-        rs->SetLockingMode(true);
-        for (int attempt = 1;; ++attempt)
+        try
         {
-            try
-            {
-                rs->Edit();
-                break;
-            }
-            catch (const CDaoException& e)
-            {
-                if (CDB::bCheckLockingError(e))
-                {
-                    std::this_thread::sleep_for(RESTORE_LOCK_PAUSE);
-                    if (attempt < RESTORE_LOCK_ATTEMPTS)
-                        continue;
-                }
-                rs.reset();
-                db->MethodExit(sGetObjectName() + Text(6013), &e);
-                return;
-            }
+            rs->Edit();
+            break;
         }
-        db->RegisterRecordset(m_oid, rs.release());
+        catch (const CDaoException& e)
+        {
+            if (CDB::bCheckLockingError(e))
+            {
+                std::this_thread::sleep_for(RESTORE_LOCK_PAUSE);
+                if (attempt < RESTORE_LOCK_ATTEMPTS)
+                    continue;
+            }
+            rs.reset();
+            db->MethodExit(sGetObjectName() + Text(6013), &e);
+            return false;
+        }
     }
+    db->RegisterRecordset(m_oid, rs.release());
 
-    std::vector<CPersists*> children;
     try
     {
         GetFromCurrRecord(db, row, shallow, children);
@@ -1130,22 +1186,27 @@ void CPersists::Restore(CDB* db, bool lock, bool shallow)
         db->AddError(sGetObjectName() + " Restore", &e);
         children.clear();
     }
-    rs.reset();
-
-    for (CPersists* child : children)
-        child->Restore(db, false, false);
-
-    m_dwFlags |= FLAG_IN_MEMORY;
-    db->MethodExit();
+    return true;
 }
 
 void CPersists::GetFromCurrRecord(CDB* db, CRecordset* rs, bool shallow,
                                   std::vector<CPersists*>& children)
 {
+    ReadMembers(db, rs->GetFieldValues(), shallow, children);
+}
+
+void CPersists::ReadMembers(CDB* db, const std::vector<COleVariant>& row, bool shallow,
+                            std::vector<CPersists*>& children)
+{
+    auto field = [&row](int column) -> const COleVariant&
+    {
+        if (column < 0 || column >= static_cast<int>(row.size()))
+            engine::Throw(JET_ITEM_NOT_FOUND,
+                          CString::Formatted("No field at position %d.", column));
+        return row[static_cast<size_t>(column)];
+    };
     CClassRegistry* reg = db->pGetPassRegistry();
-    COleVariant value;
-    rs->GetFieldValue(0, value);
-    m_oid.SetOID(&value);
+    m_oid.SetOID(&field(0));
 
     // Column positions counted along (as iGetColumn gives them).
     int column = 0;
@@ -1155,7 +1216,7 @@ void CPersists::GetFromCurrRecord(CDB* db, CRecordset* rs, bool shallow,
         if (!HasColumn(p.m_wType))
             continue;
         ++column;
-        rs->GetFieldValue(column, value);
+        const COleVariant& value = field(column);
         if (p.m_wType == PROP_POINTER)
         {
             CPersists*& target = At<CPersists*>(pGetPropPtr(i));
@@ -1190,16 +1251,8 @@ void CPersists::GetFromCurrRecord(CDB* db, CRecordset* rs, bool shallow,
                 // own it).
                 continue;
             }
-            const WORD classId = COID::wClassIDOf(raw);
-            CString className;
-            if (const CString* known = reg->pFindPassClassName(classId))
-                className = *known;
-            else
-            {
-                // Nested: a failed look-up is recorded and gives no name.
-                className = db->sGetClassName(classId);
-                reg->RememberPassClassName(classId, className);
-            }
+            // Nested: a failed look-up is recorded and gives no name.
+            const CString className = db->sGetClassName(COID::wClassIDOf(raw));
             CPersists* obj = target;
             if (!obj && !className.IsEmpty())
             {

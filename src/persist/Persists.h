@@ -220,6 +220,15 @@ protected:
 
 private:
     void SaveInPass(CDB* db, bool release, bool force);
+    // Restore's reading of the row: locked (the row stays locked and held by
+    // the database; false when the restore ended), and the members from a
+    // row's values (column 0 the identifier; a missing column throws
+    // CDaoException 3265).
+    bool bReadLocked(CDB* db, bool shallow, std::vector<CPersists*>& children);
+    void ReadMembers(CDB* db, const std::vector<COleVariant>& row, bool shallow,
+                     std::vector<CPersists*>& children);
+    // Ends Restore with text 6012: the object has no row.
+    void ReportMissingRow(CDB* db);
 
     void AppendProp(const char* name, std::uint16_t type, const void* member, long size,
                     std::uint32_t flags = 0);

@@ -78,17 +78,8 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
 
     // Statements are kept prepared by the database (one per text), with the
     // shape of their rows; a recordset binds its parameters whenever it reads.
-    CDB::CachedStatement& entry = m_pDB->CachedEntry(sql);
+    CDB::CachedStatement& entry = m_pDB->CachedEntryWithLayout(sql);
     sqlite3_stmt* stmt = entry.stmt;
-    // A statement the engine prepared again (the schema changed) is asked
-    // anew.
-    const int reprepares = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
-    if (!entry.layout || entry.nReprepares != reprepares)
-    {
-        entry.layout.reset();
-        entry.layout = MakeLayout(stmt);
-        entry.nReprepares = reprepares;
-    }
 
     m_pStatement = stmt;
     m_strSQL = std::move(sql);
@@ -97,6 +88,8 @@ void CRecordset::Open(int type, const CString& source, const DBParams& params, i
     m_nOidColumn = m_pLayout->oidColumn;
     m_params = params;
     m_bReadOnly = (options & dbReadOnly) != 0;
+    if (options & dbAppendOnly)
+        return;
     try
     {
         ReadRows();
@@ -215,13 +208,26 @@ bool CRecordset::bReadRow(std::int64_t rowid, std::vector<COleVariant>& values)
     return true;
 }
 
-bool CRecordset::bStoredRow(std::vector<COleVariant>& values) const
+bool CRecordset::bTakeStoredRow(std::vector<COleVariant>& values)
 {
+    // Converted values are made first; texts and blocks, which are stored as
+    // they are, are then moved out of the buffer.
     std::vector<COleVariant> stored(Columns().size());
+    std::vector<bool> same(Columns().size(), false);
     for (size_t i = 0; i < Columns().size(); ++i)
-        if (!m_changed[i] || !Columns()[i].exact ||
-            !engine::bStoredValue(m_buffer[i], Columns()[i].type, stored[i]))
+    {
+        if (!m_changed[i] || !Columns()[i].exact)
             return false;
+        const VARTYPE type = m_buffer[i].GetType();
+        if ((type == VT_BSTR && Columns()[i].type == VT_BSTR) ||
+            (type == (VT_ARRAY | VT_UI1) && Columns()[i].type == (VT_ARRAY | VT_UI1)))
+            same[i] = true;
+        else if (!engine::bStoredValue(m_buffer[i], Columns()[i].type, stored[i]))
+            return false;
+    }
+    for (size_t i = 0; i < Columns().size(); ++i)
+        if (same[i])
+            stored[i] = std::move(m_buffer[i]);
     values = std::move(stored);
     return true;
 }
@@ -489,7 +495,7 @@ void CRecordset::Update()
         // Every column written and nothing else changed (no trigger): the
         // row holds what was written, so it is not read again.
         const bool stored =
-            sqlite3_total_changes64(connection) - before == 1 && bStoredRow(row.values);
+            sqlite3_total_changes64(connection) - before == 1 && bTakeStoredRow(row.values);
         if (!stored && !bReadRow(rowid, row.values))
             row.values = m_buffer;
         m_rows.push_back(std::move(row));
@@ -521,7 +527,7 @@ void CRecordset::Update()
         if (m_pDB->Execute(sql, params) == 0)
             engine::Throw(JET_RECORD_DELETED, "The record is deleted.");
         std::vector<COleVariant> values;
-        if (sqlite3_total_changes64(connection) - before == 1 && bStoredRow(values))
+        if (sqlite3_total_changes64(connection) - before == 1 && bTakeStoredRow(values))
             row.values = std::move(values);
         else
             row.values = bReadRow(row.rowid, values) ? values : m_buffer;
@@ -589,6 +595,15 @@ COleVariant CRecordset::GetFieldValue(int index) const
     return value;
 }
 
+const std::vector<COleVariant>& CRecordset::GetFieldValues() const
+{
+    CheckOpen();
+    if (m_nEditMode != dbEditNone)
+        return m_buffer;
+    CheckCurrent();
+    return m_rows[static_cast<size_t>(m_nPos)].values;
+}
+
 void CRecordset::SetFieldValue(int index, const COleVariant& value)
 {
     CheckOpen();
@@ -597,6 +612,17 @@ void CRecordset::SetFieldValue(int index, const COleVariant& value)
     if (index < 0 || index >= static_cast<int>(Columns().size()))
         engine::Throw(JET_ITEM_NOT_FOUND, CString::Formatted("No field at position %d.", index));
     m_buffer[static_cast<size_t>(index)] = value;
+    m_changed[static_cast<size_t>(index)] = true;
+}
+
+void CRecordset::SetFieldValue(int index, COleVariant&& value)
+{
+    CheckOpen();
+    if (m_nEditMode == dbEditNone)
+        engine::Throw(JET_NOT_EDITING, "Update without AddNew or Edit.");
+    if (index < 0 || index >= static_cast<int>(Columns().size()))
+        engine::Throw(JET_ITEM_NOT_FOUND, CString::Formatted("No field at position %d.", index));
+    m_buffer[static_cast<size_t>(index)] = std::move(value);
     m_changed[static_cast<size_t>(index)] = true;
 }
 

@@ -76,6 +76,9 @@ public:
     enum OPEN_OPTION
     {
         dbReadOnly = 4,
+        // Only for adding rows: the rows the source selects are not read
+        // (the recordset starts empty), so opening costs no query.
+        dbAppendOnly = 8,
         dbSeeChanges = 512
     };
     enum EDIT_MODE
@@ -86,6 +89,10 @@ public:
     };
 
     explicit CRecordset(CDB* db);
+    // The shape of the rows of a prepared "SELECT rowid, ..." statement (the
+    // columns after the rowid); throws CDaoException when they do not all
+    // come from one table.
+    static std::shared_ptr<const CRecordsetLayout> MakeLayout(sqlite3_stmt* stmt);
     virtual ~CRecordset();
     CRecordset(const CRecordset&) = delete;
     CRecordset& operator=(const CRecordset&) = delete;
@@ -138,8 +145,12 @@ public:
     CString sGetFieldName(int index) const;
     void GetFieldValue(int index, COleVariant& value) const;
     COleVariant GetFieldValue(int index) const;
+    // Every field of the current row (of the edit buffer while editing), in
+    // position order; valid until the recordset moves, edits or closes.
+    const std::vector<COleVariant>& GetFieldValues() const;
     // Only while editing (AddNew or Edit).
     void SetFieldValue(int index, const COleVariant& value);
+    void SetFieldValue(int index, COleVariant&& value);
     void SetFieldValue(int index, const char* text);
     void SetFieldValueNull(int index);
 
@@ -153,7 +164,6 @@ private:
         std::vector<COleVariant> values;
     };
 
-    static std::shared_ptr<const CRecordsetLayout> MakeLayout(sqlite3_stmt* stmt);
     const std::vector<Column>& Columns() const
     {
         static const std::vector<Column> none;
@@ -165,8 +175,9 @@ private:
     void ReadRows();
     bool bReadRow(std::int64_t rowid, std::vector<COleVariant>& values);
     // The row as stored after a write of every column from the edit buffer,
-    // when that follows from the written values; false otherwise.
-    bool bStoredRow(std::vector<COleVariant>& values) const;
+    // when that follows from the written values: the buffer is moved into
+    // values. False (the buffer kept) otherwise.
+    bool bTakeStoredRow(std::vector<COleVariant>& values);
     void DropEdit() noexcept;
     void EndEdit() noexcept;
     void KeepLockOfCurrent() noexcept;
