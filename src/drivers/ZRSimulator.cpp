@@ -65,13 +65,20 @@ CZRSimulator::~CZRSimulator() = default;
 template <class Body>
 KSTATUS CZRSimulator::Call(const char* operation, const CString& arguments, Body body)
 {
+    std::lock_guard serial(m_callMutex);
     KSTATUS status;
     if (std::optional<KSTATUS> failure = m_calls.Failure(operation))
         status = *failure;
     else
     {
-        std::lock_guard lock(m_mutex);
-        status = body();
+        {
+            std::lock_guard lock(m_mutex);
+            status = body();
+        }
+        // The completion queue is changed outside the state lock: the
+        // completion thread takes the state lock while it holds the queue's.
+        for (std::function<void()>& change : std::exchange(m_queueChanges, {}))
+            change();
     }
     m_calls.Record(operation, arguments, status);
     return status;
@@ -88,19 +95,21 @@ void CZRSimulator::PostCompletion(const char* operation, double seconds, long ca
                                   long cookie, std::function<void()> effect)
 {
     const bool send = !m_calls.bLosesCompletion(operation);
-    m_completions.Post(Scaled(seconds),
-                       [this, callbackId, cookie, send, effect = std::move(effect)]
-                       {
-                           std::vector<std::shared_ptr<IKorbelEvent>> sinks;
-                           {
-                               std::lock_guard lock(m_mutex);
-                               if (effect)
-                                   effect();
-                               if (send)
-                                   sinks = m_sinks.All();
-                           }
-                           Deliver(sinks, callbackId, cookie);
-                       });
+    std::function<void()> complete = [this, callbackId, cookie, send, effect = std::move(effect)]
+    {
+        std::vector<std::shared_ptr<IKorbelEvent>> sinks;
+        {
+            std::lock_guard lock(m_mutex);
+            if (effect)
+                effect();
+            if (send)
+                sinks = m_sinks.All();
+        }
+        Deliver(sinks, callbackId, cookie);
+    };
+    m_queueChanges.push_back(
+        [this, delay = Scaled(seconds), complete = std::move(complete)]() mutable
+        { m_completions.Post(delay, std::move(complete)); });
 }
 
 __MIDL_IEMIReceiver_0004 CZRSimulator::PresetState() const
@@ -247,7 +256,7 @@ KSTATUS CZRSimulator::Cleanup(long cookie)
     return Call("Cleanup", CString::Formatted("cookie=%ld", cookie),
                 [&]
                 {
-                    m_completions.CancelPending();
+                    m_queueChanges.push_back([this] { m_completions.CancelPending(); });
                     m_state.bContinuousSweep = 0;
                     return ASSET_S_OK;
                 });
@@ -293,7 +302,7 @@ KSTATUS CZRSimulator::Abort()
     return Call("Abort", "",
                 [&]
                 {
-                    m_completions.CancelPending();
+                    m_queueChanges.push_back([this] { m_completions.CancelPending(); });
                     return ASSET_S_OK;
                 });
 }

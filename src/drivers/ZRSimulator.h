@@ -145,12 +145,14 @@ private:
         INTERPOLATION ampScale = INTERPOLATION_NOT_SET;
     };
 
-    // Runs body under the lock unless a failure is injected, and records the
-    // call.
+    // Runs body under the state lock unless a failure is injected, then the
+    // completion-queue changes the body asked for, and records the call.
+    // Calls run one at a time.
     template <class Body> KSTATUS Call(const char* operation, const CString& arguments, Body body);
     // Queues the completion of an asynchronous operation: after seconds,
     // effect runs under the lock and the sinks get the callback (unless the
-    // operation's completion is to be lost). Called under the lock.
+    // operation's completion is to be lost). Called by a call's body: the
+    // completion is queued when the body has let the state lock go.
     void PostCompletion(const char* operation, double seconds, long callbackId, long cookie,
                         std::function<void()> effect);
     std::chrono::nanoseconds Scaled(double seconds) const;
@@ -169,6 +171,8 @@ private:
     const CSpectrum m_spectrum;
     CCallControl m_calls;
 
+    std::mutex m_callMutex; // one call at a time; guards m_queueChanges
+    std::vector<std::function<void()>> m_queueChanges;
     mutable std::mutex m_mutex;
     CString m_sAssetName;
     __MIDL_IEMIReceiver_0004 m_state;
