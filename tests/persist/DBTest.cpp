@@ -9,23 +9,10 @@
 
 using dbtest::DBTest;
 using dbtest::Sql;
+using dbtest::Thrown;
 
 namespace
 {
-// The message of the CEMCException that f throws; fails when none is thrown.
-template <class F> std::string Thrown(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CEMCException& e)
-    {
-        return e.sGetErrorMessage().str();
-    }
-    ADD_FAILURE() << "no CEMCException";
-    return {};
-}
 
 TEST_F(DBTest, NewFileHasTheBookkeepingTablesAndFirstIdentifier)
 {

@@ -4,6 +4,7 @@
 // files the way the sqlite3 shell shows them.
 
 #include "persist/DB.h"
+#include "persist/EMCException.h"
 #include "platform/ResourceStrings.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,20 @@ inline std::string Sql(const CString& path, const std::string& sql)
     }
     sqlite3_close(db);
     return out;
+}
+
+// The message of the CEMCException that f throws; empty when none is thrown.
+template <class F> std::string Thrown(F f)
+{
+    try
+    {
+        f();
+    }
+    catch (const CEMCException& e)
+    {
+        return e.sGetErrorMessage().str();
+    }
+    return {};
 }
 
 class DBTest : public ::testing::Test

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using dbtest::Sql;
+using dbtest::Thrown;
 
 namespace
 {
@@ -37,19 +38,6 @@ void InstallObjectTexts()
         });
 }
 
-// The message of the CEMCException that f throws; empty when none is thrown.
-template <class F> std::string Thrown(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CEMCException& e)
-    {
-        return e.sGetErrorMessage().str();
-    }
-    return {};
-}
 
 unsigned short* Wide(const char16_t* s)
 {

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 using dbtest::Sql;
+using dbtest::Thrown;
 
 namespace
 {
@@ -44,18 +45,6 @@ public:
 };
 IMPLEMENT_DYNCREATE(CPtHookLeaf, CPtLeaf)
 
-template <class F> std::string Thrown(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const CEMCException& e)
-    {
-        return e.sGetErrorMessage().str();
-    }
-    return {};
-}
 
 class SaveSafetyTest : public dbtest::DBTest
 {
