@@ -1,0 +1,29 @@
+#include "widgery/ui/QtTextMeasure.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <cmath>
+
+namespace
+{
+// Dots per metre of 1440 dots per inch.
+constexpr int TWIP_DOTS_PER_METRE = 56693;
+} // namespace
+
+int CQtTextMeasure::nGetTextWidth(const CString& text, const CCharFormat& format) const
+{
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(TWIP_DOTS_PER_METRE);
+    device.setDotsPerMeterY(TWIP_DOTS_PER_METRE);
+    QFont font(QString::fromUtf8(format.sFaceName.c_str(), format.sFaceName.GetLength()));
+    font.setPointSizeF(format.nHeight / 20.0);
+    font.setBold(format.bBold);
+    font.setItalic(format.bItalic);
+    font.setUnderline(format.bUnderline);
+    const QFontMetricsF metrics(font, &device);
+    const double width =
+        metrics.horizontalAdvance(QString::fromUtf8(text.c_str(), text.GetLength()));
+    return width >= 2147483647.0 ? 2147483647 : static_cast<int>(std::lround(width));
+}

@@ -1,0 +1,56 @@
+#include "testsupport/QtTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+#include <memory>
+
+namespace ui_test
+{
+namespace
+{
+std::unique_ptr<CRecordingUserMessages>& current()
+{
+    static std::unique_ptr<CRecordingUserMessages> messages;
+    return messages;
+}
+} // namespace
+
+CRecordingUserMessages& Messages()
+{
+    if (!current())
+        current() = std::make_unique<CRecordingUserMessages>();
+    return *current();
+}
+
+void ResetMessages()
+{
+    current().reset();
+    current() = std::make_unique<CRecordingUserMessages>();
+}
+
+void DropMessages()
+{
+    current().reset();
+}
+
+QString& PngFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+bool SavePng(QWidget& widget, const QString& name)
+{
+    if (PngFolder().isEmpty())
+        return true;
+    if (!widget.isVisible())
+        widget.show();
+    QApplication::processEvents();
+    if (!QDir().mkpath(PngFolder()))
+        return false;
+    return widget.grab().save(QDir(PngFolder()).filePath(name + QStringLiteral(".png")), "PNG");
+}
+} // namespace ui_test

@@ -1,0 +1,39 @@
+#pragma once
+// Helpers of the user-interface test binaries, which share one main
+// (QtTestMain.cpp): a QApplication on the offscreen platform, and user
+// messages recorded afresh for every test.
+//
+// Widgets carry their control id as objectName, so a test finds a control by
+// its id. Pictures: a binary started with --png=<folder> writes the pictures
+// its tests take (SavePng) into that folder; without the option SavePng does
+// nothing.
+
+#include "testsupport/RecordingUserMessages.h"
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace ui_test
+{
+// The user messages of the running test.
+CRecordingUserMessages& Messages();
+
+// The child of root whose objectName is the control id, or null.
+template <class T> T* pFindControl(const QObject* root, int nId)
+{
+    return root->findChild<T*>(QString::number(nId));
+}
+
+// Renders the widget (shown offscreen first when it is hidden) into
+// <folder>/<name>.png when the binary was started with --png=<folder>;
+// true when written or not asked.
+bool SavePng(QWidget& widget, const QString& name);
+
+// Used by the main: the folder given with --png (empty without it), and the
+// recorder made before each test and dropped after it.
+QString& PngFolder();
+void ResetMessages();
+void DropMessages();
+} // namespace ui_test
