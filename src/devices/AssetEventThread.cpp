@@ -1,0 +1,117 @@
+#include "devices/AssetEventThread.h"
+
+#include "devices/AssetEvent.h"
+#include "devices/AutoDevice.h"
+
+#include <exception>
+
+namespace
+{
+// The record of a connect or disconnect request.
+struct AcpRequest
+{
+    std::shared_ptr<CAssetEventThread::DeviceLink> device;
+    std::shared_ptr<IKorbelObject> driver;
+};
+
+void Connect(CAutoDevice& device, IKorbelObject* driver)
+{
+    if (device.pGetAssetEventTarget() || !driver)
+        return;
+    auto sink = std::make_shared<CAssetEvent>();
+    device.SetAssetEventTarget(sink);
+    sink->Advise(&device, *driver);
+}
+
+void Disconnect(CAutoDevice& device, IKorbelObject* driver)
+{
+    std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
+    if (!sink || !driver)
+        return;
+    sink->Unadvise(&device, *driver);
+    device.SetAssetEventTarget(nullptr);
+}
+
+// The thread's message target: handles the two requests.
+class CAcpTarget : public CMessageTarget
+{
+public:
+    explicit CAcpTarget(std::shared_ptr<CMessageQueue> queue) : CMessageTarget(std::move(queue)) {}
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if ((message != WM_ACP_CONNECT && message != WM_ACP_DISCONNECT) || !lParam)
+            return CMessageTarget::WindowProc(message, wParam, lParam);
+        auto* request = reinterpret_cast<AcpRequest*>(lParam);
+        request->device->With(
+            [&](CAutoDevice& device)
+            {
+                // A failure leaves the device without an advised sink, which
+                // its connect reports; the waiting thread is released always.
+                try
+                {
+                    if (message == WM_ACP_CONNECT)
+                        Connect(device, request->driver.get());
+                    else
+                        Disconnect(device, request->driver.get());
+                }
+                catch (const std::exception&) // see above
+                {
+                }
+                device.HandleCompletionCallback(0);
+            });
+        return 0;
+    }
+};
+} // namespace
+
+void CAssetEventThread::DeviceLink::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_pDevice = nullptr;
+}
+
+CAssetEventThread::CAssetEventThread()
+    : m_queue(CMessageQueue::Create()), m_pEnded(std::make_shared<CEvent>(true))
+{
+    // The target exists, and takes posts, before the thread runs.
+    auto target = std::make_unique<CAcpTarget>(m_queue);
+    m_target = target->GetHandle();
+    m_thread = std::thread(
+        [queue = m_queue, ended = m_pEnded, target = std::move(target)]() mutable
+        {
+            CMessageQueue::AttachToCurrentThread(queue);
+            queue->Run();
+            target.reset();
+            ended->Set();
+        });
+}
+
+CAssetEventThread::~CAssetEventThread()
+{
+    if (m_thread.joinable())
+        bQuit(QUIT_TIMEOUT);
+}
+
+bool CAssetEventThread::bPost(UINT message, std::shared_ptr<DeviceLink> device,
+                              std::shared_ptr<IKorbelObject> driver)
+{
+    auto request = std::make_unique<AcpRequest>(AcpRequest{std::move(device), std::move(driver)});
+    LPARAM lParam = reinterpret_cast<LPARAM>(request.get());
+    return m_target.PostMessage(message, 0, lParam, CMessagePayload(std::move(request)));
+}
+
+bool CAssetEventThread::bQuit(std::chrono::milliseconds timeout)
+{
+    if (!m_thread.joinable())
+        return true;
+    m_queue->PostQuitMessage(0);
+    if (m_pEnded->Wait(timeout))
+    {
+        m_thread.join();
+        return true;
+    }
+    m_thread.detach();
+    return false;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// CAssetEventThread: the process's asset-event thread. It attaches a
+// device's completion sink (CAssetEvent) to the device's driver object when
+// told by WM_ACP_CONNECT and detaches it on WM_ACP_DISCONNECT, and after
+// either message releases the device's waiting thread
+// (HandleCompletionCallback with 0). CAutoDevice starts one with the first
+// connect and ends it when the last automated device goes.
+//
+// A request carries the device's link and a reference to the driver object
+// (in place of a marshalled interface); the request is a posted record of
+// the thread's message target, freed by the message layer after it was
+// handled or when it could not be delivered. The link reaches the device
+// only while the device lives (CAutoDevice clears it in its destructor,
+// waiting for a request being handled), so a request that outlives its
+// device's bounded wait touches nothing.
+//
+// Post and Quit may be called from any thread; the thread object itself is
+// made and ended by CAutoDevice under its lock.
+
+#include "korbelhost/KorbelObject.h"
+#include "platform/Event.h"
+#include "platform/MessageTarget.h"
+#include "platform/Messages.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class CAutoDevice;
+
+class CAssetEventThread
+{
+public:
+    // The device as requests reach it: set while the device lives.
+    class DeviceLink
+    {
+    public:
+        explicit DeviceLink(CAutoDevice* device) : m_pDevice(device) {}
+        // Forgets the device, waiting for a request being handled.
+        void Clear();
+        // Runs f with the device under the link's lock, when there is one.
+        template <class F> void With(F f)
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_pDevice)
+                f(*m_pDevice);
+        }
+
+    private:
+        std::mutex m_mutex;
+        CAutoDevice* m_pDevice;
+    };
+
+    // Starts the thread.
+    CAssetEventThread();
+    // Ends the thread as Quit does with QUIT_TIMEOUT, unless it has ended.
+    ~CAssetEventThread();
+    CAssetEventThread(const CAssetEventThread&) = delete;
+    CAssetEventThread& operator=(const CAssetEventThread&) = delete;
+
+    static constexpr std::chrono::milliseconds QUIT_TIMEOUT{5000};
+
+    // Posts WM_ACP_CONNECT or WM_ACP_DISCONNECT for the device with its
+    // driver object; false when the thread cannot take it (nothing will
+    // answer).
+    bool bPost(UINT message, std::shared_ptr<DeviceLink> device,
+               std::shared_ptr<IKorbelObject> driver);
+    // Asks the thread to end and waits at most timeout; true when it ended
+    // (and was joined). A thread that has not ended by then is left to end
+    // on its own: it owns what it still uses.
+    bool bQuit(std::chrono::milliseconds timeout);
+    std::thread::id GetThreadId() const { return m_thread.get_id(); }
+
+private:
+    std::shared_ptr<CMessageQueue> m_queue;
+    CTargetHandle m_target;
+    std::shared_ptr<CEvent> m_pEnded;
+    std::thread m_thread;
+};

@@ -1,0 +1,499 @@
+#include "devices/AutoDevice.h"
+
+#include "devices/AssetEvent.h"
+#include "devices/AssetServerConnection.h"
+#include "persist/Exception.h"
+#include "platform/MessageQueue.h"
+#include "platform/ResourceStrings.h"
+#include "toolwell/MessageFunctions.h"
+
+#include <exception>
+#include <mutex>
+#include <optional>
+
+IMPLEMENT_DYNAMIC(CAutoDevice, CDevice)
+
+namespace
+{
+// Message texts.
+constexpr unsigned int IDS_CANNOT_CONNECT =
+    4813;                                        // "Could not connect to the following device: %1."
+constexpr unsigned int IDS_NAME_AND_TEXT = 4814; // "%1: %2"
+constexpr unsigned int IDS_COMMUNICATION_FAILURE = 4816; // "Device communication failure: %1"
+constexpr unsigned int IDS_TIMED_OUT = 4908;             // "%1: Device communication timed out."
+constexpr unsigned int IDS_NO_IUNKNOWN = 4924;
+constexpr unsigned int IDS_NO_IKORBEL = 4925;
+constexpr unsigned int IDS_NO_ROLE_INTERFACE = 4926;
+constexpr unsigned int IDS_NO_CONNECTION_POINT = 4927;
+
+CString Text(unsigned int id)
+{
+    return resource_strings::Load(id).value_or(CString());
+}
+
+// The live automated devices and the asset-event thread they share.
+std::mutex s_threadMutex;
+int s_nInstances = 0;
+std::shared_ptr<CAssetEventThread> s_pAssetEventThread;
+
+// Guards the controller fields of all devices.
+std::mutex s_controllerMutex;
+
+void AddInstance()
+{
+    std::lock_guard lock(s_threadMutex);
+    ++s_nInstances;
+}
+
+// The asset-event thread, started when there is none.
+std::shared_ptr<CAssetEventThread> StartedAssetEventThread()
+{
+    std::lock_guard lock(s_threadMutex);
+    if (!s_pAssetEventThread)
+        s_pAssetEventThread = std::make_shared<CAssetEventThread>();
+    return s_pAssetEventThread;
+}
+
+std::shared_ptr<CAssetEventThread> RunningAssetEventThread()
+{
+    std::lock_guard lock(s_threadMutex);
+    return s_pAssetEventThread;
+}
+} // namespace
+
+CAutoDevice::CAutoDevice(bool basePart)
+    : CDevice(true), m_pLink(std::make_shared<CAssetEventThread::DeviceLink>(this))
+{
+    AddInstance();
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CAutoDevice::CAutoDevice(const CAutoDevice& other, bool basePart)
+    : CDevice(other, true), m_sBusId(other.m_sBusId), m_sAddress(other.m_sAddress),
+      m_lDelay(other.m_lDelay), m_sLibrary(other.m_sLibrary), m_driverId(other.m_driverId),
+      m_sDriverFileName(other.m_sDriverFileName),
+      m_pLink(std::make_shared<CAssetEventThread::DeviceLink>(this))
+{
+    AddInstance();
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CAutoDevice::~CAutoDevice()
+{
+    // The role part of a derived device is gone by now; a derived
+    // destructor releases the role itself.
+    ReleaseConnection(false);
+    // No request to the asset-event thread, and no completion, reaches the
+    // device any more.
+    m_pLink->Clear();
+    if (std::shared_ptr<CAssetEvent> sink = m_pSink.exchange(nullptr))
+        sink->Detach(this);
+
+    std::shared_ptr<CAssetEventThread> ending;
+    {
+        std::lock_guard lock(s_threadMutex);
+        if (--s_nInstances <= 0)
+            ending = std::move(s_pAssetEventThread);
+    }
+    if (ending)
+        ending->bQuit(CAssetEventThread::QUIT_TIMEOUT);
+}
+
+void CAutoDevice::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CDevice::CreateProps(true);
+    AddProp("Bus ID", &m_sBusId);
+    AddProp("Address", &m_sAddress);
+    AddProp("Delay Time", &m_lDelay);
+    AddProp("Communication Library", &m_sLibrary);
+    AddProp("Driver ID", &m_driverId, static_cast<long>(sizeof(GUID)));
+}
+
+int CAutoDevice::nGetInstances()
+{
+    std::lock_guard lock(s_threadMutex);
+    return s_nInstances;
+}
+
+std::thread::id CAutoDevice::GetAssetEventThreadId()
+{
+    std::lock_guard lock(s_threadMutex);
+    return s_pAssetEventThread ? s_pAssetEventThread->GetThreadId() : std::thread::id();
+}
+
+// Settings
+
+template <class T> void CAutoDevice::SetSetting(T& member, const T& value)
+{
+    if (member == value)
+        return;
+    SetDirty(true, false);
+    if (m_bConnected)
+        Release();
+    member = value;
+}
+
+void CAutoDevice::SetBusId(const CString& busId)
+{
+    SetSetting(m_sBusId, busId);
+}
+
+void CAutoDevice::SetAddress(const CString& address)
+{
+    SetSetting(m_sAddress, address);
+}
+
+void CAutoDevice::SetLibrary(const CString& library)
+{
+    SetSetting(m_sLibrary, library);
+}
+
+void CAutoDevice::SetDriverFileName(const CString& fileName)
+{
+    SetSetting(m_sDriverFileName, fileName);
+}
+
+void CAutoDevice::SetDriverID(const GUID& driverId)
+{
+    SetSetting(m_driverId, driverId);
+}
+
+bool CAutoDevice::operator==(const CAutoDevice& other) const
+{
+    return CDevice::operator==(other) && m_sBusId == other.m_sBusId &&
+           m_sAddress == other.m_sAddress && m_sLibrary == other.m_sLibrary &&
+           m_driverId == other.m_driverId && m_lDelay == other.m_lDelay;
+}
+
+bool CAutoDevice::bIsEqual(const CPersists& other) const
+{
+    const auto* device = dynamic_cast<const CAutoDevice*>(&other);
+    return device && *this == *device;
+}
+
+// Connection
+
+void CAutoDevice::ReportConnectFailure(bool report, const char* separator,
+                                       unsigned int reasonId) const
+{
+    if (!report)
+        return;
+    const CString what = sGetName() + separator + Text(reasonId);
+    WarningMessage(IDS_CANNOT_CONNECT, nullptr, what);
+}
+
+bool CAutoDevice::Connect(bool report)
+{
+    if (m_bConnected)
+        return true;
+
+    const CString name = sGetName();
+    std::shared_ptr<IKorbelObject> object;
+    IKorbel* korbel = nullptr;
+    void* role = nullptr;
+    {
+        CAssetServerConnection server;
+        if (server.pGetServer())
+            server->GetAssetByName(name, object);
+        if (!object)
+        {
+            ReportConnectFailure(report, ";", IDS_NO_IUNKNOWN);
+            return false;
+        }
+        korbel = QueryKorbelInterface<IKorbel>(*object);
+        role = korbel ? object->QueryInterface(GetRoleInterfaceID()) : nullptr;
+        if (!role)
+        {
+            // The use of the pooled driver handed out above is given back,
+            // or the server would keep the driver for a device that never
+            // releases it.
+            object.reset();
+            server->ReleaseAssetByName(name);
+            ReportConnectFailure(report, korbel ? "; " : ";",
+                                 korbel ? IDS_NO_ROLE_INTERFACE : IDS_NO_IKORBEL);
+            return false;
+        }
+    }
+
+    m_pObject = object;
+    m_pKorbel = korbel;
+    m_sConnectedName = name;
+    m_bConnected = true;
+    SetRolePointer(std::shared_ptr<void>(object, role));
+
+    if (!bConnectHandshake())
+    {
+        if (report)
+            WarningMessage(IDS_NAME_AND_TEXT, nullptr, name, Text(IDS_NO_CONNECTION_POINT));
+        Release();
+        return false;
+    }
+    Initialize();
+    return m_bConnected;
+}
+
+void CAutoDevice::Initialize()
+{
+    if (!m_pKorbel)
+        throw CUserException();
+    RunAsync(ASSET_CB_INITIALIZE, INITIALIZE_TIMEOUT,
+             [this](long cookie) { return m_pKorbel->Initialize(cookie); });
+}
+
+bool CAutoDevice::bAskAssetEventThread(UINT message,
+                                       const std::shared_ptr<CAssetEventThread>& thread)
+{
+    m_completion.Reset();
+    lSetCallbackID(0);
+    if (!thread->bPost(message, m_pLink, m_pObject))
+    {
+        lSetCallbackID(NO_CALLBACK);
+        return false;
+    }
+    const bool answered = bWaitForCompletion(HANDSHAKE_TIMEOUT.count());
+    if (!answered)
+        lSetCallbackID(NO_CALLBACK);
+    return answered;
+}
+
+bool CAutoDevice::bConnectHandshake()
+{
+    // A request that cannot be posted or is not answered in time leaves the
+    // device without an advised sink, which Connect reports.
+    bAskAssetEventThread(WM_ACP_CONNECT, StartedAssetEventThread());
+    std::shared_ptr<CAssetEvent> sink = pGetAssetEventTarget();
+    return sink && sink->bIsAdvised();
+}
+
+void CAutoDevice::ReleaseHandshake()
+{
+    if (std::shared_ptr<CAssetEventThread> thread = RunningAssetEventThread(); thread && m_pKorbel)
+        bAskAssetEventThread(WM_ACP_DISCONNECT, thread);
+    // A sink the thread could not detach gets no device to call any more.
+    if (std::shared_ptr<CAssetEvent> sink = m_pSink.exchange(nullptr))
+        sink->Detach(this);
+}
+
+void CAutoDevice::Release()
+{
+    ReleaseConnection(true);
+}
+
+void CAutoDevice::ReleaseConnection(bool releaseRole)
+{
+    if (!m_bConnected)
+        return;
+    // The connection is let go whatever happens on the way; nothing is
+    // thrown to the caller (a destructor among them).
+    try
+    {
+        ReleaseHandshake();
+    }
+    catch (const std::exception&) // see above
+    {
+        if (std::shared_ptr<CAssetEvent> sink = m_pSink.exchange(nullptr))
+            sink->Detach(this);
+    }
+    if (releaseRole)
+        ReleaseRolePointer();
+    ReleaseIKorbelPointer();
+    // The asset goes back under the name it was taken with.
+    try
+    {
+        CAssetServerConnection server;
+        if (server.pGetServer())
+            server->ReleaseAssetByName(m_sConnectedName);
+    }
+    catch (const std::exception&) // the connection is let go whatever the server says
+    {
+    }
+    m_sConnectedName.Empty();
+    m_bConnected = false;
+}
+
+bool CAutoDevice::SystemControl(long, bool report)
+{
+    bool result = true;
+    if (!m_bConnected)
+        result = Connect(report);
+    else if (m_pKorbel)
+        m_pKorbel->SystemControl(sGetName());
+    return result && ValidInterface();
+}
+
+void CAutoDevice::ReleaseIKorbelPointer()
+{
+    m_pKorbel = nullptr;
+    m_pObject.reset();
+}
+
+void CAutoDevice::SetAssetEventTarget(std::shared_ptr<CAssetEvent> sink)
+{
+    m_pSink.store(std::move(sink));
+}
+
+std::shared_ptr<CAssetEvent> CAutoDevice::pGetAssetEventTarget() const
+{
+    return m_pSink.load();
+}
+
+long CAutoDevice::lGetCookie() const
+{
+    std::shared_ptr<CAssetEvent> sink = m_pSink.load();
+    return sink ? sink->lGetCookie() : 0;
+}
+
+// Driver calls
+
+bool CAutoDevice::Ping()
+{
+    if (!SystemControl(-1, true))
+        return false;
+    return bDriverSucceeded(m_pKorbel->Ping(lGetCookie()));
+}
+
+CString CAutoDevice::sGetHardwareSerialNumber()
+{
+    CString serialNumber;
+    if (SystemControl(-1, true))
+        m_pKorbel->GetSerialNumber(serialNumber);
+    return serialNumber;
+}
+
+void CAutoDevice::Abort()
+{
+    if (SystemControl(-1, true))
+        m_pKorbel->Abort();
+}
+
+void CAutoDevice::Cleanup()
+{
+    if (!SystemControl(-1, true))
+        throw CUserException();
+    m_pKorbel->Cleanup(lGetCookie());
+}
+
+// Completion and errors
+
+long CAutoDevice::lSetCallbackID(long id)
+{
+    return m_lCallbackID.exchange(id);
+}
+
+bool CAutoDevice::HandleCompletionCallback(long id)
+{
+    long awaited = id;
+    if (id == NO_CALLBACK || !m_lCallbackID.compare_exchange_strong(awaited, NO_CALLBACK))
+        return false;
+    m_completion.Set();
+    return true;
+}
+
+void CAutoDevice::SignalAbort()
+{
+    if (m_lCallbackID.exchange(NO_CALLBACK) != NO_CALLBACK)
+        m_completion.Set();
+}
+
+void CAutoDevice::CheckErrors(KSTATUS status)
+{
+    if (bDriverSucceeded(status))
+        return;
+    const CString what =
+        sGetName() + CString::Formatted(" returned code: 0x%x", static_cast<unsigned>(status));
+    WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr, what);
+    throw 1;
+}
+
+void CAutoDevice::Wait(KSTATUS status, long timeout)
+{
+    // A call that failed sends no completion.
+    if (!bDriverSucceeded(status))
+        lSetCallbackID(NO_CALLBACK);
+    CheckErrors(status);
+    if (bWaitForCompletion(timeout))
+        return;
+    lSetCallbackID(NO_CALLBACK);
+    WarningMessage(IDS_TIMED_OUT, nullptr, sGetName());
+    throw CUserException();
+}
+
+bool CAutoDevice::bWaitForCompletion(long timeout)
+{
+    std::optional<CMessageQueue::Duration> limit;
+    if (timeout != WAIT_FOREVER)
+        limit = CMessageQueue::Duration(timeout < 0 ? 0 : timeout);
+    return CMessageQueue::Current()->WaitDelivering(m_completion, limit);
+}
+
+// Control
+
+CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsigned long timeout)
+{
+    if (acquire)
+    {
+        if (m_controlLock.bAcquire(std::chrono::milliseconds(timeout)))
+        {
+            std::lock_guard lock(s_controllerMutex);
+            m_pController = object;
+        }
+    }
+    else
+    {
+        std::lock_guard lock(s_controllerMutex);
+        if (object == m_pController)
+        {
+            m_pController = nullptr;
+            m_controlLock.bRelease();
+        }
+    }
+    std::lock_guard lock(s_controllerMutex);
+    return m_pController;
+}
+
+// Persistence
+
+Asset CAutoDevice::GetAsset() const
+{
+    Asset asset;
+    asset.Name = sGetName();
+    asset.role = eGetRole();
+    asset.Interface = m_sBusId;
+    asset.Address = m_sAddress;
+    asset.ModelNumber = GetModel();
+    asset.SerialNumber = GetSerialNumber();
+    asset.Comment = GetNotes();
+    asset.DriverID = m_driverId;
+    asset.DriverFileName = m_sDriverFileName;
+    asset.Library = m_sLibrary;
+    return asset;
+}
+
+void CAutoDevice::WriteAsset() const
+{
+    CAssetServerConnection server;
+    if (server.pGetServer())
+        server->AMSetAsset(GetAsset(), sGetName());
+}
+
+void CAutoDevice::Save(CDB* db, bool release, bool force)
+{
+    CDevice::Save(db, release, force);
+    WriteAsset();
+}
+
+void CAutoDevice::Restore(CDB* db, bool lock, bool shallow)
+{
+    CDevice::Restore(db, lock, shallow);
+    WriteAsset();
+}

@@ -1,0 +1,236 @@
+#pragma once
+// CAutoDevice: a piece of equipment the system commands: a device bound by
+// its name to an asset of the asset server and reached through that asset's
+// instrument driver. It keeps the instrument's communication settings,
+// connects on demand, runs every command as connect-if-needed, call, check
+// the status, turns the driver's asynchronous completions into a blocking
+// wait, guards the instrument against two users at once, and writes its
+// asset into the asset server's list whenever it is saved or restored. It is
+// abstract: each instrument role derives from it and supplies the role's
+// interface (CEMIReceiver).
+//
+// Stored members after those of CDevice, in this order: "Bus ID" (text,
+// "GPIB0"), "Address" (text, "18"), "Delay Time" (long, 0), "Communication
+// Library" (text, "pnzrvisa32.dll"), "Driver ID" (16-byte class id, all
+// zeros). Not stored: the driver file name, the connection (the driver
+// object with its IKorbel interface, the connected flag, the asset name it
+// was connected under), the completion sink, the controller.
+//
+// Threads. Commands run on the thread that connected the device. Driver
+// completions arrive on the driver's thread and reach the commanding thread
+// only through the completion semaphore (an auto-reset event: a release
+// beyond one is ignored) and the awaited callback id (atomic). The awaited id
+// is cleared by an abort, a time-out and a failing status, and the semaphore
+// is drained before every asynchronous call, so a completion that comes late
+// never ends the next wait. SignalAbort may be called from any thread.
+// The asset-event thread (one a process, started by the first connect and
+// ended with the last automated device) attaches and detaches the sink; a
+// request to it is bounded by HANDSHAKE_TIMEOUT.
+// The control lock (pSetControllingObject) is recursive for its owner
+// thread, taken with a time limit, and given back only by its owner; one
+// process-wide mutex guards the controller fields of all devices.
+
+#include "devices/AssetEventThread.h"
+#include "devices/ControlLock.h"
+#include "devices/Device.h"
+#include "korbelhost/AssetRecords.h"
+#include "korbelhost/Guid.h"
+#include "korbelhost/Korbel.h"
+#include "korbelhost/KorbelObject.h"
+#include "korbelhost/KorbelStatus.h"
+#include "platform/Event.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+class CAssetEvent;
+
+class CAutoDevice : public CDevice
+{
+    DECLARE_DYNAMIC(CAutoDevice)
+
+public:
+    static constexpr WORD CLASS_ID = 13;
+    // No callback awaited.
+    static constexpr long NO_CALLBACK = -1;
+    // Time limits of Wait, in ms: none, and that of Initialize.
+    static constexpr long WAIT_FOREVER = -1;
+    static constexpr long INITIALIZE_TIMEOUT = 40000;
+    // The longest wait for the asset-event thread's answer.
+    static constexpr std::chrono::milliseconds HANDSHAKE_TIMEOUT{5000};
+
+    // The defaults of the table above; unconnected.
+    explicit CAutoDevice(bool basePart);
+    // The stored members and the driver file name; the copy starts
+    // unconnected, without sink or controller.
+    CAutoDevice(const CAutoDevice& other, bool basePart);
+    CAutoDevice& operator=(const CAutoDevice&) = delete;
+    // Releases a connection; the last automated device ends the asset-event
+    // thread.
+    ~CAutoDevice() override;
+
+    WORD wGetClassID() const override { return CLASS_ID; }
+    WORD wGetClassVer() const override { return 1; }
+
+    // Settings. These setters mark the device dirty and release a connection
+    // when the value changes.
+    void SetBusId(const CString& busId);
+    void SetAddress(const CString& address);
+    void SetLibrary(const CString& library);
+    void SetDriverFileName(const CString& fileName);
+    void SetDriverID(const GUID& driverId);
+    CString GetBusId() const { return m_sBusId; }
+    CString GetAddress() const { return m_sAddress; }
+    CString sGetLibrary() const { return m_sLibrary; }
+    CString sGetDriverFileName() const { return m_sDriverFileName; }
+    GUID GetDriverID() const { return m_driverId; }
+    // A plain store (no dirty mark); the device itself does not use it.
+    void SetDelay(long delay) { m_lDelay = delay; }
+    long GetDelay() const { return m_lDelay; }
+
+    // Equal device parts, Bus ID, Address, Communication Library, Driver ID
+    // and Delay Time (the driver file name is not compared).
+    virtual bool operator==(const CAutoDevice& other) const;
+    virtual bool operator!=(const CAutoDevice& other) const { return !(*this == other); }
+    using CDevice::operator==;
+    using CDevice::operator!=;
+    // False when other is no automated device.
+    bool bIsEqual(const CPersists& other) const override;
+
+    // The role: its asset role, the id of its interface, and the interface
+    // of a connected driver object. SetRolePointer takes a reference to the
+    // driver object with the interface pointer (an aliasing pointer).
+    virtual ZELMAAssetRole eGetRole() const = 0;
+    virtual std::string_view GetRoleInterfaceID() const = 0;
+    virtual void SetRolePointer(std::shared_ptr<void> role) = 0;
+    virtual void ReleaseRolePointer() = 0;
+    virtual bool ValidInterface() const = 0;
+
+    // Connects to the asset named like the device and initialises the
+    // instrument; reports a failure (messages 4813, 4814) when report is
+    // true. True when connected. An exception of Initialize leaves the device
+    // connected and passes.
+    virtual bool Connect(bool report);
+    // Initialises the instrument and waits for its completion (40 s).
+    virtual void Initialize();
+    // Lets go of the connection: the sink is detached on the asset-event
+    // thread, the driver's interfaces are released and the asset is given
+    // back to the server. Nothing is thrown.
+    void Release();
+    // Connects when not connected; otherwise tells the driver its asset.
+    // True when connected with a valid role interface. The long is not used.
+    bool SystemControl(long unused, bool report);
+    bool IsConnected() const { return m_bConnected; }
+    // The driver's IKorbel while connected, else null.
+    IKorbel* GetIKorbel() const { return m_pKorbel; }
+    void ReleaseIKorbelPointer();
+    // The completion sink (set by the asset-event thread); may be read and
+    // set from any thread.
+    void SetAssetEventTarget(std::shared_ptr<CAssetEvent> sink);
+    std::shared_ptr<CAssetEvent> pGetAssetEventTarget() const;
+
+    // Driver calls, each after SystemControl(-1, true).
+    // True when the instrument answers; false when not connectable.
+    bool Ping();
+    // Empty when not connectable.
+    CString sGetHardwareSerialNumber();
+    void Abort();
+    // Throws CUserException when not connectable.
+    void Cleanup();
+
+    // From the driver's completion: when id is the awaited one, clears it,
+    // releases the waiting thread and returns true.
+    bool HandleCompletionCallback(long id);
+    // Ends the wait for an awaited completion (the awaited id is cleared).
+    void SignalAbort();
+
+    // acquire: waits up to timeout ms for the control lock and, when it gets
+    // it, makes object the controller. Give back (acquire false): when object
+    // is the controller, clears it and gives back the lock (which only the
+    // owner thread can). Returns the controller after the call; a caller
+    // holds the device only when that is itself.
+    CObject* pSetControllingObject(CObject* object, bool acquire, unsigned long timeout);
+
+    // An automated device has no correction table of its own.
+    CAmpCorrection* pGetAmpCorrection() override { return nullptr; }
+
+    // The tree-node operation, then the device's asset is written to the
+    // asset server (AMSetAsset under the device's name; status ignored,
+    // nothing written without a server).
+    void Save(CDB* db, bool release, bool force) override;
+    void Restore(CDB* db, bool lock, bool shallow) override;
+
+    // The number of live automated devices, and the asset-event thread's id
+    // (a default id when there is none).
+    static int nGetInstances();
+    static std::thread::id GetAssetEventThreadId();
+
+protected:
+    void CreateProps(bool force) override;
+
+    // The awaited callback id becomes id; returns the former one.
+    long lSetCallbackID(long id);
+    // Returns for ASSET_S_OK and RCV_S_OK; otherwise message 4816 with
+    // "<name> returned code: 0x<status>" and throws int 1.
+    void CheckErrors(KSTATUS status);
+    // CheckErrors (a failing status also clears the awaited id), then waits
+    // for the completion: without limit for WAIT_FOREVER, else up to timeout
+    // ms; a time-out clears the awaited id, shows message 4908 and throws
+    // CUserException.
+    void Wait(KSTATUS status, long timeout);
+    // The asynchronous command pattern: drain the semaphore, await
+    // callbackId, call(cookie) with the sink's cookie, Wait on its status.
+    template <class Call> void RunAsync(long callbackId, long timeout, Call call)
+    {
+        m_completion.Reset();
+        lSetCallbackID(callbackId);
+        Wait(call(lGetCookie()), timeout);
+    }
+    // The sink's advise cookie (0 without a sink).
+    long lGetCookie() const;
+    // The device's asset record as the asset server keeps it.
+    Asset GetAsset() const;
+
+private:
+    // Stores value in member; on a change marks the device dirty and
+    // releases a connection.
+    template <class T> void SetSetting(T& member, const T& value);
+    // Connect's report 4813 with its separator and reason text.
+    void ReportConnectFailure(bool report, const char* separator, unsigned int reasonId) const;
+    // Attaches the sink on the asset-event thread (started when there is
+    // none); true when the sink is advised.
+    bool bConnectHandshake();
+    // Detaches the sink on the asset-event thread and forgets it.
+    void ReleaseHandshake();
+    // Posts a request for this device and waits (bounded) for its answer;
+    // false when it could not be posted or was not answered in time.
+    bool bAskAssetEventThread(UINT message, const std::shared_ptr<CAssetEventThread>& thread);
+    // Release without the role interface (the derived part may be gone).
+    void ReleaseConnection(bool releaseRole);
+    // Waits for the semaphore (WAIT_FOREVER: no limit), delivering the
+    // calling thread's messages; true when released.
+    bool bWaitForCompletion(long timeout);
+    void WriteAsset() const;
+
+    CString m_sBusId = "GPIB0";
+    CString m_sAddress = "18";
+    long m_lDelay = 0;
+    CString m_sLibrary = "pnzrvisa32.dll";
+    GUID m_driverId;
+    CString m_sDriverFileName;
+
+    bool m_bConnected = false;
+    CString m_sConnectedName;                 // the asset the connection was made for
+    std::shared_ptr<IKorbelObject> m_pObject; // the driver object, kept while connected
+    IKorbel* m_pKorbel = nullptr;             // its IKorbel, valid while m_pObject is held
+    std::atomic<std::shared_ptr<CAssetEvent>> m_pSink;
+    std::shared_ptr<CAssetEventThread::DeviceLink> m_pLink;
+
+    CObject* m_pController = nullptr; // guarded by the process-wide controller mutex
+    CControlLock m_controlLock;
+    CEvent m_completion{false, false};
+    std::atomic<long> m_lCallbackID{NO_CALLBACK};
+};

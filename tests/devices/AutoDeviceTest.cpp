@@ -1,0 +1,411 @@
+// The automated device: connecting through the in-process asset server to
+// the simulated receiver, settings, error reports, the control lock, the
+// completion wait, the asset-event thread and the asset written on save.
+
+#include "DevicesFixture.h"
+#include "devices/AssetEvent.h"
+#include "korbelhost/SimulatorDriver.h"
+#include "persist/Exception.h"
+#include "testsupport/HeadlessLoop.h"
+#include "testsupport/TempDatabase.h"
+
+#include <future>
+#include <thread>
+
+IMPLEMENT_DYNCREATE(CTestAutoDevice, CAutoDevice)
+
+namespace
+{
+using Boxes = std::vector<std::pair<unsigned int, std::string>>;
+
+// A driver object that only advises: every sink gets cookie 7.
+class CAdviseOnlyObject : public IKorbelObject
+{
+public:
+    void* QueryInterface(std::string_view) override { return nullptr; }
+    KSTATUS Advise(std::shared_ptr<IKorbelEvent> sink, long& cookie) override
+    {
+        m_sink = std::move(sink);
+        cookie = 7;
+        return ASSET_S_OK;
+    }
+    KSTATUS Unadvise(long cookie) override
+    {
+        m_unadvised = cookie;
+        m_sink.reset();
+        return ASSET_S_OK;
+    }
+    std::shared_ptr<IKorbelEvent> m_sink;
+    long m_unadvised = 0;
+};
+
+// The operations of the recorded calls, with their arguments.
+std::vector<std::string> Calls(ISimulatorControl& control)
+{
+    std::vector<std::string> calls;
+    for (const SimulatorCall& call : control.GetRecordedCalls())
+        calls.push_back((call.sOperation + " " + call.sArguments).str());
+    return calls;
+}
+} // namespace
+
+class AutoDeviceTest : public DevicesFixture
+{
+};
+
+TEST_F(AutoDeviceTest, ConnectsThroughTheServerAndInitialisesTheSimulator)
+{
+    AddReceiverAsset("Rx");
+    // A use of the pooled driver held by the test, so that its calls are
+    // recorded from the start.
+    std::shared_ptr<IKorbelObject> held;
+    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", held), AS_S_OK);
+    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    control->SetRecording(true);
+
+    {
+        CTestAutoDevice device("Rx");
+        ASSERT_TRUE(device.Connect(true));
+        std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
+        ASSERT_TRUE(sink && sink->bIsAdvised());
+        const long cookie = device.lGetCookie();
+        EXPECT_NE(cookie, 0);
+        EXPECT_EQ(Calls(*control), std::vector<std::string>{
+                                       CString::Formatted("Initialize cookie=%ld", cookie).str()});
+
+        // Connected: a second connect asks the server for nothing.
+        ASSERT_EQ(m_setup.server->AMRemoveAsset("Rx"), AS_S_OK);
+        EXPECT_TRUE(device.Connect(true));
+        EXPECT_TRUE(device.Ping());
+        EXPECT_EQ(device.sGetHardwareSerialNumber(), "ZRS-000001");
+        EXPECT_EQ(Calls(*control)[1], "SystemControl Rx");
+
+        device.Release();
+        EXPECT_FALSE(device.IsConnected());
+        EXPECT_FALSE(device.pGetAssetEventTarget());
+        EXPECT_FALSE(sink->bIsAdvised());
+    }
+    EXPECT_TRUE(Shown().empty());
+    // The device gave back its use of the pooled driver: only the test's is left.
+    held.reset();
+    EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
+    EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_E_FAIL);
+}
+
+TEST_F(AutoDeviceTest, ChangedSettingsMarkDirtyAndDisconnectSameOnesDoNothing)
+{
+    AddReceiverAsset("Rx");
+    const GUID otherId = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    struct Case
+    {
+        const char* what;
+        std::function<void(CAutoDevice&)> set;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"same Bus ID", [](CAutoDevice& d) { d.SetBusId("GPIB0"); }, false},
+        {"other Bus ID", [](CAutoDevice& d) { d.SetBusId("GPIB1"); }, true},
+        {"same Address", [](CAutoDevice& d) { d.SetAddress("18"); }, false},
+        {"other Address", [](CAutoDevice& d) { d.SetAddress("19"); }, true},
+        {"same library", [](CAutoDevice& d) { d.SetLibrary("pnzrvisa32.dll"); }, false},
+        {"other library", [](CAutoDevice& d) { d.SetLibrary("nivisa32.dll"); }, true},
+        {"other driver file", [](CAutoDevice& d) { d.SetDriverFileName("X.so"); }, true},
+        {"same Driver ID", [](CAutoDevice& d) { d.SetDriverID(GUID()); }, false},
+        {"other Driver ID", [&](CAutoDevice& d) { d.SetDriverID(otherId); }, true},
+        {"delay", [](CAutoDevice& d) { d.SetDelay(5); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        CTestAutoDevice device("Rx");
+        ASSERT_TRUE(device.Connect(true)) << c.what;
+        device.SetDirty(false, true);
+        c.set(device);
+        EXPECT_EQ(device.IsDirty(false), c.changes) << c.what;
+        EXPECT_EQ(device.IsConnected(), !c.changes) << c.what;
+    }
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(AutoDeviceTest, FailingStatusIsReportedWithTheDeviceNameAndThrown)
+{
+    CTestAutoDevice device("Rx 1");
+    device.CheckErrors(ASSET_S_OK);
+    device.CheckErrors(RCV_S_OK);
+    EXPECT_TRUE(Shown().empty());
+
+    int thrown = 0;
+    try
+    {
+        device.CheckErrors(RCV_E_MEASUNCAL);
+    }
+    catch (int value)
+    {
+        thrown = value;
+    }
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(Shown(),
+              (Boxes{{4816, "Device communication failure: Rx 1 returned code: 0xa010040f"}}));
+}
+
+TEST_F(AutoDeviceTest, UnconnectableDeviceReportsWhy)
+{
+    AddReceiverAsset("Rx");
+    struct Case
+    {
+        const char* name;
+        const char* roleId;
+        bool server;
+        bool report;
+        Boxes shown;
+    };
+    const Case cases[] = {
+        {"Ghost",
+         "IEMIReceiver",
+         true,
+         true,
+         {{4813, "Could not connect to the following device: Ghost;Unable to get IUnknown "
+                 "Interface!."}}},
+        {"Rx",
+         "ICounter",
+         true,
+         true,
+         {{4813, "Could not connect to the following device: Rx; Unable to get Role Interface!."}}},
+        {"Rx",
+         "IEMIReceiver",
+         false,
+         true,
+         {{4813, "Could not connect to the following device: Rx;Unable to get IUnknown "
+                 "Interface!."}}},
+        {"Ghost", "IEMIReceiver", true, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t before = Shown().size();
+        if (!c.server)
+            CAssetServerConnection::SetServerSource({});
+        CTestAutoDevice device(c.name);
+        device.m_roleId = c.roleId;
+        EXPECT_FALSE(device.Connect(c.report)) << c.name;
+        EXPECT_FALSE(device.IsConnected());
+        const Boxes shown = Shown();
+        EXPECT_EQ(Boxes(shown.begin() + before, shown.end()), c.shown) << c.name << " " << c.roleId;
+        InstallServer();
+    }
+    // The refused role gave back the driver it was handed.
+    EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_E_FAIL);
+
+    CTestAutoDevice ghost("Ghost");
+    EXPECT_FALSE(ghost.Ping());
+    EXPECT_EQ(ghost.sGetHardwareSerialNumber(), "");
+    EXPECT_THROW(ghost.Cleanup(), CUserException);
+}
+
+TEST_F(AutoDeviceTest, ControlLockAcrossTwoThreads)
+{
+    CObject a, b;
+    enum Thread
+    {
+        T1,
+        T2
+    };
+    struct Step
+    {
+        Thread thread;
+        CObject* object;
+        bool acquire;
+        CObject* controller;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"another thread neither takes nor gives back",
+         {{T1, &a, true, &a}, {T2, &b, true, &a}, {T2, &b, false, &a}, {T2, &a, true, &a}}},
+        {"the owner thread takes it again for another object",
+         {{T1, &a, true, &a}, {T1, &b, true, &b}, {T2, &b, true, &b}}},
+        {"given back by its owner it is free for the other thread",
+         {{T1, &a, true, &a}, {T1, &a, false, nullptr}, {T2, &b, true, &b}, {T1, &a, true, &b}}},
+        {"taken twice on the owner thread it stays held after one give-back",
+         {{T1, &a, true, &a},
+          {T1, &a, true, &a},
+          {T1, &a, false, nullptr},
+          {T2, &b, true, nullptr}}},
+    };
+    CHeadlessLoop other;
+    for (const Case& c : cases)
+    {
+        CTestAutoDevice device("Rx");
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            const Step& s = c.steps[i];
+            auto call = [&] { return device.pSetControllingObject(s.object, s.acquire, 0); };
+            CObject* controller = s.thread == T1 ? call() : other.Invoke(call);
+            EXPECT_EQ(controller, s.controller) << c.what << ", step " << i + 1;
+        }
+    }
+}
+
+TEST_F(AutoDeviceTest, OnlyTheAwaitedCompletionEndsTheWait)
+{
+    CTestAutoDevice device("Rx");
+    device.lSetCallbackID(RCV_CB_SWEEP);
+    EXPECT_FALSE(device.HandleCompletionCallback(RCV_CB_SETUP));
+    EXPECT_THROW(device.Wait(RCV_S_OK, 20), CUserException);
+    EXPECT_EQ(Shown(), (Boxes{{4908, "Rx: Device communication timed out."}}));
+    // The time-out stopped the waiting for that completion.
+    EXPECT_FALSE(device.HandleCompletionCallback(RCV_CB_SWEEP));
+
+    device.lSetCallbackID(RCV_CB_SWEEP);
+    EXPECT_TRUE(device.HandleCompletionCallback(RCV_CB_SWEEP));
+    device.Wait(RCV_S_OK, CAutoDevice::WAIT_FOREVER);
+
+    // A failing status is reported and never waited for.
+    int thrown = 0;
+    try
+    {
+        device.RunAsync(RCV_CB_SWEEP, CAutoDevice::WAIT_FOREVER, [](long) { return RCV_E_FAIL; });
+    }
+    catch (int value)
+    {
+        thrown = value;
+    }
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(device.lSetCallbackID(CAutoDevice::NO_CALLBACK), CAutoDevice::NO_CALLBACK);
+}
+
+TEST_F(AutoDeviceTest, ALateReleaseNeverEndsTheNextWait)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CTestAutoDevice&)> before;
+    };
+    const Case cases[] = {
+        {"completion after an abort of a waiting worker",
+         [](CTestAutoDevice& device)
+         {
+             std::promise<void> called;
+             std::thread worker(
+                 [&]
+                 {
+                     device.RunAsync(RCV_CB_SWEEP, CAutoDevice::WAIT_FOREVER,
+                                     [&](long)
+                                     {
+                                         called.set_value();
+                                         return RCV_S_OK;
+                                     });
+                 });
+             called.get_future().wait();
+             device.SignalAbort();
+             worker.join();
+             EXPECT_FALSE(device.HandleCompletionCallback(RCV_CB_SWEEP));
+         }},
+        {"abort while nothing waits",
+         [](CTestAutoDevice& device)
+         {
+             device.lSetCallbackID(RCV_CB_SWEEP);
+             device.SignalAbort();
+         }},
+        {"completion after a time-out",
+         [](CTestAutoDevice& device)
+         {
+             device.lSetCallbackID(RCV_CB_SWEEP);
+             EXPECT_THROW(device.Wait(RCV_S_OK, 10), CUserException);
+             EXPECT_FALSE(device.HandleCompletionCallback(RCV_CB_SWEEP));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CTestAutoDevice device("Rx");
+        c.before(device);
+        EXPECT_THROW(device.RunAsync(RCV_CB_SWEEP, 20, [](long) { return RCV_S_OK; }),
+                     CUserException)
+            << c.what;
+    }
+}
+
+TEST_F(AutoDeviceTest, SinkActsOnlyOnItsOwnCookieForItsDevice)
+{
+    CTestAutoDevice device("Rx"), other("Other");
+    CAdviseOnlyObject driver;
+    auto sink = std::make_shared<CAssetEvent>();
+    ASSERT_TRUE(sink->Advise(&device, driver));
+    EXPECT_EQ(sink->lGetCookie(), 7);
+
+    device.lSetCallbackID(RCV_CB_SWEEP);
+    sink->AEvent(RCV_CB_SWEEP, "", "", 8);
+    EXPECT_EQ(device.lSetCallbackID(RCV_CB_SWEEP), RCV_CB_SWEEP);
+    sink->AEvent(RCV_CB_SWEEP, "", "", 7);
+    EXPECT_EQ(device.lSetCallbackID(CAutoDevice::NO_CALLBACK), CAutoDevice::NO_CALLBACK);
+
+    EXPECT_EQ(sink->Unadvise(&other, driver), ASSET_E_FAIL);
+    EXPECT_TRUE(sink->bIsAdvised());
+    EXPECT_EQ(sink->Unadvise(&device, driver), ASSET_S_OK);
+    EXPECT_EQ(driver.m_unadvised, 7);
+    EXPECT_FALSE(sink->bIsAdvised());
+}
+
+TEST_F(AutoDeviceTest, DevicesShareOneAssetEventThreadUntilTheLastGoes)
+{
+    AddReceiverAsset("Rx1");
+    AddReceiverAsset("Rx2");
+    ASSERT_EQ(CAutoDevice::nGetInstances(), 0);
+    auto first = std::make_unique<CTestAutoDevice>("Rx1");
+    auto second = std::make_unique<CTestAutoDevice>("Rx2");
+    EXPECT_EQ(CAutoDevice::GetAssetEventThreadId(), std::thread::id());
+
+    ASSERT_TRUE(first->Connect(true));
+    const std::thread::id thread = CAutoDevice::GetAssetEventThreadId();
+    EXPECT_NE(thread, std::thread::id());
+    EXPECT_NE(thread, std::this_thread::get_id());
+    ASSERT_TRUE(second->Connect(true));
+    EXPECT_EQ(CAutoDevice::GetAssetEventThreadId(), thread);
+
+    first.reset();
+    EXPECT_EQ(CAutoDevice::GetAssetEventThreadId(), thread);
+    EXPECT_TRUE(second->IsConnected());
+    second.reset();
+    EXPECT_EQ(CAutoDevice::nGetInstances(), 0);
+    EXPECT_EQ(CAutoDevice::GetAssetEventThreadId(), std::thread::id());
+
+    CTestAutoDevice again("Rx1");
+    ASSERT_TRUE(again.Connect(true));
+    EXPECT_NE(CAutoDevice::GetAssetEventThreadId(), std::thread::id());
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(AutoDeviceTest, SaveAndRestoreWriteTheAsset)
+{
+    const GUID driverId = simulator_driver::CLSID;
+    CTestAutoDevice device("Bench Rx");
+    device.SetBusId("GPIB1");
+    device.SetAddress("7");
+    device.SetModel("Model 9");
+    device.SetSerialNumber("SN 42");
+    device.SetNotes("on the bench");
+    device.SetDriverID(driverId);
+    device.SetDriverFileName(simulator_driver::FILE_NAME);
+
+    TempDatabase file;
+    file.SaveNew(device, true, true);
+    Asset asset;
+    ASSERT_EQ(m_setup.server->ACMGetInfo("Bench Rx", asset), AS_S_OK);
+    EXPECT_EQ(asset.role, ZELMA_AR_SWANALYZER);
+    EXPECT_EQ(asset.Interface, "GPIB1");
+    EXPECT_EQ(asset.Address, "7");
+    EXPECT_EQ(asset.ModelNumber, "Model 9");
+    EXPECT_EQ(asset.SerialNumber, "SN 42");
+    EXPECT_EQ(asset.Comment, "on the bench");
+    EXPECT_EQ(asset.DriverID, driverId);
+    EXPECT_EQ(asset.DriverFileName, simulator_driver::FILE_NAME);
+    EXPECT_EQ(asset.Library, "pnzrvisa32.dll");
+
+    ASSERT_EQ(m_setup.server->AMRemoveAsset("Bench Rx"), AS_S_OK);
+    CTestAutoDevice restored(false);
+    file.Restore(restored);
+    EXPECT_TRUE(restored == device);
+    ASSERT_EQ(m_setup.server->ACMGetInfo("Bench Rx", asset), AS_S_OK);
+    EXPECT_EQ(asset.Address, "7");
+}
