@@ -1,0 +1,97 @@
+// Full redraws of a plot at 1600 x 900 pixels: layout, background, grid,
+// subsets, texts, into an image as a widget's backing store would be.
+// Goals: one subset of 40,001 points within 10 ms, of 10^6 points within
+// 20 ms; 40 subsets of 1000 points.
+
+#include "graphkit/PlotLayout.h"
+#include "graphkit/PlotModel.h"
+#include "graphkit/PlotPainter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_graphkit";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        new QGuiApplication(argc, argv);
+    }
+}
+
+// nSubsets traces of nPoints each over 30 to 1000 MHz: noise with emitters,
+// one trace a little above the other.
+void Fill(CPlotModel& model, int nSubsets, int nPoints)
+{
+    model.SetInt(GRAPH_PROP_X_SCALE_CONTROL, 3);
+    model.SetInt(GRAPH_PROP_Y_SCALE_CONTROL, 3);
+    model.SetDouble(GRAPH_PROP_MANUAL_MIN_X, 30.0);
+    model.SetDouble(GRAPH_PROP_MANUAL_MAX_X, 1000.0);
+    model.SetDouble(GRAPH_PROP_MANUAL_MIN_Y, -20.0);
+    model.SetDouble(GRAPH_PROP_MANUAL_MAX_Y, 80.0);
+    model.SetInt(GRAPH_PROP_Y_GRID_CONTROL, 1);
+    model.SetDouble(GRAPH_PROP_Y_GRID_LINE, 10.0);
+    model.SetDouble(GRAPH_PROP_NULL_DATA_X, -9999999.9999999);
+    model.SetDouble(GRAPH_PROP_NULL_DATA_Y, -9.9999e30);
+    model.SetElement(GRAPH_PROP_MULTI_SUB_TITLES, 0, "dBuV||note");
+    model.SetElement(GRAPH_PROP_MULTI_BOTTOM_TITLES, 0,
+                     "date||(Start = 30.00, Stop = 1000.00) MHz");
+    std::vector<double> x;
+    std::vector<float> y;
+    std::vector<COLORREF> colors;
+    unsigned int nRandom = 12345;
+    for (int s = 0; s < nSubsets; ++s)
+    {
+        for (int p = 0; p < nPoints; ++p)
+        {
+            const double f = 30.0 + 970.0 * p / (nPoints - 1);
+            nRandom = nRandom * 1103515245u + 12345u;
+            double dLevel = 15.0 + s * 0.5 + (nRandom >> 16) % 600 / 100.0;
+            for (double dEmitter : {88.0, 150.0, 300.0, 600.0})
+                dLevel = std::max(dLevel, 50.0 - std::pow((f - dEmitter) / 4.0, 2.0));
+            x.push_back(f);
+            y.push_back(static_cast<float>(dLevel));
+        }
+        colors.push_back(static_cast<COLORREF>(0x30 * s) & 0xFFFFFF);
+    }
+    model.SetInt(GRAPH_PROP_SUBSETS, nSubsets);
+    model.SetInt(GRAPH_PROP_POINTS, nPoints);
+    model.SetArray(GRAPH_PROP_XDATA_DOUBLE, x.data(), static_cast<int>(x.size()));
+    model.SetArray(GRAPH_PROP_YDATA_FLOAT, y.data(), static_cast<int>(y.size()));
+    model.SetArray(GRAPH_PROP_SUBSET_COLORS, colors.data(), nSubsets);
+}
+
+void BM_Redraw(benchmark::State& state)
+{
+    EnsureApplication();
+    CPlotModel model;
+    Fill(model, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    QImage image(1600, 900, QImage::Format_RGB32);
+    CPlotPainter painter;
+    for (auto _ : state)
+    {
+        QPainter device(&image);
+        painter.Paint(device, model, CPlotLayout(model, image.size(), image));
+    }
+    state.counters["points"] = static_cast<double>(state.range(0) * state.range(1));
+}
+} // namespace
+
+BENCHMARK(BM_Redraw)
+    ->ArgNames({"subsets", "points"})
+    ->Args({1, 40001})
+    ->Args({1, 1000000})
+    ->Args({40, 1000})
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,268 @@
+#include "graphkit/PlotModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+CPlotModel::CPlotModel() = default;
+
+// --- Subsets and data
+
+void CPlotModel::SetSubsets(int nSubsets)
+{
+    m_nSubsets = std::max(0, nSubsets);
+}
+
+void CPlotModel::SetPoints(int nPoints)
+{
+    m_nPoints = std::max(0, nPoints);
+}
+
+void CPlotModel::SetXData(const double* pData, std::size_t nCount)
+{
+    m_x.assign(pData, pData + (pData ? nCount : 0));
+}
+
+void CPlotModel::SetYData(const float* pData, std::size_t nCount)
+{
+    m_y.assign(pData, pData + (pData ? nCount : 0));
+}
+
+void CPlotModel::SetNullY(double dNull)
+{
+    m_dNullY = dNull;
+    m_fNullY = static_cast<float>(dNull);
+}
+
+bool CPlotModel::bCellIndex(int nSubset, int nPoint, std::size_t& nIndex) const
+{
+    if (!bSubsetIndex(nSubset) || nPoint < 0 || nPoint >= m_nPoints)
+        return false;
+    nIndex = static_cast<std::size_t>(nSubset) * static_cast<std::size_t>(m_nPoints) +
+             static_cast<std::size_t>(nPoint);
+    return nIndex < m_x.size() && nIndex < m_y.size();
+}
+
+bool CPlotModel::bGetCell(int nSubset, int nPoint, double& dX, float& fY) const
+{
+    std::size_t nIndex = 0;
+    if (!bCellIndex(nSubset, nPoint, nIndex))
+        return false;
+    dX = m_x[nIndex];
+    fY = m_y[nIndex];
+    return true;
+}
+
+bool CPlotModel::bHasData(int nSubset, int nPoint) const
+{
+    double dX = 0.0;
+    float fY = 0.0f;
+    return bGetCell(nSubset, nPoint, dX, fY) && !bIsNull(dX, fY);
+}
+
+namespace
+{
+template <class T> void SetAt(std::vector<T>& values, int nIndex, T value)
+{
+    if (values.size() <= static_cast<std::size_t>(nIndex))
+        values.resize(static_cast<std::size_t>(nIndex) + 1, T{});
+    values[static_cast<std::size_t>(nIndex)] = value;
+}
+
+template <class T> T GetAt(const std::vector<T>& values, int nIndex)
+{
+    return nIndex >= 0 && static_cast<std::size_t>(nIndex) < values.size()
+               ? values[static_cast<std::size_t>(nIndex)]
+               : T{};
+}
+} // namespace
+
+void CPlotModel::SetSubsetColor(int nSubset, COLORREF crColor)
+{
+    if (bSubsetIndex(nSubset))
+        SetAt(m_subsetColors, nSubset, crColor);
+}
+
+COLORREF CPlotModel::GetSubsetColor(int nSubset) const
+{
+    return GetAt(m_subsetColors, nSubset);
+}
+
+void CPlotModel::SetSubsetLineType(int nSubset, int nType)
+{
+    if (bSubsetIndex(nSubset))
+        SetAt(m_lineTypes, nSubset, nType);
+}
+
+int CPlotModel::nGetSubsetLineType(int nSubset) const
+{
+    return GetAt(m_lineTypes, nSubset);
+}
+
+void CPlotModel::SetSubsetPointType(int nSubset, int nType)
+{
+    if (bSubsetIndex(nSubset))
+        SetAt(m_pointTypes, nSubset, nType);
+}
+
+int CPlotModel::nGetSubsetPointType(int nSubset) const
+{
+    return GetAt(m_pointTypes, nSubset);
+}
+
+bool CPlotModel::bOnRightAxis(int nSubset) const
+{
+    return m_bRightAxisOn && m_nRightSubsets > 0 && nSubset >= m_nSubsets - m_nRightSubsets;
+}
+
+// --- Axes
+
+PLOTAXISSETTINGS& CPlotModel::Axis(PlotAxisId id)
+{
+    return m_axes[static_cast<int>(id)];
+}
+
+const PLOTAXISSETTINGS& CPlotModel::Axis(PlotAxisId id) const
+{
+    return m_axes[static_cast<int>(id)];
+}
+
+void CPlotModel::DataRange(PlotAxisId id, double& dMin, double& dMax) const
+{
+    bool bAny = false;
+    double dLow = 0.0;
+    double dHigh = 0.0;
+    const bool bLog = Axis(id).nScale == 2;
+    for (int s = 0; s < m_nSubsets; ++s)
+    {
+        if (id != PlotAxisId::X && bOnRightAxis(s) != (id == PlotAxisId::RY))
+            continue;
+        for (int p = 0; p < m_nPoints; ++p)
+        {
+            double dX = 0.0;
+            float fY = 0.0f;
+            if (!bGetCell(s, p, dX, fY))
+                break;
+            if (bIsNull(dX, fY))
+                continue;
+            const double dValue = id == PlotAxisId::X ? dX : fY;
+            if (!std::isfinite(dValue) || (bLog && dValue <= 0.0))
+                continue;
+            dLow = bAny ? std::min(dLow, dValue) : dValue;
+            dHigh = bAny ? std::max(dHigh, dValue) : dValue;
+            bAny = true;
+        }
+    }
+    if (bAny)
+    {
+        dMin = dLow;
+        dMax = dHigh;
+    }
+}
+
+void CPlotModel::GetRange(PlotAxisId id, double& dMin, double& dMax) const
+{
+    const PLOTAXISSETTINGS& axis = Axis(id);
+    dMin = axis.dManualMin;
+    dMax = axis.dManualMax;
+    if (axis.nScaleControl != 3)
+        DataRange(id, dMin, dMax);
+}
+
+CPlotAxis CPlotModel::MakeAxis(PlotAxisId id, const PLOTAREA& area) const
+{
+    double dMin = 0.0;
+    double dMax = 0.0;
+    GetRange(id, dMin, dMax);
+    const bool bLog = Axis(id).nScale == 2;
+    if (id == PlotAxisId::X)
+        return CPlotAxis(dMin, dMax, bLog, area.nLeft, area.nRight);
+    return CPlotAxis(dMin, dMax, bLog, area.nBottom, area.nTop);
+}
+
+// --- Conversions
+
+void CPlotModel::PixelToData(double dPixelX, double dPixelY, bool bRightAxis, double& dX,
+                             double& dY) const
+{
+    dX = MakeAxis(PlotAxisId::X, m_area).dToData(dPixelX);
+    dY = MakeAxis(bRightAxis ? PlotAxisId::RY : PlotAxisId::Y, m_area).dToData(dPixelY);
+}
+
+bool CPlotModel::bDataToPixel(double dX, double dY, bool bRightAxis, double& dPixelX,
+                              double& dPixelY) const
+{
+    const CPlotAxis xAxis = MakeAxis(PlotAxisId::X, m_area);
+    const CPlotAxis yAxis = MakeAxis(bRightAxis ? PlotAxisId::RY : PlotAxisId::Y, m_area);
+    if (!xAxis.bCanPlace(dX) || !yAxis.bCanPlace(dY))
+        return false;
+    dPixelX = xAxis.dToPixel(dX);
+    dPixelY = yAxis.dToPixel(dY);
+    return true;
+}
+
+// --- Titles and labels
+
+void CPlotModel::SetAxisLabel(PlotAxisId id, std::string_view sText)
+{
+    m_labels[static_cast<int>(id)] = sText;
+}
+
+const std::string& CPlotModel::GetAxisLabel(PlotAxisId id) const
+{
+    return m_labels[static_cast<int>(id)];
+}
+
+void CPlotModel::SetTitleLine(bool bBottom, int nIndex, std::string_view sLine)
+{
+    if (nIndex < 0 || nIndex >= MAX_TITLE_LINES)
+        return;
+    std::vector<std::string>& lines = m_titleLines[bBottom ? 1 : 0];
+    SetAt(lines, nIndex, std::string(sLine));
+}
+
+void CPlotModel::ClearTitleLines(bool bBottom)
+{
+    m_titleLines[bBottom ? 1 : 0].clear();
+}
+
+const std::vector<std::string>& CPlotModel::GetTitleLines(bool bBottom) const
+{
+    return m_titleLines[bBottom ? 1 : 0];
+}
+
+// --- Annotations, cursor, zoom
+
+const PLOTANNOTATION* CPlotModel::pFindAnnotation(int nId) const
+{
+    const auto it = m_annotations.find(nId);
+    return it == m_annotations.end() ? nullptr : &it->second;
+}
+
+void CPlotModel::SetCursor(int nSubset, int nPoint)
+{
+    m_nCursorSubset = nSubset;
+    m_nCursorPoint = nPoint;
+}
+
+bool CPlotModel::bMoveCursor(int nStep)
+{
+    if (!bCursorOn() || !bSubsetIndex(m_nCursorSubset))
+        return false;
+    const int nPoint = std::clamp(m_nCursorPoint + nStep, 0, std::max(0, m_nPoints - 1));
+    if (nPoint == m_nCursorPoint)
+        return false;
+    m_nCursorPoint = nPoint;
+    return true;
+}
+
+void CPlotModel::SetZoomX(double dMin, double dMax)
+{
+    m_dZoomMinX = dMin;
+    m_dZoomMaxX = dMax;
+}
+
+void CPlotModel::SetZoomY(double dMin, double dMax)
+{
+    m_dZoomMinY = dMin;
+    m_dZoomMaxY = dMax;
+}

@@ -1,0 +1,309 @@
+#include "graphkit/PlotPainter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+Qt::PenStyle PenStyleOf(int nLineType)
+{
+    switch (nLineType)
+    {
+    case 1:
+        return Qt::DashLine;
+    case 2:
+        return Qt::DotLine;
+    case 3:
+        return Qt::DashDotLine;
+    case 4:
+        return Qt::DashDotDotLine;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+QPen MakePen(const QColor& color, const CPlotLayout& layout, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(color, std::max(1.0, std::round(layout.dScale())), style);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+void PaintSymbol(QPainter& painter, int nSymbol, const QRectF& rect)
+{
+    const QPointF centre = rect.center();
+    switch (nSymbol)
+    {
+    case 14:
+        painter.drawPolygon(
+            QPolygonF({rect.topLeft(), rect.topRight(), QPointF(centre.x(), rect.bottom())}));
+        break;
+    case 16:
+        painter.drawPolygon(
+            QPolygonF({rect.bottomLeft(), rect.bottomRight(), QPointF(centre.x(), rect.top())}));
+        break;
+    case 19:
+        painter.drawPolygon(
+            QPolygonF({QPointF(centre.x(), rect.top()), QPointF(rect.right(), centre.y()),
+                       QPointF(centre.x(), rect.bottom()), QPointF(rect.left(), centre.y())}));
+        break;
+    case 22:
+        painter.drawEllipse(rect);
+        break;
+    case 23:
+        painter.drawLine(rect.topLeft(), rect.bottomRight());
+        painter.drawLine(rect.bottomLeft(), rect.topRight());
+        break;
+    default:
+        painter.drawRect(rect);
+        break;
+    }
+}
+} // namespace
+
+QColor CPlotPainter::ToColor(COLORREF crColor)
+{
+    return QColor(static_cast<int>(crColor & 0xFF), static_cast<int>((crColor >> 8) & 0xFF),
+                  static_cast<int>((crColor >> 16) & 0xFF));
+}
+
+void CPlotPainter::Paint(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    PaintBackground(painter, model, layout);
+    PaintGrid(painter, model, layout);
+    PaintSubsets(painter, model, layout);
+    PaintAnnotations(painter, model, layout);
+    PaintCursor(painter, model, layout);
+    painter.setClipping(false);
+    painter.setPen(MakePen(ToColor(model.GetTextColor()), layout));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(layout.Plot());
+    PaintTicks(painter, model, layout);
+    PaintTexts(painter, model, layout);
+    painter.restore();
+}
+
+void CPlotPainter::PaintBackground(QPainter& painter, const CPlotModel& model,
+                                   const CPlotLayout& layout)
+{
+    const QRect& plot = layout.Plot();
+    painter.fillRect(QRect(QPoint(0, 0), layout.Size()), ToColor(model.GetDeskColor()));
+    const int nShadow = static_cast<int>(std::round(3.0 * layout.dScale()));
+    painter.fillRect(plot.translated(nShadow, nShadow), ToColor(model.GetShadowColor()));
+    painter.fillRect(plot, ToColor(model.GetGraphBackColor()));
+}
+
+void CPlotPainter::PaintGrid(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout)
+{
+    const QRect& plot = layout.Plot();
+    painter.setClipRect(plot);
+    painter.setPen(MakePen(ToColor(model.GetGridColor()), layout));
+    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
+    for (const CPlotAxis::GridLine& line : layout.Grid(PlotAxisId::X))
+    {
+        const double x = std::round(xAxis.dToPixel(line.dValue));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
+    const CPlotAxis& yAxis = layout.Axis(PlotAxisId::Y);
+    for (const CPlotAxis::GridLine& line : layout.Grid(PlotAxisId::Y))
+    {
+        const double y = std::round(yAxis.dToPixel(line.dValue));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    // Vertical lines in the text colour.
+    painter.setPen(MakePen(ToColor(model.GetTextColor()), layout));
+    for (const auto& [nIndex, line] : model.GetVerticalLines())
+    {
+        if (!xAxis.bCanPlace(line.dX))
+            continue;
+        const double x = std::round(xAxis.dToPixel(line.dX));
+        if (x >= plot.left() && x <= plot.right())
+            painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
+}
+
+void CPlotPainter::PaintSubsets(QPainter& painter, const CPlotModel& model,
+                                const CPlotLayout& layout)
+{
+    painter.setClipRect(layout.Plot());
+    painter.setBrush(Qt::NoBrush);
+    for (int s = 0; s < model.nGetSubsets(); ++s)
+        PaintSubset(painter, model, layout, s);
+}
+
+void CPlotPainter::PaintSubset(QPainter& painter, const CPlotModel& model,
+                               const CPlotLayout& layout, int nSubset)
+{
+    const std::size_t nPoints = static_cast<std::size_t>(model.nGetPoints());
+    const std::size_t nFirst = static_cast<std::size_t>(nSubset) * nPoints;
+    const std::size_t nAvailable = std::min(model.GetXData().size(), model.GetYData().size());
+    if (nFirst >= nAvailable)
+        return;
+    const std::size_t n = std::min(nPoints, nAvailable - nFirst);
+    const CPlotAxis& yAxis =
+        layout.Axis(model.bOnRightAxis(nSubset) ? PlotAxisId::RY : PlotAxisId::Y);
+    m_polyline.Build(model.GetXData().data() + nFirst, model.GetYData().data() + nFirst, n,
+                     layout.Axis(PlotAxisId::X), yAxis, model.dGetNullX(),
+                     static_cast<float>(model.dGetNullY()), layout.Plot().width());
+
+    painter.setPen(MakePen(ToColor(model.GetSubsetColor(nSubset)), layout,
+                           PenStyleOf(model.nGetSubsetLineType(nSubset))));
+    const std::vector<PLOTPOINT>& points = m_polyline.Points();
+    m_points.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        m_points[i] = QPointF(points[i].dX, points[i].dY);
+    std::size_t nStart = 0;
+    for (std::size_t nEnd : m_polyline.RunEnds())
+    {
+        if (nEnd - nStart == 1)
+            painter.drawPoint(m_points[nStart]);
+        else
+            painter.drawPolyline(m_points.data() + nStart, static_cast<int>(nEnd - nStart));
+        nStart = nEnd;
+    }
+}
+
+void CPlotPainter::PaintAnnotations(QPainter& painter, const CPlotModel& model,
+                                    const CPlotLayout& layout)
+{
+    painter.setClipRect(layout.Plot());
+    painter.setFont(layout.AnnotationFont());
+    ANNOTATIONGEOMETRY geometry;
+    for (const auto& [nId, annotation] : model.GetAnnotations())
+    {
+        if (!layout.bPlaceAnnotation(annotation, geometry))
+            continue;
+        const QColor color = ToColor(annotation.crColor);
+        if (!geometry.symbol.isNull())
+        {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(MakePen(color, layout));
+            painter.setBrush(color);
+            PaintSymbol(painter, annotation.nSymbol(), geometry.symbol);
+            painter.setBrush(Qt::NoBrush);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        }
+        if (!geometry.text.isNull())
+        {
+            painter.setPen(color);
+            painter.drawText(geometry.text, Qt::AlignCenter,
+                             QString::fromStdString(annotation.sText));
+        }
+    }
+}
+
+void CPlotPainter::PaintCursor(QPainter& painter, const CPlotModel& model,
+                               const CPlotLayout& layout)
+{
+    const int nSubset = model.nGetCursorSubset();
+    double dX = 0.0;
+    float fY = 0.0f;
+    if (!model.bCursorOn() || !model.bHasData(nSubset, model.nGetCursorPoint()) ||
+        !model.bGetCell(nSubset, model.nGetCursorPoint(), dX, fY))
+        return;
+    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
+    const CPlotAxis& yAxis =
+        layout.Axis(model.bOnRightAxis(nSubset) ? PlotAxisId::RY : PlotAxisId::Y);
+    if (!xAxis.bCanPlace(dX) || !yAxis.bCanPlace(fY))
+        return;
+    const QPointF point(std::round(xAxis.dToPixel(dX)), std::round(yAxis.dToPixel(fY)));
+    const double dHalf = 4.0 * layout.dScale();
+    painter.setClipRect(layout.Plot());
+    painter.setPen(MakePen(ToColor(model.GetTextColor()), layout));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(point.x() - dHalf, point.y() - dHalf, 2 * dHalf, 2 * dHalf));
+    painter.drawLine(QPointF(point.x(), point.y() - 2 * dHalf),
+                     QPointF(point.x(), point.y() + 2 * dHalf));
+    painter.drawLine(QPointF(point.x() - 2 * dHalf, point.y()),
+                     QPointF(point.x() + 2 * dHalf, point.y()));
+}
+
+void CPlotPainter::PaintTicks(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout)
+{
+    const QRect& plot = layout.Plot();
+    const double dGap = layout.dTickGap();
+    const QFontMetricsF metrics(layout.Font(), painter.device());
+    const double dLine = metrics.height();
+    painter.setFont(layout.Font());
+    painter.setPen(ToColor(model.GetTextColor()));
+
+    // X: centred under their lines, leaving out texts that would overlap.
+    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
+    double dLastRight = -1e9;
+    for (const CPlotAxis::GridLine& line : layout.Grid(PlotAxisId::X))
+    {
+        if (!line.bLabelled)
+            continue;
+        const QString sText = CPlotLayout::TickText(line);
+        const double dWidth = metrics.horizontalAdvance(sText);
+        const QRectF rect(xAxis.dToPixel(line.dValue) - dWidth / 2.0, plot.bottom() + dGap, dWidth,
+                          dLine);
+        if (rect.left() < dLastRight + dGap || rect.right() > layout.Size().width())
+            continue;
+        painter.drawText(rect, Qt::AlignCenter, sText);
+        dLastRight = rect.right();
+    }
+
+    // Y at the left, RY at the right, centred on their lines.
+    const auto paintY = [&](PlotAxisId id, bool bRight)
+    {
+        const CPlotAxis& axis = layout.Axis(id);
+        for (const CPlotAxis::GridLine& line : layout.Grid(id))
+        {
+            if (!line.bLabelled)
+                continue;
+            const QString sText = CPlotLayout::TickText(line);
+            const double dWidth = metrics.horizontalAdvance(sText);
+            const double y = axis.dToPixel(line.dValue) - dLine / 2.0;
+            const QRectF rect = bRight ? QRectF(plot.right() + dGap, y, dWidth, dLine)
+                                       : QRectF(plot.left() - dGap - dWidth, y, dWidth, dLine);
+            painter.drawText(rect, (bRight ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                             sText);
+            if (bRight)
+                painter.drawLine(QPointF(plot.right(), y + dLine / 2.0),
+                                 QPointF(plot.right() + dGap / 2.0, y + dLine / 2.0));
+        }
+    };
+    paintY(PlotAxisId::Y, false);
+    if (layout.bRightAxis())
+        paintY(PlotAxisId::RY, true);
+}
+
+void CPlotPainter::PaintTexts(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout)
+{
+    painter.setPen(ToColor(model.GetTextColor()));
+    for (const CPlotLayout::TitleRow& row : layout.TitleRows())
+    {
+        painter.setFont(row.bBold ? layout.TitleFont() : layout.Font());
+        painter.drawText(row.rect, Qt::AlignLeft | Qt::AlignVCenter, row.sLeft);
+        painter.drawText(row.rect, Qt::AlignHCenter | Qt::AlignVCenter, row.sCentre);
+        painter.drawText(row.rect, Qt::AlignRight | Qt::AlignVCenter, row.sRight);
+    }
+    painter.setFont(layout.Font());
+    painter.drawText(layout.LabelRect(PlotAxisId::X), Qt::AlignCenter,
+                     QString::fromStdString(model.GetAxisLabel(PlotAxisId::X)));
+    // The Y label reads upwards, the RY label downwards.
+    const auto paintRotated = [&](PlotAxisId id, double dAngle)
+    {
+        const QRectF& rect = layout.LabelRect(id);
+        if (rect.isNull())
+            return;
+        painter.save();
+        painter.translate(rect.center());
+        painter.rotate(dAngle);
+        painter.drawText(
+            QRectF(-rect.height() / 2.0, -rect.width() / 2.0, rect.height(), rect.width()),
+            Qt::AlignCenter, QString::fromStdString(model.GetAxisLabel(id)));
+        painter.restore();
+    };
+    paintRotated(PlotAxisId::Y, -90.0);
+    if (layout.bRightAxis())
+        paintRotated(PlotAxisId::RY, 90.0);
+}

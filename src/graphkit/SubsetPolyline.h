@@ -1,0 +1,56 @@
+#pragma once
+// CSubsetPolyline: the screen path of one subset, as runs of connected pixel
+// points. A point that is null, or that its axes cannot place, ends the run
+// before it, so gaps in the data stay gaps on the screen.
+//
+// A subset with more points than twice the width of the plot is reduced to
+// its pixel columns: each column holds the first, lowest, highest and last
+// pixel of the consecutive points that fall into it, so the drawn path covers
+// exactly the pixels that the full path would, at a cost of four points a
+// column. Smaller subsets keep every point.
+//
+// Pixel coordinates are limited to +-PIXEL_LIMIT, far outside any plot, so
+// that values far out of range draw as steep lines leaving the plot instead
+// of overflowing the painter's fixed-point arithmetic.
+//
+// The buffers are kept between builds to spare allocations; one builder
+// serves one thread at a time.
+
+#include "graphkit/PlotAxis.h"
+
+#include <cstddef>
+#include <vector>
+
+struct PLOTPOINT
+{
+    double dX = 0.0;
+    double dY = 0.0;
+};
+
+class CSubsetPolyline
+{
+public:
+    static constexpr double PIXEL_LIMIT = 1.0e5;
+
+    // The path of n points (x[i], y[i]); points with x == dNullX or
+    // y == fNullY are gaps. dPlotWidth is the plot's width in pixels.
+    void Build(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
+               const CPlotAxis& yAxis, double dNullX, float fNullY, double dPlotWidth);
+
+    // All points of all runs; run r ends before RunEnds()[r].
+    const std::vector<PLOTPOINT>& Points() const { return m_points; }
+    const std::vector<std::size_t>& RunEnds() const { return m_runEnds; }
+    // True when the last build reduced the subset to pixel columns.
+    bool bReduced() const { return m_bReduced; }
+
+private:
+    void EndRun();
+    void BuildAll(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
+                  const CPlotAxis& yAxis, double dNullX, float fNullY);
+    void BuildColumns(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
+                      const CPlotAxis& yAxis, double dNullX, float fNullY);
+
+    std::vector<PLOTPOINT> m_points;
+    std::vector<std::size_t> m_runEnds;
+    bool m_bReduced = false;
+};
