@@ -1,10 +1,17 @@
-// Composite traces at sweep size: inserting segments of 1,001 points (100
-// segments: about 10^5 points, 1,000 segments: about 10^6), a full GetTrace
-// (one display bucket a point) and a peak search over the result. The
-// insertion also times a plain std::map insertion of the same points
-// (outside the measured time) and reports the ratio as the counter "x_map".
-// Time per point should stay flat from 10^5 to 10^6 points.
+// Composite traces at sweep size: inserting segments of 1,001 points in sweep
+// order (10, 100 and 1,000 segments: about 10^4, 10^5 and 10^6 points), the
+// amplitude at 10^6 shuffled frequencies, a full GetTrace (one display bucket
+// a point) and a peak search over the result.
+//
+// Insertion is compared with a std::map<double, float> fed the same points
+// in the same order with the end hint; the look-up with std::lower_bound over
+// the same points in a sorted array, interpolating the amplitude between the
+// neighbours as the trace does for an A-B view (amplitude only). Both sides
+// run warm, one after the other, medians of five; each ratio is printed
+// beside its goal (insertion at most 1.5x, look-up at most 1.2x, for 10^6
+// points). Time per point should stay flat from 10^4 to 10^6 points.
 
+#include "benchsupport/PlainDatabase.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Signal.h"
 #include "support/ReceiverState.h"
@@ -12,11 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -77,68 +85,130 @@ struct Segments
     CTrace c1, c2;
 };
 
-// The same points into a plain map of frequency to point.
-double MapInsertSeconds(const Segments& seg)
+constexpr double INSERT_GOAL = 1.5;
+constexpr double LOOKUP_GOAL = 1.2;
+constexpr std::size_t LOOKUPS = 1000000;
+
+// The same points, in the same order, into a map of frequency to amplitude
+// with the end hint (a point already there is kept, as the trace keeps its
+// point and merges).
+std::size_t MapInsert(const Segments& seg, std::map<double, float>& m)
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    std::map<double, TRACEPOINT> m;
+    const double step = SPAN / (POINTS - 1);
     for (std::size_t s = 0; s < seg.amps.size(); ++s)
     {
         double f = seg.states[s].dGetStartFreq();
-        const double step = SPAN / (POINTS - 1);
-        for (unsigned i = 0; i < POINTS; ++i, f += step)
+        for (unsigned i = 0; i < POINTS; ++i)
         {
-            const float a = seg.amps[s][i];
-            m[f] = TRACEPOINT{a, a, 1.5f, 20.0f, nullptr};
+            if (i > 0)
+                f += step; // by repeated addition, as the trace steps
+            m.emplace_hint(m.end(), f, seg.amps[s][i]);
         }
     }
-    benchmark::DoNotOptimize(m.size());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return m.size();
 }
 
 void BM_CompositeInsert(benchmark::State& state)
 {
     const Segments seg(static_cast<int>(state.range(0)));
     std::size_t points = 0;
-    double seconds = 0;
     for (auto _ : state)
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            CCompositeTrace t("Bench", 0, TRACETYPE_MEASURED, 0, 0);
-            seg.InsertInto(t);
-            points = t.nGetTotalPoints();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            state.PauseTiming(); // the trace is freed outside the measured time
-        }
-        state.ResumeTiming();
+        const plain::Medians m = plain::Compare(
+            [&]
+            {
+                auto t = std::make_unique<CCompositeTrace>("Bench", 0, TRACETYPE_MEASURED, 0, 0);
+                const double seconds = plain::Seconds([&] { seg.InsertInto(*t); });
+                points = t->nGetTotalPoints();
+                return seconds; // the trace is freed outside the measured time
+            },
+            [&]
+            {
+                std::map<double, float> m;
+                std::size_t n = 0;
+                const double seconds = plain::Seconds([&] { n = MapInsert(seg, m); });
+                if (n != points)
+                    state.SkipWithError("the map holds other points");
+                return seconds;
+            });
+        state.SetIterationTime(m.measured);
+        plain::Report(state, m, "map", INSERT_GOAL);
+        state.counters["ns_per_point"] = m.measured / static_cast<double>(points) * 1e9;
     }
-    const double mapSeconds = MapInsertSeconds(seg); // after the loop: not measured
-    state.SetComplexityN(static_cast<benchmark::IterationCount>(points));
     state.counters["points"] = static_cast<double>(points);
-    state.counters["ns_per_point"] = seconds / state.iterations() / points * 1e9;
-    state.counters["map_ns_per_point"] = mapSeconds / points * 1e9;
-    state.counters["x_map"] = seconds / state.iterations() / mapSeconds;
 }
 
-void BM_CompositeMapInsert(benchmark::State& state)
+// The amplitude between the neighbours of f, as the trace interpolates it.
+float Interpolated(const std::vector<std::pair<double, float>>& points, double f)
+{
+    auto above =
+        std::lower_bound(points.begin(), points.end(), f,
+                         [](const std::pair<double, float>& p, double x) { return p.first < x; });
+    if (above == points.end())
+        return NOVAL;
+    if (above->first == f)
+        return above->second;
+    if (above == points.begin())
+        return NOVAL;
+    const auto below = std::prev(above);
+    return static_cast<float>(below->second + (static_cast<double>(above->second) - below->second) *
+                                                  (f - below->first) /
+                                                  (above->first - below->first));
+}
+
+void BM_CompositeLookUp(benchmark::State& state)
 {
     const Segments seg(static_cast<int>(state.range(0)));
+    CCompositeTrace t("Bench", 0, TRACETYPE_AB, 0, 0);
+    seg.InsertInto(t);
+    std::vector<std::pair<double, float>> sorted;
+    for (const auto& [f, p] : t.GetPoints())
+        sorted.emplace_back(f, p.fMaxAmp);
+    // Frequencies all over the trace, mostly between points, shuffled.
+    std::mt19937_64 random(4711);
+    std::uniform_real_distribution<double> within(t.dGetStartFreq(), t.dGetStopFreq());
+    std::vector<double> queries(LOOKUPS);
+    for (double& f : queries)
+        f = within(random);
+    for (std::size_t i = 0; i < queries.size(); i += 7)
+        queries[i] = sorted[i % sorted.size()].first; // some at a point
+    std::shuffle(queries.begin(), queries.end(), random);
+
     for (auto _ : state)
     {
-        std::map<double, TRACEPOINT> m;
-        for (std::size_t s = 0; s < seg.amps.size(); ++s)
-        {
-            double f = seg.states[s].dGetStartFreq();
-            for (unsigned i = 0; i < POINTS; ++i, f += SPAN / (POINTS - 1))
-                m[f] = TRACEPOINT{seg.amps[s][i], seg.amps[s][i], 1.5f, 20.0f, nullptr};
-        }
-        benchmark::DoNotOptimize(m.size());
-        state.SetComplexityN(static_cast<benchmark::IterationCount>(m.size()));
-        state.PauseTiming();
-        m.clear();
-        state.ResumeTiming();
+        double traceSum = 0, plainSum = 0;
+        const plain::Medians m = plain::Compare(
+            [&]
+            {
+                double sum = 0;
+                const double seconds = plain::Seconds(
+                    [&]
+                    {
+                        for (const double f : queries)
+                            sum += t.fGetAmpAtFreq(f, TRACETYPE_AB, false);
+                    });
+                traceSum = sum;
+                return seconds;
+            },
+            [&]
+            {
+                double sum = 0;
+                const double seconds = plain::Seconds(
+                    [&]
+                    {
+                        for (const double f : queries)
+                            sum += Interpolated(sorted, f);
+                    });
+                plainSum = sum;
+                return seconds;
+            });
+        if (traceSum != plainSum)
+            state.SkipWithError("the trace interpolates otherwise");
+        state.SetIterationTime(m.measured);
+        plain::Report(state, m, "lower_bound", LOOKUP_GOAL);
+        state.counters["ns_per_lookup"] = m.measured / static_cast<double>(LOOKUPS) * 1e9;
     }
+    state.counters["points"] = static_cast<double>(sorted.size());
 }
 
 void BM_CompositeGetTrace(benchmark::State& state)
@@ -189,19 +259,20 @@ void BM_CompositeFindPeaks(benchmark::State& state)
 } // namespace
 
 // 10, 100 and 1,000 segments: about 10^4, 10^5 and 10^6 points; the fitted
-// growth (BigO) is printed after each family.
+// growth (BigO) is printed after GetTrace and FindPeaks, insertion shows its
+// time per point. The look-up runs on 10^6 points.
 BENCHMARK(BM_CompositeInsert)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK(BM_CompositeMapInsert)
-    ->Arg(10)
-    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK(BM_CompositeLookUp)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_CompositeGetTrace)
     ->Arg(10)
     ->Arg(100)

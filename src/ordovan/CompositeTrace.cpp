@@ -167,6 +167,42 @@ float fBandwidthFromStored(std::int32_t v)
 {
     return v == NO_BANDWIDTH ? NOVAL : static_cast<float>(v);
 }
+
+// The point before it (it not the first).
+CTracePoints::const_iterator Before(CTracePoints::const_iterator it)
+{
+    return --it;
+}
+
+// Merges buckets into the points as if they were taken one by one in their
+// order: ascending frequencies in one run; any other order by frequency,
+// equal frequencies in bucket order (the same outcome). A frequency that is
+// not a number is no place in the trace and is left out.
+template <class Merge>
+void MergeBuckets(CTracePoints& points, const std::vector<double>& freqs, Merge merge)
+{
+    const bool number =
+        std::none_of(freqs.begin(), freqs.end(), [](double f) { return std::isnan(f); });
+    if (number && std::is_sorted(freqs.begin(), freqs.end()))
+    {
+        points.MergeRun(freqs.data(), freqs.size(), merge);
+        return;
+    }
+    std::vector<std::size_t> order;
+    order.reserve(freqs.size());
+    for (std::size_t i = 0; i < freqs.size(); ++i)
+        if (!std::isnan(freqs[i]))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return freqs[a] < freqs[b]; });
+    std::vector<double> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order)
+        sorted.push_back(freqs[i]);
+    points.MergeRun(sorted.data(), sorted.size(),
+                    [&](std::size_t k, TRACEPOINT& p, bool existed)
+                    { merge(order[k], p, existed); });
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -254,12 +290,18 @@ void CCompositeTrace::CopyFrom(const CCompositeTrace& other)
     std::unordered_map<const CTraceState*, const CTraceState*> mapped;
     for (const auto& state : other.m_states)
         mapped[state.get()] = pFindOrAddState(*state);
-    for (const auto& [freq, point] : other.m_points)
+    std::vector<double> freqs;
+    std::vector<TRACEPOINT> points;
+    freqs.reserve(other.m_points.size());
+    points.reserve(other.m_points.size());
+    for (auto it = other.m_points.begin(); it != other.m_points.end(); ++it)
     {
-        TRACEPOINT copy = point;
-        copy.pState = point.pState ? mapped[point.pState] : nullptr;
-        m_points.emplace_hint(m_points.end(), freq, copy);
+        TRACEPOINT copy = it.point();
+        copy.pState = copy.pState ? mapped[copy.pState] : nullptr;
+        freqs.push_back(it.freq());
+        points.push_back(copy);
     }
+    m_points.Assign(std::move(freqs), std::move(points));
     m_ranges.reserve(other.m_ranges.size());
     for (const CFreqRange* range : other.m_ranges)
         m_ranges.push_back(new CFreqRange(*range));
@@ -352,21 +394,21 @@ void CCompositeTrace::SetDateTime(const COleDateTime& dateTime)
 DETECTOR CCompositeTrace::eGetDetector() const
 {
     ReadLock lock(m_pLock);
-    if (m_points.empty() || !m_points.begin()->second.pState)
+    if (m_points.empty() || !m_points.begin().point().pState)
         return DETECTOR_NONE;
-    return m_points.begin()->second.pState->eGetDetector();
+    return m_points.begin().point().pState->eGetDetector();
 }
 
 double CCompositeTrace::dGetStartFreq() const
 {
     ReadLock lock(m_pLock);
-    return m_points.empty() ? NOFREQ : m_points.begin()->first;
+    return m_points.empty() ? NOFREQ : m_points.dFirstFreq();
 }
 
 double CCompositeTrace::dGetStopFreq() const
 {
     ReadLock lock(m_pLock);
-    return m_points.empty() ? NOFREQ : m_points.rbegin()->first;
+    return m_points.empty() ? NOFREQ : m_points.dLastFreq();
 }
 
 unsigned int CCompositeTrace::nGetTotalPoints() const
@@ -381,7 +423,7 @@ unsigned int CCompositeTrace::nGetTotalPointsInRange(double a, double b) const
     if (b < a)
         return 0;
     return static_cast<unsigned int>(
-        std::distance(m_points.lower_bound(a), m_points.upper_bound(b)));
+        m_points.Count(m_points.lower_bound(a), m_points.upper_bound(b)));
 }
 
 std::vector<std::pair<double, double>> CCompositeTrace::GetRanges() const
@@ -403,7 +445,10 @@ bool CCompositeTrace::bInInvalidRange(double freq) const
 CCompositeTrace::PointMap CCompositeTrace::GetPoints() const
 {
     ReadLock lock(m_pLock);
-    return m_points;
+    PointMap points;
+    for (auto it = m_points.begin(); it != m_points.end(); ++it)
+        points.emplace_hint(points.end(), it.freq(), it.point());
+    return points;
 }
 
 std::vector<CTraceState> CCompositeTrace::GetStates() const
@@ -512,32 +557,23 @@ void CCompositeTrace::InsertSegment(unsigned int count, const float* amplitudes,
     if (replace)
         DeletePoints(start, stop);
 
-    // pos is kept at the first point at or above f: for ascending
-    // frequencies it only moves forward over the points of the segment's
-    // span, so a segment costs O(count + points in its span + log N).
+    // The buckets' frequencies; a bucket is merged into the point at its
+    // frequency, as if the buckets were taken one by one in their order.
+    std::vector<double> freqs(count);
     double f = start;
-    auto pos = m_points.lower_bound(f);
     for (unsigned int i = 0; i < count; ++i)
     {
         if (i > 0)
             f = linear ? f + step : dGetFreqAtBkt(start, stop, count, INTERPOLATION_LOG, i);
-        if (pos != m_points.begin() && std::prev(pos)->first >= f)
-            pos = m_points.lower_bound(f);
-        else
-            while (pos != m_points.end() && pos->first < f)
-                ++pos;
-
+        freqs[i] = f;
+    }
+    auto merge = [&](std::size_t i, TRACEPOINT& p, bool existed)
+    {
         const float a = amplitudes[i];
-        if (pos == m_points.end() || pos->first != f)
-        {
-            pos = m_points.emplace_hint(pos, f, TRACEPOINT{a, a, c1[i], c2[i], segmentState});
-            continue;
-        }
-        TRACEPOINT& p = pos->second;
-        if (replace)
+        if (!existed || replace)
         {
             p = TRACEPOINT{a, a, c1[i], c2[i], segmentState};
-            continue;
+            return;
         }
         if (a > p.fMaxAmp || a < p.fMinAmp)
         {
@@ -551,7 +587,8 @@ void CCompositeTrace::InsertSegment(unsigned int count, const float* amplitudes,
             }
             p.pState = segmentState;
         }
-    }
+    };
+    MergeBuckets(m_points, freqs, merge);
     AddRange(start, stop);
 }
 
@@ -562,16 +599,24 @@ void CCompositeTrace::Replace(const CCompositeTrace& other)
     WriteLock lock(m_pLock, other.m_pLock);
     if (other.m_strName != m_strName || other.m_points.empty())
         return;
-    const double first = other.m_points.begin()->first;
-    const double last = other.m_points.rbegin()->first;
+    const double first = other.m_points.dFirstFreq();
+    const double last = other.m_points.dLastFreq();
     DeletePoints(first, last);
-    auto hint = m_points.lower_bound(first);
-    for (const auto& [freq, point] : other.m_points)
+    std::vector<double> freqs;
+    std::vector<const TRACEPOINT*> points;
+    freqs.reserve(other.m_points.size());
+    points.reserve(other.m_points.size());
+    for (auto it = other.m_points.begin(); it != other.m_points.end(); ++it)
     {
-        TRACEPOINT copy = point;
-        copy.pState = pMapState(point.pState);
-        hint = std::next(m_points.insert_or_assign(hint, freq, copy));
+        freqs.push_back(it.freq());
+        points.push_back(&it.point());
     }
+    m_points.MergeRun(freqs.data(), freqs.size(),
+                      [&](std::size_t i, TRACEPOINT& p, bool)
+                      {
+                          p = *points[i];
+                          p.pState = pMapState(points[i]->pState);
+                      });
     AddRange(first, last);
 }
 
@@ -583,9 +628,7 @@ void CCompositeTrace::DeleteTracePoints(double start, double stop)
 
 void CCompositeTrace::DeletePoints(double start, double stop)
 {
-    if (m_points.empty() || stop < start)
-        return;
-    m_points.erase(m_points.lower_bound(start), m_points.upper_bound(stop));
+    m_points.Erase(start, stop);
 }
 
 // ---------------------------------------------------------------------------
@@ -637,8 +680,8 @@ void CCompositeTrace::GetTrace(double start, double stop, double* freqs, float* 
     std::fill(amps, amps + n, NOVAL);
     if (m_points.empty())
         return;
-    const double firstFreq = m_points.begin()->first;
-    const double lastFreq = m_points.rbegin()->first;
+    const double firstFreq = m_points.dFirstFreq();
+    const double lastFreq = m_points.dLastFreq();
     start = std::max(start, firstFreq);
     stop = std::min(stop, lastFreq);
     if (stop < firstFreq || start > lastFreq || stop < start)
@@ -688,7 +731,7 @@ void CCompositeTrace::GetTrace(double start, double stop, double* freqs, float* 
         previousLo = lo;
 
         // Points below this bucket belong to a bucket that gave no entry.
-        while (pos != m_points.end() && pos->first < lo)
+        while (pos != m_points.end() && pos.freq() < lo)
             ++pos;
         if (bInvalid(hi))
         {
@@ -699,16 +742,16 @@ void CCompositeTrace::GetTrace(double start, double stop, double* freqs, float* 
         bool any = false;
         float best = NOVAL;
         double bestFreq = NOFREQ;
-        for (; pos != m_points.end() && pos->first <= stop && (pos->first < hi || lastBucket);
+        for (; pos != m_points.end() && pos.freq() <= stop && (pos.freq() < hi || lastBucket);
              ++pos)
         {
-            const float s = score(pos->second);
+            const float s = score(pos.point());
             const bool better = !any ? (type == TRACETYPE_MIN || s > best)
                                      : (type == TRACETYPE_MIN ? s < best : s > best);
             if (better)
             {
                 best = s;
-                bestFreq = pos->first;
+                bestFreq = pos.freq();
             }
             any = true;
         }
@@ -741,9 +784,9 @@ float CCompositeTrace::AmpAtFreq(double freq, TRACETYPE type, bool withCorrectio
     float amp = NOVAL;
     float c1 = NOVAL;
     float c2 = NOVAL;
-    if (above->first == freq)
+    if (above.freq() == freq)
     {
-        const TRACEPOINT& p = above->second;
+        const TRACEPOINT& p = above.point();
         amp = type == TRACETYPE_MIN ? p.fMinAmp : p.fMaxAmp;
         c1 = p.fCorrection1;
         c2 = p.fCorrection2;
@@ -752,11 +795,11 @@ float CCompositeTrace::AmpAtFreq(double freq, TRACETYPE type, bool withCorrectio
     {
         if (above == m_points.begin())
             return NOVAL;
-        const auto below = std::prev(above);
-        const TRACEPOINT& p0 = below->second;
-        const TRACEPOINT& p1 = above->second;
-        const double f0 = below->first;
-        const double f1 = above->first;
+        const auto below = Before(above);
+        const TRACEPOINT& p0 = below.point();
+        const TRACEPOINT& p1 = above.point();
+        const double f0 = below.freq();
+        const double f1 = above.freq();
         amp = type == TRACETYPE_MIN ? fInterpolate(freq, f0, p0.fMinAmp, f1, p1.fMinAmp)
                                     : fInterpolate(freq, f0, p0.fMaxAmp, f1, p1.fMaxAmp);
         if (type != TRACETYPE_AB)
@@ -783,19 +826,19 @@ void CCompositeTrace::CorrectionAtFreq(double freq, float& first, float& second)
     auto above = m_points.lower_bound(freq);
     if (above == m_points.end())
         return;
-    if (above->first == freq)
+    if (above.freq() == freq)
     {
-        first = above->second.fCorrection1;
-        second = above->second.fCorrection2;
+        first = above.point().fCorrection1;
+        second = above.point().fCorrection2;
         return;
     }
     if (above == m_points.begin())
         return;
-    const auto below = std::prev(above);
-    first = fInterpolate(freq, below->first, below->second.fCorrection1, above->first,
-                         above->second.fCorrection1);
-    second = fInterpolate(freq, below->first, below->second.fCorrection2, above->first,
-                          above->second.fCorrection2);
+    const auto below = Before(above);
+    first = fInterpolate(freq, below.freq(), below.point().fCorrection1, above.freq(),
+                         above.point().fCorrection1);
+    second = fInterpolate(freq, below.freq(), below.point().fCorrection2, above.freq(),
+                          above.point().fCorrection2);
 }
 
 float CCompositeTrace::fGetAmpFromFreqRange(double& freq, double stop, TRACETYPE type) const
@@ -807,9 +850,9 @@ float CCompositeTrace::fGetAmpFromFreqRange(double& freq, double stop, TRACETYPE
         return NOVAL;
     float best = NOVAL;
     bool any = false;
-    for (auto it = m_points.lower_bound(from); it != m_points.end() && it->first <= stop; ++it)
+    for (auto it = m_points.lower_bound(from); it != m_points.end() && it.freq() <= stop; ++it)
     {
-        const TRACEPOINT& p = it->second;
+        const TRACEPOINT& p = it.point();
         float value = NOVAL;
         if (type == TRACETYPE_AB)
             value = p.fMaxAmp;
@@ -822,7 +865,7 @@ float CCompositeTrace::fGetAmpFromFreqRange(double& freq, double stop, TRACETYPE
         if (!any || (type == TRACETYPE_MIN ? value < best : value > best))
         {
             best = value;
-            freq = it->first;
+            freq = it.freq();
             any = true;
         }
     }
@@ -849,8 +892,10 @@ void CCompositeTrace::MaxMinHold(const CCompositeTrace& other)
     std::vector<Change> changes;
 
     // 1. Each point of other against this trace.
-    for (const auto& [freq, p] : other.m_points)
+    for (auto it = other.m_points.begin(); it != other.m_points.end(); ++it)
     {
+        const double freq = it.freq();
+        const TRACEPOINT& p = it.point();
         const CTraceState* state = pMapState(p.pState);
         auto t = m_points.find(freq);
         if (t == m_points.end())
@@ -869,7 +914,7 @@ void CCompositeTrace::MaxMinHold(const CCompositeTrace& other)
             changes.push_back({freq, added});
             continue;
         }
-        const TRACEPOINT& mine = t->second;
+        const TRACEPOINT& mine = t.point();
         if (mine.fMaxAmp >= p.fMaxAmp && mine.fMinAmp <= p.fMinAmp)
             continue;
         TRACEPOINT merged;
@@ -883,9 +928,11 @@ void CCompositeTrace::MaxMinHold(const CCompositeTrace& other)
     }
 
     // 2. Each point of this trace that other lacks, against other.
-    for (auto& [freq, t] : m_points)
+    for (auto it = m_points.begin(); it != m_points.end(); ++it)
     {
-        if (other.m_points.count(freq))
+        const double freq = it.freq();
+        const TRACEPOINT& t = it.point();
+        if (other.m_points.find(freq) != other.m_points.end())
             continue;
         const float theirs = other.AmpAtFreq(freq, TRACETYPE_MAX, false);
         const float theirsMin = other.AmpAtFreq(freq, TRACETYPE_MIN, false);
@@ -906,11 +953,15 @@ void CCompositeTrace::MaxMinHold(const CCompositeTrace& other)
             changes.push_back({freq, updated});
     }
 
-    auto hint = m_points.begin();
+    // Every frequency once: other's points, and this trace's points other lacks.
     std::sort(changes.begin(), changes.end(),
               [](const Change& a, const Change& b) { return a.freq < b.freq; });
+    std::vector<double> freqs;
+    freqs.reserve(changes.size());
     for (const Change& c : changes)
-        hint = std::next(m_points.insert_or_assign(hint, c.freq, c.point));
+        freqs.push_back(c.freq);
+    m_points.MergeRun(freqs.data(), freqs.size(),
+                      [&](std::size_t i, TRACEPOINT& p, bool) { p = changes[i].point; });
 
     // 3. Other's swept ranges.
     for (const CFreqRange* r : other.m_ranges)
@@ -928,14 +979,15 @@ void CCompositeTrace::Subtract(const CCompositeTrace& other)
     // Other's values first: other may be this trace.
     std::vector<float> b;
     b.reserve(m_points.size());
-    for (const auto& [freq, t] : m_points)
-        b.push_back(otherHasType ? other.AmpAtFreq(freq, otherView, true) : NOVAL);
+    for (auto it = m_points.begin(); it != m_points.end(); ++it)
+        b.push_back(otherHasType ? other.AmpAtFreq(it.freq(), otherView, true) : NOVAL);
 
     m_states.clear();
     const CTraceState* state = pFindOrAddState(CTraceState());
     std::size_t i = 0;
-    for (auto& [freq, t] : m_points)
+    for (auto it = m_points.begin(); it != m_points.end(); ++it)
     {
+        TRACEPOINT& t = it.point();
         float a = NOVAL;
         if (m_nType == TRACETYPE_MIN)
             a = fCorrected(t.fMinAmp, t.fCorrection1, t.fCorrection2);
@@ -966,13 +1018,13 @@ CSignal* CCompositeTrace::SignalAtFreq(double freq) const
     if (above == m_points.end())
         return nullptr;
     auto chosen = above;
-    if (above->first != freq && above != m_points.begin())
+    if (above.freq() != freq && above != m_points.begin())
     {
-        const auto below = std::prev(above);
-        if (freq - below->first <= above->first - freq)
+        const auto below = Before(above);
+        if (freq - below.freq() <= above.freq() - freq)
             chosen = below;
     }
-    const TRACEPOINT& p = chosen->second;
+    const TRACEPOINT& p = chosen.point();
 
     auto signal = std::make_unique<CSignal>();
     signal->SetFreq(freq);
@@ -1056,8 +1108,8 @@ void CCompositeTrace::PeakSearch(const CFreqRange* range, std::vector<CSignal*>&
 {
     if (excursion < 0 || m_points.empty())
         return;
-    const double firstFreq = m_points.begin()->first;
-    const double lastFreq = m_points.rbegin()->first;
+    const double firstFreq = m_points.dFirstFreq();
+    const double lastFreq = m_points.dLastFreq();
     const double start = range ? range->dGetStartFreq() : firstFreq;
     const double stop = range ? range->dGetStopFreq() : lastFreq;
     if (stop <= firstFreq || start >= lastFreq)
@@ -1078,12 +1130,12 @@ void CCompositeTrace::PeakSearch(const CFreqRange* range, std::vector<CSignal*>&
         {
             if (!limitAt)
             {
-                add(it->first);
+                add(it.freq());
                 continue;
             }
-            const float limit = limitAt(it->first);
-            if (bHas(limit) && fPointValue(it->second) > limit)
-                add(it->first);
+            const float limit = limitAt(it.freq());
+            if (bHas(limit) && fPointValue(it.point()) > limit)
+                add(it.freq());
         }
     }
     else
@@ -1114,15 +1166,15 @@ void CCompositeTrace::PeakSearch(const CFreqRange* range, std::vector<CSignal*>&
 // candidate ends the peak (true, pos left at that point). Before the climb a
 // lower point lowers r and the candidate. A maximum without such a fall
 // before the end is no peak.
-bool CCompositeTrace::bFindPeak(PointMap::const_iterator& pos, PointMap::const_iterator end,
+bool CCompositeTrace::bFindPeak(CTracePoints::const_iterator& pos, CTracePoints::const_iterator end,
                                 double excursion, double& peakFreq, float& peakAmp) const
 {
-    double r = fPointValue(pos->second);
+    double r = fPointValue(pos.point());
     peakAmp = static_cast<float>(r);
     bool rising = false;
     for (; pos != end; ++pos)
     {
-        const float x = fPointValue(pos->second);
+        const float x = fPointValue(pos.point());
         if (x - r >= excursion)
             rising = true;
         if (rising)
@@ -1130,7 +1182,7 @@ bool CCompositeTrace::bFindPeak(PointMap::const_iterator& pos, PointMap::const_i
             if (x > peakAmp)
             {
                 peakAmp = x;
-                peakFreq = pos->first;
+                peakFreq = pos.freq();
             }
             if (peakAmp - x >= excursion)
                 return true;
@@ -1202,8 +1254,10 @@ void CCompositeTrace::Save(CDB* db, bool release, bool force)
 
     m_pointsImage.assign(m_points.size() * POINT_RECORD, 0);
     unsigned char* p = m_pointsImage.data();
-    for (const auto& [freq, point] : m_points)
+    for (auto it = m_points.begin(); it != m_points.end(); ++it)
     {
+        const double freq = it.freq();
+        const TRACEPOINT& point = it.point();
         std::int32_t stateIndex = -1;
         if (point.pState)
             if (auto it = index.find(point.pState); it != index.end())
@@ -1268,12 +1322,17 @@ void CCompositeTrace::TakeImages()
     }
 
     const std::size_t nPoints = m_pointsImage.size() / POINT_RECORD;
+    std::vector<double> freqs;
+    std::vector<TRACEPOINT> points;
+    freqs.reserve(nPoints);
+    points.reserve(nPoints);
+    bool ascending = true;
     for (std::size_t i = 0; i < nPoints; ++i)
     {
         const unsigned char* p = m_pointsImage.data() + i * POINT_RECORD;
         const double freq = std::bit_cast<double>(Get64(p));
         if (std::isnan(freq))
-            continue; // cannot be a key of the ordered map
+            continue; // no place in the trace
         TRACEPOINT point;
         point.fMaxAmp = GetFloat(p + 8);
         point.fMinAmp = GetFloat(p + 12);
@@ -1282,6 +1341,30 @@ void CCompositeTrace::TakeImages()
         const auto stateIndex = static_cast<std::int32_t>(Get32(p + 24));
         if (stateIndex >= 0 && static_cast<std::size_t>(stateIndex) < nStates)
             point.pState = states[static_cast<std::size_t>(stateIndex)];
-        m_points.emplace_hint(m_points.end(), freq, point);
+        ascending = ascending && (freqs.empty() || freqs.back() < freq);
+        freqs.push_back(freq);
+        points.push_back(point);
     }
+    if (!ascending)
+    {
+        // A block written out of order: by frequency, the first record of
+        // a frequency kept.
+        std::vector<std::size_t> order(freqs.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return freqs[a] < freqs[b]; });
+        std::vector<double> sortedFreqs;
+        std::vector<TRACEPOINT> sortedPoints;
+        for (const std::size_t i : order)
+        {
+            if (!sortedFreqs.empty() && sortedFreqs.back() == freqs[i])
+                continue;
+            sortedFreqs.push_back(freqs[i]);
+            sortedPoints.push_back(points[i]);
+        }
+        freqs.swap(sortedFreqs);
+        points.swap(sortedPoints);
+    }
+    m_points.Assign(std::move(freqs), std::move(points));
 }

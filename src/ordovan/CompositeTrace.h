@@ -12,11 +12,13 @@
 // and "Trace Points" (little-endian images of the states and the points, see
 // CompositeTrace.cpp).
 //
-// Data structures: the points are an ordered map keyed by frequency, so a
-// segment merges in O(n log N) and a walk over a span is linear in the points
-// it covers; the states are an ordered set shared by the points; the swept
-// ranges are a sorted list of disjoint ranges (the union of all added
-// ranges, overlapping and touching ones merged), searched by bisection.
+// Data structures: the points are a flat store sorted by frequency
+// (CTracePoints: blocks of contiguous arrays), so a segment swept in
+// ascending order merges in one pass over its span, a look-up is a binary
+// search and a walk over a span reads contiguous memory; the states are an
+// ordered set shared by the points; the swept ranges are a sorted list of
+// disjoint ranges (the union of all added ranges, overlapping and touching
+// ones merged), searched by bisection.
 //
 // Locking: the trace takes the reader/writer lock its owner gives it
 // (SetLock; null means no locking): every operation that changes the trace
@@ -24,12 +26,13 @@
 // itself around a call (the lock is not recursive). Operations on two traces
 // also take the other trace's lock (shared) when it is a different one.
 
-#include "support/PersistsVector.h"
+#include "ordovan/TracePoints.h"
 #include "persist/Exception.h"
 #include "persist/Persists.h"
 #include "platform/OleDateTime.h"
 #include "platform/String.h"
 #include "support/FreqRange.h"
+#include "support/PersistsVector.h"
 #include "support/ReceiverStateRecord.h"
 #include "support/TraceState.h"
 #include "toolwell/FreqBuckets.h"
@@ -58,21 +61,6 @@ enum TRACETYPE
     TRACETYPE_AB = 7           // A-B
 };
 
-// One point of a composite trace.
-struct TRACEPOINT
-{
-    float fMaxAmp = NOVAL;
-    float fMinAmp = NOVAL;
-    // The summed correction of the path's devices other than transducers and
-    // LISNs (the signal's cable correction).
-    float fCorrection1 = NOVAL;
-    // Transducers and LISNs (the signal's transducer correction).
-    float fCorrection2 = NOVAL;
-    // Settings of the segment that last changed the point; owned by the
-    // trace's state set; null when unknown.
-    const CTraceState* pState = nullptr;
-};
-
 // Thrown by Insert and Replace when a correction trace has fewer buckets than
 // the segment; the trace is left unchanged.
 class CCorrectionSizeException : public CException
@@ -96,6 +84,7 @@ class CCompositeTrace : public CPersists
 public:
     static constexpr WORD CLASS_ID = 4;
     using CFreqRangeVector = CPersistsVector<CFreqRange*, 59>;
+    // A copy of the points (GetPoints).
     using PointMap = std::map<double, TRACEPOINT>;
 
     // Empty name, colour 0, type measured, label at 0, 0; dated now.
@@ -265,8 +254,8 @@ private:
     CSignal* SignalAtFreq(double freq) const;
     void PeakSearch(const CFreqRange* range, std::vector<CSignal*>& out, double excursion,
                     const LimitFunction& limitAt) const;
-    bool bFindPeak(PointMap::const_iterator& pos, PointMap::const_iterator end, double excursion,
-                   double& peakFreq, float& peakAmp) const;
+    bool bFindPeak(CTracePoints::const_iterator& pos, CTracePoints::const_iterator end,
+                   double excursion, double& peakFreq, float& peakAmp) const;
 
     // Turns the received images into states and points.
     void TakeImages();
@@ -282,7 +271,7 @@ private:
     void* m_pStatesBlock = nullptr; // marks the managed block "Trace States"
     void* m_pPointsBlock = nullptr; // marks the managed block "Trace Points"
 
-    PointMap m_points;
+    CTracePoints m_points;
     StateSet m_states;
 
     // Images of the states and points while saving or restoring.
