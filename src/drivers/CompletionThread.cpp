@@ -66,7 +66,10 @@ void CCompletionThread::Run(std::shared_ptr<Shared> shared)
         auto next = std::min_element(shared->pending.begin(), shared->pending.end(), earlier);
         if (next->due > std::chrono::steady_clock::now())
         {
-            shared->wake.wait_until(lock, next->due);
+            // A copy: the queue may grow (and move its entries) while the
+            // wait has let the lock go.
+            const std::chrono::steady_clock::time_point due = next->due;
+            shared->wake.wait_until(lock, due);
             continue;
         }
         Task task = std::move(next->task);
