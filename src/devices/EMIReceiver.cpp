@@ -1,0 +1,276 @@
+#include "devices/EMIReceiver.h"
+
+#include "persist/Exception.h"
+#include "units/NoValueMarks.h"
+
+IMPLEMENT_DYNCREATE(CEMIReceiver, CAutoDevice)
+
+CEMIReceiver::CEMIReceiver(bool basePart) : CAutoDevice(true)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CEMIReceiver::CEMIReceiver(const CEMIReceiver& other, bool basePart) : CAutoDevice(other, true)
+{
+    if (!basePart)
+    {
+        InitPersistence();
+        CreateProps(false);
+    }
+}
+
+CEMIReceiver::~CEMIReceiver()
+{
+    if (IsConnected())
+        if (IKorbel* korbel = GetIKorbel())
+            korbel->Cleanup(0);
+    Release();
+}
+
+void CEMIReceiver::CreateProps(bool force)
+{
+    if (!force && iGetNumProps() != 0)
+        return;
+    CAutoDevice::CreateProps(true);
+}
+
+CTreeNode* CEMIReceiver::pClone() const
+{
+    return new CEMIReceiver(*this, false);
+}
+
+void CEMIReceiver::SetRolePointer(std::shared_ptr<void> role)
+{
+    m_pReceiver = std::static_pointer_cast<IEMIReceiver>(std::move(role));
+}
+
+void CEMIReceiver::ReleaseRolePointer()
+{
+    m_pReceiver.reset();
+}
+
+void CEMIReceiver::GetCoveredFreqRange(double& low, double& high)
+{
+    low = high = NOFREQ;
+    if (!SystemControl(-1, true))
+        return;
+    __MIDL_IEMIReceiver_0003 capabilities;
+    CheckErrors(m_pReceiver->GetCapabilities(&capabilities));
+    low = capabilities.dLowFreq;
+    high = capabilities.dHighFreq;
+}
+
+// The wrapper kinds
+
+IEMIReceiver& CEMIReceiver::Connected()
+{
+    if (!SystemControl(-1, true))
+        throw CUserException();
+    return *m_pReceiver;
+}
+
+template <class Call> void CEMIReceiver::Reported(Call call)
+{
+    CheckErrors(call(Connected()));
+}
+
+template <class Call> void CEMIReceiver::Asynchronous(long callbackId, Call call)
+{
+    IEMIReceiver& receiver = Connected();
+    RunAsync(callbackId, WAIT_FOREVER, [&](long cookie) { return call(receiver, cookie); });
+}
+
+template <class Call> bool CEMIReceiver::YesNo(Call call)
+{
+    if (!SystemControl(-1, true))
+        return false;
+    return call(*m_pReceiver) == RCV_S_OK;
+}
+
+template <class Call> KSTATUS CEMIReceiver::Status(Call call)
+{
+    return call(Connected());
+}
+
+// Yes/no
+
+bool CEMIReceiver::LogEventMsg(int on)
+{
+    return YesNo([&](IEMIReceiver& r) { return r.LogEventMsg(on); });
+}
+
+bool CEMIReceiver::bVerifyHardwareModel()
+{
+    return YesNo([](IEMIReceiver& r) { return r.VerifyHardwareModel(); });
+}
+
+bool CEMIReceiver::bGetFrequencyRange(const CString& input, double& start, double& stop)
+{
+    return YesNo([&](IEMIReceiver& r) { return r.GetFrequencyRange(input, start, stop); });
+}
+
+// Reported
+
+void CEMIReceiver::SetCorrection(int on)
+{
+    Reported([&](IEMIReceiver& r) { return r.SetCorrection(on); });
+}
+
+void CEMIReceiver::SetMarker(int on)
+{
+    Reported([&](IEMIReceiver& r) { return r.SetMarker(on); });
+}
+
+void CEMIReceiver::GetCapabilities(__MIDL_IEMIReceiver_0003* capabilities)
+{
+    Reported([&](IEMIReceiver& r) { return r.GetCapabilities(capabilities); });
+}
+
+void CEMIReceiver::GetAvailAmpCorrectionPoints(int& count)
+{
+    Reported([&](IEMIReceiver& r) { return r.GetAvailAmpCorrectionPoints(count); });
+}
+
+void CEMIReceiver::SendAmpCorrection(const FREQAMP* points, unsigned int count,
+                                     INTERPOLATION freqScale, AMPUNITS units,
+                                     __MIDL_IEMIReceiver_0002 correctionSet)
+{
+    Reported([&](IEMIReceiver& r)
+             { return r.SendAmpCorrection(points, count, freqScale, units, correctionSet); });
+}
+
+void CEMIReceiver::ClearAmpCorrection()
+{
+    Reported([](IEMIReceiver& r) { return r.ClearAmpCorrection(); });
+}
+
+void CEMIReceiver::SendLimitLine(const FREQAMPSEGMENT* segments, int count, int margin,
+                                 INTERPOLATION freqScale, INTERPOLATION ampScale, int limitIndex)
+{
+    Reported([&](IEMIReceiver& r)
+             { return r.SendLimitLine(segments, count, margin, freqScale, ampScale, limitIndex); });
+}
+
+void CEMIReceiver::SetUsePreamp(int on)
+{
+    Reported([&](IEMIReceiver& r) { return r.SetUsePreamp(on); });
+}
+
+void CEMIReceiver::SetMaxHold(int on)
+{
+    Reported([&](IEMIReceiver& r) { return r.SetMaxHold(on); });
+}
+
+void CEMIReceiver::RestoreState()
+{
+    Reported([](IEMIReceiver& r) { return r.RestoreState(); });
+}
+
+void CEMIReceiver::SaveState()
+{
+    Reported([](IEMIReceiver& r) { return r.SaveState(); });
+}
+
+void CEMIReceiver::SetState(const __MIDL_IEMIReceiver_0004* state, int flag)
+{
+    Reported([&](IEMIReceiver& r) { return r.SetState(state, flag); });
+}
+
+void CEMIReceiver::GetState(__MIDL_IEMIReceiver_0004* state)
+{
+    Reported([&](IEMIReceiver& r) { return r.GetState(state); });
+}
+
+void CEMIReceiver::GetFreqUncertainty(double start, double stop, float rbw, double& uncertainty)
+{
+    Reported([&](IEMIReceiver& r) { return r.GetFreqUncertainty(start, stop, rbw, uncertainty); });
+}
+
+void CEMIReceiver::GetSpanUncertainty(double span, double freq, double& uncertainty)
+{
+    Reported([&](IEMIReceiver& r) { return r.GetSpanUncertainty(span, freq, uncertainty); });
+}
+
+void CEMIReceiver::IncrementParameter(__MIDL_IEMIReceiver_0004* state,
+                                      __MIDL_IEMIReceiver_0005 parameter)
+{
+    Reported([&](IEMIReceiver& r) { return r.IncrementParameter(state, parameter); });
+}
+
+void CEMIReceiver::DecrementParameter(__MIDL_IEMIReceiver_0004* state,
+                                      __MIDL_IEMIReceiver_0005 parameter)
+{
+    Reported([&](IEMIReceiver& r) { return r.DecrementParameter(state, parameter); });
+}
+
+void CEMIReceiver::SetDemod(DEMOD demod, float dwellTime)
+{
+    Reported([&](IEMIReceiver& r) { return r.SetDemod(demod, dwellTime); });
+}
+
+void CEMIReceiver::SetContinuousSweep(int on)
+{
+    Reported([&](IEMIReceiver& r) { return r.SetContinuousSweep(on); });
+}
+
+void CEMIReceiver::Tune(double start, double stop)
+{
+    Reported([&](IEMIReceiver& r) { return r.Tune(start, stop); });
+}
+
+void CEMIReceiver::GetTrace(float* amplitudes, unsigned int& count)
+{
+    Reported([&](IEMIReceiver& r) { return r.GetTrace(amplitudes, count); });
+}
+
+void CEMIReceiver::PositionMarker(double freq)
+{
+    Reported([&](IEMIReceiver& r) { return r.PositionMarker(freq); });
+}
+
+void CEMIReceiver::GetSignalAtMarker(__MIDL_IEMIReceiver_0001* signal)
+{
+    Reported([&](IEMIReceiver& r) { return r.GetSignalAtMarker(signal); });
+}
+
+void CEMIReceiver::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
+                                 const __MIDL_IEMIReceiver_0004* peak,
+                                 const __MIDL_IEMIReceiver_0004* quasiPeak,
+                                 const __MIDL_IEMIReceiver_0004* average)
+{
+    Reported([&](IEMIReceiver& r) { return r.MeasureSignal(signal, peak, quasiPeak, average); });
+}
+
+// Asynchronous
+
+void CEMIReceiver::Setup()
+{
+    Asynchronous(RCV_CB_SETUP, [](IEMIReceiver& r, long cookie) { return r.Setup(cookie); });
+}
+
+void CEMIReceiver::Preset()
+{
+    Asynchronous(RCV_CB_PRESET, [](IEMIReceiver& r, long cookie) { return r.Preset(cookie); });
+}
+
+void CEMIReceiver::Sweep()
+{
+    Asynchronous(RCV_CB_SWEEP, [](IEMIReceiver& r, long cookie) { return r.Sweep(cookie); });
+}
+
+// Status
+
+KSTATUS CEMIReceiver::ValidateState(__MIDL_IEMIReceiver_0004* state,
+                                    __MIDL_IEMIReceiver_0005* parameter)
+{
+    return Status([&](IEMIReceiver& r) { return r.ValidateState(state, parameter); });
+}
+
+KSTATUS CEMIReceiver::ReceiverInputFromFreq(double start, double stop, CString& input)
+{
+    return Status([&](IEMIReceiver& r) { return r.ReceiverInputFromFreq(start, stop, input); });
+}

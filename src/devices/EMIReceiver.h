@@ -1,0 +1,117 @@
+#pragma once
+// CEMIReceiver: the EMI receiver of the resource library: the automated
+// device whose role interface is IEMIReceiver (asset role
+// ZELMA_AR_SWANALYZER). It supplies the role operations of CAutoDevice and
+// one wrapper a receiver command. Signal paths find it; the processes, the
+// main program, the receiver view and the setup wizard command it through the
+// wrappers.
+//
+// Every wrapper first connects the receiver when needed (SystemControl with
+// a report) and is of one of four kinds:
+//  - reported: not connectable: CUserException; otherwise the driver's
+//    status goes through CheckErrors (message 4816 and int 1 on a failure);
+//  - asynchronous: as reported, and then waits without limit for the
+//    operation's completion (a test's stop ends the wait through
+//    SignalAbort); a failing status is reported and not waited for;
+//  - yes/no: false when not connectable (after the connect report);
+//    otherwise true exactly when the driver answers RCV_S_OK, a failure
+//    unreported;
+//  - status: not connectable: CUserException; otherwise the driver's status
+//    as it is (ValidateState: RCV_E_MEASUNCAL means an uncalibrated
+//    measurement).
+//
+// Stores nothing beyond CAutoDevice's members. Besides them it holds the
+// driver's IEMIReceiver while connected (with a reference to the driver
+// object). Threads: as CAutoDevice (commands on the connecting thread).
+
+#include "devices/AutoDevice.h"
+#include "korbelhost/EMIReceiver.h"
+
+#include <memory>
+
+class CEMIReceiver : public CAutoDevice
+{
+    DECLARE_DYNCREATE(CEMIReceiver)
+
+public:
+    static constexpr WORD CLASS_ID = 48;
+
+    explicit CEMIReceiver(bool basePart = false);
+    // The stored members; the copy starts unconnected.
+    CEMIReceiver(const CEMIReceiver& other, bool basePart = false);
+    // A connected receiver is cleaned up (IKorbel::Cleanup with cookie 0) and
+    // released.
+    ~CEMIReceiver() override;
+
+    WORD wGetClassID() const override { return CLASS_ID; }
+    WORD wGetClassVer() const override { return 1; }
+    CTreeNode* pClone() const override;
+
+    // The receiver's lowest and highest frequency from its capabilities
+    // (reported); both NOFREQ when it cannot be connected.
+    void GetCoveredFreqRange(double& low, double& high) override;
+
+    ZELMAAssetRole eGetRole() const override { return ZELMA_AR_SWANALYZER; }
+    std::string_view GetRoleInterfaceID() const override { return IEMIReceiver::IID; }
+    void SetRolePointer(std::shared_ptr<void> role) override;
+    void ReleaseRolePointer() override;
+    bool ValidInterface() const override { return m_pReceiver != nullptr; }
+
+    // Yes/no.
+    bool LogEventMsg(int on);
+    bool bVerifyHardwareModel();
+    bool bGetFrequencyRange(const CString& input, double& start, double& stop);
+    // Reported.
+    void SetCorrection(int on);
+    void SetMarker(int on);
+    // The caller presets capabilities->sInputs empty.
+    void GetCapabilities(__MIDL_IEMIReceiver_0003* capabilities);
+    void GetAvailAmpCorrectionPoints(int& count);
+    void SendAmpCorrection(const FREQAMP* points, unsigned int count, INTERPOLATION freqScale,
+                           AMPUNITS units, __MIDL_IEMIReceiver_0002 correctionSet);
+    void ClearAmpCorrection();
+    void SendLimitLine(const FREQAMPSEGMENT* segments, int count, int margin,
+                       INTERPOLATION freqScale, INTERPOLATION ampScale, int limitIndex);
+    void SetUsePreamp(int on);
+    void SetMaxHold(int on);
+    void RestoreState();
+    void SaveState();
+    void SetState(const __MIDL_IEMIReceiver_0004* state, int flag);
+    void GetState(__MIDL_IEMIReceiver_0004* state);
+    void GetFreqUncertainty(double start, double stop, float rbw, double& uncertainty);
+    void GetSpanUncertainty(double span, double freq, double& uncertainty);
+    void IncrementParameter(__MIDL_IEMIReceiver_0004* state, __MIDL_IEMIReceiver_0005 parameter);
+    void DecrementParameter(__MIDL_IEMIReceiver_0004* state, __MIDL_IEMIReceiver_0005 parameter);
+    void SetDemod(DEMOD demod, float dwellTime);
+    void SetContinuousSweep(int on);
+    void Tune(double start, double stop);
+    // count: the room of amplitudes in, the points read out.
+    void GetTrace(float* amplitudes, unsigned int& count);
+    void PositionMarker(double freq);
+    void GetSignalAtMarker(__MIDL_IEMIReceiver_0001* signal);
+    void MeasureSignal(__MIDL_IEMIReceiver_0001* signal, const __MIDL_IEMIReceiver_0004* peak,
+                       const __MIDL_IEMIReceiver_0004* quasiPeak,
+                       const __MIDL_IEMIReceiver_0004* average);
+    // Asynchronous.
+    void Setup();
+    void Preset();
+    void Sweep();
+    // Status.
+    KSTATUS ValidateState(__MIDL_IEMIReceiver_0004* state, __MIDL_IEMIReceiver_0005* parameter);
+    KSTATUS ReceiverInputFromFreq(double start, double stop, CString& input);
+
+protected:
+    void CreateProps(bool force) override;
+
+private:
+    // The four wrapper kinds; call gets the role interface (and, for the
+    // asynchronous kind, the sink's cookie) and returns the driver's status.
+    template <class Call> void Reported(Call call);
+    template <class Call> void Asynchronous(long callbackId, Call call);
+    template <class Call> bool YesNo(Call call);
+    template <class Call> KSTATUS Status(Call call);
+    // The role interface after connecting; CUserException when not connectable.
+    IEMIReceiver& Connected();
+
+    std::shared_ptr<IEMIReceiver> m_pReceiver;
+};

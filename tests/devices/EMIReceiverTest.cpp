@@ -1,0 +1,269 @@
+// The EMI receiver's wrappers by kind against the simulated receiver, with
+// the receiver unconnectable, with each driver operation failing, and sound;
+// the covered range from the capabilities and the clean-up on destruction.
+
+#include "devices/EMIReceiver.h"
+#include "DevicesFixture.h"
+#include "persist/Exception.h"
+#include "units/NoValueMarks.h"
+
+#include <functional>
+
+namespace
+{
+enum class Kind
+{
+    Reported,
+    Asynchronous,
+    YesNo,
+    Status
+};
+
+struct Wrapper
+{
+    const char* operation; // the driver operation it calls
+    Kind kind;
+    // Calls the wrapper; the answer of a yes/no or status wrapper, else 0.
+    std::function<long long(CEMIReceiver&)> call;
+};
+
+// Arguments the wrappers are called with.
+struct Arguments
+{
+    __MIDL_IEMIReceiver_0003 capabilities;
+    __MIDL_IEMIReceiver_0004 state;
+    __MIDL_IEMIReceiver_0005 parameter = RCV_PARAM_NONE;
+    __MIDL_IEMIReceiver_0001 signal{100e6, NOVAL, NOVAL, NOVAL, NOFREQ, 0, 0};
+    FREQAMP points[2] = {{30e6, 1.0f}, {100e6, 2.0f}};
+    FREQAMPSEGMENT segment{30e6, -40.0f, 100e6, -40.0f};
+    float trace[2000] = {};
+    unsigned int count = 2000;
+    int number = 0;
+    double a = 0, b = 0;
+    CString text;
+};
+
+std::vector<Wrapper> Wrappers(Arguments& x)
+{
+    using R = CEMIReceiver;
+    auto v = [](auto f)
+    {
+        return [f](R& r) -> long long
+        {
+            f(r);
+            return 0;
+        };
+    };
+    return {
+        {"LogEventMsg", Kind::YesNo, [](R& r) -> long long { return r.LogEventMsg(1); }},
+        {"VerifyHardwareModel", Kind::YesNo,
+         [](R& r) -> long long { return r.bVerifyHardwareModel(); }},
+        {"GetFrequencyRange", Kind::YesNo,
+         [&x](R& r) -> long long { return r.bGetFrequencyRange("", x.a, x.b); }},
+        {"SetCorrection", Kind::Reported, v([](R& r) { r.SetCorrection(1); })},
+        {"SetMarker", Kind::Reported, v([](R& r) { r.SetMarker(1); })},
+        {"GetCapabilities", Kind::Reported, v([&x](R& r) { r.GetCapabilities(&x.capabilities); })},
+        {"GetAvailAmpCorrectionPoints", Kind::Reported,
+         v([&x](R& r) { r.GetAvailAmpCorrectionPoints(x.number); })},
+        {"SendAmpCorrection", Kind::Reported,
+         v(
+             [&x](R& r) {
+                 r.SendAmpCorrection(x.points, 2, INTERPOLATION_LINEAR, AMP_DB,
+                                     RCV_CORRECTION_DEVICES);
+             })},
+        {"ClearAmpCorrection", Kind::Reported, v([](R& r) { r.ClearAmpCorrection(); })},
+        {"SendLimitLine", Kind::Reported,
+         v([&x](R& r)
+           { r.SendLimitLine(&x.segment, 1, 6, INTERPOLATION_LOG, INTERPOLATION_LINEAR, 1); })},
+        {"SetUsePreamp", Kind::Reported, v([](R& r) { r.SetUsePreamp(0); })},
+        {"SetMaxHold", Kind::Reported, v([](R& r) { r.SetMaxHold(0); })},
+        {"SaveState", Kind::Reported, v([](R& r) { r.SaveState(); })},
+        {"RestoreState", Kind::Reported, v([](R& r) { r.RestoreState(); })},
+        {"GetState", Kind::Reported, v([&x](R& r) { r.GetState(&x.state); })},
+        {"SetState", Kind::Reported, v([&x](R& r) { r.SetState(&x.state, 0); })},
+        {"GetFreqUncertainty", Kind::Reported,
+         v([&x](R& r) { r.GetFreqUncertainty(30e6, 100e6, 120e3f, x.a); })},
+        {"GetSpanUncertainty", Kind::Reported,
+         v([&x](R& r) { r.GetSpanUncertainty(1e6, 100e6, x.a); })},
+        {"IncrementParameter", Kind::Reported,
+         v([&x](R& r) { r.IncrementParameter(&x.state, RCV_PARAM_REF_LEVEL); })},
+        {"DecrementParameter", Kind::Reported,
+         v([&x](R& r) { r.DecrementParameter(&x.state, RCV_PARAM_REF_LEVEL); })},
+        {"SetDemod", Kind::Reported, v([](R& r) { r.SetDemod(DEMOD_OFF, 0.1f); })},
+        {"SetContinuousSweep", Kind::Reported, v([](R& r) { r.SetContinuousSweep(0); })},
+        {"Tune", Kind::Reported, v([](R& r) { r.Tune(99e6, 101e6); })},
+        {"Setup", Kind::Asynchronous, v([](R& r) { r.Setup(); })},
+        {"Preset", Kind::Asynchronous, v([](R& r) { r.Preset(); })},
+        {"Sweep", Kind::Asynchronous, v([](R& r) { r.Sweep(); })},
+        {"GetTrace", Kind::Reported,
+         v(
+             [&x](R& r)
+             {
+                 x.count = 2000;
+                 r.GetTrace(x.trace, x.count);
+             })},
+        {"PositionMarker", Kind::Reported, v([](R& r) { r.PositionMarker(100e6); })},
+        {"GetSignalAtMarker", Kind::Reported, v([&x](R& r) { r.GetSignalAtMarker(&x.signal); })},
+        {"MeasureSignal", Kind::Reported,
+         v([&x](R& r) { r.MeasureSignal(&x.signal, &x.state, nullptr, nullptr); })},
+        {"ValidateState", Kind::Status,
+         [&x](R& r) -> long long { return r.ValidateState(&x.state, &x.parameter); }},
+        {"ReceiverInputFromFreq", Kind::Status,
+         [&x](R& r) -> long long { return r.ReceiverInputFromFreq(30e6, 100e6, x.text); }},
+    };
+}
+
+// What a call did: its answer, or the exception it threw.
+struct Outcome
+{
+    enum
+    {
+        Answered,
+        User,
+        Int
+    } how = Answered;
+    long long value = 0;
+};
+
+Outcome Call(const Wrapper& w, CEMIReceiver& receiver)
+{
+    Outcome outcome;
+    try
+    {
+        outcome.value = w.call(receiver);
+    }
+    catch (const CUserException&)
+    {
+        outcome.how = Outcome::User;
+    }
+    catch (int value)
+    {
+        outcome.how = Outcome::Int;
+        outcome.value = value;
+    }
+    return outcome;
+}
+} // namespace
+
+class EMIReceiverTest : public DevicesFixture
+{
+protected:
+    void SetUp() override
+    {
+        DevicesFixture::SetUp();
+        AddReceiverAsset("Rx");
+    }
+};
+
+TEST_F(EMIReceiverTest, UnconnectableReceiverThrowsOrAnswersNoAfterTheConnectReport)
+{
+    Arguments x;
+    CEMIReceiver receiver;
+    receiver.SetName("Ghost");
+    for (const Wrapper& w : Wrappers(x))
+    {
+        const size_t before = Shown().size();
+        const Outcome outcome = Call(w, receiver);
+        if (w.kind == Kind::YesNo)
+        {
+            EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
+            EXPECT_EQ(outcome.value, 0) << w.operation;
+        }
+        else
+            EXPECT_EQ(outcome.how, Outcome::User) << w.operation;
+        ASSERT_EQ(Shown().size(), before + 1) << w.operation;
+        EXPECT_EQ(Shown().back().first, 4813u) << w.operation;
+    }
+    double low = 0, high = 0;
+    receiver.GetCoveredFreqRange(low, high);
+    EXPECT_EQ(low, NOFREQ);
+    EXPECT_EQ(high, NOFREQ);
+}
+
+TEST_F(EMIReceiverTest, FailingDriverStatusByWrapperKind)
+{
+    Arguments x;
+    CEMIReceiver receiver;
+    receiver.SetName("Rx");
+    ASSERT_TRUE(receiver.Connect(true));
+    receiver.GetState(&x.state);
+    ISimulatorControl* control = Control("Rx");
+    ASSERT_TRUE(control);
+    const std::pair<unsigned int, std::string> failure{
+        4816, "Device communication failure: Rx returned code: 0xa010040f"};
+    for (const Wrapper& w : Wrappers(x))
+    {
+        control->ClearFaults();
+        ASSERT_TRUE(control->SetFailure(w.operation, RCV_E_MEASUNCAL)) << w.operation;
+        const size_t before = Shown().size();
+        const Outcome outcome = Call(w, receiver);
+        switch (w.kind)
+        {
+        case Kind::Reported:
+        case Kind::Asynchronous:
+            // An asynchronous call that failed is not waited for.
+            EXPECT_EQ(outcome.how, Outcome::Int) << w.operation;
+            EXPECT_EQ(outcome.value, 1) << w.operation;
+            ASSERT_EQ(Shown().size(), before + 1) << w.operation;
+            EXPECT_EQ(Shown().back(), failure) << w.operation;
+            break;
+        case Kind::YesNo:
+            EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
+            EXPECT_EQ(outcome.value, 0) << w.operation;
+            EXPECT_EQ(Shown().size(), before) << w.operation;
+            break;
+        case Kind::Status:
+            EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
+            EXPECT_EQ(outcome.value, RCV_E_MEASUNCAL) << w.operation;
+            EXPECT_EQ(Shown().size(), before) << w.operation;
+            break;
+        }
+    }
+    control->ClearFaults();
+    // The receiver still works after every failure.
+    for (const Wrapper& w : Wrappers(x))
+    {
+        const Outcome outcome = Call(w, receiver);
+        EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
+        if (w.kind == Kind::YesNo)
+        {
+            EXPECT_EQ(outcome.value, 1) << w.operation;
+        }
+    }
+}
+
+TEST_F(EMIReceiverTest, CoveredRangeComesFromTheCapabilitiesAndTheReceiverIsCleanedUpWhenItGoes)
+{
+    std::shared_ptr<IKorbelObject> held;
+    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", held), AS_S_OK);
+    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    {
+        auto receiver = std::make_unique<CEMIReceiver>();
+        receiver->SetName("Rx");
+        __MIDL_IEMIReceiver_0003 capabilities;
+        receiver->GetCapabilities(&capabilities);
+        double low = 0, high = 0;
+        receiver->GetCoveredFreqRange(low, high);
+        EXPECT_EQ(low, capabilities.dLowFreq);
+        EXPECT_EQ(high, capabilities.dHighFreq);
+        EXPECT_LT(low, high);
+
+        std::unique_ptr<CTreeNode> copy(receiver->pClone());
+        auto* copied = dynamic_cast<CEMIReceiver*>(copy.get());
+        ASSERT_TRUE(copied);
+        EXPECT_FALSE(copied->IsConnected());
+        EXPECT_TRUE(copied->bIsEqual(*receiver));
+
+        control->SetRecording(true);
+        receiver.reset();
+    }
+    const std::vector<SimulatorCall> calls = control->GetRecordedCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].sOperation, "Cleanup");
+    EXPECT_EQ(calls[0].sArguments, "cookie=0");
+    // Released: only the test's use of the pooled driver is left.
+    held.reset();
+    EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
+    EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_E_FAIL);
+    EXPECT_TRUE(Shown().empty());
+}
