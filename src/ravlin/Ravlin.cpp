@@ -97,7 +97,7 @@ void CRavlin::SetUp()
     try
     {
         m_logPath = folder + "/Ravlin.log";
-        m_log = std::make_unique<CVrexFileLog>(m_logPath, LOG_SIZE_KIB);
+        m_log = std::make_unique<CVrexFileLog>(m_logPath, LOG_SIZE_KIB, LOG_LOCK_WAIT);
         IVrexEventHost& host = *this;
         m_writer = std::make_unique<CLogWriter>(host, m_logQueue);
     }
@@ -220,7 +220,7 @@ HRESULT CRavlin::ConnectSource(const RavlinCaller& caller, std::shared_ptr<IVrex
 HRESULT CRavlin::ConnectSink(const RavlinCaller& caller, std::shared_ptr<IVrexUnknown> sink,
                              const Loc& location,
                              const std::vector<EventEntryPtr>& interestedEvents,
-                             std::uint32_t& sinkCookie)
+                             std::uint32_t& sinkCookie, bool bServedByOwner)
 {
     return Guarded(
         [&]
@@ -238,7 +238,10 @@ HRESULT CRavlin::ConnectSink(const RavlinCaller& caller, std::shared_ptr<IVrexUn
                 std::lock_guard lock(m_lock);
                 const auto it = sinkCookie != 0 ? m_sinks.find(sinkCookie) : m_sinks.end();
                 if (it != m_sinks.end() && it->second.owner == caller.owner)
+                {
                     stopped = std::exchange(it->second.entry, entry);
+                    it->second.bServedByOwner = bServedByOwner;
+                }
                 else if (!bHasRoom(caller.owner))
                 {
                     stopped = entry;
@@ -248,7 +251,11 @@ HRESULT CRavlin::ConnectSink(const RavlinCaller& caller, std::shared_ptr<IVrexUn
                 {
                     auto& count = m_registrations[caller.owner];
                     const std::uint32_t cookie = NextCookie();
-                    m_sinks.emplace(cookie, Slot<CVrexSinkMapEntry>{caller.owner, entry});
+                    SinkSlot slot;
+                    slot.owner = caller.owner;
+                    slot.entry = entry;
+                    slot.bServedByOwner = bServedByOwner;
+                    m_sinks.emplace(cookie, std::move(slot));
                     ++count;
                     sinkCookie = cookie;
                 }
@@ -286,6 +293,38 @@ HRESULT CRavlin::DisconnectSink(const RavlinCaller& caller, std::uint32_t sinkCo
     }
     removed->StopDelivery();
     return S_OK;
+}
+
+void CRavlin::DropOwner(const std::string& owner)
+{
+    std::vector<std::shared_ptr<CVrexSourceMapEntry>> sources; // freed after the lock
+    std::vector<std::shared_ptr<CVrexSinkMapEntry>> sinks;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto it = m_sources.begin(); it != m_sources.end();)
+        {
+            if (it->second.owner != owner)
+            {
+                ++it;
+                continue;
+            }
+            sources.push_back(std::move(it->second.entry));
+            it = m_sources.erase(it);
+        }
+        for (auto it = m_sinks.begin(); it != m_sinks.end();)
+        {
+            if (it->second.owner != owner)
+            {
+                ++it;
+                continue;
+            }
+            sinks.push_back(std::move(it->second.entry));
+            it = m_sinks.erase(it);
+        }
+        m_registrations.erase(owner);
+    }
+    for (const auto& sink : sinks)
+        sink->StopDelivery();
 }
 
 HRESULT CRavlin::SetEventSourceInfo(const RavlinCaller& caller, std::uint32_t cookie,
@@ -370,20 +409,23 @@ HRESULT CRavlin::ChangeMySourceEventLevel(const RavlinCaller& caller, std::uint3
 
 // Events and history ------------------------------------------------------
 
-HRESULT CRavlin::SendEvent(HRESULT hrEvent, const std::string& description, FileTime timeStamp,
+HRESULT CRavlin::SendEvent(const RavlinCaller& caller, HRESULT hrEvent,
+                           const std::string& description, FileTime timeStamp,
                            std::uint32_t sourceCookie)
 {
-    return Send({hrEvent | 0x0007FE00u, hrEvent}, description, timeStamp, sourceCookie, true);
+    return Send(caller, {hrEvent | 0x0007FE00u, hrEvent}, description, timeStamp, sourceCookie,
+                true);
 }
 
-HRESULT CRavlin::SendEventEC(EventCode code, const std::string& description, FileTime timeStamp,
+HRESULT CRavlin::SendEventEC(const RavlinCaller& caller, EventCode code,
+                             const std::string& description, FileTime timeStamp,
                              std::uint32_t sourceCookie)
 {
-    return Send(code, description, timeStamp, sourceCookie, false);
+    return Send(caller, code, description, timeStamp, sourceCookie, false);
 }
 
-HRESULT CRavlin::Send(EventCode code, const std::string& description, FileTime timeStamp,
-                      std::uint32_t sourceCookie, bool bSkipOwnProcess)
+HRESULT CRavlin::Send(const RavlinCaller& caller, EventCode code, const std::string& description,
+                      FileTime timeStamp, std::uint32_t sourceCookie, bool bSkipOwnProcess)
 {
     return Guarded(
         [&]
@@ -404,7 +446,7 @@ HRESULT CRavlin::Send(EventCode code, const std::string& description, FileTime t
             {
                 std::lock_guard lock(m_lock);
                 const auto it = m_sources.find(sourceCookie);
-                if (it == m_sources.end())
+                if (it == m_sources.end() || it->second.owner != caller.owner)
                     return EVS_E_BADSOURCECOOKIE;
                 source = it->second.entry->Location();
                 entry->SetLocation(source);
@@ -420,6 +462,8 @@ HRESULT CRavlin::Send(EventCode code, const std::string& description, FileTime t
                 const Loc& at = slot.entry->Location();
                 if (bSkipOwnProcess && at.processId == source.processId &&
                     at.hostName == source.hostName)
+                    continue;
+                if (slot.bServedByOwner && slot.owner == caller.owner)
                     continue;
                 slot.entry->bQueue(event);
             }
@@ -550,6 +594,18 @@ HRESULT CRavlin::ConnectSink(std::shared_ptr<IVrexUnknown> sink, const Loc& loca
 HRESULT CRavlin::DisconnectSource(std::uint32_t sourceCookie)
 {
     return DisconnectSource(RavlinCaller::Local(), sourceCookie);
+}
+
+HRESULT CRavlin::SendEvent(HRESULT hrEvent, const std::string& description, FileTime timeStamp,
+                           std::uint32_t sourceCookie)
+{
+    return SendEvent(RavlinCaller::Local(), hrEvent, description, timeStamp, sourceCookie);
+}
+
+HRESULT CRavlin::SendEventEC(EventCode code, const std::string& description, FileTime timeStamp,
+                             std::uint32_t sourceCookie)
+{
+    return SendEventEC(RavlinCaller::Local(), code, description, timeStamp, sourceCookie);
 }
 
 HRESULT CRavlin::DisconnectSink(std::uint32_t sinkCookie)

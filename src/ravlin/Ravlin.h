@@ -17,13 +17,20 @@
 // Callers: every registration belongs to the caller that made it
 // (RavlinCaller: in process one local owner, on the bus the sender).
 // Disconnecting, replacing, re-describing and re-levelling a registration of
-// another owner answer as for an unknown cookie; reads are open to all. When
+// another owner, and sending under its source cookie, answer as for an
+// unknown cookie; reads are open to all. An owner that has gone (a client
+// that left the bus) loses all its registrations at once (DropOwner). A sink
+// may be registered as served by its owner (an in-process companion that
+// delivers its own events itself): the events that owner sends skip it. When
 // the caller's process id is known, a registration's process id is that id,
 // whatever the location says. Texts, lists and registrations per owner are
 // capped (MAX_*); refused input fails that call with E_INVALIDARG (too many
 // registrations: EVS_E_OUTOFMEMORY) and does not set the failed flag. The
 // failed flag is set when set-up fails or an event entry cannot be created;
 // from then on sending and reading the history answer E_FAIL.
+//
+// The log waits up to LOG_LOCK_WAIT for the file lock of a server that is
+// still closing it.
 //
 // Tables: ordered maps from cookie to entry (and owner), so listings come in
 // cookie order; cookies count up from 1, shared by sources and sinks, never 0
@@ -45,6 +52,7 @@
 #include "ravlindll/WaitableEvent.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -74,6 +82,7 @@ public:
     static constexpr std::size_t MAX_TEXT_BYTES = 4096;
     static constexpr std::size_t MAX_EVENTS = 1024;       // per list of events, and info strings
     static constexpr std::size_t MAX_REGISTRATIONS = 256; // per owner, sources and sinks
+    static constexpr std::chrono::milliseconds LOG_LOCK_WAIT{10000};
 
     CRavlin();
     explicit CRavlin(EntryFactory makeEntry);
@@ -121,11 +130,17 @@ public:
     HRESULT ConnectSource(const RavlinCaller& caller, std::shared_ptr<IVrexEventSource> source,
                           const Loc& location, const std::vector<EventEntryPtr>& events,
                           const std::vector<EventSpec>& specs, std::uint32_t& sourceCookie);
+    // bServedByOwner: the caller delivers the events it sends to this sink
+    // itself, so the server sends it none of them.
     HRESULT ConnectSink(const RavlinCaller& caller, std::shared_ptr<IVrexUnknown> sink,
                         const Loc& location, const std::vector<EventEntryPtr>& interestedEvents,
-                        std::uint32_t& sinkCookie);
+                        std::uint32_t& sinkCookie, bool bServedByOwner = false);
     HRESULT DisconnectSource(const RavlinCaller& caller, std::uint32_t sourceCookie);
     HRESULT DisconnectSink(const RavlinCaller& caller, std::uint32_t sinkCookie);
+    HRESULT SendEvent(const RavlinCaller& caller, HRESULT hrEvent, const std::string& description,
+                      FileTime timeStamp, std::uint32_t sourceCookie);
+    HRESULT SendEventEC(const RavlinCaller& caller, EventCode code, const std::string& description,
+                        FileTime timeStamp, std::uint32_t sourceCookie);
     HRESULT SetEventSourceInfo(const RavlinCaller& caller, std::uint32_t cookie,
                                const std::vector<EventEntryPtr>& events,
                                const std::vector<EventSpec>& specs);
@@ -133,6 +148,9 @@ public:
                              const std::vector<EventEntryPtr>& interestedEvents);
     HRESULT ChangeMySourceEventLevel(const RavlinCaller& caller, std::uint32_t sinkCookie,
                                      std::int16_t levelVector);
+    // Removes every source and sink of the owner; returns once their
+    // delivery threads have ended.
+    void DropOwner(const std::string& owner);
 
 private:
     template <class Entry> struct Slot
@@ -140,8 +158,12 @@ private:
         std::string owner;
         std::shared_ptr<Entry> entry;
     };
+    struct SinkSlot : Slot<CVrexSinkMapEntry>
+    {
+        bool bServedByOwner = false;
+    };
     using SourceTable = std::map<std::uint32_t, Slot<CVrexSourceMapEntry>>;
-    using SinkTable = std::map<std::uint32_t, Slot<CVrexSinkMapEntry>>;
+    using SinkTable = std::map<std::uint32_t, SinkSlot>;
 
     // IVrexEventHost, for the log writer and the delivery threads.
     CWaitableEvent& StopEvent() override { return m_stop; }
@@ -149,8 +171,8 @@ private:
     bool bAppendToLog(std::span<const std::uint8_t> blob) override;
 
     void SetUp();
-    HRESULT Send(EventCode code, const std::string& description, FileTime timeStamp,
-                 std::uint32_t sourceCookie, bool bSkipOwnProcess);
+    HRESULT Send(const RavlinCaller& caller, EventCode code, const std::string& description,
+                 FileTime timeStamp, std::uint32_t sourceCookie, bool bSkipOwnProcess);
     HRESULT ReadHistory(std::int32_t& eventId, EventEntryPtr& entry, bool bForward);
     // The locations and cookies of a table, in cookie order.
     template <class Table>

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <limits>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -83,6 +84,23 @@ std::unique_lock<std::timed_mutex> LockWithin(std::timed_mutex& mutex)
     return std::unique_lock(mutex, std::chrono::system_clock::now() + LOCK_TIMEOUT);
 }
 
+// Takes the exclusive flock of the file, waiting at most wait for another
+// writer to let it go.
+bool bLockFile(int fd, std::chrono::milliseconds wait)
+{
+    constexpr auto RETRY_PAUSE = std::chrono::milliseconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;)
+    {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) ||
+            std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(RETRY_PAUSE);
+    }
+}
+
 std::uint64_t FileSize(int fd)
 {
     struct stat st
@@ -94,7 +112,9 @@ std::uint64_t FileSize(int fd)
 }
 } // namespace
 
-CVrexFileLog::CVrexFileLog(std::string fileName, int sizeArgument) : m_fileName(std::move(fileName))
+CVrexFileLog::CVrexFileLog(std::string fileName, int sizeArgument,
+                           std::chrono::milliseconds lockWait)
+    : m_fileName(std::move(fileName))
 {
     if (sizeArgument == -1)
         m_mode = Mode::ReadOnly;
@@ -111,7 +131,7 @@ CVrexFileLog::CVrexFileLog(std::string fileName, int sizeArgument) : m_fileName(
         OpenReadOnly();
     else if (m_limit >= HEADER_SIZE + RECORD_HEADER_SIZE &&
              m_limit <= std::numeric_limits<std::uint32_t>::max())
-        Open();
+        Open(lockWait);
 }
 
 CVrexFileLog::~CVrexFileLog()
@@ -149,7 +169,7 @@ void CVrexFileLog::OpenReadOnly()
     m_written = m_header;
 }
 
-void CVrexFileLog::Open()
+void CVrexFileLog::Open(std::chrono::milliseconds lockWait)
 {
     bool bCreated = false;
     m_fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC);
@@ -160,7 +180,7 @@ void CVrexFileLog::Open()
     }
     if (m_fd < 0)
         return;
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+    if (!bLockFile(m_fd, lockWait))
     {
         CloseFile();
         return;

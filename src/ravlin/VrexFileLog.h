@@ -22,7 +22,9 @@
 // without a file.
 //
 // Opening in the writing modes takes an exclusive flock on the file, so two
-// writers never share it. A file whose header cannot be read, whose flags are
+// writers never share it; a writer still closing it (a server ending while
+// the next one starts) is waited for up to the lock wait given, after which
+// the object stays without a file. A file whose header cannot be read, whose flags are
 // 1, or whose record chain is unsound (marks, sizes, offsets, links in both
 // directions) is copied aside as ".dirty." and a new log begins; a file
 // larger than the limit is copied aside as ".size." and a new log of the
@@ -38,6 +40,7 @@
 // takes it for one whole operation with a time-out of 100 ms and fails when
 // it cannot. Any thread may call.
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -47,7 +50,8 @@
 class CVrexFileLog
 {
 public:
-    CVrexFileLog(std::string fileName, int sizeArgument);
+    CVrexFileLog(std::string fileName, int sizeArgument,
+                 std::chrono::milliseconds lockWait = std::chrono::milliseconds(0));
     ~CVrexFileLog();
     CVrexFileLog(const CVrexFileLog&) = delete;
     CVrexFileLog& operator=(const CVrexFileLog&) = delete;
@@ -94,7 +98,7 @@ private:
         std::uint32_t size = 0;
     };
 
-    void Open();
+    void Open(std::chrono::milliseconds lockWait);
     void OpenReadOnly();
     // Empties the open file, sets its length to the limit and writes a fresh
     // header; false (the file closed) when that fails.

@@ -378,9 +378,75 @@ TEST_F(RavlinTest, ASecondOwnerCannotChangeTheFirstOnesRegistrations)
     m_server->GetEventSourceLocations(count, locations, cookies);
     EXPECT_EQ(locations[0].hostName, "bench");
 
+    EXPECT_EQ(m_server->SendEvent(second, 1, "under a stolen cookie", T0, source),
+              EVS_E_BADSOURCECOOKIE);
+    EXPECT_EQ(m_server->SendEventEC(second, {0x20000001, 1}, "under a stolen cookie", T0, source),
+              EVS_E_BADSOURCECOOKIE);
+    EXPECT_EQ(m_server->SendEvent(1, "as the local owner", T0, source), EVS_E_BADSOURCECOOKIE);
+    ASSERT_EQ(m_server->SendEventEC(first, {0x20000001, 1}, "own", T0, source), S_OK);
+    ASSERT_TRUE(sink->bWaitForCount(1));
+    EXPECT_EQ(Descriptions(sink->Deliveries()), std::vector<std::string>{"own"});
+
     EXPECT_EQ(m_server->ChangeMySourceEventLevel(first, sinkCookie, 3), S_OK);
     EXPECT_EQ(m_server->DisconnectSink(first, sinkCookie), S_OK);
     EXPECT_EQ(m_server->DisconnectSource(first, source), S_OK);
+}
+
+TEST_F(RavlinTest, SinksServedByTheirOwnerMissItsEventsAndAGoneOwnerLosesAll)
+{
+    const RavlinCaller companion{":1.7", 700};
+    const RavlinCaller other{":1.8", 800};
+    auto served = std::make_shared<CodeSink>();  // the owner delivers its own events to it
+    auto plain = std::make_shared<CodeSink>();   // the same owner's, not so marked
+    auto watcher = std::make_shared<CodeSink>(); // another owner's
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(m_server->ConnectSink(companion, served, SINK_AT, {}, cookie, true), S_OK);
+    cookie = 0;
+    ASSERT_EQ(m_server->ConnectSink(companion, plain, SINK_AT, {}, cookie), S_OK);
+    cookie = 0;
+    ASSERT_EQ(m_server->ConnectSink(other, watcher, SINK_AT, {}, cookie), S_OK);
+    const std::uint32_t watcherCookie = cookie;
+    std::uint32_t mine = 0;
+    std::uint32_t theirs = 0;
+    ASSERT_EQ(m_server->ConnectSource(companion, nullptr, SOURCE_AT, {}, {}, mine), S_OK);
+    ASSERT_EQ(m_server->ConnectSource(other, nullptr, SOURCE_AT, {}, {}, theirs), S_OK);
+
+    ASSERT_EQ(m_server->SendEventEC(companion, {0x20000001, 1}, "own", T0, mine), S_OK);
+    ASSERT_EQ(m_server->SendEventEC(other, {0x20000001, 1}, "theirs", T0, theirs), S_OK);
+    ASSERT_TRUE(watcher->bWaitForCount(2));
+    ASSERT_TRUE(plain->bWaitForCount(2));
+    ASSERT_TRUE(served->bWaitForCount(1)); // queued in order: "own" would have come first
+    EXPECT_EQ(Descriptions(served->Deliveries()), std::vector<std::string>{"theirs"});
+    EXPECT_EQ(Descriptions(plain->Deliveries()), (std::vector<std::string>{"own", "theirs"}));
+
+    served->HoldNextCall();
+    ASSERT_EQ(m_server->SendEventEC(other, {0x20000001, 1}, "held", T0, theirs), S_OK);
+    ASSERT_TRUE(served->bWaitUntilHeld());
+    std::thread release(
+        [&served]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            served->Release();
+        });
+    m_server->DropOwner(companion.owner); // returns once the held callback is over
+    EXPECT_EQ(Descriptions(served->Deliveries()), (std::vector<std::string>{"theirs", "held"}));
+    release.join();
+
+    int count = 0;
+    std::vector<Loc> locations;
+    std::vector<std::uint32_t> cookies;
+    ASSERT_EQ(m_server->GetEventSourceLocations(count, locations, cookies), S_OK);
+    EXPECT_EQ(cookies, std::vector<std::uint32_t>{theirs});
+    ASSERT_EQ(m_server->GetEventSinkLocations(count, locations, cookies), S_OK);
+    EXPECT_EQ(cookies, std::vector<std::uint32_t>{watcherCookie});
+    EXPECT_EQ(m_server->SendEventEC(companion, {0x20000001, 1}, "gone", T0, mine),
+              EVS_E_BADSOURCECOOKIE);
+    for (std::size_t i = 0; i < CRavlin::MAX_REGISTRATIONS; ++i)
+    {
+        cookie = 0;
+        ASSERT_EQ(m_server->ConnectSource(companion, nullptr, SOURCE_AT, {}, {}, cookie), S_OK)
+            << "a gone owner's count is forgotten too";
+    }
 }
 
 TEST_F(RavlinTest, RefusedInputFailsOnlyThatCall)

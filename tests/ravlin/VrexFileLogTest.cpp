@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -380,17 +382,31 @@ TEST_F(VrexFileLogTest, ReadOnlyNeverCreatesAndNeverWrites)
     EXPECT_TRUE(Copies(".dirty.").empty());
 }
 
-TEST_F(VrexFileLogTest, OneWriterAtATime)
+TEST_F(VrexFileLogTest, OneWriterAtATimeAndTheNextWaitsBoundedForTheOneClosing)
 {
-    CVrexFileLog writer(LogPath(), 4);
-    ASSERT_TRUE(writer.bIsOpen());
+    auto writer = std::make_unique<CVrexFileLog>(LogPath(), 4);
+    ASSERT_TRUE(writer->bIsOpen());
     std::uint32_t id = 0;
-    ASSERT_TRUE(writer.Append(Payload(1, 5), id));
-    CVrexFileLog second(LogPath(), 4);
-    EXPECT_FALSE(second.bIsOpen());
-    EXPECT_FALSE(second.Append(Payload(2, 5), id));
+    ASSERT_TRUE(writer->Append(Payload(1, 5), id));
+    for (const auto wait : {std::chrono::milliseconds(0), std::chrono::milliseconds(60)})
+    {
+        CVrexFileLog second(LogPath(), 4, wait);
+        EXPECT_FALSE(second.bIsOpen());
+        EXPECT_FALSE(second.Append(Payload(2, 5), id));
+    }
     CVrexFileLog reader(LogPath(), -1);
     EXPECT_EQ(Walk(reader, true).size(), 1u);
+
+    std::thread closing(
+        [&writer]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            writer.reset();
+        });
+    CVrexFileLog next(LogPath(), 4, std::chrono::seconds(10));
+    closing.join();
+    ASSERT_TRUE(next.bIsOpen());
+    EXPECT_EQ(Walk(next, true), std::vector<Blob>{Payload(1, 5)}) << "the closed log, kept";
 }
 
 TEST_F(VrexFileLogTest, AFullArchiveIsSetAsideAndBegunAnew)
