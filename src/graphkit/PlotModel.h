@@ -236,6 +236,8 @@ private:
     void SetNumber(int nProperty, double dValue);
     double dGetNumber(int nProperty) const;
     void SetNumberElement(int nProperty, int nIndex, double dValue);
+    // A number the model keeps without using it (0 when never set).
+    double dGetOther(int nProperty, int nIndex) const;
     bool bSubsetIndex(int nSubset) const { return nSubset >= 0 && nSubset < m_nSubsets; }
     bool bCellIndex(int nSubset, int nPoint, std::size_t& nIndex) const;
     void DataRange(PlotAxisId id, double& dMin, double& dMax) const;

@@ -164,7 +164,7 @@ void CPlotModel::SetNumber(int nProperty, double dValue)
         SetAnnotationTextSize(nToInt(dValue));
         break;
     default:
-        m_otherNumbers[nProperty] = {{0, dValue}};
+        m_otherNumbers[nProperty][0] = dValue;
         break;
     }
 }
@@ -225,7 +225,7 @@ double CPlotModel::dGetNumber(int nProperty) const
     default:
         break;
     }
-    return dGetElement(nProperty, 0);
+    return dGetOther(nProperty, 0);
 }
 
 void CPlotModel::SetInt(int nProperty, int nValue)
@@ -332,8 +332,8 @@ template <class T> void CPlotModel::SetArrayOf(int nProperty, const T* pData, in
             ClearTitleLines(nProperty == GRAPH_PROP_MULTI_BOTTOM_TITLES);
         return;
     default:
-        if (nCount > 0)
-            m_otherNumbers[nProperty].clear();
+        if (const auto it = m_otherNumbers.find(nProperty); it != m_otherNumbers.end())
+            it->second.clear();
         break;
     }
     for (std::size_t i = 0; i < n && i <= static_cast<std::size_t>(std::numeric_limits<int>::max());
@@ -398,7 +398,11 @@ void CPlotModel::SetNumberElement(int nProperty, int nIndex, double dValue)
         VerticalLine(nIndex).nAnnotationKind = nToInt(dValue);
         break;
     default:
-        m_otherNumbers[nProperty][nIndex] = dValue;
+        // Element 0 of a single number is that number.
+        if (nIndex == 0)
+            SetNumber(nProperty, dValue);
+        else
+            m_otherNumbers[nProperty][nIndex] = dValue;
         break;
     }
 }
@@ -457,6 +461,12 @@ double CPlotModel::dGetElement(int nProperty, int nIndex) const
     default:
         break;
     }
+    // Element 0 of a single number is that number.
+    return nIndex == 0 ? dGetNumber(nProperty) : dGetOther(nProperty, nIndex);
+}
+
+double CPlotModel::dGetOther(int nProperty, int nIndex) const
+{
     const auto it = m_otherNumbers.find(nProperty);
     if (it == m_otherNumbers.end())
         return 0.0;

@@ -65,6 +65,28 @@ TEST(PlotModelTest, SingleNumbersByProperty)
     }
 }
 
+// A single number passed as an array of one (count 0 or 1) or as element 0
+// is that number; an unused number keeps its elements apart.
+TEST(PlotModelTest, SingleNumbersThroughArraysAndElements)
+{
+    CPlotModel model;
+    const double dSpacing = 10.0;
+    const double dZoom = -20.0;
+    model.SetArray(GRAPH_PROP_Y_GRID_LINE, &dSpacing, 1);
+    model.SetArray(GRAPH_PROP_ZOOM_MIN_Y, &dZoom, 0);
+    model.SetElement(GRAPH_PROP_MANUAL_MAX_X, 0, 1000.0);
+    EXPECT_EQ(model.Axis(PlotAxisId::Y).dGridLine, 10.0);
+    EXPECT_EQ(model.dGetZoomMinY(), -20.0);
+    EXPECT_EQ(model.Axis(PlotAxisId::X).dManualMax, 1000.0);
+    EXPECT_EQ(model.dGetElement(GRAPH_PROP_ZOOM_MIN_Y, 0), -20.0);
+
+    const int values[] = {-1, 5};
+    model.SetArray(2624, values, 2);
+    model.SetElement(2624, 0, 7);
+    EXPECT_EQ(model.nGetInt(2624), 7);
+    EXPECT_EQ(model.dGetElement(2624, 1), 5.0);
+}
+
 TEST(PlotModelTest, StringsAndTitleLines)
 {
     CPlotModel model;
