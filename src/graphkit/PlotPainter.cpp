@@ -255,20 +255,24 @@ void CPlotPainter::PaintTicks(QPainter& painter, const CPlotModel& model, const 
     const auto paintY = [&](PlotAxisId id, bool bRight)
     {
         const CPlotAxis& axis = layout.Axis(id);
+        double dLastY = -1e9;
         for (const CPlotAxis::GridLine& line : layout.Grid(id))
         {
-            if (!line.bLabelled)
+            const double dLineY = axis.dToPixel(line.dValue);
+            if (bRight)
+                painter.drawLine(QPointF(plot.right(), dLineY),
+                                 QPointF(plot.right() + dGap / 2.0, dLineY));
+            // Leave out texts that would overlap the one before.
+            if (!line.bLabelled || std::abs(dLineY - dLastY) < 0.9 * dLine)
                 continue;
+            dLastY = dLineY;
             const QString sText = CPlotLayout::TickText(line);
             const double dWidth = metrics.horizontalAdvance(sText);
-            const double y = axis.dToPixel(line.dValue) - dLine / 2.0;
+            const double y = dLineY - dLine / 2.0;
             const QRectF rect = bRight ? QRectF(plot.right() + dGap, y, dWidth, dLine)
                                        : QRectF(plot.left() - dGap - dWidth, y, dWidth, dLine);
             painter.drawText(rect, (bRight ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
                              sText);
-            if (bRight)
-                painter.drawLine(QPointF(plot.right(), y + dLine / 2.0),
-                                 QPointF(plot.right() + dGap / 2.0, y + dLine / 2.0));
         }
     };
     paintY(PlotAxisId::Y, false);

@@ -1,9 +1,11 @@
 // graphkit_sample_png <file.png> [width height]
 // Draws a sample plot offscreen into a PNG file: two traces with a gap, a
 // limit line with its dashed margin line, an A-B trace on the right axis,
-// name labels, a peak and an average marker, and three title lines.
+// name labels, a peak and an average marker, and three title lines, all
+// written through CGraph as the trace graph view writes its graphs.
 
-#include "graphkit/PlotWidget.h"
+#include "graphkit/Graph.h"
+#include "lexicon/Lexicon.h"
 
 #include <QApplication>
 #include <QImage>
@@ -71,48 +73,23 @@ int nHighest(float (*level)(int))
     return nBest;
 }
 
-void SetAnnotation(CPlotModel& model, int nId, double dX, double dY, COLORREF crColor, int nType,
-                   const char* pszText)
+// The sample, written as the trace graph view writes its graphs.
+void FillSamplePlot(CGraph& graph)
 {
-    model.SetElement(GRAPH_PROP_ANNOTATION_X, nId, dX);
-    model.SetElement(GRAPH_PROP_ANNOTATION_Y, nId, dY);
-    model.SetElement(GRAPH_PROP_ANNOTATION_COLOR, nId, crColor);
-    model.SetElement(GRAPH_PROP_ANNOTATION_TYPE, nId, nType);
-    model.SetElement(GRAPH_PROP_ANNOTATION_TEXT, nId, pszText);
-}
-
-void FillSamplePlot(CPlotModel& model)
-{
-    // As a graph is made: white background, light grey grid, manual ranges.
-    for (int n : {GRAPH_PROP_DESK_COLOR, GRAPH_PROP_SHADOW_COLOR, GRAPH_PROP_GRAPH_BACK_COLOR})
-        model.SetInt(n, 0xFFFFFF);
-    model.SetInt(GRAPH_PROP_GRID_COLOR, 0xC0C0C0);
-    model.SetInt(GRAPH_PROP_TEXT_COLOR, 0x000000);
-    model.SetInt(GRAPH_PROP_FONT_SIZE, 1);
-    model.SetInt(GRAPH_PROP_CURSOR_MODE, 3);
-    model.SetInt(GRAPH_PROP_X_SCALE_CONTROL, 3);
-    model.SetInt(GRAPH_PROP_Y_SCALE_CONTROL, 3);
-    model.SetString(GRAPH_PROP_MAIN_TITLE, " ");
-    model.SetDouble(GRAPH_PROP_NULL_DATA_X, NULL_X);
-    model.SetDouble(GRAPH_PROP_NULL_DATA_Y, NULL_Y);
-    model.SetDouble(GRAPH_PROP_MANUAL_MIN_X, 30.0);
-    model.SetDouble(GRAPH_PROP_MANUAL_MAX_X, 1000.0);
-    model.SetDouble(GRAPH_PROP_MANUAL_MIN_Y, -20.0);
-    model.SetDouble(GRAPH_PROP_MANUAL_MAX_Y, 80.0);
-    model.SetInt(GRAPH_PROP_Y_GRID_CONTROL, 1);
-    model.SetDouble(GRAPH_PROP_Y_GRID_LINE, 10.0);
-    model.SetDouble(GRAPH_PROP_Y_GRID_TICK, 10.0);
+    graph.SetManualRange(30.0, 1000.0, -20.0, 80.0);
+    graph.SetYAxisDivision(10.0);
+    graph.SetNullDataValueX(NULL_X);
+    graph.SetNullDataValueY(NULL_Y);
+    graph.SetXAxisLabel("");
+    graph.SetYAxisLabel("");
+    graph.SetTextFontSize(1);
     // The right axis for the A-B trace: 10 divisions of 10 dB about 0.
-    model.SetInt(GRAPH_PROP_RY_AXIS_ON, 1);
-    model.SetString(GRAPH_PROP_RY_LABEL, "dB");
-    model.SetInt(GRAPH_PROP_RY_SCALE_CONTROL, 3);
-    model.SetDouble(GRAPH_PROP_MANUAL_MIN_RY, -50.0);
-    model.SetDouble(GRAPH_PROP_MANUAL_MAX_RY, 50.0);
-    model.SetInt(GRAPH_PROP_RY_GRID_CONTROL, 1);
-    model.SetDouble(GRAPH_PROP_RY_GRID_LINE, 10.0);
+    graph.SetRYAxis(-50.0, 50.0);
+    graph.SetRYAxisDivision(10.0);
 
     // Subsets: peak and average trace, limit line, its margin line 6 dB
-    // below, the placeholder, and the A-B trace against the right axis.
+    // below (the limit's colour divided by 5, dashed), the placeholder, and
+    // the A-B trace against the right axis.
     const COLORREF crLimit = 0x008000;
     const COLORREF colors[] = {0x0000FF, 0xFF0000, crLimit, crLimit / 5, 0x000000, 0xC000C0};
     const int lineTypes[] = {0, 0, 0, 1, 0, 0};
@@ -150,34 +127,33 @@ void FillSamplePlot(CPlotModel& model)
             x.push_back(s == 4 ? NULL_X : f);
             y.push_back(bGap ? NULL_Y : fY);
         }
-    model.SetInt(GRAPH_PROP_SUBSETS, nSubsets);
-    model.SetInt(GRAPH_PROP_POINTS, POINTS);
-    model.SetInt(GRAPH_PROP_XDATA_DOUBLE_ON, 1);
-    model.SetArray(GRAPH_PROP_XDATA_DOUBLE, x.data(), static_cast<int>(x.size()));
-    model.SetInt(GRAPH_PROP_YDATA_DOUBLE_ON, 0);
-    model.SetArray(GRAPH_PROP_YDATA_FLOAT, y.data(), static_cast<int>(y.size()));
-    model.SetInt(GRAPH_PROP_SHOWN_SUBSETS, 1);
-    model.SetArray(GRAPH_PROP_SUBSET_LINE_TYPES, lineTypes, nSubsets);
-    model.SetArray(GRAPH_PROP_SUBSET_POINT_TYPES, pointTypes, nSubsets);
-    model.SetArray(GRAPH_PROP_SUBSET_COLORS, colors, nSubsets);
+    graph.SetSubsets(nSubsets);
+    graph.SetPoints(POINTS);
+    graph.SetXData(x.data(), static_cast<int>(x.size()));
+    graph.SetYData(y.data(), static_cast<int>(y.size()));
+    graph.SetInt(GRAPH_PROP_SHOWN_SUBSETS, 1);
+    graph.SetArray(GRAPH_PROP_SUBSET_LINE_TYPES, lineTypes, nSubsets);
+    graph.SetArray(GRAPH_PROP_SUBSET_POINT_TYPES, pointTypes, nSubsets);
+    graph.SetArray(GRAPH_PROP_SUBSET_COLORS, colors, nSubsets);
 
     // Name labels at the highest points, then a peak and an average marker.
     const int nPeak = nHighest(fPeak);
     const int nAverage = nHighest(fAverage);
-    SetAnnotation(model, 0, dFreq(nPeak), fPeak(nPeak), colors[0], 0, "Peak");
-    SetAnnotation(model, 1, dFreq(nAverage), fAverage(nAverage), colors[1], 0, "Average");
-    SetAnnotation(model, 2, 700.0, 47.0, crLimit, 0, "Class B");
-    SetAnnotation(model, 3, 900.0, 0.0, colors[5], GRAPH_ANNOTATION_RIGHT_AXIS, "A-B");
-    model.SetInt(GRAPH_PROP_ANNOTATION_TEXT_SIZE, 90);
+    graph.SetLabel(dFreq(nPeak), fPeak(nPeak), 0, "Peak", colors[0]);
+    graph.SetLabel(dFreq(nAverage), fAverage(nAverage), 1, "Average", colors[1]);
+    graph.SetLabel(700.0, 47.0, 2, "Class B", crLimit);
+    graph.SetRYLabel(900.0, 0.0, 3, "A-B", colors[5]);
     const int nMarked = static_cast<int>(std::lround((300.0 - 30.0) / 970.0 * (POINTS - 1)));
-    SetAnnotation(model, 4, dFreq(nMarked), fPeak(nMarked), 0x0000FF, 14, "");
-    SetAnnotation(model, 5, dFreq(nMarked), fAverage(nMarked), 0xFF0000, 16, "");
+    graph.SetMarker(dFreq(nMarked), fPeak(nMarked), 4, 14, 0x0000FF);
+    graph.SetMarker(dFreq(nMarked), fAverage(nMarked), 5, 16, 0xFF0000);
 
-    model.SetElement(GRAPH_PROP_MULTI_SUB_TITLES, 0, "dBuV||Site 3, antenna horizontal");
-    model.SetElement(GRAPH_PROP_MULTI_SUB_TITLES, 1, "||EUT on 230 V");
-    model.SetElement(GRAPH_PROP_MULTI_BOTTOM_TITLES, 0,
-                     "01.05.2024 10:15:00||(Start = 30.00, Stop = 1000.00) MHz");
-    model.SetCursor(0, nPeak);
+    graph.SetElement(GRAPH_PROP_MULTI_SUB_TITLES, 0, CString("dBuV||Site 3, antenna horizontal"));
+    graph.SetElement(GRAPH_PROP_MULTI_SUB_TITLES, 1, CString("||EUT on 230 V"));
+    graph.SetElement(GRAPH_PROP_MULTI_BOTTOM_TITLES, 0,
+                     CString("01.05.2024 10:15:00||(Start = 30.00, Stop = 1000.00) MHz"));
+    graph.SetInt(GRAPH_PROP_CURSOR_SUBSET, 0);
+    graph.SetInt(GRAPH_PROP_CURSOR_POINT, nPeak);
+    graph.Refresh();
 }
 } // namespace
 
@@ -191,10 +167,11 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const QSize size = argc == 4 ? QSize(std::atoi(argv[2]), std::atoi(argv[3])) : QSize(1000, 560);
-    CPlotWidget widget;
-    widget.resize(size);
-    FillSamplePlot(widget.Model());
-    const QImage image = widget.RenderImage(size);
+    LexSetLanguage("ENU");
+    CGraph graph;
+    graph.bCreate(" ", 0, QRect(QPoint(0, 0), size), nullptr, 1391);
+    FillSamplePlot(graph);
+    const QImage image = graph.pGetWindow()->RenderImage(size);
     if (image.isNull() || !image.save(QString::fromLocal8Bit(argv[1]), "PNG"))
     {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
