@@ -7,12 +7,13 @@
 //
 // Data: S subsets of P points. X values are doubles and Y values floats,
 // each kept as one flat array, subset after subset (cell s, p is index
-// s * P + p), exactly as the owner handed them over; a cell past the end of
-// either array is not drawn. A cell whose X equals the null X value or whose
-// Y equals the null Y value (compared in float) is no data: it breaks the
-// line and is never drawn or hit. The last N subsets (GRAPH_PROP_SHOWN_SUBSETS)
-// are drawn against the right Y axis while it is on. Colour, line type and point type of
-// each subset are kept by subset index; a subset without them is drawn black
+// s * P + p), exactly as the owner handed them over (float X is widened,
+// double Y narrowed); a cell past the end of either array is not drawn. A
+// cell whose X equals the null X value or whose Y equals the null Y value
+// (compared in float) is no data: it breaks the line and is never drawn or
+// hit. The last N subsets (GRAPH_PROP_SHOWN_SUBSETS) are drawn against the
+// right Y axis while it is on. Colour, line type and point type of each
+// subset are kept by subset index; a subset without them is drawn black
 // with a solid line.
 //
 // Annotations are kept by the owner's id (any int) in an ordered map, so
@@ -100,8 +101,6 @@ class CPlotModel
 {
 public:
     static constexpr int MAX_TITLE_LINES = 32;
-    static constexpr int LINE_SOLID = 0;
-    static constexpr int LINE_DASH = 1;
 
     CPlotModel();
 

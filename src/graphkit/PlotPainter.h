@@ -6,7 +6,8 @@
 // Subsets are drawn through CSubsetPolyline (gaps at null values; large
 // subsets as the minimum and maximum of each pixel column), without
 // antialiasing, with pens of one pixel at 96 dots per inch; line type 0 is
-// solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot, any other solid.
+// solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot, any other solid;
+// points carry no symbols (their point types are only kept by the model).
 // Annotation symbols: 14 a triangle pointing down onto its point, 16 one
 // pointing up from below it, 19 a diamond, 22 a circle, 23 a cross, any
 // other kind a square, filled with the annotation's colour.
