@@ -56,13 +56,6 @@ protected:
 class QtUserMessages : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test_toolwell_ui";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
     void SetUp() override
     {
         resource_strings::SetLoader(

@@ -1,0 +1,164 @@
+#include "toolwell/ui/NumericEdit.h"
+
+#include "toolwell/ui/ValidationFailure.h"
+#include "widgery/ui/DataExchange.h"
+#include "widgery/ui/OwnerTarget.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace
+{
+QLocale numberLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+// The text as read: at most the first 31 characters, without the blanks and
+// tabs around the number.
+QString readText(const QLineEdit& edit)
+{
+    QString text = edit.text().left(CNumericEdit::MAX_READ_CHARS);
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && (text[first] == u' ' || text[first] == u'\t'))
+        ++first;
+    while (last > first && (text[last - 1] == u' ' || text[last - 1] == u'\t'))
+        --last;
+    return text.mid(first, last - first);
+}
+
+// A value of 0 counts only when the number starts with the digit 0.
+bool zeroAllowed(const QString& text, const QLocale& locale)
+{
+    return text.startsWith(u'0') || text.startsWith(locale.zeroDigit());
+}
+
+void setFilters(QLineEdit* edit, bool bFloat, bool bSign)
+{
+    if (auto* numeric = dynamic_cast<CNumericEdit*>(edit))
+    {
+        numeric->SetFloatFilter(bFloat);
+        numeric->SetSignFilter(bSign);
+    }
+}
+
+template <class T> void exchangeInteger(CDataExchange* pDX, int nIDC, T& value, const char* szName)
+{
+    constexpr bool isSigned = std::numeric_limits<T>::is_signed;
+    QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
+    setFilters(edit, false, isSigned);
+    const QLocale locale = numberLocale();
+    if (!pDX->m_bSaveAndValidate)
+    {
+        if constexpr (isSigned)
+            edit->setText(locale.toString(static_cast<qlonglong>(value)));
+        else
+            edit->setText(locale.toString(static_cast<qulonglong>(value)));
+        return;
+    }
+    const unsigned int failure =
+        isSigned ? CNumericEdit::IDS_NOT_A_NUMBER : CNumericEdit::IDS_NOT_POSITIVE;
+    const QString text = readText(*edit);
+    bool ok = false;
+    std::optional<T> read;
+    if constexpr (isSigned)
+    {
+        const qlonglong v = locale.toLongLong(text, &ok);
+        if (ok && v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max())
+            read = static_cast<T>(v);
+    }
+    else
+    {
+        const qulonglong v = locale.toULongLong(text, &ok);
+        if (ok && !text.startsWith(u'-') && !text.startsWith(locale.negativeSign()) &&
+            v <= std::numeric_limits<T>::max())
+            read = static_cast<T>(v);
+    }
+    if (!read || (*read == 0 && !zeroAllowed(text, locale)))
+        FailValidation(pDX, failure, szName);
+    value = *read;
+}
+} // namespace
+
+CNumericEdit::CNumericEdit(QWidget* pParent) : QLineEdit(pParent) {}
+
+bool CNumericEdit::bAllows(QChar c) const
+{
+    if (c.isDigit() || c == u'\b' || c.unicode() < 0x20)
+        return true;
+    if (m_bFloat &&
+        (c == u'e' || c == u'E' || c == u'.' || c == u',' || c == QLocale().decimalPoint().front()))
+        return true;
+    return (m_bFloat || m_bSign) && (c == u'-' || c == u'+');
+}
+
+void CNumericEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    {
+        if (CMessageTarget* owner = pFindOwnerTarget(this))
+            owner->SendMessage(WM_NUMERIC_EDIT_ENTER + nGetControlID(this), 0, 0);
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const QString typed = e->text();
+    if (!typed.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    {
+        for (QChar c : typed)
+        {
+            if (!bAllows(c))
+                return; // dropped
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, double& value, const char* szName)
+{
+    QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
+    setFilters(edit, true, true);
+    const QLocale locale = numberLocale();
+    if (!pDX->m_bSaveAndValidate)
+    {
+        edit->setText(locale.toString(value, 'g', 5));
+        return;
+    }
+    const QString text = readText(*edit);
+    bool ok = false;
+    const double read = locale.toDouble(text, &ok);
+    if (!ok || !std::isfinite(read) || (read == 0.0 && !zeroAllowed(text, locale)))
+        FailValidation(pDX, IDS_NOT_A_NUMBER, szName);
+    value = read;
+}
+
+void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, unsigned int& value, const char* szName)
+{
+    exchangeInteger(pDX, nIDC, value, szName);
+}
+
+void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, unsigned long& value, const char* szName)
+{
+    exchangeInteger(pDX, nIDC, value, szName);
+}
+
+void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, short& value, const char* szName)
+{
+    exchangeInteger(pDX, nIDC, value, szName);
+}
+
+void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, int& value, const char* szName)
+{
+    exchangeInteger(pDX, nIDC, value, szName);
+}
+
+void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, long& value, const char* szName)
+{
+    exchangeInteger(pDX, nIDC, value, szName);
+}

@@ -1,0 +1,18 @@
+#include "widgery/ui/EditEx.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+
+CEditEx::CEditEx(QWidget* pParent) : QPlainTextEdit(pParent) {}
+
+void CEditEx::Append(const CString& text)
+{
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    // Line ends of either form become line breaks of the box.
+    QString added = QString::fromUtf8(text.c_str(), text.GetLength());
+    added.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    end.insertText(added);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
