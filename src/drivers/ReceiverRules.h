@@ -41,7 +41,6 @@ inline constexpr Input INPUTS[] = {{"Input 1", 9e3, 3e9}, {"Input 2", 1e9, 18e9}
 inline constexpr unsigned int CAP_TRACE_POINTS = 401;
 inline constexpr unsigned int MAX_TRACE_POINTS = 100001;
 inline constexpr int MAX_LIMIT_SEGMENTS = 50;
-inline constexpr int MAX_CORRECTION_POINTS = 501;
 inline constexpr float AUTO_ATTENUATION = 10.0f;
 inline constexpr double MIN_SWEEP_TIME = 0.01;
 

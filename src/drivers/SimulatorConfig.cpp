@@ -110,6 +110,10 @@ CSimulatorConfig CSimulatorConfig::FromData(const CProfileData& data)
     CString serial;
     if (data.bGetString("Simulator", "Serial Number", serial))
         config.sSerialNumber = serial;
+    if (std::optional<double> points = ReadNumber(data, "Simulator", "Correction Points");
+        points && *points >= 0.0 && *points <= MAX_CORRECTION_POINTS &&
+        *points == std::floor(*points))
+        config.nCorrectionPoints = static_cast<int>(*points);
 
     for (size_t n = 1; n <= MAX_EMITTERS; ++n)
     {

@@ -4,7 +4,9 @@
 // can change what the simulated equipment under test emits. Section
 // "Simulator": "Time Scale" (real seconds per simulated second, 0 to 1000;
 // 0 completes everything at once), "Noise Density" (the noise floor in dBm
-// per Hz of resolution bandwidth), "Serial Number". Sections "Emitter 1",
+// per Hz of resolution bandwidth), "Serial Number", "Correction Points" (the
+// number of amplitude correction points the receiver accepts in one set, 0 to
+// MAX_CORRECTION_POINTS, which is also the default). Sections "Emitter 1",
 // "Emitter 2", ...: "Frequency" (Hz), "Peak", "Quasi-peak" and "Average"
 // (dBm). For example:
 //
@@ -50,10 +52,12 @@ public:
     static constexpr size_t MAX_FILE_BYTES = 256u << 10;
     static constexpr size_t MAX_EMITTERS = 1000;
     static constexpr double MAX_TIME_SCALE = 1000.0;
+    static constexpr int MAX_CORRECTION_POINTS = 501;
 
     double dTimeScale = 1.0;
     double dNoiseDensity = -164.0;
     CString sSerialNumber = "ZRS-000001";
+    int nCorrectionPoints = MAX_CORRECTION_POINTS;
     // In file order.
     std::vector<SimulatedEmitter> emitters;
 

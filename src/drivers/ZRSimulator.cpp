@@ -437,7 +437,7 @@ KSTATUS CZRSimulator::GetAvailAmpCorrectionPoints(int& count)
     return Call("GetAvailAmpCorrectionPoints", "",
                 [&]
                 {
-                    count = receiver_rules::MAX_CORRECTION_POINTS;
+                    count = m_config.nCorrectionPoints;
                     return RCV_S_OK;
                 });
 }
@@ -455,7 +455,7 @@ KSTATUS CZRSimulator::SendAmpCorrection(const FREQAMP* points, unsigned int coun
                     if (correctionSet != RCV_CORRECTION_TRANSDUCER &&
                         correctionSet != RCV_CORRECTION_DEVICES)
                         return RCV_E_BADPARAM;
-                    if (count > static_cast<unsigned int>(receiver_rules::MAX_CORRECTION_POINTS) ||
+                    if (count > static_cast<unsigned int>(m_config.nCorrectionPoints) ||
                         (!points && count > 0))
                         return RCV_E_BADPARAM;
                     CorrectionSet set;

@@ -8,9 +8,9 @@
 //
 // Plain values, copied across the interface; no locking.
 
-#include "ordovan/ReceiverSignalRecord.h"
 #include "platform/String.h"
 #include "support/FreqAmpSegment.h"
+#include "support/ReceiverSignalRecord.h"
 #include "support/ReceiverStateRecord.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ordovan/AmbientListFolder.h"
 
-#include "ordovan/ProxyNode.h"
+#include "devices/ProxyNode.h"
 #include "ordovan/Session.h"
 #include "ordovan/SignalList.h"
 #include "persist/Exception.h"

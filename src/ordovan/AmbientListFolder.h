@@ -5,7 +5,7 @@
 // removing a node deletes the test's ambient signals. No stored members of
 // its own.
 
-#include "ordovan/TestResourceFolder.h"
+#include "devices/TestResourceFolder.h"
 
 class CAmbientListFolder : public CTestResourceFolder
 {

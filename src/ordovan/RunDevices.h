@@ -1,11 +1,12 @@
 #pragma once
 // IRunDevices: what a test run asks of the instruments of the test's signal
-// paths. The devices library installs the implementation; until one is
-// installed both operations do nothing.
+// paths. Until another implementation is installed (a test's recorder, for
+// instance), the built-in one serves: it walks the test's signal paths (a
+// path, or the path a link stands for, resolved through the test's resource
+// library) and their automated devices (held directly or through a link), in
+// order, and does nothing for a test without a resource library.
 //
-// The implementation walks the test's signal paths (links resolved through
-// the resource library) and their automated devices, and does nothing for a
-// test without a resource library. It never throws.
+// The implementation never throws.
 
 class CSession;
 
@@ -23,8 +24,9 @@ public:
 
 namespace run_devices
 {
-// Installs an implementation (the caller keeps it alive); null removes it.
+// Installs an implementation (the caller keeps it alive); null brings back
+// the built-in one.
 void Install(IRunDevices* impl);
-// The installed implementation, or null.
+// The implementation in use (never null).
 IRunDevices* pGet();
 } // namespace run_devices

@@ -1,14 +1,14 @@
 #include "ordovan/Session.h"
 
+#include "devices/MeasurementResources.h"
+#include "devices/ProxyNode.h"
+#include "devices/TestResourceFolder.h"
 #include "ordovan/CompositeTrace.h"
-#include "ordovan/MeasurementResources.h"
 #include "ordovan/Process.h"
-#include "ordovan/ProxyNode.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "ordovan/SignalListFile.h"
-#include "ordovan/TestResourceFolder.h"
 #include "ordovan/TestSetup.h"
 #include "persist/DB.h"
 #include "persist/EMCException.h"
@@ -502,8 +502,7 @@ void CSession::ReadWhatARunReads()
     // found and read whole now.
     std::function<void(CTreeNode*)> visit = [&](CTreeNode* node)
     {
-        if (auto* link = dynamic_cast<CProxyNode*>(node);
-            link && !link->pGetEmbeddedResource())
+        if (auto* link = dynamic_cast<CProxyNode*>(node); link && !link->pGetEmbeddedResource())
         {
             if (CTreeNode* linked = link->pGetLinkedNode(m_pResources))
                 linked->RestoreNotInMemory(libraryDB);

@@ -18,10 +18,10 @@
 // corrected: the uncorrected amplitude of an amplitude without value is
 // still the mark.
 
-#include "ordovan/ReceiverSignalRecord.h"
 #include "persist/Persists.h"
 #include "platform/OleDateTime.h"
 #include "platform/String.h"
+#include "support/ReceiverSignalRecord.h"
 #include "units/NoValueMarks.h"
 #include "widgery/EMCString.h"
 

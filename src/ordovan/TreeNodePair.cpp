@@ -1,7 +1,7 @@
 #include "ordovan/TreeNodePair.h"
 
-#include "ordovan/ProxyNode.h"
-#include "ordovan/SignalPath.h"
+#include "devices/ProxyNode.h"
+#include "devices/SignalPath.h"
 #include "platform/ResourceStrings.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"

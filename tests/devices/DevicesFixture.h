@@ -62,6 +62,12 @@ private:
 class DevicesFixture : public ::testing::Test
 {
 protected:
+    // simulatorIni: the simulated receiver's INI text.
+    explicit DevicesFixture(const std::string& simulatorIni = SimulatorInstallation::QUICK_INI)
+        : m_setup(simulatorIni)
+    {
+    }
+
     static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
 
     void SetUp() override { InstallServer(); }

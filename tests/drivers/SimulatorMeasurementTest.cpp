@@ -388,6 +388,36 @@ struct ConfigCase
 };
 } // namespace
 
+TEST(SimulatorMeasurementTest, CorrectionPointsComeFromTheIni)
+{
+    struct Case
+    {
+        const char* ini;
+        int points;
+    };
+    const Case cases[] = {{"", 501},
+                          {"[Simulator]\nCorrection Points=100\n", 100},
+                          {"[Simulator]\nCorrection Points=0\n", 0},
+                          {"[Simulator]\nCorrection Points=502\n", 501},
+                          {"[Simulator]\nCorrection Points=2.5\n", 501}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ini);
+        LoadedSimulator sim(c.ini);
+        int points = -1;
+        ASSERT_EQ(sim.receiver->GetAvailAmpCorrectionPoints(points), RCV_S_OK);
+        EXPECT_EQ(points, c.points);
+        // One more point than the receiver accepts is refused.
+        std::vector<FREQAMP> set(static_cast<size_t>(c.points) + 1, FREQAMP{1e6, 1.0f});
+        EXPECT_EQ(sim.receiver->SendAmpCorrection(set.data(), c.points + 1, INTERPOLATION_LINEAR,
+                                                  AMP_DB, RCV_CORRECTION_DEVICES),
+                  RCV_E_BADPARAM);
+        EXPECT_EQ(sim.receiver->SendAmpCorrection(set.data(), c.points, INTERPOLATION_LINEAR,
+                                                  AMP_DB, RCV_CORRECTION_DEVICES),
+                  RCV_S_OK);
+    }
+}
+
 TEST(SimulatorMeasurementTest, EmittersAndSettingsComeFromTheIniBesideThePlugin)
 {
     const float noise = static_cast<float>(NoiseFloor(120e3));

@@ -5,12 +5,12 @@
 
 #include "ResultsFixture.h"
 
-#include "ordovan/MeasurementResources.h"
-#include "ordovan/ProxyNode.h"
+#include "devices/MeasurementResources.h"
+#include "devices/ProxyNode.h"
+#include "devices/TestResourceFolder.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
-#include "ordovan/TestResourceFolder.h"
 #include "ordovan/UndoManager.h"
 #include "platform/Messages.h"
 #include "support/FreqRange.h"

@@ -3,13 +3,13 @@
 
 #include "SessionFixture.h"
 
+#include "devices/ProxyNode.h"
+#include "devices/SignalPath.h"
+#include "devices/TestResourceFolder.h"
 #include "ordovan/AmbientListFolder.h"
 #include "ordovan/CompositeTrace.h"
-#include "ordovan/ProxyNode.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
-#include "ordovan/SignalPath.h"
-#include "ordovan/TestResourceFolder.h"
 #include "ordovan/TestSetup.h"
 #include "persist/EMCException.h"
 #include "persist/RecordLock.h"

@@ -5,8 +5,8 @@
 // object and recorded user messages.
 
 #include "NodeHelpers.h"
+#include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
-#include "ordovan/MeasurementResources.h"
 #include "ordovan/Process.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"

@@ -3,9 +3,9 @@
 
 #include "SessionFixture.h"
 
+#include "devices/TestResourceFolder.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/SignalList.h"
-#include "ordovan/TestResourceFolder.h"
 #include "platform/Messages.h"
 #include "testsupport/RecordingTarget.h"
 

@@ -3,11 +3,11 @@
 
 #include "SessionFixture.h"
 
+#include "devices/ProxyNode.h"
+#include "devices/TestResourceFolder.h"
 #include "ordovan/AmbientListFolder.h"
-#include "ordovan/ProxyNode.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
-#include "ordovan/TestResourceFolder.h"
 #include "ordovan/TestSetup.h"
 
 namespace

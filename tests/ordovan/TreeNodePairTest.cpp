@@ -6,7 +6,7 @@
 
 #include "ResultsFixture.h"
 
-#include "ordovan/SignalPath.h"
+#include "devices/SignalPath.h"
 #include "ordovan/TreeNodePair.h"
 #include "ordovan/UndoManager.h"
 #include "platform/Messages.h"

@@ -1,8 +1,12 @@
 #pragma once
-// CTestResourceFolder: a folder of a test's resources: links to library
-// resources (CProxyNode) and nested folders. It finds a resource by name and
-// passes embedding, un-embedding and re-embedding down to every link in it
-// and to every nested resource folder. No stored members of its own.
+// CTestResourceFolder: a folder of a test's resources (its paths, limit
+// lines, ambient lists and equipment): links to library resources
+// (CProxyNode) and nested folders. It finds a resource by name and passes
+// embedding, un-embedding, re-embedding and validity requests down to every
+// link in it and to every nested resource folder (signal paths included), in
+// sub-node order. No stored members of its own; it owns its sub-nodes and is
+// copied by cloning only. Not locked: used on the user-interface thread and
+// by a run's worker.
 
 #include "support/Folder.h"
 
@@ -33,6 +37,7 @@ public:
     virtual void EmbedResources(CMeasurementResources* resources);
     virtual void UnembedResources();
     virtual void ReembedResources();
+    virtual void UpdateValidity(CMeasurementResources* resources);
 
 protected:
     void CreateProps(bool force) override;

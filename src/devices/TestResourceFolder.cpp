@@ -1,6 +1,6 @@
-#include "ordovan/TestResourceFolder.h"
+#include "devices/TestResourceFolder.h"
 
-#include "ordovan/ProxyNode.h"
+#include "devices/ProxyNode.h"
 
 IMPLEMENT_DYNCREATE(CTestResourceFolder, CFolder)
 
@@ -94,4 +94,11 @@ void CTestResourceFolder::ReembedResources()
     ForEachSubNode(
         *this, [](CProxyNode* link) { link->ReembedResource(); },
         [](CTestResourceFolder* sub) { sub->ReembedResources(); });
+}
+
+void CTestResourceFolder::UpdateValidity(CMeasurementResources* resources)
+{
+    ForEachSubNode(
+        *this, [resources](CProxyNode* link) { link->UpdateValidity(resources); },
+        [resources](CTestResourceFolder* sub) { sub->UpdateValidity(resources); });
 }

@@ -1,6 +1,6 @@
-#include "ordovan/MeasurementResources.h"
+#include "devices/MeasurementResources.h"
 
-#include "ordovan/ProxyNode.h"
+#include "devices/ProxyNode.h"
 #include "platform/ResourceStrings.h"
 
 #include <algorithm>

@@ -6,11 +6,18 @@
 // the resource clients (the open test) that hear about its changes. It also
 // resolves a link's path to a library node.
 //
-// This is the part of the library root that the test needs: a folder with
-// the "Test Setups" folder (stored as an owned object, not a sub-node), the
-// attached database, the views and clients, and link resolution.
+// Stored members after those of CFolder (whose sub-node list holds the
+// library folders): "Test Setups" (an owned CFolder named by text 349, whose
+// parent is the root; it is not one of the root's sub-nodes). Not stored: the
+// attached database (set by every Save and Restore), the views and the
+// resource clients (vectors in the order they were added; an entry may stand
+// more than once).
 //
-// Stored members after those of CFolder: "Test Setups" (owned CFolder).
+// The root owns its folders and is never copied. It is used on the
+// user-interface thread and, during a run, read by the worker that resolves
+// links; the lists are not locked. MessageAllViews sends synchronously, so a
+// notification raised on the worker runs the window's handler on the
+// window's thread before the worker goes on.
 
 #include "support/Folder.h"
 
@@ -49,8 +56,9 @@ public:
     void AddView(CMessageTarget* view) override;
     // Removes every entry of the window.
     void RemoveView(CMessageTarget* view) override;
-    // Sends to every listed window except sender, in list order; an exception
-    // ends the walk and is dropped.
+    // Sends to every listed window except sender, in list order. A window
+    // whose handler fails (std::exception) is passed over and the others are
+    // still told; anything else thrown passes.
     void MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
                          LPARAM lParam) const override;
 

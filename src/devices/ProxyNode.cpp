@@ -1,6 +1,8 @@
-#include "ordovan/ProxyNode.h"
+#include "devices/ProxyNode.h"
 
-#include "ordovan/MeasurementResources.h"
+#include "devices/MeasurementResources.h"
+
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CProxyNode, CTreeNode)
 
@@ -35,35 +37,40 @@ CProxyNode::CProxyNode(bool basePart) : CTreeNode(true)
 
 CProxyNode::CProxyNode(const CProxyNode& other, bool basePart)
     : CTreeNode(other, true), CResourceClient(other), m_nNumber(other.m_nNumber),
-      m_strPath(other.m_strPath), m_bOwning(other.m_bOwning)
+      m_strPath(other.m_strPath)
 {
     if (!basePart)
     {
         InitPersistence();
         CreateProps(false);
     }
+    // The clones are the new link's own, whoever owned the originals (a
+    // clone nobody owned would be lost).
     if (other.m_pEmbedded)
     {
         m_pEmbedded = other.m_pEmbedded->pClone();
         if (m_pEmbedded)
             m_pEmbedded->SetOwner(this);
+        m_bOwning = m_pEmbedded != nullptr;
     }
     if (other.m_pParked)
     {
         m_pParked = other.m_pParked->pClone();
         if (m_pParked)
             m_pParked->SetOwner(this);
+        m_bParkedOwning = m_pParked != nullptr;
     }
 }
 
 CProxyNode::~CProxyNode()
 {
-    for (CTreeNode* copy : {m_pEmbedded, m_pParked})
+    for (auto [copy, owning] :
+         {std::pair(m_pEmbedded, m_bOwning), std::pair(m_pParked, m_bParkedOwning)})
     {
         if (!copy)
             continue;
         copy->SetOwner(nullptr);
-        if (m_bOwning)
+        if (owning)
             delete copy;
     }
 }
@@ -151,9 +158,11 @@ void CProxyNode::UnembedResource()
     if (!m_pEmbedded)
         return;
     ForEachLinkBelow(m_pEmbedded, [](CProxyNode* link) { link->UnembedResource(); });
-    if (m_pParked && m_pParked != m_pEmbedded && m_bOwning)
+    // A copy parked earlier and owned would be lost under the new one.
+    if (m_pParked && m_bParkedOwning)
         delete m_pParked;
     m_pParked = m_pEmbedded;
+    m_bParkedOwning = m_bOwning;
     m_pEmbedded = nullptr;
 }
 
@@ -164,10 +173,25 @@ void CProxyNode::ReembedResource()
     if (m_pParked)
     {
         m_pEmbedded = m_pParked;
+        m_bOwning = m_bParkedOwning;
         m_pParked = nullptr;
+        m_bParkedOwning = false;
     }
     if (m_pEmbedded)
         ForEachLinkBelow(m_pEmbedded, [](CProxyNode* link) { link->ReembedResource(); });
+}
+
+void CProxyNode::UpdateValidity(CMeasurementResources* resources)
+{
+    CTreeNode* named = resources ? resources->pGetNodeFromPath(this) : nullptr;
+    if (!m_pEmbedded)
+    {
+        SetValid(named != nullptr);
+        return;
+    }
+    SetValid(named && named->bIsEqual(*m_pEmbedded));
+    ForEachLinkBelow(m_pEmbedded,
+                     [resources](CProxyNode* link) { link->UpdateValidity(resources); });
 }
 
 void CProxyNode::SetEmbeddedResource(CTreeNode* node, bool owning)
@@ -178,6 +202,12 @@ void CProxyNode::SetEmbeddedResource(CTreeNode* node, bool owning)
     {
         SetDirty(true, false);
         m_pEmbedded = node;
+        // The parked copy given back is embedded now, never held twice.
+        if (node && node == m_pParked)
+        {
+            m_pParked = nullptr;
+            m_bParkedOwning = false;
+        }
     }
     if (m_pEmbedded)
         m_pEmbedded->SetOwner(this);

@@ -1,18 +1,25 @@
 #pragma once
-// CProxyNode: a link from a test (or a test setup) to a node of the resource
-// library, or an embedded copy of that node. The link names the library node
-// by its resource path (node names from the library root down, joined by
-// '^'), its type and its number; while a copy is embedded, the link stands
-// for the copy. The link owns its copies when its owning flag is set (always
-// after a restore) and is the copy's owner in the tree sense, so the copy's
-// changes reach the link's views.
+// CProxyNode: a link from a test (or a test setup, or a signal path of the
+// library) to a node of the resource library, or an embedded copy of that
+// node. The link names the library node by its resource path (node names
+// from the library root down, joined by '^'), its type and its number, so a
+// link to a numbered device survives the device's renaming. While a copy is
+// embedded, the link stands for the copy; a copy set aside by
+// UnembedResource (the parked copy) comes back with ReembedResource.
 //
-// Stored members after those of CTreeNode: "Number", "Actual Resource Path",
-// "Embedded Resource" (the copy).
+// Stored members after those of CTreeNode: "Number" (int), "Actual Resource
+// Path" (text), "Embedded Resource" (the copy, a referenced object). Not
+// stored: the parked copy, and whether the link owns each copy (a copy the
+// link made, cloned or read is owned; SetEmbeddedResource says for the copy
+// it is given). An owned copy is deleted with the link, or when another copy
+// is parked over it; a copy the link does not own is never deleted by it.
+// The link is the copy's owner in the tree sense, so the copy's own changes
+// (sub-nodes added or deleted, the copy modified or renamed) reach the link's
+// views.
 //
-// This is the part of the link that the test needs: linking, resolution,
-// embedding, un-embedding and re-embedding, and sub-node operations passed to
-// the copy.
+// Links are copied by cloning only (never assigned). Used on the
+// user-interface thread and, during a run, by the worker resolving a path's
+// devices; not locked.
 
 #include "support/ResourceClient.h"
 #include "support/TreeNode.h"
@@ -28,12 +35,12 @@ public:
 
     // An empty link: number 0, empty path, no copies, not owning.
     explicit CProxyNode(bool basePart = false);
-    // The tree-node part, number, path and owning flag; the embedded and the
-    // parked copy are cloned, with the new link as their owner.
+    // The tree-node part, number and path; the embedded and the parked copy
+    // are cloned, owned by the new link, which is their owner.
     CProxyNode(const CProxyNode& other, bool basePart = false);
     // Links are copied by cloning only (two links never own one copy).
     CProxyNode& operator=(const CProxyNode&) = delete;
-    // Deletes the copies when owning.
+    // Deletes the copies it owns.
     ~CProxyNode() override;
 
     WORD wGetClassID() const override { return CLASS_ID; }
@@ -55,11 +62,15 @@ public:
     virtual void UnembedResource();
     // Takes back the copy set aside (and the copies below it).
     virtual void ReembedResource();
+    // Valid when the library names a node for the link and, with a copy
+    // embedded, that node equals the copy; then the links below the copy.
+    virtual void UpdateValidity(CMeasurementResources* resources);
 
-    // Replaces the embedded copy without deleting the old one: the link
-    // becomes the copy's owner and owns it as told; on a change the link is
-    // marked dirty and its views hear that the old copy was deleted and the
-    // link modified.
+    // Replaces the embedded copy without deleting the old one (the caller
+    // keeps it): the link becomes the copy's owner and owns it as told; on a
+    // change the link is marked dirty and its views hear that the old copy
+    // was deleted and the link modified. The parked copy given back here is
+    // no longer parked.
     void SetEmbeddedResource(CTreeNode* node, bool owning);
     CTreeNode* pGetEmbeddedResource() const { return m_pEmbedded; }
     CString sGetResourcePath() const { return m_strPath; }
@@ -96,5 +107,6 @@ private:
     CString m_strPath;
     CTreeNode* m_pEmbedded = nullptr;
     CTreeNode* m_pParked = nullptr;
-    bool m_bOwning = false;
+    bool m_bOwning = false;       // the link owns the embedded copy
+    bool m_bParkedOwning = false; // the link owns the parked copy
 };

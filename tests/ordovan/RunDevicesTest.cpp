@@ -1,0 +1,123 @@
+// The built-in run devices and active-path finder: the automated devices and
+// the paths of a test's signal-path folder, held directly or through links
+// into the resource library.
+
+#include "ordovan/RunDevices.h"
+#include "devices/EMIReceiver.h"
+#include "devices/MeasurementResources.h"
+#include "devices/ProxyNode.h"
+#include "devices/SignalPath.h"
+#include "devices/TestResourceFolder.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/ActivePath.h"
+#include "ordovan/Session.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A receiver whose awaited completion a test sets.
+class CWaitingReceiver : public CEMIReceiver
+{
+public:
+    explicit CWaitingReceiver(const char* name) : CEMIReceiver(false) { SetName(name); }
+    using CAutoDevice::lSetCallbackID;
+};
+
+template <class T> T* Named(T* node, const char* name)
+{
+    node->SetName(name);
+    return node;
+}
+
+CProxyNode* Link(CTreeNode* node)
+{
+    auto* link = new CProxyNode(false);
+    link->SetResourceNode(node, node->sGetPathFromRoot());
+    return link;
+}
+} // namespace
+
+class RunDevicesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
+
+    RunDevicesTest()
+    {
+        // The library: "Equipment" with receiver B, "Signal Paths" with a
+        // path holding receiver A.
+        m_library.SetName("System Resources");
+        auto* equipment = Named(new CFolder(false), "Equipment");
+        m_library.AddSubNode(equipment);
+        equipment->AddSubNode(m_pB);
+        auto* libraryPaths = Named(new CFolder(false), "Signal Paths");
+        m_library.AddSubNode(libraryPaths);
+        m_pLibraryPath->CFolder::AddSubNode(m_pA);
+        libraryPaths->AddSubNode(m_pLibraryPath);
+
+        // The test's paths: a link to the library's path, a path of its own
+        // (a link to receiver B and receiver C), and a node that is no path.
+        m_test.SetResources(&m_library);
+        auto* paths = Named(new CTestResourceFolder(false), "Signal Paths");
+        m_test.SetPaths(paths);
+        paths->AddSubNode(Link(m_pLibraryPath));
+        m_pOwnPath->CFolder::AddSubNode(Link(m_pB));
+        m_pOwnPath->CFolder::AddSubNode(m_pC);
+        paths->AddSubNode(m_pOwnPath);
+        paths->AddSubNode(Named(new CTreeNode(false), "Not a path"));
+    }
+    CMeasurementResources m_library;
+    CWaitingReceiver* m_pA = new CWaitingReceiver("Rx A");
+    CWaitingReceiver* m_pB = new CWaitingReceiver("Rx B");
+    CWaitingReceiver* m_pC = new CWaitingReceiver("Rx C");
+    CSignalPath* m_pLibraryPath = Named(new CSignalPath(false), "Library Path");
+    CSignalPath* m_pOwnPath = Named(new CSignalPath(false), "Own Path");
+    CSession m_test{false};
+};
+
+TEST_F(RunDevicesTest, BuiltInAbortReachesEveryAutomatedDeviceOfTheTestsPaths)
+{
+    CWaitingReceiver elsewhere("Rx D");
+    for (CWaitingReceiver* receiver : {m_pA, m_pB, m_pC, &elsewhere})
+        receiver->lSetCallbackID(RCV_CB_SWEEP);
+    run_devices::pGet()->SignalAbort(m_test);
+    for (CWaitingReceiver* receiver : {m_pA, m_pB, m_pC})
+        EXPECT_FALSE(receiver->HandleCompletionCallback(RCV_CB_SWEEP)) << receiver->sGetName();
+    EXPECT_TRUE(elsewhere.HandleCompletionCallback(RCV_CB_SWEEP));
+
+    // A test without a resource library has nothing walked.
+    CSession bare(false);
+    auto* paths = Named(new CTestResourceFolder(false), "Signal Paths");
+    bare.SetPaths(paths);
+    auto* path = Named(new CSignalPath(false), "Path");
+    paths->AddSubNode(path);
+    auto* receiver = new CWaitingReceiver("Rx E");
+    path->CFolder::AddSubNode(receiver);
+    receiver->lSetCallbackID(RCV_CB_SWEEP);
+    run_devices::pGet()->SignalAbort(bare);
+    EXPECT_TRUE(receiver->HandleCompletionCallback(RCV_CB_SWEEP));
+}
+
+TEST_F(RunDevicesTest, ActivePathIsTheNamedPathElseTheFirst)
+{
+    struct Case
+    {
+        const char* active;
+        CTreeNode* path;
+    };
+    const Case cases[] = {
+        {"Own Path", m_pOwnPath},
+        {"Library Path", m_pLibraryPath}, // through the link
+        {"No such path", m_pLibraryPath}, // the first node
+        {"Not a path", m_pLibraryPath},
+    };
+    for (const Case& c : cases)
+    {
+        m_test.SetActivePath(c.active, false);
+        EXPECT_EQ(active_path::pGet(&m_test), c.path) << c.active;
+    }
+    m_test.SetPaths(Named(new CTestResourceFolder(false), "Signal Paths"));
+    EXPECT_EQ(active_path::pGet(&m_test), nullptr);
+    EXPECT_EQ(active_path::pGet(nullptr), nullptr);
+}
