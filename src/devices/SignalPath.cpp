@@ -342,10 +342,10 @@ void CSignalPath::LoadAmpCorrection(CEMIReceiver& receiver, CMeasurementResource
     // stop; a trace needs two points at least.
     if (n < 2)
     {
-        const CString why = receiver.sGetName() +
-                            CString::Formatted(" offers too few correction points (%d) to "
-                                               "resample the corrections",
-                                               n);
+        const CString why =
+            receiver.sGetName() + CString::Formatted(" offers too few correction points (%d) to "
+                                                     "resample the corrections",
+                                                     n);
         WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr, why);
         return;
     }
@@ -358,9 +358,15 @@ void CSignalPath::LoadAmpCorrection(CEMIReceiver& receiver, CMeasurementResource
     CTrace transducerPart(total);
     GetCorrectionTraces(total, devicesPart, transducerPart, resources);
     std::vector<FREQAMP> records(points);
+    bool transducerPartHasValues = false;
     for (unsigned int i = 0; i < points; ++i)
+    {
         records[i] = FREQAMP{transducerPart.dGetFreqAtBkt(i), transducerPart[i]};
-    if (!sets[0].freqs.empty())
+        transducerPartHasValues = transducerPartHasValues || transducerPart[i] != NOVAL;
+    }
+    // The transducer part holds the LISNs too: a path with a LISN and no
+    // transducer would otherwise never load the LISN's corrections.
+    if (!sets[0].freqs.empty() || transducerPartHasValues)
         receiver.SendAmpCorrection(records.data(), points, scale, UNIT_CODE_NONE, setIds[0]);
     for (unsigned int i = 0; i < points; ++i)
         records[i].fAmp = devicesPart[i];

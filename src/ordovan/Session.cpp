@@ -6,6 +6,7 @@
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Process.h"
 #include "ordovan/Sequence.h"
+#include "ordovan/SessionTree.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "ordovan/SignalListFile.h"
@@ -29,6 +30,8 @@
 
 IMPLEMENT_DYNCREATE(CSession, CTreeNode)
 
+using namespace session_tree;
+
 namespace
 {
 // A text as loaded in the current language ("" when unknown).
@@ -36,9 +39,9 @@ CString sText(unsigned int id)
 {
     return resource_strings::Load(id).value_or(CString());
 }
+} // namespace
 
-// The sub-nodes of a node, in order (a copy, so that the walk may change the node).
-std::vector<CTreeNode*> SubNodes(CTreeNode* node)
+std::vector<CTreeNode*> session_tree::SubNodes(CTreeNode* node)
 {
     std::vector<CTreeNode*> nodes;
     if (!node)
@@ -49,15 +52,13 @@ std::vector<CTreeNode*> SubNodes(CTreeNode* node)
     return nodes;
 }
 
-// The path without everything up to and including its first '^'.
-CString sAfterFirstCaret(const CString& path)
+CString session_tree::sAfterFirstCaret(const CString& path)
 {
     const int caret = path.Find('^');
     return caret < 0 ? CString() : path.Mid(caret + 1);
 }
 
-// The sub-node that follows node in parent (null when it is the last).
-CTreeNode* pNextSibling(CTreeNode* parent, CTreeNode* node)
+CTreeNode* session_tree::pNextSibling(CTreeNode* parent, CTreeNode* node)
 {
     const std::vector<CTreeNode*> nodes = SubNodes(parent);
     auto it = std::find(nodes.begin(), nodes.end(), node);
@@ -66,9 +67,7 @@ CTreeNode* pNextSibling(CTreeNode* parent, CTreeNode* node)
     return *std::next(it);
 }
 
-// Takes node out of its folder and puts it back in its place, so that the
-// views show it anew.
-void ReinsertNode(CTreeNode* node)
+void session_tree::ReinsertNode(CTreeNode* node)
 {
     CTreeNode* parent = node ? node->pGetParent() : nullptr;
     if (!parent)
@@ -78,8 +77,8 @@ void ReinsertNode(CTreeNode* node)
     parent->AddSubNode(node, before);
 }
 
-// Removes node from the parallel lists; false when it is not listed.
-bool bTakeListed(CTreeNode* node, std::vector<CString>& names, std::vector<CTreeNode*>& nodes)
+bool session_tree::bTakeListed(CTreeNode* node, std::vector<CString>& names,
+                               std::vector<CTreeNode*>& nodes)
 {
     auto it = std::find(nodes.begin(), nodes.end(), node);
     if (it == nodes.end())
@@ -91,8 +90,7 @@ bool bTakeListed(CTreeNode* node, std::vector<CString>& names, std::vector<CTree
     return true;
 }
 
-// Drops a link's embedded copy and deletes it.
-void DropEmbeddedCopy(CProxyNode* link)
+void session_tree::DropEmbeddedCopy(CProxyNode* link)
 {
     CTreeNode* copy = link->pGetEmbeddedResource();
     if (!copy)
@@ -100,7 +98,19 @@ void DropEmbeddedCopy(CProxyNode* link)
     link->SetEmbeddedResource(nullptr, false);
     delete copy;
 }
-} // namespace
+
+CString session_tree::sParentPath(const CString& path)
+{
+    const int caret = path.ReverseFind('^');
+    return caret > 0 ? path.Left(caret) : CString();
+}
+
+void session_tree::SendToMainWindow(UINT message)
+{
+    if (IApplication* app = pGetApp())
+        if (CMessageTarget* mainWnd = app->pGetMainWnd())
+            mainWnd->SendMessage(message, 0, 0);
+}
 
 CSession::CSession(bool basePart) : CTreeNode(true)
 {
@@ -308,11 +318,8 @@ CString CSession::sGetActivePath() const
 void CSession::SetActivePath(const CString& name, bool notify)
 {
     SetValue(m_strActivePathName, name);
-    if (!notify)
-        return;
-    if (IApplication* app = pGetApp())
-        if (CMessageTarget* mainWnd = app->pGetMainWnd())
-            mainWnd->SendMessage(WM_ACTIVE_PATH_CHANGED, 0, 0);
+    if (notify)
+        SendToMainWindow(WM_ACTIVE_PATH_CHANGED);
 }
 
 const CTreeNode* CSession::pGetPaths() const

@@ -41,7 +41,6 @@
 // the test owns.
 
 #include "ordovan/CompositeTrace.h"
-#include "support/PersistsObjMap.h"
 #include "ordovan/UndoManager.h"
 #include "persist/Persists.h"
 #include "platform/Event.h"
@@ -49,6 +48,8 @@
 #include "platform/OleDateTime.h"
 #include "support/LimitMargin.h"
 #include "support/PersistsList.h"
+#include "support/PersistsObjMap.h"
+#include "support/ReceiverStateRecord.h"
 #include "support/ResourceClient.h"
 #include "support/TreeNode.h"
 #include "support/TreeViewSet.h"
@@ -65,6 +66,7 @@
 #include <vector>
 
 class CCompositeTrace;
+class CEMIReceiver;
 class CFreqRange;
 class CLimitLine;
 class CMeasurementResources;
@@ -72,6 +74,7 @@ class CProcess;
 class CSequence;
 class CSignal;
 class CSignalList;
+class CSignalPath;
 class CTestResourceFolder;
 class CTestSetup;
 
@@ -210,6 +213,59 @@ public:
     // Marks the test dirty when the name changes; with notify, sends
     // WM_ACTIVE_PATH_CHANGED to the main window.
     void SetActivePath(const CString& name, bool notify);
+
+    // --- Signal paths and requests to the receiver ------------------------
+    // The path a node of the signal-path folder of that name stands for (the
+    // path itself, or the library path a link names); null when there is
+    // none, and when the folder or the link cannot be read.
+    CSignalPath* pGetPath(const CString& name) const;
+    // The path of the active path name, else the one the folder's first node
+    // stands for; null when there is none.
+    CSignalPath* pGetActivePath() const;
+    // Appends the name of every node of the signal-path folder, in order.
+    void GetPathNames(std::vector<CString>& names) const;
+    // The receiver of the active path; null, after saying why (11016 no
+    // path, 11017 no receiver in the path), when there is none.
+    CEMIReceiver* pGetActiveReceiver();
+    // The requests below run on the GUI thread. Each claims the active
+    // path's receiver for the test and gives it back on every way out; a
+    // receiver held by another party (a run) is reported (11008), except by
+    // the signal tune, which then ends silently. A failing receiver call has
+    // reported itself and ends the request without effect; none throws.
+    //
+    // With tuning on: tunes around the signal (its frequency uncertainty,
+    // else 5 MHz, either side with the automatic span; else half the span),
+    // with the signal's RBW, VBW and attenuation where it has them, puts the
+    // marker on it when the span is not 0, sets the demodulation, and hands
+    // the receiver back to its front panel (WM_RECEIVER_LOCAL to the main
+    // window). A receiver of another model than its driver's ends it silently.
+    void TuneReceiver(const CSignal* signal);
+    // Tunes to start..stop (Hz) and sets the demodulation, then as above.
+    void TuneReceiver(double start, double stop);
+    // Adds the signal at the receiver's marker to the signal list; false when
+    // nothing was added (a receiver of another model is reported, 4897).
+    bool GetReceiverMarker();
+    // Reads the receiver's trace into the composite trace of the receiver
+    // trace name (refined for the detector, created in the receiver-trace
+    // colour when missing): replacing its points of the span with trace
+    // create status 0, else merged into them. False when nothing was stored
+    // (zero span: 11012; another model: 4897).
+    bool GetReceiverTrace();
+    // Sends the line to the receiver as its limit limitIndex: as many
+    // segments as the receiver accepts (Hz and dBm; records past the line's
+    // segments keep their missing-value marks), with the graph view's margin
+    // for the line (asked of the main window with WM_GET_GRAPH_SETTINGS),
+    // else the line's own. A receiver that accepts no segment is reported
+    // (4816) and sent nothing.
+    void SendLimitLine(CLimitLine* line, UINT limitIndex);
+    // Has the path load its corrections between start and stop into its
+    // receiver (the path reports its failures). Nothing for a null path.
+    void SendAmpCorrection(CSignalPath* path, double start, double stop);
+    // Makes name unique for a receiver trace of the detector: while a trace
+    // of that name has another detector, a blank and the detector's suffix
+    // ("- Peak", "- QP", "- Avg") are appended. True when the name changed;
+    // any other detector leaves it unchanged.
+    bool bRefineTraceName(CString& name, DETECTOR detector);
 
     CSignalList* pGetSignalList() { return m_pSignalList; }
     const CSignalList* pGetSignalList() const { return m_pSignalList; }
@@ -529,3 +585,7 @@ private:
     bool m_bSavingTest = false;
     mutable std::shared_mutex m_DataLock;
 };
+
+// CSession::bRefineTraceName on the application's open test; false without
+// one. Exported as a plain function for the other libraries.
+bool RefineTraceName(CString& name, DETECTOR detector);
