@@ -63,6 +63,9 @@ public:
     virtual CMessageTarget* pGetListView() = 0;
     // The profile value "Debug Messages" read at start-up.
     virtual bool bGetDebugMessages() const = 0;
+    // The profile value "Coupling Message" read at start-up: when set, the
+    // measurement processes do not warn of an AC-coupled input.
+    virtual bool bGetCouplingMessage() const { return false; }
     // 1 when the user's locale measures in metric, else 0.
     virtual int nGetMetric() const = 0;
     // Page margins and paper size in twips.

@@ -25,6 +25,7 @@ public:
     CMessageTarget* pGetGraphView() override { return m_pGraphView; }
     CMessageTarget* pGetListView() override { return m_pListView; }
     bool bGetDebugMessages() const override { return m_bDebugMessages; }
+    bool bGetCouplingMessage() const override { return m_bCouplingMessage; }
     int nGetMetric() const override { return m_nMetric; }
     CPageRect GetPageMargins() const override { return m_margins; }
     void SetPageMargins(const CPageRect& margins) override { m_margins = margins; }
@@ -43,6 +44,7 @@ public:
     CMessageTarget* m_pGraphView = nullptr;
     CMessageTarget* m_pListView = nullptr;
     bool m_bDebugMessages = false;
+    bool m_bCouplingMessage = false;
     int m_nMetric = 0;
     CPageRect m_margins{1800, 1440, 1800, 1440};
     CPageSize m_paper{12240, 15840};

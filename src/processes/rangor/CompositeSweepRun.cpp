@@ -1,0 +1,379 @@
+// The sweep process's band execution: claiming the receiver, the checks
+// before a band, the receiver set-up, the sweep of each segment into the
+// output trace, the progress text and the redraw requests.
+
+#include "devices/EMIReceiver.h"
+#include "devices/SignalPath.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/Session.h"
+#include "persist/Exception.h"
+#include "platform/MessageTarget.h"
+#include "platform/Messages.h"
+#include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/rangor/TestLookups.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UserMessages.h"
+#include "units/Units.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace
+{
+constexpr unsigned int IDS_RECEIVER_NOT_ONLINE = 3522;
+constexpr unsigned int IDS_RANGE_FOR_INPUT = 3523;
+constexpr unsigned int IDS_OUTPUT_TRACE_EMPTY = 3543;
+constexpr unsigned int IDS_START_NOT_BELOW_STOP = 3544;
+constexpr unsigned int IDS_SWEEPING_REMAINING = 4845;
+constexpr unsigned int IDS_WRONG_MODEL = 4897;
+constexpr unsigned int IDS_SWEEPING = 4902;
+constexpr unsigned int IDS_RECEIVER_IN_USE = 11008;
+constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
+constexpr unsigned int IDS_RECEIVER_NOT_FOUND = 11010;
+constexpr unsigned int IDS_MHZ = 66;
+
+// A remaining time above this many seconds is shown in the progress text.
+constexpr double LONG_RUN_SECONDS = 60.0;
+
+// The input-coupling warning is shown at most once while the library is loaded.
+std::atomic<bool> s_bCouplingWarningPending{true};
+
+constexpr const char* COUPLING_100KHZ =
+    "Measurements made below 100KHz will have significant amplitude errors ";
+constexpr const char* COUPLING_10MHZ =
+    "Measurements made below 10MHz will have significant amplitude errors ";
+constexpr const char* COUPLING_REST =
+    "in AC coupled mode. The analyzer should be manually put into DC coupled mode "
+    "prior to making measurements.\r\n\r\n"
+    "Caution: To prevent damage to the input circuitry of the analyzer, please ensure that "
+    "DC and transient signals are suppressed before selecting DC coupled mode.\r\n";
+
+CMessageTarget* pMainWnd()
+{
+    IApplication* app = pGetApp();
+    return app ? app->pGetMainWnd() : nullptr;
+}
+
+void PostToMainWnd(UINT message, LPARAM lParam)
+{
+    if (CMessageTarget* mainWnd = pMainWnd())
+        mainWnd->PostMessage(message, 0, lParam);
+}
+
+// Warns once of the amplitude errors an AC-coupled input makes at low
+// frequencies, unless the user turned the warning off.
+void WarnOfInputCoupling(const CString& model, double bandStart, double inputLow)
+{
+    if (!s_bCouplingWarningPending.load())
+        return;
+    IApplication* app = pGetApp();
+    if (app && app->bGetCouplingMessage())
+        return;
+    const CString family = model.Left(9);
+    const char* first = nullptr;
+    if (family == "ZR-Z2201R" || family == "ZR-Z2202R")
+        first = bandStart <= 100000.0 ? COUPLING_100KHZ : nullptr;
+    else if (family == "ZR-Z2203R")
+        first = inputLow <= 10.0 && bandStart <= 10000000.0 ? COUPLING_10MHZ : nullptr;
+    else
+        first = inputLow <= 10.0 && bandStart <= 100000.0 ? COUPLING_100KHZ : nullptr;
+    if (!first || !s_bCouplingWarningPending.exchange(false))
+        return;
+    CMessageBoxRequest request;
+    request.sText = CString(first) + COUPLING_REST;
+    request.sCaption = "Input Coupling Mode";
+    request.nType = MB_OK | MB_ICONEXCLAMATION;
+    user_messages::Get().nMessageBox(request);
+}
+
+// A frequency in Hz as the application shows it: "%.3f <unit>".
+CString sShownFreq(double hz)
+{
+    const auto unit = static_cast<FREQUNITS>(eGetAppFreqUnit());
+    return CString::Formatted("%.3f %s", UnitsConvertFreq(hz, FREQ_HZ, unit), LexLoadString(unit));
+}
+} // namespace
+
+bool CCompositeSweepProcess::bGetResources()
+{
+    auto* band = dynamic_cast<CBand*>(pGetCurrentNode());
+    if (!band)
+        return true;
+    try
+    {
+        CSession* session = pGetSession();
+        CSignalPath* path = test_lookups::pFindPath(session, band->sGetPath());
+        if (!path)
+        {
+            ErrorMessage(IDS_PATH_NOT_FOUND);
+            return false;
+        }
+        RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
+        CEMIReceiver* receiver = path->pGetReceiver(session->pGetResources(), code);
+        if (!receiver)
+        {
+            if (code == RCV_FAIL_CODE_NO_RECEIVER)
+                ErrorMessage(IDS_RECEIVER_NOT_FOUND);
+            return false;
+        }
+        if (receiver->pSetControllingObject(this, true, 0) != this)
+        {
+            // Not ours: nothing is done to it, not even on release.
+            CMessageBoxRequest request;
+            request.sText = sGetMessageText(IDS_RECEIVER_IN_USE);
+            IApplication* app = pGetApp();
+            request.sCaption = app ? app->sGetAppName() : CString();
+            request.nType = MB_OK | MB_ICONINFORMATION;
+            request.nId = IDS_RECEIVER_IN_USE;
+            user_messages::Get().nMessageBox(request);
+            return false;
+        }
+        m_pReceiver = receiver;
+        return true;
+    }
+    catch (const std::exception&) // the band cannot be swept; the loop reports it
+    {
+        return false;
+    }
+    catch (int) // a failing receiver call, reported by the receiver
+    {
+        return false;
+    }
+}
+
+void CCompositeSweepProcess::ReleaseResources()
+{
+    CEMIReceiver* receiver = m_pReceiver;
+    if (!receiver)
+        return;
+    m_pReceiver = nullptr;
+    receiver->pSetControllingObject(this, false, 0);
+    receiver->Release();
+}
+
+void CCompositeSweepProcess::Restore()
+{
+    if (m_pReceiver)
+        m_pReceiver->RestoreState();
+}
+
+void CCompositeSweepProcess::PostProcessing()
+{
+    if (m_context.m_pOutputTrace && m_pSweptBand &&
+        m_pSweptBand->GetSegmentIndices().size() >= REDRAW_EVERY_SEGMENT_BELOW)
+        PostShowTrace();
+}
+
+void CCompositeSweepProcess::PostShowTrace()
+{
+    PostToMainWnd(WM_SHOW_TRACE, reinterpret_cast<LPARAM>(m_context.m_pOutputTrace));
+}
+
+CSignalPath* CCompositeSweepProcess::pCheckBand(const CBand& band)
+{
+    if (!(band.dGetStopFreq() > band.dGetStartFreq()))
+    {
+        WarningMessage(IDS_START_NOT_BELOW_STOP);
+        throw CUserException();
+    }
+    if (m_strOutputTrace.IsEmpty())
+    {
+        WarningMessage(IDS_OUTPUT_TRACE_EMPTY);
+        throw CUserException();
+    }
+    CSignalPath* path = test_lookups::pFindPath(pGetSession(), band.sGetPath());
+    if (!path)
+    {
+        ErrorMessage(IDS_PATH_NOT_FOUND);
+        throw CUserException();
+    }
+    if (!m_pReceiver)
+        throw CUserException();
+    if (!m_pReceiver->bVerifyHardwareModel())
+    {
+        const CString model = m_pReceiver->GetModel();
+        WarningMessage(IDS_WRONG_MODEL, nullptr, model.c_str());
+        throw CUserException();
+    }
+    const CReceiverState& state = band.GetReceiverState(0);
+    double low = NOFREQ;
+    double high = NOFREQ;
+    if (!m_pReceiver->bGetFrequencyRange(state.sGetInput(), low, high))
+    {
+        WarningMessage(IDS_RECEIVER_NOT_ONLINE);
+        throw CUserException();
+    }
+    // The band's edges are what is swept (its states' own edges are set per
+    // segment), so they are what must lie within the input's range.
+    if (band.dGetStartFreq() < low || band.dGetStopFreq() > high)
+    {
+        const CString mhz = LexLoadString(IDS_MHZ);
+        const CString lowText = CString::Formatted("%10.3lf ", low / 1000000.0) + mhz;
+        const CString highText = CString::Formatted("%10.3lf ", high / 1000000.0) + mhz;
+        WarningMessage(IDS_RANGE_FOR_INPUT, nullptr, lowText.c_str(), highText.c_str(),
+                       state.sGetInput().c_str());
+        throw CUserException();
+    }
+    WarnOfInputCoupling(m_pReceiver->GetModel(), band.dGetStartFreq(), low);
+    return path;
+}
+
+void CCompositeSweepProcess::PrepareReceiver(const CBand& band, CSignalPath* path)
+{
+    m_context.m_pPath = path;
+    m_context.m_pReceiver = m_pReceiver;
+    __MIDL_IEMIReceiver_0003 capabilities;
+    capabilities.sInputs = CString();
+    m_pReceiver->GetCapabilities(&capabilities);
+    m_context.Allocate(band.GetReceiverState(0).nGetNumTracePoints());
+
+    m_pReceiver->SaveState();
+    m_pReceiver->GetState(m_context.m_state);
+    m_pReceiver->Setup();
+    m_context.m_state.SetContinuousSweep(false);
+    m_pReceiver->SetState(m_context.m_state, 0);
+    m_pReceiver->SetDemod(DEMOD_OFF, 0.5f);
+}
+
+CCompositeTrace* CCompositeSweepProcess::pGetOutputTrace()
+{
+    CSession* session = pGetSession();
+    CCompositeTrace* trace = session->pGetCompositeTrace(m_strOutputTrace);
+    if (!trace)
+    {
+        auto made =
+            std::make_unique<CCompositeTrace>(m_strOutputTrace, 0, TRACETYPE_MEASURED, 0.0, 0.0);
+        trace = session->Insert(made.get());
+        if (trace == made.get())
+            made.release(); // the test owns it now
+    }
+    trace->SetColor(m_dwTraceColor);
+    return trace;
+}
+
+bool CCompositeSweepProcess::bRedrawAfter(const CBand& band, size_t position) const
+{
+    const size_t count = const_cast<CBand&>(band).GetSegmentIndices().size();
+    return position == 0 || position + 1 == count || count < REDRAW_EVERY_SEGMENT_BELOW ||
+           m_nSegmentNumber % REDRAW_EVERY_NTH_SEGMENT == 0;
+}
+
+void CCompositeSweepProcess::MeasureBand(CBand* band)
+{
+    m_pSweptBand = band;
+    CSignalPath* path = pCheckBand(*band);
+    PrepareReceiver(*band, path);
+    m_context.m_pOutputTrace = pGetOutputTrace();
+    PostToMainWnd(WM_INIT_TEST_BUTTONS, 0);
+
+    const std::vector<int>& indices = band->GetSegmentIndices();
+    for (size_t position = 0; position < indices.size(); ++position)
+    {
+        {
+            CWaitCursor wait;
+            const size_t index = static_cast<size_t>(indices[position]);
+            ++m_nSegmentNumber;
+            SendProgressStatus(m_segments.at(index), m_nSegmentNumber);
+            SweepSegment(index, position == 0);
+            if (bRedrawAfter(*band, position))
+                PostShowTrace();
+        }
+        CheckEvents(true, true);
+    }
+    m_pReceiver->SetState(m_context.m_state, 1);
+    m_pReceiver->RestoreState();
+    m_context.Free();
+}
+
+void CCompositeSweepProcess::SendProgressStatus(const CBand& segment, unsigned int segmentNumber)
+{
+    const bool withTime = m_context.m_dEstimatedTime > LONG_RUN_SECONDS;
+    CString text = LexLoadString(withTime ? IDS_SWEEPING_REMAINING : IDS_SWEEPING);
+    text.Replace("%1", sShownFreq(segment.dGetStartFreq()));
+    text.Replace("%2", sShownFreq(segment.dGetStopFreq()));
+    if (withTime)
+    {
+        if (segmentNumber > 1)
+        {
+            m_dEstimatedTime -= dGetSegmentExecutionTime(segment.GetReceiverState(0));
+            if (m_dEstimatedTime < 0.0)
+                m_dEstimatedTime = 0.0;
+        }
+        const double hours = m_dEstimatedTime / 3600.0;
+        const int wholeHours = static_cast<int>(hours);
+        const double minutes = (hours - wholeHours) * 60.0;
+        const int wholeMinutes = static_cast<int>(minutes);
+        const double seconds = (minutes - wholeMinutes) * 60.0;
+        text.Replace("%3", CString::Formatted("%d", wholeHours));
+        text.Replace("%4", CString::Formatted("%d", wholeMinutes));
+        text.Replace("%5", CString::Formatted("%.2lf", seconds));
+    }
+    const double progress =
+        m_segments.empty() ? 0.0 : 100.0 / static_cast<double>(m_segments.size()) * segmentNumber;
+    ShowStatus(&text, progress, CTestStatus::PROGRESS);
+}
+
+void CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
+{
+    const CBand& segment = m_segments.at(index);
+    CReceiverState& state = m_context.m_state;
+    state = segment.GetReceiverState(0);
+    state.SetStartFreq(segment.dGetStartFreq());
+    state.SetStopFreq(segment.dGetStopFreq());
+    state.SetDetector(eGetDetector());
+    state.SetNumSweeps(m_wNumSweeps);
+    state.SetSweepStyle(eGetSweepStyle());
+    m_pReceiver->SetState(state, 1);
+
+    if (m_nTraceCreateStatus == 0)
+    {
+        // What the segment before swept of the overlap is kept.
+        double from = segment.dGetStartFreq();
+        if (!firstOfBand && index > 0 && from < m_segments[index - 1].dGetStopFreq())
+            from = m_segments[index - 1].dGetStopFreq();
+        m_context.m_pOutputTrace->DeleteTracePoints(from, segment.dGetStopFreq());
+    }
+    if (state.nGetNumVideoAvgs() > 0)
+    {
+        state.SetUseDwellTime(false);
+        state.SetNumSweeps(1);
+    }
+    if (state.bGetUseDwellTime() != 0.0f)
+    {
+        using namespace std::chrono;
+        const auto dwell = milliseconds(static_cast<long long>(state.fGetDwellTime() * 1000.0));
+        const auto begin = steady_clock::now();
+        do
+            Sweeping();
+        while (steady_clock::now() - begin < dwell);
+        return;
+    }
+    for (unsigned int i = 0; i < state.nGetNumSweeps(); ++i)
+        Sweeping();
+}
+
+void CCompositeSweepProcess::Sweeping()
+{
+    CWaitCursor wait;
+    CReceiverState& state = m_context.m_state;
+    m_pReceiver->Sweep();
+    unsigned int count = m_context.m_nTracePoints;
+    m_pReceiver->GetTrace(m_context.m_pAmplitudes.get(), count);
+    for (CTrace* trace : {m_context.m_pTotalCorrection.get(), m_context.m_pDevicesCorrection.get(),
+                          m_context.m_pTransducerCorrection.get()})
+    {
+        trace->SetFreqScale(state.eGetSweepStyle());
+        trace->SetStartFreq(state.dGetStartFreq());
+        trace->SetStopFreq(state.dGetStopFreq());
+    }
+    CSession* session = pGetSession();
+    m_context.m_pPath->GetCorrectionTraces(
+        *m_context.m_pTotalCorrection, *m_context.m_pDevicesCorrection,
+        *m_context.m_pTransducerCorrection, session ? session->pGetResources() : nullptr);
+    m_context.m_pOutputTrace->Insert(count, m_context.m_pAmplitudes.get(),
+                                     *m_context.m_pDevicesCorrection,
+                                     *m_context.m_pTransducerCorrection, state);
+}
