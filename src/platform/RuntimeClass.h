@@ -79,15 +79,20 @@ public:                                                                         
 
 #define DECLARE_DYNCREATE(cls) DECLARE_DYNAMIC(cls)
 
-#define EMI_IMPLEMENT_RUNTIMECLASS(cls, base, create)                                              \
+// The runtime class of cls with the base record given as a pointer (a base
+// whose record is not a C++ class's member).
+#define EMI_IMPLEMENT_RUNTIMECLASS_OF(cls, baseRecord, create)                                     \
     const CRuntimeClass cls::class##cls = {#cls, static_cast<int>(sizeof(cls)), create,            \
-                                           RUNTIME_CLASS(base)};                                   \
+                                           baseRecord};                                            \
     const CRuntimeClass* cls::GetRuntimeClass() const                                              \
     {                                                                                              \
         return RUNTIME_CLASS(cls);                                                                 \
     }                                                                                              \
     static const runtime_class::Registration emi_runtime_class_registration_##cls(                 \
         RUNTIME_CLASS(cls));
+
+#define EMI_IMPLEMENT_RUNTIMECLASS(cls, base, create)                                              \
+    EMI_IMPLEMENT_RUNTIMECLASS_OF(cls, RUNTIME_CLASS(base), create)
 
 #define IMPLEMENT_DYNAMIC(cls, base) EMI_IMPLEMENT_RUNTIMECLASS(cls, base, nullptr)
 #define IMPLEMENT_DYNCREATE(cls, base)                                                             \

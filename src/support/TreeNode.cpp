@@ -1,5 +1,7 @@
 #include "support/TreeNode.h"
 
+#include "support/TreeNodeViewClass.h"
+
 #include <exception>
 
 IMPLEMENT_DYNCREATE(CTreeNode, CNamedPersist)
@@ -67,7 +69,8 @@ void CTreeNode::CreateProps(bool force)
         return;
     CNamedPersist::CreateProps(true);
     AddProp("Icon Resource ID", &m_nIconID);
-    AddProp("View Class", &m_pViewClass);
+    // A class named by a file is taken only when it is a property view.
+    AddProp("View Class", &m_pViewClass, VIEW_CLASS(CTreeNodeView));
     AddProp("Flags", &m_lFlags);
 }
 

@@ -146,8 +146,9 @@ public:
     void SetName(const CString& name) override;
 
     // The property view's class; null: none. A class named in a file is
-    // taken only when it is a loaded class (otherwise the view class stays
-    // null and the user interface shows its blank view).
+    // taken only when it is a loaded property view's class (derived from
+    // CTreeNodeView's record, support/TreeNodeViewClass.h); otherwise the
+    // view class stays null and the user interface shows its blank view.
     virtual void SetViewRTClass(const CRuntimeClass* viewClass);
     virtual const CRuntimeClass* pGetViewRTClass() const;
     // All flag bits (32 of them are stored).

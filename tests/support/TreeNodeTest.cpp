@@ -3,18 +3,20 @@
 
 #include "persist/EMCException.h"
 #include "support/TreeNode.h"
+#include "support/TreeNodeViewClass.h"
 #include "testsupport/HeadlessLoop.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// A class that stands for a property view (any loaded class can be named).
+// A class that stands for a property view (a class derived from the view base).
 class CTestNodeView : public CObject
 {
     DECLARE_DYNCREATE(CTestNodeView)
 };
-IMPLEMENT_DYNCREATE(CTestNodeView, CObject)
+EMI_IMPLEMENT_RUNTIMECLASS_OF(CTestNodeView, VIEW_CLASS(CTreeNodeView),
+                              &runtime_class::Create<CTestNodeView>)
 
 // A root R with two views and two clients; node A hangs below R and has an
 // owner. Every view and client writes into one log, so the order is seen.
@@ -346,11 +348,15 @@ TEST_F(TreeDBFixture, ATreeNodeKeepsFlagsIconAndViewClassInItsRow)
     EXPECT_EQ(back.pGetViewRTClass(), RUNTIME_CLASS(CTestNodeView));
     EXPECT_EQ(back.GetExpanded(), 0);
 
-    // A view class that no loaded library knows gives no view class.
-    Sql("UPDATE \"CTreeNode\" SET \"View Class\" = 'CNoSuchView'");
-    CTreeNode unknown;
-    unknown.SetViewRTClass(RUNTIME_CLASS(CTestNodeView));
-    EXPECT_EQ(Load(unknown), "");
-    EXPECT_EQ(unknown.pGetViewRTClass(), nullptr);
-    EXPECT_EQ(unknown.sGetName(), "Probe");
+    // A view class that no loaded library knows, or a loaded class that is
+    // no view, gives no view class.
+    for (const char* stored : {"CNoSuchView", "CTreeNode"})
+    {
+        Sql(std::string("UPDATE \"CTreeNode\" SET \"View Class\" = '") + stored + "'");
+        CTreeNode unknown;
+        unknown.SetViewRTClass(RUNTIME_CLASS(CTestNodeView));
+        EXPECT_EQ(Load(unknown), "") << stored;
+        EXPECT_EQ(unknown.pGetViewRTClass(), nullptr) << stored;
+        EXPECT_EQ(unknown.sGetName(), "Probe") << stored;
+    }
 }

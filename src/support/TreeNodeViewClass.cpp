@@ -1,0 +1,3 @@
+#include "support/TreeNodeViewClass.h"
+
+IMPLEMENT_VIEW_CLASS(CTreeNodeView, &CObject::classCObject)
