@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #ifndef LEXICON_DEFAULT_DATA_DIR
@@ -19,6 +20,7 @@ struct LexState
     std::filesystem::path folder = LEXICON_DEFAULT_DATA_DIR;
     CString language;
     std::shared_ptr<const CLexLists> lists = std::make_shared<const CLexLists>();
+    std::shared_ptr<const CLexMenus> menus = std::make_shared<const CLexMenus>();
 };
 
 std::mutex g_mutex;
@@ -103,6 +105,8 @@ bool LexSetLanguage(const CString& code)
 
     auto lists = CLexLists::FromFile(s.folder / CLexLists::FILE_NAME);
     s.lists = std::make_shared<const CLexLists>(lists ? std::move(*lists) : CLexLists());
+    auto menus = CLexMenus::FromFile(s.folder / CLexMenus::FILE_NAME);
+    s.menus = std::make_shared<const CLexMenus>(menus ? std::move(*menus) : CLexMenus());
     s.language = selected;
     resource_strings::SetLoader(
         [table](unsigned int id) -> std::optional<CString>
@@ -145,4 +149,31 @@ std::vector<LEXLISTITEM> LexGetPredefinedList(int nList)
     for (unsigned int value : lists->GetList(nList))
         items.push_back(LEXLISTITEM{LexLoadString(value), value});
     return items;
+}
+
+std::optional<LEXMENUITEM> LexGetMenu(unsigned int nMenu)
+{
+    std::shared_ptr<const CLexMenus> menus;
+    {
+        std::lock_guard lock(g_mutex);
+        menus = state().menus;
+    }
+    if (const LEXMENUITEM* menu = menus->pGetMenu(nMenu))
+        return *menu;
+    return std::nullopt;
+}
+
+std::vector<LEXACCEL> LexGetAccelerators(unsigned int nTable)
+{
+    std::shared_ptr<const CLexMenus> menus;
+    {
+        std::lock_guard lock(g_mutex);
+        menus = state().menus;
+    }
+    return menus->GetAccelerators(nTable);
+}
+
+std::filesystem::path LexGetIconFile(unsigned int nIcon)
+{
+    return LexGetDataFolder() / "icons" / (std::to_string(nIcon) + ".svg");
 }

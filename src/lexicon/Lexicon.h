@@ -5,15 +5,18 @@
 // Each language is one data file in the data folder, named "Lex", the
 // three-letter language code and a digit ("LexENU2" for English); its text
 // 65535 describes the language ("English;ENU": display name; code). Choice
-// lists are in the data file "LexLists" of the same folder. Data files are
-// only read, never executed.
+// lists are in the data file "LexLists" of the same folder, menus and
+// accelerator tables in "LexMenus" (captions are text numbers), icons in the
+// folder "icons" as "<number>.svg". Data files are only read, never executed.
 //
 // Selecting a language installs the text loader that every library reaches
 // through resource_strings::Load and CEMCString::LoadString.
 
+#include "lexicon/LexMenus.h"
 #include "platform/String.h"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 // Id of the text that describes a language.
@@ -56,3 +59,13 @@ CString LexGetLanguageName(const std::filesystem::path& languageFile);
 // The entries of predefined list nList in order, each with the text of its
 // value in the selected language; empty for an unknown list.
 std::vector<LEXLISTITEM> LexGetPredefinedList(int nList);
+
+// The menu of that number (its entries as a POPUP without caption), read
+// with the choice lists by LexSetLanguage; nothing for an unknown menu.
+std::optional<LEXMENUITEM> LexGetMenu(unsigned int nMenu);
+
+// The keys of an accelerator table in order; empty for an unknown table.
+std::vector<LEXACCEL> LexGetAccelerators(unsigned int nTable);
+
+// The file of an icon number in the data folder: "icons/<number>.svg".
+std::filesystem::path LexGetIconFile(unsigned int nIcon);
