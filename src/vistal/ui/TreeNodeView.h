@@ -1,0 +1,70 @@
+#pragma once
+// CTreeNodeView: the base of the property views, the forms shown beside the
+// resource and test-setup trees to edit one node. The tree hands a view its
+// node with DisplayObject (the view keeps the node and shows its values,
+// writing nothing) and asks it to write the user's edits back with
+// bUpdateObject (true: the node holds the user's values or there was nothing
+// to write; false: refused, the controls stay as the user left them). The
+// caller saves the node and tells the other views after a true answer.
+//
+// Data: the node shown (owned by the tree model; null after construction)
+// and the update-in-progress flag. A view whose update can open a message
+// box or move the focus holds an UpdateScope for the whole update: a second
+// update that starts meanwhile (from a focus change the first caused) gets
+// false at once and touches nothing. The form's template number is the
+// view's objectName.
+//
+// The runtime record of each view class is plain data in vistal (see
+// vistal/ViewClasses.h), so that the model can check the names files store;
+// a view answers GetRuntimeClass with its record. Views are message targets
+// of the user-interface thread (unit changes 35081 and 35082 reach them).
+
+#include "platform/MessageTarget.h"
+#include "platform/RuntimeClass.h"
+
+#include <QWidget>
+
+class CTreeNode;
+
+class CTreeNodeView : public QWidget, public CObject, public CMessageTarget
+{
+public:
+    // The form template of a view that names none.
+    static constexpr unsigned int DEFAULT_TEMPLATE = 129;
+
+    const CRuntimeClass* GetRuntimeClass() const override;
+
+    // Shows the node (null: none); may be called again for any node.
+    virtual void DisplayObject(CTreeNode* pNode) = 0;
+    // Writes the user's edits into the node shown; false when refused.
+    virtual bool bUpdateObject() = 0;
+    bool bUpdateInProgress() const { return m_bUpdateInProgress; }
+
+    CTreeNode* pGetNode() const { return m_pNode; }
+    unsigned int nGetTemplate() const { return m_nTemplate; }
+
+protected:
+    explicit CTreeNodeView(unsigned int nTemplate = DEFAULT_TEMPLATE, QWidget* pParent = nullptr);
+
+    // The re-entry guard of bUpdateObject: bEntered is false when an update
+    // already runs; otherwise the flag is set until the scope ends.
+    class UpdateScope
+    {
+    public:
+        explicit UpdateScope(CTreeNodeView& view);
+        ~UpdateScope();
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+        bool bEntered() const { return m_bEntered; }
+
+    private:
+        CTreeNodeView& m_view;
+        bool m_bEntered;
+    };
+
+    CTreeNode* m_pNode = nullptr;
+    bool m_bUpdateInProgress = false;
+
+private:
+    unsigned int m_nTemplate;
+};
