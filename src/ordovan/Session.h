@@ -58,6 +58,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <istream>
 #include <map>
 #include <mutex>
@@ -368,6 +369,59 @@ public:
     // Fills the test from a stored setup (fresh copies of its nodes).
     void RestoreTestSetup(CTestSetup* setup);
 
+    // --- Following the library ------------------------------------------------
+    // The test is a client of its library from SetResources on. With
+    // auto-add, a node added to the library is added to the test.
+    void ResourceAdded(CTreeNode* parent, CTreeNode* node) override;
+    void ResourceDeleted(CTreeNode* node) override;
+    // The test's node at the renamed node's place takes its new name; the
+    // views (a limit line), the main window's setup summary (a limit line or
+    // path) and the processes are told; the enabled lines of a renamed
+    // limit-line folder are removed and added again.
+    void ResourceRenamed(CTreeNode* node, CString oldName) override;
+    // A limit line: the test's views are told. The library ambient list the
+    // test links to: its removed, changed and added signals are applied to
+    // the test's signal list. A failure leaves the test as it was.
+    void ResourceModified(CTreeNode* node) override;
+    // Adds a library limit line or ambient list (as a link; an ambient list
+    // replaces the one the test held), a signal path or a path's device
+    // reference (as a clone) or a limit-line folder (an empty folder like
+    // it) at the same place in the test, creating its folder first when
+    // the test lacks it. Nothing for other nodes or one the test holds. The
+    // processes and, for a line or a path, the main window's setup summary
+    // are told.
+    void AddResource(CTreeNode* node);
+    // Removes and deletes the test's node at the library node's place (never
+    // one of the test's own folders, never for a path's device reference);
+    // the processes and the setup summary are told.
+    void RemoveResource(CTreeNode* node);
+    // Makes a clone of node a prototype of node's parent unless the parent
+    // has a prototype of that name.
+    void AddToResource(CTreeNode* node);
+
+    // --- Reconciliation with the library when a test is opened ---------------
+    // Whether the test's node differs from the library: a link's copy from
+    // its library node, a device or path from the library node at its place.
+    bool bResourceMismatch(CTreeNode* node, CMeasurementResources* resources);
+    // Empties the four lists, then walks the limit lines, equipment, paths
+    // and ambient list: a copy equal to the library's node is dropped (the
+    // link goes back to the library; an equal device is removed from the
+    // equipment); a differing one is listed as a mismatch; a limit line or
+    // device the library lacks is listed as an orphan. Nothing without a
+    // library.
+    void FindMismatchingResources(CMeasurementResources* resources,
+                                  std::vector<CString>& mismatchNames,
+                                  std::vector<CTreeNode*>& mismatchNodes,
+                                  std::vector<CString>& orphanNames,
+                                  std::vector<CTreeNode*>& orphanNodes);
+    // Moves each listed resource into the library at its old place (a
+    // link's copy, where the link named it, the link deleted; a device or
+    // path of the test's own at its path; the test's ambients as a new list
+    // made from the library folder's prototype). A resource whose library
+    // folder is missing stays in the test. Handled nodes leave the lists.
+    void CopyResourcesToLibrary(CMeasurementResources* resources, std::vector<CString>& names,
+                                std::vector<CTreeNode*>& nodes);
+
     // Makes each listed node use the library again: embedded copies are
     // dropped, devices cloned for a save removed. Names and nodes are the
     // parallel lists of the nodes concerned; handled nodes leave the lists.
@@ -501,6 +555,18 @@ protected:
     void CreateProps(bool force) override;
 
 private:
+    // Tells the add-peaks-to-list, list-settings and graph-settings
+    // processes (when interactiveToo), then every process of the sequence.
+    void TellProcesses(bool interactiveToo, const std::function<void(CProcess&)>& tell);
+    // Whether node is one of the test's tree children.
+    bool bIsOwnFolder(const CTreeNode* node) const;
+    // The library node at node's place, read in full; null when none.
+    static CTreeNode* pGetLibraryCounterpart(CTreeNode* node, CMeasurementResources* resources);
+    // Moves a link's copy (the link deleted) or a node of the test's own into
+    // the library folder of the parent of resourcePath; false, and nothing
+    // changed, when the library has no such folder.
+    static bool bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
+                               CMeasurementResources* resources);
     // Reads, on the calling thread, what a run would otherwise read lazily.
     void ReadWhatARunReads();
     // Puts node under key (replacing the map entry) with the test as parent.

@@ -1,0 +1,500 @@
+// The test's resources against the resource library: following the
+// library's changes while the test is open, and bringing the complete copies
+// of a test file back in line with the library when it is opened.
+
+#include "devices/Device.h"
+#include "devices/MeasurementResources.h"
+#include "devices/ProxyNode.h"
+#include "devices/SignalPath.h"
+#include "devices/TestResourceFolder.h"
+#include "ordovan/Process.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Session.h"
+#include "ordovan/SessionTree.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "platform/Messages.h"
+#include "support/LimitLine.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace session_tree;
+
+namespace
+{
+// The type of a limit-line folder ("Limit Line").
+constexpr unsigned int TYPE_LIMIT_LINE_FOLDER = 360;
+
+bool bIsLimitLineFolder(const CTreeNode* node)
+{
+    return !dynamic_cast<const CLimitLine*>(node) && node->nGetType() == TYPE_LIMIT_LINE_FOLDER;
+}
+
+// A link that stands for a device of a signal path.
+bool bIsDeviceReference(CTreeNode* node)
+{
+    return dynamic_cast<CProxyNode*>(node) && dynamic_cast<CSignalPath*>(node->pGetParent());
+}
+
+// The path of a node below its root.
+CString sRelativePath(const CTreeNode* node)
+{
+    return sAfterFirstCaret(node->sGetPathFromRoot());
+}
+
+void Record(CTreeNode* node, std::vector<CString>& names, std::vector<CTreeNode*>& nodes)
+{
+    names.push_back(node->sGetNameAndNumber());
+    nodes.push_back(node);
+}
+
+// The link with an embedded copy that node is, or null.
+CProxyNode* pLinkWithCopy(CTreeNode* node)
+{
+    auto* link = dynamic_cast<CProxyNode*>(node);
+    return link && link->pGetEmbeddedResource() ? link : nullptr;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Following the library
+
+void CSession::ResourceAdded(CTreeNode* /*parent*/, CTreeNode* node)
+{
+    if (m_bAutoAddResources)
+        AddResource(node);
+}
+
+void CSession::ResourceDeleted(CTreeNode* node)
+{
+    RemoveResource(node);
+}
+
+void CSession::TellProcesses(bool interactiveToo, const std::function<void(CProcess&)>& tell)
+{
+    if (interactiveToo)
+        for (CProcess* process :
+             {m_pInteractiveTraceToList, m_pInteractiveRosteless, m_pInteractiveGraphProcess})
+            if (process)
+                tell(*process);
+    if (m_pSequence)
+        for (CTreeNode* node : SubNodes(m_pSequence))
+            if (auto* process = dynamic_cast<CProcess*>(node))
+                tell(*process);
+}
+
+bool CSession::bIsOwnFolder(const CTreeNode* node) const
+{
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [node](const auto& child) { return child.second == node; });
+}
+
+void CSession::AddResource(CTreeNode* node)
+{
+    if (!node || !node->pGetParent())
+        return;
+    auto* line = dynamic_cast<CLimitLine*>(node);
+    auto* path = dynamic_cast<CSignalPath*>(node);
+    auto* list = dynamic_cast<CSignalList*>(node);
+    const bool lineFolder = bIsLimitLineFolder(node);
+    const bool deviceReference = bIsDeviceReference(node);
+    if (!line && !path && !list && !lineFolder && !deviceReference)
+        return;
+    const CString relative = sRelativePath(node);
+    if (pGetNodeFromPath(relative, node->nGetType(), node->nGetNumber()))
+        return;
+
+    CTreeNode* parent = node->pGetParent();
+    const CString parentPath = sRelativePath(parent);
+    CTreeNode* folder = parentPath.IsEmpty() ? nullptr : pGetNodeFromPath(parentPath, 0, 0);
+    if (!folder)
+    {
+        AddResource(parent);
+        folder = parentPath.IsEmpty() ? nullptr : pGetNodeFromPath(parentPath, 0, 0);
+        if (!folder || pGetNodeFromPath(relative, node->nGetType(), node->nGetNumber()))
+            return;
+    }
+
+    if (list)
+    {
+        // A test holds one ambient list: the one it held goes first.
+        for (CTreeNode* old : SubNodes(folder))
+        {
+            if (auto* link = dynamic_cast<CProxyNode*>(old);
+                link && link->pGetEmbeddedResource() == m_pSignalList)
+                link->SetEmbeddedResource(nullptr, false);
+            folder->RemoveSubNode(old);
+            delete old;
+        }
+    }
+
+    CTreeNode* added = nullptr;
+    if (line || list)
+    {
+        auto* link = new CProxyNode;
+        link->SetResourceNode(node, node->sGetPathFromRoot());
+        added = link;
+    }
+    else if (path || deviceReference)
+        added = node->pClone();
+    else
+    {
+        auto* copy = new CTestResourceFolder(false);
+        copy->SetName(node->sGetName());
+        copy->SetType(node->nGetType());
+        copy->SetNumber(node->nGetNumber());
+        copy->SetFlags(node->lGetFlags());
+        copy->SetIconRsrcID(node->nGetIconRsrcID(false), false);
+        copy->SetViewRTClass(node->pGetViewRTClass());
+        added = copy;
+    }
+    if (!added)
+        return;
+    added->Enable(true);
+    folder->AddSubNode(added, nullptr);
+
+    TellProcesses(line != nullptr,
+                  [&](CProcess& process) { process.ResourceAdded(folder, line ? node : nullptr); });
+    if (line || path)
+        SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
+}
+
+void CSession::RemoveResource(CTreeNode* node)
+{
+    if (!node || !node->pGetParent() || bIsDeviceReference(node))
+        return;
+    const bool line = dynamic_cast<CLimitLine*>(node) != nullptr;
+    TellProcesses(line, [&](CProcess& process) { process.ResourceDeleted(node); });
+    CTreeNode* mine = pGetNodeFromPath(sRelativePath(node), node->nGetType(), node->nGetNumber());
+    // The test's own folders stay: the test holds them as members.
+    if (!mine || mine == this || bIsOwnFolder(mine) || !mine->pGetParent())
+        return;
+    if (auto* link = dynamic_cast<CProxyNode*>(mine);
+        link && link->pGetEmbeddedResource() == m_pSignalList)
+        link->SetEmbeddedResource(nullptr, false);
+    mine->pGetParent()->RemoveSubNode(mine);
+    delete mine;
+    if (line || dynamic_cast<CSignalPath*>(node))
+        SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
+}
+
+void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
+{
+    if (!node)
+        return;
+    const bool line = dynamic_cast<CLimitLine*>(node) != nullptr;
+    if (line)
+        MessageAllViews(nullptr, WM_TREENODE_RENAMED, reinterpret_cast<WPARAM>(&oldName),
+                        reinterpret_cast<LPARAM>(node));
+    if (line || dynamic_cast<CSignalPath*>(node))
+        SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
+    if (CTreeNode* mine =
+            pGetNodeFromPath(sRelativePath(node), node->nGetType(), node->nGetNumber());
+        mine && mine != this)
+        mine->SetName(node->sGetName());
+    TellProcesses(true, [&](CProcess& process) { process.ResourceRenamed(node, oldName); });
+    if (node->nGetType() == TYPE_LIMIT_LINE_FOLDER)
+        for (CTreeNode* sub : SubNodes(node))
+            if (sub->bIsEnabled())
+            {
+                RemoveResource(sub);
+                AddResource(sub);
+            }
+}
+
+void CSession::ResourceModified(CTreeNode* node)
+{
+    try
+    {
+        if (dynamic_cast<CLimitLine*>(node))
+            UpdateViewsNodeModified(nullptr, node, nullptr);
+        auto* libraryList = dynamic_cast<CSignalList*>(node);
+        CProxyNode* link = pGetAmbientLink();
+        if (!libraryList || !m_pSignalList || !link || link->pGetEmbeddedResource() ||
+            link->sGetResourcePath() != node->sGetPathFromRoot())
+            return;
+        const std::vector<CSignal*>* deleted = nullptr;
+        const std::vector<CSignal*>* inserted = nullptr;
+        const std::vector<CSignal*>* modified = nullptr;
+        const std::vector<CSignal*>* newValues = nullptr;
+        libraryList->GetModifiedSignals(deleted, inserted, modified, newValues);
+        if (deleted)
+        {
+            std::vector<CSignal*> mine;
+            for (const CSignal* signal : *deleted)
+                if (CSignal* found = m_pSignalList->pFindByValue(signal))
+                    mine.push_back(found);
+            if (!mine.empty())
+                m_pSignalList->Delete(mine, nullptr);
+        }
+        if (modified && newValues)
+            m_pSignalList->UpdateByValue(*modified, *newValues);
+        if (inserted)
+        {
+            std::vector<CSignal*> copies;
+            for (const CSignal* signal : *inserted)
+                copies.push_back(signal->pClone());
+            m_pSignalList->Insert(copies, nullptr);
+        }
+    }
+    catch (const std::exception&) // a change the test cannot follow leaves it as it was
+    {
+    }
+}
+
+void CSession::AddToResource(CTreeNode* node)
+{
+    CTreeNode* parent = node ? node->pGetParent() : nullptr;
+    if (!parent || parent->pGetProtoSubNode(node->sGetName()))
+        return;
+    if (CTreeNode* proto = node->pClone())
+    {
+        proto->SetDefaultProto(false);
+        parent->AddProtoSubNode(proto);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reconciliation with the library
+
+bool CSession::bResourceMismatch(CTreeNode* node, CMeasurementResources* resources)
+{
+    if (!node)
+        return false;
+    if (CProxyNode* link = pLinkWithCopy(node))
+    {
+        CTreeNode* copy = link->pGetEmbeddedResource();
+        CTreeNode* linked = link->pGetLinkedNode(resources);
+        if (!linked)
+            return false;
+        if (auto* list = dynamic_cast<CSignalList*>(linked))
+            if (auto* copyList = dynamic_cast<CSignalList*>(copy))
+                return !list->bIsEqual(*copyList, true);
+        return !linked->bIsEqual(*copy);
+    }
+    if (!dynamic_cast<CDevice*>(node) && !dynamic_cast<CSignalPath*>(node))
+        return false;
+    CTreeNode* library = pGetLibraryCounterpart(node, resources);
+    return library && !library->bIsEqual(*node);
+}
+
+CTreeNode* CSession::pGetLibraryCounterpart(CTreeNode* node, CMeasurementResources* resources)
+{
+    const CString relative = sRelativePath(node);
+    if (!resources || relative.IsEmpty())
+        return nullptr;
+    CTreeNode* library =
+        resources->CTreeNode::pGetNodeFromPath(relative, node->nGetType(), node->nGetNumber());
+    if (library)
+        library->Restore(nullptr, false, false);
+    return library;
+}
+
+void CSession::FindMismatchingResources(CMeasurementResources* resources,
+                                        std::vector<CString>& mismatchNames,
+                                        std::vector<CTreeNode*>& mismatchNodes,
+                                        std::vector<CString>& orphanNames,
+                                        std::vector<CTreeNode*>& orphanNodes)
+{
+    mismatchNames.clear();
+    mismatchNodes.clear();
+    orphanNames.clear();
+    orphanNodes.clear();
+    if (!resources)
+        return;
+
+    // A link whose copy equals the library's node becomes a plain link
+    // (true); one whose node is missing is an orphan, one that differs a
+    // mismatch.
+    auto settleLink = [&](CProxyNode* link, bool orphansToo)
+    {
+        CTreeNode* linked = link->pGetLinkedNode(resources);
+        if (!linked)
+        {
+            if (orphansToo)
+                Record(link, orphanNames, orphanNodes);
+            return false;
+        }
+        if (!linked->bIsEqual(*link->pGetEmbeddedResource()))
+        {
+            Record(link, mismatchNames, mismatchNodes);
+            return false;
+        }
+        DropEmbeddedCopy(link);
+        return true;
+    };
+
+    if (m_pLimitLines)
+        for (CTreeNode* node : SubNodes(m_pLimitLines))
+        {
+            if (dynamic_cast<CProxyNode*>(node))
+            {
+                if (CProxyNode* link = pLinkWithCopy(node); link && settleLink(link, true))
+                    ReinsertNode(link);
+                continue;
+            }
+            for (CTreeNode* sub : SubNodes(node))
+                if (CProxyNode* link = pLinkWithCopy(sub); link && settleLink(link, true))
+                    ReinsertNode(link);
+        }
+
+    if (m_pEquipment)
+        for (CTreeNode* category : SubNodes(m_pEquipment))
+            for (CTreeNode* device : SubNodes(category))
+            {
+                if (!dynamic_cast<CDevice*>(device) || sRelativePath(device).IsEmpty())
+                    continue;
+                CTreeNode* library = pGetLibraryCounterpart(device, resources);
+                if (!library)
+                    Record(device, orphanNames, orphanNodes);
+                else if (!library->bIsEqual(*device))
+                    Record(device, mismatchNames, mismatchNodes);
+                else
+                {
+                    category->RemoveSubNode(device);
+                    delete device;
+                }
+            }
+
+    if (m_pPaths)
+        for (CTreeNode* path : SubNodes(m_pPaths))
+        {
+            if (dynamic_cast<CProxyNode*>(path))
+            {
+                // Paths missing from the library are not recorded.
+                if (CProxyNode* link = pLinkWithCopy(path); link && settleLink(link, false))
+                    ReinsertNode(link);
+                continue;
+            }
+            if (CTreeNode* library = pGetLibraryCounterpart(path, resources);
+                library && !library->bIsEqual(*path))
+                Record(path, mismatchNames, mismatchNodes);
+        }
+
+    if (CProxyNode* link = pLinkWithCopy(pGetAmbientLink()))
+    {
+        auto* copy = dynamic_cast<CSignalList*>(link->pGetEmbeddedResource());
+        auto* library = dynamic_cast<CSignalList*>(link->pGetLinkedNode(resources));
+        if (copy && library)
+        {
+            if (!library->bIsEqual(*copy, true))
+                Record(link, mismatchNames, mismatchNodes);
+            else // the copy is the test's own signal list: kept
+                link->SetEmbeddedResource(nullptr, false);
+        }
+    }
+}
+
+bool CSession::bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
+                              CMeasurementResources* resources)
+{
+    const CString folderPath = sAfterFirstCaret(sParentPath(resourcePath));
+    CTreeNode* folder =
+        folderPath.IsEmpty() ? nullptr : resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
+    if (!folder)
+        return false;
+    CTreeNode* moved = node;
+    if (auto* link = dynamic_cast<CProxyNode*>(node))
+    {
+        moved = link->pGetEmbeddedResource();
+        link->SetEmbeddedResource(nullptr, false);
+    }
+    node->pGetParent()->RemoveSubNode(node);
+    if (moved != node)
+        delete node;
+    moved->ClearOIDs();
+    folder->AddSubNode(moved, nullptr);
+    return true;
+}
+
+void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vector<CString>& names,
+                                      std::vector<CTreeNode*>& nodes)
+{
+    if (!resources || nodes.empty())
+        return;
+
+    // A listed link with a copy: the copy goes to the library in the link's
+    // place there, and the link goes.
+    auto moveLink = [&](CTreeNode* node)
+    {
+        CProxyNode* link = pLinkWithCopy(node);
+        if (link && bTakeListed(link, names, nodes))
+            bMoveToLibrary(link, link->sGetResourcePath(), resources);
+    };
+    // A listed node of the test's own goes to the library at its own path.
+    auto moveOwn = [&](CTreeNode* node)
+    {
+        if (bTakeListed(node, names, nodes))
+            bMoveToLibrary(node, node->sGetPathFromRoot(), resources);
+    };
+
+    if (m_pLimitLines)
+        for (CTreeNode* node : SubNodes(m_pLimitLines))
+        {
+            if (nodes.empty())
+                return;
+            if (dynamic_cast<CProxyNode*>(node))
+                moveLink(node);
+            else
+                for (CTreeNode* sub : SubNodes(node))
+                    moveLink(sub);
+        }
+
+    if (m_pEquipment)
+        for (CTreeNode* category : SubNodes(m_pEquipment))
+            for (CTreeNode* device : SubNodes(category))
+            {
+                if (nodes.empty())
+                    return;
+                moveOwn(device);
+            }
+
+    if (m_pPaths)
+        for (CTreeNode* path : SubNodes(m_pPaths))
+        {
+            if (nodes.empty())
+                return;
+            if (dynamic_cast<CProxyNode*>(path))
+                moveLink(path);
+            else
+                moveOwn(path);
+        }
+
+    if (nodes.empty())
+        return;
+    CProxyNode* link = pGetAmbientLink();
+    if (!link || !m_pSignalList || link->pGetEmbeddedResource() != m_pSignalList ||
+        !bTakeListed(link, names, nodes))
+        return;
+    const CString folderPath = sAfterFirstCaret(sParentPath(link->sGetResourcePath()));
+    CTreeNode* folder =
+        folderPath.IsEmpty() ? nullptr : resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
+    if (!folder)
+        return;
+    NODEPOS pos;
+    CTreeNode* proto = folder->pGetFirstProtoSubNode(pos);
+    CTreeNode* clone = proto ? proto->pClone() : nullptr;
+    auto* list = dynamic_cast<CSignalList*>(clone);
+    if (!list)
+    {
+        delete clone;
+        return;
+    }
+    std::vector<CSignal*> ambients;
+    std::vector<CSignal*> all;
+    m_pSignalList->GetSignalListCopy(all);
+    for (CSignal* signal : all)
+        if (signal->bGetAmbient())
+            ambients.push_back(signal);
+        else
+            delete signal;
+    list->Insert(ambients, nullptr);
+    list->SetName(link->sGetName());
+    link->SetEmbeddedResource(nullptr, false);
+    link->pGetParent()->RemoveSubNode(link);
+    delete link;
+    list->ClearOIDs();
+    folder->AddSubNode(list, nullptr);
+}
