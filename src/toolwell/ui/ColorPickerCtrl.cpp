@@ -2,7 +2,6 @@
 
 #include "widgery/ui/OwnerTarget.h"
 
-#include <QColorDialog>
 #include <QFrame>
 #include <QLayout>
 #include <QPainter>
@@ -100,11 +99,7 @@ void CColorPickerCtrl::OnChooseColor()
 
 bool CColorPickerCtrl::bChooseColor(QColor& colour)
 {
-    const QColor chosen = QColorDialog::getColor(colour, this);
-    if (!chosen.isValid())
-        return false;
-    colour = chosen;
-    return true;
+    return bRunColorDialog(this, colour);
 }
 
 void CColorPickerCtrl::resizeEvent(QResizeEvent* e)

@@ -1,10 +1,12 @@
 #include "toolwell/ui/EMCToolTip.h"
 
+#include "widgery/ui/QtText.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
 CEMCToolTip::CEMCToolTip(const CString& text, QWidget* pParent)
-    : QWidget(pParent), m_text(QString::fromUtf8(text.c_str(), text.GetLength()))
+    : QWidget(pParent), m_text(ToQString(text))
 {
     setObjectName(QString::number(ID_LABEL));
     QFont label(QStringLiteral("MS Sans Serif"));

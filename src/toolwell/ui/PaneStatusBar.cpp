@@ -1,5 +1,7 @@
 #include "toolwell/ui/PaneStatusBar.h"
 
+#include "widgery/ui/QtText.h"
+
 #include <QLabel>
 
 CPaneStatusBar::CPaneStatusBar(const std::vector<int>& paneWidths, QWidget* pParent)
@@ -26,14 +28,14 @@ CString CPaneStatusBar::GetPaneText(int nPane) const
 {
     if (nPane < 0 || nPane >= GetPaneCount())
         return CString();
-    return CString(m_panes[static_cast<size_t>(nPane)]->text().toUtf8().toStdString());
+    return FromQString(m_panes[static_cast<size_t>(nPane)]->text());
 }
 
 bool CPaneStatusBar::SetPaneText(int nPane, const CString& text)
 {
     if (nPane < 0 || nPane >= GetPaneCount())
         return false;
-    m_panes[static_cast<size_t>(nPane)]->setText(QString::fromUtf8(text.c_str(), text.GetLength()));
+    m_panes[static_cast<size_t>(nPane)]->setText(ToQString(text));
     return true;
 }
 

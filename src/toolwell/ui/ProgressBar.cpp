@@ -5,6 +5,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
 #include "toolwell/ui/PaneStatusBar.h"
+#include "widgery/ui/QtText.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -91,7 +92,7 @@ void CProgressBar::Resize()
     if (!m_sText.IsEmpty())
     {
         const QFontMetrics metrics(m_pStatusBar->font());
-        left += metrics.horizontalAdvance(QString::fromUtf8(m_sText.c_str(), m_sText.GetLength())) +
+        left += metrics.horizontalAdvance(ToQString(m_sText)) +
                 4 * metrics.horizontalAdvance(QLatin1Char(' '));
     }
     const int width = std::max(0, (pane.left() + pane.width() - left) * m_nSize / 100);

@@ -3,6 +3,7 @@
 #include "lexicon/Lexicon.h"
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/ViewFactory.h"
+#include "widgery/ui/QtText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -32,5 +33,5 @@ const CRuntimeClass* CBlankView::GetRuntimeClass() const
 void CBlankView::DisplayObject(CTreeNode* pNode)
 {
     m_sMessage = pNode ? CString() : LexLoadString(IDS_NODE_GONE);
-    m_pMessage->setText(QString::fromUtf8(m_sMessage.c_str(), m_sMessage.GetLength()));
+    m_pMessage->setText(ToQString(m_sMessage));
 }

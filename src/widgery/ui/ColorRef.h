@@ -1,7 +1,7 @@
 #pragma once
 // Colours as the system stores and exchanges them: COLORREF 0x00BBGGRR, with
-// CLR_DEFAULT (0xFF000000) marking the automatic colour, and the conversions
-// to and from Qt's colours.
+// CLR_DEFAULT (0xFF000000) marking the automatic colour, the conversions to
+// and from Qt's colours, and the colour dialog (user-interface thread).
 
 #include <QColor>
 
@@ -29,3 +29,8 @@ inline COLORREF FromQColor(const QColor& c)
 {
     return RGB(c.red(), c.green(), c.blue());
 }
+
+class QWidget;
+
+// The colour dialog on the colour; true on OK with the colour chosen in it.
+bool bRunColorDialog(QWidget* pParent, QColor& colour);

@@ -5,7 +5,6 @@
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/OwnerTarget.h"
 
-#include <QColorDialog>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -108,11 +107,7 @@ void CColourPicker::OnPopupMessage(UINT message, COLORREF colour)
 
 bool CColourPicker::bChooseCustomColour(QColor& colour)
 {
-    const QColor chosen = QColorDialog::getColor(colour, this);
-    if (!chosen.isValid())
-        return false;
-    colour = chosen;
-    return true;
+    return bRunColorDialog(this, colour);
 }
 
 void CColourPicker::NotifyOwner(UINT message, COLORREF colour)

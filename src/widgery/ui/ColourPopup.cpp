@@ -3,6 +3,7 @@
 #include "platform/Messages.h"
 #include "platform/ResourceStrings.h"
 #include "widgery/ui/ColourPicker.h"
+#include "widgery/ui/QtText.h"
 
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -32,11 +33,6 @@ const PaletteEntry PALETTE[CColourPopup::COUNT] = {
     {0x480048, 31}, {0xC0C0C0, 32}, {0xFFE4E1, 33}, {0xD2B48C, 34}, {0xFFFFE0, 35}, {0x98FB98, 36},
     {0xAFEEEE, 37}, {0x68838B, 38}, {0xE6E6FA, 39}, {0xFFFFFF, 40},
 };
-
-QString toQString(const CString& s)
-{
-    return QString::fromUtf8(s.c_str(), s.GetLength());
-}
 
 // The cell after a colour of the grid when the grid is left forwards, and
 // the cell before the first colour when it is left backwards.
@@ -119,7 +115,7 @@ void CColourPopup::Layout(const QPoint& at)
     int inner = COLUMNS * CELL;
     for (const CString* text : {&m_sDefaultText, &m_sCustomText})
         if (!text->IsEmpty())
-            inner = std::max(inner, metrics.horizontalAdvance(toQString(*text)) + 4 * m);
+            inner = std::max(inner, metrics.horizontalAdvance(ToQString(*text)) + 4 * m);
     int y = m;
     if (!m_sDefaultText.IsEmpty())
     {
@@ -279,7 +275,7 @@ bool CColourPopup::event(QEvent* e)
         if (cell >= 0)
         {
             const CString name = resource_strings::Load(GetNameId(cell)).value_or(CString());
-            QToolTip::showText(help->globalPos(), toQString(name), this, GetCellRect(cell));
+            QToolTip::showText(help->globalPos(), ToQString(name), this, GetCellRect(cell));
         }
         else
             QToolTip::hideText();
@@ -324,7 +320,7 @@ void CColourPopup::DrawCell(QPainter& painter, int nCell)
     }
     painter.setPen(pal.color(QPalette::ButtonText));
     painter.drawText(r, Qt::AlignCenter,
-                     toQString(nCell == DEFAULT_CELL ? m_sDefaultText : m_sCustomText));
+                     ToQString(nCell == DEFAULT_CELL ? m_sDefaultText : m_sCustomText));
     if (nCell == DEFAULT_CELL)
     {
         painter.setPen(shadow);

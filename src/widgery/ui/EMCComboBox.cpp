@@ -1,17 +1,11 @@
 #include "widgery/ui/EMCComboBox.h"
 
+#include "widgery/ui/QtText.h"
+
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QToolTip>
-
-namespace
-{
-QString toQString(const CString& s)
-{
-    return QString::fromUtf8(s.c_str(), s.GetLength());
-}
-} // namespace
 
 CEMCComboBox::CEMCComboBox(QWidget* pParent) : QComboBox(pParent)
 {
@@ -21,7 +15,7 @@ CEMCComboBox::CEMCComboBox(QWidget* pParent) : QComboBox(pParent)
 int CEMCComboBox::AddString(const CString& text)
 {
     m_bTipActive = true;
-    const QString item = toQString(text);
+    const QString item = ToQString(text);
     int index = count();
     if (m_bSorted)
     {

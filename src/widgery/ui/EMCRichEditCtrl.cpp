@@ -1,11 +1,12 @@
 #include "widgery/ui/EMCRichEditCtrl.h"
 
 #include "richtext/RichText.h"
+#include "widgery/ui/ColorRef.h"
+#include "widgery/ui/QtText.h"
 #include "widgery/ui/RichTextConverter.h"
 #include "widgery/ui/RichTextPrinting.h"
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -52,11 +53,6 @@ std::uint32_t differences(const CCharFormat& a, const CCharFormat& b)
     if (a.bAutoColor != b.bAutoColor || (!a.bAutoColor && a.crColor != b.crColor))
         bits |= CFM_COLOR;
     return bits;
-}
-
-QColor toQColor(std::uint32_t cr)
-{
-    return QColor(cr & 0xFF, (cr >> 8) & 0xFF, (cr >> 16) & 0xFF);
 }
 
 // The range of the blocks the cursor's selection touches.
@@ -284,13 +280,13 @@ void CEMCRichEditCtrl::SetCharFormat(const CHARFORMAT& cf)
             if (mask & CFM_SIZE)
                 f.setFontPointSize(height / 20.0);
             if ((mask & CFM_FACE) && !face.IsEmpty())
-                f.setFontFamilies(QStringList{QString::fromUtf8(face.c_str(), face.GetLength())});
+                f.setFontFamilies(QStringList{ToQString(face)});
             if (mask & CFM_COLOR)
             {
                 if (cf.dwEffects & CFE_AUTOCOLOR)
                     f.clearForeground();
                 else
-                    f.setForeground(toQColor(cf.crTextColor));
+                    f.setForeground(ToQColor(cf.crTextColor));
             }
         });
 }
@@ -367,19 +363,13 @@ void CEMCRichEditCtrl::SelectColor()
         return;
     CHARFORMAT cf;
     cf.dwMask = CFM_COLOR;
-    cf.crTextColor = static_cast<std::uint32_t>(colour.red()) |
-                     (static_cast<std::uint32_t>(colour.green()) << 8) |
-                     (static_cast<std::uint32_t>(colour.blue()) << 16);
+    cf.crTextColor = FromQColor(colour);
     SetCharFormat(cf);
 }
 
 bool CEMCRichEditCtrl::bChooseColor(QColor& colour)
 {
-    const QColor chosen = QColorDialog::getColor(colour, this);
-    if (!chosen.isValid())
-        return false;
-    colour = chosen;
-    return true;
+    return bRunColorDialog(this, colour);
 }
 
 // Paragraph format
@@ -511,8 +501,7 @@ int CEMCRichEditCtrl::GetTextWidth(const CString& text) const
     const int dpi = logicalDpiX();
     if (dpi <= 0)
         return 0;
-    const long long pixels =
-        fontMetrics().horizontalAdvance(QString::fromUtf8(text.c_str(), text.GetLength()));
+    const long long pixels = fontMetrics().horizontalAdvance(ToQString(text));
     return static_cast<int>(std::min(pixels * 1440 / dpi, 2147483647LL));
 }
 
@@ -594,7 +583,7 @@ void CEMCRichEditCtrl::insertFromMimeData(const QMimeData* source)
     }
     if (source->hasText())
     {
-        InsertPlainText(CString(source->text().toUtf8().toStdString()));
+        InsertPlainText(FromQString(source->text()));
         ensureCursorVisible();
     }
 }

@@ -1,5 +1,7 @@
 #include "widgery/ui/EditEx.h"
 
+#include "widgery/ui/QtText.h"
+
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -10,7 +12,7 @@ void CEditEx::Append(const CString& text)
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     // Line ends of either form become line breaks of the box.
-    QString added = QString::fromUtf8(text.c_str(), text.GetLength());
+    QString added = ToQString(text);
     added.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     end.insertText(added);

@@ -4,6 +4,7 @@
 #include "richtext/CharFormat.h"
 #include "widgery/ui/EMCComboBox.h"
 #include "widgery/ui/FontCombo.h"
+#include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowStyles.h"
 
 #include <QApplication>
@@ -104,7 +105,7 @@ QIcon glyph(GLYPH kind)
 CToolBarEx::BUTTON button(UINT nID, const QIcon& icon)
 {
     const CString tip = resource_strings::Load(nID).value_or(CString());
-    return {nID, icon, QString::fromUtf8(tip.c_str(), tip.GetLength())};
+    return {nID, icon, ToQString(tip)};
 }
 
 std::vector<CToolBarEx::BUTTON> formatButtons()
@@ -181,7 +182,7 @@ void CFormatBar::SendFace(const QString& face)
 {
     CHARFORMAT cf;
     cf.dwMask = CFM_FACE;
-    cf.szFaceName = utf8::Left(CString(face.toUtf8().toStdString()), CCharFormat::MAX_FACE_NAME);
+    cf.szFaceName = utf8::Left(FromQString(face), CCharFormat::MAX_FACE_NAME);
     SendCharFormat(cf);
 }
 
@@ -248,7 +249,7 @@ void CFormatBar::OnIdleUpdateCmdUI()
 
     if ((cf.dwMask & (CFM_FACE | CFM_CHARSET)) == (CFM_FACE | CFM_CHARSET))
     {
-        const QString face = QString::fromUtf8(cf.szFaceName.c_str(), cf.szFaceName.GetLength());
+        const QString face = ToQString(cf.szFaceName);
         if (face != m_pName->currentText())
             m_pName->setCurrentIndex(m_pName->findText(face));
     }

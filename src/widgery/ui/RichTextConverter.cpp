@@ -1,5 +1,8 @@
 #include "widgery/ui/RichTextConverter.h"
 
+#include "widgery/ui/ColorRef.h"
+#include "widgery/ui/QtText.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
@@ -24,16 +27,6 @@ int toTwips(double pixels)
 double toPixels(int twips)
 {
     return twips / CRichTextConverter::TWIPS_PER_PIXEL;
-}
-
-QString toQString(const CString& s)
-{
-    return QString::fromUtf8(s.c_str(), s.GetLength());
-}
-
-CString toCString(const QString& s)
-{
-    return CString(s.toUtf8().toStdString());
 }
 
 // A name for a picture resource that no other picture of any document has.
@@ -125,7 +118,7 @@ void appendFragment(CRichText& out, const QTextDocument& document, const QTextFr
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.remove(QChar::ObjectReplacementCharacter);
     out.SetCharFormat(CRichTextConverter::FromQt(format, document.defaultFont()));
-    out.AppendText(toCString(text));
+    out.AppendText(FromQString(text));
 }
 } // namespace
 
@@ -161,7 +154,7 @@ void CRichTextConverter::Insert(QTextCursor& cursor, const CRichText& text)
                 cursor.insertImage(image);
             }
             else
-                cursor.insertText(toQString(run.sText), ToQt(run.format));
+                cursor.insertText(ToQString(run.sText), ToQt(run.format));
         }
     }
     if (!text.bIsEmpty() && cursor.atBlockEnd())
@@ -199,15 +192,14 @@ CRichText CRichTextConverter::ExtractAll(const QTextDocument& document)
 QTextCharFormat CRichTextConverter::ToQt(const CCharFormat& format)
 {
     QTextCharFormat q;
-    q.setFontFamilies(QStringList{toQString(format.sFaceName)});
+    q.setFontFamilies(QStringList{ToQString(format.sFaceName)});
     q.setFontPointSize(format.nHeight / 20.0);
     q.setFontWeight(format.bBold ? QFont::Bold : QFont::Normal);
     q.setFontItalic(format.bItalic);
     q.setFontUnderline(format.bUnderline);
     if (!format.bAutoColor)
     {
-        const std::uint32_t cr = format.crColor;
-        q.setForeground(QColor(cr & 0xFF, (cr >> 8) & 0xFF, (cr >> 16) & 0xFF));
+        q.setForeground(ToQColor(format.crColor));
     }
     return q;
 }
@@ -238,15 +230,12 @@ CCharFormat CRichTextConverter::FromQt(const QTextCharFormat& format, const QFon
         face = format.stringProperty(QTextFormat::FontFamily);
     if (face.isEmpty())
         face = defaultFont.family();
-    f.sFaceName = utf8::Left(toCString(face), CCharFormat::MAX_FACE_NAME);
+    f.sFaceName = utf8::Left(FromQString(face), CCharFormat::MAX_FACE_NAME);
     if (format.hasProperty(QTextFormat::ForegroundBrush) &&
         format.foreground().style() != Qt::NoBrush)
     {
-        const QColor c = format.foreground().color();
         f.bAutoColor = false;
-        f.crColor = static_cast<std::uint32_t>(c.red()) |
-                    (static_cast<std::uint32_t>(c.green()) << 8) |
-                    (static_cast<std::uint32_t>(c.blue()) << 16);
+        f.crColor = FromQColor(format.foreground().color());
     }
     return f;
 }

@@ -1,6 +1,7 @@
 #include "widgery/ui/ToolBarEx.h"
 
 #include "widgery/ui/EMCComboBox.h"
+#include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowStyles.h"
 
 #include <QAbstractButton>
@@ -36,11 +37,6 @@ struct DragState
     bool bDragCursor = false;
 };
 DragState g_drag;
-
-QString toQString(const CString& s)
-{
-    return QString::fromUtf8(s.c_str(), s.GetLength());
-}
 
 bool isPlace(const QAction* action)
 {
@@ -218,7 +214,7 @@ bool CToolBarEx::CreateStatic(const CString& text, std::uint32_t style, UINT nID
 {
     if (!pStatic)
         return false;
-    pStatic->setText(toQString(text));
+    pStatic->setText(ToQString(text));
     pStatic->setTextFormat(Qt::PlainText);
     pStatic->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     pStatic->setEnabled(!(style & WS_DISABLED));
@@ -239,7 +235,7 @@ bool CToolBarEx::CreateButton(const CString& text, std::uint32_t style, UINT nID
 {
     if (!pButton)
         return false;
-    pButton->setText(toQString(text));
+    pButton->setText(ToQString(text));
     if ((style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
         pButton->setCheckable(true);
     pButton->setEnabled(!(style & WS_DISABLED));
@@ -417,7 +413,7 @@ bool CToolBarEx::bQueryFrame(int code, int nIndex, const QAction* action) const
         notify.idCommand = action->isSeparator() ? 0 : action->data().toUInt();
         notify.bSeparator = action->isSeparator() || isPlace(action);
         if (code == TBN_QUERYDELETE)
-            notify.sText = CString(action->text().toStdString());
+            notify.sText = FromQString(action->text());
     }
     return frame->SendMessage(WM_NOTIFY, m_nBarID, reinterpret_cast<LPARAM>(&notify)) != 0;
 }
