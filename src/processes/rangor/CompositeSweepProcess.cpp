@@ -240,12 +240,14 @@ void CCompositeSweepProcess::Start()
     // What the last run left behind is not used again.
     m_context.m_pOutputTrace = nullptr;
     m_pSweptBand = nullptr;
+    m_bBandInProgress = false;
     struct EndOfRun
     {
         CCompositeSweepProcess& process;
         ~EndOfRun()
         {
             process.m_pSweptBand = nullptr;
+            process.m_bBandInProgress = false;
             process.m_context.m_pOutputTrace = nullptr;
         }
     } endOfRun{*this};

@@ -158,4 +158,10 @@ private:
     // The band MeasureBand sweeps (a sub-node, the default band or the
     // band loop's interactive copy); null outside a run.
     CBand* m_pSweptBand = nullptr;
+    // The receiver's state saved when the band started, and whether a band
+    // is between that save and its restore: a pause disconnects the
+    // receiver, which comes back initialised, so the resumed claim saves
+    // this state in it again for the restore at the band's end.
+    CReceiverState m_stateBeforeBand;
+    bool m_bBandInProgress = false;
 };

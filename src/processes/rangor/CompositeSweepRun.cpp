@@ -132,6 +132,11 @@ bool CCompositeSweepProcess::bGetResources()
             return false;
         }
         m_pReceiver = receiver;
+        if (m_bBandInProgress)
+        {
+            receiver->SetState(m_stateBeforeBand, 0);
+            receiver->SaveState();
+        }
         return true;
     }
     catch (const std::exception&) // the band cannot be swept; the loop reports it
@@ -232,6 +237,8 @@ void CCompositeSweepProcess::PrepareReceiver(const CBand& band, CSignalPath* pat
 
     m_pReceiver->SaveState();
     m_pReceiver->GetState(m_context.m_state);
+    m_stateBeforeBand = m_context.m_state;
+    m_bBandInProgress = true;
     m_pReceiver->Setup();
     m_context.m_state.SetContinuousSweep(false);
     m_pReceiver->SetState(m_context.m_state, 0);
@@ -283,6 +290,7 @@ void CCompositeSweepProcess::MeasureBand(CBand* band)
         }
         CheckEvents(true, true);
     }
+    m_bBandInProgress = false;
     m_pReceiver->SetState(m_context.m_state, 1);
     m_pReceiver->RestoreState();
     m_context.Free();

@@ -1,0 +1,226 @@
+#pragma once
+// A test with one sweep process in its sequence, run on the sequence's
+// worker against the simulated receiver of an in-process asset server: the
+// receiver held directly by the test's signal path "Path 1", a user-interface
+// thread (headless loop) owning the main window, which records what the
+// worker posts, and recorded message boxes. The simulator completes at once
+// (time scale 0) and emits at three frequencies.
+
+#include "devices/AssetServerConnection.h"
+#include "devices/EMIReceiver.h"
+#include "devices/SignalPath.h"
+#include "devices/TestResourceFolder.h"
+#include "drivers/SimulatorControl.h"
+#include "korbelhost/SimulatorDriver.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Session.h"
+#include "platform/Event.h"
+#include "processes/rangor/CompositeSweepProcess.h"
+#include "testsupport/AssetServerSetup.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/FakeMainWindow.h"
+#include "testsupport/HeadlessLoop.h"
+#include "testsupport/RecordingUserMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SweepFixture : public ::testing::Test
+{
+protected:
+    static constexpr const char* SIMULATOR_INI = "[Simulator]\nTime Scale=0\n"
+                                                 "[Emitter 1]\nFrequency=1200000\nPeak=-58\n"
+                                                 "[Emitter 2]\nFrequency=48000000\nPeak=-62\n"
+                                                 "[Emitter 3]\nFrequency=144000000\nPeak=-70\n";
+
+    SweepFixture() : m_setup(SIMULATOR_INI)
+    {
+        EXPECT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
+    }
+
+    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
+
+    // Also called by tests that set up more than once: what the last set-up
+    // made goes first.
+    void SetUp() override
+    {
+        if (m_pSession)
+            TearDown();
+        IKorbelServer* server = m_setup.server.get();
+        CAssetServerConnection::SetServerSource(
+            [server](const CString&)
+            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+        m_nShownBefore = m_messages.GetShown().size();
+        m_pMainWnd =
+            m_loop.Invoke([this] { return std::make_unique<CFakeMainWindow>(m_loop.Queue()); });
+        m_pMainWnd->SetHandler(
+            [this](UINT message, WPARAM, LPARAM lParam)
+            {
+                if (m_onMessage)
+                    m_onMessage(message, lParam);
+                if (message == WM_RECEIVER_LOCAL)
+                    m_runEnded.Set();
+                return LRESULT(0);
+            });
+        m_pMainWnd->SetViews({m_pMainWnd.get()});
+        m_app.m_pMainWnd = m_pMainWnd.get();
+
+        m_pSession = new CSession(false);
+        m_app.m_pSession = m_pSession;
+        auto* paths = new CTestResourceFolder;
+        paths->SetName("Signal Paths");
+        m_pSession->SetPaths(paths);
+        auto* path = new CSignalPath;
+        path->SetName("Path 1");
+        path->SetType(368);
+        m_pReceiver = new CEMIReceiver;
+        m_pReceiver->SetName("Rx");
+        m_pReceiver->SetType(CDevice::TYPE_RECEIVER);
+        m_pReceiver->SetDriverID(simulator_driver::CLSID);
+        m_pReceiver->SetDriverFileName(simulator_driver::FILE_NAME);
+        path->CFolder::AddSubNode(m_pReceiver);
+        paths->AddSubNode(path);
+
+        m_pSequence = new CSequence(false);
+        m_pSession->SetSequence(m_pSequence);
+        m_pSweep = new CCompositeSweepProcess;
+        m_pSweep->SetName("Sweep");
+        m_pSweep->SetOutputTraceName("Scan");
+        m_pSequence->AddSubNode(m_pSweep);
+    }
+
+    // Also called by tests that set up more than once; harmless when done.
+    void TearDown() override
+    {
+        if (m_pSequence)
+            m_pSequence->StopAndWait();
+        m_onMessage = nullptr;
+        delete m_pSession;
+        m_pSession = nullptr;
+        m_pSequence = nullptr;
+        m_pSweep = nullptr;
+        m_pReceiver = nullptr;
+        m_app.m_pSession = nullptr;
+        LetGoOfTheDriver();
+        m_loop.Invoke([this] { m_pMainWnd.reset(); });
+        m_app.m_pMainWnd = nullptr;
+        CAssetServerConnection::SetServerSource({});
+    }
+
+    // A band of the sweep (a copy of its default band) on "Path 1".
+    CBand* AddBand(double start, double stop, const char* name = "Band 1")
+    {
+        auto* band = new CBand;
+        band->SetName(name);
+        m_pSweep->AddSubNode(band);
+        band->SetStartFreq(start);
+        band->SetStopFreq(stop);
+        band->SetPath("Path 1");
+        return band;
+    }
+
+    // A band of exactly n segments of 1 MHz from 30 MHz (manual RBW and
+    // segment size, no overlap).
+    CBand* AddBandOfSegments(int n)
+    {
+        CBand* band = AddBand(30e6, 30e6 + n * 1e6);
+        band->GetReceiverState(0).SetAutoRBW(false);
+        band->SetAutoSegmentSize(false);
+        band->SetSegmentSize(1e6);
+        m_pSweep->SetSegmentOverlapPercent(0.0);
+        return band;
+    }
+
+    // Runs the sequence to its end; true when it ended, and whether it failed.
+    bool bRun(bool* failed = nullptr)
+    {
+        const size_t before = m_pMainWnd->nCount(WM_RECEIVER_LOCAL);
+        m_pSession->Start();
+        while (m_pMainWnd->nCount(WM_RECEIVER_LOCAL) == before)
+        {
+            if (!m_runEnded.Wait(std::chrono::seconds(60)))
+                return false;
+        }
+        m_pSequence->StopAndWait();
+        if (failed)
+            *failed = m_pMainWnd->GetReceived().back().lParam != 0;
+        return true;
+    }
+
+    // The simulator's control, recording the calls from now on (the test
+    // holds a use of the pooled driver until LetGoOfTheDriver).
+    ISimulatorControl* Record()
+    {
+        if (!m_held)
+        {
+            EXPECT_EQ(m_setup.server->GetAssetByName("Rx", m_held), AS_S_OK);
+            m_pControl = QueryKorbelInterface<ISimulatorControl>(*m_held);
+        }
+        m_pControl->SetRecording(true);
+        return m_pControl;
+    }
+    void LetGoOfTheDriver()
+    {
+        if (!m_held)
+            return;
+        m_held.reset();
+        m_setup.server->ReleaseAssetByName("Rx");
+        m_pControl = nullptr;
+    }
+    // How often the receiver was asked for an operation.
+    size_t nCalls(const char* operation) const
+    {
+        size_t n = 0;
+        for (const SimulatorCall& call : m_pControl->GetRecordedCalls())
+            n += call.sOperation == operation;
+        return n;
+    }
+
+    // The boxes shown since SetUp, in order.
+    std::vector<CRecordingUserMessages::Shown> Shown() const
+    {
+        std::vector<CRecordingUserMessages::Shown> shown = m_messages.GetShown();
+        shown.erase(shown.begin(), shown.begin() + static_cast<long>(m_nShownBefore));
+        return shown;
+    }
+    std::vector<unsigned int> ShownIds() const
+    {
+        std::vector<unsigned int> ids;
+        for (const CRecordingUserMessages::Shown& box : Shown())
+            ids.push_back(box.request.nId);
+        return ids;
+    }
+
+    std::vector<UINT> Posted(std::initializer_list<UINT> kinds) const
+    {
+        std::vector<UINT> seen;
+        for (UINT message : m_pMainWnd->GetMessages())
+            for (UINT kind : kinds)
+                if (message == kind)
+                    seen.push_back(message);
+        return seen;
+    }
+
+    AssetServerSetup m_setup;
+    CHeadlessLoop m_loop;
+    CRecordingUserMessages m_messages;
+    size_t m_nShownBefore = 0;
+    CFakeApplication m_app;
+    std::unique_ptr<CFakeMainWindow> m_pMainWnd;
+    // Called on the user-interface thread for every message the main window gets.
+    std::function<void(UINT, LPARAM)> m_onMessage;
+    CEvent m_runEnded;
+    CSession* m_pSession = nullptr;
+    CSequence* m_pSequence = nullptr;
+    CCompositeSweepProcess* m_pSweep = nullptr;
+    CEMIReceiver* m_pReceiver = nullptr;
+    std::shared_ptr<IKorbelObject> m_held;
+    ISimulatorControl* m_pControl = nullptr;
+};

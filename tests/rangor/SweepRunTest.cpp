@@ -1,0 +1,297 @@
+// A sequence of one sweep process run on its worker against the simulated
+// receiver: the segments, the output trace, what the worker posts, the
+// checks of a band and pause and stop while sweeping.
+
+#include "SweepFixture.h"
+#include "ordovan/Signal.h"
+#include "processes/rangor/ReceiverResolution.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kHz = 1e3;
+constexpr double MHz = 1e6;
+
+// The segments of the run whose stop lies within tolerance of freq.
+size_t nSegmentsEndingAt(const std::deque<CBand>& segments, double freq, double tolerance)
+{
+    return std::count_if(segments.begin(), segments.end(),
+                         [&](const CBand& s)
+                         { return std::fabs(s.dGetStopFreq() - freq) <= tolerance; });
+}
+} // namespace
+
+class SweepRun : public SweepFixture
+{
+};
+
+TEST_F(SweepRun, SweepsNineKilohertzToOneGigahertzIntoTheOutputTrace)
+{
+    CBand* band = AddBand(9 * kHz, 1000 * MHz);
+    bool failed = true;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+
+    // Three pieces, cut at 150 kHz and 30 MHz, each of segments of the
+    // receiver's resolution at the piece's RBW (200 Hz, 9 kHz, 120 kHz).
+    const std::deque<CBand>& segments = m_pSweep->GetSegments();
+    ASSERT_EQ(band->GetSegmentIndices().size(), segments.size());
+    EXPECT_LT(segments.front().dGetStartFreq(), 9 * kHz);
+    EXPECT_EQ(nSegmentsEndingAt(segments, 150 * kHz, 1 * kHz), 1u);
+    EXPECT_EQ(nSegmentsEndingAt(segments, 30 * MHz, 100 * kHz), 1u);
+    EXPECT_GT(segments.back().dGetStopFreq(), 1000 * MHz);
+    EXPECT_LT(segments.back().dGetStopFreq(), 1000 * MHz + 1 * MHz);
+    auto widest = [&](double low, double high)
+    {
+        double width = 0;
+        for (const CBand& s : segments)
+            if (s.dGetStartFreq() >= low && s.dGetStopFreq() <= high)
+                width = std::max(width, s.dGetStopFreq() - s.dGetStartFreq());
+        return width;
+    };
+    EXPECT_NEAR(widest(0, 151 * kHz), 200 * 200.0, 1 * kHz);
+    EXPECT_NEAR(widest(140 * kHz, 31 * MHz), 200 * 9 * kHz, 20 * kHz);
+    EXPECT_NEAR(widest(29 * MHz, 1001 * MHz), 200 * 120 * kHz, 200 * kHz);
+    for (size_t i = 1; i < segments.size(); ++i)
+        EXPECT_LE(segments[i].dGetStartFreq(), segments[i - 1].dGetStopFreq()) << i;
+
+    // The output trace: the simulator's emitters stand out of the noise.
+    CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(trace->GetColor(), 0xFF0000u);
+    std::vector<CSignal*> peaks;
+    trace->FindPeaks(nullptr, peaks, 6.0, CCompositeTrace::LimitFunction());
+    for (const auto& [freq, level] :
+         {std::pair{1.2 * MHz, -58.0f}, std::pair{48 * MHz, -62.0f}, std::pair{144 * MHz, -70.0f}})
+    {
+        float highest = -1000.0f;
+        for (CSignal* peak : peaks)
+            if (std::fabs(peak->dGetFreq() - freq) < 0.5 * MHz)
+                highest = std::max(highest, peak->fGetPeakAmp());
+        EXPECT_NEAR(highest, level, 3.0) << freq;
+    }
+    for (CSignal* peak : peaks)
+        delete peak;
+
+    // Posted: the test buttons once, then a redraw after every segment of
+    // a band of fewer than 100 segments.
+    EXPECT_EQ(m_pMainWnd->nCount(WM_INIT_TEST_BUTTONS), 1u);
+    EXPECT_EQ(m_pMainWnd->nCount(WM_SHOW_TRACE), segments.size());
+    std::vector<CFakeMainWindow::Status> sweeping;
+    for (const CFakeMainWindow::Status& status : m_pMainWnd->GetStatuses())
+        if (status.sText.Find("Sweeping") == 0)
+            sweeping.push_back(status);
+    ASSERT_EQ(sweeping.size(), segments.size());
+    EXPECT_EQ(sweeping.front().sText, CString::Formatted("Sweeping %.3f MHz to %.3f MHz...",
+                                                         segments.front().dGetStartFreq() / MHz,
+                                                         segments.front().dGetStopFreq() / MHz));
+    EXPECT_EQ(sweeping.front().eState, CTestStatus::PROGRESS);
+    EXPECT_NEAR(sweeping.back().dValue, 100.0, 1e-9);
+}
+
+TEST_F(SweepRun, LongRunsCountTheRemainingTimeDown)
+{
+    CBand* band = AddBandOfSegments(3);
+    CReceiverState& state = band->GetReceiverState(0);
+    state.SetAutoSweepTime(false);
+    state.SetSweepTime(50.0f);
+    ASSERT_TRUE(bRun());
+    std::vector<CString> texts;
+    for (const CFakeMainWindow::Status& status : m_pMainWnd->GetStatuses())
+        if (status.sText.Find("Sweeping") == 0)
+            texts.push_back(status.sText);
+    EXPECT_EQ(texts, (std::vector<CString>{
+                         "Sweeping 30.000 MHz to 31.000 MHz - about 0 hour(s), 2 minute(s), "
+                         "30.00 second(s) remaining...",
+                         "Sweeping 31.000 MHz to 32.000 MHz - about 0 hour(s), 1 minute(s), "
+                         "40.00 second(s) remaining...",
+                         "Sweeping 32.000 MHz to 33.000 MHz - about 0 hour(s), 0 minute(s), "
+                         "50.00 second(s) remaining..."}));
+    // The first segment's time is counted down only by the run's next one.
+    EXPECT_EQ(m_pSweep->lGetExecutionTime(), 50);
+}
+
+// Bands of fewer than 100 segments redraw after each; from 100 on after the
+// first, every fifth of the run and the last.
+TEST_F(SweepRun, RedrawsByTheNumberOfSegments)
+{
+    struct Case
+    {
+        int nSegments;
+        size_t nRedraws;
+    };
+    for (const Case& c : {Case{99, 99}, Case{100, 21}})
+    {
+        SetUp();
+        AddBandOfSegments(c.nSegments);
+        ASSERT_TRUE(bRun());
+        EXPECT_EQ(m_pSweep->GetSegments().size(), size_t(c.nSegments));
+        EXPECT_EQ(m_pMainWnd->nCount(WM_SHOW_TRACE), c.nRedraws) << c.nSegments;
+        TearDown();
+    }
+}
+
+TEST_F(SweepRun, NumSweepsAndDwellDecideTheSweepsPerSegment)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned short numSweeps;
+        bool dwell;
+        unsigned int videoAverages;
+        size_t sweepsPerSegment;
+    };
+    for (const Case& c :
+         {Case{"no sweeps", 0, false, 0, 0}, Case{"two sweeps", 2, false, 0, 2},
+          Case{"short dwell", 3, true, 0, 1}, Case{"video averages", 3, true, 4, 1}})
+    {
+        SetUp();
+        CBand* band = AddBandOfSegments(4);
+        m_pSweep->SetNumSweeps(c.numSweeps);
+        CReceiverState& state = band->GetReceiverState(0);
+        state.SetUseDwellTime(c.dwell);
+        state.SetDwellTime(0.0001f);
+        state.SetNumVideoAvgs(c.videoAverages);
+        Record();
+        ASSERT_TRUE(bRun());
+        EXPECT_EQ(nCalls("Sweep"), 4 * c.sweepsPerSegment) << c.what;
+        CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
+        ASSERT_NE(trace, nullptr);
+        EXPECT_EQ(trace->nGetTotalPoints() == 0, c.sweepsPerSegment == 0) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(SweepRun, RefusesBadBandsAndSegmentsThatCannotAdvance)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        unsigned int message;
+    };
+    const Case cases[] = {
+        {"stop below start", [this] { AddBand(2 * MHz, 1 * MHz); }, 3544},
+        {"stop at start", [this] { AddBand(2 * MHz, 2 * MHz); }, 3544},
+        {"no output trace",
+         [this]
+         {
+             AddBand(1 * MHz, 2 * MHz);
+             m_pSweep->SetOutputTraceName("");
+         },
+         3543},
+        {"no such path", [this] { AddBand(1 * MHz, 2 * MHz)->SetPath("Nowhere"); }, 11009},
+        {"above the input", [this] { AddBand(1 * MHz, 5000 * MHz); }, 3523},
+        {"overlap as large as the segment",
+         [this]
+         {
+             AddBand(30 * MHz, 60 * MHz);
+             m_pSweep->SetSegmentOverlapPercent(40000.0);
+         },
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        c.spoil();
+        bool failed = false;
+        ASSERT_TRUE(bRun(&failed)) << c.what;
+        EXPECT_TRUE(failed) << c.what;
+        ASSERT_FALSE(ShownIds().empty()) << c.what;
+        EXPECT_EQ(ShownIds().back(), c.message) << c.what;
+        // The receiver was given back on the way out.
+        EXPECT_EQ(m_pReceiver->pSetControllingObject(m_pSweep, true, 0), m_pSweep) << c.what;
+        m_pReceiver->pSetControllingObject(m_pSweep, false, 0);
+        TearDown();
+    }
+}
+
+TEST_F(SweepRun, WarnsOfInputCouplingOncePerLoad)
+{
+    m_pReceiver->SetModel("ZR-Z2201R");
+    AddBand(9 * kHz, 140 * kHz, "Band 1");
+    AddBand(9 * kHz, 140 * kHz, "Band 2");
+    ASSERT_TRUE(bRun());
+    std::vector<CString> captions;
+    for (const CRecordingUserMessages::Shown& box : Shown())
+        captions.push_back(box.request.sCaption);
+    EXPECT_EQ(captions, std::vector<CString>{"Input Coupling Mode"});
+}
+
+TEST_F(SweepRun, NoCouplingWarningWhenTheUserTurnedItOff)
+{
+    m_app.m_bCouplingMessage = true;
+    m_pReceiver->SetModel("ZR-Z2201R");
+    AddBand(9 * kHz, 140 * kHz);
+    ASSERT_TRUE(bRun());
+    EXPECT_TRUE(m_messages.GetShown().empty());
+}
+
+TEST_F(SweepRun, ReceiverOfAnotherModelEndsTheRun)
+{
+    AddBand(1 * MHz, 2 * MHz);
+    Record()->SetFailure("VerifyHardwareModel", RCV_E_FAIL);
+    m_pReceiver->SetModel("ZR-Z2203R");
+    bool failed = false;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(m_messages.GetTexts().size(), 1u);
+    EXPECT_EQ(m_messages.GetTexts()[0].Find("doesn't appear to be a ZR-Z2203R. If the device is a "
+                                            "ZR-Z2203R,"),
+              m_messages.GetTexts()[0].Find("doesn't"));
+    EXPECT_GE(m_messages.GetTexts()[0].Find("doesn't"), 0);
+}
+
+// Pause and stop are honoured after a segment; a band of 100 segments is
+// redrawn once more when the run pauses or stops.
+TEST_F(SweepRun, PauseAndStopWhileSweeping)
+{
+    for (bool stop : {false, true})
+    {
+        SetUp();
+        AddBandOfSegments(100);
+        size_t redrawsAtPause = 0;
+        m_onMessage = [this, stop, &redrawsAtPause](UINT message, LPARAM lParam)
+        {
+            if (message == WM_SHOW_TRACE && m_pMainWnd->nCount(WM_SHOW_TRACE) == 3)
+                stop ? m_pSession->Stop() : m_pSession->Pause();
+            if (message == WM_TEST_STATUS && lParam &&
+                reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::PAUSED)
+            {
+                redrawsAtPause = m_pMainWnd->nCount(WM_SHOW_TRACE);
+                m_pSession->Start();
+            }
+        };
+        bool failed = false;
+        ASSERT_TRUE(bRun(&failed)) << stop;
+        CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
+        ASSERT_NE(trace, nullptr);
+        if (stop)
+        {
+            // Stopped after the segment it was sweeping, redrawn once more.
+            EXPECT_LT(m_pMainWnd->nCount(WM_SHOW_TRACE), 21u);
+            EXPECT_GT(trace->nGetTotalPoints(), 0u);
+            EXPECT_LT(trace->dGetStopFreq(), 130 * MHz);
+        }
+        else
+        {
+            EXPECT_FALSE(failed) << ::testing::PrintToString(m_messages.GetTexts());
+            // 3 before the pause, the final redraw of the pause, then the rest.
+            EXPECT_EQ(redrawsAtPause, 4u);
+            EXPECT_EQ(m_pMainWnd->nCount(WM_SHOW_TRACE), 22u);
+            EXPECT_GE(trace->dGetStopFreq(), 130 * MHz - 1);
+        }
+        EXPECT_EQ(m_pReceiver->pSetControllingObject(m_pSweep, true, 0), m_pSweep);
+        m_pReceiver->pSetControllingObject(m_pSweep, false, 0);
+        TearDown();
+    }
+}
+
+TEST_F(SweepRun, ReceiverResolutionIsHalfThePointsTimesTheRBW)
+{
+    EXPECT_DOUBLE_EQ(dGetReceiverResolution(m_pReceiver, 120000.0f), 24000000.0);
+    EXPECT_DOUBLE_EQ(dGetReceiverResolution(m_pReceiver, 200.0f), 40000.0);
+    m_pReceiver->Release();
+}
