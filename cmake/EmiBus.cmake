@@ -1,0 +1,60 @@
+# D-Bus services and their tests: interfaces generated from XML by
+# sdbus-c++-xml2cpp, activation files in the build tree's service folder, and
+# test binaries whose cases each run on a private session bus that activates
+# services from that folder.
+find_package(sdbus-c++ 1.2 REQUIRED)
+find_program(EMI_SDBUS_XML2CPP sdbus-c++-xml2cpp REQUIRED)
+find_program(EMI_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+
+set(EMI_BUS_DIR ${PROJECT_BINARY_DIR}/bus)
+set(EMI_BUS_SERVICE_DIR ${EMI_BUS_DIR}/services)
+file(MAKE_DIRECTORY ${EMI_BUS_SERVICE_DIR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/bus/session.conf.in ${EMI_BUS_DIR}/session.conf @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/bus/run-on-private-bus.in
+  ${EMI_BUS_DIR}/run-on-private-bus @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# emi_bus_interface(<target> XML <file> [ADAPTOR] [PROXY])
+# Generates <name>Adaptor.h and/or <name>Proxy.h from the XML (name: the file
+# name without extension) for <target>, included as "<target>/<name>Proxy.h".
+function(emi_bus_interface target)
+  cmake_parse_arguments(B "ADAPTOR;PROXY" "XML" "" ${ARGN})
+  get_filename_component(name ${B_XML} NAME_WE)
+  get_filename_component(xml ${B_XML} ABSOLUTE)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/generated/${target})
+  set(outputs)
+  set(options)
+  if(B_ADAPTOR)
+    list(APPEND outputs ${dir}/${name}Adaptor.h)
+    list(APPEND options --adaptor=${dir}/${name}Adaptor.h)
+  endif()
+  if(B_PROXY)
+    list(APPEND outputs ${dir}/${name}Proxy.h)
+    list(APPEND options --proxy=${dir}/${name}Proxy.h)
+  endif()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${EMI_SDBUS_XML2CPP} ${xml} ${options} > /dev/null
+    DEPENDS ${xml}
+    COMMENT "Generating the bus interface code of ${name}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${outputs})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
+endfunction()
+
+# emi_bus_service(<program target> NAME <bus name>)
+# Writes the activation file of the program into the build tree's service
+# folder, so that the private test bus starts it on the first call.
+function(emi_bus_service target)
+  cmake_parse_arguments(S "" "NAME" "" ${ARGN})
+  file(GENERATE OUTPUT ${EMI_BUS_SERVICE_DIR}/${S_NAME}.service
+    CONTENT "[D-BUS Service]\nName=${S_NAME}\nExec='$<TARGET_FILE:${target}>'\n")
+endfunction()
+
+# emi_add_bus_test(<name> ...): emi_add_test whose cases each run on a private
+# session bus of their own (run-on-private-bus).
+function(emi_add_bus_test name)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${EMI_BUS_DIR}/run-on-private-bus)
+  emi_add_test(${name} ${ARGN})
+endfunction()
