@@ -12,8 +12,8 @@
 //
 // Measuring: Compare runs both sides of a comparison one after the other,
 // warm (one untimed round first), five times, and gives the median of each
-// side; Report puts the ratio and its goal into the benchmark's counters and
-// label ("1.42x plain, goal at most 1.5x: met").
+// side, wall-clock and processor time; Report puts the ratio and its goal into the benchmark's
+// counters and label ("1.42x plain, goal at most 1.5x: met").
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -263,11 +264,28 @@ private:
     std::filesystem::path m_dir;
 };
 
+// Processor seconds of the Seconds regions run since Compare last cleared
+// it (the calling thread's).
+inline thread_local double t_cpuSeconds = 0;
+
+inline double CpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Wall-clock seconds of work; its processor seconds are added to
+// t_cpuSeconds.
 inline double Seconds(const std::function<void()>& work)
 {
+    const double cpu = CpuNow();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    t_cpuSeconds += CpuNow() - cpu;
+    return wall;
 }
 
 inline double Median(std::vector<double> v)
@@ -277,12 +295,16 @@ inline double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Median seconds of the measured side and of the baseline.
+// Median seconds of the measured side and of the baseline, wall-clock and
+// processor time.
 struct Medians
 {
     double measured = 0;
     double baseline = 0;
+    double measuredCpu = 0;
+    double baselineCpu = 0;
     double Ratio() const { return baseline > 0 ? measured / baseline : 0; }
+    double CpuRatio() const { return baselineCpu > 0 ? measuredCpu / baselineCpu : 0; }
 };
 
 constexpr int ROUNDS = 5;
@@ -293,31 +315,40 @@ constexpr int ROUNDS = 5;
 inline Medians Compare(const std::function<double()>& measured,
                        const std::function<double()>& baseline)
 {
-    std::vector<double> a, b;
+    std::vector<double> a, b, ca, cb;
     for (int round = 0; round <= ROUNDS; ++round)
     {
+        t_cpuSeconds = 0;
         const double ta = measured();
+        const double cpuA = t_cpuSeconds;
+        t_cpuSeconds = 0;
         const double tb = baseline();
+        const double cpuB = t_cpuSeconds;
         if (round == 0)
             continue; // warm-up
         a.push_back(ta);
         b.push_back(tb);
+        ca.push_back(cpuA);
+        cb.push_back(cpuB);
     }
-    return Medians{Median(a), Median(b)};
+    return Medians{Median(a), Median(b), Median(ca), Median(cb)};
 }
 
-// Counters "x_<baseline>" (the ratio of the medians) and "goal" (the
-// highest ratio allowed), the medians in milliseconds, and a label that
-// says whether the goal is met.
+// Counters "x_<baseline>" (the ratio of the wall-clock medians), "cpu_x"
+// (the ratio of the processor-time medians, which other programs running at
+// the same time disturb less) and "goal" (the highest ratio allowed), the
+// medians in milliseconds, and a label that says whether the goal is met
+// (judged by the wall-clock ratio).
 inline void Report(benchmark::State& state, const Medians& m, const char* baseline, double goal)
 {
     state.counters[std::string("x_") + baseline] = m.Ratio();
+    state.counters["cpu_x"] = m.CpuRatio();
     state.counters["goal"] = goal;
     state.counters["ms"] = m.measured * 1e3;
     state.counters[std::string("ms_") + baseline] = m.baseline * 1e3;
-    char label[128];
-    std::snprintf(label, sizeof label, "%.2fx %s, goal at most %.1fx: %s", m.Ratio(), baseline,
-                  goal, m.Ratio() <= goal ? "met" : "NOT met");
+    char label[160];
+    std::snprintf(label, sizeof label, "%.2fx %s (processor time %.2fx), goal at most %.1fx: %s",
+                  m.Ratio(), baseline, m.CpuRatio(), goal, m.Ratio() <= goal ? "met" : "NOT met");
     state.SetLabel(label);
 }
 } // namespace plain

@@ -168,6 +168,39 @@ float fBandwidthFromStored(std::int32_t v)
     return v == NO_BANDWIDTH ? NOVAL : static_cast<float>(v);
 }
 
+// Image buffers of the calling thread, kept from one save or restore to the
+// next (up to KEPT_IMAGE bytes each): writing an image then touches memory
+// that is mapped already, not fresh pages.
+constexpr std::size_t KEPT_IMAGE = 8u << 20;
+struct SpareImages
+{
+    std::vector<unsigned char> states;
+    std::vector<unsigned char> points;
+};
+SpareImages& Spare()
+{
+    thread_local SpareImages spare;
+    return spare;
+}
+
+// image takes the spare buffer when that one is larger.
+void TakeSpare(std::vector<unsigned char>& image, std::vector<unsigned char>& spare)
+{
+    if (spare.capacity() > image.capacity())
+        image.swap(spare);
+}
+
+// The image's buffer becomes the spare one (when it is the larger and not
+// too large); what is left is freed.
+void GiveBack(std::vector<unsigned char>& image, std::vector<unsigned char>& spare)
+{
+    image.clear();
+    if (image.capacity() > spare.capacity() && image.capacity() <= KEPT_IMAGE)
+        image.swap(spare);
+    image.clear();
+    image.shrink_to_fit();
+}
+
 // The point before it (it not the first).
 CTracePoints::const_iterator Before(CTracePoints::const_iterator it)
 {
@@ -290,18 +323,12 @@ void CCompositeTrace::CopyFrom(const CCompositeTrace& other)
     std::unordered_map<const CTraceState*, const CTraceState*> mapped;
     for (const auto& state : other.m_states)
         mapped[state.get()] = pFindOrAddState(*state);
-    std::vector<double> freqs;
-    std::vector<TRACEPOINT> points;
-    freqs.reserve(other.m_points.size());
-    points.reserve(other.m_points.size());
     for (auto it = other.m_points.begin(); it != other.m_points.end(); ++it)
     {
         TRACEPOINT copy = it.point();
         copy.pState = copy.pState ? mapped[copy.pState] : nullptr;
-        freqs.push_back(it.freq());
-        points.push_back(copy);
+        m_points.PushBack(it.freq(), copy);
     }
-    m_points.Assign(std::move(freqs), std::move(points));
     m_ranges.reserve(other.m_ranges.size());
     for (const CFreqRange* range : other.m_ranges)
         m_ranges.push_back(new CFreqRange(*range));
@@ -1213,6 +1240,7 @@ bool CCompositeTrace::bMemMgr(CString memberName, void** buffer, long* size)
     }
     if (*size < 0)
         return false;
+    TakeSpare(image, states ? Spare().states : Spare().points);
     image.assign(static_cast<std::size_t>(*size), 0);
     (states ? m_bStatesReceived : m_bPointsReceived) = true;
     *buffer = image.data();
@@ -1221,10 +1249,8 @@ bool CCompositeTrace::bMemMgr(CString memberName, void** buffer, long* size)
 
 void CCompositeTrace::FreeImages()
 {
-    m_statesImage.clear();
-    m_statesImage.shrink_to_fit();
-    m_pointsImage.clear();
-    m_pointsImage.shrink_to_fit();
+    GiveBack(m_statesImage, Spare().states);
+    GiveBack(m_pointsImage, Spare().points);
     m_bStatesReceived = false;
     m_bPointsReceived = false;
 }
@@ -1239,6 +1265,8 @@ void CCompositeTrace::Save(CDB* db, bool release, bool force)
     } free{this};
 
     std::unordered_map<const CTraceState*, std::int32_t> index;
+    TakeSpare(m_statesImage, Spare().states);
+    TakeSpare(m_pointsImage, Spare().points);
     m_statesImage.assign(m_states.size() * STATE_RECORD, 0);
     std::int32_t n = 0;
     for (const auto& s : m_states)
@@ -1322,49 +1350,56 @@ void CCompositeTrace::TakeImages()
     }
 
     const std::size_t nPoints = m_pointsImage.size() / POINT_RECORD;
-    std::vector<double> freqs;
-    std::vector<TRACEPOINT> points;
-    freqs.reserve(nPoints);
-    points.reserve(nPoints);
-    bool ascending = true;
-    for (std::size_t i = 0; i < nPoints; ++i)
+    auto record = [&](std::size_t i, double& freq, TRACEPOINT& point)
     {
         const unsigned char* p = m_pointsImage.data() + i * POINT_RECORD;
-        const double freq = std::bit_cast<double>(Get64(p));
-        if (std::isnan(freq))
-            continue; // no place in the trace
-        TRACEPOINT point;
+        freq = std::bit_cast<double>(Get64(p));
         point.fMaxAmp = GetFloat(p + 8);
         point.fMinAmp = GetFloat(p + 12);
         point.fCorrection1 = GetFloat(p + 16);
         point.fCorrection2 = GetFloat(p + 20);
         const auto stateIndex = static_cast<std::int32_t>(Get32(p + 24));
-        if (stateIndex >= 0 && static_cast<std::size_t>(stateIndex) < nStates)
-            point.pState = states[static_cast<std::size_t>(stateIndex)];
-        ascending = ascending && (freqs.empty() || freqs.back() < freq);
-        freqs.push_back(freq);
-        points.push_back(point);
-    }
-    if (!ascending)
+        point.pState = stateIndex >= 0 && static_cast<std::size_t>(stateIndex) < nStates
+                           ? states[static_cast<std::size_t>(stateIndex)]
+                           : nullptr;
+    };
+    // Records in ascending frequency (as this program writes them) are taken
+    // as they come.
+    std::size_t i = 0;
+    for (; i < nPoints; ++i)
     {
-        // A block written out of order: by frequency, the first record of
-        // a frequency kept.
-        std::vector<std::size_t> order(freqs.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return freqs[a] < freqs[b]; });
-        std::vector<double> sortedFreqs;
-        std::vector<TRACEPOINT> sortedPoints;
-        for (const std::size_t i : order)
-        {
-            if (!sortedFreqs.empty() && sortedFreqs.back() == freqs[i])
-                continue;
-            sortedFreqs.push_back(freqs[i]);
-            sortedPoints.push_back(points[i]);
-        }
-        freqs.swap(sortedFreqs);
-        points.swap(sortedPoints);
+        double freq;
+        TRACEPOINT point;
+        record(i, freq, point);
+        if (std::isnan(freq))
+            continue; // no place in the trace
+        if (!m_points.empty() && !(m_points.dLastFreq() < freq))
+            break;
+        m_points.PushBack(freq, point);
     }
-    m_points.Assign(std::move(freqs), std::move(points));
+    if (i == nPoints)
+        return;
+
+    // A block written out of order: by frequency, the first record of a
+    // frequency kept.
+    m_points.clear();
+    std::vector<std::pair<double, std::size_t>> order;
+    order.reserve(nPoints);
+    for (std::size_t k = 0; k < nPoints; ++k)
+    {
+        const double freq = std::bit_cast<double>(Get64(m_pointsImage.data() + k * POINT_RECORD));
+        if (!std::isnan(freq))
+            order.emplace_back(freq, k);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [freq, k] : order)
+    {
+        if (!m_points.empty() && m_points.dLastFreq() == freq)
+            continue;
+        double f;
+        TRACEPOINT point;
+        record(k, f, point);
+        m_points.PushBack(freq, point);
+    }
 }

@@ -95,31 +95,18 @@ void CTracePoints::Erase(double lo, double hi)
     }
 }
 
-void CTracePoints::Assign(std::vector<double>&& freqs, std::vector<TRACEPOINT>&& points)
+void CTracePoints::PushBack(double f, const TRACEPOINT& point)
 {
-    clear();
-    const std::size_t n = freqs.size();
-    if (n <= BLOCK)
+    if (m_blocks.empty() || m_blocks.back().freqs.size() >= BLOCK)
     {
-        if (n == 0)
-            return;
-        m_blocks.push_back(Block{std::move(freqs), std::move(points)});
-        m_lasts.push_back(m_blocks.back().freqs.back());
-        m_size = n;
-        return;
+        m_blocks.emplace_back();
+        m_lasts.push_back(f);
     }
-    for (std::size_t i = 0; i < n; i += BLOCK)
-    {
-        const std::size_t j = std::min(n, i + BLOCK);
-        Block block;
-        block.freqs.assign(freqs.begin() + static_cast<std::ptrdiff_t>(i),
-                           freqs.begin() + static_cast<std::ptrdiff_t>(j));
-        block.points.assign(points.begin() + static_cast<std::ptrdiff_t>(i),
-                            points.begin() + static_cast<std::ptrdiff_t>(j));
-        m_lasts.push_back(block.freqs.back());
-        m_blocks.push_back(std::move(block));
-    }
-    m_size = n;
+    Block& block = m_blocks.back();
+    block.freqs.push_back(f);
+    block.points.push_back(point);
+    m_lasts.back() = f;
+    ++m_size;
 }
 
 void CTracePoints::SplitIfFull(std::size_t b)

@@ -131,8 +131,9 @@ public:
     template <class Merge> void MergeRun(const double* freqs, std::size_t n, Merge merge);
     // Deletes the points with lo <= frequency <= hi.
     void Erase(double lo, double hi);
-    // Replaces the contents by points of strictly ascending frequencies.
-    void Assign(std::vector<double>&& freqs, std::vector<TRACEPOINT>&& points);
+    // Appends a point above every point of the store (building a store from
+    // points in ascending frequency).
+    void PushBack(double f, const TRACEPOINT& point);
 
 private:
     template <class Merge>

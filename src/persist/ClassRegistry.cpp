@@ -87,22 +87,27 @@ bool CClassRegistry::bIsPersistentClass(const CString& className)
 
 void CClassRegistry::RegisterObj(std::int64_t oid, CPersists* obj)
 {
-    m_objects.emplace(oid, obj);
+    CPersists*& registered = m_ids[oid].obj;
+    if (!registered)
+        registered = obj;
 }
 
 CPersists* CClassRegistry::FindObj(std::int64_t oid)
 {
-    auto it = m_objects.find(oid);
-    return it == m_objects.end() ? nullptr : it->second;
+    auto it = m_ids.find(oid);
+    return it == m_ids.end() ? nullptr : it->second.obj;
 }
 
 void CClassRegistry::ClearRegisteredObjs() noexcept
 {
-    m_objects.clear();
+    // A large table goes back to the pool, so that the next (often small)
+    // pass does not clear all its buckets.
+    if (m_ids.bucket_count() > 1024)
+        m_ids = IdMap(&m_passMemory);
+    else
+        m_ids.clear();
     m_cleaned.clear();
     m_passClassNames.clear();
-    m_held.clear();
-    m_new.clear();
     m_leftObjs.clear();
 }
 
@@ -123,18 +128,19 @@ void CClassRegistry::DeleteWhenLeft(CDB* db, std::int64_t oid)
 void CClassRegistry::NoteHeld(std::int64_t oid)
 {
     if (m_bInPass && oid != 0)
-        m_held.insert(oid);
+        m_ids[oid].held = true;
 }
 
 void CClassRegistry::NoteNewOID(std::int64_t oid)
 {
     if (m_bInPass && oid != 0)
-        m_new.insert(oid);
+        m_ids[oid].fresh = true;
 }
 
 bool CClassRegistry::bHeldInPass(std::int64_t oid) const
 {
-    return m_objects.count(oid) != 0 || m_held.count(oid) != 0;
+    const auto it = m_ids.find(oid);
+    return it != m_ids.end() && (it->second.obj || it->second.held);
 }
 
 void CClassRegistry::DeleteLeftObjects()
@@ -213,12 +219,21 @@ CDBClassInfo CClassRegistry::GetClassInfo(WORD, const CString& className)
 
 std::int64_t CClassRegistry::GetFirstKey()
 {
-    if (m_objects.empty())
-        return 0;
-    std::int64_t first = m_objects.begin()->first;
-    for (const auto& [oid, obj] : m_objects)
-        first = std::min(first, oid);
+    bool any = false;
+    std::int64_t first = 0;
+    for (const auto& [oid, entry] : m_ids)
+        if (entry.obj && (!any || oid < first))
+        {
+            first = oid;
+            any = true;
+        }
     return first;
+}
+
+std::size_t CClassRegistry::nGetRegisteredCount() const
+{
+    return static_cast<std::size_t>(std::count_if(
+        m_ids.begin(), m_ids.end(), [](const auto& entry) { return entry.second.obj != nullptr; }));
 }
 
 void CClassRegistry::BeginPass() noexcept

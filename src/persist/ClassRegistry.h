@@ -28,8 +28,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,12 +52,21 @@ public:
 
     // Pass registry: an identifier already present keeps its first object.
     void RegisterObj(std::int64_t oid, CPersists* obj);
+    // Registers obj unless the identifier is registered: true when registered.
+    bool bRegisterNew(std::int64_t oid, CPersists* obj)
+    {
+        CPersists*& registered = m_ids[oid].obj;
+        if (registered)
+            return false;
+        registered = obj;
+        return true;
+    }
     CPersists* FindObj(std::int64_t oid);
     void ClearRegisteredObjs() noexcept;
     // The smallest registered identifier value, 0 when empty.
     std::int64_t GetFirstKey();
     // Number of objects in the pass registry.
-    std::size_t nGetRegisteredCount() const { return m_objects.size(); }
+    std::size_t nGetRegisteredCount() const;
 
     // The record of an owned object that left the place that held it: in a
     // pass it is deleted when the outermost operation has succeeded, inside
@@ -74,7 +83,11 @@ public:
     // An identifier the database handed out in this pass: no row holds it
     // yet, so its object's row is added without looking for one.
     void NoteNewOID(std::int64_t oid);
-    bool bNewInPass(std::int64_t oid) const { return m_new.count(oid) != 0; }
+    bool bNewInPass(std::int64_t oid) const
+    {
+        const auto it = m_ids.find(oid);
+        return it != m_ids.end() && it->second.fresh;
+    }
 
     // True while the database's outermost operation runs.
     bool bInPass() const { return m_bInPass; }
@@ -130,12 +143,25 @@ private:
     void RestoreDirtyMarks();
 
     CDB* m_pDB = nullptr; // the database whose passes this registry keeps
-    // Hashed: a pass of a large test visits tens of thousands of objects.
-    std::unordered_map<std::int64_t, CPersists*> m_objects;
+    // What the pass knows of an identifier: the object registered (visited)
+    // with it, whether a row of the pass names it (held), whether the pass
+    // handed it out (fresh).
+    struct IdEntry
+    {
+        CPersists* obj = nullptr;
+        bool held = false;
+        bool fresh = false;
+    };
+    // Hashed (a pass of a large test meets tens of thousands of identifiers)
+    // in a pool of memory of its own, which keeps it for the next pass: no
+    // allocation of the process's heap an identifier, and no fresh pages to
+    // fault in.
+    std::pmr::unsynchronized_pool_resource m_passMemory{
+        std::pmr::pool_options{0, std::size_t(4) << 20}};
+    using IdMap = std::pmr::unordered_map<std::int64_t, IdEntry>;
+    IdMap m_ids{&m_passMemory};
     std::vector<CPersists*> m_cleaned;
     std::map<WORD, CString> m_passClassNames;
-    std::unordered_set<std::int64_t> m_held; // identifiers that rows of the pass name
-    std::unordered_set<std::int64_t> m_new;  // identifiers handed out in the pass
-    std::vector<std::int64_t> m_leftObjs;    // deletes put off to the pass end
+    std::vector<std::int64_t> m_leftObjs; // deletes put off to the pass end
     bool m_bInPass = false;
 };

@@ -1431,7 +1431,17 @@ CDB::CachedStatement& CDB::CachedEntry(const CString& sql)
     return m_statementCache.emplace(sql.str(), std::move(entry)).first->second;
 }
 
+std::shared_ptr<const CRecordsetLayout> CDB::GetRowLayout(const CString& sql)
+{
+    return CachedEntryWithLayout(sql).layout;
+}
+
 long CDB::Execute(const CString& sql, const DBParams& params)
+{
+    return Execute(sql, params, {});
+}
+
+long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<CDBBlock>& blocks)
 {
     CheckThread();
     if (!m_pConnection)
@@ -1455,6 +1465,14 @@ long CDB::Execute(const CString& sql, const DBParams& params)
     // The statement is reset (or finalized) and its bindings cleared before
     // this returns: the values need not be copied.
     st->Bind(params, false);
+    for (const CDBBlock& block : blocks)
+    {
+        const int rc = block.size == 0 ? sqlite3_bind_zeroblob(st->get(), block.index, 0)
+                                       : sqlite3_bind_blob64(st->get(), block.index, block.data,
+                                                             block.size, SQLITE_STATIC);
+        if (rc != SQLITE_OK)
+            engine::Throw(m_pConnection, rc);
+    }
     while (st->Step())
     {
     }

@@ -85,6 +85,15 @@ struct CRecordsetLayout;
 
 using DBParams = std::vector<COleVariant>;
 
+// A block of bytes bound in place to the parameter at index (1-based) of a
+// statement; the bytes must stay as they are until the statement has run.
+struct CDBBlock
+{
+    int index;
+    const void* data;
+    std::size_t size;
+};
+
 // What the cascading delete needs to know about a class listed in a file.
 struct CDBClassInfo
 {
@@ -206,6 +215,12 @@ public:
     // Runs one SQL statement with bound parameters ('?'); returns the number
     // of rows changed. Throws CDaoException.
     long Execute(const CString& sql, const DBParams& params = DBParams());
+    // The same with blocks bound in place after the parameters.
+    long Execute(const CString& sql, const DBParams& params, const std::vector<CDBBlock>& blocks);
+    // The shape of the rows of a "SELECT rowid, ..." text over one table,
+    // kept prepared; throws CDaoException when the text cannot be prepared
+    // (3078 when the table does not exist).
+    std::shared_ptr<const CRecordsetLayout> GetRowLayout(const CString& sql);
     // Transactions; they nest (savepoints inside the outermost transaction).
     void BeginTrans();
     void CommitTrans();

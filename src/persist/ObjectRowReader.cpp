@@ -38,19 +38,45 @@ CObjectRowReader::Row CObjectRowReader::ReadRow(sqlite3_stmt* stmt, const CRecor
     return row;
 }
 
+bool CObjectRowReader::bTakeAhead(Table& t, std::int64_t oid, Row& row)
+{
+    if (oid == 0)
+        return false;
+    std::size_t at = t.next;
+    if (at >= t.ahead.size() || t.ahead[at].oid != oid)
+    {
+        if (t.index.empty())
+            for (std::size_t i = t.next; i < t.ahead.size(); ++i)
+                if (!t.ahead[i].taken && t.ahead[i].oid != 0)
+                    t.index.emplace(t.ahead[i].oid, i);
+        const auto it = t.index.find(oid);
+        if (it == t.index.end())
+            return false;
+        at = it->second;
+        t.index.erase(it);
+    }
+    else if (!t.index.empty())
+        t.index.erase(oid);
+    row = std::move(t.ahead[at].row);
+    t.ahead[at].taken = true;
+    while (t.next < t.ahead.size() && t.ahead[t.next].taken)
+        ++t.next;
+    return true;
+}
+
 bool CObjectRowReader::bRead(const CString& table, std::int64_t oid, Row& row)
 {
     Table& t = m_tables[table.str()];
-    if (auto it = t.ahead.find(oid); it != t.ahead.end())
+    if (bTakeAhead(t, oid, row))
     {
-        row = std::move(it->second);
-        t.ahead.erase(it);
         t.lastGiven = row.rowid;
-        if (row.rowid == t.aheadEnd || t.ahead.empty())
+        if (row.rowid == t.aheadEnd)
             ReadAhead(table, t);
         return true;
     }
     t.ahead.clear();
+    t.index.clear();
+    t.next = 0;
     if (!bReadByIndex(table, t, oid, row))
         return false;
     const bool following =
@@ -88,9 +114,10 @@ void CObjectRowReader::ReadAhead(const CString& table, Table& t)
 {
     if (t.window == 0 || !t.layout || t.layout->oidColumn < 0)
         return;
-    // Rows read ahead that nobody asked for do not pile up.
-    if (t.ahead.size() > LAST_WINDOW)
-        t.ahead.clear();
+    // Rows read ahead before and not asked for are dropped.
+    t.ahead.clear();
+    t.index.clear();
+    t.next = 0;
     CDB::CachedStatement& entry =
         m_db.CachedEntryWithLayout("SELECT rowid, * FROM " + CDB::sQuoteName(table) +
                                    " WHERE rowid > ? ORDER BY rowid LIMIT ?");
@@ -108,14 +135,13 @@ void CObjectRowReader::ReadAhead(const CString& table, Table& t)
     int rc;
     while (bytes < WINDOW_BYTES && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
     {
-        Row row = ReadRow(stmt, *t.layout);
-        t.aheadEnd = row.rowid;
-        bytes += Bytes(row.values);
+        Ahead& a = t.ahead.emplace_back();
+        a.row = ReadRow(stmt, *t.layout);
+        t.aheadEnd = a.row.rowid;
+        bytes += Bytes(a.row.values);
         // Only an identifier stored as an integer is found by a look-up.
-        if (sqlite3_column_type(stmt, oidColumn) != SQLITE_INTEGER)
-            continue;
-        const std::int64_t key = sqlite3_column_int64(stmt, oidColumn);
-        t.ahead.emplace(key, std::move(row));
+        if (sqlite3_column_type(stmt, oidColumn) == SQLITE_INTEGER)
+            a.oid = sqlite3_column_int64(stmt, oidColumn);
         m_bHoldsRows = true;
     }
     if (bytes < WINDOW_BYTES && rc != SQLITE_DONE && rc != SQLITE_ROW)

@@ -19,9 +19,10 @@
 // when it writes, rolls back, ends its outermost operation or closes
 // (Drop); outside a transaction the reader reads ahead nothing.
 //
-// Data: per table, the rows read ahead by identifier (a hash map) and the
-// state of its read-ahead. Used by the thread that runs the database's
-// operation.
+// Data: per table, the rows read ahead in rowid order with the position of
+// the next one expected (a look-up in table order takes it without a search;
+// a look-up out of order builds a hash index of the rest), and the state of
+// its read-ahead. Used by the thread that runs the database's operation.
 
 #include "persist/Recordset.h"
 #include "platform/String.h"
@@ -65,17 +66,29 @@ public:
     static constexpr std::int64_t NONE = INT64_MIN;
 
 private:
+    struct Ahead
+    {
+        std::int64_t oid = 0; // 0: a row no look-up finds
+        bool taken = false;
+        Row row;
+    };
     struct Table
     {
         std::shared_ptr<const CRecordsetLayout> layout;
-        std::unordered_map<std::int64_t, Row> ahead; // rows read ahead, by identifier
-        std::int64_t lastGiven = NONE;               // rowid of the row given last
-        std::int64_t aheadEnd = 0;                   // rowid of the last row read ahead
-        unsigned window = 0;                         // rows to read ahead next; 0: none
-        int unique = -1;                             // "OID" unique: 1, not: 0, not known: -1
+        std::vector<Ahead> ahead; // rows read ahead, in rowid order
+        std::size_t next = 0;     // the first of them not taken
+        // Positions of the rows not taken by identifier; made at the first
+        // look-up out of order.
+        std::unordered_map<std::int64_t, std::size_t> index;
+        std::int64_t lastGiven = NONE; // rowid of the row given last
+        std::int64_t aheadEnd = 0;     // rowid of the last row read ahead
+        unsigned window = 0;           // rows to read ahead next; 0: none
+        int unique = -1;               // "OID" unique: 1, not: 0, not known: -1
     };
 
     bool bReadByIndex(const CString& table, Table& t, std::int64_t oid, Row& row);
+    // The row of oid among those read ahead (taken out); false when absent.
+    static bool bTakeAhead(Table& t, std::int64_t oid, Row& row);
     void ReadAhead(const CString& table, Table& t);
     bool bUniqueOID(const CString& table);
     static Row ReadRow(sqlite3_stmt* stmt, const CRecordsetLayout& layout);

@@ -122,24 +122,20 @@ void CPersists::InitPersistence()
 
 void CPersists::CreateProps(bool) {}
 
-CClassPropTable* CPersists::pTable() const
+CClassPropTable* CPersists::pAttachTable() const
 {
-    if (!m_pProps)
-        m_pProps = CClassRegistry::pGetInstance()->pGetClassProps(GetClassNameA());
+    m_pProps = CClassRegistry::pGetInstance()->pGetClassProps(GetClassNameA());
     return m_pProps;
+}
+
+void CPersists::ThrowNoMember()
+{
+    throw std::out_of_range("stored member index");
 }
 
 int CPersists::iGetNumProps() const
 {
     return static_cast<int>(pTable()->size());
-}
-
-const CClassProp& CPersists::Prop(int i) const
-{
-    const CClassPropTable* table = pTable();
-    if (i < 0 || i >= static_cast<int>(table->size()))
-        throw std::out_of_range("stored member index");
-    return (*table)[static_cast<size_t>(i)];
 }
 
 const char* CPersists::sGetPropName(int i) const
@@ -272,16 +268,6 @@ void CPersists::AddProp(const char* name, bool* member)
 bool CPersists::bMemMgr(CString, void**, long*)
 {
     return false;
-}
-
-CPersists* CPersists::pGetChild(int i) const
-{
-    const CClassProp& p = Prop(i);
-    if (p.m_wType == PROP_EMBEDDED)
-        return static_cast<CPersists*>(pGetPropPtr(i));
-    if (p.m_wType == PROP_POINTER)
-        return At<CPersists*>(pGetPropPtr(i));
-    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -559,20 +545,12 @@ void CPersists::GetPropA(int i, COleVariant* value)
     case PROP_BINARY:
     {
         std::vector<unsigned char> bytes;
-        if (p.m_lSize > 0)
+        const void* data = nullptr;
+        std::size_t size = 0;
+        if (bBlockOf(p, m, data, size))
         {
-            const auto* b = static_cast<const unsigned char*>(m);
-            bytes.assign(b, b + p.m_lSize);
-        }
-        else
-        {
-            void* buffer = nullptr;
-            long length = -1;
-            if (bMemMgr(p.m_sName, &buffer, &length) && buffer && length > 0)
-            {
-                const auto* b = static_cast<const unsigned char*>(buffer);
-                bytes.assign(b, b + length);
-            }
+            const auto* b = static_cast<const unsigned char*>(data);
+            bytes.assign(b, b + size);
         }
         *value = COleVariant(std::move(bytes));
         break;
@@ -583,10 +561,32 @@ void CPersists::GetPropA(int i, COleVariant* value)
     }
 }
 
+bool CPersists::bBlockOf(const CClassProp& p, void* m, const void*& data, std::size_t& size)
+{
+    if (p.m_lSize > 0)
+    {
+        data = m;
+        size = static_cast<std::size_t>(p.m_lSize);
+        return true;
+    }
+    void* buffer = nullptr;
+    long length = -1;
+    if (!bMemMgr(p.m_sName, &buffer, &length) || !buffer || length <= 0)
+        return false;
+    data = buffer;
+    size = static_cast<std::size_t>(length);
+    return true;
+}
+
 bool CPersists::SetPropA(int i, const COleVariant* value)
 {
     const CClassProp& p = Prop(i);
-    void* m = pGetPropPtr(i);
+    return bSetMember(p, pGetPropPtr(i), *value);
+}
+
+bool CPersists::bSetMember(const CClassProp& p, void* m, const COleVariant& stored)
+{
+    const COleVariant* value = &stored;
     switch (p.m_wType)
     {
     case PROP_SHORT:
@@ -857,12 +857,11 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
 
     if (!m_oid.IsEmpty())
     {
-        if (reg->FindObj(m_oid.GetValue()))
+        if (!reg->bRegisterNew(m_oid.GetValue(), this))
         {
-            db->MethodExit();
+            db->MethodExit(); // saved in this pass already
             return;
         }
-        reg->RegisterObj(m_oid.GetValue(), this);
     }
 
     if (!bInMemory() || (!(m_dwFlags & FLAG_DIRTY) && !force))
@@ -877,6 +876,18 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
     // The row: a recordset this database holds locked, or a new one.
     CRecordset* rs = m_oid.IsEmpty() ? nullptr : db->FindRecordset(m_oid);
     const bool held = rs != nullptr;
+    // An object without identifier, or with one handed out in this pass, has
+    // no row yet: its row is added without looking for one, and when it is
+    // not to stay locked, without a recordset.
+    const bool fresh = !held && (m_oid.IsEmpty() || reg->bNewInPass(m_oid.GetValue()));
+    if (fresh && release)
+    {
+        std::vector<CPersists*> children;
+        if (!bInsertRow(db, children))
+            return;
+        SaveChildren(db, release, force, children);
+        return;
+    }
     std::unique_ptr<CRecordset> own;
     if (!held)
     {
@@ -884,9 +895,6 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
         rs = own.get();
         const CString sql = RowQuery(GetClassNameA());
         const DBParams key{COleVariant::Currency(m_oid.GetValue())};
-        // An object without identifier, or with one handed out in this pass,
-        // has no row yet: its row is added without looking for one.
-        const bool fresh = m_oid.IsEmpty() || reg->bNewInPass(m_oid.GetValue());
         const int options = fresh ? CRecordset::dbAppendOnly : 0;
         try
         {
@@ -990,17 +998,104 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
             db->RegisterRecordset(m_oid, own.release());
     }
 
+    SaveChildren(db, release, force, children);
+}
+
+void CPersists::SaveChildren(CDB* db, bool release, bool force,
+                             const std::vector<CPersists*>& children)
+{
     // A child that fails fails the whole save: its failure is in the error
     // list (or passes as an exception), so the outermost operation rolls
     // back and reports it, and this object stays dirty.
     for (CPersists* child : children)
         child->Save(db, release, force);
     SetDirty(false, false);
-    reg->NoteCleaned(this);
+    db->pGetPassRegistry()->NoteCleaned(this);
     db->MethodExit();
 }
 
+namespace
+{
+// The row SaveToCurrRecord writes: the current row of a recordset in edit or
+// add mode.
+struct RecordsetRow
+{
+    CRecordset* rs;
+    void Old(int column, COleVariant& value) const { rs->GetFieldValue(column, value); }
+    void Set(int column, COleVariant&& value) const { rs->SetFieldValue(column, std::move(value)); }
+    void SetBlock(int column, const void* data, std::size_t size) const
+    {
+        const auto* b = static_cast<const unsigned char*>(data);
+        rs->SetFieldValue(column, COleVariant(std::vector<unsigned char>(b, b + size)));
+    }
+};
+
+// A row to be added: it holds no values yet; blocks stay where the object
+// keeps them until the row is written.
+struct NewRow
+{
+    explicit NewRow(std::size_t columns) : values(columns, COleVariant::Null()), set(columns) {}
+    void Check(int column) const
+    {
+        if (column < 0 || column >= static_cast<int>(values.size()))
+            engine::Throw(JET_ITEM_NOT_FOUND,
+                          CString::Formatted("No field at position %d.", column));
+    }
+    void Old(int column, COleVariant& value) const
+    {
+        Check(column);
+        value = COleVariant::Null();
+    }
+    void Set(int column, COleVariant&& value)
+    {
+        Check(column);
+        values[static_cast<size_t>(column)] = std::move(value);
+        set[static_cast<size_t>(column)] = true;
+    }
+    void SetBlock(int column, const void* data, std::size_t size)
+    {
+        Check(column);
+        blocks.push_back({column, data, size});
+        set[static_cast<size_t>(column)] = true;
+    }
+    // Adds the row: the columns set, in column order.
+    void Insert(CDB* db, const CRecordsetLayout& layout)
+    {
+        DBParams params;
+        std::vector<CDBBlock> bound;
+        int index = 0;
+        auto block = blocks.begin();
+        for (size_t c = 0; c < values.size(); ++c)
+        {
+            if (!set[c])
+                continue;
+            ++index;
+            if (block != blocks.end() && block->index == static_cast<int>(c))
+            {
+                bound.push_back({index, block->data, block->size});
+                params.push_back(COleVariant::Null()); // bound again below
+                ++block;
+            }
+            else
+                params.push_back(std::move(values[c]));
+        }
+        db->Execute(CRecordset::sInsertText(layout, set), params, bound);
+    }
+
+    std::vector<COleVariant> values;
+    std::vector<bool> set;
+    std::vector<CDBBlock> blocks; // index: the column
+};
+} // namespace
+
 void CPersists::SaveToCurrRecord(CDB* db, CRecordset* rs, std::vector<CPersists*>& children)
+{
+    RecordsetRow row{rs};
+    WriteMembers(db, row, children);
+}
+
+template <class Row>
+void CPersists::WriteMembers(CDB* db, Row& row, std::vector<CPersists*>& children)
 {
     CClassRegistry* reg = db->pGetPassRegistry();
     if (m_oid.IsEmpty())
@@ -1009,13 +1104,16 @@ void CPersists::SaveToCurrRecord(CDB* db, CRecordset* rs, std::vector<CPersists*
             return;
         reg->RegisterObj(m_oid.GetValue(), this);
     }
-    rs->SetFieldValue(0, COleVariant::Currency(m_oid.GetValue()));
+    row.Set(0, COleVariant::Currency(m_oid.GetValue()));
 
     // Column positions counted along (as iGetColumn gives them).
+    const CClassPropTable& table = *pTable();
+    const int count = static_cast<int>(table.size());
+    char* const self = reinterpret_cast<char*>(this);
     int column = 0;
-    for (int i = 0; i < iGetNumProps(); ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const CClassProp& p = Prop(i);
+        const CClassProp& p = table[static_cast<size_t>(i)];
         if (!HasColumn(p.m_wType))
             continue;
         ++column;
@@ -1035,16 +1133,75 @@ void CPersists::SaveToCurrRecord(CDB* db, CRecordset* rs, std::vector<CPersists*
                 // when the pass ends, unless another place of the pass holds
                 // it (it moved there).
                 COleVariant old;
-                rs->GetFieldValue(column, old);
+                row.Old(column, old);
                 if (old.GetType() == VT_CY && old.cyVal() != 0 &&
                     (!child || old.cyVal() != child->m_oid.GetValue()))
                     reg->DeleteWhenLeft(db, old.cyVal());
             }
         }
+        if (p.m_wType == PROP_BINARY)
+        {
+            // The block as the object holds it (none: an empty block).
+            const void* data = nullptr;
+            std::size_t size = 0;
+            bBlockOf(p, self + p.m_lOffset, data, size);
+            row.SetBlock(column, data, size);
+            continue;
+        }
         COleVariant value;
         GetPropA(i, &value);
-        rs->SetFieldValue(column, std::move(value));
+        row.Set(column, std::move(value));
     }
+}
+
+bool CPersists::bInsertRow(CDB* db, std::vector<CPersists*>& children)
+{
+    // The class table's columns; a missing table is created first.
+    const CString sql =
+        "SELECT rowid, * FROM " + CDB::sQuoteName(GetClassNameA()) + " WHERE \"OID\" = ?";
+    std::shared_ptr<const CRecordsetLayout> layout;
+    try
+    {
+        layout = db->GetRowLayout(sql);
+    }
+    catch (const CDaoException&)
+    {
+        try
+        {
+            CreateTable(db);
+        }
+        catch (const CException&)
+        {
+            db->MethodExit(); // CreateTable recorded its failure
+            return false;
+        }
+        try
+        {
+            layout = db->GetRowLayout(sql);
+        }
+        catch (const CDaoException& e)
+        {
+            db->MethodExit(sGetObjectName() + "-Save", &e);
+            return false;
+        }
+    }
+    catch (const CException& e)
+    {
+        db->MethodExit(sGetObjectName() + "-Save", &e);
+        return false;
+    }
+    try
+    {
+        NewRow row(layout->columns.size());
+        WriteMembers(db, row, children);
+        row.Insert(db, *layout);
+    }
+    catch (const CDaoException& e)
+    {
+        db->MethodExit(sGetObjectName() + "-Save", &e);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1062,12 +1219,11 @@ void CPersists::Restore(CDB* db, bool lock, bool shallow)
         db->MethodExit(sGetObjectName() + "-Restore: " + Text(6015));
         return;
     }
-    if (reg->FindObj(m_oid.GetValue()))
+    if (!reg->bRegisterNew(m_oid.GetValue(), this))
     {
-        db->MethodExit();
+        db->MethodExit(); // read in this pass already
         return;
     }
-    reg->RegisterObj(m_oid.GetValue(), this);
 
     if (bInMemory())
     {
@@ -1209,17 +1365,21 @@ void CPersists::ReadMembers(CDB* db, const std::vector<COleVariant>& row, bool s
     m_oid.SetOID(&field(0));
 
     // Column positions counted along (as iGetColumn gives them).
+    const CClassPropTable& table = *pTable();
+    const int count = static_cast<int>(table.size());
+    char* const self = reinterpret_cast<char*>(this);
     int column = 0;
-    for (int i = 0; i < iGetNumProps(); ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const CClassProp& p = Prop(i);
+        const CClassProp& p = table[static_cast<size_t>(i)];
         if (!HasColumn(p.m_wType))
             continue;
         ++column;
         const COleVariant& value = field(column);
+        void* const member = self + p.m_lOffset;
         if (p.m_wType == PROP_POINTER)
         {
-            CPersists*& target = At<CPersists*>(pGetPropPtr(i));
+            CPersists*& target = At<CPersists*>(member);
             if (value.GetType() != VT_CY || value.cyVal() == 0)
             {
                 target = nullptr;
@@ -1271,7 +1431,7 @@ void CPersists::ReadMembers(CDB* db, const std::vector<COleVariant>& row, bool s
                 db->AddError(TextWithClass(6014, className));
             continue;
         }
-        if (!SetPropA(i, &value))
+        if (!bSetMember(p, member, value))
         {
             db->AddError(sGetObjectName() + " Restore: " + CString(p.m_sName) +
                          CString::Formatted(" (stored block of %d bytes refused)",
@@ -1279,6 +1439,6 @@ void CPersists::ReadMembers(CDB* db, const std::vector<COleVariant>& row, bool s
             continue;
         }
         if (p.m_wType == PROP_EMBEDDED && !shallow)
-            children.push_back(static_cast<CPersists*>(pGetPropPtr(i)));
+            children.push_back(static_cast<CPersists*>(member));
     }
 }

@@ -33,6 +33,7 @@
 #include "platform/Variant.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -229,12 +230,47 @@ private:
                      std::vector<CPersists*>& children);
     // Ends Restore with text 6012: the object has no row.
     void ReportMissingRow(CDB* db);
+    // Member p at m from its stored value (SetPropA by index).
+    bool bSetMember(const CClassProp& p, void* m, const COleVariant& value);
+    // The bytes of a block member p at m (a fixed block, or what bMemMgr
+    // gives); false when there are none.
+    bool bBlockOf(const CClassProp& p, void* m, const void*& data, std::size_t& size);
+    // Writes the members into row (SaveToCurrRecord), collecting the object
+    // members in children. Row: Old(column, value), Set(column, value),
+    // SetBlock(column, data, size).
+    template <class Row> void WriteMembers(CDB* db, Row& row, std::vector<CPersists*>& children);
+    // Save of an object that has no row yet and is not to stay locked: adds
+    // its row (the class table made first when missing); false when the save
+    // ended (reported).
+    bool bInsertRow(CDB* db, std::vector<CPersists*>& children);
+    // The end of a save whose row was written: the children saved, the
+    // object clean.
+    void SaveChildren(CDB* db, bool release, bool force, const std::vector<CPersists*>& children);
 
     void AppendProp(const char* name, std::uint16_t type, const void* member, long size,
                     std::uint32_t flags = 0);
-    const CClassProp& Prop(int i) const;
-    CClassPropTable* pTable() const;
-    CPersists* pGetChild(int i) const; // the embedded or pointed-to object of member i, or null
+    // Inline: every member of every object saved or restored is reached so.
+    const CClassProp& Prop(int i) const
+    {
+        const CClassPropTable& table = *pTable();
+        if (i < 0 || static_cast<std::size_t>(i) >= table.size())
+            ThrowNoMember();
+        return table[static_cast<std::size_t>(i)];
+    }
+    CClassPropTable* pTable() const { return m_pProps ? m_pProps : pAttachTable(); }
+    CClassPropTable* pAttachTable() const;
+    [[noreturn]] static void ThrowNoMember();
+    // The embedded or pointed-to object of member i, or null.
+    CPersists* pGetChild(int i) const
+    {
+        const CClassProp& p = Prop(i);
+        void* m = const_cast<char*>(reinterpret_cast<const char*>(this)) + p.m_lOffset;
+        if (p.m_wType == PROP_EMBEDDED)
+            return static_cast<CPersists*>(m);
+        if (p.m_wType == PROP_POINTER)
+            return *static_cast<CPersists**>(m);
+        return nullptr;
+    }
     bool bGiveOID(CDB* db, CPersists* obj);
 
     COID m_oid;

@@ -182,6 +182,32 @@ void CRecordset::ReadRows()
     m_bDeleted = false;
 }
 
+CString CRecordset::sInsertText(const CRecordsetLayout& layout, const std::vector<bool>& changed)
+{
+    const bool all = std::find(changed.begin(), changed.end(), false) == changed.end();
+    if (all && !layout.insertAll.IsEmpty())
+        return layout.insertAll;
+    CString names, marks;
+    for (size_t i = 0; i < layout.columns.size(); ++i)
+    {
+        if (!changed[i])
+            continue;
+        if (!names.IsEmpty())
+        {
+            names += ", ";
+            marks += ", ";
+        }
+        names += CDB::sQuoteName(layout.columns[i].name);
+        marks += "?";
+    }
+    const CString sql =
+        "INSERT INTO " + CDB::sQuoteName(layout.table) +
+        (names.IsEmpty() ? CString(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")");
+    if (all)
+        layout.insertAll = sql;
+    return sql;
+}
+
 bool CRecordset::bReadRow(std::int64_t rowid, std::vector<COleVariant>& values)
 {
     CString& sql = m_pLayout->selectRow;
@@ -461,34 +487,14 @@ void CRecordset::Update()
     if (m_nEditMode == dbEditAdd)
     {
         const bool all = std::find(m_changed.begin(), m_changed.end(), false) == m_changed.end();
-        const bool known = all && !m_pLayout->insertAll.IsEmpty();
-        if (known)
-            sql = m_pLayout->insertAll;
-        else
-        {
-            CString names, marks;
+        sql = sInsertText(*m_pLayout, m_changed);
+        if (!all)
             for (size_t i = 0; i < Columns().size(); ++i)
-            {
-                if (!m_changed[i])
-                    continue;
-                if (!names.IsEmpty())
-                {
-                    names += ", ";
-                    marks += ", ";
-                }
-                names += CDB::sQuoteName(Columns()[i].name);
-                marks += "?";
-                params.push_back(m_buffer[i]);
-            }
-            sql = "INSERT INTO " + CDB::sQuoteName(m_strTable) +
-                  (names.IsEmpty() ? CString(" DEFAULT VALUES")
-                                   : " (" + names + ") VALUES (" + marks + ")");
-            if (all)
-                m_pLayout->insertAll = sql;
-        }
+                if (m_changed[i])
+                    params.push_back(m_buffer[i]);
         const sqlite3_int64 before = sqlite3_total_changes64(connection);
         // Every column in order: the edit buffer is bound as it is.
-        m_pDB->Execute(sql, known ? m_buffer : params);
+        m_pDB->Execute(sql, all ? m_buffer : params);
         const std::int64_t rowid = sqlite3_last_insert_rowid(connection);
         Row row;
         row.rowid = rowid;

@@ -93,6 +93,10 @@ public:
     // columns after the rowid); throws CDaoException when they do not all
     // come from one table.
     static std::shared_ptr<const CRecordsetLayout> MakeLayout(sqlite3_stmt* stmt);
+    // The insert of the columns marked changed (in column order, a '?'
+    // each), "DEFAULT VALUES" for none; the text of every column is kept in
+    // the layout.
+    static CString sInsertText(const CRecordsetLayout& layout, const std::vector<bool>& changed);
     virtual ~CRecordset();
     CRecordset(const CRecordset&) = delete;
     CRecordset& operator=(const CRecordset&) = delete;

@@ -214,7 +214,7 @@ TEST(TracePoints, MergesAndErasesAsAnOrderedMapWould)
     }
 }
 
-TEST(TracePoints, AssignedPointsAreFoundInEveryBlock)
+TEST(TracePoints, PointsAppendedAreFoundInEveryBlock)
 {
     const PointRun run = Grid(-50.0, 0.5, 3 * CTracePoints::BLOCK + 17);
     std::vector<TRACEPOINT> points(run.freqs.size());
@@ -225,7 +225,8 @@ TEST(TracePoints, AssignedPointsAreFoundInEveryBlock)
         model[run.freqs[i]] = points[i];
     }
     CTracePoints store;
-    store.Assign(std::vector<double>(run.freqs), std::move(points));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        store.PushBack(run.freqs[i], points[i]);
     std::mt19937 queries(3);
     ExpectSame(store, model, queries);
     Merge(store, model, Grid(-100.0, 0.25, 1000));

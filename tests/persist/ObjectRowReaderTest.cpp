@@ -74,7 +74,9 @@ protected:
             const std::vector<COleVariant> queried = Queried(oid);
             ASSERT_EQ(found, !queried.empty()) << oid;
             if (found)
+            {
                 EXPECT_TRUE(row.values == queried) << oid;
+            }
         }
         m_db.MethodExit();
     }

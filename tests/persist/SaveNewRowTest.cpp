@@ -1,0 +1,117 @@
+// New objects saved without keeping their rows locked are added without a
+// recordset: the file must hold exactly what a save through a recordset (one
+// that keeps the rows locked) writes, also into class tables that have a
+// column more or one less than the class.
+
+#include "DBTestSupport.h"
+#include "PersistsFixture.h"
+
+#include "persist/ClassRegistry.h"
+#include "persist/EMCException.h"
+
+#include <string>
+
+using dbtest::Sql;
+
+namespace
+{
+// Every row of a table, each value quoted as SQL shows it, in rowid order.
+std::string Dump(const CString& path, const std::string& table)
+{
+    const std::string columns =
+        Sql(path, "SELECT group_concat('quote(\"' || name || '\")', '||''|''||') FROM "
+                  "pragma_table_info('" +
+                      table + "')");
+    return Sql(path, "SELECT " + columns + " FROM \"" + table + "\" ORDER BY rowid");
+}
+
+void Fill(CPtAll& all)
+{
+    all.m_strName = "Root";
+    all.m_nInt = -7;
+    all.m_dDouble = 2.5;
+    all.m_date = COleDateTime(2024, 5, 6, 7, 8, 9);
+    all.m_word = 65535;
+    all.m_embedded.m_strLabel = "embedded";
+    all.m_embedded.m_samples = {1.5f, -2.5f};
+    all.m_pPointer = new CPtLeaf;
+    all.m_pPointer->m_strLabel = "pointed"; // its samples: an empty block
+    all.m_pPointer->m_pOwner = &all;
+    all.m_pShared = all.m_pPointer;
+    all.m_strText = "text";
+    all.m_pViewClass = RUNTIME_CLASS(CPtView);
+    for (int i = 0; i < 16; ++i)
+        all.m_fixed[i] = static_cast<unsigned char>(i * 7);
+}
+
+class SaveNewRowTest : public dbtest::DBTest
+{
+protected:
+    void SetUp() override
+    {
+        DBTest::SetUp();
+        if (!CDB::GetClassInfoProvider())
+            CDB::SetClassInfoProvider(&CClassRegistry::GetClassInfo);
+    }
+
+    // A new file holding a new tree, saved with release (rows added at once)
+    // or without (through recordsets that keep the rows locked). prepare
+    // runs on the new file first.
+    std::string SaveInto(bool release, const std::string& prepare = "")
+    {
+        const CString path = m_dir.File(std::to_string(++m_nFiles).c_str());
+        CDB db;
+        db.Create(path, false);
+        if (!prepare.empty())
+            db.Execute(prepare.c_str());
+        CPtAll root;
+        Fill(root);
+        try
+        {
+            root.Save(&db, release, true);
+        }
+        catch (const CEMCException& e)
+        {
+            return "failed: " + e.sGetErrorMessage().str();
+        }
+        db.Close();
+        return Dump(path, "CPtAll") + "\n" + Dump(path, "CPtLeaf");
+    }
+
+    int m_nFiles = 0;
+};
+
+TEST_F(SaveNewRowTest, RowsAddedAtOnceHoldWhatARecordsetWrites)
+{
+    const std::string extra = "CREATE TABLE \"CPtLeaf\" (\"OID\" CURRENCY_INT NOT NULL, \"Value\" "
+                              "LONG_INT, \"Label\" MEMO_TEXT, \"Samples\" LONGBINARY_BLOB, "
+                              "\"Owner OID\" CURRENCY_INT, \"Later\" LONG_INT)";
+    const struct
+    {
+        const char* name;
+        std::string prepare;
+    } cases[] = {
+        {"tables made by the save", ""},
+        {"a class table with a column more", extra},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string locked = SaveInto(false, c.prepare);
+        EXPECT_EQ(SaveInto(true, c.prepare), locked);
+        EXPECT_NE(locked.find("X'0000C03F000020C0'"), std::string::npos) << "the samples block";
+        EXPECT_NE(locked.find("|X''|"), std::string::npos) << "an empty block";
+    }
+}
+
+TEST_F(SaveNewRowTest, AClassTableWithAColumnLessFailsTheSave)
+{
+    const std::string fewer = "CREATE TABLE \"CPtLeaf\" (\"OID\" CURRENCY_INT NOT NULL, "
+                              "\"Value\" LONG_INT, \"Label\" MEMO_TEXT, \"Samples\" "
+                              "LONGBINARY_BLOB)";
+    const std::string locked = SaveInto(false, fewer);
+    EXPECT_EQ(locked.rfind("failed: ", 0), 0u) << locked;
+    EXPECT_NE(locked.find("3265 - No field at position 4."), std::string::npos) << locked;
+    EXPECT_EQ(SaveInto(true, fewer), locked);
+}
+} // namespace
