@@ -991,57 +991,38 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
         }
     };
 
-    if (m_pLimitLines)
-        for (CTreeNode* node : SubNodes(m_pLimitLines))
+    auto discardDevice = [&](CTreeNode* device)
+    {
+        if (!bTakeListed(device, names, nodes))
+            return;
+        device->pGetParent()->RemoveSubNode(device);
+        delete device;
+    };
+    // A path of the test's own is replaced by a clone of the library's.
+    auto discardPath = [&](CTreeNode* path)
+    {
+        if (dynamic_cast<CProxyNode*>(path))
         {
-            if (nodes.empty())
-                return;
-            if (dynamic_cast<CProxyNode*>(node))
-                discardLink(node);
-            else
-                for (CTreeNode* sub : SubNodes(node))
-                    discardLink(sub);
+            discardLink(path);
+            return;
         }
-
-    if (m_pEquipment)
-        for (CTreeNode* category : SubNodes(m_pEquipment))
-            for (CTreeNode* device : SubNodes(category))
-            {
-                if (nodes.empty())
-                    return;
-                if (bTakeListed(device, names, nodes))
-                {
-                    category->RemoveSubNode(device);
-                    delete device;
-                }
-            }
-
-    if (m_pPaths)
-        for (CTreeNode* path : SubNodes(m_pPaths))
+        if (!bTakeListed(path, names, nodes) || !m_pResources)
+            return;
+        const CString relative = sAfterFirstCaret(path->sGetPathFromRoot());
+        CTreeNode* libraryPath = m_pResources->CTreeNode::pGetNodeFromPath(
+            relative, path->nGetType(), path->nGetNumber());
+        if (!libraryPath)
+            return;
+        if (CTreeNode* clone = libraryPath->pClone())
         {
-            if (nodes.empty())
-                return;
-            if (dynamic_cast<CProxyNode*>(path))
-            {
-                discardLink(path);
-                continue;
-            }
-            if (!bTakeListed(path, names, nodes) || !m_pResources)
-                continue;
-            const CString relative = sAfterFirstCaret(path->sGetPathFromRoot());
-            CTreeNode* libraryPath = m_pResources->CTreeNode::pGetNodeFromPath(
-                relative, path->nGetType(), path->nGetNumber());
-            if (!libraryPath)
-                continue;
-            if (CTreeNode* clone = libraryPath->pClone())
-            {
-                CTreeNode* before = pNextSibling(m_pPaths, path);
-                m_pPaths->RemoveSubNode(path);
-                delete path;
-                clone->Enable(true);
-                m_pPaths->AddSubNode(clone, before);
-            }
+            CTreeNode* before = pNextSibling(m_pPaths, path);
+            m_pPaths->RemoveSubNode(path);
+            delete path;
+            clone->Enable(true);
+            m_pPaths->AddSubNode(clone, before);
         }
+    };
+    WalkListedResources(nodes, discardLink, discardDevice, discardPath);
 
     if (nodes.empty())
         return;

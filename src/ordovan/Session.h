@@ -558,6 +558,14 @@ private:
     // Tells the add-peaks-to-list, list-settings and graph-settings
     // processes (when interactiveToo), then every process of the sequence.
     void TellProcesses(bool interactiveToo, const std::function<void(CProcess&)>& tell);
+    // Hands the nodes of the limit-line folder that are links (directly or
+    // in a sub-folder), the devices of the equipment's categories and the
+    // nodes of the path folder, in folder order, to the three calls; stops
+    // as soon as the list of nodes to handle is empty.
+    void WalkListedResources(const std::vector<CTreeNode*>& nodes,
+                             const std::function<void(CTreeNode*)>& limitLineLink,
+                             const std::function<void(CTreeNode*)>& device,
+                             const std::function<void(CTreeNode*)>& path);
     // Whether node is one of the test's tree children.
     bool bIsOwnFolder(const CTreeNode* node) const;
     // The library node at node's place, read in full; null when none.

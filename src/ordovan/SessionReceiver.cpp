@@ -42,31 +42,52 @@ constexpr unsigned int IDS_AVERAGE_SUFFIX = 1520; // "- Avg"
 // signal has no frequency uncertainty, Hz.
 constexpr double DEFAULT_HALF_SPAN = 5000000.0;
 
-// The test's control of a receiver for one request: claimed without waiting
-// on construction, given back on destruction when it was had, so that every
-// way out (exceptions included) gives it back. When another party holds the
-// receiver nothing is done to it.
-class ReceiverClaim
+// One request's hold on the receiver: the wait cursor, and the receiver
+// claimed for the test without waiting; both end with the request, the
+// claim first, on every way out (exceptions included). When another party
+// holds the receiver nothing is done to it.
+class ReceiverRequest
 {
 public:
-    ReceiverClaim(CEMIReceiver& receiver, CObject* owner) : m_receiver(receiver), m_owner(owner)
+    // With reportBusy, a receiver held by another party is reported (11008).
+    ReceiverRequest(CEMIReceiver& receiver, CObject* owner, bool reportBusy)
+        : m_receiver(receiver), m_owner(owner)
     {
         m_held = m_receiver.pSetControllingObject(m_owner, true, 0) == m_owner;
+        if (!m_held && reportBusy)
+        {
+            EndWait();
+            WarningMessage(IDS_RECEIVER_IN_USE);
+        }
     }
-    ~ReceiverClaim() { GiveBack(); }
-    ReceiverClaim(const ReceiverClaim&) = delete;
-    ReceiverClaim& operator=(const ReceiverClaim&) = delete;
+    ~ReceiverRequest()
+    {
+        if (m_held)
+            m_receiver.pSetControllingObject(m_owner, false, 0);
+    }
+    ReceiverRequest(const ReceiverRequest&) = delete;
+    ReceiverRequest& operator=(const ReceiverRequest&) = delete;
 
     bool bHeld() const { return m_held; }
-    void GiveBack()
+    // Whether the receiver is of its driver's model; with report, says so
+    // when it is not (4897). A failing receiver call throws.
+    bool bModelMatches(bool report)
     {
-        if (!m_held)
-            return;
-        m_held = false;
-        m_receiver.pSetControllingObject(m_owner, false, 0);
+        if (m_receiver.bVerifyHardwareModel())
+            return true;
+        if (report)
+        {
+            EndWait();
+            const CString model = m_receiver.GetModel();
+            WarningMessage(IDS_WRONG_MODEL, nullptr, model.c_str(), model.c_str(), model.c_str());
+        }
+        return false;
     }
+    // Ends the wait cursor (before a message box).
+    void EndWait() { m_wait.reset(); }
 
 private:
+    std::optional<CWaitCursor> m_wait{std::in_place};
     CEMIReceiver& m_receiver;
     CObject* m_owner;
     bool m_held = false;
@@ -79,13 +100,6 @@ CSignalPath* pAsPath(CTreeNode* node, CMeasurementResources* resources)
     if (auto* link = dynamic_cast<CProxyNode*>(node))
         node = link->pGetResourceNode(resources);
     return dynamic_cast<CSignalPath*>(node);
-}
-
-// The receiver's model does not match its driver: says so (4897).
-void ReportWrongModel(CEMIReceiver& receiver)
-{
-    const CString model = receiver.GetModel();
-    WarningMessage(IDS_WRONG_MODEL, nullptr, model.c_str(), model.c_str(), model.c_str());
 }
 } // namespace
 
@@ -161,13 +175,12 @@ void CSession::TuneReceiver(const CSignal* signal)
         return;
     bool tuned = false;
     {
-        CWaitCursor wait;
-        ReceiverClaim claim(*receiver, this);
-        if (!claim.bHeld())
+        ReceiverRequest request(*receiver, this, false);
+        if (!request.bHeld())
             return;
         try
         {
-            if (!receiver->bVerifyHardwareModel())
+            if (!request.bModelMatches(false))
                 return;
             const double freq = signal->dGetFreq();
             double halfSpan = m_TuneSettings.m_dSpan / 2.0;
@@ -217,17 +230,12 @@ void CSession::TuneReceiver(double start, double stop)
         return;
     bool tuned = false;
     {
-        std::optional<CWaitCursor> wait(std::in_place);
-        ReceiverClaim claim(*receiver, this);
-        if (!claim.bHeld())
-        {
-            wait.reset();
-            WarningMessage(IDS_RECEIVER_IN_USE);
+        ReceiverRequest request(*receiver, this, true);
+        if (!request.bHeld())
             return;
-        }
         try
         {
-            if (!receiver->bVerifyHardwareModel())
+            if (!request.bModelMatches(false))
                 return;
             receiver->Tune(start, stop);
             receiver->SetDemod(static_cast<DEMOD>(m_TuneSettings.m_nDemod),
@@ -250,22 +258,13 @@ bool CSession::GetReceiverMarker()
     CEMIReceiver* receiver = pGetActiveReceiver();
     if (!receiver)
         return false;
-    std::optional<CWaitCursor> wait(std::in_place);
-    ReceiverClaim claim(*receiver, this);
-    if (!claim.bHeld())
-    {
-        wait.reset();
-        WarningMessage(IDS_RECEIVER_IN_USE);
+    ReceiverRequest request(*receiver, this, true);
+    if (!request.bHeld())
         return false;
-    }
     try
     {
-        if (!receiver->bVerifyHardwareModel())
-        {
-            wait.reset();
-            ReportWrongModel(*receiver);
+        if (!request.bModelMatches(true))
             return false;
-        }
         __MIDL_IEMIReceiver_0001 marker{NOFREQ, NOVAL, NOVAL, NOVAL, NOFREQ, NOVAL, NOVAL};
         receiver->GetSignalAtMarker(&marker);
         auto signal = std::make_unique<CSignal>();
@@ -298,29 +297,20 @@ bool CSession::GetReceiverTrace()
     CEMIReceiver* receiver = pGetActiveReceiver();
     if (!receiver)
         return false;
-    std::optional<CWaitCursor> wait(std::in_place);
-    ReceiverClaim claim(*receiver, this);
-    if (!claim.bHeld())
-    {
-        wait.reset();
-        WarningMessage(IDS_RECEIVER_IN_USE);
+    ReceiverRequest request(*receiver, this, true);
+    if (!request.bHeld())
         return false;
-    }
     try
     {
-        if (!receiver->bVerifyHardwareModel())
-        {
-            wait.reset();
-            ReportWrongModel(*receiver);
+        if (!request.bModelMatches(true))
             return false;
-        }
         __MIDL_IEMIReceiver_0003 capabilities;
         receiver->GetCapabilities(&capabilities);
         CReceiverState state;
         receiver->GetState(state);
         if (state.dGetStartFreq() == state.dGetStopFreq())
         {
-            wait.reset();
+            request.EndWait();
             ErrorMessage(IDS_ZERO_SPAN_TRACE);
             return false;
         }
@@ -367,14 +357,9 @@ void CSession::SendLimitLine(CLimitLine* line, UINT limitIndex)
     CEMIReceiver* receiver = pGetActiveReceiver();
     if (!receiver)
         return;
-    std::optional<CWaitCursor> wait(std::in_place);
-    ReceiverClaim claim(*receiver, this);
-    if (!claim.bHeld())
-    {
-        wait.reset();
-        WarningMessage(IDS_RECEIVER_IN_USE);
+    ReceiverRequest request(*receiver, this, true);
+    if (!request.bHeld())
         return;
-    }
     try
     {
         __MIDL_IEMIReceiver_0003 capabilities;
@@ -382,7 +367,7 @@ void CSession::SendLimitLine(CLimitLine* line, UINT limitIndex)
         const int n = capabilities.nMaxLimitSegments;
         if (n <= 0)
         {
-            wait.reset();
+            request.EndWait();
             const CString why = receiver->sGetName() +
                                 CString::Formatted(" accepts no limit-line segments (%d)", n);
             WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr, why.c_str());

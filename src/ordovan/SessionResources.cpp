@@ -387,6 +387,39 @@ void CSession::FindMismatchingResources(CMeasurementResources* resources,
     }
 }
 
+void CSession::WalkListedResources(const std::vector<CTreeNode*>& nodes,
+                                   const std::function<void(CTreeNode*)>& limitLineLink,
+                                   const std::function<void(CTreeNode*)>& device,
+                                   const std::function<void(CTreeNode*)>& path)
+{
+    if (m_pLimitLines)
+        for (CTreeNode* node : SubNodes(m_pLimitLines))
+        {
+            if (nodes.empty())
+                return;
+            if (dynamic_cast<CProxyNode*>(node))
+                limitLineLink(node);
+            else
+                for (CTreeNode* sub : SubNodes(node))
+                    limitLineLink(sub);
+        }
+    if (m_pEquipment)
+        for (CTreeNode* category : SubNodes(m_pEquipment))
+            for (CTreeNode* node : SubNodes(category))
+            {
+                if (nodes.empty())
+                    return;
+                device(node);
+            }
+    if (m_pPaths)
+        for (CTreeNode* node : SubNodes(m_pPaths))
+        {
+            if (nodes.empty())
+                return;
+            path(node);
+        }
+}
+
 bool CSession::bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
                               CMeasurementResources* resources)
 {
@@ -430,37 +463,9 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
             bMoveToLibrary(node, node->sGetPathFromRoot(), resources);
     };
 
-    if (m_pLimitLines)
-        for (CTreeNode* node : SubNodes(m_pLimitLines))
-        {
-            if (nodes.empty())
-                return;
-            if (dynamic_cast<CProxyNode*>(node))
-                moveLink(node);
-            else
-                for (CTreeNode* sub : SubNodes(node))
-                    moveLink(sub);
-        }
-
-    if (m_pEquipment)
-        for (CTreeNode* category : SubNodes(m_pEquipment))
-            for (CTreeNode* device : SubNodes(category))
-            {
-                if (nodes.empty())
-                    return;
-                moveOwn(device);
-            }
-
-    if (m_pPaths)
-        for (CTreeNode* path : SubNodes(m_pPaths))
-        {
-            if (nodes.empty())
-                return;
-            if (dynamic_cast<CProxyNode*>(path))
-                moveLink(path);
-            else
-                moveOwn(path);
-        }
+    WalkListedResources(nodes, moveLink, moveOwn,
+                        [&](CTreeNode* path)
+                        { dynamic_cast<CProxyNode*>(path) ? moveLink(path) : moveOwn(path); });
 
     if (nodes.empty())
         return;

@@ -13,6 +13,7 @@
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
 #include "korbelhost/SimulatorDriver.h"
+#include "testsupport/HeadlessLoop.h"
 
 #include <utility>
 #include <vector>
@@ -105,6 +106,20 @@ protected:
         receiver->SetDriverFileName(simulator_driver::FILE_NAME);
         Node("Equipment^Receivers")->AddSubNode(receiver);
         return receiver;
+    }
+
+    // Whether another thread can take control of the receiver (no one holds it).
+    static bool bReceiverIsFree(CEMIReceiver& receiver)
+    {
+        CObject other;
+        CHeadlessLoop thread;
+        return thread.Invoke(
+            [&]
+            {
+                CObject* controller = receiver.pSetControllingObject(&other, true, 0);
+                receiver.pSetControllingObject(&other, false, 0);
+                return controller == &other;
+            });
     }
 
     // A link to a library node, as a test or a path holds it.

@@ -78,19 +78,7 @@ protected:
         return corrected - measure(0);
     }
 
-    // The receiver is free: another thread can take it.
-    bool bReceiverIsFree()
-    {
-        CObject other;
-        CHeadlessLoop thread;
-        return thread.Invoke(
-            [&]
-            {
-                CObject* controller = m_pReceiver->pSetControllingObject(&other, true, 0);
-                m_pReceiver->pSetControllingObject(&other, false, 0);
-                return controller == &other;
-            });
-    }
+    bool bReceiverIsFree() { return LibraryFixture::bReceiverIsFree(*m_pReceiver); }
 
     CEMIReceiver* m_pReceiver = nullptr;
     std::shared_ptr<IKorbelObject> m_held;

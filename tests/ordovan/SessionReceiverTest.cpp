@@ -91,19 +91,7 @@ protected:
         return calls;
     }
 
-    // The receiver is free: another thread can take it.
-    bool bReceiverIsFree()
-    {
-        CObject other;
-        CHeadlessLoop thread;
-        return thread.Invoke(
-            [&]
-            {
-                CObject* controller = m_pReceiver->pSetControllingObject(&other, true, 0);
-                m_pReceiver->pSetControllingObject(&other, false, 0);
-                return controller == &other;
-            });
-    }
+    bool bReceiverIsFree() { return LibraryFixture::bReceiverIsFree(*m_pReceiver); }
 
     void SetTuning(bool tune, bool autoSpan, double span)
     {
