@@ -10,7 +10,9 @@
 #include "platform/Messages.h"
 #include "support/GraphSettings.h"
 #include "support/LimitLine.h"
+#include "support/ReceiverState.h"
 #include "support/Segment.h"
+#include "support/Trace.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/FakeMainWindow.h"
 #include "testsupport/HeadlessLoop.h"
@@ -260,4 +262,41 @@ TEST_F(SessionReceiverTest, SaysWhyThereIsNoReceiver)
     std::vector<CString> names;
     m_session.GetPathNames(names);
     EXPECT_TRUE(names.empty());
+}
+
+TEST_F(SessionReceiverTest, ReceiverTraceNamesAreUniquePerDetector)
+{
+    // A trace of the name whose lowest point was read with the detector.
+    auto addTrace = [&](const char* name, DETECTOR detector)
+    {
+        auto* trace = new CCompositeTrace(name, 0, TRACETYPE_MEASURED, 0.0, 0.0);
+        CReceiverState state;
+        state.SetStartFreq(1 * MHz);
+        state.SetStopFreq(2 * MHz);
+        state.SetDetector(detector);
+        const float amplitudes[2] = {-50.0f, -51.0f};
+        const CTrace corrections(2, 1 * MHz, 2 * MHz, INTERPOLATION_LINEAR);
+        trace->Insert(2, amplitudes, corrections, corrections, state);
+        m_session.Insert(trace);
+    };
+    addTrace("QP", DETECTOR_QUASI_PEAK);
+    addTrace("QP - Avg", DETECTOR_PEAK);
+    struct Case
+    {
+        const char* name;
+        DETECTOR detector;
+        const char* refined;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"New", DETECTOR_PEAK, "New", false},     {"QP", DETECTOR_QUASI_PEAK, "QP", false},
+        {"QP", DETECTOR_PEAK, "QP - Peak", true}, {"QP", DETECTOR_AVERAGE, "QP - Avg - Avg", true},
+        {"QP", DETECTOR_NONE, "QP", false},
+    };
+    for (const Case& c : cases)
+    {
+        CString name = c.name;
+        EXPECT_EQ(RefineTraceName(name, c.detector), c.changed) << c.name << " " << c.detector;
+        EXPECT_EQ(name, CString(c.refined)) << c.name << " " << c.detector;
+    }
 }

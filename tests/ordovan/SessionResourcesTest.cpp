@@ -4,6 +4,7 @@
 #include "devices/LibraryFixture.h"
 #include "devices/TestResourceFolder.h"
 #include "ordovan/Session.h"
+#include "ordovan/SignalList.h"
 #include "platform/Messages.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
@@ -211,4 +212,34 @@ TEST_F(SessionResourcesTest, FollowsTheLibrary)
     m_session.SetAutoAddResources(false);
     AddPath("Mast", {});
     EXPECT_EQ(SubNodeNames(paths), (std::vector<std::string>{"Bench"}));
+}
+
+TEST_F(SessionResourcesTest, AnAmbientListReplacesTheOneHeldAndMismatchesAreSeen)
+{
+    m_session.SetAmbientLists(NewFolder("Ambient Lists"));
+    m_session.SetResources(&m_root);
+    auto* first = new CSignalList;
+    first->SetName("Site A");
+    Node("Ambient Lists")->AddSubNode(first);
+    auto* second = new CSignalList;
+    second->SetName("Site B");
+    Node("Ambient Lists")->AddSubNode(second);
+    EXPECT_EQ(SubNodeNames(m_session.pGetAmbientLists()), (std::vector<std::string>{"Site B"}));
+
+    // The "!" marks: a link's copy against its library node, a device
+    // against the library's at its place.
+    CLimitLine* line = AddLine("Class B");
+    CProxyNode* equal = LinkWithCopy(line);
+    CProxyNode* differing =
+        LinkWithCopy(line, [](CTreeNode& copy) { static_cast<CLimitLine&>(copy).SetMargin(1); });
+    CDevice* cable = AddDevice("Cables", "Cable 1", Flat(1e6, 1e9, 1.0f));
+    CTreeNode* cableCopy = cable->pClone();
+    TestCables()->AddSubNode(cableCopy);
+    EXPECT_FALSE(m_session.bResourceMismatch(equal, &m_root));
+    EXPECT_TRUE(m_session.bResourceMismatch(differing, &m_root));
+    EXPECT_FALSE(m_session.bResourceMismatch(cableCopy, &m_root));
+    static_cast<CDevice*>(cableCopy)->pGetAmpCorrection()->Insert(CFreqAmp(2e9, 5.0f, false));
+    EXPECT_TRUE(m_session.bResourceMismatch(cableCopy, &m_root));
+    delete equal;
+    delete differing;
 }
