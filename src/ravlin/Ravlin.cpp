@@ -327,6 +327,12 @@ void CRavlin::DropOwner(const std::string& owner)
         sink->StopDelivery();
 }
 
+bool CRavlin::bHasRegistrations(const std::string& owner)
+{
+    std::lock_guard lock(m_lock);
+    return m_registrations.contains(owner);
+}
+
 HRESULT CRavlin::SetEventSourceInfo(const RavlinCaller& caller, std::uint32_t cookie,
                                     const std::vector<EventEntryPtr>& events,
                                     const std::vector<EventSpec>& specs)

@@ -151,6 +151,8 @@ public:
     // Removes every source and sink of the owner; returns once their
     // delivery threads have ended.
     void DropOwner(const std::string& owner);
+    // Whether the owner has a source or a sink registered.
+    bool bHasRegistrations(const std::string& owner);
 
 private:
     template <class Entry> struct Slot
