@@ -251,20 +251,22 @@ std::tuple<std::uint32_t, std::int32_t, std::vector<std::uint8_t>>
 CRavlinBusService::GetNextEvent(const std::int32_t& eventId)
 {
     const Entered entered(*this);
-    std::int32_t id = eventId;
-    EventEntryPtr entry;
-    const HRESULT hr = m_ravlin.GetNextEvent(id, entry);
-    return {hr, id, hr == S_OK ? entry->GetPersistentObject() : Blob()};
+    return ReadHistory(eventId, &CRavlin::GetNextEvent);
 }
 
 std::tuple<std::uint32_t, std::int32_t, std::vector<std::uint8_t>>
 CRavlinBusService::GetPreviousEvent(const std::int32_t& eventId)
 {
     const Entered entered(*this);
-    std::int32_t id = eventId;
+    return ReadHistory(eventId, &CRavlin::GetPreviousEvent);
+}
+
+std::tuple<std::uint32_t, std::int32_t, std::vector<std::uint8_t>>
+CRavlinBusService::ReadHistory(std::int32_t eventId, HistoryRead read)
+{
     EventEntryPtr entry;
-    const HRESULT hr = m_ravlin.GetPreviousEvent(id, entry);
-    return {hr, id, hr == S_OK ? entry->GetPersistentObject() : Blob()};
+    const HRESULT hr = (m_ravlin.*read)(eventId, entry);
+    return {hr, eventId, hr == S_OK ? entry->GetPersistentObject() : Blob()};
 }
 
 // Queries ------------------------------------------------------------------------
@@ -273,21 +275,23 @@ std::tuple<std::uint32_t, std::vector<CRavlinBusService::BusLoc>, std::vector<st
 CRavlinBusService::GetEventSourceLocations()
 {
     const Entered entered(*this);
-    int count = 0;
-    std::vector<Loc> locations;
-    std::vector<std::uint32_t> cookies;
-    const HRESULT hr = m_ravlin.GetEventSourceLocations(count, locations, cookies);
-    return {hr, ToBus(locations), cookies};
+    return List(&CRavlin::GetEventSourceLocations);
 }
 
 std::tuple<std::uint32_t, std::vector<CRavlinBusService::BusLoc>, std::vector<std::uint32_t>>
 CRavlinBusService::GetEventSinkLocations()
 {
     const Entered entered(*this);
+    return List(&CRavlin::GetEventSinkLocations);
+}
+
+std::tuple<std::uint32_t, std::vector<CRavlinBusService::BusLoc>, std::vector<std::uint32_t>>
+CRavlinBusService::List(Listing listing)
+{
     int count = 0;
     std::vector<Loc> locations;
     std::vector<std::uint32_t> cookies;
-    const HRESULT hr = m_ravlin.GetEventSinkLocations(count, locations, cookies);
+    const HRESULT hr = (m_ravlin.*listing)(count, locations, cookies);
     return {hr, ToBus(locations), cookies};
 }
 

@@ -94,6 +94,13 @@ private:
     std::uint32_t ChangeMySourceEventLevel(const std::uint32_t& sinkCookie,
                                            const std::int16_t& levelVector) override;
 
+    using HistoryRead = HRESULT (CRavlin::*)(std::int32_t&, EventEntryPtr&);
+    using Listing = HRESULT (CRavlin::*)(int&, std::vector<Loc>&, std::vector<std::uint32_t>&);
+    std::tuple<std::uint32_t, std::int32_t, std::vector<std::uint8_t>>
+    ReadHistory(std::int32_t eventId, HistoryRead read);
+    std::tuple<std::uint32_t, std::vector<BusLoc>, std::vector<std::uint32_t>>
+    List(Listing listing);
+
     // The calling client; with its process id when asked (nothing when the
     // bus no longer knows it).
     RavlinCaller Caller() const;

@@ -279,38 +279,33 @@ HRESULT CRavlinProxy::PostEventEC(EventCode code, const std::string& description
         });
 }
 
+namespace
+{
+// Takes a history answer: the entry read from its blob and the next id.
+template <class Answer>
+HRESULT TakeHistory(const Answer& answer, std::int32_t& eventId, EventEntryPtr& entry)
+{
+    const auto& [result, nextId, blob] = answer;
+    if (result != S_OK)
+        return static_cast<HRESULT>(result);
+    EventEntryPtr read = FromBlob(blob);
+    if (!read)
+        return EVS_E_CREATEEVENT;
+    eventId = nextId;
+    entry = std::move(read);
+    return S_OK;
+}
+} // namespace
+
 HRESULT CRavlinProxy::GetNextEvent(std::int32_t& eventId, EventEntryPtr& entry)
 {
-    return OverTheBus(
-        [&]
-        {
-            const auto [result, next, blob] = m_server->GetNextEvent(eventId);
-            if (result != S_OK)
-                return static_cast<HRESULT>(result);
-            EventEntryPtr read = FromBlob(blob);
-            if (!read)
-                return EVS_E_CREATEEVENT;
-            eventId = next;
-            entry = std::move(read);
-            return S_OK;
-        });
+    return OverTheBus([&] { return TakeHistory(m_server->GetNextEvent(eventId), eventId, entry); });
 }
 
 HRESULT CRavlinProxy::GetPreviousEvent(std::int32_t& eventId, EventEntryPtr& entry)
 {
-    return OverTheBus(
-        [&]
-        {
-            const auto [result, previous, blob] = m_server->GetPreviousEvent(eventId);
-            if (result != S_OK)
-                return static_cast<HRESULT>(result);
-            EventEntryPtr read = FromBlob(blob);
-            if (!read)
-                return EVS_E_CREATEEVENT;
-            eventId = previous;
-            entry = std::move(read);
-            return S_OK;
-        });
+    return OverTheBus([&]
+                      { return TakeHistory(m_server->GetPreviousEvent(eventId), eventId, entry); });
 }
 
 // Queries ----------------------------------------------------------------------

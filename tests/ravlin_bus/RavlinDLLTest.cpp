@@ -22,14 +22,6 @@ using RavlinDLLTest = RavlinBusTest;
 
 const Loc ELSEWHERE{"elsewhere", 4242, "Sub", "Component", "Main/View"};
 
-std::vector<std::string> Descriptions(const RecordingSink& sink)
-{
-    std::vector<std::string> found;
-    for (const Delivery& d : sink.Deliveries())
-        found.push_back(d.description);
-    return found;
-}
-
 // Continues a stopped process however the test ends.
 struct Continue
 {
@@ -75,7 +67,7 @@ TEST_F(RavlinDLLTest, SendEventReturnsBeforeTheServerHasItAndWhatCameBeforeADisc
         EXPECT_TRUE(sink->Deliveries().empty());
     }
     ASSERT_TRUE(sink->bWaitForCount(2));
-    EXPECT_EQ(Descriptions(*sink), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(sink->Descriptions(), (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(sink->Deliveries()[0].code, (EventCode{0x0007FE01, 1}));
     EXPECT_TRUE(bEventually([&] { return SourceLocations(*watcher).empty(); }, 10s));
     EXPECT_EQ(companion->SendEvent(1, "after", 0, cookie), EVS_E_BADSOURCECOOKIE);
@@ -160,13 +152,13 @@ TEST_F(RavlinDLLTest, EverySinkGetsEachEventOnce)
         ASSERT_TRUE(bEventually(
             [&]
             {
-                const auto got = Descriptions(*sink);
+                const auto got = sink->Descriptions();
                 return std::find(got.begin(), got.end(), "fence") != got.end();
             },
             10s));
         std::vector<std::string> gotFirst;
         std::vector<std::string> gotSecond;
-        for (const std::string& d : Descriptions(*sink))
+        for (const std::string& d : sink->Descriptions())
         {
             if (d != "fence")
                 (d.rfind("first", 0) == 0 ? gotFirst : gotSecond).push_back(d);

@@ -18,14 +18,6 @@ namespace
 {
 using RavlinProxyTest = RavlinBusTest;
 
-std::vector<std::string> Descriptions(const RecordingSink& sink)
-{
-    std::vector<std::string> found;
-    for (const Delivery& d : sink.Deliveries())
-        found.push_back(d.description);
-    return found;
-}
-
 EventEntryPtr Entry(EventCode code, const std::string& description, const Loc& location)
 {
     auto entry = std::make_shared<VrexEventEntry>();
@@ -53,7 +45,7 @@ TEST_F(RavlinProxyTest, AFakedProcessIdIsReplacedAndSuppressesByTheRealOne)
     ASSERT_EQ(liar->SendEvent(0x00000001, "suppressed", 0, source), S_OK);
     ASSERT_EQ(liar->SendEventEC({0x20000001, 1}, "by code", 0, source), S_OK);
     ASSERT_TRUE(sink->bWaitForCount(1)); // queued in order: "suppressed" would have come first
-    EXPECT_EQ(Descriptions(*sink), std::vector<std::string>{"by code"});
+    EXPECT_EQ(sink->Descriptions(), std::vector<std::string>{"by code"});
 }
 
 TEST_F(RavlinProxyTest, AnotherClientsCookiesAnswerAsUnknown)
@@ -78,7 +70,7 @@ TEST_F(RavlinProxyTest, AnotherClientsCookiesAnswerAsUnknown)
 
     ASSERT_EQ(owner->SendEventEC({0x20000001, 1}, "genuine", 0, source), S_OK);
     ASSERT_TRUE(sink->bWaitForCount(1));
-    EXPECT_EQ(Descriptions(*sink), std::vector<std::string>{"genuine"});
+    EXPECT_EQ(sink->Descriptions(), std::vector<std::string>{"genuine"});
     EXPECT_EQ(owner->DisconnectSink(sinkCookie), S_OK);
     EXPECT_EQ(owner->DisconnectSource(source), S_OK);
 }
@@ -204,7 +196,7 @@ TEST_F(RavlinProxyTest, ASinkProcessKilledMidDeliveryCostsTheOthersNothing)
             return cookies == std::vector<std::uint32_t>{cookie};
         },
         10s));
-    const auto got = Descriptions(*sink);
+    const auto got = sink->Descriptions();
     for (int n = 0; n < EVENTS; ++n)
         ASSERT_EQ(got[n], std::to_string(n));
     ASSERT_EQ(source->SendEventEC({0x30000001, 1}, "still going", 0, sourceCookie), S_OK);

@@ -49,6 +49,14 @@ std::vector<Delivery> RecordingSink::Deliveries() const
     return m_deliveries;
 }
 
+std::vector<std::string> RecordingSink::Descriptions() const
+{
+    std::vector<std::string> found;
+    for (const Delivery& delivery : Deliveries())
+        found.push_back(delivery.description);
+    return found;
+}
+
 int RecordingSink::Calls() const
 {
     std::lock_guard lock(m_mutex);

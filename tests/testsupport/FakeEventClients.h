@@ -40,6 +40,8 @@ public:
     // Waits (at most 10 s) until count calls were made, failed ones too.
     bool bWaitForCalls(int count);
     std::vector<Delivery> Deliveries() const;
+    // The descriptions of the deliveries, in order.
+    std::vector<std::string> Descriptions() const;
     int Calls() const;
 
 protected:

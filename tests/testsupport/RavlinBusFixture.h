@@ -67,25 +67,28 @@ protected:
         return 0;
     }
 
+    // The registered sources (sinks) the server lists, with their cookies
+    // when asked.
     static std::vector<Loc> SourceLocations(IRavlin& ravlin,
                                             std::vector<std::uint32_t>* cookies = nullptr)
     {
-        int count = 0;
-        std::vector<Loc> locations;
-        std::vector<std::uint32_t> found;
-        EXPECT_EQ(ravlin.GetEventSourceLocations(count, locations, found), S_OK);
-        if (cookies)
-            *cookies = found;
-        return locations;
+        return Listed(ravlin, &IRavlin::GetEventSourceLocations, cookies);
     }
 
     static std::vector<Loc> SinkLocations(IRavlin& ravlin,
                                           std::vector<std::uint32_t>* cookies = nullptr)
     {
+        return Listed(ravlin, &IRavlin::GetEventSinkLocations, cookies);
+    }
+
+    using Listing = HRESULT (IRavlin::*)(int&, std::vector<Loc>&, std::vector<std::uint32_t>&);
+    static std::vector<Loc> Listed(IRavlin& ravlin, Listing listing,
+                                   std::vector<std::uint32_t>* cookies)
+    {
         int count = 0;
         std::vector<Loc> locations;
         std::vector<std::uint32_t> found;
-        EXPECT_EQ(ravlin.GetEventSinkLocations(count, locations, found), S_OK);
+        EXPECT_EQ((ravlin.*listing)(count, locations, found), S_OK);
         if (cookies)
             *cookies = found;
         return locations;

@@ -63,35 +63,44 @@ std::string ServiceFileText(const std::string& busName, const std::string& progr
     return "[D-BUS Service]\nName=" + busName + "\nExec=" + Quoted(programPath) + "\n";
 }
 
-bool bWriteServiceFile(const std::string& busName, const std::string& programPath, int& errorNumber)
+namespace
+{
+// The activation file's path; "" with errorNumber set when there is no
+// service folder.
+std::string ServiceFilePath(const std::string& busName, int& errorNumber)
 {
     const std::string folder = ServiceFolder();
     if (folder.empty())
     {
         errorNumber = ENOENT;
-        return false;
+        return "";
     }
+    return folder + "/" + busName + ".service";
+}
+} // namespace
+
+bool bWriteServiceFile(const std::string& busName, const std::string& programPath, int& errorNumber)
+{
+    const std::string path = ServiceFilePath(busName, errorNumber);
+    if (path.empty())
+        return false;
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (error)
     {
         errorNumber = error.value();
         return false;
     }
-    return atomic_file::bReplace(folder + "/" + busName + ".service",
-                                 ServiceFileText(busName, programPath), 0644, errorNumber);
+    return atomic_file::bReplace(path, ServiceFileText(busName, programPath), 0644, errorNumber);
 }
 
 bool bRemoveServiceFile(const std::string& busName, int& errorNumber)
 {
-    const std::string folder = ServiceFolder();
-    if (folder.empty())
-    {
-        errorNumber = ENOENT;
+    const std::string path = ServiceFilePath(busName, errorNumber);
+    if (path.empty())
         return false;
-    }
     std::error_code error;
-    std::filesystem::remove(folder + "/" + busName + ".service", error);
+    std::filesystem::remove(path, error);
     errorNumber = error.value();
     return !error;
 }
