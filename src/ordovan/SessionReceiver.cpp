@@ -85,6 +85,24 @@ public:
     }
     // Ends the wait cursor (before a message box).
     void EndWait() { m_wait.reset(); }
+    // Runs the request's receiver calls while the receiver is held; false
+    // when it is not, when the calls say so, and when a call failed.
+    template <class Calls> bool bRun(Calls calls)
+    {
+        if (!m_held)
+            return false;
+        try
+        {
+            return calls();
+        }
+        catch (int) // a failing receiver call, reported by the receiver
+        {
+        }
+        catch (const std::exception&) // an unconnectable receiver (reported), or out of memory
+        {
+        }
+        return false;
+    }
 
 private:
     std::optional<CWaitCursor> m_wait{std::in_place};
@@ -176,48 +194,42 @@ void CSession::TuneReceiver(const CSignal* signal)
     bool tuned = false;
     {
         ReceiverRequest request(*receiver, this, false);
-        if (!request.bHeld())
-            return;
-        try
-        {
-            if (!request.bModelMatches(false))
-                return;
-            const double freq = signal->dGetFreq();
-            double halfSpan = m_TuneSettings.m_dSpan / 2.0;
-            if (m_TuneSettings.m_lAutoSpan != 0)
-                halfSpan = signal->fGetFreqUncertainty() != NOVAL ? signal->fGetFreqUncertainty()
-                                                                  : DEFAULT_HALF_SPAN;
-            CReceiverState state;
-            receiver->GetState(state);
-            if (signal->fGetRBW() != NOVAL)
+        tuned = request.bRun(
+            [&]
             {
-                state.SetAutoRBW(false);
-                state.SetRBW(signal->fGetRBW());
-            }
-            if (signal->fGetVBW() != NOVAL)
-            {
-                state.SetAutoVBW(false);
-                state.SetVBW(signal->fGetVBW());
-            }
-            if (signal->fGetAttenuation() != NOVAL)
-            {
-                state.SetAutoAttenuation(false);
-                state.SetAttenuation(signal->fGetAttenuation());
-            }
-            receiver->SetState(state, 0);
-            receiver->Tune(freq - halfSpan, freq + halfSpan);
-            if (halfSpan > 0)
-                receiver->PositionMarker(freq);
-            receiver->SetDemod(static_cast<DEMOD>(m_TuneSettings.m_nDemod),
-                               m_TuneSettings.m_fDemodDwellTime);
-            tuned = true;
-        }
-        catch (int) // a failing receiver call, reported by the receiver
-        {
-        }
-        catch (const std::exception&) // an unconnectable receiver (reported), or out of memory
-        {
-        }
+                if (!request.bModelMatches(false))
+                    return false;
+                const double freq = signal->dGetFreq();
+                double halfSpan = m_TuneSettings.m_dSpan / 2.0;
+                if (m_TuneSettings.m_lAutoSpan != 0)
+                    halfSpan = signal->fGetFreqUncertainty() != NOVAL
+                                   ? signal->fGetFreqUncertainty()
+                                   : DEFAULT_HALF_SPAN;
+                CReceiverState state;
+                receiver->GetState(state);
+                if (signal->fGetRBW() != NOVAL)
+                {
+                    state.SetAutoRBW(false);
+                    state.SetRBW(signal->fGetRBW());
+                }
+                if (signal->fGetVBW() != NOVAL)
+                {
+                    state.SetAutoVBW(false);
+                    state.SetVBW(signal->fGetVBW());
+                }
+                if (signal->fGetAttenuation() != NOVAL)
+                {
+                    state.SetAutoAttenuation(false);
+                    state.SetAttenuation(signal->fGetAttenuation());
+                }
+                receiver->SetState(state, 0);
+                receiver->Tune(freq - halfSpan, freq + halfSpan);
+                if (halfSpan > 0)
+                    receiver->PositionMarker(freq);
+                receiver->SetDemod(static_cast<DEMOD>(m_TuneSettings.m_nDemod),
+                                   m_TuneSettings.m_fDemodDwellTime);
+                return true;
+            });
     }
     if (tuned)
         session_tree::SendToMainWindow(WM_RECEIVER_LOCAL);
@@ -231,23 +243,16 @@ void CSession::TuneReceiver(double start, double stop)
     bool tuned = false;
     {
         ReceiverRequest request(*receiver, this, true);
-        if (!request.bHeld())
-            return;
-        try
-        {
-            if (!request.bModelMatches(false))
-                return;
-            receiver->Tune(start, stop);
-            receiver->SetDemod(static_cast<DEMOD>(m_TuneSettings.m_nDemod),
-                               m_TuneSettings.m_fDemodDwellTime);
-            tuned = true;
-        }
-        catch (int) // a failing receiver call, reported by the receiver
-        {
-        }
-        catch (const std::exception&) // an unconnectable receiver (reported), or out of memory
-        {
-        }
+        tuned = request.bRun(
+            [&]
+            {
+                if (!request.bModelMatches(false))
+                    return false;
+                receiver->Tune(start, stop);
+                receiver->SetDemod(static_cast<DEMOD>(m_TuneSettings.m_nDemod),
+                                   m_TuneSettings.m_fDemodDwellTime);
+                return true;
+            });
     }
     if (tuned)
         session_tree::SendToMainWindow(WM_RECEIVER_LOCAL);
@@ -259,37 +264,29 @@ bool CSession::GetReceiverMarker()
     if (!receiver)
         return false;
     ReceiverRequest request(*receiver, this, true);
-    if (!request.bHeld())
-        return false;
-    try
-    {
-        if (!request.bModelMatches(true))
-            return false;
-        __MIDL_IEMIReceiver_0001 marker{NOFREQ, NOVAL, NOVAL, NOVAL, NOFREQ, NOVAL, NOVAL};
-        receiver->GetSignalAtMarker(&marker);
-        auto signal = std::make_unique<CSignal>();
-        if (marker.fPeakAmp != NOVAL)
-            signal->SetPeakAmp(marker.fPeakAmp);
-        if (marker.fQPAmp != NOVAL)
-            signal->SetQPAmp(marker.fQPAmp);
-        if (marker.fAvgAmp != NOVAL)
-            signal->SetAvgAmp(marker.fAvgAmp);
-        signal->SetFreq(marker.dFreq);
-        signal->SetFreqUncertainty(static_cast<float>(marker.dFreqUncertainty));
-        signal->SetRBW(marker.fRBW);
-        signal->SetVBW(marker.fVBW);
-        // The signal list owns the signal from here on.
-        Insert(signal.get());
-        signal.release();
-        return true;
-    }
-    catch (int) // a failing receiver call, reported by the receiver
-    {
-    }
-    catch (const std::exception&) // an unconnectable receiver (reported), or out of memory
-    {
-    }
-    return false;
+    return request.bRun(
+        [&]
+        {
+            if (!request.bModelMatches(true))
+                return false;
+            __MIDL_IEMIReceiver_0001 marker{NOFREQ, NOVAL, NOVAL, NOVAL, NOFREQ, NOVAL, NOVAL};
+            receiver->GetSignalAtMarker(&marker);
+            auto signal = std::make_unique<CSignal>();
+            if (marker.fPeakAmp != NOVAL)
+                signal->SetPeakAmp(marker.fPeakAmp);
+            if (marker.fQPAmp != NOVAL)
+                signal->SetQPAmp(marker.fQPAmp);
+            if (marker.fAvgAmp != NOVAL)
+                signal->SetAvgAmp(marker.fAvgAmp);
+            signal->SetFreq(marker.dFreq);
+            signal->SetFreqUncertainty(static_cast<float>(marker.dFreqUncertainty));
+            signal->SetRBW(marker.fRBW);
+            signal->SetVBW(marker.fVBW);
+            // The signal list owns the signal from here on.
+            Insert(signal.get());
+            signal.release();
+            return true;
+        });
 }
 
 bool CSession::GetReceiverTrace()
@@ -298,56 +295,48 @@ bool CSession::GetReceiverTrace()
     if (!receiver)
         return false;
     ReceiverRequest request(*receiver, this, true);
-    if (!request.bHeld())
-        return false;
-    try
-    {
-        if (!request.bModelMatches(true))
-            return false;
-        __MIDL_IEMIReceiver_0003 capabilities;
-        receiver->GetCapabilities(&capabilities);
-        CReceiverState state;
-        receiver->GetState(state);
-        if (state.dGetStartFreq() == state.dGetStopFreq())
+    return request.bRun(
+        [&]
         {
-            request.EndWait();
-            ErrorMessage(IDS_ZERO_SPAN_TRACE);
-            return false;
-        }
-        bRefineTraceName(m_strRcvTraceName, state.eGetDetector());
-        receiver->SetDemod(DEMOD_OFF, 0.5f);
-        unsigned int count = state.nGetNumTracePoints();
-        std::vector<float> amplitudes(count);
-        receiver->GetTrace(amplitudes.data(), count);
+            if (!request.bModelMatches(true))
+                return false;
+            __MIDL_IEMIReceiver_0003 capabilities;
+            receiver->GetCapabilities(&capabilities);
+            CReceiverState state;
+            receiver->GetState(state);
+            if (state.dGetStartFreq() == state.dGetStopFreq())
+            {
+                request.EndWait();
+                ErrorMessage(IDS_ZERO_SPAN_TRACE);
+                return false;
+            }
+            bRefineTraceName(m_strRcvTraceName, state.eGetDetector());
+            receiver->SetDemod(DEMOD_OFF, 0.5f);
+            unsigned int count = state.nGetNumTracePoints();
+            std::vector<float> amplitudes(count);
+            receiver->GetTrace(amplitudes.data(), count);
 
-        CCompositeTrace* trace = pGetCompositeTrace(m_strRcvTraceName);
-        if (trace)
-            trace->SetColor(m_RcvTraceColor);
-        else
-        {
-            auto fresh = std::make_unique<CCompositeTrace>(m_strRcvTraceName, m_RcvTraceColor,
-                                                           TRACETYPE_MEASURED, 0.0, 0.0);
-            trace = Insert(fresh.get());
-            // The test owns the new trace from here on.
-            if (trace == fresh.get())
-                fresh.release();
-        }
-        const CTrace corrections(count, state.dGetStartFreq(), state.dGetStopFreq(),
-                                 state.eGetSweepStyle());
-        if (m_nTraceCreateStatus == 0)
-            trace->Replace(count, amplitudes.data(), corrections, corrections, state);
-        else
-            trace->Insert(count, amplitudes.data(), corrections, corrections, state);
-        trace->SetDateTime(COleDateTime::GetCurrentTime());
-        return true;
-    }
-    catch (int) // a failing receiver call, reported by the receiver
-    {
-    }
-    catch (const std::exception&) // an unconnectable receiver (reported), or out of memory
-    {
-    }
-    return false;
+            CCompositeTrace* trace = pGetCompositeTrace(m_strRcvTraceName);
+            if (trace)
+                trace->SetColor(m_RcvTraceColor);
+            else
+            {
+                auto fresh = std::make_unique<CCompositeTrace>(m_strRcvTraceName, m_RcvTraceColor,
+                                                               TRACETYPE_MEASURED, 0.0, 0.0);
+                trace = Insert(fresh.get());
+                // The test owns the new trace from here on.
+                if (trace == fresh.get())
+                    fresh.release();
+            }
+            const CTrace corrections(count, state.dGetStartFreq(), state.dGetStopFreq(),
+                                     state.eGetSweepStyle());
+            if (m_nTraceCreateStatus == 0)
+                trace->Replace(count, amplitudes.data(), corrections, corrections, state);
+            else
+                trace->Insert(count, amplitudes.data(), corrections, corrections, state);
+            trace->SetDateTime(COleDateTime::GetCurrentTime());
+            return true;
+        });
 }
 
 void CSession::SendLimitLine(CLimitLine* line, UINT limitIndex)
@@ -358,55 +347,50 @@ void CSession::SendLimitLine(CLimitLine* line, UINT limitIndex)
     if (!receiver)
         return;
     ReceiverRequest request(*receiver, this, true);
-    if (!request.bHeld())
-        return;
-    try
-    {
-        __MIDL_IEMIReceiver_0003 capabilities;
-        receiver->GetCapabilities(&capabilities);
-        const int n = capabilities.nMaxLimitSegments;
-        if (n <= 0)
+    request.bRun(
+        [&]
         {
-            request.EndWait();
-            const CString why = receiver->sGetName() +
-                                CString::Formatted(" accepts no limit-line segments (%d)", n);
-            WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr, why.c_str());
-            return;
-        }
-        // A longer line is cut to the segments the receiver accepts; records
-        // past the line's own keep their missing-value marks.
-        std::vector<FREQAMPSEGMENT> segments(static_cast<size_t>(n));
-        line->GetSegmentData(static_cast<unsigned int>(n), segments.data());
-        const FREQUNITS freqUnits = line->eGetFreqUnits();
-        const AMPUNITS ampUnits = line->eGetAmpUnits();
-        for (FREQAMPSEGMENT& segment : segments)
-        {
-            if (segment.dStartFreq != NOFREQ)
-                segment.dStartFreq = UnitsConvertFreq(segment.dStartFreq, freqUnits, FREQ_HZ);
-            if (segment.dStopFreq != NOFREQ)
-                segment.dStopFreq = UnitsConvertFreq(segment.dStopFreq, freqUnits, FREQ_HZ);
-            if (segment.fStartAmp != NOVAL)
-                segment.fStartAmp = UnitsConvertAmp(segment.fStartAmp, ampUnits, AMP_DBM);
-            if (segment.fStopAmp != NOVAL)
-                segment.fStopAmp = UnitsConvertAmp(segment.fStopAmp, ampUnits, AMP_DBM);
-        }
-        // The graph view's margin for the line, else the line's own.
-        CGraphSettings settings;
-        if (IApplication* app = pGetApp())
-            if (CMessageTarget* mainWnd = app->pGetMainWnd())
-                mainWnd->SendMessage(WM_GET_GRAPH_SETTINGS, 0, reinterpret_cast<LPARAM>(&settings));
-        int margin = settings.nGetMargin(line->sGetName());
-        if (margin == 0)
-            margin = line->nGetMargin();
-        receiver->SendLimitLine(segments.data(), n, margin, line->eGetFreqScale(),
-                                line->eGetAmpScale(), static_cast<int>(limitIndex));
-    }
-    catch (int) // a failing receiver call, reported by the receiver
-    {
-    }
-    catch (const std::exception&) // an unconnectable receiver (reported), or out of memory
-    {
-    }
+            __MIDL_IEMIReceiver_0003 capabilities;
+            receiver->GetCapabilities(&capabilities);
+            const int n = capabilities.nMaxLimitSegments;
+            if (n <= 0)
+            {
+                request.EndWait();
+                const CString why = receiver->sGetName() +
+                                    CString::Formatted(" accepts no limit-line segments (%d)", n);
+                WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr, why.c_str());
+                return false;
+            }
+            // A longer line is cut to the segments the receiver accepts; records
+            // past the line's own keep their missing-value marks.
+            std::vector<FREQAMPSEGMENT> segments(static_cast<size_t>(n));
+            line->GetSegmentData(static_cast<unsigned int>(n), segments.data());
+            const FREQUNITS freqUnits = line->eGetFreqUnits();
+            const AMPUNITS ampUnits = line->eGetAmpUnits();
+            for (FREQAMPSEGMENT& segment : segments)
+            {
+                if (segment.dStartFreq != NOFREQ)
+                    segment.dStartFreq = UnitsConvertFreq(segment.dStartFreq, freqUnits, FREQ_HZ);
+                if (segment.dStopFreq != NOFREQ)
+                    segment.dStopFreq = UnitsConvertFreq(segment.dStopFreq, freqUnits, FREQ_HZ);
+                if (segment.fStartAmp != NOVAL)
+                    segment.fStartAmp = UnitsConvertAmp(segment.fStartAmp, ampUnits, AMP_DBM);
+                if (segment.fStopAmp != NOVAL)
+                    segment.fStopAmp = UnitsConvertAmp(segment.fStopAmp, ampUnits, AMP_DBM);
+            }
+            // The graph view's margin for the line, else the line's own.
+            CGraphSettings settings;
+            if (IApplication* app = pGetApp())
+                if (CMessageTarget* mainWnd = app->pGetMainWnd())
+                    mainWnd->SendMessage(WM_GET_GRAPH_SETTINGS, 0,
+                                         reinterpret_cast<LPARAM>(&settings));
+            int margin = settings.nGetMargin(line->sGetName());
+            if (margin == 0)
+                margin = line->nGetMargin();
+            receiver->SendLimitLine(segments.data(), n, margin, line->eGetFreqScale(),
+                                    line->eGetAmpScale(), static_cast<int>(limitIndex));
+            return true;
+        });
 }
 
 void CSession::SendAmpCorrection(CSignalPath* path, double start, double stop)
