@@ -30,6 +30,21 @@ class SweepRun : public SweepFixture
 TEST_F(SweepRun, SweepsNineKilohertzToOneGigahertzIntoTheOutputTrace)
 {
     CBand* band = AddBand(9 * kHz, 1000 * MHz);
+    // The user-interface thread reads the trace on every redraw request, as
+    // the graph does, while the worker goes on merging segments into it (the
+    // trace takes the test's data lock for both).
+    std::vector<double> freqs(1000);
+    std::vector<float> amps(1000);
+    size_t reads = 0;
+    m_onMessage = [&](UINT message, LPARAM lParam)
+    {
+        if (message != WM_SHOW_TRACE)
+            return;
+        auto* shown = reinterpret_cast<CCompositeTrace*>(lParam);
+        shown->GetMaxTrace(9 * kHz, 1000 * MHz, freqs.data(), amps.data(), 1000, INTERPOLATION_LOG,
+                           true);
+        ++reads;
+    };
     bool failed = true;
     ASSERT_TRUE(bRun(&failed));
     EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
@@ -79,6 +94,7 @@ TEST_F(SweepRun, SweepsNineKilohertzToOneGigahertzIntoTheOutputTrace)
     // a band of fewer than 100 segments.
     EXPECT_EQ(m_pMainWnd->nCount(WM_INIT_TEST_BUTTONS), 1u);
     EXPECT_EQ(m_pMainWnd->nCount(WM_SHOW_TRACE), segments.size());
+    EXPECT_EQ(reads, segments.size());
     std::vector<CFakeMainWindow::Status> sweeping;
     for (const CFakeMainWindow::Status& status : m_pMainWnd->GetStatuses())
         if (status.sText.Find("Sweeping") == 0)
