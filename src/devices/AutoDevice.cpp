@@ -494,6 +494,11 @@ void CAutoDevice::Save(CDB* db, bool release, bool force)
 
 void CAutoDevice::Restore(CDB* db, bool lock, bool shallow)
 {
+    // The asset follows what a restore reads from the file; a device already
+    // in memory reads nothing (path walks restore every device of a path on
+    // every segment of a sweep, and each asset write replaces the store file).
+    const bool reads = !bInMemory();
     CDevice::Restore(db, lock, shallow);
-    WriteAsset();
+    if (reads && bInMemory())
+        WriteAsset();
 }

@@ -408,4 +408,9 @@ TEST_F(AutoDeviceTest, SaveAndRestoreWriteTheAsset)
     EXPECT_TRUE(restored == device);
     ASSERT_EQ(m_setup.server->ACMGetInfo("Bench Rx", asset), AS_S_OK);
     EXPECT_EQ(asset.Address, "7");
+
+    // Restoring a device already in memory reads nothing, so writes nothing.
+    ASSERT_EQ(m_setup.server->AMRemoveAsset("Bench Rx"), AS_S_OK);
+    file.Restore(restored, COID(), true);
+    EXPECT_NE(m_setup.server->ACMGetInfo("Bench Rx", asset), AS_S_OK);
 }
