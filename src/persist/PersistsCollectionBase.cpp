@@ -2,6 +2,7 @@
 
 #include "persist/ClassRegistry.h"
 #include "persist/DBMethodGuard.h"
+#include "persist/Engine.h"
 #include "persist/Recordset.h"
 #include "persist/TableDef.h"
 #include "platform/ResourceStrings.h"
@@ -560,15 +561,15 @@ void CPersistsCollectionBase::WriteRows(CRecordset& rs, std::vector<CCollRow>& r
     {
         ++n;
         if (n > count)
-            PlaceRow(rs, true);
-        else
         {
-            if (n == 1)
-                rs.MoveFirst();
-            else
-                rs.MoveNext();
-            PlaceRow(rs, false);
+            AddRow(rs, row, ownedObjects, db);
+            continue;
         }
+        if (n == 1)
+            rs.MoveFirst();
+        else
+            rs.MoveNext();
+        PlaceRow(rs, false);
         SaveObjectInColl(rs, row.value, row.bHasThird ? &row.third : nullptr, ownedObjects, db);
     }
 
@@ -589,6 +590,29 @@ void CPersistsCollectionBase::WriteRows(CRecordset& rs, std::vector<CCollRow>& r
         rs.Delete();
         ++n;
     }
+}
+
+void CPersistsCollectionBase::AddRow(CRecordset& rs, CCollRow& row, bool ownedObjects, CDB* db)
+{
+    // What SaveObjectInColl writes into a row added with AddNew (which holds
+    // no element yet), inserted at once.
+    const std::shared_ptr<const CRecordsetLayout> layout = rs.GetLayout();
+    const std::size_t columns = layout ? layout->columns.size() : 0;
+    const std::size_t written = row.bHasThird ? 3 : 2;
+    if (columns < written)
+        engine::Throw(JET_ITEM_NOT_FOUND,
+                      CString::Formatted("No field at position %d.", static_cast<int>(columns)));
+    if (ownedObjects && row.value.GetType() == VT_CY)
+        db->pGetPassRegistry()->NoteHeld(row.value.cyVal());
+    std::vector<bool> set(columns, false);
+    DBParams params;
+    params.reserve(written);
+    params.push_back(OIDVariant(GetOID()));
+    params.push_back(std::move(row.value));
+    if (row.bHasThird)
+        params.push_back(std::move(row.third));
+    std::fill(set.begin(), set.begin() + static_cast<std::ptrdiff_t>(written), true);
+    db->Execute(CRecordset::sInsertText(*layout, set), params);
 }
 
 bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool objectElements,

@@ -391,6 +391,8 @@ private:
     static void PlaceRow(CRecordset& rs, bool addNew);
     // Rewrites the rows of an open collection recordset with rows, in order.
     void WriteRows(CRecordset& rs, std::vector<CCollRow>& rows, bool ownedObjects, CDB* db);
+    // Adds a row beyond the stored ones (its values are taken from row).
+    void AddRow(CRecordset& rs, CCollRow& row, bool ownedObjects, CDB* db);
     // SaveObjects and RestoreObjects: VisitByClass inside the database
     // operation label, failures recorded after "<name>" and separator.
     void VisitObjects(std::list<CPersists*>& objects, CDB* db, const char* label,

@@ -107,8 +107,9 @@ public:
     void Close() noexcept;
     bool IsOpen() const { return m_pStatement != nullptr; }
     CDB* pGetDatabase() const { return m_pDB; }
-    // The table the rows come from.
+    // The table the rows come from, and the shape of the rows (null while closed).
     const CString& sGetTableName() const { return m_strTable; }
+    std::shared_ptr<const CRecordsetLayout> GetLayout() const { return m_pLayout; }
 
     void SetLockingMode(bool pessimistic) { m_bPessimistic = pessimistic; }
     bool GetLockingMode() const { return m_bPessimistic; }
