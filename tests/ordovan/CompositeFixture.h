@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace composite_test
@@ -46,6 +48,19 @@ inline void Segment(CCompositeTrace& t, double start, double stop, const std::ve
     const std::vector<float> v1(amps.size(), c1), v2(amps.size(), c2);
     t.Insert(static_cast<unsigned>(amps.size()), amps.data(), Corr(v1), Corr(v2),
              State(start, stop, rbw, detector));
+}
+// Appends one "Trace Points" record: frequency, maximum and minimum max,
+// no corrections, state index state.
+inline void PutPoint(std::vector<unsigned char>& blob, double f, float max, std::int32_t state)
+{
+    unsigned char r[32] = {};
+    std::memcpy(r, &f, 8);
+    std::memcpy(r + 8, &max, 4);
+    std::memcpy(r + 12, &max, 4);
+    std::memcpy(r + 16, &NOVAL, 4);
+    std::memcpy(r + 20, &NOVAL, 4);
+    std::memcpy(r + 24, &state, 4);
+    blob.insert(blob.end(), r, r + 32);
 }
 } // namespace composite_test
 

@@ -11,21 +11,6 @@
 
 using namespace composite_test;
 
-namespace
-{
-void PutPoint(std::vector<unsigned char>& blob, double f, float max, std::int32_t state)
-{
-    unsigned char r[32] = {};
-    std::memcpy(r, &f, 8);
-    std::memcpy(r + 8, &max, 4);
-    std::memcpy(r + 12, &max, 4);
-    std::memcpy(r + 16, &NOVAL, 4);
-    std::memcpy(r + 20, &NOVAL, 4);
-    std::memcpy(r + 24, &state, 4);
-    blob.insert(blob.end(), r, r + 32);
-}
-} // namespace
-
 using CompositeTraceDB = CompositeDBFixture;
 
 TEST_F(CompositeTraceDB, RoundTripKeepsPointsStatesAndRanges)

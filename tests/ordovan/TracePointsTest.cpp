@@ -8,7 +8,6 @@
 
 #include "ordovan/TracePoints.h"
 
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -275,18 +274,7 @@ TEST_F(TracePointsDB, StoredPointsOutOfOrderAreReadByFrequency)
     SaveNew(t);
 
     std::vector<unsigned char> image;
-    auto put = [&](double f, float max)
-    {
-        unsigned char r[32] = {};
-        const std::int32_t state = -1;
-        std::memcpy(r, &f, 8);
-        std::memcpy(r + 8, &max, 4);
-        std::memcpy(r + 12, &max, 4);
-        std::memcpy(r + 16, &NOVAL, 4);
-        std::memcpy(r + 20, &NOVAL, 4);
-        std::memcpy(r + 24, &state, 4);
-        image.insert(image.end(), r, r + 32);
-    };
+    auto put = [&](double f, float max) { PutPoint(image, f, max, -1); };
     put(30.0, 3.0f);
     put(10.0, 1.0f);
     put(std::numeric_limits<double>::quiet_NaN(), 9.0f);
