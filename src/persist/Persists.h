@@ -24,6 +24,12 @@
 // operation returns. Errors are collected in the CDB's error list and thrown
 // as one CEMCException by the outermost operation, whose transaction is
 // committed only when nothing failed.
+//
+// Rows: a restore that does not lock reads the row through the database's
+// row reader (which reads ahead in table order); a save of an object that
+// has no row yet (no identifier, or one handed out in the pass) and is not
+// to stay locked inserts the row directly; every other row goes through a
+// recordset, which locks it while it is edited.
 
 #include "persist/ClassProp.h"
 #include "persist/OID.h"
