@@ -290,6 +290,7 @@ void CDB::CloseConnectionKeepingLocks() noexcept
 {
     DropReadAhead();
     m_pNewOIDStatement.reset();
+    m_tablePlans.clear();
     for (auto& [sql, entry] : m_statementCache)
         sqlite3_finalize(entry.stmt);
     m_statementCache.clear();
@@ -1431,9 +1432,87 @@ CDB::CachedStatement& CDB::CachedEntry(const CString& sql)
     return m_statementCache.emplace(sql.str(), std::move(entry)).first->second;
 }
 
-std::shared_ptr<const CRecordsetLayout> CDB::GetRowLayout(const CString& sql)
+CDB::TablePlan& CDB::PlanOf(const CString& table)
 {
-    return CachedEntryWithLayout(sql).layout;
+    TablePlan& plan = m_tablePlans[table.str()];
+    if (!plan.select)
+        plan.select = &CachedEntryWithLayout("SELECT rowid, * FROM " + sQuoteName(table));
+    return plan;
+}
+
+std::shared_ptr<const CRecordsetLayout> CDB::GetTableLayout(const CString& table)
+{
+    CheckThread();
+    TablePlan& plan = PlanOf(table);
+    // Asked anew when the engine prepared the statement again.
+    CachedStatement& select = *plan.select;
+    if (select.nReprepares != sqlite3_stmt_status(select.stmt, SQLITE_STMTSTATUS_REPREPARE, 0))
+    {
+        select.layout = CRecordset::MakeLayout(select.stmt);
+        select.nReprepares = sqlite3_stmt_status(select.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        plan.insertAll = nullptr;
+    }
+    return select.layout;
+}
+
+void CDB::InsertRow(const CRecordsetLayout& layout, const std::vector<COleVariant>& values,
+                    const std::vector<bool>& set, const std::vector<CDBBlock>& blocks)
+{
+    const bool all = std::find(set.begin(), set.end(), false) == set.end();
+    if (!all)
+    {
+        DBParams params;
+        std::vector<CDBBlock> bound;
+        auto block = blocks.begin();
+        for (std::size_t c = 0; c < values.size(); ++c)
+        {
+            if (!set[c])
+                continue;
+            params.push_back(values[c]);
+            if (block != blocks.end() && block->index == static_cast<int>(c))
+                bound.push_back({static_cast<int>(params.size()), block->data, block->size});
+            if (block != blocks.end() && block->index <= static_cast<int>(c))
+                ++block;
+        }
+        Execute(CRecordset::sInsertText(layout, set), params, bound);
+        return;
+    }
+    CheckThread();
+    if (!m_pConnection)
+        engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
+    DropReadAhead();
+    TablePlan& plan = PlanOf(layout.table);
+    if (!plan.insertAll)
+        plan.insertAll = CachedEntry(CRecordset::sInsertText(layout, set)).stmt;
+    sqlite3_stmt* stmt = plan.insertAll;
+    struct Reset
+    {
+        sqlite3_stmt* stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{stmt};
+    auto block = blocks.begin();
+    for (std::size_t c = 0; c < values.size(); ++c)
+    {
+        const int index = static_cast<int>(c) + 1;
+        if (block != blocks.end() && block->index == static_cast<int>(c))
+        {
+            const int rc = block->size == 0 ? sqlite3_bind_zeroblob(stmt, index, 0)
+                                            : sqlite3_bind_blob64(stmt, index, block->data,
+                                                                  block->size, SQLITE_STATIC);
+            if (rc != SQLITE_OK)
+                engine::Throw(m_pConnection, rc);
+            ++block;
+            continue;
+        }
+        engine::BindValue(m_pConnection, stmt, index, values[c], false);
+    }
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        engine::Throw(m_pConnection, rc);
 }
 
 long CDB::Execute(const CString& sql, const DBParams& params)
@@ -1459,6 +1538,8 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
         select || startsWith("INSERT") || startsWith("UPDATE") || startsWith("DELETE");
     if (!select)
         DropReadAhead();
+    if (!rows)
+        m_tablePlans.clear(); // the schema may change
     std::unique_ptr<engine::Statement> st =
         rows ? std::make_unique<engine::Statement>(*this, sql)
              : std::make_unique<engine::Statement>(m_pConnection, sql);

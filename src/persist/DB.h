@@ -217,10 +217,15 @@ public:
     long Execute(const CString& sql, const DBParams& params = DBParams());
     // The same with blocks bound in place after the parameters.
     long Execute(const CString& sql, const DBParams& params, const std::vector<CDBBlock>& blocks);
-    // The shape of the rows of a "SELECT rowid, ..." text over one table,
-    // kept prepared; throws CDaoException when the text cannot be prepared
-    // (3078 when the table does not exist).
-    std::shared_ptr<const CRecordsetLayout> GetRowLayout(const CString& sql);
+    // The columns of a table as "SELECT * FROM table" shows them, kept with
+    // the prepared statements of the table; throws CDaoException when the
+    // table cannot be read (3078 when it does not exist).
+    std::shared_ptr<const CRecordsetLayout> GetTableLayout(const CString& table);
+    // Adds a row to the table of layout: values[c] for every column c marked
+    // in set (blocks, whose index is their column, bound in place instead of
+    // their values). A row of every column runs a statement kept prepared.
+    void InsertRow(const CRecordsetLayout& layout, const std::vector<COleVariant>& values,
+                   const std::vector<bool>& set, const std::vector<CDBBlock>& blocks);
     // Transactions; they nest (savepoints inside the outermost transaction).
     void BeginTrans();
     void CommitTrans();
@@ -263,6 +268,15 @@ private:
     // The same with the shape of its rows (a "SELECT rowid, ..." over one
     // table), asked anew when the engine prepared the statement again.
     CachedStatement& CachedEntryWithLayout(const CString& sql);
+    // Per table: its "SELECT rowid, * FROM table" statement (for the layout)
+    // and its insert of every column, prepared once a connection and dropped
+    // when a statement changes the schema.
+    struct TablePlan
+    {
+        CachedStatement* select = nullptr;
+        sqlite3_stmt* insertAll = nullptr;
+    };
+    TablePlan& PlanOf(const CString& table);
     // The rows read ahead no longer hold: the database changed, or the
     // transaction ended.
     void DropReadAhead() noexcept;
@@ -323,6 +337,7 @@ private:
     std::unique_ptr<CRecordLockFile> m_pLockFile;
     std::unique_ptr<engine::Statement> m_pNewOIDStatement;
     std::unordered_map<std::string, CachedStatement> m_statementCache;
+    std::unordered_map<std::string, TablePlan> m_tablePlans;
     bool m_bOuterTransaction = false;    // the outermost operation's transaction is open
     int m_nSavepoints = 0;               // BeginTrans levels
     bool m_bExplicitTransaction = false; // BeginTrans opened the transaction

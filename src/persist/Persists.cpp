@@ -1061,25 +1061,7 @@ struct NewRow
     // Adds the row: the columns set, in column order.
     void Insert(CDB* db, const CRecordsetLayout& layout)
     {
-        DBParams params;
-        std::vector<CDBBlock> bound;
-        int index = 0;
-        auto block = blocks.begin();
-        for (size_t c = 0; c < values.size(); ++c)
-        {
-            if (!set[c])
-                continue;
-            ++index;
-            if (block != blocks.end() && block->index == static_cast<int>(c))
-            {
-                bound.push_back({index, block->data, block->size});
-                params.push_back(COleVariant::Null()); // bound again below
-                ++block;
-            }
-            else
-                params.push_back(std::move(values[c]));
-        }
-        db->Execute(CRecordset::sInsertText(layout, set), params, bound);
+        db->InsertRow(layout, values, set, blocks);
     }
 
     std::vector<COleVariant> values;
@@ -1157,12 +1139,11 @@ void CPersists::WriteMembers(CDB* db, Row& row, std::vector<CPersists*>& childre
 bool CPersists::bInsertRow(CDB* db, std::vector<CPersists*>& children)
 {
     // The class table's columns; a missing table is created first.
-    const CString sql =
-        "SELECT rowid, * FROM " + CDB::sQuoteName(GetClassNameA()) + " WHERE \"OID\" = ?";
+    const CString table = GetClassNameA();
     std::shared_ptr<const CRecordsetLayout> layout;
     try
     {
-        layout = db->GetRowLayout(sql);
+        layout = db->GetTableLayout(table);
     }
     catch (const CDaoException&)
     {
@@ -1177,7 +1158,7 @@ bool CPersists::bInsertRow(CDB* db, std::vector<CPersists*>& children)
         }
         try
         {
-            layout = db->GetRowLayout(sql);
+            layout = db->GetTableLayout(table);
         }
         catch (const CDaoException& e)
         {

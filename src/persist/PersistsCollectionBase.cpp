@@ -604,15 +604,14 @@ void CPersistsCollectionBase::AddRow(CRecordset& rs, CCollRow& row, bool ownedOb
                       CString::Formatted("No field at position %d.", static_cast<int>(columns)));
     if (ownedObjects && row.value.GetType() == VT_CY)
         db->pGetPassRegistry()->NoteHeld(row.value.cyVal());
+    std::vector<COleVariant> values(columns, COleVariant::Null());
     std::vector<bool> set(columns, false);
-    DBParams params;
-    params.reserve(written);
-    params.push_back(OIDVariant(GetOID()));
-    params.push_back(std::move(row.value));
+    values[0] = OIDVariant(GetOID());
+    values[1] = std::move(row.value);
     if (row.bHasThird)
-        params.push_back(std::move(row.third));
+        values[2] = std::move(row.third);
     std::fill(set.begin(), set.begin() + static_cast<std::ptrdiff_t>(written), true);
-    db->Execute(CRecordset::sInsertText(*layout, set), params);
+    db->InsertRow(*layout, values, set, {});
 }
 
 bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool objectElements,
