@@ -30,7 +30,8 @@
 // Rows of objects are read by identifier through the row reader
 // (GetRowReader), which reads ahead in table order while a restore follows
 // it; what it read ahead is dropped when the database writes, a transaction
-// ends or the outermost operation ends.
+// ends or the outermost operation ends. Rows of every column are added
+// through an insert kept prepared per table (InsertRow).
 //
 // Threads: a database is used by one thread at a time. Every operation holds
 // the database's operation lock (a recursive mutex taken by the method
