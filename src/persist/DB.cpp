@@ -1485,6 +1485,7 @@ void CDB::InsertRow(const CRecordsetLayout& layout, const std::vector<COleVarian
     if (!plan.insertAll)
         plan.insertAll = CachedEntry(CRecordset::sInsertText(layout, set)).stmt;
     sqlite3_stmt* stmt = plan.insertAll;
+    // Texts and blocks are bound in place: the bindings go with the reset.
     struct Reset
     {
         sqlite3_stmt* stmt;

@@ -358,9 +358,10 @@ void CPersists::ClearOIDs()
 {
     m_oid = COID();
     SetDirty(true, false);
-    for (int i = 0; i < iGetNumProps(); ++i)
-        if (IsOwnedObjectMember(Prop(i)))
-            if (CPersists* child = pGetChild(i))
+    char* const self = reinterpret_cast<char*>(this);
+    for (const CClassProp& p : *pTable())
+        if (IsOwnedObjectMember(p))
+            if (CPersists* child = pChildAt(p, self + p.m_lOffset))
                 child->ClearOIDs();
 }
 
@@ -493,8 +494,12 @@ void CPersists::GetPropA(int i, CPersists* other) const
 
 void CPersists::GetPropA(int i, COleVariant* value)
 {
-    const CClassProp& p = Prop(i);
-    void* m = pGetPropPtr(i);
+    GetMember(Prop(i), pGetPropPtr(i), *value);
+}
+
+void CPersists::GetMember(const CClassProp& p, void* m, COleVariant& stored)
+{
+    COleVariant* value = &stored;
     switch (p.m_wType)
     {
     case PROP_SHORT:
@@ -529,7 +534,7 @@ void CPersists::GetPropA(int i, COleVariant* value)
     case PROP_EMBEDDED:
     case PROP_POINTER:
     {
-        const CPersists* child = pGetChild(i);
+        const CPersists* child = pChildAt(p, m);
         *value = COleVariant::Currency(child ? child->m_oid.GetValue() : 0);
         break;
     }
@@ -1131,7 +1136,7 @@ void CPersists::WriteMembers(CDB* db, Row& row, std::vector<CPersists*>& childre
             continue;
         }
         COleVariant value;
-        GetPropA(i, &value);
+        GetMember(p, self + p.m_lOffset, value);
         row.Set(column, std::move(value));
     }
 }

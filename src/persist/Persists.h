@@ -236,8 +236,10 @@ private:
                      std::vector<CPersists*>& children);
     // Ends Restore with text 6012: the object has no row.
     void ReportMissingRow(CDB* db);
-    // Member p at m from its stored value (SetPropA by index).
+    // Member p at m from and to its stored value (SetPropA and GetPropA by
+    // index).
     bool bSetMember(const CClassProp& p, void* m, const COleVariant& value);
+    void GetMember(const CClassProp& p, void* m, COleVariant& value);
     // The bytes of a block member p at m (a fixed block, or what bMemMgr
     // gives); false when there are none.
     bool bBlockOf(const CClassProp& p, void* m, const void*& data, std::size_t& size);
@@ -266,11 +268,14 @@ private:
     CClassPropTable* pTable() const { return m_pProps ? m_pProps : pAttachTable(); }
     CClassPropTable* pAttachTable() const;
     [[noreturn]] static void ThrowNoMember();
-    // The embedded or pointed-to object of member i, or null.
+    // The embedded or pointed-to object of member i (of member p at m), or null.
     CPersists* pGetChild(int i) const
     {
         const CClassProp& p = Prop(i);
-        void* m = const_cast<char*>(reinterpret_cast<const char*>(this)) + p.m_lOffset;
+        return pChildAt(p, const_cast<char*>(reinterpret_cast<const char*>(this)) + p.m_lOffset);
+    }
+    static CPersists* pChildAt(const CClassProp& p, void* m)
+    {
         if (p.m_wType == PROP_EMBEDDED)
             return static_cast<CPersists*>(m);
         if (p.m_wType == PROP_POINTER)
