@@ -76,7 +76,7 @@ void ResolveBandwidths(__MIDL_IEMIReceiver_0004& s, FaultNote& faults)
         s.fVBW = 3.0f * s.fRBW;
 }
 
-void ResolveLevels(__MIDL_IEMIReceiver_0004& s, const CSpectrum& spectrum, FaultNote& faults)
+void ResolveLevels(__MIDL_IEMIReceiver_0004& s, const CEmissionModel& emissions, FaultNote& faults)
 {
     if (!s.bAutoAttenuation && !(s.fAttenuation >= 0.0f && s.fAttenuation <= MAX_ATTENUATION))
         faults.Note(RCV_E_BADPARAM, RCV_PARAM_ATTENUATION);
@@ -87,7 +87,7 @@ void ResolveLevels(__MIDL_IEMIReceiver_0004& s, const CSpectrum& spectrum, Fault
     {
         double lo = bIsFreq(s.dStartFreq) ? s.dStartFreq : 0.0;
         double hi = bIsFreq(s.dStopFreq) ? std::max(s.dStopFreq, lo) : lo;
-        double top = spectrum.dHighestPeak(lo, hi, s.fRBW) + 10.0;
+        double top = emissions.dHighestPeak(lo, hi, s.fRBW) + 10.0;
         float dbm = static_cast<float>(10.0 * std::ceil(top / 10.0));
         s.fRefLevel = s.eAmpUnits == 0
                           ? dbm
@@ -191,12 +191,12 @@ double dNeededSweepTime(double span, double rbw, double vbw)
     return std::max(time, MIN_SWEEP_TIME);
 }
 
-Verdict Resolve(__MIDL_IEMIReceiver_0004& state, const CSpectrum& spectrum)
+Verdict Resolve(__MIDL_IEMIReceiver_0004& state, const CEmissionModel& emissions)
 {
     FaultNote faults;
     ResolveSpan(state, faults);
     ResolveBandwidths(state, faults);
-    ResolveLevels(state, spectrum, faults);
+    ResolveLevels(state, emissions, faults);
     ResolveSweep(state, faults);
     return faults.Result();
 }

@@ -21,7 +21,7 @@
 //
 // Stateless functions; any thread.
 
-#include "drivers/Spectrum.h"
+#include "drivers/EmissionModel.h"
 #include "korbelhost/KorbelStatus.h"
 #include "korbelhost/ReceiverRecords.h"
 
@@ -69,7 +69,7 @@ struct Verdict
 };
 // Fills the automatic settings of state in place, replaces manual settings
 // that cannot be used, and tells the first fault.
-Verdict Resolve(__MIDL_IEMIReceiver_0004& state, const CSpectrum& spectrum);
+Verdict Resolve(__MIDL_IEMIReceiver_0004& state, const CEmissionModel& emissions);
 
 // How long one sweep of a resolved state takes (simulated seconds).
 double dSweepSeconds(const __MIDL_IEMIReceiver_0004& state);

@@ -55,7 +55,7 @@ void Deliver(const std::vector<std::shared_ptr<IKorbelEvent>>& sinks, long callb
 } // namespace
 
 CZRSimulator::CZRSimulator(const CSimulatorConfig& config)
-    : m_config(config), m_spectrum(config.dNoiseDensity, config.emitters), m_dMarkerFreq(NOFREQ)
+    : m_config(config), m_emissions(config.dNoiseDensity, config.emitters), m_dMarkerFreq(NOFREQ)
 {
     m_state = PresetState();
 }
@@ -120,7 +120,7 @@ __MIDL_IEMIReceiver_0004 CZRSimulator::PresetState() const
     state.eDetector = DETECTOR_PEAK;
     state.eAmpUnits = AMP_DBM;
     state.eSweepStyle = INTERPOLATION_LINEAR;
-    receiver_rules::Resolve(state, m_spectrum);
+    receiver_rules::Resolve(state, m_emissions);
     return state;
 }
 
@@ -141,12 +141,13 @@ CZRSimulator::SweptTrace CZRSimulator::TraceOf(const __MIDL_IEMIReceiver_0004& s
     trace.dStop = state.dStopFreq;
     trace.eSweepStyle = state.eSweepStyle;
     const auto scale = static_cast<INTERPOLATION>(state.eSweepStyle);
-    trace.levels = m_spectrum.Trace(state.dStartFreq, state.dStopFreq, state.nNumTracePoints, scale,
-                                    state.fRBW, receiver_rules::DetectorOf(state.eDetector));
+    trace.levels =
+        m_emissions.Trace(state.dStartFreq, state.dStopFreq, state.nNumTracePoints, scale,
+                          state.fRBW, receiver_rules::DetectorOf(state.eDetector));
     if (m_bCorrection)
     {
-        std::vector<double> freqs =
-            CSpectrum::Frequencies(state.dStartFreq, state.dStopFreq, state.nNumTracePoints, scale);
+        std::vector<double> freqs = CEmissionModel::Frequencies(state.dStartFreq, state.dStopFreq,
+                                                                state.nNumTracePoints, scale);
         for (size_t i = 0; i < freqs.size(); ++i)
             trace.levels[i] += static_cast<float>(dCorrectionAt(freqs[i]));
     }
@@ -543,7 +544,7 @@ KSTATUS CZRSimulator::SetState(const __MIDL_IEMIReceiver_0004* state, int flag)
                     m_state = *state;
                     // The instrument runs with every setting it can use;
                     // faults are told by ValidateState.
-                    receiver_rules::Resolve(m_state, m_spectrum);
+                    receiver_rules::Resolve(m_state, m_emissions);
                     return RCV_S_OK;
                 });
 }
@@ -568,7 +569,7 @@ KSTATUS CZRSimulator::ValidateState(__MIDL_IEMIReceiver_0004* state,
                 {
                     if (!state)
                         return RCV_E_BADPARAM;
-                    receiver_rules::Verdict verdict = receiver_rules::Resolve(*state, m_spectrum);
+                    receiver_rules::Verdict verdict = receiver_rules::Resolve(*state, m_emissions);
                     if (parameter)
                         *parameter = verdict.parameter;
                     return verdict.status;
@@ -621,7 +622,7 @@ KSTATUS CZRSimulator::Tune(double start, double stop)
                         return RCV_E_BADPARAM;
                     m_state.dStartFreq = start;
                     m_state.dStopFreq = stop;
-                    receiver_rules::Resolve(m_state, m_spectrum);
+                    receiver_rules::Resolve(m_state, m_emissions);
                     return RCV_S_OK;
                 });
 }
@@ -713,8 +714,8 @@ KSTATUS CZRSimulator::GetSignalAtMarker(__MIDL_IEMIReceiver_0001* signal)
                     if (m_lastTrace && m_lastTrace->bSameSpan(trace))
                         trace = *m_lastTrace;
                     std::vector<double> freqs =
-                        CSpectrum::Frequencies(s.dStartFreq, s.dStopFreq, s.nNumTracePoints,
-                                               static_cast<INTERPOLATION>(s.eSweepStyle));
+                        CEmissionModel::Frequencies(s.dStartFreq, s.dStopFreq, s.nNumTracePoints,
+                                                    static_cast<INTERPOLATION>(s.eSweepStyle));
                     size_t best = 0;
                     for (size_t i = 1; i < freqs.size(); ++i)
                         if (std::fabs(freqs[i] - target) < std::fabs(freqs[best] - target))
@@ -752,53 +753,52 @@ KSTATUS CZRSimulator::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
     CString args = CString::Formatted("%.17g peak=%d qp=%d avg=%d", signal ? signal->dFreq : NOFREQ,
                                       peakState != nullptr, quasiPeakState != nullptr,
                                       averageState != nullptr);
-    KSTATUS status =
-        Call("MeasureSignal", args,
-             [&]
-             {
-                 if (!signal || !bIsFreq(signal->dFreq) ||
-                     (!peakState && !quasiPeakState && !averageState))
-                     return RCV_E_BADPARAM;
-                 // With frequency search the receiver first finds the strongest
-                 // emission within the signal's frequency uncertainty.
-                 double freq = signal->dFreq;
-                 bool search = false;
-                 for (const __MIDL_IEMIReceiver_0004* s : states)
-                     search = search || (s && s->bFreqSearch);
-                 if (search && bHasUncertainty(signal->dFreqUncertainty))
-                     if (const SimulatedEmitter* e = m_spectrum.pStrongestIn(
-                             freq - signal->dFreqUncertainty, freq + signal->dFreqUncertainty))
-                         freq = e->dFreq;
+    KSTATUS status = Call(
+        "MeasureSignal", args,
+        [&]
+        {
+            if (!signal || !bIsFreq(signal->dFreq) ||
+                (!peakState && !quasiPeakState && !averageState))
+                return RCV_E_BADPARAM;
+            // With frequency search the receiver first finds the strongest
+            // emission within the signal's frequency uncertainty.
+            double freq = signal->dFreq;
+            bool search = false;
+            for (const __MIDL_IEMIReceiver_0004* s : states)
+                search = search || (s && s->bFreqSearch);
+            if (search && bHasUncertainty(signal->dFreqUncertainty))
+                if (const SimulatedEmitter* e = m_emissions.pStrongestIn(
+                        freq - signal->dFreqUncertainty, freq + signal->dFreqUncertainty))
+                    freq = e->dFreq;
 
-                 float* fields[3] = {&signal->fPeakAmp, &signal->fQPAmp, &signal->fAvgAmp};
-                 const SimDetector detectors[3] = {SimDetector::Peak, SimDetector::QuasiPeak,
-                                                   SimDetector::Average};
-                 bool first = true;
-                 for (int i = 0; i < 3; ++i)
-                 {
-                     if (!states[i])
-                     {
-                         *fields[i] = NOVAL;
-                         continue;
-                     }
-                     __MIDL_IEMIReceiver_0004 resolved = *states[i];
-                     resolved.dStartFreq = resolved.dStopFreq = freq;
-                     receiver_rules::Resolve(resolved, m_spectrum);
-                     *fields[i] =
-                         static_cast<float>(m_spectrum.dLevelAt(freq, resolved.fRBW, detectors[i]) +
-                                            dCorrectionAt(freq));
-                     if (first)
-                     {
-                         signal->fRBW = resolved.fRBW;
-                         signal->fVBW = resolved.fVBW;
-                         first = false;
-                     }
-                     busySeconds += resolved.fDwellTime > 0.0f ? resolved.fDwellTime
-                                                               : receiver_rules::MIN_SWEEP_TIME;
-                 }
-                 signal->dFreq = freq;
-                 return RCV_S_OK;
-             });
+            float* fields[3] = {&signal->fPeakAmp, &signal->fQPAmp, &signal->fAvgAmp};
+            const SimDetector detectors[3] = {SimDetector::Peak, SimDetector::QuasiPeak,
+                                              SimDetector::Average};
+            bool first = true;
+            for (int i = 0; i < 3; ++i)
+            {
+                if (!states[i])
+                {
+                    *fields[i] = NOVAL;
+                    continue;
+                }
+                __MIDL_IEMIReceiver_0004 resolved = *states[i];
+                resolved.dStartFreq = resolved.dStopFreq = freq;
+                receiver_rules::Resolve(resolved, m_emissions);
+                *fields[i] = static_cast<float>(
+                    m_emissions.dLevelAt(freq, resolved.fRBW, detectors[i]) + dCorrectionAt(freq));
+                if (first)
+                {
+                    signal->fRBW = resolved.fRBW;
+                    signal->fVBW = resolved.fVBW;
+                    first = false;
+                }
+                busySeconds += resolved.fDwellTime > 0.0f ? resolved.fDwellTime
+                                                          : receiver_rules::MIN_SWEEP_TIME;
+            }
+            signal->dFreq = freq;
+            return RCV_S_OK;
+        });
     // The measurement takes its dwell times; the receiver is not locked meanwhile.
     if (status == RCV_S_OK)
         std::this_thread::sleep_for(Scaled(busySeconds));

@@ -1,7 +1,7 @@
 #pragma once
 // CZRSimulator: the simulated EMI receiver, a driver object as the asset
 // server makes it from the "ZR-Simulator" plug-in. It implements IKorbel and
-// the receiver role IEMIReceiver against a deterministic spectrum (CSpectrum:
+// the receiver role IEMIReceiver against a deterministic spectrum (CEmissionModel:
 // noise floor plus the configured emitters), and ISimulatorControl for tests.
 //
 // Instrument state: the current state record (automatic settings resolved by
@@ -22,8 +22,8 @@
 
 #include "drivers/CallControl.h"
 #include "drivers/CompletionThread.h"
+#include "drivers/EmissionModel.h"
 #include "drivers/SimulatorConfig.h"
-#include "drivers/Spectrum.h"
 #include "korbelhost/EMIReceiver.h"
 #include "korbelhost/Korbel.h"
 #include "korbelhost/KorbelObject.h"
@@ -168,7 +168,7 @@ private:
     KSTATUS SetSwitch(const char* operation, int on, std::int32_t& flag);
 
     const CSimulatorConfig m_config;
-    const CSpectrum m_spectrum;
+    const CEmissionModel m_emissions;
     CCallControl m_calls;
 
     std::mutex m_callMutex; // one call at a time; guards m_queueChanges

@@ -1,4 +1,4 @@
-#include "drivers/Spectrum.h"
+#include "drivers/EmissionModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,7 @@ double ToMilliwatts(double dbm)
 }
 } // namespace
 
-CSpectrum::CSpectrum(double noiseDensity, std::vector<SimulatedEmitter> emitters)
+CEmissionModel::CEmissionModel(double noiseDensity, std::vector<SimulatedEmitter> emitters)
     : m_dNoiseDensity(noiseDensity), m_emitters(std::move(emitters))
 {
     std::stable_sort(m_emitters.begin(), m_emitters.end(),
@@ -44,17 +44,17 @@ CSpectrum::CSpectrum(double noiseDensity, std::vector<SimulatedEmitter> emitters
                      { return a.dFreq < b.dFreq; });
 }
 
-double CSpectrum::dNoiseFloor(double rbw) const
+double CEmissionModel::dNoiseFloor(double rbw) const
 {
     return m_dNoiseDensity + 10.0 * std::log10(rbw);
 }
 
-double CSpectrum::dLevelAt(double freq, double rbw, SimDetector detector) const
+double CEmissionModel::dLevelAt(double freq, double rbw, SimDetector detector) const
 {
     return dLevelOver(freq, freq, rbw, detector);
 }
 
-double CSpectrum::dLevelOver(double lo, double hi, double rbw, SimDetector detector) const
+double CEmissionModel::dLevelOver(double lo, double hi, double rbw, SimDetector detector) const
 {
     if (lo > hi)
         std::swap(lo, hi);
@@ -71,8 +71,8 @@ double CSpectrum::dLevelOver(double lo, double hi, double rbw, SimDetector detec
     return 10.0 * std::log10(power);
 }
 
-std::vector<double> CSpectrum::Frequencies(double start, double stop, unsigned int points,
-                                           INTERPOLATION scale)
+std::vector<double> CEmissionModel::Frequencies(double start, double stop, unsigned int points,
+                                                INTERPOLATION scale)
 {
     std::vector<double> freqs(points);
     for (unsigned int i = 0; i < points; ++i)
@@ -80,8 +80,9 @@ std::vector<double> CSpectrum::Frequencies(double start, double stop, unsigned i
     return freqs;
 }
 
-std::vector<float> CSpectrum::Trace(double start, double stop, unsigned int points,
-                                    INTERPOLATION scale, double rbw, SimDetector detector) const
+std::vector<float> CEmissionModel::Trace(double start, double stop, unsigned int points,
+                                         INTERPOLATION scale, double rbw,
+                                         SimDetector detector) const
 {
     std::vector<float> levels(points);
     const std::vector<double> freqs = Frequencies(start, stop, points, scale);
@@ -103,7 +104,7 @@ std::vector<float> CSpectrum::Trace(double start, double stop, unsigned int poin
     return levels;
 }
 
-const SimulatedEmitter* CSpectrum::pStrongestIn(double lo, double hi) const
+const SimulatedEmitter* CEmissionModel::pStrongestIn(double lo, double hi) const
 {
     const SimulatedEmitter* best = nullptr;
     for (const SimulatedEmitter& e : m_emitters)
@@ -112,7 +113,7 @@ const SimulatedEmitter* CSpectrum::pStrongestIn(double lo, double hi) const
     return best;
 }
 
-double CSpectrum::dHighestPeak(double lo, double hi, double rbw) const
+double CEmissionModel::dHighestPeak(double lo, double hi, double rbw) const
 {
     double level = dNoiseFloor(rbw);
     if (const SimulatedEmitter* e = pStrongestIn(lo, hi))

@@ -1,5 +1,5 @@
 #pragma once
-// CSpectrum: the deterministic spectrum of the simulated equipment under
+// CEmissionModel: the deterministic spectrum of the simulated equipment under
 // test as a receiver sees it: a flat noise floor plus a list of emitters,
 // each with its peak, quasi-peak and average level.
 //
@@ -31,10 +31,10 @@ enum class SimDetector
     Average
 };
 
-class CSpectrum
+class CEmissionModel
 {
 public:
-    CSpectrum(double noiseDensity, std::vector<SimulatedEmitter> emitters);
+    CEmissionModel(double noiseDensity, std::vector<SimulatedEmitter> emitters);
 
     // The noise floor in dBm with the resolution bandwidth rbw (Hz).
     double dNoiseFloor(double rbw) const;
