@@ -187,16 +187,18 @@ void CRavlin::Forget(const std::string& owner)
 
 HRESULT CRavlin::ConnectSource(const RavlinCaller& caller, std::shared_ptr<IVrexEventSource> source,
                                const Loc& location, const std::vector<EventEntryPtr>& events,
-                               const std::vector<EventSpec>& specs, std::uint32_t& sourceCookie)
+                               const std::vector<EventSpec>& eventOptions,
+                               std::uint32_t& sourceCookie)
 {
     return Guarded(
         [&]
         {
-            if (!bLocationFits(location) || !bEntriesFit(events) || specs.size() > MAX_EVENTS)
+            if (!bLocationFits(location) || !bEntriesFit(events) ||
+                eventOptions.size() > MAX_EVENTS)
                 return E_INVALIDARG;
             auto entry = std::make_shared<CVrexSourceMapEntry>();
             if (!entry->bInit(std::move(source), RegisteredLocation(caller, location), events,
-                              specs))
+                              eventOptions))
                 return EVS_E_SOURCEINIT;
             std::shared_ptr<CVrexSourceMapEntry> replaced; // freed after the lock
             std::lock_guard lock(m_lock);
@@ -335,12 +337,12 @@ bool CRavlin::bHasRegistrations(const std::string& owner)
 
 HRESULT CRavlin::SetEventSourceInfo(const RavlinCaller& caller, std::uint32_t cookie,
                                     const std::vector<EventEntryPtr>& events,
-                                    const std::vector<EventSpec>& specs)
+                                    const std::vector<EventSpec>& eventOptions)
 {
     return Guarded(
         [&]
         {
-            if (!bEntriesFit(events) || specs.size() > MAX_EVENTS)
+            if (!bEntriesFit(events) || eventOptions.size() > MAX_EVENTS)
                 return E_INVALIDARG;
             auto fresh = std::make_shared<CVrexSourceMapEntry>();
             std::shared_ptr<CVrexSourceMapEntry> replaced; // freed after the lock
@@ -349,7 +351,7 @@ HRESULT CRavlin::SetEventSourceInfo(const RavlinCaller& caller, std::uint32_t co
             if (it == m_sources.end() || it->second.owner != caller.owner)
                 return S_OK;
             const CVrexSourceMapEntry& old = *it->second.entry;
-            if (!fresh->bInit(old.Source(), old.Location(), events, specs))
+            if (!fresh->bInit(old.Source(), old.Location(), events, eventOptions))
                 return EVS_E_SOURCEINIT;
             replaced = std::exchange(it->second.entry, fresh);
             return S_OK;
@@ -544,7 +546,7 @@ HRESULT CRavlin::ListLocations(const Table& table, int& count, std::vector<Loc>&
 
 HRESULT CRavlin::GetEventSourceInfo(std::uint32_t cookie, int& numEvents,
                                     std::vector<EventEntryPtr>& events,
-                                    std::vector<EventSpec>& specs)
+                                    std::vector<EventSpec>& eventOptions)
 {
     return Guarded(
         [&]
@@ -554,10 +556,10 @@ HRESULT CRavlin::GetEventSourceInfo(std::uint32_t cookie, int& numEvents,
             if (it == m_sources.end())
                 return EVS_E_BADSOURCECOOKIE;
             std::vector<EventEntryPtr> foundEvents = it->second.entry->Events();
-            std::vector<EventSpec> foundSpecs = it->second.entry->Specs();
+            std::vector<EventSpec> foundOptions = it->second.entry->Specs();
             numEvents = static_cast<int>(foundEvents.size());
             events = std::move(foundEvents);
-            specs = std::move(foundSpecs);
+            eventOptions = std::move(foundOptions);
             return S_OK;
         });
 }
@@ -583,9 +585,10 @@ HRESULT CRavlin::GetEventSinkInfo(std::uint32_t cookie, int& numInterestedEvents
 
 HRESULT CRavlin::ConnectSource(std::shared_ptr<IVrexEventSource> source, const Loc& location,
                                const std::vector<EventEntryPtr>& events,
-                               const std::vector<EventSpec>& specs, std::uint32_t& sourceCookie)
+                               const std::vector<EventSpec>& eventOptions,
+                               std::uint32_t& sourceCookie)
 {
-    return ConnectSource(RavlinCaller::Local(), std::move(source), location, events, specs,
+    return ConnectSource(RavlinCaller::Local(), std::move(source), location, events, eventOptions,
                          sourceCookie);
 }
 
@@ -620,9 +623,9 @@ HRESULT CRavlin::DisconnectSink(std::uint32_t sinkCookie)
 }
 
 HRESULT CRavlin::SetEventSourceInfo(std::uint32_t cookie, const std::vector<EventEntryPtr>& events,
-                                    const std::vector<EventSpec>& specs)
+                                    const std::vector<EventSpec>& eventOptions)
 {
-    return SetEventSourceInfo(RavlinCaller::Local(), cookie, events, specs);
+    return SetEventSourceInfo(RavlinCaller::Local(), cookie, events, eventOptions);
 }
 
 HRESULT CRavlin::SetEventSinkInfo(std::uint32_t cookie,

@@ -98,7 +98,7 @@ public:
     // IRavlin, the changing calls as the local owner.
     HRESULT ConnectSource(std::shared_ptr<IVrexEventSource> source, const Loc& location,
                           const std::vector<EventEntryPtr>& events,
-                          const std::vector<EventSpec>& specs,
+                          const std::vector<EventSpec>& eventOptions,
                           std::uint32_t& sourceCookie) override;
     HRESULT ConnectSink(std::shared_ptr<IVrexUnknown> sink, const Loc& location,
                         const std::vector<EventEntryPtr>& interestedEvents,
@@ -117,11 +117,11 @@ public:
                                   std::vector<std::uint32_t>& cookies) override;
     HRESULT GetEventSourceInfo(std::uint32_t cookie, int& numEvents,
                                std::vector<EventEntryPtr>& events,
-                               std::vector<EventSpec>& specs) override;
+                               std::vector<EventSpec>& eventOptions) override;
     HRESULT GetEventSinkInfo(std::uint32_t cookie, int& numInterestedEvents,
                              std::vector<EventEntryPtr>& interestedEvents) override;
     HRESULT SetEventSourceInfo(std::uint32_t cookie, const std::vector<EventEntryPtr>& events,
-                               const std::vector<EventSpec>& specs) override;
+                               const std::vector<EventSpec>& eventOptions) override;
     HRESULT SetEventSinkInfo(std::uint32_t cookie,
                              const std::vector<EventEntryPtr>& interestedEvents) override;
     HRESULT ChangeMySourceEventLevel(std::uint32_t sinkCookie, std::int16_t levelVector) override;
@@ -129,7 +129,7 @@ public:
     // The changing calls for a given caller.
     HRESULT ConnectSource(const RavlinCaller& caller, std::shared_ptr<IVrexEventSource> source,
                           const Loc& location, const std::vector<EventEntryPtr>& events,
-                          const std::vector<EventSpec>& specs, std::uint32_t& sourceCookie);
+                          const std::vector<EventSpec>& eventOptions, std::uint32_t& sourceCookie);
     // bServedByOwner: the caller delivers the events it sends to this sink
     // itself, so the server sends it none of them.
     HRESULT ConnectSink(const RavlinCaller& caller, std::shared_ptr<IVrexUnknown> sink,
@@ -143,7 +143,7 @@ public:
                         FileTime timeStamp, std::uint32_t sourceCookie);
     HRESULT SetEventSourceInfo(const RavlinCaller& caller, std::uint32_t cookie,
                                const std::vector<EventEntryPtr>& events,
-                               const std::vector<EventSpec>& specs);
+                               const std::vector<EventSpec>& eventOptions);
     HRESULT SetEventSinkInfo(const RavlinCaller& caller, std::uint32_t cookie,
                              const std::vector<EventEntryPtr>& interestedEvents);
     HRESULT ChangeMySourceEventLevel(const RavlinCaller& caller, std::uint32_t sinkCookie,

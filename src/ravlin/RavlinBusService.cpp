@@ -132,7 +132,8 @@ void CRavlinBusService::Finished(const std::string& client)
 
 std::tuple<std::uint32_t, std::uint32_t> CRavlinBusService::ConnectSource(
     const sdbus::ObjectPath& callback, const std::uint32_t& callbackKinds, const BusLoc& location,
-    const Blobs& events, const std::vector<BusSpec>& eventSpecs, const std::uint32_t& sourceCookie)
+    const Blobs& events, const std::vector<BusEventOptions>& eventOptions,
+    const std::uint32_t& sourceCookie)
 {
     const Entered entered(*this);
     const std::optional<RavlinCaller> caller = CallerWithProcessId();
@@ -140,13 +141,13 @@ std::tuple<std::uint32_t, std::uint32_t> CRavlinBusService::ConnectSource(
         return {E_FAIL, sourceCookie};
     std::vector<EventEntryPtr> entries;
     if (!bFromBlobs(events, CRavlin::MAX_EVENTS, entries) ||
-        eventSpecs.size() > CRavlin::MAX_EVENTS)
+        eventOptions.size() > CRavlin::MAX_EVENTS)
         return {E_INVALIDARG, sourceCookie};
     std::uint32_t cookie = sourceCookie;
     const HRESULT hr = m_ravlin.ConnectSource(
         *caller,
         bus_event_callbacks::MakeSource(m_connection, caller->owner, callback, callbackKinds),
-        FromBus(location), entries, FromBus(eventSpecs), cookie);
+        FromBus(location), entries, FromBus(eventOptions), cookie);
     return {hr, cookie};
 }
 
@@ -197,16 +198,16 @@ void CRavlinBusService::DisconnectSink(sdbus::Result<std::uint32_t>&& result,
         [&answer] { Answer(*answer, EVS_E_THREAD); });
 }
 
-std::uint32_t CRavlinBusService::SetEventSourceInfo(const std::uint32_t& cookie,
-                                                    const Blobs& events,
-                                                    const std::vector<BusSpec>& eventSpecs)
+std::uint32_t
+CRavlinBusService::SetEventSourceInfo(const std::uint32_t& cookie, const Blobs& events,
+                                      const std::vector<BusEventOptions>& eventOptions)
 {
     const Entered entered(*this);
     std::vector<EventEntryPtr> entries;
     if (!bFromBlobs(events, CRavlin::MAX_EVENTS, entries) ||
-        eventSpecs.size() > CRavlin::MAX_EVENTS)
+        eventOptions.size() > CRavlin::MAX_EVENTS)
         return E_INVALIDARG;
-    return m_ravlin.SetEventSourceInfo(Caller(), cookie, entries, FromBus(eventSpecs));
+    return m_ravlin.SetEventSourceInfo(Caller(), cookie, entries, FromBus(eventOptions));
 }
 
 std::uint32_t CRavlinBusService::SetEventSinkInfo(const std::uint32_t& cookie,
@@ -295,17 +296,17 @@ CRavlinBusService::List(Listing listing)
     return {hr, ToBus(locations), cookies};
 }
 
-std::tuple<std::uint32_t, CRavlinBusService::Blobs, std::vector<CRavlinBusService::BusSpec>>
+std::tuple<std::uint32_t, CRavlinBusService::Blobs, std::vector<CRavlinBusService::BusEventOptions>>
 CRavlinBusService::GetEventSourceInfo(const std::uint32_t& cookie)
 {
     const Entered entered(*this);
     int count = 0;
     std::vector<EventEntryPtr> events;
-    std::vector<EventSpec> specs;
-    const HRESULT hr = m_ravlin.GetEventSourceInfo(cookie, count, events, specs);
+    std::vector<EventSpec> eventOptions;
+    const HRESULT hr = m_ravlin.GetEventSourceInfo(cookie, count, events, eventOptions);
     Blobs blobs;
     bToBlobs(events, blobs);
-    return {hr, blobs, ToBus(specs)};
+    return {hr, blobs, ToBus(eventOptions)};
 }
 
 std::tuple<std::uint32_t, bool, CRavlinBusService::Blobs>

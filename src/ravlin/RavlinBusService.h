@@ -47,7 +47,7 @@ public:
 
 private:
     using BusLoc = sdbus::Struct<std::string, std::uint32_t, std::string, std::string, std::string>;
-    using BusSpec = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t>;
+    using BusEventOptions = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t>;
     using Blobs = std::vector<std::vector<std::uint8_t>>;
 
     // A call's pass through the gate that Close shuts.
@@ -63,7 +63,7 @@ private:
     std::tuple<std::uint32_t, std::uint32_t>
     ConnectSource(const sdbus::ObjectPath& callback, const std::uint32_t& callbackKinds,
                   const BusLoc& location, const Blobs& events,
-                  const std::vector<BusSpec>& eventSpecs,
+                  const std::vector<BusEventOptions>& eventOptions,
                   const std::uint32_t& sourceCookie) override;
     void ConnectSink(sdbus::Result<std::uint32_t, std::uint32_t>&& result,
                      sdbus::ObjectPath callback, std::uint32_t callbackKinds, BusLoc location,
@@ -84,11 +84,11 @@ private:
     GetEventSourceLocations() override;
     std::tuple<std::uint32_t, std::vector<BusLoc>, std::vector<std::uint32_t>>
     GetEventSinkLocations() override;
-    std::tuple<std::uint32_t, Blobs, std::vector<BusSpec>>
+    std::tuple<std::uint32_t, Blobs, std::vector<BusEventOptions>>
     GetEventSourceInfo(const std::uint32_t& cookie) override;
     std::tuple<std::uint32_t, bool, Blobs> GetEventSinkInfo(const std::uint32_t& cookie) override;
     std::uint32_t SetEventSourceInfo(const std::uint32_t& cookie, const Blobs& events,
-                                     const std::vector<BusSpec>& eventSpecs) override;
+                                     const std::vector<BusEventOptions>& eventOptions) override;
     std::uint32_t SetEventSinkInfo(const std::uint32_t& cookie,
                                    const Blobs& interestedEvents) override;
     std::uint32_t ChangeMySourceEventLevel(const std::uint32_t& sinkCookie,

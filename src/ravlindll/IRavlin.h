@@ -33,7 +33,7 @@ public:
     // it under the same cookie; otherwise the cookie receives a new one.
     virtual HRESULT ConnectSource(std::shared_ptr<IVrexEventSource> source, const Loc& location,
                                   const std::vector<EventEntryPtr>& events,
-                                  const std::vector<EventSpec>& specs,
+                                  const std::vector<EventSpec>& eventOptions,
                                   std::uint32_t& sourceCookie) = 0;
     // Registers a sink, which implements IVrexEventSinkEC or IVrexEventSink,
     // wanting the given events (none: every event); cookies as for sources.
@@ -69,14 +69,14 @@ public:
                                           std::vector<std::uint32_t>& cookies) = 0;
     virtual HRESULT GetEventSourceInfo(std::uint32_t cookie, int& numEvents,
                                        std::vector<EventEntryPtr>& events,
-                                       std::vector<EventSpec>& specs) = 0;
+                                       std::vector<EventSpec>& eventOptions) = 0;
     // An unknown cookie: S_OK, the outputs unchanged.
     virtual HRESULT GetEventSinkInfo(std::uint32_t cookie, int& numInterestedEvents,
                                      std::vector<EventEntryPtr>& interestedEvents) = 0;
     // An unknown cookie: S_OK, nothing changed.
     virtual HRESULT SetEventSourceInfo(std::uint32_t cookie,
                                        const std::vector<EventEntryPtr>& events,
-                                       const std::vector<EventSpec>& specs) = 0;
+                                       const std::vector<EventSpec>& eventOptions) = 0;
     // An unknown cookie: S_OK, nothing changed. The sink's thread applies the
     // new list from the next event it takes.
     virtual HRESULT SetEventSinkInfo(std::uint32_t cookie,

@@ -16,15 +16,16 @@ Loc FromBus(const BusLoc& location)
             location.get<4>()};
 }
 
-BusSpec ToBus(const EventSpec& spec)
+BusEventOptions ToBus(const EventSpec& options)
 {
-    return BusSpec(static_cast<std::int32_t>(spec.lat), spec.bOrdered, spec.bLogged);
+    return BusEventOptions(static_cast<std::int32_t>(options.lat), options.bOrdered,
+                           options.bLogged);
 }
 
-EventSpec FromBus(const BusSpec& spec)
+EventSpec FromBus(const BusEventOptions& options)
 {
     // The latency is stored and returned, never acted on: any value passes.
-    return {static_cast<EventLatency>(spec.get<0>()), spec.get<1>(), spec.get<2>()};
+    return {static_cast<EventLatency>(options.get<0>()), options.get<1>(), options.get<2>()};
 }
 
 template <class To, class From> std::vector<To> Converted(const std::vector<From>& items)
@@ -55,14 +56,14 @@ std::vector<Loc> FromBus(const std::vector<BusLoc>& locations)
     return ConvertedBack<Loc>(locations);
 }
 
-std::vector<BusSpec> ToBus(const std::vector<EventSpec>& specs)
+std::vector<BusEventOptions> ToBus(const std::vector<EventSpec>& eventOptions)
 {
-    return Converted<BusSpec>(specs);
+    return Converted<BusEventOptions>(eventOptions);
 }
 
-std::vector<EventSpec> FromBus(const std::vector<BusSpec>& specs)
+std::vector<EventSpec> FromBus(const std::vector<BusEventOptions>& eventOptions)
 {
-    return ConvertedBack<EventSpec>(specs);
+    return ConvertedBack<EventSpec>(eventOptions);
 }
 
 bool bToBlobs(const std::vector<EventEntryPtr>& entries, std::vector<Blob>& blobs)

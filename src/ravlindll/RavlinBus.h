@@ -40,18 +40,18 @@ inline constexpr std::chrono::seconds CALLBACK_TIMEOUT{5};
 inline constexpr std::uint32_t SINK_AWAIT = 64;
 
 using BusLoc = sdbus::Struct<std::string, std::uint32_t, std::string, std::string, std::string>;
-using BusSpec = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t>;
+using BusEventOptions = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t>;
 using BusCode = sdbus::Struct<std::uint32_t, std::uint32_t>;
 using Blob = std::vector<std::uint8_t>;
 
 BusLoc ToBus(const Loc& location);
 Loc FromBus(const BusLoc& location);
-BusSpec ToBus(const EventSpec& spec);
-EventSpec FromBus(const BusSpec& spec);
+BusEventOptions ToBus(const EventSpec& options);
+EventSpec FromBus(const BusEventOptions& options);
 std::vector<BusLoc> ToBus(const std::vector<Loc>& locations);
 std::vector<Loc> FromBus(const std::vector<BusLoc>& locations);
-std::vector<BusSpec> ToBus(const std::vector<EventSpec>& specs);
-std::vector<EventSpec> FromBus(const std::vector<BusSpec>& specs);
+std::vector<BusEventOptions> ToBus(const std::vector<EventSpec>& eventOptions);
+std::vector<EventSpec> FromBus(const std::vector<BusEventOptions>& eventOptions);
 
 // The blobs of the entries; false when an entry is null.
 bool bToBlobs(const std::vector<EventEntryPtr>& entries, std::vector<Blob>& blobs);

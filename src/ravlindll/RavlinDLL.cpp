@@ -75,16 +75,17 @@ Loc CRavlinDLL::Here(const Loc& location)
 
 HRESULT CRavlinDLL::ConnectSource(std::shared_ptr<IVrexEventSource> source, const Loc& location,
                                   const std::vector<EventEntryPtr>& events,
-                                  const std::vector<EventSpec>& specs, std::uint32_t& sourceCookie)
+                                  const std::vector<EventSpec>& eventOptions,
+                                  std::uint32_t& sourceCookie)
 {
     const Loc here = Here(location);
-    const HRESULT hr = m_server->ConnectSource(source, here, events, specs, sourceCookie);
+    const HRESULT hr = m_server->ConnectSource(source, here, events, eventOptions, sourceCookie);
     if (hr != S_OK)
         return hr; // only what the server registered is mirrored here
     try
     {
         auto entry = std::make_shared<CVrexSourceMapEntry>();
-        if (!entry->bInit(std::move(source), here, events, specs))
+        if (!entry->bInit(std::move(source), here, events, eventOptions))
             return EVS_E_SOURCEINIT;
         std::shared_ptr<CVrexSourceMapEntry> replaced; // freed after the lock
         std::lock_guard lock(m_lock);
@@ -309,9 +310,9 @@ HRESULT CRavlinDLL::GetEventSinkLocations(int& numSinks, std::vector<Loc>& locat
 
 HRESULT CRavlinDLL::GetEventSourceInfo(std::uint32_t cookie, int& numEvents,
                                        std::vector<EventEntryPtr>& events,
-                                       std::vector<EventSpec>& specs)
+                                       std::vector<EventSpec>& eventOptions)
 {
-    return m_server->GetEventSourceInfo(cookie, numEvents, events, specs);
+    return m_server->GetEventSourceInfo(cookie, numEvents, events, eventOptions);
 }
 
 HRESULT CRavlinDLL::GetEventSinkInfo(std::uint32_t cookie, int& numInterestedEvents,
@@ -322,9 +323,9 @@ HRESULT CRavlinDLL::GetEventSinkInfo(std::uint32_t cookie, int& numInterestedEve
 
 HRESULT CRavlinDLL::SetEventSourceInfo(std::uint32_t cookie,
                                        const std::vector<EventEntryPtr>& events,
-                                       const std::vector<EventSpec>& specs)
+                                       const std::vector<EventSpec>& eventOptions)
 {
-    return m_server->SetEventSourceInfo(cookie, events, specs);
+    return m_server->SetEventSourceInfo(cookie, events, eventOptions);
 }
 
 HRESULT CRavlinDLL::SetEventSinkInfo(std::uint32_t cookie,

@@ -76,7 +76,7 @@ public:
 
     HRESULT ConnectSource(std::shared_ptr<IVrexEventSource> source, const Loc& location,
                           const std::vector<EventEntryPtr>& events,
-                          const std::vector<EventSpec>& specs,
+                          const std::vector<EventSpec>& eventOptions,
                           std::uint32_t& sourceCookie) override;
     // A sink must implement IVrexEventSinkEC or IVrexEventSink, else
     // EVS_E_SINKINTERFACE and nothing is registered.
@@ -98,11 +98,11 @@ public:
                                   std::vector<std::uint32_t>& cookies) override;
     HRESULT GetEventSourceInfo(std::uint32_t cookie, int& numEvents,
                                std::vector<EventEntryPtr>& events,
-                               std::vector<EventSpec>& specs) override;
+                               std::vector<EventSpec>& eventOptions) override;
     HRESULT GetEventSinkInfo(std::uint32_t cookie, int& numInterestedEvents,
                              std::vector<EventEntryPtr>& interestedEvents) override;
     HRESULT SetEventSourceInfo(std::uint32_t cookie, const std::vector<EventEntryPtr>& events,
-                               const std::vector<EventSpec>& specs) override;
+                               const std::vector<EventSpec>& eventOptions) override;
     HRESULT SetEventSinkInfo(std::uint32_t cookie,
                              const std::vector<EventEntryPtr>& interestedEvents) override;
     HRESULT ChangeMySourceEventLevel(std::uint32_t sinkCookie, std::int16_t levelVector) override;

@@ -124,7 +124,7 @@ void CRavlinProxy::Retire(ExportedSink sink)
 
 HRESULT CRavlinProxy::ConnectSource(std::shared_ptr<IVrexEventSource> source, const Loc& location,
                                     const std::vector<EventEntryPtr>& events,
-                                    const std::vector<EventSpec>& specs,
+                                    const std::vector<EventSpec>& eventOptions,
                                     std::uint32_t& sourceCookie)
 {
     std::unique_ptr<CSourceCallbackObject> object; // unexported after the lock when not kept
@@ -143,8 +143,9 @@ HRESULT CRavlinProxy::ConnectSource(std::shared_ptr<IVrexEventSource> source, co
                 object = std::make_unique<CSourceCallbackObject>(*m_connection, path, ServerName(),
                                                                  std::move(source), m_calls);
             }
-            const auto [result, cookie] = m_server->ConnectSource(
-                sdbus::ObjectPath(path), kinds, ToBus(location), blobs, ToBus(specs), sourceCookie);
+            const auto [result, cookie] =
+                m_server->ConnectSource(sdbus::ObjectPath(path), kinds, ToBus(location), blobs,
+                                        ToBus(eventOptions), sourceCookie);
             sourceCookie = cookie;
             return static_cast<HRESULT>(result);
         });
@@ -348,7 +349,7 @@ HRESULT CRavlinProxy::GetEventSinkLocations(int& numSinks, std::vector<Loc>& loc
 
 HRESULT CRavlinProxy::GetEventSourceInfo(std::uint32_t cookie, int& numEvents,
                                          std::vector<EventEntryPtr>& events,
-                                         std::vector<EventSpec>& specs)
+                                         std::vector<EventSpec>& eventOptions)
 {
     return OverTheBus(
         [&]
@@ -361,7 +362,7 @@ HRESULT CRavlinProxy::GetEventSourceInfo(std::uint32_t cookie, int& numEvents,
                 return EVS_E_CREATEEVENT;
             numEvents = static_cast<int>(read.size());
             events = std::move(read);
-            specs = FromBus(found);
+            eventOptions = FromBus(found);
             return S_OK;
         });
 }
@@ -386,7 +387,7 @@ HRESULT CRavlinProxy::GetEventSinkInfo(std::uint32_t cookie, int& numInterestedE
 
 HRESULT CRavlinProxy::SetEventSourceInfo(std::uint32_t cookie,
                                          const std::vector<EventEntryPtr>& events,
-                                         const std::vector<EventSpec>& specs)
+                                         const std::vector<EventSpec>& eventOptions)
 {
     return OverTheBus(
         [&]
@@ -394,7 +395,8 @@ HRESULT CRavlinProxy::SetEventSourceInfo(std::uint32_t cookie,
             std::vector<Blob> blobs;
             if (!bToBlobs(events, blobs))
                 return E_INVALIDARG;
-            return static_cast<HRESULT>(m_server->SetEventSourceInfo(cookie, blobs, ToBus(specs)));
+            return static_cast<HRESULT>(
+                m_server->SetEventSourceInfo(cookie, blobs, ToBus(eventOptions)));
         });
 }
 

@@ -6,9 +6,10 @@
 #include <new>
 
 bool CVrexSourceMapEntry::bInit(std::shared_ptr<IVrexEventSource> source, const Loc& location,
-                                std::vector<EventEntryPtr> events, std::vector<EventSpec> specs)
+                                std::vector<EventEntryPtr> events,
+                                std::vector<EventSpec> eventOptions)
 {
-    if (events.size() != specs.size() ||
+    if (events.size() != eventOptions.size() ||
         std::any_of(events.begin(), events.end(), [](const auto& e) { return !e; }))
         return false;
     try
@@ -21,7 +22,7 @@ bool CVrexSourceMapEntry::bInit(std::shared_ptr<IVrexEventSource> source, const 
     }
     m_source = std::move(source);
     m_events = std::move(events);
-    m_specs = std::move(specs);
+    m_eventOptions = std::move(eventOptions);
     return true;
 }
 
@@ -33,7 +34,7 @@ bool CVrexSourceMapEntry::bIsLogged(const VrexEventEntry& event) const
         if (event_match::bCodeMatches(registered.GetEventCode(), event.GetEventCode()) &&
             (registered.GetDescription().empty() ||
              registered.GetDescription() == event.GetDescription()))
-            return m_specs[i].bLogged != 0;
+            return m_eventOptions[i].bLogged != 0;
     }
     return (event.GetEventType() & 0x10000000u) == 0;
 }

@@ -22,7 +22,7 @@ public:
     // Fills the entry; false (the entry left empty) when the lists differ in
     // length, an entry is null or memory runs out.
     bool bInit(std::shared_ptr<IVrexEventSource> source, const Loc& location,
-               std::vector<EventEntryPtr> events, std::vector<EventSpec> specs);
+               std::vector<EventEntryPtr> events, std::vector<EventSpec> eventOptions);
 
     // The first registered event whose code matches the event's and whose
     // description is empty or equal to the event's decides by its bLogged
@@ -33,11 +33,11 @@ public:
     const std::shared_ptr<IVrexEventSource>& Source() const { return m_source; }
     const Loc& Location() const { return m_location; }
     const std::vector<EventEntryPtr>& Events() const { return m_events; }
-    const std::vector<EventSpec>& Specs() const { return m_specs; }
+    const std::vector<EventSpec>& Specs() const { return m_eventOptions; }
 
 private:
     std::shared_ptr<IVrexEventSource> m_source;
     Loc m_location;
     std::vector<EventEntryPtr> m_events;
-    std::vector<EventSpec> m_specs;
+    std::vector<EventSpec> m_eventOptions;
 };

@@ -85,11 +85,11 @@ protected:
     }
 
     std::uint32_t Source(Loc location = SOURCE_AT, std::vector<EventEntryPtr> events = {},
-                         std::vector<EventSpec> specs = {},
+                         std::vector<EventSpec> eventOptions = {},
                          std::shared_ptr<IVrexEventSource> callback = nullptr)
     {
         std::uint32_t cookie = 0;
-        EXPECT_EQ(m_server->ConnectSource(callback, location, events, specs, cookie), S_OK);
+        EXPECT_EQ(m_server->ConnectSource(callback, location, events, eventOptions, cookie), S_OK);
         return cookie;
     }
 
@@ -272,16 +272,17 @@ TEST_F(RavlinTest, UnknownCookiesInTheInfoCallsChangeNothing)
 
     int count = -7;
     std::vector<EventEntryPtr> entries{Entry(FromResult(9))};
-    std::vector<EventSpec> specs;
+    std::vector<EventSpec> eventOptions;
     EXPECT_EQ(m_server->GetEventSinkInfo(999, count, entries), S_OK);
     EXPECT_EQ(count, -7);
     EXPECT_EQ(entries.size(), 1u);
-    EXPECT_EQ(m_server->GetEventSourceInfo(999, count, entries, specs), EVS_E_BADSOURCECOOKIE);
+    EXPECT_EQ(m_server->GetEventSourceInfo(999, count, entries, eventOptions),
+              EVS_E_BADSOURCECOOKIE);
     EXPECT_EQ(m_server->SetEventSourceInfo(999, {}, {}), S_OK);
     EXPECT_EQ(m_server->SetEventSinkInfo(999, {}), S_OK);
-    EXPECT_EQ(m_server->GetEventSourceInfo(source, count, entries, specs), S_OK);
+    EXPECT_EQ(m_server->GetEventSourceInfo(source, count, entries, eventOptions), S_OK);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(specs, (std::vector<EventSpec>{{LATH, 1, 0}}));
+    EXPECT_EQ(eventOptions, (std::vector<EventSpec>{{LATH, 1, 0}}));
 
     // A new list applies from the next event the sink's thread takes.
     ASSERT_EQ(m_server->SendEvent(2, "2", T0, source), S_OK);
@@ -370,8 +371,9 @@ TEST_F(RavlinTest, ASecondOwnerCannotChangeTheFirstOnesRegistrations)
     EXPECT_EQ(m_server->ChangeMySourceEventLevel(second, sinkCookie, 3), EVS_E_BADSINKCOOKIE);
 
     std::vector<EventEntryPtr> events;
-    std::vector<EventSpec> specs;
-    ASSERT_EQ(m_server->GetEventSourceInfo(source, count, events, specs), S_OK); // reads are open
+    std::vector<EventSpec> eventOptions;
+    ASSERT_EQ(m_server->GetEventSourceInfo(source, count, events, eventOptions),
+              S_OK); // reads are open
     EXPECT_EQ(count, 0);
     ASSERT_EQ(m_server->GetEventSinkInfo(sinkCookie, count, events), S_OK);
     EXPECT_EQ(count, 0);

@@ -82,20 +82,21 @@ TEST_F(RavlinProxyTest, RecordsEntriesAndResultsTravelBothWays)
     const Loc at{"bench", 7, "Main", "Graph", "Main/Graph"};
     const std::vector<EventEntryPtr> events = {Entry({0x80000001, 0}, "", at),
                                                Entry({0xA0000002, 2}, "quiet", at)};
-    const std::vector<EventSpec> specs = {{LATH, 1, 1}, {static_cast<EventLatency>(99), 0, 0}};
+    const std::vector<EventSpec> eventOptions = {{LATH, 1, 1},
+                                                 {static_cast<EventLatency>(99), 0, 0}};
     auto journal = std::make_shared<LevelJournal>();
     auto source = std::make_shared<RecordingSource>(journal, 1);
     std::uint32_t cookie = 0;
-    ASSERT_EQ(client->ConnectSource(source, at, events, specs, cookie), S_OK);
+    ASSERT_EQ(client->ConnectSource(source, at, events, eventOptions, cookie), S_OK);
 
     int count = 0;
     std::vector<EventEntryPtr> gotEvents;
-    std::vector<EventSpec> gotSpecs;
-    ASSERT_EQ(client->GetEventSourceInfo(cookie, count, gotEvents, gotSpecs), S_OK);
+    std::vector<EventSpec> gotOptions;
+    ASSERT_EQ(client->GetEventSourceInfo(cookie, count, gotEvents, gotOptions), S_OK);
     ASSERT_EQ(count, 2);
-    EXPECT_EQ(gotSpecs, specs);
+    EXPECT_EQ(gotOptions, eventOptions);
     EXPECT_EQ(gotEvents[1]->GetPersistentObject(), events[1]->GetPersistentObject());
-    EXPECT_EQ(client->GetEventSourceInfo(cookie + 100, count, gotEvents, gotSpecs),
+    EXPECT_EQ(client->GetEventSourceInfo(cookie + 100, count, gotEvents, gotOptions),
               EVS_E_BADSOURCECOOKIE);
 
     auto entrySink = std::make_shared<EntrySink>();
