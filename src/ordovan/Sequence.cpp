@@ -422,7 +422,7 @@ void CSequence::RunSequence()
         outcome = FAILED;
         failure = e.Clone();
     }
-    catch (...) // any other failure ends the run as an error, without a box
+    catch (...) // any other failure: reported below as an aborted run (status and 35067 with 1)
     {
         outcome = FAILED;
     }
