@@ -4,7 +4,7 @@
 // name labels, a peak and an average marker, and three title lines, all
 // written through CGraph as the trace graph view writes its graphs.
 
-#include "graphkit/Graph.h"
+#include "vistal/ui/Graph.h"
 #include "lexicon/Lexicon.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "graphkit/Graph.h"
+#include "vistal/ui/Graph.h"
 
 #include "lexicon/Lexicon.h"
 #include "widgery/ui/WindowStyles.h"
