@@ -63,7 +63,11 @@ public:
     WORD wGetClassID() const override { return CLASS_ID; }
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
-    bool bReportable() const { return true; }
+    bool bReportable() const override { return true; }
+    // The settings as rich text (RTF) for the test report: the process's
+    // lines, then its default band indented one level deeper. level is the
+    // nesting depth in the report (half an inch of indent a level).
+    CString sGetReport(int level) const override;
 
     // Each setter marks the process dirty only when the value changes.
     void SetSweepStyle(INTERPOLATION style);
@@ -130,6 +134,11 @@ protected:
     void Sweeping();
 
 private:
+    // The report of the default band at level.
+    CString sReportSubTrees(int level) const;
+    // The band's name in bold (when it has one) and its lines.
+    static CString sReportBand(const CBand& band, int level);
+
     void Init(bool basePart);
     void CopySettings(const CCompositeSweepProcess& other);
     // The checks of MeasureBand before the receiver is touched; the path.

@@ -1,0 +1,58 @@
+#include "support/ReportLines.h"
+
+#include "platform/ResourceStrings.h"
+#include "richtext/RichText.h"
+#include "toolwell/AppAccess.h"
+#include "units/NoValueMarks.h"
+#include "units/Units.h"
+
+namespace
+{
+constexpr unsigned int IDS_YES = 1480;
+constexpr unsigned int IDS_NO = 1481;
+constexpr unsigned int IDS_AUTO = 1090;
+constexpr unsigned int IDS_UNSPECIFIED = 933;
+
+// The program's text numbered id; empty when there is none.
+CString Text(unsigned int id)
+{
+    return resource_strings::Load(id).value_or(CString());
+}
+} // namespace
+
+namespace report_lines
+{
+void PutLine(CRichText& text, unsigned int labelId, const CString& value)
+{
+    text.AppendText(Text(labelId) + ": " + value);
+    text.PutReturn(1);
+}
+
+CString sYesNo(bool yes)
+{
+    return Text(yes ? IDS_YES : IDS_NO);
+}
+
+CString sAutoOr(bool automatic, const CString& value)
+{
+    return automatic ? Text(IDS_AUTO) : value;
+}
+
+CString sValueUnit(double value, unsigned int unitId)
+{
+    return CString::Formatted("%f", value) + " " + Text(unitId);
+}
+
+CString sFrequency(double hz)
+{
+    if (hz == NOFREQ)
+        return Text(IDS_UNSPECIFIED);
+    const auto unit = static_cast<FREQUNITS>(eGetAppFreqUnit());
+    return sValueUnit(UnitsConvertFreq(hz, FREQ_HZ, unit), unit);
+}
+
+float fIndent(int level)
+{
+    return static_cast<float>(level) / 2.0f;
+}
+} // namespace report_lines
