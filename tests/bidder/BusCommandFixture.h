@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <string>
 
 class BusCommandFixture : public ::testing::Test
 {
@@ -46,15 +46,6 @@ protected:
     {
         CProfileStore profile(VISA_PROFILE_KEY);
         ASSERT_TRUE(profile.WriteProfileString(VISA_GPIB_SECTION, resource, endpoint.c_str()));
-    }
-
-    // The ids of the boxes shown, in order.
-    std::vector<unsigned int> ShownIds() const
-    {
-        std::vector<unsigned int> ids;
-        for (const CRecordingUserMessages::Shown& box : m_messages.GetShown())
-            ids.push_back(box.request.nId);
-        return ids;
     }
 
     ConfigHome m_config;

@@ -221,7 +221,7 @@ TEST_P(CommandRun, SendsTheCommandOrTellsWhy)
     process.Start();
 
     EXPECT_EQ(m_instrument.Take(), c.bytes);
-    EXPECT_EQ(ShownIds(), c.shown);
+    EXPECT_EQ(m_messages.GetIds(), c.shown);
     // Start ends closed, with the library it loaded unloaded again.
     EXPECT_FALSE(CVisaLibrary::Get().bIsLoaded());
 }

@@ -38,6 +38,15 @@ std::vector<CString> CRecordingUserMessages::GetTexts() const
     return texts;
 }
 
+std::vector<unsigned int> CRecordingUserMessages::GetIds() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<unsigned int> ids;
+    for (const auto& shown : m_shown)
+        ids.push_back(shown.request.nId);
+    return ids;
+}
+
 int CRecordingUserMessages::nMessageBox(const CMessageBoxRequest& request)
 {
     std::lock_guard lock(m_mutex);

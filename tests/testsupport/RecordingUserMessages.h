@@ -31,6 +31,8 @@ public:
     std::vector<Shown> GetShown() const;
     // The texts shown, in order.
     std::vector<CString> GetTexts() const;
+    // The string ids of the boxes shown, in order (0 for a box without one).
+    std::vector<unsigned int> GetIds() const;
 
     int nMessageBox(const CMessageBoxRequest& request) override;
     bool bErrorDialog(QWidget* pParent, const CString& text) override;
