@@ -2,6 +2,7 @@
 
 #include "platform/ResourceStrings.h"
 #include "richtext/RichText.h"
+#include "support/ReportLines.h"
 #include "toolwell/MessageFunctions.h"
 
 IMPLEMENT_DYNCREATE(CPromptProcess, CProcess)
@@ -67,7 +68,7 @@ void CPromptProcess::Start()
 CString CPromptProcess::sGetReport(int level) const
 {
     CRichText report;
-    report.PutIndentation(static_cast<float>(level) / 2.0f);
+    report.PutIndentation(report_lines::fIndent(level));
     report.AppendText(resource_strings::Load(IDS_PROMPT_MESSAGE).value_or(CString()) + ": ");
     report.PutReturn();
     report.AppendText(m_strMessage);
