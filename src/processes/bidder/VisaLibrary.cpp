@@ -51,18 +51,20 @@ bool CVisaLibrary::bLoad(const CString& fileName)
 {
     if (m_handle && m_sFileName == fileName)
         return true;
-    const CString systemPath = sGetConfiguredPath(SYSTEM_LIBRARY);
-    if (!systemPath.IsEmpty() && bLoadPath(systemPath, systemPath))
-        return true;
-    const CString vendorPath = sGetConfiguredPath(fileName);
-    return !vendorPath.IsEmpty() && bLoadPath(vendorPath, fileName);
-}
-
-bool CVisaLibrary::bLoadPath(const CString& path, const CString& loadedName)
-{
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A configured "visa32.dll" that loads is the library, whatever the bus
+    // type asked for; only when it does not load is the bus type's own tried.
+    const auto open = [](const CString& path)
+    { return path.IsEmpty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); };
+    CString loadedName = sGetConfiguredPath(SYSTEM_LIBRARY);
+    void* handle = open(loadedName);
+    if (!handle)
+    {
+        handle = open(sGetConfiguredPath(fileName));
+        loadedName = fileName;
+    }
     if (!handle)
         return false;
+
     std::array<void*, FUNCTION_COUNT> functions{};
     for (size_t i = 0; i < FUNCTION_COUNT; ++i)
     {
@@ -73,6 +75,7 @@ bool CVisaLibrary::bLoadPath(const CString& path, const CString& loadedName)
             return false;
         }
     }
+    // Only now is a library held before let go.
     Free();
     m_handle = handle;
     m_sFileName = loadedName;

@@ -44,10 +44,10 @@ public:
 
     // Makes the library of that stored name the loaded one. At once when it
     // is loaded under that name already. Otherwise the configured
-    // "visa32.dll" is tried first (its path becomes the loaded name), then
-    // the configured path of fileName (fileName becomes the loaded name).
-    // False, and the held library kept, when neither loads or a function is
-    // missing from the one that loaded.
+    // "visa32.dll" when it loads (its path becomes the loaded name), else the
+    // configured path of fileName (fileName becomes the loaded name). False,
+    // and the held library kept, when neither loads or a function is missing
+    // from the one that loaded.
     bool bLoad(const CString& fileName);
     // Unloads the held library, if any, and forgets its functions.
     void Free();
@@ -66,10 +66,6 @@ public:
     static CString sGetConfiguredPath(const CString& storedName);
 
 private:
-    // Loads an absolute path and resolves every function; false (nothing
-    // kept) when it does not load or lacks a function.
-    bool bLoadPath(const CString& path, const CString& loadedName);
-
     void* m_handle = nullptr;
     CString m_sFileName;
     std::array<void*, FUNCTION_COUNT> m_functions{};
