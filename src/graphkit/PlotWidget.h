@@ -75,7 +75,7 @@ public:
     HOTSPOTDATA HitTest(const QPoint& pos) const;
     const QPoint& LastMousePos() const { return m_lastMousePos; }
 
-signals:
+Q_SIGNALS:
     void Notify(int nCode);
 
 protected:

@@ -1,0 +1,323 @@
+#pragma once
+// CCompositeTraceView: the graph of the open test. It draws the test's
+// composite traces, limit lines and the margin lines of limit lines, with a
+// name label on each trace and limit line, on two graph windows: the main
+// graph (control 1391) and, while the view is zoomed, the zoom graph (control
+// 1392) below it over a narrower frequency window. It is the graph view the
+// application access hands out (a message target of the user-interface
+// thread); the main window shows and hides traces through it and applies and
+// reads the graph settings.
+//
+// Data: the subset records (SUBSET_INFO, in subset order), one per subset
+// drawn: the object (a trace or a limit line, owned by the test; null for the
+// placeholder), its kind, its label id and a visible flag. The placeholder
+// record is made with the view and never removed, so a graph always has a
+// subset. Hiding clears the visible flag; the next RefreshTraces removes the
+// record and orders the others into four groups (traces, limit and margin
+// lines, the placeholder, A-B traces), each group walked from last to first,
+// so the order within a group reverses at every rebuild. Each rebuild
+// resamples every record to POINTS points over the graph's frequency window
+// and hands all subsets to the graph as one X and one Y block. Label ids come
+// from a counter and are never reused; the objects keep their label position
+// (in Hz and dBm) so a label comes back where it was.
+//
+// The view's own CGraphSettings holds the units the graph shows (frequencies
+// inside the view are in its Freq Unit, amplitudes in its Amp Unit), the
+// margins known for limit lines and the settings last applied.
+//
+// Locking: the test's traces are written by the run's worker while the view
+// reads them. Every read goes through the trace's own operations, each of
+// which holds the test's data lock shared for its whole call; the view never
+// takes that lock itself (it is not recursive) and so holds nothing across a
+// send. A trace's points and its label position are read in one call each.
+//
+// User-interface thread only.
+
+#include "graphkit/GraphProperties.h"
+#include "platform/MessageTarget.h"
+#include "platform/OleDateTime.h"
+#include "platform/RuntimeClass.h"
+#include "platform/String.h"
+#include "support/GraphSettings.h"
+#include "vistal/ui/Graph.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class CCompositeTrace;
+class CEMCToolTip;
+class CLimitLine;
+class CPlotWidget;
+
+class CCompositeTraceView : public QWidget, public CObject, public CMessageTarget
+{
+    DECLARE_DYNCREATE(CCompositeTraceView)
+
+public:
+    static constexpr int IDC_MAIN_GRAPH = 1391;
+    static constexpr int IDC_ZOOM_GRAPH = 1392;
+    // Points of every subset, whatever the resolution of what it shows.
+    static constexpr int POINTS = 1000;
+    // The label id of a record without a label.
+    static constexpr int NO_LABEL = 9999999;
+    // The point type every subset is drawn with.
+    static constexpr int POINT_TYPE = 72;
+    // "(Start = %1, Stop = %2)"
+    static constexpr unsigned int IDS_FREQ_RANGE = 11024;
+    // Characters a title part holds.
+    static constexpr int TITLE_PART_CHARS = 99;
+    // Pixels between a framed graph and its area, and the frame's pen.
+    static constexpr int FRAME_INSET = 2;
+    static constexpr COLORREF FRAME_COLOR = 0x808080;
+    // How far inside the plot a label dragged beyond it stays (graph units).
+    static constexpr double DRAG_EDGE = 2.0;
+
+    enum SUBSET_TYPE
+    {
+        SUBSET_TRACE = 0,
+        SUBSET_LIMIT = 1,
+        SUBSET_MARGIN = 2,
+        SUBSET_PLACEHOLDER = 3
+    };
+
+    struct SUBSET_INFO
+    {
+        // The trace or limit line (owned by the test); null for the placeholder.
+        CObject* pObject = nullptr;
+        SUBSET_TYPE eType = SUBSET_PLACEHOLDER;
+        // True exactly for a margin line; the subset's line type.
+        bool bMargin = false;
+        int nLabelId = NO_LABEL;
+        bool bVisible = true;
+    };
+
+    enum TRACE_PROPERTY_CHANGED
+    {
+        COLOR_CHANGED = 0,
+        NAME_CHANGED = 1
+    };
+
+    // Creates both graphs and applies the default settings in the
+    // application's units.
+    explicit CCompositeTraceView(QWidget* pParent = nullptr);
+    ~CCompositeTraceView() override;
+
+    // --- Showing and hiding (the caller rebuilds with RefreshTraces) --------
+    // Adds a visible record unless one exists; null is ignored.
+    void ShowTrace(CCompositeTrace* pTrace);
+    // Also records the line's own margin under its name, and adds its margin
+    // line when that margin is not 0.
+    void ShowTrace(CLimitLine* pLine);
+    // A trace's record, or a limit line's record and its margin record.
+    void HideTrace(CObject* pObject);
+    // The record at that index; nothing outside the records.
+    void HideTrace(int nIndex);
+    void HideCurrentTrace();
+    // Every record but the placeholder / every trace record.
+    void HideAllSubsets();
+    void HideAllTraces();
+    // The index of the visible record of that object and kind.
+    bool LocateSubsetInfo(const CObject* pObject, SUBSET_TYPE eType, int* pIndex) const;
+    // The index of the record carrying that label (visible or not) and the
+    // name shown for it.
+    bool LocateSubsetInfo(int nLabelId, CString& sName, int* pIndex) const;
+    const std::vector<SUBSET_INFO>& GetSubsetInfo() const { return m_SubsetInfo; }
+    int nGetABSubsets() const { return m_nABSubsets; }
+
+    // --- Rebuilding and drawing ---------------------------------------------
+    // Drops hidden records, orders the others, rebuilds the subsets of the
+    // main graph (and of the zoom graph while zoomed), then Refresh. Out of
+    // memory for the subsets passes to the caller (std::bad_alloc) with
+    // nothing drawn anew.
+    void RefreshTraces();
+    // Title lines to the graph on view, then both graphs redrawn.
+    void Refresh();
+
+    // --- Settings and appearance --------------------------------------------
+    void SetGraphSettings(CGraphSettings& settings);
+    void GetGraphSettings(CGraphSettings& out);
+    const CGraphSettings& GetViewSettings() const { return m_GraphSettings; }
+
+    void SetMinX(double d) { m_MainGraph.SetMinX(d); }
+    void SetMaxX(double d) { m_MainGraph.SetMaxX(d); }
+    void SetMinY(double d);
+    void SetMaxY(double d);
+    void SetYAxisDivision(double d);
+    void SetXAxisScale(int nScale);
+    void SetYAxisScale(int nScale);
+    void SetXAxisLabel(const CString& sText);
+    void SetYAxisLabel(const CString& sText);
+    void SetNullDataValueX(double d);
+    void SetNullDataValueY(double d);
+    void SetSubsets(int nSubsets);
+    void SetPoints(int nPoints);
+    double GetMinX() const { return m_MainGraph.dGetMinX(); }
+    double GetMaxX() const { return m_MainGraph.dGetMaxX(); }
+    double GetMinY() const { return m_MainGraph.dGetMinY(); }
+    double GetMaxY() const { return m_MainGraph.dGetMaxY(); }
+    // The right axis of one graph: symmetric about 0 over the settings'
+    // divisions, or off.
+    void ShowRYAxis(CGraph& graph);
+    void HideRYAxis(CGraph& graph) { graph.HideRYAxis(); }
+
+    void SetEnvColors(const CGraphSettings& settings);
+    void SetBackgroundColor(COLORREF cr);
+    void SetGridColor(COLORREF cr);
+    void SetTextColor(COLORREF cr);
+    void SetTextFontSize(int nSize);
+    COLORREF GetBackgroundColor() const { return m_MainGraph.GetBackgroundColor(); }
+    COLORREF GetGridColor() const { return m_MainGraph.GetGridColor(); }
+    COLORREF GetTextColor() const { return m_MainGraph.GetTextColor(); }
+
+    // Title parts: notes (right of the lines above the plot), the amplitude
+    // unit (left of the first line), the frequency text and the date (right
+    // and left of the line below). SetFreqUnitText also gives the text back.
+    void SetGraphNote1(const CString& sNote);
+    void SetGraphNote2(const CString& sNote);
+    void SetAmpUnitText(const CString& sText);
+    void SetFreqUnitText(CString& sUnitName);
+    void SetDateTime(const COleDateTime& dateTime);
+    // A title line as the graph gets it: "left|centre|right".
+    CString sGetTitleLine(bool bBottom, int nLine) const;
+
+    // Labels and colours written again after a change of the object, on both
+    // graphs, without a rebuild.
+    void LimitLineColorChanged(CLimitLine* pLine);
+    void TraceColorOrNameChanged(CCompositeTrace* pTrace, TRACE_PROPERTY_CHANGED eChange);
+
+    // Unit conversions between the system's units (Hz, dBm), the graph's
+    // units and explicit ones.
+    double SystemToGraphFreqUnit(double d) const;
+    double GraphToSystemFreqUnit(double d) const;
+    float SystemToGraphAmpUnit(float f) const;
+    float GraphToSystemAmpUnit(float f) const;
+    double ConvertGraphFreqUnit(double d, int eToUnit) const;
+    float ConvertGraphAmpUnit(float f, int eToUnit) const;
+    double ConvertToSystemFreqUnit(double d, int eFromUnit) const;
+    float ConvertToSystemAmpUnit(float f, int eFromUnit) const;
+
+    // --- Zoom ----------------------------------------------------------------
+    // Shows start..stop (graph frequency unit) on the zoom graph; from the
+    // main graph this enters the zoomed layout.
+    void GraphZoomingIn(double dStart, double dStop);
+    // Back to the main graph alone.
+    void OnZoomOut();
+    bool bInZoom() const { return m_bZoomed; }
+
+    // --- Queries -------------------------------------------------------------
+    CString sGetActiveTraceName() const;
+    // The X range on view, in Hz.
+    void GetActiveRange(double* pStart, double* pStop) const;
+    bool InFocus() const;
+    void SetFocus();
+    // Fake data: x[i] = 30 + i, y[i] = 40 + (random mod 9), every step-th
+    // point 20 + (random mod 106).
+    void GenerateFakeTrace(double* pX, double* pY, int nIgnored, int nStep, int nCount);
+
+    // --- Kit notifications ---------------------------------------------------
+    // A notification code of one of the graphs' windows (any other sender
+    // counts as the zoom graph).
+    void OnCommand(int nCode, const CPlotWidget* pSender);
+
+    CGraph& GetMainGraph() { return m_MainGraph; }
+    CGraph& GetZoomGraph() { return m_ZoomGraph; }
+    const CGraph* pGetEventGraph() const { return m_pEventGraph; }
+    const CGraph* pGetActiveGraph() const { return m_pActiveGraph; }
+    COleDateTime GetNewestTraceTime() const { return m_NewestTraceTime; }
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    // What one record draws: its points (graph units), label and colour.
+    struct SubsetData
+    {
+        std::vector<double> x;
+        std::vector<float> y;
+        CString sLabel;
+        COLORREF crColor = 0;
+        double dLabelX = 0.0;
+        double dLabelY = 0.0;
+        bool bRightAxis = false;
+    };
+
+    // Where each graph goes (client pixels) and whether it is framed.
+    struct Placement
+    {
+        QRect main;
+        QRect zoom;
+        bool bFrameMain = false;
+        bool bFrameZoom = false;
+    };
+
+    void CreateGraphs();
+    void SetDefaultGraphSettings();
+    Placement Layout() const;
+    void ApplyLayout();
+
+    // Rebuild steps.
+    void RemoveHiddenRecords();
+    void OrderRecords();
+    void MakeSubsets(CGraph& graph);
+    SubsetData GetFreqAmpTrace(SUBSET_INFO& record, CGraph& graph);
+    void TracePoints(SUBSET_INFO& record, CCompositeTrace& trace, CGraph& graph, SubsetData& data);
+    void LimitPoints(SUBSET_INFO& record, CLimitLine& line, CGraph& graph, SubsetData& data);
+    // The label position of a record over its points (see the .cpp).
+    static int nLabelPoint(const SubsetData& data, double dMinX, double dMaxX, double dMinY,
+                           double dMaxY);
+    int nNextLabelId(SUBSET_INFO& record);
+    void BlankLabel(const SUBSET_INFO& record);
+    void WriteRecordLabel(CGraph& graph, const SUBSET_INFO& record, bool bSetColor);
+    bool bIsABTrace(const SUBSET_INFO& record) const;
+    CString sRecordName(const SUBSET_INFO& record) const;
+
+    // Settings steps.
+    void ShowSettingsTraces(const CGraphSettings& settings);
+    void ShowSettingsLimitLines(const CGraphSettings& settings);
+    void SetNotes(const CString& sNotes);
+    void SetTitlePart(std::array<CString, 3>& line, int nPart, const CString& sText);
+
+    // Label dragging.
+    void StartLabelDrag(CGraph& graph);
+    void MoveDragTip(CGraph& graph);
+    void DropLabel(CGraph& graph);
+
+    CGraph& GraphOnView() { return m_bZoomed ? m_ZoomGraph : m_MainGraph; }
+    const CGraph& GraphOnView() const { return m_bZoomed ? m_ZoomGraph : m_MainGraph; }
+    CGraph& OtherGraph(const CGraph& graph)
+    {
+        return &graph == &m_MainGraph ? m_ZoomGraph : m_MainGraph;
+    }
+
+    CGraph m_MainGraph;
+    CGraph m_ZoomGraph;
+    bool m_bZoomed = false;
+    CGraph* m_pEventGraph = nullptr;
+    CGraph* m_pActiveGraph = nullptr;
+    double m_dZoomStart = 0.0;
+    double m_dZoomStop = 0.0;
+
+    HOTSPOTDATA m_HotSpot{};
+    int m_nDragLabelId = NO_LABEL;
+    bool m_bDragging = false;
+    QPointer<CEMCToolTip> m_pDragTip;
+
+    CString m_sNote1;
+    CString m_sNote2;
+    CGraphSettings m_GraphSettings;
+    COleDateTime m_NewestTraceTime;
+    int m_nSubsets = 0;
+    int m_nPoints = POINTS;
+    int m_nAnnotationId = 0;
+    int m_nABSubsets = 0;
+    std::vector<SUBSET_INFO> m_SubsetInfo;
+
+    // Title parts: two lines above the plot and one below, each left, centre
+    // and right.
+    std::array<std::array<CString, 3>, 2> m_TopTitles;
+    std::array<CString, 3> m_BottomTitle;
+};
