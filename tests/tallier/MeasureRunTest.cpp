@@ -1,0 +1,293 @@
+// The signal measurement process run on the sequence's worker against the
+// simulated receiver: the signals found by a sweep and add peaks measured
+// with all three detectors, the update rules, the OK/Skip and measurement
+// prompts answered by the test, the checks before a band, and the limit
+// lines sent to the receiver.
+
+#include "devices/TestResourceFolder.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "processes/pekkel/TraceToRosteless.h"
+#include "processes/tallier/MeasureProcess.h"
+#include "rangor/SweepFixture.h"
+#include "support/LimitLine.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace
+{
+constexpr double MHz = 1e6;
+constexpr float NEAR_DB = 1.0f;
+} // namespace
+
+class MeasureRun : public SweepFixture
+{
+protected:
+    void SetUp() override
+    {
+        SweepFixture::SetUp();
+        m_pSweep->Enable(false);
+        m_pMeasure = new CMeasureProcess;
+        m_pMeasure->SetName("Measure");
+        m_pSequence->AddSubNode(m_pMeasure);
+        auto* band = new CBand;
+        band->SetName("Band 1");
+        m_pMeasure->AddSubNode(band);
+        band->SetPath("Path 1");
+        for (unsigned int i = 0; i < 3; ++i)
+            band->SetReceiverStateEnabled(i, true);
+        m_pSession->pGetSignalList()->AddView(m_pMainWnd.get());
+    }
+
+    // A signal of the test's list at freq (Hz) with that peak value (dBm).
+    CSignal* AddSignal(double freq, float peak)
+    {
+        return m_pSession->Insert(new CSignal(freq, peak));
+    }
+
+    // The texts of the "Measuring ..." statuses.
+    size_t nMeasuringStatuses() const
+    {
+        size_t n = 0;
+        for (const CFakeMainWindow::Status& status : m_pMainWnd->GetStatuses())
+            n += status.sText.Find("Measuring ") == 0;
+        return n;
+    }
+
+    CMeasureProcess* m_pMeasure = nullptr;
+};
+
+// A sweep, add peaks and a measurement with the peak, quasi-peak and average
+// detectors in one receiver call per signal: each emitter's signal takes the
+// receiver's frequency (the frequency search finds the emitter within the
+// signal's uncertainty) and all three values.
+TEST_F(MeasureRun, MeasuresThePeaksOfASweepWithAllThreeDetectors)
+{
+    m_pSweep->Enable(true);
+    m_pMeasure->Enable(false);
+    AddBand(1 * MHz, 200 * MHz)->GetReceiverState(0).SetAutoRBW(false);
+    auto* addPeaks = new CTraceToRosteless;
+    addPeaks->SetName("Add Peaks");
+    addPeaks->SetTraceNames({"Scan"});
+    m_pSequence->AddSubNode(addPeaks);
+    ASSERT_TRUE(bRun());
+
+    std::vector<CSignal*> listed;
+    m_pSession->pGetSignalList()->GetSignalList(nullptr, listed);
+    ASSERT_EQ(listed.size(), 3u);
+    // The receiver searches the whole frequency uncertainty of a peak.
+    m_pSession->SetPercentFreqUncert(100.0f);
+    m_pMeasure->SetSignals(listed);
+    m_pSweep->Enable(false);
+    addPeaks->Enable(false);
+    m_pMeasure->Enable(true);
+    ISimulatorControl* control = Record();
+    bool failed = true;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+
+    EXPECT_EQ(nCalls("MeasureSignal"), 3u);
+    const std::vector<SimulatorCall> calls = control->GetRecordedCalls();
+    for (const SimulatorCall& call : calls)
+    {
+        if (call.sOperation != "MeasureSignal")
+            continue;
+        EXPECT_NE(call.sArguments.Find("peak=1 qp=1 avg=1"), -1) << call.sArguments.c_str();
+    }
+    const std::pair<double, float> emitters[] = {
+        {1.2 * MHz, -58.0f}, {48 * MHz, -62.0f}, {144 * MHz, -70.0f}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const CSignal& signal = *listed[i];
+        EXPECT_EQ(signal.dGetFreq(), emitters[i].first);
+        EXPECT_NEAR(signal.fGetPeakAmp(), emitters[i].second, NEAR_DB) << i;
+        EXPECT_NEAR(signal.fGetQPAmp(), emitters[i].second, NEAR_DB) << i;
+        EXPECT_NEAR(signal.fGetAvgAmp(), emitters[i].second, NEAR_DB) << i;
+        EXPECT_NE(signal.fGetRBW(), NOVAL);
+    }
+    EXPECT_EQ(m_pMainWnd->nCount(WM_SIGNAL_UPDATED), 3u);
+    EXPECT_EQ(nMeasuringStatuses(), 3u);
+}
+
+// The update rules: "Always" (1305) takes every reading; "Only if larger"
+// (836) takes a reading above the old uncorrected value (a value without
+// one counts as below); "Prompt for OK or Skip" (1304) asks the main window
+// (35039) and takes every reading on OK, none on Skip. A signal without a
+// frequency is passed over without a word.
+TEST_F(MeasureRun, UpdatesSignalsByTheUpdateRule)
+{
+    using P = CMeasureProcess;
+    struct Case
+    {
+        P::UPDATE_CRITERIA update;
+        P::STATUS_SKIP_UPDATE answer;
+        bool lowTaken;  // the signal whose old peak is below the reading
+        bool highTaken; // the signal whose old peak is above it (its peak)
+        bool othersTaken;
+        size_t asked;
+    };
+    for (const Case& c : {Case{P::UPDATE_ALWAYS, P::STATUS_SKIP, true, true, true, 0},
+                          Case{P::UPDATE_ONLY_IF_LARGER, P::STATUS_SKIP, true, false, true, 0},
+                          Case{P::UPDATE_PROMPT, P::STATUS_UPDATE, true, true, true, 2},
+                          Case{P::UPDATE_PROMPT, P::STATUS_SKIP, false, false, false, 2}})
+    {
+        SetUp();
+        m_pMeasure->SetUpdate(c.update);
+        CSignal* low = AddSignal(48 * MHz, -100.0f);
+        CSignal* high = AddSignal(144 * MHz, 0.0f);
+        CSignal* unset = AddSignal(NOFREQ, -50.0f);
+        m_pMeasure->SetSignals({unset, high, low});
+        std::vector<CSignal*> asked;
+        bool refused = false;
+        m_onMessage = [&](UINT message, LPARAM lParam)
+        {
+            if (message != WM_OK_SKIP_PROMPT)
+                return;
+            auto* question = reinterpret_cast<MEASURE_SKIP_UPDATE*>(lParam);
+            asked.push_back(question->pSignal);
+            EXPECT_EQ(question->nDetector, DETECTOR_PEAK);
+            EXPECT_EQ(question->measuredSignal.dFreq, question->pSignal->dGetFreq());
+            // A process that is running is not assigned.
+            try
+            {
+                *question->pProcess = CMeasureProcess();
+            }
+            catch (const std::logic_error&)
+            {
+                refused = true;
+            }
+            question->pProcess->SetSkipUpdate(c.answer);
+        };
+        Record();
+        bool failed = true;
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+        EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(ShownIds());
+
+        EXPECT_EQ(nCalls("MeasureSignal"), 2u);
+        EXPECT_EQ(nMeasuringStatuses(), 2u);
+        EXPECT_EQ(asked.size(), c.asked);
+        EXPECT_EQ(refused, c.asked > 0);
+        if (c.lowTaken)
+            EXPECT_NEAR(low->fGetPeakAmp(), -62.0f, NEAR_DB);
+        else
+            EXPECT_EQ(low->fGetPeakAmp(), -100.0f);
+        if (c.highTaken)
+            EXPECT_NEAR(high->fGetPeakAmp(), -70.0f, NEAR_DB);
+        else
+            EXPECT_EQ(high->fGetPeakAmp(), 0.0f);
+        for (const CSignal* signal : {low, high})
+        {
+            if (c.othersTaken)
+            {
+                EXPECT_NE(signal->fGetQPAmp(), NOVAL);
+                EXPECT_NE(signal->fGetAvgAmp(), NOVAL);
+                EXPECT_NE(signal->fGetRBW(), NOVAL);
+            }
+            else
+                EXPECT_EQ(signal->fGetQPAmp(), NOVAL);
+        }
+        EXPECT_EQ(unset->fGetPeakAmp(), -50.0f);
+        EXPECT_EQ(unset->fGetQPAmp(), NOVAL);
+        EXPECT_EQ(m_pMainWnd->nCount(WM_SIGNAL_UPDATED), c.othersTaken ? 2u : 0u) << c.update;
+        TearDown();
+    }
+}
+
+// Without signals, an interactive measurement says so (4911) and ends
+// normally; one in a sequence measures nothing and says nothing.
+TEST_F(MeasureRun, WithoutSignals)
+{
+    for (bool interactive : {true, false})
+    {
+        SetUp();
+        if (interactive)
+        {
+            auto* process = new CMeasureProcess;
+            process->GetDefaultBand().SetPath("Path 1");
+            m_pSession->SetInteractiveMeasure(process);
+            m_pSession->SetInteractiveProcess(process);
+        }
+        Record();
+        bool failed = true;
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(ShownIds(),
+                  interactive ? std::vector<unsigned int>{4911} : std::vector<unsigned int>{});
+        EXPECT_EQ(nCalls("MeasureSignal"), 0u);
+        EXPECT_EQ(nCalls("SaveState"), interactive ? 0u : 1u);
+        TearDown();
+    }
+}
+
+// With "Prompt Before Measure" the receiver is tuned to the signal, the
+// prompt posted with its text, and the run paused until the operator goes
+// on. The simulated receiver stays with the program; another model is
+// handed to its front panel (limit lines and corrections sent, marker on),
+// which fails here for want of the instrument library (4913).
+TEST_F(MeasureRun, PromptsBeforeMeasuringAndHandsTheReceiverToItsPanel)
+{
+    struct Case
+    {
+        const char* model;
+        size_t markerCalls;
+        std::vector<unsigned int> shown;
+    };
+    for (const Case& c : {Case{"ZR-Simulator", 0, {}}, Case{"ZR-Other", 1, {4913}}})
+    {
+        SetUp();
+        m_pReceiver->SetModel(c.model);
+        m_pMeasure->SetPromptBeforeMeasure(true);
+        m_pMeasure->SetPromptMessage("Turn the antenna");
+        m_pMeasure->SetSignals({AddSignal(48 * MHz, -100.0f)});
+        std::vector<CString> prompts;
+        m_onMessage = [&](UINT message, LPARAM lParam)
+        {
+            if (message == WM_SIGNAL_MEASUREMENT_PROMPT)
+            {
+                const auto* info = reinterpret_cast<const MEASURE_PROMPT_INFO*>(lParam);
+                prompts.push_back(info->pszPrompt);
+                EXPECT_EQ(info->pProcess->pGetCurrentSignal()->dGetFreq(), 48 * MHz);
+            }
+            if (message == WM_TEST_STATUS && lParam &&
+                reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::PAUSED)
+                m_pSession->Start();
+        };
+        Record();
+        bool failed = true;
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_FALSE(failed) << c.model;
+        EXPECT_EQ(prompts, std::vector<CString>{"Turn the antenna"});
+        EXPECT_EQ(m_pMainWnd->nCount(WM_INIT_PROMPT_BUTTONS), 1u);
+        EXPECT_EQ(nCalls("SetMarker"), c.markerCalls) << c.model;
+        EXPECT_EQ(ShownIds(), c.shown) << c.model;
+        EXPECT_EQ(nCalls("MeasureSignal"), 1u);
+        EXPECT_EQ(m_pMainWnd->nCount(WM_SIGNAL_UPDATED), 1u);
+        TearDown();
+    }
+}
+
+// Of five limit lines in the test the first two go to the receiver, as its
+// limit lines 1 and 2.
+TEST_F(MeasureRun, SendsTheFirstTwoLimitLines)
+{
+    auto* lines = new CTestResourceFolder;
+    lines->SetName("Limit Lines");
+    m_pSession->SetLimitLines(lines);
+    for (const char* name : {"A", "B", "C", "D", "E"})
+    {
+        auto* line = new CLimitLine(name, name, INTERPOLATION_LINEAR, INTERPOLATION_LOG, FREQ_MHZ,
+                                    AMP_DBM, 6);
+        line->Insert(CSegment(30.0, -60.0f, 1000.0, -60.0f));
+        m_pSession->Insert(line);
+    }
+    ISimulatorControl* control = Record();
+    m_pMeasure->SendLimitAndAmpCorrection();
+    std::vector<CString> sent;
+    for (const SimulatorCall& call : control->GetRecordedCalls())
+        if (call.sOperation == "SendLimitLine")
+            sent.push_back(call.sArguments.Mid(call.sArguments.Find("index=")));
+    EXPECT_EQ(sent, (std::vector<CString>{"index=1", "index=2"}));
+    EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(ShownIds());
+}
