@@ -43,6 +43,11 @@ CString sValueUnit(double value, unsigned int unitId)
     return CString::Formatted("%f", value) + " " + Text(unitId);
 }
 
+CString sKilohertz(double hz)
+{
+    return sValueUnit(UnitsConvertFreq(hz, FREQ_HZ, FREQ_KHZ), FREQ_KHZ);
+}
+
 CString sFrequency(double hz)
 {
     if (hz == NOFREQ)

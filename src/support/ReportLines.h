@@ -19,6 +19,8 @@ CString sYesNo(bool yes);
 CString sAutoOr(bool automatic, const CString& value);
 // value as "%f", a blank and the text of string unitId.
 CString sValueUnit(double value, unsigned int unitId);
+// A bandwidth in hertz as kilohertz ("%f", a blank and the unit's name).
+CString sKilohertz(double hz);
 // A frequency in hertz in the application's frequency unit ("%f", a blank
 // and the unit's name); "unspecified" for the no-frequency mark.
 CString sFrequency(double hz);

@@ -86,6 +86,7 @@ TEST_F(ReportCompositionTest, PreparedTestReportIsWrittenAsRichTextFile)
                                         {"Cable 1 corrections", CorrectionItem(m_pCable)},
                                         {"Scan 1", Item(REPORT_SNAPSHOT)},
                                         {"Sweep", Item(REPORT_SWEEP_SETTINGS)},
+                                        {"Measure", Item(REPORT_MEASURE_SETTINGS)},
                                         {"Graph", Item(REPORT_GRAPH)},
                                         {"List", Item(REPORT_SIGNAL_LIST)},
                                         {"Paths", Item(REPORT_PATHS_AND_DEVICES)}});
@@ -142,6 +143,7 @@ TEST_F(ReportCompositionTest, PreparedTestReportIsWrittenAsRichTextFile)
         {"Scan 1", "Peak scan, 150 kHz to 30 MHz", "", "Snapshot of the scan", "<picture>"},
         {"Sweep", "", "Trace Name: Scan", "Use CISPR 16 Settings: Yes"},
         {"Number of Sweeps: 3"},
+        {"Measure", "", "Measure From List: Measure all displayed signals"},
         {"Graph", "Final", "", "Graph view", "", "List"},
         {"List", "", "List view", "", "Paths"},
         {"Paths", "", "Path 1", "\tCable : Cable 1", "\tAntenna : Bilog", "", "Path 2", "", ""}};

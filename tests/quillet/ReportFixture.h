@@ -4,7 +4,8 @@
 // number, calibration dates), an antenna and a LISN (calibrated at 9:30); a
 // test that links to them from its signal path "Path 1" (the LISN's link
 // disabled) and holds a second, empty path "Path 2", two limit lines, a
-// filled-in header, a snapshot with a picture, and an interactive sweep. A
+// filled-in header, a snapshot with a picture, an interactive sweep and an
+// interactive signal measurement. A
 // main window answers the graph and list requests with small documents;
 // message boxes are recorded.
 
@@ -19,6 +20,7 @@
 #include "ordovan/Session.h"
 #include "processes/quillet/ReportProcess.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/tallier/MeasureProcess.h"
 #include "richtext/RichText.h"
 #include "support/FreqAmp.h"
 #include "support/LimitLine.h"
@@ -235,6 +237,9 @@ private:
         m_pSweep->SetOutputTraceName("Scan");
         m_pSweep->SetNumSweeps(3);
         test.SetInteractiveCompositeSweep(m_pSweep);
+        auto* measure = new CMeasureProcess;
+        measure->SetName("Measure");
+        test.SetInteractiveMeasure(measure);
         test.SetSequence(new CSequence(false));
     }
 

@@ -35,11 +35,6 @@ constexpr unsigned int IDS_SWEEP_TIME = 842;
 constexpr unsigned int IDS_SEGMENT_SIZE = 1091;
 constexpr unsigned int IDS_INPUT = 1092;
 
-// A bandwidth in hertz as kilohertz with the unit's text.
-CString sKilohertz(double hz)
-{
-    return sValueUnit(UnitsConvertFreq(hz, FREQ_HZ, FREQ_KHZ), FREQ_KHZ);
-}
 } // namespace
 
 CString CCompositeSweepProcess::sGetReport(int level) const
