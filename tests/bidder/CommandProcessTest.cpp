@@ -11,6 +11,7 @@
 #include "richtext/RichText.h"
 #include "testsupport/TempDatabase.h"
 
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -240,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandRun, ::testing::ValuesIn(RUN_CASES), Case
 
 using CommandProcess = BusCommandFixture;
 
-// A stop request during the delay ends the run at once, closed (without
-// the check the stop would still be queued after a minute's wait).
+// A stop request during the delay, however long, ends the run at once,
+// closed.
 TEST_F(CommandProcess, StopDuringDelayUnwindsClosed)
 {
     Configure("pnzrvisa32.dll", BUS_LIBRARY);
@@ -251,7 +252,7 @@ TEST_F(CommandProcess, StopDuringDelayUnwindsClosed)
     process.SetBusId("0");
     process.SetCmd("*CLS");
     process.SetTerminator("LF");
-    process.SetDelayTime(60);
+    process.SetDelayTime(std::numeric_limits<long>::max());
     CMessageQueue::Current()->PostThreadMessage(WM_PROCESS_STOP);
 
     EXPECT_THROW(process.Start(), CProcess::STATUS_EXCEPTION);

@@ -210,17 +210,19 @@ void CCommandProcess::WriteCommand()
 
 void CCommandProcess::Delay()
 {
+    // One second after another, so that no delay, however long, overflows a
+    // clock value; a negative delay is none (not a huge unsigned one).
     using clock = std::chrono::steady_clock;
-    // A negative delay is none (not a huge unsigned one).
-    const auto end = clock::now() + std::chrono::seconds(std::max(m_lDelayTime, 0L));
-    for (;;)
+    for (long second = 0; second < m_lDelayTime; ++second)
     {
-        CheckEvents(false, false);
-        const auto left = end - clock::now();
-        if (left <= clock::duration::zero())
-            return;
-        std::this_thread::sleep_for(
-            std::min<clock::duration>(left, std::chrono::milliseconds(DELAY_SLICE_MS)));
+        const auto end = clock::now() + std::chrono::seconds(1);
+        for (auto left = end - clock::now(); left > clock::duration::zero();
+             left = end - clock::now())
+        {
+            CheckEvents(false, false);
+            std::this_thread::sleep_for(
+                std::min<clock::duration>(left, std::chrono::milliseconds(DELAY_SLICE_MS)));
+        }
     }
 }
 
