@@ -1,0 +1,106 @@
+// Printing composed reports with Qt: on the user-interface thread, also when
+// a test run's worker asks, on the paper and margins given.
+
+#include "processes/quillet/ui/QtReportPrinter.h"
+
+#include "lexicon/Lexicon.h"
+#include "richtext/RichText.h"
+#include "toolwell/ui/QtMessagePump.h"
+#include "widgery_ui/PdfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <thread>
+
+namespace
+{
+// Prints to a PDF file instead of showing the print dialog, and notes the
+// thread the dialog ran on.
+class CPdfReportPrinter : public CQtReportPrinter
+{
+public:
+    QString m_sPdf;
+    bool m_bAccept = true;
+    std::thread::id m_dialogThread;
+
+protected:
+    bool bRunPrintDialog(QPrintDialog& dialog) override
+    {
+        m_dialogThread = std::this_thread::get_id();
+        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog.printer()->setOutputFileName(m_sPdf);
+        return m_bAccept;
+    }
+};
+
+CString Report(const char* text)
+{
+    CRichText document;
+    document.AppendText(text);
+    return document.GetTextRTF();
+}
+} // namespace
+
+class QtReportPrinterTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
+    QtReportPrinterTest() { m_printer.m_sPdf = m_dir.filePath("report.pdf"); }
+
+    QTemporaryDir m_dir;
+    CPdfReportPrinter m_printer;
+};
+
+TEST_F(QtReportPrinterTest, WorkerPrintsThroughTheUserInterfaceThread)
+{
+    qt_message_pump::Install();
+    bool printed = false;
+    CString reason;
+    std::thread worker(
+        [&]
+        {
+            printed = m_printer.bPrint(Report("Emission Report"), CPageSize{11906, 16838},
+                                       CPageRect{1800, 1440, 1800, 1440}, reason);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    QApplication::exec();
+    worker.join();
+    qt_message_pump::Uninstall();
+
+    EXPECT_TRUE(printed) << reason;
+    EXPECT_EQ(m_printer.m_dialogThread, std::this_thread::get_id());
+    const std::string pdf = readFile(m_printer.m_sPdf.toStdString());
+    EXPECT_EQ(pdfPageContents(pdf).size(), 1u);
+    // A4 in points: 11906 x 16838 twips.
+    EXPECT_NE(pdf.find("/MediaBox [0 0 595"), std::string::npos);
+}
+
+TEST_F(QtReportPrinterTest, NothingPrintedGivesTheReason)
+{
+    struct Case
+    {
+        const char* what;
+        CString rtf;
+        bool accept;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cancelled", Report("Emission Report"), false,
+         "Printing was cancelled, or no page was printed."},
+        {"not rich text", "plain words", true, "The report cannot be read."},
+    };
+    for (const Case& c : cases)
+    {
+        m_printer.m_bAccept = c.accept;
+        CString reason;
+        EXPECT_FALSE(m_printer.bPrint(c.rtf, CPageSize{12240, 15840},
+                                      CPageRect{1800, 1440, 1800, 1440}, reason))
+            << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+    }
+}
