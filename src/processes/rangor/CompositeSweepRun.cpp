@@ -5,6 +5,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
+#include "ordovan/BandReceiver.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "persist/Exception.h"
@@ -30,9 +31,7 @@ constexpr unsigned int IDS_START_NOT_BELOW_STOP = 3544;
 constexpr unsigned int IDS_SWEEPING_REMAINING = 4845;
 constexpr unsigned int IDS_WRONG_MODEL = 4897;
 constexpr unsigned int IDS_SWEEPING = 4902;
-constexpr unsigned int IDS_RECEIVER_IN_USE = 11008;
 constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
-constexpr unsigned int IDS_RECEIVER_NOT_FOUND = 11010;
 constexpr unsigned int IDS_MHZ = 66;
 
 // A remaining time above this many seconds is shown in the progress text.
@@ -40,16 +39,6 @@ constexpr double LONG_RUN_SECONDS = 60.0;
 
 // The input-coupling warning is shown at most once while the library is loaded.
 std::atomic<bool> s_bCouplingWarningPending{true};
-
-constexpr const char* COUPLING_100KHZ =
-    "Measurements made below 100KHz will have significant amplitude errors ";
-constexpr const char* COUPLING_10MHZ =
-    "Measurements made below 10MHz will have significant amplitude errors ";
-constexpr const char* COUPLING_REST =
-    "in AC coupled mode. The analyzer should be manually put into DC coupled mode "
-    "prior to making measurements.\r\n\r\n"
-    "Caution: To prevent damage to the input circuitry of the analyzer, please ensure that "
-    "DC and transient signals are suppressed before selecting DC coupled mode.\r\n";
 
 CMessageTarget* pMainWnd()
 {
@@ -61,32 +50,6 @@ void PostToMainWnd(UINT message, LPARAM lParam)
 {
     if (CMessageTarget* mainWnd = pMainWnd())
         mainWnd->PostMessage(message, 0, lParam);
-}
-
-// Warns once of the amplitude errors an AC-coupled input makes at low
-// frequencies, unless the user turned the warning off.
-void WarnOfInputCoupling(const CString& model, double bandStart, double inputLow)
-{
-    if (!s_bCouplingWarningPending.load())
-        return;
-    IApplication* app = pGetApp();
-    if (app && app->bGetCouplingMessage())
-        return;
-    const CString family = model.Left(9);
-    const char* first = nullptr;
-    if (family == "ZR-Z2201R" || family == "ZR-Z2202R")
-        first = bandStart <= 100000.0 ? COUPLING_100KHZ : nullptr;
-    else if (family == "ZR-Z2203R")
-        first = inputLow <= 10.0 && bandStart <= 10000000.0 ? COUPLING_10MHZ : nullptr;
-    else
-        first = inputLow <= 10.0 && bandStart <= 100000.0 ? COUPLING_100KHZ : nullptr;
-    if (!first || !s_bCouplingWarningPending.exchange(false))
-        return;
-    CMessageBoxRequest request;
-    request.sText = CString(first) + COUPLING_REST;
-    request.sCaption = "Input Coupling Mode";
-    request.nType = MB_OK | MB_ICONEXCLAMATION;
-    user_messages::Get().nMessageBox(request);
 }
 
 // A frequency in Hz as the application shows it: "%.3f <unit>".
@@ -102,41 +65,15 @@ bool CCompositeSweepProcess::bGetResources()
     auto* band = dynamic_cast<CBand*>(pGetCurrentNode());
     if (!band)
         return true;
+    m_pReceiver = band_receiver::pClaim(*this, *band, MB_ICONINFORMATION);
+    if (!m_pReceiver)
+        return false;
+    if (!m_bBandInProgress)
+        return true;
     try
     {
-        CSession* session = pGetSession();
-        CSignalPath* path = test_lookups::pFindPath(session, band->sGetPath());
-        if (!path)
-        {
-            ErrorMessage(IDS_PATH_NOT_FOUND);
-            return false;
-        }
-        RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
-        CEMIReceiver* receiver = path->pGetReceiver(session->pGetResources(), code);
-        if (!receiver)
-        {
-            if (code == RCV_FAIL_CODE_NO_RECEIVER)
-                ErrorMessage(IDS_RECEIVER_NOT_FOUND);
-            return false;
-        }
-        if (receiver->pSetControllingObject(this, true, 0) != this)
-        {
-            // Not ours: nothing is done to it, not even on release.
-            CMessageBoxRequest request;
-            request.sText = sGetMessageText(IDS_RECEIVER_IN_USE);
-            IApplication* app = pGetApp();
-            request.sCaption = app ? app->sGetAppName() : CString();
-            request.nType = MB_OK | MB_ICONINFORMATION;
-            request.nId = IDS_RECEIVER_IN_USE;
-            user_messages::Get().nMessageBox(request);
-            return false;
-        }
-        m_pReceiver = receiver;
-        if (m_bBandInProgress)
-        {
-            receiver->SetState(m_stateBeforeBand, 0);
-            receiver->SaveState();
-        }
+        m_pReceiver->SetState(m_stateBeforeBand, 0);
+        m_pReceiver->SaveState();
         return true;
     }
     catch (const std::exception&) // the band cannot be swept; the loop reports it
@@ -151,12 +88,7 @@ bool CCompositeSweepProcess::bGetResources()
 
 void CCompositeSweepProcess::ReleaseResources()
 {
-    CEMIReceiver* receiver = m_pReceiver;
-    if (!receiver)
-        return;
-    m_pReceiver = nullptr;
-    receiver->pSetControllingObject(this, false, 0);
-    receiver->Release();
+    band_receiver::GiveBack(*this, m_pReceiver);
 }
 
 void CCompositeSweepProcess::Restore()
@@ -222,7 +154,9 @@ CSignalPath* CCompositeSweepProcess::pCheckBand(const CBand& band)
                        state.sGetInput().c_str());
         throw CUserException();
     }
-    WarnOfInputCoupling(m_pReceiver->GetModel(), band.dGetStartFreq(), low);
+    band_receiver::WarnOfInputCoupling(
+        s_bCouplingWarningPending, m_pReceiver->GetModel(),
+        [&band] { return band.dGetStartFreq(); }, low);
     return path;
 }
 

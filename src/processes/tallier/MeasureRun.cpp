@@ -5,6 +5,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
+#include "ordovan/BandReceiver.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
@@ -33,9 +34,7 @@ constexpr unsigned int IDS_WRONG_MODEL = 4897;
 constexpr unsigned int IDS_NO_SIGNALS_SELECTED = 4911;
 constexpr unsigned int IDS_LOCAL_ZRIB_FAILED = 4913;
 constexpr unsigned int IDS_LOCAL_GPIB_FAILED = 4914;
-constexpr unsigned int IDS_RECEIVER_IN_USE = 11008;
 constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
-constexpr unsigned int IDS_RECEIVER_NOT_FOUND = 11010;
 constexpr unsigned int IDS_MEASURING = 11011;
 
 // The simulated receiver has no front panel to hand over.
@@ -46,16 +45,6 @@ constexpr unsigned int LIMIT_LINES_SENT = 2;
 
 // The input-coupling warning is shown at most once while the library is loaded.
 std::atomic<bool> s_bCouplingWarningPending{true};
-
-constexpr const char* COUPLING_100KHZ =
-    "Measurements made below 100KHz will have significant amplitude errors ";
-constexpr const char* COUPLING_10MHZ =
-    "Measurements made below 10MHz will have significant amplitude errors ";
-constexpr const char* COUPLING_REST =
-    "in AC coupled mode. The analyzer should be manually put into DC coupled mode "
-    "prior to making measurements.\r\n\r\n"
-    "Caution: To prevent damage to the input circuitry of the analyzer, please ensure that "
-    "DC and transient signals are suppressed before selecting DC coupled mode.\r\n";
 
 CMessageTarget* pMainWnd()
 {
@@ -126,43 +115,17 @@ bool CMeasureProcess::bGetResources()
     auto* band = dynamic_cast<CBand*>(pGetCurrentNode());
     if (!band)
         return true;
+    m_pReceiver = band_receiver::pClaim(*this, *band, MB_ICONSTOP);
+    if (!m_pReceiver)
+        return false;
+    if (!m_bBandInProgress)
+        return true;
+    // A claim within a band (after a prompt's pause) meets a receiver
+    // connected anew: it is given the band's starting state to restore.
     try
     {
-        CSession* session = pGetSession();
-        CSignalPath* path = session ? session->pGetPath(band->sGetPath()) : nullptr;
-        if (!path)
-        {
-            ErrorMessage(IDS_PATH_NOT_FOUND);
-            return false;
-        }
-        RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
-        CEMIReceiver* receiver = path->pGetReceiver(session->pGetResources(), code);
-        if (!receiver)
-        {
-            if (code == RCV_FAIL_CODE_NO_RECEIVER)
-                ErrorMessage(IDS_RECEIVER_NOT_FOUND);
-            return false;
-        }
-        if (receiver->pSetControllingObject(this, true, 0) != this)
-        {
-            // Not ours: nothing is done to it, not even on release.
-            CMessageBoxRequest request;
-            request.sText = sGetMessageText(IDS_RECEIVER_IN_USE);
-            IApplication* app = pGetApp();
-            request.sCaption = app ? app->sGetAppName() : CString();
-            request.nType = MB_OK | MB_ICONSTOP;
-            request.nId = IDS_RECEIVER_IN_USE;
-            user_messages::Get().nMessageBox(request);
-            return false;
-        }
-        m_pReceiver = receiver;
-        // A claim within a band (after a prompt's pause) meets a receiver
-        // connected anew: it is given the band's starting state to restore.
-        if (m_bBandInProgress)
-        {
-            receiver->SetState(m_stateBeforeBand, 0);
-            receiver->SaveState();
-        }
+        m_pReceiver->SetState(m_stateBeforeBand, 0);
+        m_pReceiver->SaveState();
         return true;
     }
     catch (const std::exception&) // the band cannot be measured; the loop reports it
@@ -177,12 +140,7 @@ bool CMeasureProcess::bGetResources()
 
 void CMeasureProcess::ReleaseResources()
 {
-    CEMIReceiver* receiver = m_pReceiver;
-    if (!receiver)
-        return;
-    m_pReceiver = nullptr;
-    receiver->pSetControllingObject(this, false, 0);
-    receiver->Release();
+    band_receiver::GiveBack(*this, m_pReceiver);
 }
 
 void CMeasureProcess::Restore()
@@ -315,35 +273,19 @@ void CMeasureProcess::CheckSigsForInputRange(std::vector<CSignal*>& signals,
                   reinterpret_cast<LPARAM>(&outside));
 }
 
-// Warns once of the amplitude errors an AC-coupled input makes at low
-// frequencies, unless the user turned the warning off. The graph's start
-// frequency stands for where the measurement starts.
+// The graph's start frequency stands for where the measurement starts.
 void CMeasureProcess::WarnOfInputCoupling(double inputLow)
 {
-    if (!s_bCouplingWarningPending.load())
-        return;
-    IApplication* app = pGetApp();
-    if (app && app->bGetCouplingMessage())
-        return;
-    CGraphSettings graph;
-    SendToMainWnd(WM_GET_GRAPH_SETTINGS, 0, reinterpret_cast<LPARAM>(&graph));
-    const double start =
-        UnitsConvertFreq(graph.m_dStartFreq, static_cast<FREQUNITS>(graph.m_nFreqUnit), FREQ_HZ);
-    const CString family = m_pReceiver->GetModel().Left(9);
-    const char* firstPart = nullptr;
-    if (family == "ZR-Z2201R" || family == "ZR-Z2202R")
-        firstPart = start <= 100000.0 ? COUPLING_100KHZ : nullptr;
-    else if (family == "ZR-Z2203R")
-        firstPart = inputLow <= 10.0 && start <= 10000000.0 ? COUPLING_10MHZ : nullptr;
-    else
-        firstPart = inputLow <= 10.0 && start <= 100000.0 ? COUPLING_100KHZ : nullptr;
-    if (!firstPart || !s_bCouplingWarningPending.exchange(false))
-        return;
-    CMessageBoxRequest request;
-    request.sText = CString(firstPart) + COUPLING_REST;
-    request.sCaption = "Input Coupling Mode";
-    request.nType = MB_OK | MB_ICONEXCLAMATION;
-    user_messages::Get().nMessageBox(request);
+    band_receiver::WarnOfInputCoupling(
+        s_bCouplingWarningPending, m_pReceiver->GetModel(),
+        []
+        {
+            CGraphSettings graph;
+            SendToMainWnd(WM_GET_GRAPH_SETTINGS, 0, reinterpret_cast<LPARAM>(&graph));
+            return UnitsConvertFreq(graph.m_dStartFreq, static_cast<FREQUNITS>(graph.m_nFreqUnit),
+                                    FREQ_HZ);
+        },
+        inputLow);
 }
 
 void CMeasureProcess::PromptForSignal(CSignal* signal, CReceiverState* const states[3])

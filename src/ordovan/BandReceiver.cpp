@@ -1,0 +1,112 @@
+#include "ordovan/BandReceiver.h"
+
+#include "devices/EMIReceiver.h"
+#include "devices/SignalPath.h"
+#include "ordovan/Band.h"
+#include "ordovan/Process.h"
+#include "ordovan/Session.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UserMessages.h"
+
+namespace
+{
+constexpr unsigned int IDS_RECEIVER_IN_USE = 11008;
+constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
+constexpr unsigned int IDS_RECEIVER_NOT_FOUND = 11010;
+
+constexpr const char* COUPLING_100KHZ =
+    "Measurements made below 100KHz will have significant amplitude errors ";
+constexpr const char* COUPLING_10MHZ =
+    "Measurements made below 10MHz will have significant amplitude errors ";
+constexpr const char* COUPLING_REST =
+    "in AC coupled mode. The analyzer should be manually put into DC coupled mode "
+    "prior to making measurements.\r\n\r\n"
+    "Caution: To prevent damage to the input circuitry of the analyzer, please ensure that "
+    "DC and transient signals are suppressed before selecting DC coupled mode.\r\n";
+
+// The box of text id with the application's name as caption.
+void ShowBox(unsigned int id, unsigned int icon)
+{
+    CMessageBoxRequest request;
+    request.sText = sGetMessageText(id);
+    IApplication* app = pGetApp();
+    request.sCaption = app ? app->sGetAppName() : CString();
+    request.nType = MB_OK | icon;
+    request.nId = id;
+    user_messages::Get().nMessageBox(request);
+}
+} // namespace
+
+CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsigned int busyIcon)
+{
+    try
+    {
+        CSession* session = process.pGetSession();
+        CSignalPath* path = session ? session->pGetPath(band.sGetPath()) : nullptr;
+        if (!path)
+        {
+            ErrorMessage(IDS_PATH_NOT_FOUND);
+            return nullptr;
+        }
+        RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
+        CEMIReceiver* receiver = path->pGetReceiver(session->pGetResources(), code);
+        if (!receiver)
+        {
+            if (code == RCV_FAIL_CODE_NO_RECEIVER)
+                ErrorMessage(IDS_RECEIVER_NOT_FOUND);
+            return nullptr;
+        }
+        if (receiver->pSetControllingObject(&process, true, 0) != &process)
+        {
+            // Not ours: nothing is done to it, not even on release.
+            ShowBox(IDS_RECEIVER_IN_USE, busyIcon);
+            return nullptr;
+        }
+        return receiver;
+    }
+    catch (const std::exception&) // the band cannot be measured; the band loop reports it
+    {
+        return nullptr;
+    }
+    catch (int) // a failing receiver call, reported by the receiver
+    {
+        return nullptr;
+    }
+}
+
+void band_receiver::GiveBack(CProcess& process, CEMIReceiver*& receiver)
+{
+    CEMIReceiver* held = receiver;
+    if (!held)
+        return;
+    receiver = nullptr;
+    held->pSetControllingObject(&process, false, 0);
+    held->Release();
+}
+
+void band_receiver::WarnOfInputCoupling(std::atomic<bool>& pending, const CString& model,
+                                        const std::function<double()>& startFreq, double inputLow)
+{
+    if (!pending.load())
+        return;
+    IApplication* app = pGetApp();
+    if (app && app->bGetCouplingMessage())
+        return;
+    const double start = startFreq();
+    const CString family = model.Left(9);
+    const char* first = nullptr;
+    if (family == "ZR-Z2201R" || family == "ZR-Z2202R")
+        first = start <= 100000.0 ? COUPLING_100KHZ : nullptr;
+    else if (family == "ZR-Z2203R")
+        first = inputLow <= 10.0 && start <= 10000000.0 ? COUPLING_10MHZ : nullptr;
+    else
+        first = inputLow <= 10.0 && start <= 100000.0 ? COUPLING_100KHZ : nullptr;
+    if (!first || !pending.exchange(false))
+        return;
+    CMessageBoxRequest request;
+    request.sText = CString(first) + COUPLING_REST;
+    request.sCaption = "Input Coupling Mode";
+    request.nType = MB_OK | MB_ICONEXCLAMATION;
+    user_messages::Get().nMessageBox(request);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What the measuring processes (the sweep and the signal measurement) share
+// about the receiver of a band: claiming it for the process and giving it
+// back, and the warning about an AC-coupled input at low frequencies. Plain
+// functions over the process's test; they run on the sequence worker, where
+// the processes command the receiver.
+
+#include "platform/String.h"
+
+#include <atomic>
+#include <functional>
+
+class CBand;
+class CEMIReceiver;
+class CProcess;
+
+namespace band_receiver
+{
+// The receiver of the band's signal path in the process's test, claimed for
+// the process without waiting. Null, after telling the user, when the test
+// has no such path (11009, stop icon), the path has no receiver (11010, stop
+// icon, when the path says so) or another party holds it (11008 with
+// busyIcon); then nothing is done to the receiver. Any failure on the way
+// gives null.
+CEMIReceiver* pClaim(CProcess& process, const CBand& band, unsigned int busyIcon);
+// Gives up the process's claim and disconnects the receiver, which the
+// pointer then forgets. Nothing when it is null.
+void GiveBack(CProcess& process, CEMIReceiver*& receiver);
+// Warns of the amplitude errors an AC-coupled input of the model makes below
+// 100 kHz (10 MHz for the model family ZR-Z2203R) when the measurement
+// starts at startFreq() Hz on an input whose lowest frequency is inputLow
+// Hz: once while pending holds (it is cleared when the warning shows), and
+// not at all when the user turned the warning off. startFreq is called only
+// when the warning may still show. Each library keeps its own pending flag.
+void WarnOfInputCoupling(std::atomic<bool>& pending, const CString& model,
+                         const std::function<double()>& startFreq, double inputLow);
+} // namespace band_receiver
