@@ -221,20 +221,29 @@ TEST_F(MeasureRun, WithoutSignals)
     }
 }
 
-// With "Prompt Before Measure" the receiver is tuned to the signal, the
-// prompt posted with its text, and the run paused until the operator goes
-// on. The simulated receiver stays with the program; another model is
-// handed to its front panel (limit lines and corrections sent, marker on),
-// which fails here for want of the instrument library (4913).
+// With "Prompt Before Measure" the prompt is posted with its text and the
+// run paused until the operator measures, skips or deletes the signal. The
+// simulated receiver stays with the program; another model is handed to its
+// front panel (limit lines and corrections sent, marker on), which fails
+// here for want of the instrument library (4913).
 TEST_F(MeasureRun, PromptsBeforeMeasuringAndHandsTheReceiverToItsPanel)
 {
+    enum Action
+    {
+        MEASURE,
+        SKIP,
+        DELETE
+    };
     struct Case
     {
         const char* model;
+        Action action;
         size_t markerCalls;
         std::vector<unsigned int> shown;
     };
-    for (const Case& c : {Case{"ZR-Simulator", 0, {}}, Case{"ZR-Other", 1, {4913}}})
+    for (const Case& c :
+         {Case{"ZR-Simulator", MEASURE, 0, {}}, Case{"ZR-Other", MEASURE, 1, {4913}},
+          Case{"ZR-Simulator", SKIP, 0, {}}, Case{"ZR-Simulator", DELETE, 0, {}}})
     {
         SetUp();
         m_pReceiver->SetModel(c.model);
@@ -250,9 +259,17 @@ TEST_F(MeasureRun, PromptsBeforeMeasuringAndHandsTheReceiverToItsPanel)
                 prompts.push_back(info->pszPrompt);
                 EXPECT_EQ(info->pProcess->pGetCurrentSignal()->dGetFreq(), 48 * MHz);
             }
-            if (message == WM_TEST_STATUS && lParam &&
-                reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::PAUSED)
-                m_pSession->Start();
+            if (message != WM_TEST_STATUS || !lParam ||
+                reinterpret_cast<const CTestStatus*>(lParam)->m_eState != CTestStatus::PAUSED)
+                return;
+            if (c.action == SKIP)
+                m_pMeasure->SetSkipSignal(true);
+            if (c.action == DELETE)
+            {
+                m_pMeasure->SetDeleteSignal(true);
+                m_pMeasure->DeleteCurrentSignal();
+            }
+            m_pSession->Start();
         };
         Record();
         bool failed = true;
@@ -262,8 +279,11 @@ TEST_F(MeasureRun, PromptsBeforeMeasuringAndHandsTheReceiverToItsPanel)
         EXPECT_EQ(m_pMainWnd->nCount(WM_INIT_PROMPT_BUTTONS), 1u);
         EXPECT_EQ(nCalls("SetMarker"), c.markerCalls) << c.model;
         EXPECT_EQ(ShownIds(), c.shown) << c.model;
-        EXPECT_EQ(nCalls("MeasureSignal"), 1u);
-        EXPECT_EQ(m_pMainWnd->nCount(WM_SIGNAL_UPDATED), 1u);
+        const size_t measured = c.action == MEASURE ? 1 : 0;
+        EXPECT_EQ(nCalls("MeasureSignal"), measured) << c.action;
+        EXPECT_EQ(m_pMainWnd->nCount(WM_SIGNAL_UPDATED), measured) << c.action;
+        EXPECT_EQ(m_pSession->pGetSignalList()->size(), c.action == DELETE ? 0u : 1u);
+        EXPECT_EQ(m_pMeasure->GetSignals().size(), c.action == DELETE ? 0u : 1u);
         TearDown();
     }
 }

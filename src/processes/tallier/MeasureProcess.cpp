@@ -7,6 +7,7 @@
 
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
 
 #include <stdexcept>
 
@@ -176,9 +177,12 @@ void CMeasureProcess::DeleteCurrentSignal()
     CSignal* signal = m_pCurrentSignal;
     if (!signal)
         return;
-    if (CSession* session = pGetSession())
-        session->Delete(std::vector<CSignal*>{signal});
+    // The signal is freed: it leaves the signals to measure too, so that no
+    // later band or run reaches it.
+    std::erase(m_signals, signal);
     m_pCurrentSignal = nullptr;
+    if (CSession* session = pGetSession())
+        session->pGetSignalList()->Delete(std::vector<CSignal*>{signal}, nullptr);
 }
 
 void CMeasureProcess::SetSkipUpdate(STATUS_SKIP_UPDATE answer)

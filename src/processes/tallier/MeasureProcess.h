@@ -142,8 +142,9 @@ public:
 
     // Called by the prompts on the user-interface thread while the worker
     // waits: the prompt's Skip (true), its Delete flag, the deletion of the
-    // current signal from the test's signal list (it goes onto the undo
-    // stack, so the worker's pointer stays valid), and the OK/Skip answer.
+    // current signal from the test's signal list (the signal is freed and
+    // leaves the signals to measure; the paused run passes over it), and the
+    // OK/Skip answer.
     void SetSkipSignal(bool skip);
     void SetDeleteSignal(bool deleteSignal);
     void DeleteCurrentSignal();

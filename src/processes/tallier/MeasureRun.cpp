@@ -241,7 +241,8 @@ void CMeasureProcess::MeasureBand(CBand* band)
             PromptForSignal(signal, states);
             const bool skip = m_bSkipSignal.exchange(false);
             const bool deleted = m_bDeleteSignal.exchange(false);
-            if (skip || deleted)
+            // A signal deleted during the prompt is gone, flag or not.
+            if (skip || deleted || m_pCurrentSignal != signal)
                 continue;
         }
         MeasureSignal(signal, path, states);
