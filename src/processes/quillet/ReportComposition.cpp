@@ -126,6 +126,12 @@ CSession* CReportProcess::pGetReportSession()
     return pGetSession();
 }
 
+CSequence* CReportProcess::pGetOwnSequence()
+{
+    CSession* session = pGetSession();
+    return session ? session->pGetSequence() : nullptr;
+}
+
 void CReportProcess::CollectAllReport()
 {
     CRichText document;
@@ -501,8 +507,7 @@ CString CReportProcess::sGetTestSequenceSettings(int level)
 {
     CRichText piece;
     piece.SetSelBold(false);
-    CSession* session = pGetSession();
-    CSequence* sequence = session ? session->pGetSequence() : nullptr;
+    CSequence* sequence = pGetOwnSequence();
     if (!sequence)
         return piece.GetTextRTF();
     NODEPOS pos;
@@ -527,8 +532,7 @@ CString CReportProcess::sGetTestSequenceReport()
 {
     CRichText piece;
     piece.SetSelBold(false);
-    CSession* session = pGetSession();
-    CSequence* sequence = session ? session->pGetSequence() : nullptr;
+    CSequence* sequence = pGetOwnSequence();
     if (!sequence)
         return piece.GetTextRTF();
     NODEPOS pos;

@@ -22,9 +22,10 @@ IMPLEMENT_DYNCREATE(CReportProcess, CProcess)
 
 namespace
 {
-constexpr unsigned int IDS_FILE_NOT_SAVED =
-    11021; // "RichText box failed to save the file %1 to disk."
-constexpr unsigned int IDS_REPLACE_FILE = 4823;  // "%1 already exists.\nDo you want to replace it?"
+// "RichText box failed to save the file %1 to disk."
+constexpr unsigned int IDS_FILE_NOT_SAVED = 11021;
+// "%1 already exists.\nDo you want to replace it?"
+constexpr unsigned int IDS_REPLACE_FILE = 4823;
 constexpr unsigned int IDS_NOT_COMPOSED = 11060; // "The report could not be composed."
 constexpr unsigned int IDS_NOT_PRINTED = 11061;  // "The report could not be printed."
 constexpr unsigned int IDS_NO_PRINTER = 11062;   // "No printer is available."

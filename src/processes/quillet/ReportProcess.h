@@ -42,6 +42,7 @@
 #include <vector>
 
 class CDevice;
+class CSequence;
 class CSession;
 
 class CReportProcess : public CProcess
@@ -169,6 +170,8 @@ private:
     // The test the composition reads: the stored one of an interactive
     // report, else the owning or current test.
     CSession* pGetReportSession();
+    // The sequence of the owning (or current) test; null when none.
+    CSequence* pGetOwnSequence();
     // The content of one item by its element type.
     CString sGetItemContent(const CString& title, const CReportInfo& info);
     // The report text (level 0) of a process of the test, empty for none.
