@@ -31,12 +31,12 @@ protected:
         m_pMeasure = new CMeasureProcess;
         m_pMeasure->SetName("Measure");
         m_pSequence->AddSubNode(m_pMeasure);
-        auto* band = new CBand;
-        band->SetName("Band 1");
-        m_pMeasure->AddSubNode(band);
-        band->SetPath("Path 1");
+        m_pBand = new CBand;
+        m_pBand->SetName("Band 1");
+        m_pMeasure->AddSubNode(m_pBand);
+        m_pBand->SetPath("Path 1");
         for (unsigned int i = 0; i < 3; ++i)
-            band->SetReceiverStateEnabled(i, true);
+            m_pBand->SetReceiverStateEnabled(i, true);
         m_pSession->pGetSignalList()->AddView(m_pMainWnd.get());
     }
 
@@ -56,6 +56,7 @@ protected:
     }
 
     CMeasureProcess* m_pMeasure = nullptr;
+    CBand* m_pBand = nullptr;
 };
 
 // A sweep, add peaks and a measurement with the peak, quasi-peak and average
@@ -221,8 +222,9 @@ TEST_F(MeasureRun, WithoutSignals)
     }
 }
 
-// With "Prompt Before Measure" the prompt is posted with its text and the
-// run paused until the operator measures, skips or deletes the signal. The
+// With "Prompt Before Measure" (or "Tune and Listen") the prompt is posted
+// with its text and the run paused until the operator measures, skips or
+// deletes the signal. The
 // simulated receiver stays with the program; another model is handed to its
 // front panel (limit lines and corrections sent, marker on), which fails
 // here for want of the instrument library (4913).
@@ -238,16 +240,19 @@ TEST_F(MeasureRun, PromptsBeforeMeasuringAndHandsTheReceiverToItsPanel)
     {
         const char* model;
         Action action;
+        bool tuneListen; // instead of "Prompt Before Measure"
         size_t markerCalls;
         std::vector<unsigned int> shown;
     };
     for (const Case& c :
-         {Case{"ZR-Simulator", MEASURE, 0, {}}, Case{"ZR-Other", MEASURE, 1, {4913}},
-          Case{"ZR-Simulator", SKIP, 0, {}}, Case{"ZR-Simulator", DELETE, 0, {}}})
+         {Case{"ZR-Simulator", MEASURE, false, 0, {}}, Case{"ZR-Other", MEASURE, false, 1, {4913}},
+          Case{"ZR-Simulator", SKIP, false, 0, {}}, Case{"ZR-Simulator", DELETE, false, 0, {}},
+          Case{"ZR-Simulator", MEASURE, true, 0, {}}})
     {
         SetUp();
         m_pReceiver->SetModel(c.model);
-        m_pMeasure->SetPromptBeforeMeasure(true);
+        m_pMeasure->SetPromptBeforeMeasure(!c.tuneListen);
+        m_pMeasure->SetTuneListen(c.tuneListen);
         m_pMeasure->SetPromptMessage("Turn the antenna");
         m_pMeasure->SetSignals({AddSignal(48 * MHz, -100.0f)});
         std::vector<CString> prompts;
@@ -278,12 +283,50 @@ TEST_F(MeasureRun, PromptsBeforeMeasuringAndHandsTheReceiverToItsPanel)
         EXPECT_EQ(prompts, std::vector<CString>{"Turn the antenna"});
         EXPECT_EQ(m_pMainWnd->nCount(WM_INIT_PROMPT_BUTTONS), 1u);
         EXPECT_EQ(nCalls("SetMarker"), c.markerCalls) << c.model;
+        // Listening puts the marker on the signal.
+        EXPECT_EQ(nCalls("PositionMarker"), c.tuneListen ? 1u : 0u);
         EXPECT_EQ(ShownIds(), c.shown) << c.model;
         const size_t measured = c.action == MEASURE ? 1 : 0;
         EXPECT_EQ(nCalls("MeasureSignal"), measured) << c.action;
         EXPECT_EQ(m_pMainWnd->nCount(WM_SIGNAL_UPDATED), measured) << c.action;
         EXPECT_EQ(m_pSession->pGetSignalList()->size(), c.action == DELETE ? 0u : 1u);
         EXPECT_EQ(m_pMeasure->GetSignals().size(), c.action == DELETE ? 0u : 1u);
+        TearDown();
+    }
+}
+
+// Signals outside the frequency range of the band's input are shown to the
+// user (35080) and not measured; an input the receiver does not know ends
+// the band with a failure.
+TEST_F(MeasureRun, LeavesSignalsOutsideTheInput)
+{
+    struct Case
+    {
+        const char* input; // "Input 1": 9 kHz to 3 GHz, "Input 2": 1 to 18 GHz
+        std::vector<double> outside;
+        size_t measured;
+        bool failed;
+    };
+    for (const Case& c : {Case{"Input 1", {5e3, 5e9}, 1, false},
+                          Case{"Input 2", {5e3, 48 * MHz}, 1, false}, Case{"Input 9", {}, 0, true}})
+    {
+        SetUp();
+        m_pBand->GetReceiverState(0).SetInput(c.input);
+        m_pMeasure->SetSignals(
+            {AddSignal(5e3, -100.0f), AddSignal(48 * MHz, -100.0f), AddSignal(5e9, -100.0f)});
+        std::vector<double> outside;
+        m_onMessage = [&](UINT message, LPARAM lParam)
+        {
+            if (message == WM_UNMEASURED_SIGNALS)
+                for (const CSignal* signal : *reinterpret_cast<std::vector<CSignal*>*>(lParam))
+                    outside.push_back(signal->dGetFreq());
+        };
+        Record();
+        bool failed = false;
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_EQ(failed, c.failed) << c.input;
+        EXPECT_EQ(outside, c.outside) << c.input;
+        EXPECT_EQ(nCalls("MeasureSignal"), c.measured) << c.input;
         TearDown();
     }
 }
