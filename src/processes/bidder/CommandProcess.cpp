@@ -4,6 +4,7 @@
 #include "platform/ResourceStrings.h"
 #include "processes/bidder/VisaLibrary.h"
 #include "richtext/RichText.h"
+#include "support/ReportLines.h"
 #include "toolwell/MessageFunctions.h"
 
 #include <algorithm>
@@ -260,18 +261,18 @@ unsigned int CCommandProcess::nVISAResult(VisaStatus status)
 CString CCommandProcess::sGetReport(int indent) const
 {
     CRichText report;
-    report.PutIndentation(static_cast<float>(indent) / 2.0f);
-    const auto line = [&report](const CString& text)
+    report.PutIndentation(report_lines::fIndent(indent));
+    // The labels of the other lines end with their colon.
+    const auto line = [&report](unsigned int labelId, const CString& value)
     {
-        report.AppendText(text);
+        report.AppendText(Text(labelId) + " " + value);
         report.PutReturn();
     };
-    line(Text(IDS_COMMAND) + ": " + m_strCommand);
-    line(Text(IDS_BUS_ID) + " " + m_strBusId);
-    line(Text(IDS_BUS_TYPE) + " " + m_strBusType);
-    line(Text(IDS_BUS_ADDRESS) + ": " + CString::Formatted("%d", m_nBusAddress));
-    line(Text(IDS_COMMAND_TERMINATOR) + " " + m_strTerminator);
-    line(Text(IDS_DELAY_TIME) + " " + CString::Formatted("%ld", m_lDelayTime) + " " +
-         Text(IDS_DELAY_UNIT));
+    report_lines::PutLine(report, IDS_COMMAND, m_strCommand);
+    line(IDS_BUS_ID, m_strBusId);
+    line(IDS_BUS_TYPE, m_strBusType);
+    report_lines::PutLine(report, IDS_BUS_ADDRESS, CString::Formatted("%d", m_nBusAddress));
+    line(IDS_COMMAND_TERMINATOR, m_strTerminator);
+    line(IDS_DELAY_TIME, CString::Formatted("%ld", m_lDelayTime) + " " + Text(IDS_DELAY_UNIT));
     return report.GetTextRTF();
 }
