@@ -5,6 +5,7 @@
 #include "ordovan/Band.h"
 #include "ordovan/Process.h"
 #include "ordovan/Session.h"
+#include "support/ReceiverState.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
@@ -38,8 +39,10 @@ void ShowBox(unsigned int id, unsigned int icon)
 }
 } // namespace
 
-CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsigned int busyIcon)
+CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsigned int busyIcon,
+                                    CReceiverState* savedState)
 {
+    CEMIReceiver* claimed = nullptr;
     try
     {
         CSession* session = process.pGetSession();
@@ -63,14 +66,22 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
             ShowBox(IDS_RECEIVER_IN_USE, busyIcon);
             return nullptr;
         }
+        claimed = receiver;
+        if (savedState)
+        {
+            receiver->SetState(*savedState, 0);
+            receiver->SaveState();
+        }
         return receiver;
     }
     catch (const std::exception&) // the band cannot be measured; the band loop reports it
     {
+        GiveBack(process, claimed);
         return nullptr;
     }
     catch (int) // a failing receiver call, reported by the receiver
     {
+        GiveBack(process, claimed);
         return nullptr;
     }
 }

@@ -13,6 +13,7 @@
 class CBand;
 class CEMIReceiver;
 class CProcess;
+class CReceiverState;
 
 namespace band_receiver
 {
@@ -20,9 +21,13 @@ namespace band_receiver
 // the process without waiting. Null, after telling the user, when the test
 // has no such path (11009, stop icon), the path has no receiver (11010, stop
 // icon, when the path says so) or another party holds it (11008 with
-// busyIcon); then nothing is done to the receiver. Any failure on the way
-// gives null.
-CEMIReceiver* pClaim(CProcess& process, const CBand& band, unsigned int busyIcon);
+// busyIcon); then nothing is done to the receiver. With savedState (a claim
+// in the middle of a band, which meets a receiver connected anew), the
+// receiver is set to that state and saves it, so that the band's closing
+// restore finds it. Any failure on the way gives null, and a claim made is
+// given back first.
+CEMIReceiver* pClaim(CProcess& process, const CBand& band, unsigned int busyIcon,
+                     CReceiverState* savedState);
 // Gives up the process's claim and disconnects the receiver, which the
 // pointer then forgets. Nothing when it is null.
 void GiveBack(CProcess& process, CEMIReceiver*& receiver);

@@ -65,25 +65,11 @@ bool CCompositeSweepProcess::bGetResources()
     auto* band = dynamic_cast<CBand*>(pGetCurrentNode());
     if (!band)
         return true;
-    m_pReceiver = band_receiver::pClaim(*this, *band, MB_ICONINFORMATION);
-    if (!m_pReceiver)
-        return false;
-    if (!m_bBandInProgress)
-        return true;
-    try
-    {
-        m_pReceiver->SetState(m_stateBeforeBand, 0);
-        m_pReceiver->SaveState();
-        return true;
-    }
-    catch (const std::exception&) // the band cannot be swept; the loop reports it
-    {
-        return false;
-    }
-    catch (int) // a failing receiver call, reported by the receiver
-    {
-        return false;
-    }
+    // A claim within a band (after a pause) meets a receiver connected anew:
+    // it is given the band's starting state to restore.
+    m_pReceiver = band_receiver::pClaim(*this, *band, MB_ICONINFORMATION,
+                                        m_bBandInProgress ? &m_stateBeforeBand : nullptr);
+    return m_pReceiver != nullptr;
 }
 
 void CCompositeSweepProcess::ReleaseResources()

@@ -115,27 +115,11 @@ bool CMeasureProcess::bGetResources()
     auto* band = dynamic_cast<CBand*>(pGetCurrentNode());
     if (!band)
         return true;
-    m_pReceiver = band_receiver::pClaim(*this, *band, MB_ICONSTOP);
-    if (!m_pReceiver)
-        return false;
-    if (!m_bBandInProgress)
-        return true;
     // A claim within a band (after a prompt's pause) meets a receiver
     // connected anew: it is given the band's starting state to restore.
-    try
-    {
-        m_pReceiver->SetState(m_stateBeforeBand, 0);
-        m_pReceiver->SaveState();
-        return true;
-    }
-    catch (const std::exception&) // the band cannot be measured; the loop reports it
-    {
-        return false;
-    }
-    catch (int) // a failing receiver call, reported by the receiver
-    {
-        return false;
-    }
+    m_pReceiver = band_receiver::pClaim(*this, *band, MB_ICONSTOP,
+                                        m_bBandInProgress ? &m_stateBeforeBand : nullptr);
+    return m_pReceiver != nullptr;
 }
 
 void CMeasureProcess::ReleaseResources()
