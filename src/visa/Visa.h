@@ -18,8 +18,9 @@
 //
 // Only viOpenDefaultRM, viOpen, viWrite and viClose do their work; the other
 // fourteen answer VISA_ERROR_NSUP_OPER. Closing a resource manager session
-// closes every session opened through it. A connection is opened within, and
-// each write completes within, VISA_TIMEOUT_MS.
+// closes every session opened through it. Connecting to each address of a
+// host (after the name is resolved), and each part of a write, waits at most
+// VISA_TIMEOUT_MS.
 //
 // Threads: every function may be called from any thread; one mutex guards the
 // session table, and a write holds its connection (not the table) while it
