@@ -114,8 +114,14 @@ std::string ThisProgramPath()
 
 std::optional<int> HandleSwitches(int argc, const char* const* argv, const std::string& busName)
 {
-    const Switch found = ScanSwitches(std::span<const char* const>(
-        argv + (argc > 0 ? 1 : 0), argc > 1 ? static_cast<std::size_t>(argc - 1) : 0));
+    return HandleSwitch(
+        ScanSwitches(std::span<const char* const>(
+            argv + (argc > 0 ? 1 : 0), argc > 1 ? static_cast<std::size_t>(argc - 1) : 0)),
+        busName);
+}
+
+std::optional<int> HandleSwitch(Switch found, const std::string& busName)
+{
     int errorNumber = 0;
     switch (found)
     {

@@ -47,4 +47,7 @@ std::string ThisProgramPath();
 // Handles the switches of a service program: the exit code when the program
 // is to end (RegServer, UnregServer), nothing when it is to serve.
 std::optional<int> HandleSwitches(int argc, const char* const* argv, const std::string& busName);
+// Acts on a switch found: writes or removes the activation file and gives
+// the exit code (0, or 1 after a message on stderr); nothing for Serve.
+std::optional<int> HandleSwitch(Switch found, const std::string& busName);
 } // namespace bus_registration

@@ -1,0 +1,206 @@
+#include "korbelhost/bus/KorbelHostBusService.h"
+
+#include "platform/bus/LifetimeNames.h"
+
+using namespace korbelhost_bus;
+
+// Tells the bus of every change of the asset list; called by the server on
+// the thread of the changing call, the event-loop thread.
+class CKorbelHostBusService::ListSink : public IKorbelServerC
+{
+public:
+    explicit ListSink(CKorbelHostBusService& service) : m_service(service) {}
+    KSTATUS ASEvent(long nID) noexcept override
+    {
+        try
+        {
+            m_service.emitASEvent(static_cast<int32_t>(nID));
+        }
+        catch (const sdbus::Error&)
+        {
+            // Nobody in the system listens; a lost announcement changes nothing.
+        }
+        return AS_S_OK;
+    }
+
+private:
+    CKorbelHostBusService& m_service;
+};
+
+CKorbelHostBusService::CKorbelHostBusService(sdbus::IConnection& connection, ZRAssetServer& server,
+                                             CServerLifetime& lifetime)
+    : AdaptorInterfaces(connection, OBJECT_PATH), m_connection(connection), m_server(server),
+      m_lifetime(lifetime), m_forwarder(connection),
+      m_daemon(connection, [this](const std::string& client) { OnDeparture(client); })
+{
+    m_listSink = std::make_shared<ListSink>(*this);
+    m_server.Advise(m_listSink, m_lListCookie);
+    registerAdaptor();
+}
+
+CKorbelHostBusService::~CKorbelHostBusService()
+{
+    unregisterAdaptor();
+    m_server.Unadvise(m_lListCookie);
+    // The uses still held go back, so that the pool lets its objects go.
+    while (!m_uses.empty())
+        OnDeparture(m_uses.begin()->first);
+}
+
+std::string CKorbelHostBusService::Admit() const
+{
+    if (m_lifetime.bIsQuitting())
+        throw sdbus::Error(lifetime_names::ERROR_QUITTING,
+                           "The asset server is ending; call again to start anew");
+    const sdbus::Message* call = getObject().getCurrentlyProcessedMessage();
+    return call ? call->getSender() : std::string();
+}
+
+std::tuple<uint32_t, std::string> CKorbelHostBusService::GetAssetList(const int32_t& role)
+{
+    Admit();
+    CString names;
+    const KSTATUS status = m_server.GetAssetList(static_cast<ZELMAAssetRole>(role), names);
+    return {status, names.str()};
+}
+
+std::tuple<uint32_t, std::string>
+CKorbelHostBusService::GetAssetForRole(const std::string& AssetName)
+{
+    Admit();
+    GUID clsid;
+    const KSTATUS status = m_server.GetAssetForRole(CString(AssetName), clsid);
+    return {status, clsid.ToString().str()};
+}
+
+std::tuple<uint32_t, sdbus::ObjectPath, std::vector<std::string>>
+CKorbelHostBusService::GetAssetByName(const std::string& AssetName)
+{
+    const std::string client = Admit();
+    const CString name(AssetName);
+    std::shared_ptr<IKorbelObject> object;
+    const KSTATUS status = m_server.GetAssetByName(name, object);
+    if (status != AS_S_OK || !object)
+        return {status, sdbus::ObjectPath(NO_OBJECT), {}};
+    std::unique_ptr<CDriverBusObject>& exported = m_exports[name];
+    if (!exported || exported->Object() != object.get())
+    {
+        exported = std::make_unique<CDriverBusObject>(
+            m_connection, DRIVER_PATH_PREFIX + std::to_string(m_nNextPath++), object, m_forwarder);
+    }
+    ++exported->Uses();
+    ++m_uses[client][name];
+    return {status, sdbus::ObjectPath(exported->Path()), exported->Interfaces()};
+}
+
+uint32_t CKorbelHostBusService::ReleaseAssetByName(const std::string& AssetName)
+{
+    const std::string client = Admit();
+    const CString name(AssetName);
+    auto held = m_uses.find(client);
+    if (held == m_uses.end() || held->second.find(name) == held->second.end())
+        return AS_E_FAIL;
+    ReleaseUse(client, name);
+    return AS_S_OK;
+}
+
+void CKorbelHostBusService::ReleaseUse(const std::string& client, const CString& name)
+{
+    auto held = m_uses.find(client);
+    if (held == m_uses.end())
+        return;
+    auto use = held->second.find(name);
+    if (use == held->second.end())
+        return;
+    if (--use->second <= 0)
+        held->second.erase(use);
+    if (held->second.empty())
+        m_uses.erase(held);
+
+    // The export goes first (its sinks unadvised), then the pool's use.
+    auto exported = m_exports.find(name);
+    if (exported != m_exports.end() && --exported->second->Uses() <= 0)
+        m_exports.erase(exported);
+    m_server.ReleaseAssetByName(name);
+}
+
+void CKorbelHostBusService::OnDeparture(const std::string& client)
+{
+    m_lifetime.DropClient(client);
+    for (auto& [name, exported] : m_exports)
+        exported->DropClient(client);
+    auto held = m_uses.find(client);
+    if (held == m_uses.end())
+        return;
+    const std::map<CString, int> uses = held->second;
+    for (const auto& [name, count] : uses)
+        for (int i = 0; i < count; ++i)
+            ReleaseUse(client, name);
+}
+
+uint32_t CKorbelHostBusService::PingAsset(const std::string& AssetName)
+{
+    Admit();
+    return m_server.PingAsset(CString(AssetName));
+}
+
+std::tuple<uint32_t, BusAsset> CKorbelHostBusService::AMGetAsset(const int32_t& nAsset)
+{
+    Admit();
+    Asset asset;
+    const KSTATUS status = m_server.AMGetAsset(nAsset, asset);
+    return {status, ToBus(asset)};
+}
+
+uint32_t CKorbelHostBusService::AMSetAsset(const BusAsset& AssetStruct, const std::string& oldName)
+{
+    Admit();
+    return m_server.AMSetAsset(FromBus(AssetStruct), CString(oldName));
+}
+
+uint32_t CKorbelHostBusService::AMChangeAssetName(const std::string& oldName,
+                                                  const std::string& newName)
+{
+    Admit();
+    return m_server.AMChangeAssetName(CString(oldName), CString(newName));
+}
+
+uint32_t CKorbelHostBusService::AMAddNewAsset(const BusAsset& AssetStruct)
+{
+    Admit();
+    return m_server.AMAddNewAsset(FromBus(AssetStruct));
+}
+
+uint32_t CKorbelHostBusService::AMRemoveAsset(const std::string& AssetName)
+{
+    Admit();
+    return m_server.AMRemoveAsset(CString(AssetName));
+}
+
+std::tuple<uint32_t, int32_t, BusInstalledAsset>
+CKorbelHostBusService::AMGetInstalledAsset(const int32_t& role, const int32_t& nIKorbel)
+{
+    Admit();
+    int index = nIKorbel;
+    InstalledAsset installed;
+    const KSTATUS status =
+        m_server.AMGetInstalledAsset(static_cast<ZELMAAssetRole>(role), index, installed);
+    return {status, index, ToBus(installed)};
+}
+
+std::tuple<uint32_t, std::string>
+CKorbelHostBusService::AMQuerySerialNumber(const std::string& AssetName)
+{
+    Admit();
+    CString serial;
+    const KSTATUS status = m_server.AMQuerySerialNumber(CString(AssetName), serial);
+    return {status, serial.str()};
+}
+
+std::tuple<uint32_t, BusAsset> CKorbelHostBusService::ACMGetInfo(const std::string& AssetName)
+{
+    Admit();
+    Asset asset;
+    const KSTATUS status = m_server.ACMGetInfo(CString(AssetName), asset);
+    return {status, ToBus(asset)};
+}

@@ -1,0 +1,85 @@
+#pragma once
+// CKorbelHostBusService: the asset server object on the session bus. It
+// exports com.vosbeck.KorbelHost1 at /KorbelHost and answers each call with
+// the server object's result (a u value); ASEvent goes out as a signal after
+// every change of the asset list.
+//
+// Pooled driver objects: a driver object that GetAssetByName hands out is
+// exported (CDriverBusObject) at a path of its own, numbered in order of
+// making, while clients hold uses of it. A use belongs to the caller (its
+// unique bus name): only it gives it back (ReleaseAssetByName answers
+// AS_E_FAIL to a caller that holds none of the name), and a client that
+// leaves the bus gives back every use it held, loses its event cookies and
+// its client references (CServerLifetime) at once.
+//
+// Once the server has begun to end, every call is refused with
+// com.vosbeck.Lifetime1.Error.Quitting, on which a client tries again
+// through activation.
+//
+// Threads: the methods and the departure handler run on the connection's
+// event-loop thread, and so do the driver calls (statuses come back as they
+// are). Construct before the loop runs; destroy after it has stopped. The
+// server object and the lifetime outlive the service.
+
+#include "korbelhost/ZRAssetServer.h"
+#include "korbelhost/bus/DriverBusObject.h"
+#include "korbelhost/bus/DriverEventForwarder.h"
+#include "korbelhost/bus/KorbelHostBus.h"
+#include "korbelhost_bus/KorbelHost1Adaptor.h"
+#include "platform/bus/BusDaemon.h"
+#include "platform/bus/ServerLifetime.h"
+
+#include <map>
+#include <memory>
+#include <sdbus-c++/sdbus-c++.h>
+#include <string>
+
+class CKorbelHostBusService : public sdbus::AdaptorInterfaces<com::vosbeck::KorbelHost1_adaptor>
+{
+public:
+    CKorbelHostBusService(sdbus::IConnection& connection, ZRAssetServer& server,
+                          CServerLifetime& lifetime);
+    ~CKorbelHostBusService();
+    CKorbelHostBusService(const CKorbelHostBusService&) = delete;
+    CKorbelHostBusService& operator=(const CKorbelHostBusService&) = delete;
+
+private:
+    using BusAsset = korbelhost_bus::BusAsset;
+    using BusInstalledAsset = korbelhost_bus::BusInstalledAsset;
+    class ListSink;
+
+    std::tuple<uint32_t, std::string> GetAssetList(const int32_t& role) override;
+    std::tuple<uint32_t, std::string> GetAssetForRole(const std::string& AssetName) override;
+    std::tuple<uint32_t, sdbus::ObjectPath, std::vector<std::string>>
+    GetAssetByName(const std::string& AssetName) override;
+    uint32_t ReleaseAssetByName(const std::string& AssetName) override;
+    uint32_t PingAsset(const std::string& AssetName) override;
+    std::tuple<uint32_t, BusAsset> AMGetAsset(const int32_t& nAsset) override;
+    uint32_t AMSetAsset(const BusAsset& AssetStruct, const std::string& oldName) override;
+    uint32_t AMChangeAssetName(const std::string& oldName, const std::string& newName) override;
+    uint32_t AMAddNewAsset(const BusAsset& AssetStruct) override;
+    uint32_t AMRemoveAsset(const std::string& AssetName) override;
+    std::tuple<uint32_t, int32_t, BusInstalledAsset>
+    AMGetInstalledAsset(const int32_t& role, const int32_t& nIKorbel) override;
+    std::tuple<uint32_t, std::string> AMQuerySerialNumber(const std::string& AssetName) override;
+    std::tuple<uint32_t, BusAsset> ACMGetInfo(const std::string& AssetName) override;
+
+    // The calling client; throws the quitting error once the server ends.
+    std::string Admit() const;
+    // Gives back one use of the name that the client holds.
+    void ReleaseUse(const std::string& client, const CString& name);
+    void OnDeparture(const std::string& client);
+
+    sdbus::IConnection& m_connection;
+    ZRAssetServer& m_server;
+    CServerLifetime& m_lifetime;
+    CDriverEventForwarder m_forwarder;
+    std::shared_ptr<ListSink> m_listSink;
+    long m_lListCookie = 0;
+    // The exported driver objects by the asset name they are pooled under.
+    std::map<CString, std::unique_ptr<CDriverBusObject>> m_exports;
+    // The uses each client holds, by asset name.
+    std::map<std::string, std::map<CString, int>> m_uses;
+    unsigned long m_nNextPath = 1;
+    CBusDaemon m_daemon;
+};

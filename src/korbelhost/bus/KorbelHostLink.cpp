@@ -1,0 +1,84 @@
+#include "korbelhost/bus/KorbelHostLink.h"
+
+#include "korbelhost/bus/KorbelHostBus.h"
+#include "korbelhost_bus/Korbel1Proxy.h"
+#include "platform/bus/LifetimeNames.h"
+
+#include <array>
+#include <string_view>
+
+CKorbelHostLink::ServerProxy::ServerProxy(sdbus::IConnection& connection, std::string server)
+    : ProxyInterfaces(connection, std::move(server), korbelhost_bus::OBJECT_PATH)
+{
+}
+
+CKorbelHostLink::CKorbelHostLink() : m_connection(sdbus::createSessionBusConnection())
+{
+    // Everything that reads the connection directly is done before the loop
+    // runs: the hold's call (activation included) and the match.
+    m_hold = std::make_unique<CServerHold>(*m_connection, korbelhost_bus::SERVICE_NAME,
+                                           korbelhost_bus::OBJECT_PATH);
+    m_server = std::make_unique<ServerProxy>(*m_connection, m_hold->ServerName());
+    m_match = m_connection->addMatch(
+        "type='signal',sender='" + m_hold->ServerName() + "',interface='" +
+            com::vosbeck::Korbel1_proxy::INTERFACE_NAME + "',member='AEvent'",
+        [this](sdbus::Message& signal) { OnEvent(signal); });
+    m_loop = std::make_unique<CBusLoopThread>(*m_connection);
+}
+
+CKorbelHostLink::~CKorbelHostLink()
+{
+    m_hold.reset(); // the release still needs the loop
+    m_loop->Stop();
+    m_match.reset();
+    m_server.reset();
+    m_connection.reset(); // the server drops what this client still held
+}
+
+void CKorbelHostLink::RegisterObject(const std::string& path, EventHandler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_objects[path] = std::move(handler);
+}
+
+void CKorbelHostLink::UnregisterObject(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_objects.erase(path);
+}
+
+void CKorbelHostLink::OnEvent(sdbus::Message& signal)
+{
+    // The match already took only the held server's signals; a message from
+    // anyone else never gets here.
+    if (signal.getSender() != m_hold->ServerName())
+        return;
+    std::int64_t callbackId = 0;
+    std::int64_t cookie = 0;
+    std::string text1;
+    std::string text2;
+    try
+    {
+        signal >> callbackId >> text1 >> text2 >> cookie;
+    }
+    catch (const sdbus::Error&)
+    {
+        return; // not an event of the interface's form
+    }
+    std::lock_guard lock(m_mutex);
+    auto it = m_objects.find(signal.getPath());
+    if (it != m_objects.end())
+        it->second(callbackId, text1, text2, cookie);
+}
+
+bool bServerGone(const sdbus::Error& error)
+{
+    static constexpr std::array<std::string_view, 5> GONE = {
+        lifetime_names::ERROR_QUITTING, "org.freedesktop.DBus.Error.NoReply",
+        "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+        "org.freedesktop.DBus.Error.Disconnected"};
+    for (std::string_view name : GONE)
+        if (error.getName() == name)
+            return true;
+    return false;
+}

@@ -1,0 +1,464 @@
+#include "korbelhost/bus/KorbelObjectProxy.h"
+
+#include "korbelhost/bus/KorbelHostBus.h"
+#include "korbelhost_bus/EMIReceiver1Proxy.h"
+#include "korbelhost_bus/Korbel1Proxy.h"
+
+#include <algorithm>
+#include <new>
+
+using namespace korbelhost_bus;
+
+class CKorbelObjectProxy::DriverProxy
+    : public sdbus::ProxyInterfaces<com::vosbeck::Korbel1_proxy, com::vosbeck::EMIReceiver1_proxy>
+{
+public:
+    DriverProxy(sdbus::IConnection& connection, std::string server, std::string path)
+        : ProxyInterfaces(connection, std::move(server), std::move(path))
+    {
+    }
+
+private:
+    // Events come through the link's one match; this proxy's own signal
+    // handler is never registered.
+    void onAEvent(const int64_t&, const std::string&, const std::string&, const int64_t&) override
+    {
+    }
+};
+
+CKorbelObjectProxy::CKorbelObjectProxy(std::shared_ptr<CKorbelHostLink> link, std::string path,
+                                       const std::vector<std::string>& interfaces)
+    : m_link(std::move(link)), m_sPath(std::move(path))
+{
+    for (const std::string& iid : interfaces)
+    {
+        m_bKorbel = m_bKorbel || iid == IKorbel::IID;
+        m_bReceiver = m_bReceiver || iid == IEMIReceiver::IID;
+    }
+    m_bus = std::make_unique<DriverProxy>(m_link->Connection(), m_link->ServerName(), m_sPath);
+    m_link->RegisterObject(m_sPath, [this](std::int64_t callbackId, const std::string& text1,
+                                           const std::string& text2, std::int64_t cookie)
+                           { Deliver(callbackId, text1, text2, cookie); });
+}
+
+CKorbelObjectProxy::~CKorbelObjectProxy()
+{
+    m_link->UnregisterObject(m_sPath);
+}
+
+template <class Call> KSTATUS CKorbelObjectProxy::OverTheBus(Call call)
+{
+    try
+    {
+        return call(*m_bus);
+    }
+    catch (const sdbus::Error&)
+    {
+        return AS_E_NOSERVER;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return AS_E_NOSERVER;
+    }
+}
+
+void* CKorbelObjectProxy::QueryInterface(std::string_view iid)
+{
+    if (m_bKorbel && iid == IKorbel::IID)
+        return static_cast<IKorbel*>(this);
+    if (m_bReceiver && iid == IEMIReceiver::IID)
+        return static_cast<IEMIReceiver*>(this);
+    return nullptr;
+}
+
+KSTATUS CKorbelObjectProxy::Advise(std::shared_ptr<IKorbelEvent> sink, long& cookie)
+{
+    if (!sink)
+        return ASSET_E_FAIL;
+    std::int64_t given = 0;
+    const KSTATUS status = OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            KSTATUS result = 0;
+            std::tie(result, given) = bus.Advise();
+            return result;
+        });
+    if (!bDriverSucceeded(status))
+        return status;
+    cookie = static_cast<long>(given);
+    std::lock_guard lock(m_sinkMutex);
+    m_sinks[cookie] = std::move(sink);
+    return status;
+}
+
+KSTATUS CKorbelObjectProxy::Unadvise(long cookie)
+{
+    std::shared_ptr<IKorbelEvent> sink; // let go after the lock
+    {
+        std::lock_guard lock(m_sinkMutex);
+        auto it = m_sinks.find(cookie);
+        if (it == m_sinks.end())
+            return ASSET_E_FAIL;
+        sink = std::move(it->second);
+        m_sinks.erase(it);
+    }
+    return OverTheBus([&](DriverProxy& bus) { return bus.Unadvise(cookie); });
+}
+
+void CKorbelObjectProxy::Deliver(std::int64_t callbackId, const std::string& text1,
+                                 const std::string& text2, std::int64_t cookie)
+{
+    std::lock_guard lock(m_sinkMutex);
+    auto it = m_sinks.find(static_cast<long>(cookie));
+    if (it != m_sinks.end())
+        it->second->AEvent(static_cast<long>(callbackId), CString(text1), CString(text2),
+                           static_cast<long>(cookie));
+}
+
+// IKorbel ---------------------------------------------------------------------
+
+namespace
+{
+// Stores the status of a call that returns (status, value) and hands over
+// the value.
+template <class Value, class Result> KSTATUS Take(const Result& result, Value& value)
+{
+    value = static_cast<Value>(std::get<1>(result));
+    return std::get<0>(result);
+}
+} // namespace
+
+KSTATUS CKorbelObjectProxy::GetProperty1(std::int16_t& value)
+{
+    return OverTheBus([&](DriverProxy& bus) { return Take(bus.GetProperty1(value), value); });
+}
+
+KSTATUS CKorbelObjectProxy::GetProperty2(std::int16_t& value)
+{
+    return OverTheBus([&](DriverProxy& bus) { return Take(bus.GetProperty2(value), value); });
+}
+
+KSTATUS CKorbelObjectProxy::SystemControl(const CString& assetName)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.SystemControl(assetName.str()); });
+}
+
+KSTATUS CKorbelObjectProxy::SetProperty1(long value)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.SetProperty1(value); });
+}
+
+KSTATUS CKorbelObjectProxy::Initialize(long cookie)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.Initialize(cookie); });
+}
+
+KSTATUS CKorbelObjectProxy::Cleanup(long cookie)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.Cleanup(cookie); });
+}
+
+KSTATUS CKorbelObjectProxy::Ping(long cookie)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.Ping(cookie); });
+}
+
+KSTATUS CKorbelObjectProxy::GetString1(CString& value)
+{
+    return OverTheBus([&](DriverProxy& bus)
+                      { return Take(bus.GetString1(value.str()), value.str()); });
+}
+
+KSTATUS CKorbelObjectProxy::GetString2(CString& value)
+{
+    return OverTheBus([&](DriverProxy& bus)
+                      { return Take(bus.GetString2(value.str()), value.str()); });
+}
+
+KSTATUS CKorbelObjectProxy::GetSerialNumber(CString& serialNumber)
+{
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        { return Take(bus.GetSerialNumber(serialNumber.str()), serialNumber.str()); });
+}
+
+KSTATUS CKorbelObjectProxy::Abort()
+{
+    return OverTheBus([](DriverProxy& bus) { return bus.Abort(); });
+}
+
+// IEMIReceiver ----------------------------------------------------------------
+
+KSTATUS CKorbelObjectProxy::LogEventMsg(int on)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.LogEventMsg(on); });
+}
+
+KSTATUS CKorbelObjectProxy::SetCorrection(int on)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.SetCorrection(on); });
+}
+
+KSTATUS CKorbelObjectProxy::SetMarker(int on)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.SetMarker(on); });
+}
+
+KSTATUS CKorbelObjectProxy::GetCapabilities(__MIDL_IEMIReceiver_0003* capabilities)
+{
+    if (!capabilities)
+        return RCV_E_BADPARAM;
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            auto [status, out] = bus.GetCapabilities(ToBus(*capabilities));
+            *capabilities = FromBus(out);
+            return status;
+        });
+}
+
+KSTATUS CKorbelObjectProxy::VerifyHardwareModel()
+{
+    return OverTheBus([](DriverProxy& bus) { return bus.VerifyHardwareModel(); });
+}
+
+KSTATUS CKorbelObjectProxy::Setup(long cookie)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.Setup(cookie); });
+}
+
+KSTATUS CKorbelObjectProxy::Preset(long cookie)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.Preset(cookie); });
+}
+
+KSTATUS CKorbelObjectProxy::GetAvailAmpCorrectionPoints(int& count)
+{
+    return OverTheBus([&](DriverProxy& bus)
+                      { return Take(bus.GetAvailAmpCorrectionPoints(count), count); });
+}
+
+KSTATUS CKorbelObjectProxy::SendAmpCorrection(const FREQAMP* points, unsigned int count,
+                                              INTERPOLATION freqScale, AMPUNITS units,
+                                              __MIDL_IEMIReceiver_0002 correctionSet)
+{
+    if (!points && count > 0)
+        return RCV_E_BADPARAM;
+    std::vector<sdbus::Struct<double, double>> table;
+    table.reserve(count);
+    for (unsigned int i = 0; i < count; ++i)
+        table.emplace_back(points[i].dFreq, points[i].fAmp);
+    return OverTheBus([&](DriverProxy& bus)
+                      { return bus.SendAmpCorrection(table, freqScale, units, correctionSet); });
+}
+
+KSTATUS CKorbelObjectProxy::ClearAmpCorrection()
+{
+    return OverTheBus([](DriverProxy& bus) { return bus.ClearAmpCorrection(); });
+}
+
+KSTATUS CKorbelObjectProxy::SendLimitLine(const FREQAMPSEGMENT* segments, int count, int margin,
+                                          INTERPOLATION freqScale, INTERPOLATION ampScale,
+                                          int limitIndex)
+{
+    if (count < 0 || (!segments && count > 0))
+        return RCV_E_BADPARAM;
+    std::vector<sdbus::Struct<double, double, double, double>> line;
+    line.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        line.emplace_back(segments[i].dStartFreq, segments[i].fStartAmp, segments[i].dStopFreq,
+                          segments[i].fStopAmp);
+    return OverTheBus([&](DriverProxy& bus)
+                      { return bus.SendLimitLine(line, margin, freqScale, ampScale, limitIndex); });
+}
+
+KSTATUS CKorbelObjectProxy::SetUsePreamp(int on)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.SetUsePreamp(on); });
+}
+
+KSTATUS CKorbelObjectProxy::SetMaxHold(int on)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.SetMaxHold(on); });
+}
+
+KSTATUS CKorbelObjectProxy::RestoreState()
+{
+    return OverTheBus([](DriverProxy& bus) { return bus.RestoreState(); });
+}
+
+KSTATUS CKorbelObjectProxy::SaveState()
+{
+    return OverTheBus([](DriverProxy& bus) { return bus.SaveState(); });
+}
+
+KSTATUS CKorbelObjectProxy::SetState(const __MIDL_IEMIReceiver_0004* state, int flag)
+{
+    if (!state)
+        return RCV_E_BADPARAM;
+    return OverTheBus([&](DriverProxy& bus) { return bus.SetState(ToBus(*state), flag); });
+}
+
+template <class Call>
+KSTATUS CKorbelObjectProxy::OnState(__MIDL_IEMIReceiver_0004* state, Call call)
+{
+    if (!state)
+        return RCV_E_BADPARAM;
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            const auto result = call(bus, ToBus(*state));
+            // A state the server sends back in another form leaves the
+            // caller's record as it was.
+            if (!bFromBus(std::get<1>(result), *state))
+                return RCV_E_FAIL;
+            return std::get<0>(result);
+        });
+}
+
+KSTATUS CKorbelObjectProxy::GetState(__MIDL_IEMIReceiver_0004* state)
+{
+    return OnState(state, [](DriverProxy& bus, const BusState& in) { return bus.GetState(in); });
+}
+
+KSTATUS CKorbelObjectProxy::GetFreqUncertainty(double start, double stop, float rbw,
+                                               double& uncertainty)
+{
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        { return Take(bus.GetFreqUncertainty(start, stop, rbw, uncertainty), uncertainty); });
+}
+
+KSTATUS CKorbelObjectProxy::GetSpanUncertainty(double span, double freq, double& uncertainty)
+{
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        { return Take(bus.GetSpanUncertainty(span, freq, uncertainty), uncertainty); });
+}
+
+KSTATUS CKorbelObjectProxy::ValidateState(__MIDL_IEMIReceiver_0004* state,
+                                          __MIDL_IEMIReceiver_0005* parameter)
+{
+    if (!parameter)
+        return RCV_E_BADPARAM;
+    return OnState(state,
+                   [&](DriverProxy& bus, const BusState& in)
+                   {
+                       auto [status, out, fault] = bus.ValidateState(in, *parameter);
+                       *parameter = static_cast<__MIDL_IEMIReceiver_0005>(fault);
+                       return std::make_tuple(status, std::move(out));
+                   });
+}
+
+KSTATUS CKorbelObjectProxy::IncrementParameter(__MIDL_IEMIReceiver_0004* state,
+                                               __MIDL_IEMIReceiver_0005 parameter)
+{
+    return OnState(state, [&](DriverProxy& bus, const BusState& in)
+                   { return bus.IncrementParameter(in, parameter); });
+}
+
+KSTATUS CKorbelObjectProxy::DecrementParameter(__MIDL_IEMIReceiver_0004* state,
+                                               __MIDL_IEMIReceiver_0005 parameter)
+{
+    return OnState(state, [&](DriverProxy& bus, const BusState& in)
+                   { return bus.DecrementParameter(in, parameter); });
+}
+
+KSTATUS CKorbelObjectProxy::SetDemod(DEMOD demod, float dwellTime)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.SetDemod(demod, dwellTime); });
+}
+
+KSTATUS CKorbelObjectProxy::SetContinuousSweep(int on)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.SetContinuousSweep(on); });
+}
+
+KSTATUS CKorbelObjectProxy::Tune(double start, double stop)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.Tune(start, stop); });
+}
+
+KSTATUS CKorbelObjectProxy::Sweep(long cookie)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.Sweep(cookie); });
+}
+
+KSTATUS CKorbelObjectProxy::GetTrace(float* amplitudes, unsigned int& count)
+{
+    if (!amplitudes && count > 0)
+        return RCV_E_BADPARAM;
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            auto [status, points] = bus.GetTrace(count);
+            // Never more than the caller's room, whatever the server sent.
+            const std::size_t n = std::min<std::size_t>(points.size(), count);
+            std::transform(points.begin(), points.begin() + static_cast<long>(n), amplitudes,
+                           [](double amplitude) { return static_cast<float>(amplitude); });
+            count = static_cast<unsigned int>(n);
+            return status;
+        });
+}
+
+KSTATUS CKorbelObjectProxy::PositionMarker(double freq)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.PositionMarker(freq); });
+}
+
+KSTATUS CKorbelObjectProxy::GetSignalAtMarker(__MIDL_IEMIReceiver_0001* signal)
+{
+    if (!signal)
+        return RCV_E_BADPARAM;
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            auto [status, out] = bus.GetSignalAtMarker(ToBus(*signal));
+            *signal = FromBus(out);
+            return status;
+        });
+}
+
+KSTATUS CKorbelObjectProxy::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
+                                          const __MIDL_IEMIReceiver_0004* peakState,
+                                          const __MIDL_IEMIReceiver_0004* quasiPeakState,
+                                          const __MIDL_IEMIReceiver_0004* averageState)
+{
+    if (!signal)
+        return RCV_E_BADPARAM;
+    const auto optional = [](const __MIDL_IEMIReceiver_0004* state)
+    {
+        std::vector<BusState> list;
+        if (state)
+            list.push_back(ToBus(*state));
+        return list;
+    };
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            auto [status, out] =
+                bus.MeasureSignal(ToBus(*signal), optional(peakState), optional(quasiPeakState),
+                                  optional(averageState));
+            *signal = FromBus(out);
+            return status;
+        });
+}
+
+KSTATUS CKorbelObjectProxy::GetFrequencyRange(const CString& input, double& start, double& stop)
+{
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            auto [status, outStart, outStop] = bus.GetFrequencyRange(input.str(), start, stop);
+            start = outStart;
+            stop = outStop;
+            return status;
+        });
+}
+
+KSTATUS CKorbelObjectProxy::ReceiverInputFromFreq(double start, double stop, CString& input)
+{
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        { return Take(bus.ReceiverInputFromFreq(start, stop, input.str()), input.str()); });
+}

@@ -1,0 +1,125 @@
+#pragma once
+// CKorbelObjectProxy: a pooled driver object of the asset server program,
+// reached over the session bus (Korbel1.xml, EMIReceiver1.xml) behind the
+// same interfaces as a driver object in the process: IKorbelObject, IKorbel
+// and, when the server said the object is a receiver, IEMIReceiver.
+//
+// Every call goes to the server instance of the link it was made through
+// and answers the driver's status; a call that cannot reach the server
+// answers AS_E_NOSERVER. Receiver calls carry the interface's long
+// time-outs. Out values the driver leaves unwritten keep what the caller
+// had; GetTrace writes at most the room the caller gave.
+//
+// Events: Advise advises at the server and keeps the sink here under the
+// cookie the server gave; the link hands this object the AEvent signals of
+// its path from that server only, and a sink gets only the events that carry
+// its own cookie, on the link's loop thread. After Unadvise (or the
+// destructor) returns, the sink gets no further event.
+//
+// Ownership: shared, like any driver object; it holds its link (and so the
+// server). Locking: one mutex over the sinks, held while an event is handed
+// to a sink, never across a bus call. Any thread may call, except the
+// link's loop thread.
+
+#include "korbelhost/EMIReceiver.h"
+#include "korbelhost/Korbel.h"
+#include "korbelhost/KorbelObject.h"
+#include "korbelhost/bus/KorbelHostLink.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CKorbelObjectProxy final : public IKorbelObject, public IKorbel, public IEMIReceiver
+{
+public:
+    // The object at path on the link's server, implementing the interfaces
+    // named ("IKorbel", "IEMIReceiver").
+    CKorbelObjectProxy(std::shared_ptr<CKorbelHostLink> link, std::string path,
+                       const std::vector<std::string>& interfaces);
+    ~CKorbelObjectProxy() override;
+    CKorbelObjectProxy(const CKorbelObjectProxy&) = delete;
+    CKorbelObjectProxy& operator=(const CKorbelObjectProxy&) = delete;
+
+    const std::string& Path() const { return m_sPath; }
+
+    // IKorbelObject
+    void* QueryInterface(std::string_view iid) override;
+    KSTATUS Advise(std::shared_ptr<IKorbelEvent> sink, long& cookie) override;
+    KSTATUS Unadvise(long cookie) override;
+
+    // IKorbel
+    KSTATUS GetProperty1(std::int16_t& value) override;
+    KSTATUS GetProperty2(std::int16_t& value) override;
+    KSTATUS SystemControl(const CString& assetName) override;
+    KSTATUS SetProperty1(long value) override;
+    KSTATUS Initialize(long cookie) override;
+    KSTATUS Cleanup(long cookie) override;
+    KSTATUS Ping(long cookie) override;
+    KSTATUS GetString1(CString& value) override;
+    KSTATUS GetString2(CString& value) override;
+    KSTATUS GetSerialNumber(CString& serialNumber) override;
+    KSTATUS Abort() override;
+
+    // IEMIReceiver
+    KSTATUS LogEventMsg(int on) override;
+    KSTATUS SetCorrection(int on) override;
+    KSTATUS SetMarker(int on) override;
+    KSTATUS GetCapabilities(__MIDL_IEMIReceiver_0003* capabilities) override;
+    KSTATUS VerifyHardwareModel() override;
+    KSTATUS Setup(long cookie) override;
+    KSTATUS Preset(long cookie) override;
+    KSTATUS GetAvailAmpCorrectionPoints(int& count) override;
+    KSTATUS SendAmpCorrection(const FREQAMP* points, unsigned int count, INTERPOLATION freqScale,
+                              AMPUNITS units, __MIDL_IEMIReceiver_0002 correctionSet) override;
+    KSTATUS ClearAmpCorrection() override;
+    KSTATUS SendLimitLine(const FREQAMPSEGMENT* segments, int count, int margin,
+                          INTERPOLATION freqScale, INTERPOLATION ampScale, int limitIndex) override;
+    KSTATUS SetUsePreamp(int on) override;
+    KSTATUS SetMaxHold(int on) override;
+    KSTATUS RestoreState() override;
+    KSTATUS SaveState() override;
+    KSTATUS SetState(const __MIDL_IEMIReceiver_0004* state, int flag) override;
+    KSTATUS GetState(__MIDL_IEMIReceiver_0004* state) override;
+    KSTATUS GetFreqUncertainty(double start, double stop, float rbw, double& uncertainty) override;
+    KSTATUS GetSpanUncertainty(double span, double freq, double& uncertainty) override;
+    KSTATUS ValidateState(__MIDL_IEMIReceiver_0004* state,
+                          __MIDL_IEMIReceiver_0005* parameter) override;
+    KSTATUS IncrementParameter(__MIDL_IEMIReceiver_0004* state,
+                               __MIDL_IEMIReceiver_0005 parameter) override;
+    KSTATUS DecrementParameter(__MIDL_IEMIReceiver_0004* state,
+                               __MIDL_IEMIReceiver_0005 parameter) override;
+    KSTATUS SetDemod(DEMOD demod, float dwellTime) override;
+    KSTATUS SetContinuousSweep(int on) override;
+    KSTATUS Tune(double start, double stop) override;
+    KSTATUS Sweep(long cookie) override;
+    KSTATUS GetTrace(float* amplitudes, unsigned int& count) override;
+    KSTATUS PositionMarker(double freq) override;
+    KSTATUS GetSignalAtMarker(__MIDL_IEMIReceiver_0001* signal) override;
+    KSTATUS MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
+                          const __MIDL_IEMIReceiver_0004* peakState,
+                          const __MIDL_IEMIReceiver_0004* quasiPeakState,
+                          const __MIDL_IEMIReceiver_0004* averageState) override;
+    KSTATUS GetFrequencyRange(const CString& input, double& start, double& stop) override;
+    KSTATUS ReceiverInputFromFreq(double start, double stop, CString& input) override;
+
+private:
+    class DriverProxy;
+
+    void Deliver(std::int64_t callbackId, const std::string& text1, const std::string& text2,
+                 std::int64_t cookie);
+    // Runs a call; a bus that fails it means the server cannot be reached.
+    template <class Call> KSTATUS OverTheBus(Call call);
+    // A receiver operation on a state record, which it may rewrite.
+    template <class Call> KSTATUS OnState(__MIDL_IEMIReceiver_0004* state, Call call);
+
+    const std::shared_ptr<CKorbelHostLink> m_link;
+    const std::string m_sPath;
+    bool m_bKorbel = false;
+    bool m_bReceiver = false;
+    std::unique_ptr<DriverProxy> m_bus;
+    std::mutex m_sinkMutex;
+    std::map<long, std::shared_ptr<IKorbelEvent>> m_sinks;
+};
