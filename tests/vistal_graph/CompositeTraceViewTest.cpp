@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -443,4 +444,74 @@ TEST_F(TraceViewTest, RebuildsWhileAWorkerInsertsSegments)
     EXPECT_EQ(Order(), (std::vector<std::string>{"Scan", "P"}));
     EXPECT_TRUE(Main().bHasData(0, 0));
     EXPECT_TRUE(ui_test::SavePng(*m_pView, "trace_view_worker"));
+}
+
+// After a change of name or colour the label (and for a colour the subset
+// colour) is written again on both graphs, without a rebuild.
+TEST_F(TraceViewTest, LabelsRewrittenAfterANameOrColourChange)
+{
+    CCompositeTrace* trace = AddTrace("T1", 0x0000FF, TRACETYPE_MEASURED, 100e6, 200e6, {-60, -60});
+    CLimitLine* line = AddLimit("Class B", "B", 0, 0x00FF00);
+    m_pView->ShowTrace(trace);
+    m_pView->ShowTrace(line);
+    m_pView->RefreshTraces();
+    ASSERT_EQ(Order(), (std::vector<std::string>{"T1", "B", "P"}));
+    const int nTraceLabel = m_pView->GetSubsetInfo()[0].nLabelId;
+    const int nLineLabel = m_pView->GetSubsetInfo()[1].nLabelId;
+
+    struct Case
+    {
+        const char* step;
+        std::function<void()> change;
+        int nLabel;
+        int nSubset;
+        const char* text;
+        COLORREF labelColour;
+        COLORREF subsetColour;
+    };
+    const Case cases[] = {
+        {"name",
+         [&]
+         {
+             trace->SetName("Renamed");
+             trace->SetColor(0x00AA00);
+             m_pView->TraceColorOrNameChanged(trace, CCompositeTraceView::NAME_CHANGED);
+         },
+         nTraceLabel, 0, "Renamed", 0x00AA00, 0x0000FF},
+        {"trace colour",
+         [&] { m_pView->TraceColorOrNameChanged(trace, CCompositeTraceView::COLOR_CHANGED); },
+         nTraceLabel, 0, "Renamed", 0x00AA00, 0x00AA00},
+        {"limit colour",
+         [&]
+         {
+             line->SetColor(0x123456);
+             m_pView->LimitLineColorChanged(line);
+         },
+         nLineLabel, 1, "B", 0x123456, 0x123456},
+    };
+    for (const Case& c : cases)
+    {
+        c.change();
+        for (CGraph* graph : {&m_pView->GetMainGraph(), &m_pView->GetZoomGraph()})
+        {
+            const PLOTANNOTATION* label = Model(*graph).pFindAnnotation(c.nLabel);
+            ASSERT_NE(label, nullptr) << c.step;
+            EXPECT_EQ(label->sText, c.text) << c.step;
+            EXPECT_EQ(label->crColor, c.labelColour) << c.step;
+        }
+        // The zoom graph, not shown, holds no subsets of its own yet.
+        EXPECT_EQ(Main().GetSubsetColor(c.nSubset), c.subsetColour) << c.step;
+    }
+}
+
+TEST_F(TraceViewTest, MadeByClassName)
+{
+    const CRuntimeClass* record = CRuntimeClass::FromName("CCompositeTraceView");
+    ASSERT_NE(record, nullptr);
+    std::unique_ptr<CObject> made(record->CreateObject());
+    auto* view = dynamic_cast<CCompositeTraceView*>(made.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetSubsetInfo().size(), 1u);
+    EXPECT_NE(view->findChild<QWidget*>(QString::number(CCompositeTraceView::IDC_ZOOM_GRAPH)),
+              nullptr);
 }

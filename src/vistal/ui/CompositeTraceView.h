@@ -45,6 +45,7 @@
 #include <QWidget>
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 class CCompositeTrace;
@@ -143,15 +144,16 @@ public:
 
     void SetMinX(double d) { m_MainGraph.SetMinX(d); }
     void SetMaxX(double d) { m_MainGraph.SetMaxX(d); }
-    void SetMinY(double d);
-    void SetMaxY(double d);
-    void SetYAxisDivision(double d);
-    void SetXAxisScale(int nScale);
-    void SetYAxisScale(int nScale);
-    void SetXAxisLabel(const CString& sText);
-    void SetYAxisLabel(const CString& sText);
-    void SetNullDataValueX(double d);
-    void SetNullDataValueY(double d);
+    // These act on both graphs.
+    void SetMinY(double d) { OnBothGraphs(&CGraph::SetMinY, d); }
+    void SetMaxY(double d) { OnBothGraphs(&CGraph::SetMaxY, d); }
+    void SetYAxisDivision(double d) { OnBothGraphs(&CGraph::SetYAxisDivision, d); }
+    void SetXAxisScale(int nScale) { OnBothGraphs(&CGraph::SetXAxisScale, nScale); }
+    void SetYAxisScale(int nScale) { OnBothGraphs(&CGraph::SetYAxisScale, nScale); }
+    void SetXAxisLabel(const CString& sText) { OnBothGraphs(&CGraph::SetXAxisLabel, sText); }
+    void SetYAxisLabel(const CString& sText) { OnBothGraphs(&CGraph::SetYAxisLabel, sText); }
+    void SetNullDataValueX(double d) { OnBothGraphs(&CGraph::SetNullDataValueX, d); }
+    void SetNullDataValueY(double d) { OnBothGraphs(&CGraph::SetNullDataValueY, d); }
     void SetSubsets(int nSubsets);
     void SetPoints(int nPoints);
     double GetMinX() const { return m_MainGraph.dGetMinX(); }
@@ -164,10 +166,10 @@ public:
     void HideRYAxis(CGraph& graph) { graph.HideRYAxis(); }
 
     void SetEnvColors(const CGraphSettings& settings);
-    void SetBackgroundColor(COLORREF cr);
-    void SetGridColor(COLORREF cr);
-    void SetTextColor(COLORREF cr);
-    void SetTextFontSize(int nSize);
+    void SetBackgroundColor(COLORREF cr) { OnBothGraphs(&CGraph::SetBackgroundColor, cr); }
+    void SetGridColor(COLORREF cr) { OnBothGraphs(&CGraph::SetGridColor, cr); }
+    void SetTextColor(COLORREF cr) { OnBothGraphs(&CGraph::SetTextColor, cr); }
+    void SetTextFontSize(int nSize) { OnBothGraphs(&CGraph::SetTextFontSize, nSize); }
     COLORREF GetBackgroundColor() const { return m_MainGraph.GetBackgroundColor(); }
     COLORREF GetGridColor() const { return m_MainGraph.GetGridColor(); }
     COLORREF GetTextColor() const { return m_MainGraph.GetTextColor(); }
@@ -233,6 +235,13 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
+    // One setting of the graph kit written to both graphs.
+    template <class T> void OnBothGraphs(void (CGraph::*set)(T), std::type_identity_t<T> value)
+    {
+        (m_MainGraph.*set)(value);
+        (m_ZoomGraph.*set)(value);
+    }
+
     // What one record draws: its points (graph units), label and colour.
     struct SubsetData
     {

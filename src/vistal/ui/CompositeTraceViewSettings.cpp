@@ -248,72 +248,16 @@ void CCompositeTraceView::Refresh()
 
 // --- Axes and colours
 
-void CCompositeTraceView::SetMinY(double d)
-{
-    m_MainGraph.SetMinY(d);
-    m_ZoomGraph.SetMinY(d);
-}
-
-void CCompositeTraceView::SetMaxY(double d)
-{
-    m_MainGraph.SetMaxY(d);
-    m_ZoomGraph.SetMaxY(d);
-}
-
-void CCompositeTraceView::SetYAxisDivision(double d)
-{
-    m_MainGraph.SetYAxisDivision(d);
-    m_ZoomGraph.SetYAxisDivision(d);
-}
-
-void CCompositeTraceView::SetXAxisScale(int nScale)
-{
-    m_MainGraph.SetXAxisScale(nScale);
-    m_ZoomGraph.SetXAxisScale(nScale);
-}
-
-void CCompositeTraceView::SetYAxisScale(int nScale)
-{
-    m_MainGraph.SetYAxisScale(nScale);
-    m_ZoomGraph.SetYAxisScale(nScale);
-}
-
-void CCompositeTraceView::SetXAxisLabel(const CString& sText)
-{
-    m_MainGraph.SetXAxisLabel(sText);
-    m_ZoomGraph.SetXAxisLabel(sText);
-}
-
-void CCompositeTraceView::SetYAxisLabel(const CString& sText)
-{
-    m_MainGraph.SetYAxisLabel(sText);
-    m_ZoomGraph.SetYAxisLabel(sText);
-}
-
-void CCompositeTraceView::SetNullDataValueX(double d)
-{
-    m_MainGraph.SetNullDataValueX(d);
-    m_ZoomGraph.SetNullDataValueX(d);
-}
-
-void CCompositeTraceView::SetNullDataValueY(double d)
-{
-    m_MainGraph.SetNullDataValueY(d);
-    m_ZoomGraph.SetNullDataValueY(d);
-}
-
 void CCompositeTraceView::SetSubsets(int nSubsets)
 {
     m_nSubsets = nSubsets;
-    m_MainGraph.SetSubsets(nSubsets);
-    m_ZoomGraph.SetSubsets(nSubsets);
+    OnBothGraphs(&CGraph::SetSubsets, nSubsets);
 }
 
 void CCompositeTraceView::SetPoints(int nPoints)
 {
     m_nPoints = nPoints;
-    m_MainGraph.SetPoints(nPoints);
-    m_ZoomGraph.SetPoints(nPoints);
+    OnBothGraphs(&CGraph::SetPoints, nPoints);
 }
 
 // Symmetric about 0 dB: half the divisions below (9 divisions give 4.5).
@@ -331,30 +275,6 @@ void CCompositeTraceView::SetEnvColors(const CGraphSettings& settings)
     SetGridColor(settings.m_crGridColor);
     SetTextColor(settings.m_crTextColor);
     SetTextFontSize(settings.m_nFontSize);
-}
-
-void CCompositeTraceView::SetBackgroundColor(COLORREF cr)
-{
-    m_MainGraph.SetBackgroundColor(cr);
-    m_ZoomGraph.SetBackgroundColor(cr);
-}
-
-void CCompositeTraceView::SetGridColor(COLORREF cr)
-{
-    m_MainGraph.SetGridColor(cr);
-    m_ZoomGraph.SetGridColor(cr);
-}
-
-void CCompositeTraceView::SetTextColor(COLORREF cr)
-{
-    m_MainGraph.SetTextColor(cr);
-    m_ZoomGraph.SetTextColor(cr);
-}
-
-void CCompositeTraceView::SetTextFontSize(int nSize)
-{
-    m_MainGraph.SetTextFontSize(nSize);
-    m_ZoomGraph.SetTextFontSize(nSize);
 }
 
 // --- Units
