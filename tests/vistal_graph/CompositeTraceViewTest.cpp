@@ -353,6 +353,7 @@ TEST_F(TraceViewTest, LabelDragStopsInsideAndIsStoredFromMainGraphOnly)
             EXPECT_EQ(trace->dGetNameY(), storedY);
         }
     }
+    EXPECT_TRUE(ui_test::SavePng(*m_pView, "trace_view_zoomed"));
 }
 
 // Notes split into the two title lines and come back joined by one break;
