@@ -1,0 +1,166 @@
+// The time of a 9 kHz-1 GHz sweep by the sweep process through the asset
+// server program on the session bus against the same sweep through the
+// asset server in the process, both against the simulated receiver at its
+// fastest time scale. The bus's share is the difference: every receiver
+// call a round trip to the server, every completion a signal back.
+
+#include "devices/AssetServerConnection.h"
+#include "devices/EMIReceiver.h"
+#include "devices/SignalPath.h"
+#include "devices/TestResourceFolder.h"
+#include "korbelhost/SimulatorDriver.h"
+#include "korbelhost/bus/KorbelServerProxy.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Session.h"
+#include "processes/rangor/CompositeSweepProcess.h"
+#include "testsupport/AssetServerSetup.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/KorbelHostCopy.h"
+#include "testsupport/RecordingUserMessages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr const char* SIMULATOR_INI = "[Simulator]\nTime Scale=0\n"
+                                      "[Emitter 1]\nFrequency=48000000\nPeak=-62\n";
+
+// A test with one sweep process over 9 kHz-1 GHz on a path holding the
+// simulated receiver "Rx" of the server the source gives.
+struct Bench
+{
+    explicit Bench(CAssetServerConnection::ServerSource source)
+    {
+        LexSetLanguage("ENU");
+        CAssetServerConnection::SetServerSource(std::move(source));
+        session = std::make_unique<CSession>(false);
+        app.m_pSession = session.get();
+        auto* paths = new CTestResourceFolder;
+        paths->SetName("Signal Paths");
+        session->SetPaths(paths);
+        auto* path = new CSignalPath;
+        path->SetName("Path 1");
+        auto* receiver = new CEMIReceiver;
+        receiver->SetName("Rx");
+        receiver->SetType(CDevice::TYPE_RECEIVER);
+        receiver->SetDriverID(simulator_driver::CLSID);
+        receiver->SetDriverFileName(simulator_driver::FILE_NAME);
+        path->CFolder::AddSubNode(receiver);
+        paths->AddSubNode(path);
+        auto* sequence = new CSequence(false);
+        session->SetSequence(sequence);
+        sweep = new CCompositeSweepProcess;
+        sweep->SetName("Sweep");
+        sweep->SetOutputTraceName("Scan");
+        sequence->AddSubNode(sweep);
+        auto* band = new CBand;
+        band->SetName("Band 1");
+        sweep->AddSubNode(band);
+        band->SetStartFreq(9e3);
+        band->SetStopFreq(1e9);
+        band->SetPath("Path 1");
+    }
+    ~Bench()
+    {
+        session.reset();
+        CAssetServerConnection::SetServerSource({});
+    }
+
+    // The sweep process runs on the calling thread, as on a sequence's worker.
+    void Run(benchmark::State& state)
+    {
+        for (auto _ : state)
+            sweep->Start();
+        state.counters["segments"] = static_cast<double>(sweep->GetSegments().size());
+        state.counters["points"] =
+            static_cast<double>(session->pGetCompositeTrace("Scan")->nGetTotalPoints());
+    }
+
+    CRecordingUserMessages messages;
+    CFakeApplication app;
+    std::unique_ptr<CSession> session;
+    CCompositeSweepProcess* sweep = nullptr;
+};
+
+void BM_SweepInProcess(benchmark::State& state)
+{
+    AssetServerSetup setup(SIMULATOR_INI);
+    setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx"));
+    IKorbelServer* server = setup.server.get();
+    Bench bench([server](const CString&)
+                { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+    bench.Run(state);
+}
+BENCHMARK(BM_SweepInProcess)->Unit(benchmark::kMillisecond);
+
+// A copy of the asset server program on the session bus with the asset "Rx",
+// and the process's proxy of it; the proxy is null (and the benchmark
+// skipped) when there is none.
+struct BusServer
+{
+    explicit BusServer(benchmark::State& state)
+    {
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        {
+            state.SkipWithError("no session bus: run it through run-on-private-bus");
+            return;
+        }
+        bus = sdbus::createSessionBusConnection();
+        if (!host.bStart(*bus) || !(server = CKorbelServerProxy::Shared()))
+        {
+            state.SkipWithError("the asset server program cannot be reached");
+            return;
+        }
+        server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx"));
+    }
+    ~BusServer()
+    {
+        server.reset();
+        if (bus)
+            host.Process().Wait(std::chrono::seconds(60));
+    }
+
+    ConfigHome config;
+    std::unique_ptr<sdbus::IConnection> bus;
+    KorbelHostCopy host{KORBELHOST_PROGRAM, SIMULATOR_INI};
+    std::shared_ptr<CKorbelServerProxy> server;
+};
+
+void BM_SweepOverBus(benchmark::State& state)
+{
+    BusServer bus(state);
+    if (!bus.server)
+        return;
+    std::shared_ptr<CKorbelServerProxy> server = bus.server;
+    Bench bench([server](const CString&) { return server; });
+    bench.Run(state);
+}
+BENCHMARK(BM_SweepOverBus)->Unit(benchmark::kMillisecond);
+
+// One round trip of a driver call that does nothing (SystemControl, which a
+// device sends before each of its commands).
+void BM_DriverCallOverBus(benchmark::State& state)
+{
+    BusServer bus(state);
+    if (!bus.server)
+        return;
+    std::shared_ptr<IKorbelObject> object;
+    bus.server->GetAssetByName("Rx", object);
+    IKorbel* korbel = object ? QueryKorbelInterface<IKorbel>(*object) : nullptr;
+    if (!korbel)
+    {
+        state.SkipWithError("no driver object");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(korbel->SystemControl("Rx"));
+    object.reset();
+    bus.server->ReleaseAssetByName("Rx");
+}
+BENCHMARK(BM_DriverCallOverBus)->Unit(benchmark::kMicrosecond);
+} // namespace
