@@ -12,9 +12,10 @@
 // leaves the bus gives back every use it held, loses its event cookies and
 // its client references (CServerLifetime) at once.
 //
-// Once the server has begun to end, every call is refused with
-// com.vosbeck.Lifetime1.Error.Quitting, on which a client tries again
-// through activation.
+// Once the server has begun to end, every call to the server object is
+// refused with com.vosbeck.Lifetime1.Error.Quitting, on which a client tries
+// again through activation. (Driver objects are held only by clients that
+// hold the server, so they meet no ending server.)
 //
 // Threads: the methods and the departure handler run on the connection's
 // event-loop thread, and so do the driver calls (statuses come back as they
