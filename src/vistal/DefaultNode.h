@@ -31,6 +31,22 @@ struct DEFAULT_NODE
     const CRuntimeClass* pObjectClass = nullptr; // prototypes: what "New" makes
 };
 
+// Capability words of the default trees (support/TreeNode.h).
+namespace default_flags
+{
+inline constexpr unsigned long NEW_MOVE_RENAME_DELETE = 0x2019;
+inline constexpr unsigned long NEW_RENAME_DELETE = 0x2009;
+inline constexpr unsigned long NEW_RENAME_DUPLICATE_DELETE = 0x200D;
+inline constexpr unsigned long REPLACE_RENAME_DUPLICATE_DELETE = 0x400D;
+// Replace, new, 0x0080, rename, duplicate, delete.
+inline constexpr unsigned long DEVICE_FOLDER = 0x608D;
+// New, paste, copy, move, rename, duplicate, delete.
+inline constexpr unsigned long FOLDER_PROTOTYPE = 0x207D;
+// New, enable and disable all, move, rename, duplicate, delete.
+inline constexpr unsigned long SEQUENCE = 0x211D;
+inline constexpr unsigned long REMOVE = 0x0002;
+} // namespace default_flags
+
 // The "Signal Path" prototype, the same in the library and in a test.
 extern const DEFAULT_NODE SIGNAL_PATH_PROTO;
 

@@ -23,14 +23,7 @@ namespace
 {
 constexpr unsigned int IDS_SYSTEM_RESOURCES = 336;
 
-// Capability words of the folders.
-constexpr unsigned long NEW_MOVE_RENAME_DELETE = 0x2019;
-constexpr unsigned long NEW_RENAME_DELETE = 0x2009;
-constexpr unsigned long NEW_RENAME_DUPLICATE_DELETE = 0x200D;
-constexpr unsigned long REPLACE_RENAME_DUPLICATE_DELETE = 0x400D;
-constexpr unsigned long DEVICE_FOLDER = 0x608D;    // replace, new, 0x80, rename, duplicate, delete
-constexpr unsigned long FOLDER_PROTOTYPE = 0x207D; // new, paste, copy, move, rename, dup., delete
-constexpr unsigned long REMOVE = 0x0002;
+using namespace default_flags;
 
 const DEFAULT_NODE LIMIT_LINES = {.nName = 348,
                                   .pClass = RUNTIME_CLASS(CFolder),

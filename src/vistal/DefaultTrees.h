@@ -24,6 +24,11 @@ class CTestResourceFolder;
 // Paths" and "Ambient Lists", each with its default prototypes.
 CMeasurementResources* pCreateDefaultSystemResources();
 
+// The default test "Untitled Test": its limit-line, equipment, signal-path
+// and ambient-list folders, the test sequence with the prototypes of its
+// steps, and the six interactive processes (none for trace math).
+CSession* pCreateDefaultTestSetup();
+
 // A test's equipment folder (read-only) with its six empty, read-only device
 // folders.
 CTestResourceFolder* pCreateDefaultTestEquipment();

@@ -197,7 +197,14 @@ CSelectSetup::CSelectSetup(QWidget* pParent) : QDialog(pParent)
     connect(m_pCancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
 }
 
-CSelectSetup::~CSelectSetup() = default;
+CSelectSetup::~CSelectSetup()
+{
+    // The controls outlive this part of the dialog: their last focus events
+    // must not reach the handlers.
+    m_pFolders->removeEventFilter(this);
+    m_pFolders->lineEdit()->removeEventFilter(this);
+    m_pDescription->removeEventFilter(this);
+}
 
 CTestSetup* CSelectSetup::pShowNew(CTreeNode* setupsFolder, CString& folderName)
 {
