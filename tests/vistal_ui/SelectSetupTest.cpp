@@ -7,10 +7,13 @@
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/TestSetup.h"
+#include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/RecordingTarget.h"
 #include "testsupport/TempDatabase.h"
 #include "vistal/ui/SetupChooser.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/WindowRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -331,20 +334,28 @@ TEST_F(SelectSetupTest, SaveModeAsksBeforeReplacingAndTakesTheSelectedSetupForAB
     }
 }
 
-TEST_F(SelectSetupTest, ManageModeWritesItsFolderNameBack)
+TEST_F(SelectSetupTest, ManageModeWritesItsFolderNameBackAndHelpAsksTheMainWindow)
 {
     SetupLibrary library;
+    CFakeApplication app;
+    CRecordingTarget mainWindow;
+    app.m_pMainWnd = &mainWindow;
     CString folder = "Bench";
     WhenShown(
         [](CSelectSetup& dialog)
         {
             EXPECT_TRUE(Control<QPushButton>(dialog, IDCANCEL)->isHidden());
+            Control<QPushButton>(dialog, 9)->click();
             Folders(dialog)->setCurrentIndex(1);
             EXPECT_EQ(Listed(dialog), Rows{"Scan"});
             Control<QPushButton>(dialog, IDOK)->click();
         });
     setup_chooser::Get().ShowManage(library.Setups(), folder);
     EXPECT_EQ(folder, "Chamber");
+    const auto received = mainWindow.GetReceived();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, WM_COMMAND);
+    EXPECT_EQ(received[0].wParam, 32956u);
 }
 
 TEST_F(SelectSetupTest, AFolderTypedIntoTheComboIsStoredOnLeavingItInEveryMode)
