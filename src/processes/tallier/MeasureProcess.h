@@ -192,6 +192,11 @@ private:
     // The steps of MeasureBand; states are the band's peak, quasi-peak and
     // average states, null where not enabled.
     void WarnOfInputCoupling(double inputLow);
+    // One signal of the band's list: passed over when it has no frequency or
+    // lies outside the band, else shown in the status, prompted for and
+    // measured.
+    void MeasureInBand(CSignal* signal, const CBand& band, CSignalPath* path,
+                       CReceiverState* const states[3]);
     void PromptForSignal(CSignal* signal, CReceiverState* const states[3]);
     void MeasureSignal(CSignal* signal, CSignalPath* path, CReceiverState* const states[3]);
     // The new values of a measurement by the update rule (NOVAL where none

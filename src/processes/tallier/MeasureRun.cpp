@@ -201,38 +201,41 @@ void CMeasureProcess::MeasureBand(CBand* band)
     m_pReceiver->SaveState();
     m_pReceiver->GetState(m_stateBeforeBand);
     m_bBandInProgress = true;
-    const double bandStart = band->dGetStartFreq();
-    const double bandStop = band->dGetStopFreq();
-    const auto unit = static_cast<FREQUNITS>(eGetAppFreqUnit());
     for (CSignal* signal : signals)
-    {
-        {
-            CWaitCursor wait;
-            m_pCurrentSignal = signal;
-            if (!signal)
-                continue;
-            const double freq = dFreqOf(*session, signal);
-            if (freq == NOFREQ || (bandStart != NOFREQ && freq < bandStart) ||
-                (bandStop != NOFREQ && freq > bandStop))
-                continue;
-            CString text = LexLoadString(IDS_MEASURING) + " %1...";
-            text.Replace("%1", CString::Formatted("%f %s", UnitsConvertFreq(freq, FREQ_HZ, unit),
-                                                  LexLoadString(unit).c_str()));
-            ShowStatus(&text, -1.0, CTestStatus::PROGRESS);
-        }
-        if (m_bPromptBeforeMeasure || m_bTuneListen)
-        {
-            PromptForSignal(signal, states);
-            const bool skip = m_bSkipSignal.exchange(false);
-            const bool deleted = m_bDeleteSignal.exchange(false);
-            // A signal deleted during the prompt is gone, flag or not.
-            if (skip || deleted || m_pCurrentSignal != signal)
-                continue;
-        }
-        MeasureSignal(signal, path, states);
-    }
+        MeasureInBand(signal, *band, path, states);
     m_bBandInProgress = false;
     m_pReceiver->RestoreState();
+}
+
+void CMeasureProcess::MeasureInBand(CSignal* signal, const CBand& band, CSignalPath* path,
+                                    CReceiverState* const states[3])
+{
+    {
+        CWaitCursor wait;
+        m_pCurrentSignal = signal;
+        if (!signal)
+            return;
+        const double freq = dFreqOf(*pGetSession(), signal);
+        const double start = band.dGetStartFreq();
+        const double stop = band.dGetStopFreq();
+        if (freq == NOFREQ || (start != NOFREQ && freq < start) || (stop != NOFREQ && freq > stop))
+            return;
+        const auto unit = static_cast<FREQUNITS>(eGetAppFreqUnit());
+        CString text = LexLoadString(IDS_MEASURING) + " %1...";
+        text.Replace("%1", CString::Formatted("%f %s", UnitsConvertFreq(freq, FREQ_HZ, unit),
+                                              LexLoadString(unit).c_str()));
+        ShowStatus(&text, -1.0, CTestStatus::PROGRESS);
+    }
+    if (m_bPromptBeforeMeasure || m_bTuneListen)
+    {
+        PromptForSignal(signal, states);
+        const bool skip = m_bSkipSignal.exchange(false);
+        const bool deleted = m_bDeleteSignal.exchange(false);
+        // A signal deleted during the prompt is gone, flag or not.
+        if (skip || deleted || m_pCurrentSignal != signal)
+            return;
+    }
+    MeasureSignal(signal, path, states);
 }
 
 void CMeasureProcess::CheckSigsForInputRange(std::vector<CSignal*>& signals,
