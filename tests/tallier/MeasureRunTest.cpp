@@ -196,6 +196,31 @@ TEST_F(MeasureRun, UpdatesSignalsByTheUpdateRule)
     }
 }
 
+// While the test is aborting, "Prompt for OK or Skip" does not ask; no
+// answer keeps the old values.
+TEST_F(MeasureRun, AnAbortingTestIsNotAskedAndKeepsTheOldValues)
+{
+    m_pMeasure->SetUpdate(CMeasureProcess::UPDATE_PROMPT);
+    m_pMeasure->SetPromptBeforeMeasure(true);
+    CSignal* signal = AddSignal(48 * MHz, -100.0f);
+    m_pMeasure->SetSignals({signal});
+    m_onMessage = [this](UINT message, LPARAM lParam)
+    {
+        if (message == WM_TEST_STATUS && lParam &&
+            reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::PAUSED)
+        {
+            m_pSession->Start();
+            m_pSession->SetProcessAborting(true);
+        }
+    };
+    Record();
+    ASSERT_TRUE(bRun());
+    EXPECT_EQ(nCalls("MeasureSignal"), 1u);
+    EXPECT_EQ(m_pMainWnd->nCount(WM_OK_SKIP_PROMPT), 0u);
+    EXPECT_EQ(signal->fGetPeakAmp(), -100.0f);
+    EXPECT_EQ(m_pMainWnd->nCount(WM_SIGNAL_UPDATED), 0u);
+}
+
 // Without signals, an interactive measurement says so (4911) and ends
 // normally; one in a sequence measures nothing and says nothing.
 TEST_F(MeasureRun, WithoutSignals)
