@@ -1,0 +1,246 @@
+#include "mainapp/MainAppApp.h"
+
+#include "devices/AssetServerConnection.h"
+#include "devices/MeasurementResources.h"
+#include "lexicon/Lexicon.h"
+#include "mainapp/AboutDlg.h"
+#include "mainapp/CleanupProgram.h"
+#include "mainapp/GraphListView.h"
+#include "mainapp/MainFrame.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Session.h"
+#include "ordovan/TreeNodePair.h"
+#include "ordovan/UndoManager.h"
+#include "persist/DB.h"
+#include "platform/Event.h"
+#include "platform/MessageQueue.h"
+#include "platform/ProfileStore.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/UserMessages.h"
+#include "vistal/DefaultTrees.h"
+#include "vistal/ui/CompositeTraceView.h"
+
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+#include <cmath>
+
+#include <langinfo.h>
+
+namespace
+{
+// "Z3107K"
+constexpr unsigned int IDS_APP_NAME = 57344;
+// glibc's measurement system of a locale: 1 metric, 2 U.S.
+constexpr char GLIBC_MEASURE_US = 2;
+// The wait while a stopping worker ends: messages are delivered meanwhile.
+constexpr std::chrono::milliseconds STOP_POLL{20};
+} // namespace
+
+CMainAppApp::CMainAppApp(IShellSteps* steps)
+    : m_rectPageMargins(DEFAULT_MARGINS), m_sizePaper(DEFAULT_PAPER),
+      m_pSteps(steps ? steps : &m_standIns)
+{
+}
+
+CMainAppApp::~CMainAppApp()
+{
+    if (m_bAccessInstalled && pGetApp() == this)
+        SetApp(nullptr);
+}
+
+bool CMainAppApp::InitInstance()
+{
+    SetApp(this);
+    m_bAccessInstalled = true;
+    user_messages::Get().BeginWaitCursor();
+    struct EndWait
+    {
+        ~EndWait() { user_messages::Get().EndWaitCursor(); }
+    } endWait;
+
+    m_options.bReadFromRegistry();
+    // The user's locale for everything but numbers: machine-readable text is
+    // written and read with '.' whatever the user's decimal mark.
+    setlocale(LC_ALL, "");
+    setlocale(LC_NUMERIC, "C");
+    LoadLanguageResources();
+
+    m_pSession = pCreateDefaultTestSetup();
+    if (CUndoManager* undo = m_pSession->pGetUndoMgr())
+        undo->SetStackCapacity(m_options.m_nUndoStackSize);
+    m_pSession->SetDirty(false, true);
+
+    m_pMainFrame = std::make_unique<CMainFrame>([this] { bStopRun(); });
+
+    m_pAssetServerConnection = new CAssetServerConnection();
+    m_pTestDB = nullptr;
+    m_pResourceDB = nullptr;
+    m_pResources = nullptr;
+    m_pTreeNodePair = nullptr;
+
+    m_pMainFrame->show();
+
+    m_bMetric = nMetricOf(sGetUserMeasure());
+    m_rectPageMargins = DEFAULT_MARGINS;
+    m_sizePaper = DEFAULT_PAPER;
+
+    m_pSteps->OpenResourceDatabase(*this);
+
+    CProfileStore profile(profile_keys::APPLICATION);
+    bool wizardRan = false;
+    if (profile.GetProfileInt(OWN_SECTION, RUN_WIZARD, 0) != 0)
+    {
+        wizardRan = m_pSteps->bRunSetupWizard(*this);
+        if (wizardRan)
+            profile.WriteProfileInt(OWN_SECTION, RUN_WIZARD, 0);
+    }
+    m_pSteps->AttachSession(*this, m_pSession);
+    if (!m_pSteps->bNewTestFromSetup(*this, !wizardRan))
+        m_pSteps->SelectOutlookFolder(*this, 0);
+
+    m_bCouplingMessage =
+        profile.GetProfileInt(OWN_SECTION, COUPLING_MESSAGE, m_bCouplingMessage) != 0;
+    m_bDebugMessages =
+        profile.GetProfileInt(CAppOptions::SECTION, DEBUG_MESSAGES, m_bDebugMessages) != 0;
+    return true;
+}
+
+bool CMainAppApp::bStopRun()
+{
+    CSequence* sequence = m_pSession ? m_pSession->pGetSequence() : nullptr;
+    if (!sequence)
+        return true;
+    if (sequence->bIsRunning())
+    {
+        sequence->Stop();
+        const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Current();
+        CEvent never;
+        const auto deadline = std::chrono::steady_clock::now() + STOP_WAIT;
+        while (sequence->bIsRunning() && std::chrono::steady_clock::now() < deadline)
+            queue->WaitDelivering(never, STOP_POLL);
+        if (sequence->bIsRunning())
+            return false;
+    }
+    // The run has ended: joins its worker, delivering what it still sends.
+    sequence->StopAndWait();
+    return true;
+}
+
+int CMainAppApp::ExitInstance(int exitCode)
+{
+    const bool stopped = bStopRun();
+    m_pMainFrame.reset();
+    if (stopped)
+        DeleteOwnedObjects();
+    delete m_pAssetServerConnection;
+    m_pAssetServerConnection = nullptr;
+    StartCleanupProgram();
+    if (stopped && m_bAccessInstalled && pGetApp() == this)
+    {
+        SetApp(nullptr);
+        m_bAccessInstalled = false;
+    }
+    return exitCode;
+}
+
+void CMainAppApp::DeleteOwnedObjects()
+{
+    // The pair first: it is the owner of the test and the library it shows.
+    delete m_pTreeNodePair;
+    m_pTreeNodePair = nullptr;
+    delete m_pSession;
+    m_pSession = nullptr;
+    if (m_pTestDB)
+    {
+        m_pTestDB->Close();
+        delete m_pTestDB;
+        m_pTestDB = nullptr;
+    }
+    delete m_pResources;
+    m_pResources = nullptr;
+    if (m_pResourceDB)
+    {
+        m_pResourceDB->Close();
+        delete m_pResourceDB;
+        m_pResourceDB = nullptr;
+    }
+}
+
+void CMainAppApp::StartCleanupProgram()
+{
+    cleanup_program::bStart(GetAppPath());
+}
+
+void CMainAppApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainFrame.get());
+    dialog.exec();
+}
+
+CString CMainAppApp::sGetLocaleMeasure(locale_t locale)
+{
+    if (locale == static_cast<locale_t>(0))
+        return "0";
+    const char* measure = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, locale);
+    return measure && measure[0] == GLIBC_MEASURE_US ? "1" : "0";
+}
+
+int CMainAppApp::nMetricOf(const CString& measure)
+{
+    return measure.str().starts_with('1') ? 0 : 1;
+}
+
+CString CMainAppApp::sGetUserMeasure()
+{
+    locale_t user = newlocale(LC_MEASUREMENT_MASK, "", static_cast<locale_t>(0));
+    const CString measure = sGetLocaleMeasure(user);
+    if (user != static_cast<locale_t>(0))
+        freelocale(user);
+    return measure;
+}
+
+CString CMainAppApp::sGetAppName() const
+{
+    return LexLoadString(IDS_APP_NAME);
+}
+
+CMessageTarget* CMainAppApp::pGetMainWnd()
+{
+    return m_pMainFrame.get();
+}
+
+CMessageTarget* CMainAppApp::pGetGraphView()
+{
+    return m_pMainFrame ? m_pMainFrame->pGetGraphListView()->pGetGraphView() : nullptr;
+}
+
+CMessageTarget* CMainAppApp::pGetListView()
+{
+    return m_pMainFrame ? m_pMainFrame->pGetGraphListView()->pGetListTarget() : nullptr;
+}
+
+bool CMainAppApp::bRunPageSetupDialog(CPageSetupValues& values)
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>();
+    // The dialog's unit: hundredths of a millimetre, or thousandths of an inch.
+    const QPageLayout::Unit unit = values.bMetric ? QPageLayout::Millimeter : QPageLayout::Inch;
+    const double scale = values.bMetric ? 100.0 : 1000.0;
+    const CPageRect& m = values.margins;
+    m_pPrinter->setPageMargins(
+        QMarginsF(m.left / scale, m.top / scale, m.right / scale, m.bottom / scale), unit);
+    QPageSetupDialog dialog(m_pPrinter.get(), m_pMainFrame.get());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QPageLayout layout = m_pPrinter->pageLayout();
+    const QMarginsF chosen = layout.margins(unit);
+    values.margins = {
+        int(std::lround(chosen.left() * scale)), int(std::lround(chosen.top() * scale)),
+        int(std::lround(chosen.right() * scale)), int(std::lround(chosen.bottom() * scale))};
+    const QSizeF paper = layout.fullRect(unit).size();
+    values.paper = {int(std::lround(paper.width() * scale)),
+                    int(std::lround(paper.height() * scale))};
+    return true;
+}

@@ -1,0 +1,140 @@
+#pragma once
+// CMainAppApp: the one application object of the main program. It starts the
+// system (InitInstance), shuts it down (ExitInstance) and for the whole run
+// owns what the libraries work on: the current test, the resource library
+// and the two databases behind them, the tree pair that shows library and
+// test in one tree, the asset server connection, the options, the page
+// set-up, the copy buffer and two flags read from the profile. The libraries
+// reach it through the application access (SetApp / pGetApp), which it
+// implements; the public members keep their names and meanings because the
+// steps that open libraries and tests write them directly.
+//
+// Ownership: the raw pointers below are owned and deleted at exit (tree pair
+// first, as it holds the test and the library as its sides); the copy buffer
+// holds pointers it never deletes. The main window is owned too and goes
+// before anything else at exit.
+//
+// Shut-down stops a running test first: the worker is asked to stop and
+// waited for, at most STOP_WAIT, while the user-interface thread goes on
+// delivering messages (the worker sends to it). A worker that does not end
+// in time keeps the test, the tree pair and the library alive (they are
+// left to the process's end) rather than being freed under it.
+//
+// The steps built by other parts of the main window (library opening,
+// wizard, attaching, new test, outlook bar) are reached through
+// IShellSteps; the stand-ins are used until others are installed.
+//
+// User-interface thread only; a test run's worker reads the session, the
+// options and the coupling flag.
+
+#include "mainapp/ShellSteps.h"
+#include "platform/String.h"
+#include "toolwell/AppOptions.h"
+#include "toolwell/Application.h"
+
+#include <chrono>
+#include <list>
+#include <memory>
+
+#include <locale.h>
+
+class CAssetServerConnection;
+class CDB;
+class CMainFrame;
+class CMeasurementResources;
+class CSession;
+class CSignal;
+class CTreeNodePair;
+class QPrinter;
+
+class CMainAppApp : public IApplication
+{
+public:
+    // Profile values of the application's own key, kept in this section of
+    // the application's profile.
+    static constexpr const char* OWN_SECTION = "General";
+    static constexpr const char* RUN_WIZARD = "Run Wizard";
+    static constexpr const char* COUPLING_MESSAGE = "Coupling Message";
+    static constexpr const char* DEBUG_MESSAGES = "Debug Messages";
+    // How long shut-down waits for a running test to stop.
+    static constexpr std::chrono::seconds STOP_WAIT{60};
+    // The default page set-up, in twips.
+    static constexpr CPageRect DEFAULT_MARGINS{1800, 1440, 1800, 1440};
+    static constexpr CPageSize DEFAULT_PAPER{12240, 15840};
+
+    // steps: the other parts' start-up steps (null: the stand-ins); the
+    // caller keeps them alive.
+    explicit CMainAppApp(IShellSteps* steps = nullptr);
+    ~CMainAppApp() override;
+    CMainAppApp(const CMainAppApp&) = delete;
+    CMainAppApp& operator=(const CMainAppApp&) = delete;
+
+    // Start-up; installs the application access. Call once the QApplication
+    // exists. False when the main window could not be made.
+    bool InitInstance();
+    // Shut-down: the main window (if still there), the owned objects, the
+    // clean-up program. Returns the exit code given.
+    int ExitInstance(int exitCode = 0);
+    // Shows the about box modally.
+    void OnAppAbout();
+
+    // Stops a running test of the current session and waits for its worker
+    // (at most STOP_WAIT, delivering messages); true when no worker is left.
+    bool bStopRun();
+
+    // The locale's measurement system as the two characters "0" (metric) or
+    // "1" (U.S.); "0" when it cannot be read.
+    static CString sGetLocaleMeasure(locale_t locale);
+    // 1 unless the measure's first character is '1'.
+    static int nMetricOf(const CString& measure);
+
+    CMainFrame* pGetMainFrame() const { return m_pMainFrame.get(); }
+
+    // --- IApplication ----------------------------------------------------
+    CString sGetAppName() const override;
+    CSession* pGetSession() override { return m_pSession; }
+    CTreeNodePair* pGetTreeNodePair() override { return m_pTreeNodePair; }
+    CAppOptions& GetOptions() override { return m_options; }
+    std::list<CSignal*>& GetCopyBuffer() override { return m_copyBuffer; }
+    CMessageTarget* pGetMainWnd() override;
+    CMessageTarget* pGetGraphView() override;
+    CMessageTarget* pGetListView() override;
+    bool bGetDebugMessages() const override { return m_bDebugMessages; }
+    bool bGetCouplingMessage() const override { return m_bCouplingMessage; }
+    int nGetMetric() const override { return m_bMetric; }
+    CPageRect GetPageMargins() const override { return m_rectPageMargins; }
+    void SetPageMargins(const CPageRect& margins) override { m_rectPageMargins = margins; }
+    CPageSize GetPaperSize() const override { return m_sizePaper; }
+    void SetPaperSize(const CPageSize& paper) override { m_sizePaper = paper; }
+    bool bRunPageSetupDialog(CPageSetupValues& values) override;
+    void SelectPageSetupPrinter() override {}
+
+    int m_bMetric = 1;
+    CPageRect m_rectPageMargins;
+    CPageSize m_sizePaper;
+    CAssetServerConnection* m_pAssetServerConnection = nullptr;
+    CSession* m_pSession = nullptr;
+    CDB* m_pResourceDB = nullptr;
+    CMeasurementResources* m_pResources = nullptr;
+    CTreeNodePair* m_pTreeNodePair = nullptr;
+    CAppOptions m_options;
+    CDB* m_pTestDB = nullptr;
+    std::list<CSignal*> m_copyBuffer;
+    bool m_bDebugMessages = false;
+    bool m_bCouplingMessage = false;
+
+protected:
+    // Starts the clean-up program of the program folder.
+    virtual void StartCleanupProgram();
+    // The measurement system of the user's locale (see sGetLocaleMeasure).
+    virtual CString sGetUserMeasure();
+
+private:
+    void DeleteOwnedObjects();
+
+    CShellStandIns m_standIns;
+    IShellSteps* m_pSteps;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<QPrinter> m_pPrinter;
+    bool m_bAccessInstalled = false;
+};

@@ -1,0 +1,49 @@
+#include "mainapp/ProgramServices.h"
+
+#include "devices/AssetServerConnection.h"
+#include "devices/bus/AssetServerChoice.h"
+#include "processes/quillet/ui/QtReportPrinter.h"
+#include "richtext/TextMeasure.h"
+#include "toolwell/ui/QtMessagePump.h"
+#include "toolwell/ui/QtUserMessages.h"
+#include "widgery/ui/QtTextMeasure.h"
+
+#include <memory>
+
+namespace
+{
+std::unique_ptr<CQtUserMessages> g_userMessages;
+std::unique_ptr<CQtReportPrinter> g_reportPrinter;
+} // namespace
+
+namespace program_services
+{
+void Install(const CString& programFolder)
+{
+    qt_message_pump::Install();
+    g_userMessages = std::make_unique<CQtUserMessages>();
+    user_messages::Install(g_userMessages.get());
+    text_measure::Install(std::make_shared<CQtTextMeasure>());
+    g_reportPrinter = std::make_unique<CQtReportPrinter>();
+    report_printer::Install(g_reportPrinter.get());
+    // Drivers only from the folder beside the program (none without one).
+    CString driverFolder;
+    if (!programFolder.IsEmpty())
+    {
+        driverFolder = programFolder;
+        driverFolder += "drivers";
+    }
+    asset_server_choice::InstallAssetServerSource(driverFolder);
+}
+
+void Uninstall()
+{
+    CAssetServerConnection::SetServerSource({});
+    report_printer::Install(nullptr);
+    g_reportPrinter.reset();
+    text_measure::Install(nullptr);
+    user_messages::Install(nullptr);
+    g_userMessages.reset();
+    qt_message_pump::Uninstall();
+}
+} // namespace program_services

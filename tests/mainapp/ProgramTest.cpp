@@ -1,0 +1,118 @@
+// The program's outside starts: the clean-up program only from the program
+// folder (never the current directory), without our descriptors; and the
+// main program itself, started offscreen on the default test and closed.
+
+#include "mainapp/CleanupProgram.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TempFolder.h"
+#include "toolwell/AppAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// A descriptor of ours that a started program would inherit unless closed.
+constexpr int OPEN_DESCRIPTOR = 77;
+
+// A Quellmark that writes whether it got the descriptor into the marker.
+void WriteFakeCleanup(const fs::path& folder, const fs::path& marker)
+{
+    const fs::path program = folder / cleanup_program::NAME;
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << "if [ -e /proc/$$/fd/" << OPEN_DESCRIPTOR << " ]; then r=inherited; "
+                           << "else r=clean; fi\n"
+                           << "echo $r > '" << marker.string() << ".tmp'\n"
+                           << "mv '" << marker.string() << ".tmp' '" << marker.string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+}
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs in a current directory and restores the former one.
+class CurrentDirectory
+{
+public:
+    explicit CurrentDirectory(const fs::path& folder) : m_former(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
+    ~CurrentDirectory() { fs::current_path(m_former); }
+
+private:
+    fs::path m_former;
+};
+} // namespace
+
+TEST(CleanupProgram, StartedOnlyFromTheProgramFolderWithoutOurDescriptors)
+{
+    TempFolder programFolder;
+    TempFolder currentFolder;
+    TempFolder emptyFolder;
+    const fs::path marker = currentFolder.Path() / "marker";
+    WriteFakeCleanup(programFolder.Path(), marker);
+    WriteFakeCleanup(currentFolder.Path(), marker);
+    const int descriptor = ::open("/dev/null", O_RDONLY);
+    ASSERT_EQ(::dup2(descriptor, OPEN_DESCRIPTOR), OPEN_DESCRIPTOR);
+    ::close(descriptor);
+
+    {
+        CurrentDirectory here(currentFolder.Path());
+        struct Row
+        {
+            const char* name;
+            CString folder;
+        };
+        // The test binary is not the main program: its program folder is empty.
+        for (const Row& row :
+             {Row{"program folder of a test", GetAppPath()}, Row{"relative", "."}, Row{"empty", ""},
+              Row{"folder without one", CString(emptyFolder.Path().string())}})
+            EXPECT_FALSE(cleanup_program::bStart(row.folder)) << row.name;
+        EXPECT_FALSE(fs::exists(marker));
+
+        EXPECT_TRUE(cleanup_program::bStart(CString(programFolder.Path().string() + "/")));
+    }
+    ::close(OPEN_DESCRIPTOR);
+    ASSERT_TRUE(bEventually([&] { return fs::exists(marker); }, std::chrono::seconds(60)));
+    EXPECT_EQ(ReadAll(marker), "clean\n");
+}
+
+TEST(MainProgram, StartsOffscreenAndClosesWithExitCodeZero)
+{
+    TempFolder home;
+    ChildProcess program(Z3107K_PROGRAM, {},
+                         {{"QT_QPA_PLATFORM", "offscreen"},
+                          {"XDG_CONFIG_HOME", (home.Path() / "config").string()},
+                          {"XDG_DATA_HOME", (home.Path() / "data").string()},
+                          // No session bus: the asset server runs in the program.
+                          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
+    // The program is ready to be closed once it handles SIGTERM.
+    const std::string status = "/proc/" + std::to_string(program.Pid()) + "/status";
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            std::ifstream in(status);
+            for (std::string line; std::getline(in, line);)
+                if (line.starts_with("SigCgt:"))
+                    return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+            return 0ull;
+        },
+        std::chrono::seconds(120)));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(std::chrono::seconds(120)), 0);
+}

@@ -1,0 +1,169 @@
+// Shut-down of the application object: what it deletes, in which order,
+// nothing twice, the clean-up program started last; and a close of the main
+// window while a sweep of the simulated receiver runs.
+
+#include "devices/AssetServerConnection.h"
+#include "devices/EMIReceiver.h"
+#include "devices/MeasurementResources.h"
+#include "devices/SignalPath.h"
+#include "devices/TestResourceFolder.h"
+#include "korbelhost/SimulatorDriver.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "ordovan/Band.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Session.h"
+#include "ordovan/TreeNodePair.h"
+#include "persist/DB.h"
+#include "platform/MessageQueue.h"
+#include "processes/rangor/CompositeSweepProcess.h"
+#include "testsupport/AssetServerSetup.h"
+#include "testsupport/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Log = std::vector<std::string>;
+
+// An owned object that records its deletion.
+template <class Base> class Recorded : public Base
+{
+public:
+    Recorded(Log& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    ~Recorded() override { m_log.push_back(m_name); }
+
+private:
+    Log& m_log;
+    std::string m_name;
+};
+
+class RecordingApp : public CMainAppApp
+{
+public:
+    explicit RecordingApp(Log& log) : m_log(log) {}
+
+protected:
+    void StartCleanupProgram() override { m_log.push_back("clean-up"); }
+
+private:
+    Log& m_log;
+};
+
+struct ExitCase
+{
+    const char* name;
+    bool libraryOpen; // resource database, library and tree pair
+    bool testFileOpen;
+    Log deleted;
+};
+
+const ExitCase EXIT_CASES[] = {
+    {"no database open", false, false, {"test", "connection", "clean-up"}},
+    {"test file only", false, true, {"test", "test database", "connection", "clean-up"}},
+    {"library and test file",
+     true,
+     true,
+     {"tree pair", "test", "test database", "library", "library database", "connection",
+      "clean-up"}},
+};
+} // namespace
+
+TEST(ShutDown, DeletesEachOwnedObjectOnceInOrderThenStartsTheCleanUp)
+{
+    for (const ExitCase& c : EXIT_CASES)
+    {
+        SCOPED_TRACE(c.name);
+        Log log;
+        RecordingApp app(log);
+        auto* test = new Recorded<CSession>(log, "test");
+        app.m_pSession = test;
+        app.m_pAssetServerConnection = new Recorded<CAssetServerConnection>(log, "connection");
+        if (c.testFileOpen)
+            app.m_pTestDB = new Recorded<CDB>(log, "test database");
+        if (c.libraryOpen)
+        {
+            app.m_pResourceDB = new Recorded<CDB>(log, "library database");
+            auto* library = new Recorded<CMeasurementResources>(log, "library");
+            app.m_pResources = library;
+            auto* pair = new Recorded<CTreeNodePair>(log, "tree pair");
+            pair->SetFirst(library);
+            pair->SetSecond(test);
+            app.m_pTreeNodePair = pair;
+        }
+        EXPECT_EQ(app.ExitInstance(3), 3);
+        EXPECT_EQ(log, c.deleted);
+        EXPECT_EQ(app.m_pSession, nullptr);
+        EXPECT_EQ(app.m_pTreeNodePair, nullptr);
+        EXPECT_EQ(app.m_pTestDB, nullptr);
+        EXPECT_EQ(app.m_pResources, nullptr);
+        EXPECT_EQ(app.m_pResourceDB, nullptr);
+        EXPECT_EQ(app.m_pAssetServerConnection, nullptr);
+        // A second exit finds nothing left to delete.
+        app.ExitInstance();
+        EXPECT_EQ(log.size(), c.deleted.size() + 1);
+        EXPECT_EQ(log.back(), "clean-up");
+    }
+}
+
+TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
+{
+    // Simulated seconds take real seconds: the sweep is still going when the
+    // window closes.
+    AssetServerSetup setup("[Simulator]\nTime Scale=1\n");
+    ASSERT_EQ(setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
+    IKorbelServer* server = setup.server.get();
+    CAssetServerConnection::SetServerSource(
+        [server](const CString&)
+        { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+
+    CMainAppApp app;
+    ASSERT_TRUE(app.InitInstance());
+    delete app.m_pSession;
+    auto* test = new CSession(false);
+    app.m_pSession = test;
+    auto* paths = new CTestResourceFolder;
+    paths->SetName("Signal Paths");
+    test->SetPaths(paths);
+    auto* path = new CSignalPath;
+    path->SetName("Path 1");
+    path->SetType(368);
+    auto* receiver = new CEMIReceiver;
+    receiver->SetName("Rx");
+    receiver->SetType(CDevice::TYPE_RECEIVER);
+    receiver->SetDriverID(simulator_driver::CLSID);
+    receiver->SetDriverFileName(simulator_driver::FILE_NAME);
+    path->CFolder::AddSubNode(receiver);
+    paths->AddSubNode(path);
+    auto* sequence = new CSequence(false);
+    test->SetSequence(sequence);
+    auto* sweep = new CCompositeSweepProcess;
+    sweep->SetName("Sweep");
+    sweep->SetOutputTraceName("Scan");
+    sequence->AddSubNode(sweep);
+    auto* band = new CBand;
+    band->SetName("Band 1");
+    sweep->AddSubNode(band);
+    band->SetStartFreq(30e6);
+    band->SetStopFreq(1000e6);
+    band->SetPath("Path 1");
+
+    test->Start();
+    const auto queue = CMessageQueue::Current();
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            queue->DeliverPending();
+            return sequence->pGetCurrentProcess() != nullptr;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_TRUE(sequence->bIsRunning());
+    app.pGetMainFrame()->close();
+    EXPECT_FALSE(sequence->bIsRunning());
+    app.ExitInstance();
+    EXPECT_EQ(app.m_pSession, nullptr);
+    CAssetServerConnection::SetServerSource({});
+}
