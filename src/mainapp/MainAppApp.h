@@ -107,6 +107,8 @@ public:
     CPageSize GetPaperSize() const override { return m_sizePaper; }
     void SetPaperSize(const CPageSize& paper) override { m_sizePaper = paper; }
     bool bRunPageSetupDialog(CPageSetupValues& values) override;
+    // The page-setup dialog works on the application's printer itself, so the
+    // printer chosen there is already the one in use.
     void SelectPageSetupPrinter() override {}
 
     int m_bMetric = 1;
