@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -37,7 +38,7 @@ namespace
 using Names = std::vector<std::string>;
 
 // A folder numbered within its parent (type 351 labels it "<type text> <n> -
-// <name>") that shows its enabled state.
+// <name>") that shows its enabled state; its Enable can be set to fail.
 class CNumberedNode : public CFolder
 {
 public:
@@ -51,6 +52,13 @@ public:
     void SetNumber(int number) override { m_nNumber = number; }
     int nGetNumber() const override { return m_nNumber; }
     bool bShowEnabledState() const override { return true; }
+    void Enable(bool enable) override
+    {
+        if (m_bFailEnable)
+            throw std::runtime_error("locked");
+        CFolder::Enable(enable);
+    }
+    bool m_bFailEnable = false;
 
 private:
     int m_nNumber = 0;
@@ -279,24 +287,32 @@ struct EnableCase
     const char* before; // A, B, C: E enabled, d disabled
     int toggled;        // 0 A, 1 B, 2 C
     LRESULT answer;     // to WM_TREENODE_ENABLE_CHANGING
+    int failing;        // the node whose Enable throws; -1: none
     const char* after;
 };
 
 TEST_F(EnableTest, SpaceTogglesUnlessTheOwnerRefuses)
 {
     const EnableCase cases[] = {
-        {"enabling enables the ancestors", "ddd", 2, 0, "EEE"},
-        {"disabling changes the subtree only", "EEE", 1, 0, "Edd"},
-        {"enabling takes the subtree along", "ddd", 1, 0, "EEE"},
-        {"refused enable", "ddd", 2, 1, "ddd"},
-        {"refused disable", "EEE", 0, 1, "EEE"},
+        {"enabling enables the ancestors", "ddd", 2, 0, -1, "EEE"},
+        {"disabling changes the subtree only", "EEE", 1, 0, -1, "Edd"},
+        {"enabling takes the subtree along", "ddd", 1, 0, -1, "EEE"},
+        {"refused enable", "ddd", 2, 1, -1, "ddd"},
+        {"refused disable", "EEE", 0, 1, -1, "EEE"},
+        {"a failing ancestor ends the steps", "ddd", 2, 0, 1, "Edd"},
+        {"a failing sub-node ends the steps", "EEE", 0, 0, 1, "dEE"},
     };
     for (const EnableCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CTreeNode* nodes[] = {m_a, m_b, m_c};
         for (int i = 0; i < 3; ++i)
-            nodes[i]->Enable(c.before[i] == 'E');
+        {
+            auto* node = dynamic_cast<CNumberedNode*>(nodes[i]);
+            node->m_bFailEnable = false;
+            node->Enable(c.before[i] == 'E');
+            node->m_bFailEnable = i == c.failing;
+        }
         m_owner.answers[WM_TREENODE_ENABLE_CHANGING] = c.answer;
         m_owner.messages.clear();
         Space(nodes[c.toggled]);
