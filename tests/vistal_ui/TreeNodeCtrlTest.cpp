@@ -503,6 +503,28 @@ TEST_F(TreeNodeCtrlTest, OwnerAnswersSetStatePictureAndOverlay)
     EXPECT_EQ(CTreeNodeCtrlWidget::nFindOrCreateImage(99999), -1);
 }
 
+TEST_F(TreeNodeCtrlTest, ModelChangesReachTheItemAndTheOwner)
+{
+    auto* node = new CNumberedNode("Plain", 0);
+    Folder("Signal Paths")->AddSubNode(node);
+    m_ctrl.Display(m_library.get(), 1);
+    m_ctrl.show();
+    m_owner.messages.clear();
+    node->SetName("Renamed");
+    node->SetValid(false);
+    EXPECT_EQ(Item(node)->text(0), "Renamed");
+    EXPECT_TRUE(Item(node)->data(0, CTreeNodeCtrlWidget::OVERLAY_ROLE).toBool());
+    EXPECT_EQ(m_owner.nCount(WM_TREENODE_RENAMED), 1u);
+    EXPECT_EQ(m_owner.nCount(WM_TREENODE_MODIFIED), 1u);
+
+    m_ctrl.SelectNode(node, false, false, false); // shown, its folder opened
+    const QPoint at = m_ctrl.visualItemRect(Item(node)).center();
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, m_ctrl.viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_ctrl.viewport(), &click);
+    EXPECT_EQ(m_owner.nCount(WM_TREENODE_DBLCLK), 1u);
+}
+
 TEST_F(TreeNodeCtrlTest, ANodeAddedByAWorkerAppearsWhileTheGuiRuns)
 {
     qt_message_pump::Install();
