@@ -3,7 +3,7 @@
 // picture, renaming through the label editor, showing a tree and its
 // expanded marks, and a node added by a worker while the user interface runs.
 
-#include "vistal/ui/TreeNodeCtrlWidget.h"
+#include "vistal/ui/TreeNodeCtrl.h"
 
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
@@ -153,7 +153,7 @@ protected:
     CFakeApplication m_app;
     std::unique_ptr<CMeasurementResources> m_library;
     CRecordingOwner m_owner;
-    CTreeNodeCtrlWidget m_ctrl;
+    CTreeNodeCtrl m_ctrl;
 };
 
 struct AddCase
@@ -319,9 +319,9 @@ TEST_F(EnableTest, SpaceTogglesUnlessTheOwnerRefuses)
         EXPECT_EQ(States(), c.after);
         EXPECT_EQ(m_owner.nCount(WM_TREENODE_ENABLE_CHANGING), 1u);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(Item(nodes[i])->data(0, CTreeNodeCtrlWidget::STATE_ROLE).toInt(),
-                      c.after[i] == 'E' ? CTreeNodeCtrlWidget::STATE_ENABLED
-                                        : CTreeNodeCtrlWidget::STATE_DISABLED);
+            EXPECT_EQ(Item(nodes[i])->data(0, CTreeNodeCtrl::STATE_ROLE).toInt(),
+                      c.after[i] == 'E' ? CTreeNodeCtrl::STATE_ENABLED
+                                        : CTreeNodeCtrl::STATE_DISABLED);
         EXPECT_EQ(ui_test::Messages().nWaitCursorDepth(), 0);
     }
 }
@@ -480,10 +480,10 @@ struct AnswerCase
 TEST_F(TreeNodeCtrlTest, OwnerAnswersSetStatePictureAndOverlay)
 {
     const AnswerCase cases[] = {
-        {{}, {}, CTreeNodeCtrlWidget::STATE_ENABLED, false},
-        {false, {}, CTreeNodeCtrlWidget::STATE_DISABLED, false},
-        {{}, false, CTreeNodeCtrlWidget::STATE_ENABLED, true},
-        {false, false, CTreeNodeCtrlWidget::STATE_DISABLED, true},
+        {{}, {}, CTreeNodeCtrl::STATE_ENABLED, false},
+        {false, {}, CTreeNodeCtrl::STATE_DISABLED, false},
+        {{}, false, CTreeNodeCtrl::STATE_ENABLED, true},
+        {false, false, CTreeNodeCtrl::STATE_DISABLED, true},
     };
     CTreeNode* node = Numbered(Folder("Signal Paths"), {});
     for (const AnswerCase& c : cases)
@@ -495,12 +495,12 @@ TEST_F(TreeNodeCtrlTest, OwnerAnswersSetStatePictureAndOverlay)
         if (c.valid)
             m_owner.valid[node] = *c.valid;
         m_ctrl.Display(m_library.get(), 1);
-        EXPECT_EQ(Item(node)->data(0, CTreeNodeCtrlWidget::STATE_ROLE).toInt(), c.state);
-        EXPECT_EQ(Item(node)->data(0, CTreeNodeCtrlWidget::OVERLAY_ROLE).toBool(), c.overlay);
+        EXPECT_EQ(Item(node)->data(0, CTreeNodeCtrl::STATE_ROLE).toInt(), c.state);
+        EXPECT_EQ(Item(node)->data(0, CTreeNodeCtrl::OVERLAY_ROLE).toBool(), c.overlay);
     }
-    EXPECT_GE(CTreeNodeCtrlWidget::nFindOrCreateImage(CTreeNodeCtrlWidget::INVALID_ICON), 0);
-    EXPECT_FALSE(CTreeNodeCtrlWidget::GetStateImage(CTreeNodeCtrlWidget::STATE_ENABLED).isNull());
-    EXPECT_EQ(CTreeNodeCtrlWidget::nFindOrCreateImage(99999), -1);
+    EXPECT_GE(CTreeNodeCtrl::nFindOrCreateImage(CTreeNodeCtrl::INVALID_ICON), 0);
+    EXPECT_FALSE(CTreeNodeCtrl::GetStateImage(CTreeNodeCtrl::STATE_ENABLED).isNull());
+    EXPECT_EQ(CTreeNodeCtrl::nFindOrCreateImage(99999), -1);
 }
 
 TEST_F(TreeNodeCtrlTest, ModelChangesReachTheItemAndTheOwner)
@@ -513,7 +513,7 @@ TEST_F(TreeNodeCtrlTest, ModelChangesReachTheItemAndTheOwner)
     node->SetName("Renamed");
     node->SetValid(false);
     EXPECT_EQ(Item(node)->text(0), "Renamed");
-    EXPECT_TRUE(Item(node)->data(0, CTreeNodeCtrlWidget::OVERLAY_ROLE).toBool());
+    EXPECT_TRUE(Item(node)->data(0, CTreeNodeCtrl::OVERLAY_ROLE).toBool());
     EXPECT_EQ(m_owner.nCount(WM_TREENODE_RENAMED), 1u);
     EXPECT_EQ(m_owner.nCount(WM_TREENODE_MODIFIED), 1u);
 

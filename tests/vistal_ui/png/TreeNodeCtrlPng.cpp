@@ -8,7 +8,7 @@
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/TreeNodeCtrlWidget.h"
+#include "vistal/ui/TreeNodeCtrl.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         path->Enable(name[5] == 'A');
     }
     library->pGetNodeFromPath("Equipment^LISNs", 0, 0)->SetValid(false);
-    CTreeNodeCtrlWidget tree;
+    CTreeNodeCtrl tree;
     tree.resize(260, 300);
     tree.Display(library.get(), 1);
     tree.ExpandNode(library.get(), true);

@@ -1,8 +1,7 @@
 #pragma once
-// CTreeNodeCtrlWidget: the tree control that shows a tree of CTreeNode
-// objects and keeps itself in step with it; the user-interface face of
-// CTreeNodeCtrl (support/TreeNodeCtrl.h), which a node's context-menu
-// command receives.
+// CTreeNodeCtrl: the tree control that shows a tree of CTreeNode
+// objects and keeps itself in step with it; a node's context-menu command
+// receives it (the model only passes the pointer on).
 //
 // Items: one a node, the node kept in the item (NODE_ROLE); the label is the
 // node's sGetNameAndNumber. Beside the label an item shows the node's icon
@@ -27,7 +26,6 @@
 
 #include "platform/MessageTarget.h"
 #include "platform/String.h"
-#include "support/TreeNodeCtrl.h"
 
 #include <QPixmap>
 #include <QTreeWidget>
@@ -35,7 +33,7 @@
 class CTreeNode;
 class ITreeNodeCtrlOwner;
 
-class CTreeNodeCtrlWidget : public QTreeWidget, public CTreeNodeCtrl, public CMessageTarget
+class CTreeNodeCtrl : public QTreeWidget, public CMessageTarget
 {
 public:
     static constexpr int NODE_ROLE = Qt::UserRole;
@@ -49,8 +47,8 @@ public:
     static constexpr unsigned int DEFAULT_ICON = 158;
     static constexpr unsigned int INVALID_ICON = 149;
 
-    explicit CTreeNodeCtrlWidget(QWidget* pParent = nullptr);
-    ~CTreeNodeCtrlWidget() override;
+    explicit CTreeNodeCtrl(QWidget* pParent = nullptr);
+    ~CTreeNodeCtrl() override;
 
     // The owner is not owned; null sends nothing (every answer 0).
     void SetOwner(ITreeNodeCtrlOwner* pOwner) { m_pOwner = pOwner; }

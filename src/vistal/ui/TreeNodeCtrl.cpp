@@ -1,4 +1,4 @@
-#include "vistal/ui/TreeNodeCtrlWidget.h"
+#include "vistal/ui/TreeNodeCtrl.h"
 
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
@@ -33,7 +33,7 @@ constexpr int ICON_SIZE = 16;
 constexpr int ICON_LEFT = ICON_SIZE + 2;
 const QSize DECORATION_SIZE(ICON_LEFT + ICON_SIZE, ICON_SIZE);
 // Icons every tree shows: the closed and open folder and the plain node.
-constexpr unsigned int PRELOADED_ICONS[] = {145, 144, CTreeNodeCtrlWidget::DEFAULT_ICON};
+constexpr unsigned int PRELOADED_ICONS[] = {145, 144, CTreeNodeCtrl::DEFAULT_ICON};
 
 // A state picture: a small box, empty for a disabled node and ticked for an
 // enabled one.
@@ -80,7 +80,7 @@ struct ImageLists
     {
         for (unsigned int nIcon : PRELOADED_ICONS)
             nAdd(nIcon);
-        nInvalid = nAdd(CTreeNodeCtrlWidget::INVALID_ICON);
+        nInvalid = nAdd(CTreeNodeCtrl::INVALID_ICON);
         state = {QImage(), DrawStatePicture(false), DrawStatePicture(true)};
     }
 };
@@ -130,26 +130,26 @@ int nIndexOf(QTreeWidget& tree, QTreeWidgetItem* pItem)
 } // namespace
 
 // Holds the selection notices back from the owner while it lives.
-class CTreeNodeCtrlWidget::Suppress
+class CTreeNodeCtrl::Suppress
 {
 public:
-    explicit Suppress(CTreeNodeCtrlWidget& ctrl) : m_ctrl(ctrl) { ++m_ctrl.m_nSuppressSelNotice; }
+    explicit Suppress(CTreeNodeCtrl& ctrl) : m_ctrl(ctrl) { ++m_ctrl.m_nSuppressSelNotice; }
     ~Suppress() { --m_ctrl.m_nSuppressSelNotice; }
     Suppress(const Suppress&) = delete;
     Suppress& operator=(const Suppress&) = delete;
 
 private:
-    CTreeNodeCtrlWidget& m_ctrl;
+    CTreeNodeCtrl& m_ctrl;
 };
 
 // The label editor: it shows the node's plain name, hands the new text to
 // the rename steps of the control instead of writing the item, and keeps
 // Return, Delete, Escape and Ctrl keys from the window's shortcuts while it
 // is open.
-class CTreeNodeCtrlWidget::LabelDelegate : public QStyledItemDelegate
+class CTreeNodeCtrl::LabelDelegate : public QStyledItemDelegate
 {
 public:
-    explicit LabelDelegate(CTreeNodeCtrlWidget& ctrl) : QStyledItemDelegate(&ctrl), m_ctrl(ctrl) {}
+    explicit LabelDelegate(CTreeNodeCtrl& ctrl) : QStyledItemDelegate(&ctrl), m_ctrl(ctrl) {}
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
@@ -187,10 +187,10 @@ protected:
     }
 
 private:
-    CTreeNodeCtrlWidget& m_ctrl;
+    CTreeNodeCtrl& m_ctrl;
 };
 
-CTreeNodeCtrlWidget::CTreeNodeCtrlWidget(QWidget* pParent) : QTreeWidget(pParent)
+CTreeNodeCtrl::CTreeNodeCtrl(QWidget* pParent) : QTreeWidget(pParent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
@@ -211,7 +211,7 @@ CTreeNodeCtrlWidget::CTreeNodeCtrlWidget(QWidget* pParent) : QTreeWidget(pParent
             [this](QTreeWidgetItem* item) { OnItemExpanded(item, false); });
 }
 
-CTreeNodeCtrlWidget::~CTreeNodeCtrlWidget()
+CTreeNodeCtrl::~CTreeNodeCtrl()
 {
     m_pOwner = nullptr;
     blockSignals(true);
@@ -228,21 +228,21 @@ CTreeNodeCtrlWidget::~CTreeNodeCtrlWidget()
     clear();
 }
 
-LRESULT CTreeNodeCtrlWidget::Tell(UINT message, WPARAM wParam, LPARAM lParam) const
+LRESULT CTreeNodeCtrl::Tell(UINT message, WPARAM wParam, LPARAM lParam) const
 {
     return m_pOwner ? m_pOwner->OnTreeNodeMessage(message, wParam, lParam) : 0;
 }
 
 // --- Images ---
 
-int CTreeNodeCtrlWidget::nFindOrCreateImage(unsigned int nIcon)
+int CTreeNodeCtrl::nFindOrCreateImage(unsigned int nIcon)
 {
     ImageLists& lists = Lists();
     const auto found = lists.ids.find(nIcon);
     return found != lists.ids.end() ? found->second : lists.nAdd(nIcon);
 }
 
-QPixmap CTreeNodeCtrlWidget::GetImage(int nIndex)
+QPixmap CTreeNodeCtrl::GetImage(int nIndex)
 {
     const ImageLists& lists = Lists();
     return nIndex >= 0 && nIndex < static_cast<int>(lists.normal.size())
@@ -250,7 +250,7 @@ QPixmap CTreeNodeCtrlWidget::GetImage(int nIndex)
                : QPixmap();
 }
 
-QPixmap CTreeNodeCtrlWidget::GetStateImage(int nState)
+QPixmap CTreeNodeCtrl::GetStateImage(int nState)
 {
     const ImageLists& lists = Lists();
     return nState > 0 && nState < static_cast<int>(lists.state.size())
@@ -259,7 +259,7 @@ QPixmap CTreeNodeCtrlWidget::GetStateImage(int nState)
 }
 
 // Composes the item's picture: state picture, icon, invalid overlay.
-void CTreeNodeCtrlWidget::ShowIcon(QTreeWidgetItem* pItem)
+void CTreeNodeCtrl::ShowIcon(QTreeWidgetItem* pItem)
 {
     QPixmap picture(DECORATION_SIZE);
     picture.fill(Qt::transparent);
@@ -278,7 +278,7 @@ void CTreeNodeCtrlWidget::ShowIcon(QTreeWidgetItem* pItem)
 
 // The enabled state the owner lets the item show; no picture for a node
 // that does not show it.
-void CTreeNodeCtrlWidget::ShowState(QTreeWidgetItem* pItem, CTreeNode* pNode)
+void CTreeNodeCtrl::ShowState(QTreeWidgetItem* pItem, CTreeNode* pNode)
 {
     int nState = -1;
     if (pNode->bShowEnabledState())
@@ -293,20 +293,19 @@ void CTreeNodeCtrlWidget::ShowState(QTreeWidgetItem* pItem, CTreeNode* pNode)
 
 // --- Items and nodes ---
 
-CTreeNode* CTreeNodeCtrlWidget::pGetNodeFromItem(const QTreeWidgetItem* pItem) const
+CTreeNode* CTreeNodeCtrl::pGetNodeFromItem(const QTreeWidgetItem* pItem) const
 {
     return pItem ? reinterpret_cast<CTreeNode*>(pItem->data(0, NODE_ROLE).value<quintptr>())
                  : nullptr;
 }
 
-bool CTreeNodeCtrlWidget::bHasChildren(CTreeNode* pNode) const
+bool CTreeNodeCtrl::bHasChildren(CTreeNode* pNode) const
 {
     NODEPOS pos;
     return pNode && pNode->pGetFirstSubNode(pos) != nullptr;
 }
 
-void CTreeNodeCtrlWidget::AssignNodeToItem(QTreeWidgetItem* pItem, CTreeNode* pNode,
-                                           bool bKeepSubItems)
+void CTreeNodeCtrl::AssignNodeToItem(QTreeWidgetItem* pItem, CTreeNode* pNode, bool bKeepSubItems)
 {
     if (!bKeepSubItems)
     {
@@ -331,8 +330,8 @@ void CTreeNodeCtrlWidget::AssignNodeToItem(QTreeWidgetItem* pItem, CTreeNode* pN
                                        : QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
-QTreeWidgetItem* CTreeNodeCtrlWidget::pInsertItem(QTreeWidgetItem* pParentItem, int nIndex,
-                                                  CTreeNode* pNode)
+QTreeWidgetItem* CTreeNodeCtrl::pInsertItem(QTreeWidgetItem* pParentItem, int nIndex,
+                                            CTreeNode* pNode)
 {
     auto* item = new QTreeWidgetItem();
     if (pParentItem)
@@ -343,8 +342,8 @@ QTreeWidgetItem* CTreeNodeCtrlWidget::pInsertItem(QTreeWidgetItem* pParentItem, 
     return item;
 }
 
-QTreeWidgetItem* CTreeNodeCtrlWidget::pFindNode(QTreeWidgetItem* pItem, CTreeNode* pNode,
-                                                bool bMatchPairs) const
+QTreeWidgetItem* CTreeNodeCtrl::pFindNode(QTreeWidgetItem* pItem, CTreeNode* pNode,
+                                          bool bMatchPairs) const
 {
     CTreeNode* shown = pGetNodeFromItem(pItem);
     if (shown == pNode)
@@ -359,7 +358,7 @@ QTreeWidgetItem* CTreeNodeCtrlWidget::pFindNode(QTreeWidgetItem* pItem, CTreeNod
     return nullptr;
 }
 
-QTreeWidgetItem* CTreeNodeCtrlWidget::hGetItemFromNode(CTreeNode* pNode, bool bMatchPairs) const
+QTreeWidgetItem* CTreeNodeCtrl::hGetItemFromNode(CTreeNode* pNode, bool bMatchPairs) const
 {
     if (!pNode)
         return nullptr;
@@ -387,35 +386,35 @@ QTreeWidgetItem* CTreeNodeCtrlWidget::hGetItemFromNode(CTreeNode* pNode, bool bM
     return nullptr;
 }
 
-QTreeWidgetItem* CTreeNodeCtrlWidget::pSelectedItem() const
+QTreeWidgetItem* CTreeNodeCtrl::pSelectedItem() const
 {
     const QList<QTreeWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-void CTreeNodeCtrlWidget::SelectItem(QTreeWidgetItem* pItem)
+void CTreeNodeCtrl::SelectItem(QTreeWidgetItem* pItem)
 {
     setCurrentItem(pItem);
 }
 
-void CTreeNodeCtrlWidget::ClearSelection()
+void CTreeNodeCtrl::ClearSelection()
 {
     setCurrentItem(nullptr);
     clearSelection();
 }
 
-CTreeNode* CTreeNodeCtrlWidget::pGetSelectedNode() const
+CTreeNode* CTreeNodeCtrl::pGetSelectedNode() const
 {
     return pGetNodeFromItem(pSelectedItem());
 }
 
-CTreeNode* CTreeNodeCtrlWidget::pGetSelectedNodeParent() const
+CTreeNode* CTreeNodeCtrl::pGetSelectedNodeParent() const
 {
     QTreeWidgetItem* selected = pSelectedItem();
     return selected ? pGetNodeFromItem(selected->parent()) : nullptr;
 }
 
-CString CTreeNodeCtrlWidget::sGetNodePath(CTreeNode* pNode) const
+CString CTreeNodeCtrl::sGetNodePath(CTreeNode* pNode) const
 {
     CString path;
     for (QTreeWidgetItem* item = hGetItemFromNode(pNode); item; item = item->parent())
@@ -426,7 +425,7 @@ CString CTreeNodeCtrlWidget::sGetNodePath(CTreeNode* pNode) const
 
 // --- Showing a tree ---
 
-void CTreeNodeCtrlWidget::Display(CTreeNode* pRoot, int nShowRoot)
+void CTreeNodeCtrl::Display(CTreeNode* pRoot, int nShowRoot)
 {
     if (m_pRoot)
     {
@@ -461,7 +460,7 @@ void CTreeNodeCtrlWidget::Display(CTreeNode* pRoot, int nShowRoot)
     }
 }
 
-void CTreeNodeCtrlWidget::SaveExpandInfo(CTreeNode* pNode)
+void CTreeNodeCtrl::SaveExpandInfo(CTreeNode* pNode)
 {
     for (CTreeNode* sub : SubNodes(pNode))
     {
@@ -471,7 +470,7 @@ void CTreeNodeCtrlWidget::SaveExpandInfo(CTreeNode* pNode)
     }
 }
 
-void CTreeNodeCtrlWidget::LoadExpandInfo(CTreeNode* pNode)
+void CTreeNodeCtrl::LoadExpandInfo(CTreeNode* pNode)
 {
     for (CTreeNode* sub : SubNodes(pNode))
     {
@@ -484,7 +483,7 @@ void CTreeNodeCtrlWidget::LoadExpandInfo(CTreeNode* pNode)
 
 // A stored node's sub-items are built again from the model when it opens;
 // the icon follows the open or closed state.
-void CTreeNodeCtrlWidget::OnItemExpanded(QTreeWidgetItem* pItem, bool bExpanded)
+void CTreeNodeCtrl::OnItemExpanded(QTreeWidgetItem* pItem, bool bExpanded)
 {
     CTreeNode* node = pGetNodeFromItem(pItem);
     if (!node)
@@ -501,7 +500,7 @@ void CTreeNodeCtrlWidget::OnItemExpanded(QTreeWidgetItem* pItem, bool bExpanded)
 
 // --- Changes from the model ---
 
-void CTreeNodeCtrlWidget::AddSubNode(CTreeNode* pParent, CTreeNode* pNode)
+void CTreeNodeCtrl::AddSubNode(CTreeNode* pParent, CTreeNode* pNode)
 {
     QTreeWidgetItem* parentItem = hGetItemFromNode(pParent);
     if (!parentItem || !pNode)
@@ -537,7 +536,7 @@ void CTreeNodeCtrlWidget::AddSubNode(CTreeNode* pParent, CTreeNode* pNode)
     Tell(WM_TREENODE_ADDED, 0, reinterpret_cast<LPARAM>(&record));
 }
 
-void CTreeNodeCtrlWidget::ReplaceNode(CTreeNode* pOld, CTreeNode* pReplacement)
+void CTreeNodeCtrl::ReplaceNode(CTreeNode* pOld, CTreeNode* pReplacement)
 {
     QTreeWidgetItem* item = hGetItemFromNode(pOld);
     if (!item)
@@ -556,7 +555,7 @@ void CTreeNodeCtrlWidget::ReplaceNode(CTreeNode* pOld, CTreeNode* pReplacement)
         SelectItem(item);
 }
 
-void CTreeNodeCtrlWidget::MoveNode(CTreeNode* pNode, int nStep)
+void CTreeNodeCtrl::MoveNode(CTreeNode* pNode, int nStep)
 {
     QTreeWidgetItem* item = hGetItemFromNode(pNode);
     if (!item)
@@ -577,17 +576,17 @@ void CTreeNodeCtrlWidget::MoveNode(CTreeNode* pNode, int nStep)
         SelectItem(other);
 }
 
-void CTreeNodeCtrlWidget::MoveNodeUp(CTreeNode* pNode)
+void CTreeNodeCtrl::MoveNodeUp(CTreeNode* pNode)
 {
     MoveNode(pNode, -1);
 }
 
-void CTreeNodeCtrlWidget::MoveNodeDown(CTreeNode* pNode)
+void CTreeNodeCtrl::MoveNodeDown(CTreeNode* pNode)
 {
     MoveNode(pNode, 1);
 }
 
-void CTreeNodeCtrlWidget::RemoveNode(CTreeNode* pNode)
+void CTreeNodeCtrl::RemoveNode(CTreeNode* pNode)
 {
     QTreeWidgetItem* item = hGetItemFromNode(pNode);
     if (!item)
@@ -612,8 +611,8 @@ void CTreeNodeCtrlWidget::RemoveNode(CTreeNode* pNode)
         SelectItem(next ? next : parent);
 }
 
-void CTreeNodeCtrlWidget::SelectNode(CTreeNode* pNode, bool bCollapseOthers, bool bExpand,
-                                     bool bExpandSubNodes)
+void CTreeNodeCtrl::SelectNode(CTreeNode* pNode, bool bCollapseOthers, bool bExpand,
+                               bool bExpandSubNodes)
 {
     QTreeWidgetItem* item = hGetItemFromNode(pNode, true);
     if (!item)
@@ -641,7 +640,7 @@ void CTreeNodeCtrlWidget::SelectNode(CTreeNode* pNode, bool bCollapseOthers, boo
     }
 }
 
-void CTreeNodeCtrlWidget::ExpandNode(CTreeNode* pNode, bool bExpandSubNodes)
+void CTreeNodeCtrl::ExpandNode(CTreeNode* pNode, bool bExpandSubNodes)
 {
     QTreeWidgetItem* item = hGetItemFromNode(pNode, true);
     if (!item)
@@ -654,7 +653,7 @@ void CTreeNodeCtrlWidget::ExpandNode(CTreeNode* pNode, bool bExpandSubNodes)
             ExpandNode(sub, true);
 }
 
-LRESULT CTreeNodeCtrlWidget::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CTreeNodeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
@@ -685,7 +684,7 @@ LRESULT CTreeNodeCtrlWidget::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 
 // --- Enable state ---
 
-QRect CTreeNodeCtrlWidget::GetStatePictureRect(QTreeWidgetItem* pItem) const
+QRect CTreeNodeCtrl::GetStatePictureRect(QTreeWidgetItem* pItem) const
 {
     if (!pItem || pItem->data(0, STATE_ROLE).toInt() < 0)
         return QRect();
@@ -701,7 +700,7 @@ QRect CTreeNodeCtrlWidget::GetStatePictureRect(QTreeWidgetItem* pItem) const
     return QRect(decoration.topLeft(), QSize(ICON_SIZE, decoration.height()));
 }
 
-void CTreeNodeCtrlWidget::mousePressEvent(QMouseEvent* event)
+void CTreeNodeCtrl::mousePressEvent(QMouseEvent* event)
 {
     QTreeWidgetItem* item = itemAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && item &&
@@ -714,7 +713,7 @@ void CTreeNodeCtrlWidget::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
 }
 
-void CTreeNodeCtrlWidget::mouseDoubleClickEvent(QMouseEvent* event)
+void CTreeNodeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseDoubleClickEvent(event);
     const QPoint at = event->position().toPoint();
@@ -723,7 +722,7 @@ void CTreeNodeCtrlWidget::mouseDoubleClickEvent(QMouseEvent* event)
         Tell(WM_TREENODE_DBLCLK, 0, reinterpret_cast<LPARAM>(pGetNodeFromItem(item)));
 }
 
-void CTreeNodeCtrlWidget::keyReleaseEvent(QKeyEvent* event)
+void CTreeNodeCtrl::keyReleaseEvent(QKeyEvent* event)
 {
     QTreeWidget::keyReleaseEvent(event);
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && isVisible())
@@ -733,7 +732,7 @@ void CTreeNodeCtrlWidget::keyReleaseEvent(QKeyEvent* event)
 
 // Asks the owner, then enables the node with its ancestors, or disables the
 // node's subtree.
-void CTreeNodeCtrlWidget::ToggleEnable(QTreeWidgetItem* pItem)
+void CTreeNodeCtrl::ToggleEnable(QTreeWidgetItem* pItem)
 {
     CTreeNode* node = pGetNodeFromItem(pItem);
     if (!node || pItem->data(0, STATE_ROLE).toInt() < 0)
@@ -767,7 +766,7 @@ void CTreeNodeCtrlWidget::ToggleEnable(QTreeWidgetItem* pItem)
     }
 }
 
-void CTreeNodeCtrlWidget::EnableItemRecursively(QTreeWidgetItem* pItem, bool bEnable)
+void CTreeNodeCtrl::EnableItemRecursively(QTreeWidgetItem* pItem, bool bEnable)
 {
     CTreeNode* node = pGetNodeFromItem(pItem);
     if (!node)
@@ -781,7 +780,7 @@ void CTreeNodeCtrlWidget::EnableItemRecursively(QTreeWidgetItem* pItem, bool bEn
 
 // --- Label editing ---
 
-bool CTreeNodeCtrlWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+bool CTreeNodeCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     QTreeWidgetItem* item = itemFromIndex(index);
     CTreeNode* parent = item ? pGetNodeFromItem(item->parent()) : nullptr;
@@ -790,7 +789,7 @@ bool CTreeNodeCtrlWidget::edit(const QModelIndex& index, EditTrigger trigger, QE
     return QTreeWidget::edit(index, trigger, event);
 }
 
-void CTreeNodeCtrlWidget::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
+void CTreeNodeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
 {
     CTreeNode* node = pGetNodeFromItem(pItem);
     if (!node)
