@@ -17,6 +17,7 @@
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/SimulatedSweepTest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,30 +43,10 @@ struct Bench
             { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
         session = std::make_unique<CSession>(false);
         app.m_pSession = session.get();
-        auto* paths = new CTestResourceFolder;
-        paths->SetName("Signal Paths");
-        session->SetPaths(paths);
-        auto* path = new CSignalPath;
-        path->SetName("Path 1");
-        receiver = new CEMIReceiver;
-        receiver->SetName("Rx");
-        receiver->SetType(CDevice::TYPE_RECEIVER);
-        receiver->SetDriverID(simulator_driver::CLSID);
-        receiver->SetDriverFileName(simulator_driver::FILE_NAME);
-        path->CFolder::AddSubNode(receiver);
-        paths->AddSubNode(path);
-        auto* sequence = new CSequence(false);
-        session->SetSequence(sequence);
-        sweep = new CCompositeSweepProcess;
-        sweep->SetName("Sweep");
-        sweep->SetOutputTraceName("Scan");
-        sequence->AddSubNode(sweep);
-        auto* band = new CBand;
-        band->SetName("Band 1");
-        sweep->AddSubNode(band);
-        band->SetStartFreq(9e3);
-        band->SetStopFreq(1e9);
-        band->SetPath("Path 1");
+        const simulated_sweep::Parts parts = simulated_sweep::Build(*session);
+        receiver = parts.pReceiver;
+        sweep = parts.pSweep;
+        simulated_sweep::AddBand(*sweep, 9e3, 1e9);
     }
     ~Bench()
     {

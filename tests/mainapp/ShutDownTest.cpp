@@ -19,6 +19,7 @@
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/SimulatedSweepTest.h"
 
 #include <gtest/gtest.h>
 
@@ -125,31 +126,9 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
     delete app.m_pSession;
     auto* test = new CSession(false);
     app.m_pSession = test;
-    auto* paths = new CTestResourceFolder;
-    paths->SetName("Signal Paths");
-    test->SetPaths(paths);
-    auto* path = new CSignalPath;
-    path->SetName("Path 1");
-    path->SetType(368);
-    auto* receiver = new CEMIReceiver;
-    receiver->SetName("Rx");
-    receiver->SetType(CDevice::TYPE_RECEIVER);
-    receiver->SetDriverID(simulator_driver::CLSID);
-    receiver->SetDriverFileName(simulator_driver::FILE_NAME);
-    path->CFolder::AddSubNode(receiver);
-    paths->AddSubNode(path);
-    auto* sequence = new CSequence(false);
-    test->SetSequence(sequence);
-    auto* sweep = new CCompositeSweepProcess;
-    sweep->SetName("Sweep");
-    sweep->SetOutputTraceName("Scan");
-    sequence->AddSubNode(sweep);
-    auto* band = new CBand;
-    band->SetName("Band 1");
-    sweep->AddSubNode(band);
-    band->SetStartFreq(30e6);
-    band->SetStopFreq(1000e6);
-    band->SetPath("Path 1");
+    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
+    CSequence* sequence = parts.pSequence;
+    simulated_sweep::AddBand(*parts.pSweep, 30e6, 1000e6);
 
     test->Start();
     const auto queue = CMessageQueue::Current();

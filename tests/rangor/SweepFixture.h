@@ -23,6 +23,7 @@
 #include "testsupport/FakeMainWindow.h"
 #include "testsupport/HeadlessLoop.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/SimulatedSweepTest.h"
 
 #include <gtest/gtest.h>
 
@@ -74,26 +75,10 @@ protected:
 
         m_pSession = new CSession(false);
         m_app.m_pSession = m_pSession;
-        auto* paths = new CTestResourceFolder;
-        paths->SetName("Signal Paths");
-        m_pSession->SetPaths(paths);
-        auto* path = new CSignalPath;
-        path->SetName("Path 1");
-        path->SetType(368);
-        m_pReceiver = new CEMIReceiver;
-        m_pReceiver->SetName("Rx");
-        m_pReceiver->SetType(CDevice::TYPE_RECEIVER);
-        m_pReceiver->SetDriverID(simulator_driver::CLSID);
-        m_pReceiver->SetDriverFileName(simulator_driver::FILE_NAME);
-        path->CFolder::AddSubNode(m_pReceiver);
-        paths->AddSubNode(path);
-
-        m_pSequence = new CSequence(false);
-        m_pSession->SetSequence(m_pSequence);
-        m_pSweep = new CCompositeSweepProcess;
-        m_pSweep->SetName("Sweep");
-        m_pSweep->SetOutputTraceName("Scan");
-        m_pSequence->AddSubNode(m_pSweep);
+        const simulated_sweep::Parts parts = simulated_sweep::Build(*m_pSession);
+        m_pReceiver = parts.pReceiver;
+        m_pSequence = parts.pSequence;
+        m_pSweep = parts.pSweep;
     }
 
     // Also called by tests that set up more than once; harmless when done.

@@ -20,6 +20,7 @@
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/RecordingTarget.h"
+#include "testsupport/SimulatedSweepTest.h"
 #include "vistal/ui/CompositeTraceView.h"
 
 #include <QApplication>
@@ -42,32 +43,8 @@ constexpr const char* SIMULATOR_INI = "[Simulator]\nTime Scale=0\n"
 std::unique_ptr<CSession> MakeTest()
 {
     auto session = std::make_unique<CSession>(false);
-    auto* paths = new CTestResourceFolder;
-    paths->SetName("Signal Paths");
-    session->SetPaths(paths);
-    auto* path = new CSignalPath;
-    path->SetName("Path 1");
-    path->SetType(368);
-    auto* receiver = new CEMIReceiver;
-    receiver->SetName("Rx");
-    receiver->SetType(CDevice::TYPE_RECEIVER);
-    receiver->SetDriverID(simulator_driver::CLSID);
-    receiver->SetDriverFileName(simulator_driver::FILE_NAME);
-    path->CFolder::AddSubNode(receiver);
-    paths->AddSubNode(path);
-
-    auto* sequence = new CSequence(false);
-    session->SetSequence(sequence);
-    auto* sweep = new CCompositeSweepProcess;
-    sweep->SetName("Sweep");
-    sweep->SetOutputTraceName("Scan");
-    sequence->AddSubNode(sweep);
-    auto* band = new CBand;
-    band->SetName("Band 1");
-    sweep->AddSubNode(band);
-    band->SetStartFreq(30e6);
-    band->SetStopFreq(1000e6);
-    band->SetPath("Path 1");
+    const simulated_sweep::Parts parts = simulated_sweep::Build(*session);
+    simulated_sweep::AddBand(*parts.pSweep, 30e6, 1000e6);
 
     auto* limits = new CTestResourceFolder;
     limits->SetName("Limit Lines");
