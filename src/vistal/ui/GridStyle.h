@@ -1,0 +1,27 @@
+#pragma once
+// CGridStyle: how the cells of a grid column (or one cell) are shown and
+// edited: the cell control by number, the alignment, whether the value text
+// is a number shown with a fixed count of decimals, the choices of a
+// drop-down cell and the text colour. A plain value record; any thread.
+
+#include <QColor>
+#include <QStringList>
+
+#include <optional>
+
+struct CGridStyle
+{
+    // Cell controls by number. 0 is the grid's plain text edit and a
+    // drop-down of the choices below; other numbers are the controls a grid
+    // registers (CGridView::RegisterControl).
+    static constexpr int CONTROL_EDIT = 0;
+    static constexpr int CONTROL_CHOICE = -1;
+
+    int nControl = CONTROL_EDIT;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // Numeric: the value text ("." decimals) is shown in the user's locale
+    // with nDecimals decimals; a text that is no number is shown as it is.
+    bool bNumeric = false;
+    int nDecimals = 0;
+    QStringList choices;
+};
