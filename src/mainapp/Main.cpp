@@ -3,10 +3,12 @@
 // SIGINT close the main window as the user would, so the program shuts down
 // in its usual order and ends with exit code 0.
 
+#include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/ProgramServices.h"
 #include "toolwell/AppAccess.h"
+#include "vistal/ui/SignalListView.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
     program_services::Install(GetAppPath());
+    // The lower pane of every graph/list view shows the signal list.
+    CGraphListView::SetListPaneMaker([](QWidget* pParent) { return new CSignalListView(pParent); });
     int exitCode = 1;
     {
         CMainAppApp app;
