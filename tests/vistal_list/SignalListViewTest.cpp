@@ -215,6 +215,15 @@ TEST_F(SignalListViewTest, LimitColumnsShowMarginsOrTheLimit)
         }
         EXPECT_EQ(Shown(c.row, c.col), c.shown);
     }
+
+    // The line deleted afterwards: its columns are computed again.
+    ASSERT_TRUE(m_pSession->bDelete(m_pSession->pGetLimitLine("Class B")));
+    m_pView->UpdateLimits("Class B");
+    for (unsigned long row = 1; row <= 3; ++row)
+    {
+        EXPECT_EQ(Value(row, 7), "0");
+        EXPECT_EQ(Value(row, 8), "0");
+    }
 }
 
 TEST_F(SignalListViewTest, NoChangeKeepsTheShownSignalsClearedAsksTheListAndSorts)

@@ -642,7 +642,6 @@ void CSignalListView::SetFreqUnit(int nUnit)
     if (!settings || settings->m_nFreqUnit == nUnit)
         return;
     settings->m_nFreqUnit = nUnit;
-    const auto unit = static_cast<FREQUNITS>(nUnit);
     const QString name = ToQString(sGetFreqUnit());
     RedrawLock lock(*this);
     const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
@@ -659,13 +658,8 @@ void CSignalListView::SetFreqUnit(int nUnit)
             if (!signal)
                 continue;
             const CSignal copy = Snapshot(*signal);
-            if (k == COL_FREQUENCY && copy.dGetFreq() != NOFREQ)
-                Grid().SetValue(row, col,
-                                significant(UnitsConvertFreq(copy.dGetFreq(), FREQ_HZ, unit), 13));
-            else if (k == COL_FREQ_UNCERT && copy.fGetFreqUncertainty() != NOVAL)
-                Grid().SetValue(
-                    row, col,
-                    significant(UnitsConvertFreq(copy.fGetFreqUncertainty(), FREQ_HZ, unit), 7));
+            if (const std::optional<CellValue> value = CellValues(copy, *settings)(k))
+                Grid().SetValue(row, col, value->text);
         }
     }
 }
