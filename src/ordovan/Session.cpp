@@ -217,14 +217,14 @@ void CSession::SetMainFrame(CMessageTarget* mainFrame)
 
 void CSession::SetResources(CMeasurementResources* resources)
 {
-    if (!resources)
-        return;
     if (m_pResources)
         m_pResources->RemoveClient(this);
+    // Null detaches the test from its library, which may go away afterwards.
     m_pResources = resources;
     // Out of memory here passes to the caller: a test that silently missed
     // the library's changes would be worse.
-    m_pResources->AddClient(this);
+    if (m_pResources)
+        m_pResources->AddClient(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -157,8 +157,9 @@ public:
     // The pair of library and test shown in one tree (not owned).
     void SetResourcesAndSetup(CTreeNode* pair) { m_pResourcesAndSetup = pair; }
     CTreeNode* pGetResourcesAndSetup() const override { return m_pResourcesAndSetup; }
-    // The resource library (not owned). SetResources with a library leaves
-    // the clients of the former library and joins those of the new one.
+    // The resource library (not owned). SetResources leaves the clients of
+    // the former library and joins those of the new one; with null the test
+    // has no library afterwards.
     void SetResources(CMeasurementResources* resources);
     CMeasurementResources* pGetResources() const { return m_pResources; }
 
