@@ -40,7 +40,7 @@ constexpr std::chrono::milliseconds STOP_POLL{20};
 
 CMainAppApp::CMainAppApp(IShellSteps* steps)
     : m_rectPageMargins(DEFAULT_MARGINS), m_sizePaper(DEFAULT_PAPER),
-      m_pSteps(steps ? steps : &m_standIns)
+      m_pSteps(steps ? steps : &m_standardSteps)
 {
 }
 
@@ -72,7 +72,7 @@ bool CMainAppApp::InitInstance()
         undo->SetStackCapacity(m_options.m_nUndoStackSize);
     m_pSession->SetDirty(false, true);
 
-    m_pMainFrame = std::make_unique<CMainFrame>([this] { bStopRun(); });
+    m_pMainFrame = std::make_unique<CMainFrame>([this] { bStopRun(); }, this);
 
     m_pAssetServerConnection = new CAssetServerConnection();
     m_pTestDB = nullptr;
@@ -148,16 +148,7 @@ int CMainAppApp::ExitInstance(int exitCode)
 void CMainAppApp::DeleteOwnedObjects()
 {
     // The pair first: it is the owner of the test and the library it shows.
-    delete m_pTreeNodePair;
-    m_pTreeNodePair = nullptr;
-    delete m_pSession;
-    m_pSession = nullptr;
-    if (m_pTestDB)
-    {
-        m_pTestDB->Close();
-        delete m_pTestDB;
-        m_pTestDB = nullptr;
-    }
+    DeleteTestObjects();
     delete m_pResources;
     m_pResources = nullptr;
     if (m_pResourceDB)

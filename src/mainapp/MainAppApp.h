@@ -20,19 +20,28 @@
 // in time keeps the test, the tree pair and the library alive (they are
 // left to the process's end) rather than being freed under it.
 //
-// The steps built by other parts of the main window (library opening,
-// wizard, attaching, new test, outlook bar) are reached through
-// IShellSteps; the stand-ins are used until others are installed.
+// The steps of start-up (library opening, wizard, attaching, new test,
+// outlook bar) are reached through IShellSteps (CShellSteps unless a test
+// installs others). The dialogs that opening and making a test need are
+// reached through IShellDialogs (CShellDialogs unless one is installed).
+//
+// Test files: OpenTestFile opens a test with its record lock, reconciles
+// its embedded resources with the library and makes it the current test;
+// the application keeps the test's database as long as the test is current,
+// which keeps the lock. The recent-file list holds at most RECENT_FILES
+// paths, newest first, in memory.
 //
 // User-interface thread only; a test run's worker reads the session, the
 // options and the coupling flag.
 
+#include "mainapp/ShellDialogs.h"
 #include "mainapp/ShellSteps.h"
 #include "platform/String.h"
 #include "toolwell/AppOptions.h"
 #include "toolwell/Application.h"
 
 #include <chrono>
+#include <deque>
 #include <list>
 #include <memory>
 
@@ -90,6 +99,37 @@ public:
 
     CMainFrame* pGetMainFrame() const { return m_pMainFrame.get(); }
 
+    // --- Resource library and test files ------------------------------------
+    // The commands of the recent-file entries.
+    static constexpr unsigned int ID_FILE_MRU_FIRST = 57616;
+    static constexpr unsigned int RECENT_FILES = 16;
+    // Opens the library the "Resource File" option names (a blank option
+    // becomes "Resources.rdb"), creating it with the default library only
+    // when the file does not exist; any other failure is reported and leaves
+    // the file alone and the library null. Links library, tree pair and test.
+    void OpenResourceDatabase();
+    // Opens the test file locked, reconciles it with the library and makes it
+    // the current test; null (reported, the current test kept) when it could
+    // not be opened, restored or locked.
+    CSession* OpenTestFile(const CString& path);
+    // Opens the recent-file entry of the command (ID_FILE_MRU_FIRST + index)
+    // after the save question; an entry that does not open leaves the list.
+    // Always true (the command is handled).
+    bool OnOpenRecentFile(unsigned int nId);
+    void AddToRecentFileList(const CString& path);
+    const std::deque<CString>& GetRecentFiles() const { return m_recentFiles; }
+    // Deletes the current test, its database and the tree pair (each when
+    // present) and clears the members; what fails there is left unreported.
+    void DeleteTestObjects();
+    // A new tree pair of the library and the current test into the member
+    // (the caller has deleted the one before).
+    void NewTreeNodePair();
+
+    // The dialogs of opening and making tests; null restores CShellDialogs.
+    // The caller keeps them alive.
+    void SetShellDialogs(IShellDialogs* pDialogs) { m_pDialogs = pDialogs ? pDialogs : &m_dialogs; }
+    IShellDialogs& GetShellDialogs() const { return *m_pDialogs; }
+
     // --- IApplication ----------------------------------------------------
     CString sGetAppName() const override;
     CSession* pGetSession() override { return m_pSession; }
@@ -133,9 +173,22 @@ protected:
 
 private:
     void DeleteOwnedObjects();
+    // Detaches the loaded library from the test, the tree and the views and
+    // deletes it with the tree pair.
+    void DetachResources();
+    // Links the library to the test, builds the tree pair and shows the
+    // library's setups.
+    void LinkResources();
+    // Applies the user's answer on the test's resources that differ from
+    // the library and copies those the library lacks into it.
+    void ReconcileResources(CSession* pSession);
+    QWidget* pGetMainWidget() const;
 
-    CShellStandIns m_standIns;
+    CShellSteps m_standardSteps;
     IShellSteps* m_pSteps;
+    CShellDialogs m_dialogs;
+    IShellDialogs* m_pDialogs = &m_dialogs;
+    std::deque<CString> m_recentFiles;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QPrinter> m_pPrinter;
     bool m_bAccessInstalled = false;

@@ -12,7 +12,8 @@ namespace
 constexpr unsigned int IDS_APP_NAME = 57344;
 } // namespace
 
-CMainFrame::CMainFrame(std::function<void()> onClose) : m_onClose(std::move(onClose))
+CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
+    : m_onClose(std::move(onClose)), m_pApp(pApp)
 {
     setWindowTitle(QString::fromStdString(LexLoadString(IDS_APP_NAME).str()));
     m_pSplitter = new CGfxSplitterWnd(Qt::Horizontal, this);

@@ -3,10 +3,10 @@
 // window and the application: opening the resource library, the receiver
 // setup wizard, attaching a test to the main window, offering a new test
 // from a test setup and switching the outlook bar's folder. The application
-// calls them in its start-up order; CShellStandIns answers until the real
-// steps exist, each taking its cancel or empty path (no library, no wizard,
-// no setup chosen), so the program starts on the default test. Tests install
-// recording fakes.
+// calls them in its start-up order. CShellSteps opens the library, attaches
+// the test and offers the new test through the application and the main
+// window; the wizard and the outlook bar take their empty path (no wizard
+// ran, nothing switched) until they exist. Tests install recording fakes.
 //
 // User-interface thread only.
 
@@ -30,12 +30,12 @@ public:
     virtual void SelectOutlookFolder(CMainAppApp& app, int nFolder) = 0;
 };
 
-class CShellStandIns : public IShellSteps
+class CShellSteps : public IShellSteps
 {
 public:
-    void OpenResourceDatabase(CMainAppApp&) override {}
+    void OpenResourceDatabase(CMainAppApp& app) override;
     bool bRunSetupWizard(CMainAppApp&) override { return false; }
-    void AttachSession(CMainAppApp&, CSession*) override {}
-    bool bNewTestFromSetup(CMainAppApp&, bool) override { return false; }
+    void AttachSession(CMainAppApp& app, CSession* pSession) override;
+    bool bNewTestFromSetup(CMainAppApp& app, bool bAskToSave) override;
     void SelectOutlookFolder(CMainAppApp&, int) override {}
 };

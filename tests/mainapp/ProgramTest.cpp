@@ -1,9 +1,14 @@
 // The program's outside starts: the clean-up program only from the program
 // folder (never the current directory), without our descriptors; and the
-// main program itself, started offscreen on the default test and closed.
+// main program itself, started offscreen on the default test in an empty
+// data folder (as scripts/run starts it), which it leaves holding the
+// default resource library, and closed.
 
+#include "devices/MeasurementResources.h"
 #include "mainapp/CleanupProgram.h"
+#include "persist/DB.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/CurrentFolder.h"
 #include "testsupport/TempFolder.h"
 #include "toolwell/AppAccess.h"
 
@@ -12,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -92,9 +98,12 @@ TEST(CleanupProgram, StartedOnlyFromTheProgramFolderWithoutOurDescriptors)
     EXPECT_EQ(ReadAll(marker), "clean\n");
 }
 
-TEST(MainProgram, StartsOffscreenAndClosesWithExitCodeZero)
+TEST(MainProgram, StartsOffscreenInAnEmptyDataFolderAndLeavesTheLibraryThere)
 {
     TempFolder home;
+    const fs::path data = home.Path() / "data" / "Z3107K";
+    fs::create_directories(data);
+    std::optional<CurrentFolder> inData(std::in_place, data);
     ChildProcess program(Z3107K_PROGRAM, {},
                          {{"QT_QPA_PLATFORM", "offscreen"},
                           {"XDG_CONFIG_HOME", (home.Path() / "config").string()},
@@ -115,4 +124,14 @@ TEST(MainProgram, StartsOffscreenAndClosesWithExitCodeZero)
         std::chrono::seconds(120)));
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(std::chrono::seconds(120)), 0);
+    inData.reset();
+
+    CDB db;
+    db.Open(CString((data / "Resources.rdb").string()));
+    CMeasurementResources library(false);
+    library.SetInMemory(false);
+    library.SetOID(db.GetRootOID());
+    library.Restore(&db, false, true);
+    EXPECT_EQ(library.sGetName(), "System Resources");
+    db.Close();
 }

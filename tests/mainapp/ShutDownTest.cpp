@@ -2,6 +2,8 @@
 // nothing twice, the clean-up program started last; and a close of the main
 // window while a sweep of the simulated receiver runs.
 
+#include "RecordingSteps.h"
+
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
 #include "devices/MeasurementResources.h"
@@ -121,7 +123,10 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
         [server](const CString&)
         { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
 
-    CMainAppApp app;
+    // The start-up steps that would link a library and a tree pair to the
+    // default test, which is replaced here, only record.
+    RecordingSteps steps;
+    CMainAppApp app(&steps);
     ASSERT_TRUE(app.InitInstance());
     delete app.m_pSession;
     auto* test = new CSession(false);

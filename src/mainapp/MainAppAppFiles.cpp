@@ -1,0 +1,326 @@
+// The application's resource library and test files: opening or creating the
+// library, opening a test file with its lock and reconciling the test's
+// embedded resources with the library, and the recent-file entries.
+
+#include "mainapp/MainAppApp.h"
+
+#include "devices/MeasurementResources.h"
+#include "lexicon/Lexicon.h"
+#include "mainapp/MainFrame.h"
+#include "ordovan/Session.h"
+#include "ordovan/TreeNodePair.h"
+#include "ordovan/UndoManager.h"
+#include "persist/DB.h"
+#include "persist/Exception.h"
+#include "support/ReceiverStateRecord.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UserMessages.h"
+#include "vistal/DefaultTrees.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+constexpr const char* DEFAULT_RESOURCE_FILE = "Resources.rdb";
+// "Error:\n"
+constexpr unsigned int IDS_ERROR = 4825;
+// "An error occurred."
+constexpr unsigned int IDS_AN_ERROR = 4826;
+// "Loading System Resources...", "Loading Test...", "Ready"
+constexpr unsigned int IDS_LOADING_RESOURCES = 4835;
+constexpr unsigned int IDS_LOADING_TEST = 4836;
+constexpr unsigned int IDS_READY = 4837;
+// "Test Settings Mismatch" and the question put with it.
+constexpr unsigned int IDS_MISMATCH_CAPTION = 4904;
+constexpr unsigned int IDS_MISMATCH_PROMPT = 4905;
+// "Database in use by another user . . . Failed to lock the database for exclusive use. Try again."
+constexpr unsigned int IDS_DATABASE_LOCKED = 4922;
+
+bool bFileIsMissing(const CString& path)
+{
+    std::error_code error;
+    const bool exists = std::filesystem::exists(std::filesystem::path(path.str()), error);
+    return !exists && !error;
+}
+
+void CloseAndDelete(CDB* db)
+{
+    if (!db)
+        return;
+    db->Close();
+    delete db;
+}
+} // namespace
+
+QWidget* CMainAppApp::pGetMainWidget() const
+{
+    return m_pMainFrame.get();
+}
+
+void CMainAppApp::DeleteTestObjects()
+{
+    // The pair first: it is the owner of the test it shows.
+    delete m_pTreeNodePair;
+    m_pTreeNodePair = nullptr;
+    delete m_pSession;
+    m_pSession = nullptr;
+    CloseAndDelete(m_pTestDB);
+    m_pTestDB = nullptr;
+}
+
+void CMainAppApp::DetachResources()
+{
+    if (m_pSession)
+    {
+        m_pSession->SetResourcesAndSetup(nullptr);
+        m_pSession->SetResources(nullptr);
+    }
+    delete m_pTreeNodePair;
+    m_pTreeNodePair = nullptr;
+    delete m_pResources;
+    m_pResources = nullptr;
+}
+
+void CMainAppApp::NewTreeNodePair()
+{
+    m_pTreeNodePair = new CTreeNodePair(true);
+    m_pTreeNodePair->SetFirst(m_pResources);
+    m_pTreeNodePair->SetSecond(m_pSession);
+}
+
+void CMainAppApp::LinkResources()
+{
+    if (m_pSession)
+        m_pSession->SetResources(m_pResources);
+    NewTreeNodePair();
+    if (m_pSession)
+        m_pSession->SetResourcesAndSetup(m_pTreeNodePair);
+}
+
+void CMainAppApp::OpenResourceDatabase()
+{
+    if (!m_pResourceDB)
+        m_pResourceDB = new CDB();
+    CString& file = m_options.m_sResourceFile;
+    file.TrimLeft();
+    file.TrimRight();
+    if (file.IsEmpty())
+        file = DEFAULT_RESOURCE_FILE;
+    // A blank option names the default file: it is compared too, so that a
+    // library of another file is never kept over the default file.
+    if (m_pResources && m_pResourceDB->sGetDBName() == file)
+        return;
+    DetachResources();
+
+    CMainFrame* frame = m_pMainFrame.get();
+    if (frame)
+        frame->SetStatusText(LexLoadString(IDS_LOADING_RESOURCES));
+    auto fail = [&](const CException& e)
+    {
+        m_pResourceDB->Close();
+        ExceptionMessage(IDS_ERROR, &e, pGetMainWidget());
+        if (frame)
+            frame->SetStatusText(CString());
+    };
+    std::unique_ptr<CException> openFailure;
+    try
+    {
+        m_pResourceDB->Open(file);
+    }
+    catch (const CException& e)
+    {
+        openFailure = e.Clone();
+    }
+    // Only a missing library is made anew: a file that exists but does not
+    // open (held, damaged, another version) is the user's and stays as it is.
+    if (openFailure && !bFileIsMissing(file))
+    {
+        fail(*openFailure);
+        return;
+    }
+    try
+    {
+        if (!openFailure)
+        {
+            auto library = std::make_unique<CMeasurementResources>(false);
+            library->SetInMemory(false);
+            library->SetOID(m_pResourceDB->GetRootOID());
+            library->Restore(m_pResourceDB, false, true);
+            m_pResources = library.release();
+        }
+        else
+        {
+            m_pResourceDB->Create(file, false);
+            std::unique_ptr<CMeasurementResources> library(pCreateDefaultSystemResources());
+            library->Save(m_pResourceDB, true, true);
+            m_pResourceDB->SetRootOID(library->GetOID());
+            m_pResources = library.release();
+        }
+    }
+    catch (const CException& e)
+    {
+        fail(e);
+        return;
+    }
+    LinkResources();
+    if (frame)
+        frame->SetStatusText(LexLoadString(IDS_READY));
+}
+
+void CMainAppApp::ReconcileResources(CSession* pSession)
+{
+    std::vector<CString> mismatchNames;
+    std::vector<CTreeNode*> mismatchNodes;
+    std::vector<CString> orphanNames;
+    std::vector<CTreeNode*> orphanNodes;
+    pSession->FindMismatchingResources(m_pResources, mismatchNames, mismatchNodes, orphanNames,
+                                       orphanNodes);
+    if (!mismatchNames.empty())
+    {
+        std::vector<bool> checked;
+        if (m_pDialogs->bSelectStrings(pGetMainWidget(), LexLoadString(IDS_MISMATCH_CAPTION),
+                                       LexLoadString(IDS_MISMATCH_PROMPT), mismatchNames, checked))
+        {
+            std::vector<CString> keptNames;
+            std::vector<CTreeNode*> keptNodes;
+            for (size_t i = 0; i < mismatchNames.size(); ++i)
+                if (i < checked.size() && checked[i])
+                {
+                    keptNames.push_back(mismatchNames[i]);
+                    keptNodes.push_back(mismatchNodes[i]);
+                }
+            mismatchNames.swap(keptNames);
+            mismatchNodes.swap(keptNodes);
+        }
+        if (!mismatchNames.empty())
+            pSession->DiscardEmbeddedResources(mismatchNames, mismatchNodes);
+    }
+    if (!orphanNames.empty())
+    {
+        pSession->CopyResourcesToLibrary(m_pResources, orphanNames, orphanNodes);
+        pSession->DiscardEmbeddedResources(orphanNames, orphanNodes);
+    }
+}
+
+CSession* CMainAppApp::OpenTestFile(const CString& path)
+{
+    CMainFrame* frame = m_pMainFrame.get();
+    auto status = [frame](const CString& text)
+    {
+        if (frame)
+            frame->SetStatusText(text);
+    };
+    auto wait = std::make_unique<CWaitCursor>();
+    status(LexLoadString(IDS_LOADING_TEST));
+    std::unique_ptr<CDB> db;
+    std::unique_ptr<CSession> session;
+    try
+    {
+        db = std::make_unique<CDB>();
+        db->Open(path);
+        session = std::make_unique<CSession>(false);
+        session->SetInMemory(false);
+        session->SetResources(m_pResources);
+        if (CUndoManager* undo = session->pGetUndoMgr())
+            undo->SetStackCapacity(m_options.m_nUndoStackSize);
+        session->SetOID(db->GetRootOID());
+        // A partly restored test never replaces the current one.
+        session->Restore(db.get(), true, false);
+        if (!session->IsLocked(db.get()))
+        {
+            db->Close();
+            db.reset();
+            wait.reset();
+            status(CString());
+            CMessageBoxRequest box;
+            box.sText = CString::Formatted("%u :", IDS_DATABASE_LOCKED) +
+                        LexLoadString(IDS_DATABASE_LOCKED);
+            box.nType = MB_OK | MB_ICONSTOP;
+            box.nId = IDS_DATABASE_LOCKED;
+            box.pParent = pGetMainWidget();
+            user_messages::Get().nMessageBox(box);
+            return nullptr;
+        }
+        session->SetTestName(path);
+        CTuneSettings tune = session->GetTuneSettings();
+        tune.m_lTune = 0;
+        tune.m_nDemod = DEMOD_OFF;
+        session->SetTuneSettings(tune);
+        session->SetDirty(false, true);
+    }
+    catch (const CException& e)
+    {
+        // The test leaves before its database.
+        session.reset();
+        if (db)
+            db->Close();
+        wait.reset();
+        status(CString());
+        ExceptionMessage(IDS_ERROR, &e, pGetMainWidget());
+        return nullptr;
+    }
+    catch (const std::exception&)
+    {
+        session.reset();
+        if (db)
+            db->Close();
+        wait.reset();
+        status(CString());
+        ErrorMessage(IDS_AN_ERROR, pGetMainWidget());
+        return nullptr;
+    }
+
+    if (frame)
+        frame->CloseTest();
+    DeleteTestObjects();
+    m_pTestDB = db.release();
+    m_pSession = session.release();
+    if (m_pResources)
+        ReconcileResources(m_pSession);
+    NewTreeNodePair();
+    if (frame)
+        frame->AttachSession(m_pSession);
+    AddToRecentFileList(path);
+    wait.reset();
+    status(LexLoadString(IDS_READY));
+    if (frame)
+        frame->SetTuneChecksFrom(*m_pSession);
+    return m_pSession;
+}
+
+void CMainAppApp::AddToRecentFileList(const CString& path)
+{
+    std::erase(m_recentFiles, path);
+    m_recentFiles.push_front(path);
+    if (m_recentFiles.size() > RECENT_FILES)
+        m_recentFiles.resize(RECENT_FILES);
+}
+
+bool CMainAppApp::OnOpenRecentFile(unsigned int nId)
+{
+    const unsigned int index = nId - ID_FILE_MRU_FIRST;
+    if (index >= m_recentFiles.size())
+        return true;
+    try
+    {
+        if (m_pMainFrame && !m_pMainFrame->bAskToSaveChanges())
+            return true;
+        const CString path = m_recentFiles[index];
+        // The window's file path follows only a test that opened: a failed
+        // open leaves the current test's name and path as they were.
+        if (OpenTestFile(path))
+        {
+            if (m_pMainFrame)
+                m_pMainFrame->SetTestFilePath(path);
+        }
+        else
+            std::erase(m_recentFiles, path);
+    }
+    catch (const std::exception&)
+    {
+        ErrorMessage(IDS_AN_ERROR, pGetMainWidget());
+    }
+    return true;
+}

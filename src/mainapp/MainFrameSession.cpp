@@ -1,0 +1,287 @@
+// The main window's current test: closing it, attaching a test to the window
+// and its views, and making a new test from a test setup.
+
+#include "mainapp/MainFrame.h"
+
+#include "devices/MeasurementResources.h"
+#include "lexicon/Lexicon.h"
+#include "mainapp/GraphListView.h"
+#include "mainapp/MainAppApp.h"
+#include "ordovan/Session.h"
+#include "ordovan/TestSetup.h"
+#include "ordovan/TreeNodePair.h"
+#include "ordovan/UndoManager.h"
+#include "persist/Exception.h"
+#include "processes/plottel/GraphSettingsProcess.h"
+#include "processes/rostel/ListSettingsProcess.h"
+#include "support/GraphSettings.h"
+#include "support/ReceiverStateRecord.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UserMessages.h"
+#include "vistal/DefaultTrees.h"
+#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/SignalListView.h"
+
+#include <QStatusBar>
+
+#include <array>
+#include <memory>
+
+namespace
+{
+// "Test Setup", "Z3107K"
+constexpr unsigned int IDS_TEST_SETUP = 387;
+constexpr unsigned int IDS_CAPTION_NAME = 621;
+// "Done"
+constexpr unsigned int IDS_DONE = 1443;
+// "Test data has been modified since the last save. \nDo you want to save the changes?"
+constexpr unsigned int IDS_SAVE_CHANGES = 4824;
+// "Error:\n", "An error occurred."
+constexpr unsigned int IDS_ERROR = 4825;
+constexpr unsigned int IDS_AN_ERROR = 4826;
+// "Loading Test Setup..."
+constexpr unsigned int IDS_LOADING_SETUP = 4838;
+
+constexpr const char* CAPTION_PATTERN = " - %1 [%3: %2]";
+} // namespace
+
+bool CMainFrame::OnCommand(unsigned int nId)
+{
+    if (!m_pApp)
+        return false;
+    if (nId == ID_FILE_NEW)
+    {
+        NewTestFromSetup(true);
+        return true;
+    }
+    if (nId >= CMainAppApp::ID_FILE_MRU_FIRST &&
+        nId < CMainAppApp::ID_FILE_MRU_FIRST + CMainAppApp::RECENT_FILES)
+        return m_pApp->OnOpenRecentFile(nId);
+    return false;
+}
+
+void CMainFrame::SetStatusText(const CString& text)
+{
+    statusBar()->showMessage(QString::fromStdString(text.str()));
+}
+
+void CMainFrame::SetTuneChecksFrom(const CSession& session)
+{
+    const CTuneSettings& tune = session.GetTuneSettings();
+    SetTuneCheck(tune.m_lTune != 0);
+    SetDemodCheck(tune.m_nDemod != DEMOD_OFF && tune.m_nDemod != DEMOD_NOT_SET);
+}
+
+CString CMainFrame::sMakeCaption(const CString& testName, const CString& setupName)
+{
+    const std::string& name = testName.str();
+    const size_t cut = name.find_last_of("/\\");
+    const std::array<std::string, 3> values = {
+        cut == std::string::npos ? name : name.substr(cut + 1), setupName.str(),
+        LexLoadString(IDS_TEST_SETUP).str()};
+    // Each placeholder is replaced at its first place in the pattern only, so
+    // a name holding "%2" is shown as it is.
+    const std::string pattern = CAPTION_PATTERN;
+    std::array<size_t, 3> at{};
+    for (size_t i = 0; i < values.size(); ++i)
+        at[i] = pattern.find("%" + std::to_string(i + 1));
+    std::string caption = LexLoadString(IDS_CAPTION_NAME).str();
+    for (size_t pos = 0; pos < pattern.size();)
+    {
+        size_t which = 0;
+        while (which < at.size() && at[which] != pos)
+            ++which;
+        if (which < at.size())
+        {
+            caption += values[which];
+            pos += 2;
+        }
+        else
+            caption += pattern[pos++];
+    }
+    return caption;
+}
+
+bool CMainFrame::SaveTestFile(bool bSaveAs)
+{
+    return m_pApp && m_pApp->GetShellDialogs().bSaveTestFile(*this, bSaveAs);
+}
+
+bool CMainFrame::bAskToSaveChanges()
+{
+    CSession* session = m_pApp ? m_pApp->m_pSession : nullptr;
+    if (!session || !session->IsDirty(true))
+        return true;
+    CMessageBoxRequest box;
+    box.sText = LexLoadString(IDS_SAVE_CHANGES);
+    box.nType = MB_YESNOCANCEL | MB_ICONQUESTION;
+    box.nId = IDS_SAVE_CHANGES;
+    box.pParent = this;
+    const int answer = user_messages::Get().nMessageBox(box);
+    if (answer == IDCANCEL)
+        return false;
+    return answer != IDYES || SaveTestFile(false);
+}
+
+CSignalListView* CMainFrame::pGetSignalListView() const
+{
+    return dynamic_cast<CSignalListView*>(m_pGraphListView->pGetListPane());
+}
+
+void CMainFrame::ShowTestInListPane(CSession* pSession, CListSettings* pSettings)
+{
+    CSignalListView* list = pGetSignalListView();
+    if (!list)
+        return;
+    list->Display(pSession->pGetSignalList());
+    if (pSettings)
+        list->SetSettings(*pSettings);
+}
+
+void CMainFrame::ClearListPane()
+{
+    if (CSignalListView* list = pGetSignalListView())
+    {
+        list->RemoveAllSignals();
+        list->Display(nullptr);
+    }
+}
+
+void CMainFrame::CloseTest()
+{
+    if (!m_pApp)
+        return;
+    if (m_pApp->m_pSession)
+    {
+        CCompositeTraceView* graph = m_pGraphListView->pGetGraphView();
+        graph->HideAllSubsets();
+        graph->RefreshTraces();
+        ClearListPane();
+    }
+    m_pApp->DeleteTestObjects();
+}
+
+void CMainFrame::ApplyListSettings(CSession* pSession)
+{
+    auto* process = dynamic_cast<CListSettingsProcess*>(pSession->pGetInteractiveRosteless());
+    CListSettings* settings = process ? &process->GetListSettings() : nullptr;
+    if (settings)
+        settings->m_bNoChange = false;
+    ShowTestInListPane(pSession, settings);
+    if (!settings)
+        return;
+    m_bHighlightMarkers = settings->m_bHighLightMarkers;
+    m_bAmpMarkers = settings->m_bAmpMarkers;
+    settings->m_bNoChange = true;
+    m_pApp->m_options.m_eAmpUnit = settings->m_nAmpUnit;
+    m_pApp->m_options.m_eFreqUnit = settings->m_nFreqUnit;
+}
+
+void CMainFrame::ApplyGraphSettings(CSession* pSession)
+{
+    auto* process = dynamic_cast<CGraphSettingsProcess*>(pSession->pGetInteractiveGraphProcess());
+    if (!process)
+        return;
+    m_pGraphListView->pGetGraphView()->SetGraphSettings(
+        *GraphSettingsSynUnits(&process->GetGraphSettings()));
+}
+
+void CMainFrame::AttachSession(CSession* pSession)
+{
+    if (!m_pApp || !pSession)
+        return;
+    if (!m_pApp->m_pResourceDB || !m_pApp->m_pResources)
+        m_pApp->OpenResourceDatabase();
+    pSession->SetResources(m_pApp->m_pResources);
+    pSession->SetResourcesAndSetup(m_pApp->m_pTreeNodePair);
+    setWindowTitle(QString::fromStdString(
+        sMakeCaption(pSession->sGetTestName(), pSession->sGetSetupName()).str()));
+    pSession->SetMainFrame(this);
+    pSession->AddView(this);
+    // The units first: the graph's range is converted into them.
+    ApplyListSettings(pSession);
+    ApplyGraphSettings(pSession);
+}
+
+CSession* CMainFrame::pBuildTestFromChosenSetup()
+{
+    CMainAppApp& app = *m_pApp;
+    CTreeNode* setups = nullptr;
+    {
+        CWaitCursor wait;
+        try
+        {
+            setups = app.m_pResources->pGetTestSetups();
+        }
+        catch (const CException& e)
+        {
+            ExceptionMessage(IDS_ERROR, &e, this);
+        }
+    }
+    CTestSetup* setup = app.GetShellDialogs().pChooseNewSetup(setups, m_sSetupFolderPath);
+    if (!setup)
+        return nullptr;
+
+    SetStatusText(LexLoadString(IDS_LOADING_SETUP));
+    auto session = std::make_unique<CSession>(false);
+    session->SetEquipment(pCreateDefaultTestEquipment());
+    session->SetResources(app.m_pResources);
+    if (CUndoManager* undo = session->pGetUndoMgr())
+        undo->SetStackCapacity(app.m_options.m_nUndoStackSize);
+    try
+    {
+        session->RestoreTestSetup(setup);
+    }
+    catch (const CException& e)
+    {
+        // The test is used as far as the setup filled it.
+        ExceptionMessage(IDS_ERROR, &e, this);
+    }
+    session->SetDirty(false, true);
+    return session.release();
+}
+
+bool CMainFrame::NewTestFromSetup(bool bAskSave)
+{
+    if (!m_pApp)
+        return false;
+    CMainAppApp& app = *m_pApp;
+    try
+    {
+        if (bAskSave)
+        {
+            if (!bAskToSaveChanges())
+                return false;
+        }
+        else if (app.m_pSession)
+            app.m_pSession->SetDirty(false, true);
+        if (!app.m_pResourceDB || !app.m_pResources)
+            app.OpenResourceDatabase();
+        if (!app.m_pResources)
+            return false;
+
+        std::unique_ptr<CSession> session(pBuildTestFromChosenSetup());
+        if (!session)
+            return false;
+        CWaitCursor wait;
+        CloseTest();
+        app.m_pTestDB = nullptr;
+        app.m_pSession = session.release();
+        app.NewTreeNodePair();
+        AttachSession(app.m_pSession);
+        SetStatusText(LexLoadString(IDS_DONE));
+        SetTuneChecksFrom(*app.m_pSession);
+        return true;
+    }
+    catch (const CException& e)
+    {
+        SetStatusText(CString());
+        ExceptionMessage(IDS_ERROR, &e, this);
+    }
+    catch (const std::exception&)
+    {
+        SetStatusText(CString());
+        ErrorMessage(IDS_AN_ERROR, this);
+    }
+    return false;
+}

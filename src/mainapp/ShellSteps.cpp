@@ -1,0 +1,21 @@
+#include "mainapp/ShellSteps.h"
+
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+
+void CShellSteps::OpenResourceDatabase(CMainAppApp& app)
+{
+    app.OpenResourceDatabase();
+}
+
+void CShellSteps::AttachSession(CMainAppApp& app, CSession* pSession)
+{
+    if (CMainFrame* frame = app.pGetMainFrame())
+        frame->AttachSession(pSession);
+}
+
+bool CShellSteps::bNewTestFromSetup(CMainAppApp& app, bool bAskToSave)
+{
+    CMainFrame* frame = app.pGetMainFrame();
+    return frame && frame->NewTestFromSetup(bAskToSave);
+}
