@@ -65,7 +65,7 @@ class CUndoManager : public CObject
 public:
     static constexpr int DEFAULT_CAPACITY = 10;
     // Joins the elements of a tree-node item's information text.
-    static constexpr char UNDO_INFO_SEPARATOR = '\t';
+    static constexpr char UNDO_INFO_SEPARATOR = '|';
 
     // Empty stack, capacity 10.
     CUndoManager();

@@ -16,6 +16,13 @@ void CMenu::AppendSeparator()
     m_items.push_back(std::move(item));
 }
 
+void CMenu::InsertSeparator(int nPos)
+{
+    ITEM item;
+    item.bSeparator = true;
+    m_items.insert(m_items.begin() + nPos, std::move(item));
+}
+
 CMenu& CMenu::AppendPopup(const CString& text)
 {
     ITEM item;

@@ -24,6 +24,8 @@ public:
 
     void AppendMenu(UINT nID, const CString& text, bool bEnabled = true);
     void AppendSeparator();
+    // A separator before item nPos (0 <= nPos <= GetMenuItemCount()).
+    void InsertSeparator(int nPos);
     // A sub-menu shown under text; it lives as long as this menu.
     CMenu& AppendPopup(const CString& text);
 

@@ -38,6 +38,7 @@
 #include "support/ResourceClient.h"
 
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -250,6 +251,12 @@ public:
     void Save(CDB* db, bool release, bool force) override;
     void Restore(CDB* db, bool lock, bool shallow) override;
 
+    // A token that lives exactly as long as this node (a copy gets its own):
+    // a std::weak_ptr taken from it expires when the node is destroyed,
+    // whoever deletes it, so that a holder of a plain pointer to the node
+    // can tell that it is gone.
+    std::weak_ptr<const void> wGetLifeToken() const { return m_pLifeToken; }
+
 protected:
     void CreateProps(bool force) override;
 
@@ -263,4 +270,5 @@ private:
     CTreeNode* m_pParent = nullptr;
     CResourceClient* m_pOwner = nullptr;
     int m_nExpanded = 0;
+    std::shared_ptr<const void> m_pLifeToken = std::make_shared<const char>('\0');
 };

@@ -91,27 +91,6 @@ ImageLists& Lists()
     return lists;
 }
 
-void ShowBox(unsigned int nId, unsigned int nType, QWidget* pParent)
-{
-    CMessageBoxRequest request;
-    request.sText = LexLoadString(nId);
-    IApplication* app = pGetApp();
-    request.sCaption = app ? app->sGetAppName() : CString();
-    request.nType = nType;
-    request.nId = nId;
-    request.pParent = pParent;
-    user_messages::Get().nMessageBox(request);
-}
-
-std::vector<CTreeNode*> SubNodes(CTreeNode* pNode)
-{
-    std::vector<CTreeNode*> nodes;
-    NODEPOS pos;
-    for (CTreeNode* sub = pNode->pGetFirstSubNode(pos); sub; sub = pNode->pGetNextSubNode(pos))
-        nodes.push_back(sub);
-    return nodes;
-}
-
 // The children of parent, or the top-level items for null.
 int nChildCount(QTreeWidget& tree, QTreeWidgetItem* pParent)
 {
@@ -128,6 +107,29 @@ int nIndexOf(QTreeWidget& tree, QTreeWidgetItem* pItem)
     return pItem->parent() ? pItem->parent()->indexOfChild(pItem) : tree.indexOfTopLevelItem(pItem);
 }
 } // namespace
+
+int CTreeNodeCtrl::nShowBox(unsigned int nId, unsigned int nType, QWidget* pParent,
+                            unsigned int nCaptionId)
+{
+    CMessageBoxRequest request;
+    request.sText = LexLoadString(nId);
+    IApplication* app = pGetApp();
+    request.sCaption =
+        nCaptionId ? LexLoadString(nCaptionId) : (app ? app->sGetAppName() : CString());
+    request.nType = nType;
+    request.nId = nId;
+    request.pParent = pParent;
+    return user_messages::Get().nMessageBox(request);
+}
+
+std::vector<CTreeNode*> CTreeNodeCtrl::SubNodes(CTreeNode* pNode)
+{
+    std::vector<CTreeNode*> nodes;
+    NODEPOS pos;
+    for (CTreeNode* sub = pNode->pGetFirstSubNode(pos); sub; sub = pNode->pGetNextSubNode(pos))
+        nodes.push_back(sub);
+    return nodes;
+}
 
 // Holds the selection notices back from the owner while it lives.
 class CTreeNodeCtrl::Suppress
@@ -728,6 +730,8 @@ void CTreeNodeCtrl::keyReleaseEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && isVisible())
         if (QTreeWidgetItem* item = pSelectedItem())
             ToggleEnable(item);
+    if (event->key() == Qt::Key_Delete && !event->isAutoRepeat() && state() != EditingState)
+        OnDelete();
 }
 
 // Asks the owner, then enables the node with its ancestors, or disables the
@@ -743,10 +747,17 @@ void CTreeNodeCtrl::ToggleEnable(QTreeWidgetItem* pItem)
     const bool bNew = !bEnabled;
     if (Tell(WM_TREENODE_ENABLE_CHANGING, bNew ? 1 : 0, reinterpret_cast<LPARAM>(node)) != 0)
         return;
+    SetEnabledRecursively(pItem, bNew);
+}
+
+// Enabling enables the ancestors first, then the item's subtree; disabling
+// disables the subtree.
+void CTreeNodeCtrl::SetEnabledRecursively(QTreeWidgetItem* pItem, bool bEnable)
+{
     const CWaitCursor wait;
     try
     {
-        if (bNew)
+        if (bEnable)
         {
             std::deque<QTreeWidgetItem*> ancestors;
             for (QTreeWidgetItem* up = pItem->parent(); up; up = up->parent())
@@ -759,7 +770,7 @@ void CTreeNodeCtrl::ToggleEnable(QTreeWidgetItem* pItem)
                     ShowIcon(up);
                 }
         }
-        EnableItemRecursively(pItem, bNew);
+        EnableItemRecursively(pItem, bEnable);
     }
     catch (const std::exception&) // ends the steps; what was changed stays shown
     {
@@ -796,7 +807,7 @@ void CTreeNodeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
         return;
     if (text.IsEmpty())
     {
-        ShowBox(IDS_ENTER_NAME, MB_OK | MB_ICONSTOP, this);
+        nShowBox(IDS_ENTER_NAME, MB_OK | MB_ICONSTOP, this);
         return;
     }
     if (text == node->sGetName())
@@ -808,7 +819,7 @@ void CTreeNodeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
     {
         if (!parent->bSetSubNodeName(node, text))
         {
-            ShowBox(IDS_SAME_NAME, MB_OK | MB_ICONINFORMATION, this);
+            nShowBox(IDS_SAME_NAME, MB_OK | MB_ICONINFORMATION, this);
             return;
         }
     }

@@ -23,15 +23,30 @@
 // waits in the message layer until the user-interface thread handles it, so
 // a deleted node's item is gone before the sender frees the node. The
 // control, like all of its members, is for the user-interface thread only.
+//
+// Context menu (right button or the menu key, while ShowRightButtonMenu is
+// on): a CMenu filled by the control from the capability bits of the
+// selected node and its parent (AddCommandsToMenu), then by the node hooks,
+// then by the owner (35090), shown as a QMenu whose actions carry the
+// command ids. A command goes to the owner first (WM_COMMAND), then to the
+// node hooks, then to the control's own operations. The node held by Copy
+// is kept as a weak reference: whoever deletes that node (this control,
+// the undo stack, a replace, another window, closing the test), Paste
+// finds it gone and is greyed.
 
 #include "platform/MessageTarget.h"
 #include "platform/String.h"
 
 #include <QPixmap>
 #include <QTreeWidget>
+#include <exception>
+#include <memory>
+#include <vector>
 
+class CMenu;
 class CTreeNode;
 class ITreeNodeCtrlOwner;
+class QMenu;
 
 class CTreeNodeCtrl : public QTreeWidget, public CMessageTarget
 {
@@ -89,12 +104,65 @@ public:
     static QPixmap GetImage(int nIndex);
     static QPixmap GetStateImage(int nState);
 
+    // Command ids of the context menu; New and Replace add the index of
+    // the prototype or sub-node to their first id.
+    enum COMMAND : UINT
+    {
+        ID_DELETE = 2,
+        ID_DUPLICATE = 3,
+        ID_RENAME = 4,
+        ID_MOVE_UP = 5,
+        ID_MOVE_DOWN = 6,
+        ID_ENABLE_ALL = 7,
+        ID_DISABLE_ALL = 8,
+        ID_COPY = 9,
+        ID_PASTE = 10,
+        ID_FIRST_INDEXED = 40, // ids from here on carry an index
+        ID_NEW_FIRST = 0x2000,
+        ID_REPLACE_FIRST = 0x4000
+    };
+
+    // Whether the right button and the menu key open the context menu (on
+    // after construction).
+    void ShowRightButtonMenu(bool bShow) { m_bRightButtonMenu = bShow; }
+    // Appends the control's entries for the current selection.
+    virtual void AddCommandsToMenu(CMenu& menu);
+    // The whole context menu of the selection: the control's entries, the
+    // node hook's, then the owner's (35090).
+    void FillContextMenu(CMenu& menu);
+    // The menu as a QMenu (owned by parent): each action carries its id as
+    // data, a sub-menu becomes a QMenu of its own.
+    static QMenu* pCreateQMenu(const CMenu& menu, QWidget* pParent);
+    // Runs a command; lParam 0: from the menu (owner, node hooks, then the
+    // control's operations). True when handled.
+    virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+
+    virtual void OnDelete();
+    virtual void OnDuplicate();
+    virtual void OnRename();
+    virtual void OnMoveUp();
+    virtual void OnMoveDown();
+    virtual void OnEnableNode();
+    virtual void OnDisableNode();
+    virtual void OnCopy();
+    virtual void OnPaste();
+    virtual void OnNew(UINT nID);
+    virtual void OnReplace(UINT nID);
+    virtual void OnAddToLibrary();
+
+    // The node Copy holds while it lives; null when none or gone.
+    CTreeNode* pGetHeldNode() const;
+    // Deletes the node with its subtree, sub-nodes first, each removed from
+    // its parent; a pair's two nodes go after the pair.
+    static void DeleteNodeRecursively(CTreeNode* pNode);
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class LabelDelegate;
@@ -116,8 +184,23 @@ private:
     void ToggleEnable(QTreeWidgetItem* pItem);
     void EnableItemRecursively(QTreeWidgetItem* pItem, bool bEnable);
     void EndLabelEdit(QTreeWidgetItem* pItem, const CString& text);
+    // A message box of text nId, captioned by nCaptionId or, for 0, the
+    // application's name; the button pressed.
+    static int nShowBox(unsigned int nId, unsigned int nType, QWidget* pParent,
+                        unsigned int nCaptionId = 0);
+    static std::vector<CTreeNode*> SubNodes(CTreeNode* pNode);
+    void SetEnabledRecursively(QTreeWidgetItem* pItem, bool bEnable);
+    void ShowContextMenu(const QPoint& globalPos);
+    bool bRunOperation(UINT nID);
+    void AddNodeToUndoStack(CTreeNode* pNode, CTreeNode* pParent);
+    void ReportFailure(const std::exception& failure);
+    void RenameSignalPathEntries(CTreeNode* pSelected, CTreeNode* pCopy);
 
     CTreeNode* m_pRoot = nullptr;
     ITreeNodeCtrlOwner* m_pOwner = nullptr;
     int m_nSuppressSelNotice = 0;
+    bool m_bRightButtonMenu = true;
+    // The node held by Copy (not owned) and its life token.
+    CTreeNode* m_pHeldNode = nullptr;
+    std::weak_ptr<const void> m_heldLife;
 };
