@@ -173,11 +173,10 @@ protected:
 
 private:
     void DeleteOwnedObjects();
-    // Detaches the loaded library from the test, the tree and the views and
-    // deletes it with the tree pair.
+    // Detaches the loaded library from the test and deletes it with the
+    // tree pair.
     void DetachResources();
-    // Links the library to the test, builds the tree pair and shows the
-    // library's setups.
+    // Gives the library to the test and builds the tree pair of both.
     void LinkResources();
     // Applies the user's answer on the test's resources that differ from
     // the library and copies those the library lacks into it.
