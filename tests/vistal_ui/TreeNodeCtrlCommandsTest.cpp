@@ -453,6 +453,23 @@ TEST_F(TreeNodeCtrlCommandsTest, ReplaceTakesTheSiblingsPlaceAndRenamesSignalPat
     pair.SetFirst(nullptr);
 }
 
+TEST_F(TreeNodeCtrlCommandsTest, MovesExchangeNodesAndItemsKeepingTheSelection)
+{
+    auto* second = new CFolder();
+    second->SetName("Second");
+    Node("Limit Lines")->AddSubNode(second);
+    m_ctrl.Display(m_library.get(), 1);
+    QTreeWidgetItem* limitLines = m_ctrl.hGetItemFromNode(Node("Limit Lines"));
+    // The second move down is refused by the parent: it is the last already.
+    for (UINT id : {Ctrl::ID_MOVE_DOWN, Ctrl::ID_MOVE_DOWN})
+        Run(m_folder, id);
+    EXPECT_EQ(Children(Node("Limit Lines")), (Names{"Second", "Untitled Folder"}));
+    EXPECT_EQ(m_ctrl.pGetNodeFromItem(limitLines->child(1)), m_folder);
+    EXPECT_EQ(m_ctrl.pGetSelectedNode(), m_folder);
+    Run(m_folder, Ctrl::ID_MOVE_UP);
+    EXPECT_EQ(Children(Node("Limit Lines")), (Names{"Untitled Folder", "Second"}));
+}
+
 TEST_F(TreeNodeCtrlCommandsTest, ModelFailuresAreReportedAndLeaveTheTreeAsItWas)
 {
     auto* failing = new CFailingFolder();

@@ -194,6 +194,8 @@ private:
     bool bRunOperation(UINT nID);
     void AddNodeToUndoStack(CTreeNode* pNode, CTreeNode* pParent);
     void ReportFailure(const std::exception& failure);
+    void AddCopy(CTreeNode* pSource, CTreeNode* pTarget);
+    void MoveSelected(int nStep);
     void RenameSignalPathEntries(CTreeNode* pSelected, CTreeNode* pCopy);
 
     CTreeNode* m_pRoot = nullptr;

@@ -321,20 +321,25 @@ void CTreeNodeCtrl::AddNodeToUndoStack(CTreeNode* pNode, CTreeNode* pParent)
 
 void CTreeNodeCtrl::OnDuplicate()
 {
-    CTreeNode* node = pGetSelectedNode();
-    CTreeNode* parent = pGetSelectedNodeParent();
-    if (!node || !parent)
+    AddCopy(pGetSelectedNode(), pGetSelectedNodeParent());
+}
+
+// A copy of source goes into target; a failed copy shows 4808, a failure
+// of the model 4825.
+void CTreeNodeCtrl::AddCopy(CTreeNode* pSource, CTreeNode* pTarget)
+{
+    if (!pSource || !pTarget)
         return;
     try
     {
-        NodePtr copy = Clone(*node);
+        NodePtr copy = Clone(*pSource);
         if (!copy)
         {
             ErrorMessage(IDS_OUT_OF_MEMORY, this);
             return;
         }
-        parent->AddSubNode(copy.get(), nullptr);
-        copy.release(); // the parent owns it now
+        pTarget->AddSubNode(copy.get(), nullptr);
+        copy.release(); // the target owns it now
     }
     catch (const std::exception& failure)
     {
@@ -350,22 +355,16 @@ void CTreeNodeCtrl::OnRename()
 
 void CTreeNodeCtrl::OnMoveUp()
 {
-    CTreeNode* node = pGetSelectedNode();
-    CTreeNode* parent = pGetSelectedNodeParent();
-    if (!node || !parent)
-        return;
-    try
-    {
-        if (parent->bMoveSubNodeUp(node))
-            MoveNodeUp(node);
-    }
-    catch (const std::exception& failure)
-    {
-        ReportFailure(failure);
-    }
+    MoveSelected(-1);
 }
 
 void CTreeNodeCtrl::OnMoveDown()
+{
+    MoveSelected(1);
+}
+
+// The parent moves the node first; the items follow when it did.
+void CTreeNodeCtrl::MoveSelected(int nStep)
 {
     CTreeNode* node = pGetSelectedNode();
     CTreeNode* parent = pGetSelectedNodeParent();
@@ -373,7 +372,9 @@ void CTreeNodeCtrl::OnMoveDown()
         return;
     try
     {
-        if (parent->bMoveSubNodeDown(node))
+        if (nStep < 0 && parent->bMoveSubNodeUp(node))
+            MoveNodeUp(node);
+        else if (nStep > 0 && parent->bMoveSubNodeDown(node))
             MoveNodeDown(node);
     }
     catch (const std::exception& failure)
@@ -410,25 +411,7 @@ void CTreeNodeCtrl::OnCopy()
 
 void CTreeNodeCtrl::OnPaste()
 {
-    CTreeNode* node = pGetSelectedNode();
-    CTreeNode* held = pGetHeldNode();
-    if (!node || !held)
-        return;
-    try
-    {
-        NodePtr copy = Clone(*held);
-        if (!copy)
-        {
-            ErrorMessage(IDS_OUT_OF_MEMORY, this);
-            return;
-        }
-        node->AddSubNode(copy.get(), nullptr);
-        copy.release(); // the node owns it now
-    }
-    catch (const std::exception& failure)
-    {
-        ReportFailure(failure);
-    }
+    AddCopy(pGetHeldNode(), pGetSelectedNode());
 }
 
 // --- New and replace ---
