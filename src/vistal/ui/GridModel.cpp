@@ -91,6 +91,13 @@ void CGridModel::SetColStyle(unsigned long nCol, const CGridStyle& style)
                            index(static_cast<int>(m_rows.size() - 1), static_cast<int>(nCol - 1)));
 }
 
+void CGridModel::SetHeaderRows(unsigned long nCount)
+{
+    m_nHeaderRows = nCount;
+    if (!m_rows.empty())
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, static_cast<int>(m_rows.size() - 1));
+}
+
 const CGridStyle& CGridModel::GetColStyle(unsigned long nCol) const
 {
     static const CGridStyle none;
@@ -128,6 +135,16 @@ QString CGridModel::GetValue(unsigned long nRow, unsigned long nCol) const
 {
     const Cell* cell = pCell(nRow, nCol);
     return cell ? cell->value : QString();
+}
+
+double CGridModel::dGetNumber(unsigned long nRow, unsigned long nCol) const
+{
+    return number(GetValue(nRow, nCol)).value_or(0.0);
+}
+
+void CGridModel::SetNumber(unsigned long nRow, unsigned long nCol, double value, int nDigits)
+{
+    SetValue(nRow, nCol, QString::asprintf("%.*g", nDigits, value));
 }
 
 QString CGridModel::GetShownText(unsigned long nRow, unsigned long nCol) const
@@ -246,6 +263,8 @@ QVariant CGridModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return GetValue(nRow, nCol);
     case Qt::TextAlignmentRole:
+        if (nRow <= m_nHeaderRows)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
         return QVariant::fromValue(m_columns[nCol - 1].style.alignment);
     case Qt::ForegroundRole:
     {
@@ -271,7 +290,11 @@ QVariant CGridModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)
-        return section + 1;
+    {
+        const auto nRow = static_cast<unsigned long>(section + 1);
+        return nRow <= m_nHeaderRows ? QVariant(QString())
+                                     : QVariant(static_cast<int>(nRow - m_nHeaderRows));
+    }
     QString text = GetHeader(static_cast<unsigned long>(section + 1));
     text.replace(u'\r', u'\n');
     return text;
@@ -281,5 +304,7 @@ Qt::ItemFlags CGridModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (static_cast<unsigned long>(index.row()) < m_nHeaderRows)
+        return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }

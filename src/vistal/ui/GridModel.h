@@ -14,6 +14,9 @@
 // on demand, so changing the user's locale or the decimals never touches a
 // value.
 //
+// The first data rows may be header rows (SetHeaderRows): read-only, with
+// an empty row header; the rows after them are numbered from 1.
+//
 // Sorting is stable over one column: numbers by value for a numeric column,
 // else the texts; empty cells sort before every value.
 //
@@ -50,10 +53,19 @@ public:
     void SetColStyle(unsigned long nCol, const CGridStyle& style);
     const CGridStyle& GetColStyle(unsigned long nCol) const;
 
+    // Data rows 1 to nCount become read-only header rows; the row header of
+    // a later row r shows r - nCount.
+    void SetHeaderRows(unsigned long nCount);
+    unsigned long GetHeaderRows() const { return m_nHeaderRows; }
+
     // Cells of data rows and columns; writes outside the grid are ignored,
     // reads outside give an empty text.
     void SetValue(unsigned long nRow, unsigned long nCol, const QString& value);
     QString GetValue(unsigned long nRow, unsigned long nCol) const;
+    // A cell's value as a number: an empty text, or one that is no number,
+    // reads 0. SetNumber writes the number with nDigits significant digits.
+    double dGetNumber(unsigned long nRow, unsigned long nCol) const;
+    void SetNumber(unsigned long nRow, unsigned long nCol, double value, int nDigits);
     // The text shown: the value in the user's locale with the cell's (else
     // the column's) decimals for a numeric column, else the value itself.
     QString GetShownText(unsigned long nRow, unsigned long nCol) const;
@@ -103,4 +115,5 @@ private:
 
     std::vector<Row> m_rows;
     std::vector<Column> m_columns;
+    unsigned long m_nHeaderRows = 0;
 };

@@ -24,4 +24,15 @@ struct CGridStyle
     bool bNumeric = false;
     int nDecimals = 0;
     QStringList choices;
+
+    // A right-aligned numeric column edited with control nControl.
+    static CGridStyle Numeric(int nControl, int nDecimals)
+    {
+        CGridStyle style;
+        style.nControl = nControl;
+        style.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        style.bNumeric = true;
+        style.nDecimals = nDecimals;
+        return style;
+    }
 };

@@ -10,10 +10,20 @@
 // - a nesting redraw lock: drawing is suspended while any lock lives and
 //   the grid redrawn once when the last one ends;
 // - whole-row selection (several rows at once) and the rows selected;
-// - the stable one-column row sort of the model.
+// - the stable one-column row sort of the model;
+// - covered cells: a cell drawn over the cells to its right and below,
+//   also in the column-header row 0;
+// - on request (EnableRowKeys), the row keys of the editing grids: Tab and
+//   Shift+Tab walk the cells row by row (Tab from the last cell appends a
+//   row; Shift+Tab from the first goes to the last cell), the Help key acts
+//   as Tab (with Shift it asks for help on the grid), Enter goes one row
+//   down (appending a row on the last one), Insert adds a row before the
+//   selection, Delete removes the selected whole rows except header rows,
+//   and a click in a cell with a registered control opens it at once.
 //
 // Data: the model (owned, Qt child), the registered controls (owned), the
-// lock depth, and the editor open now with its cell and control.
+// lock depth, the editor open now with its cell and control, the covered
+// header sections and the row-key settings.
 // User-interface thread only.
 
 #include "vistal/ui/GridControl.h"
@@ -25,6 +35,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CGridView : public QTableView
@@ -57,6 +68,37 @@ public:
     // The data rows selected as whole rows, ascending.
     std::vector<unsigned long> GetSelectedRows() const;
 
+    // The cell (nRow, nCol) drawn over nRows rows and nCols columns; in row
+    // 0 the column headers nCol to nCol + nCols - 1 show the first one's text.
+    void SetCovered(unsigned long nRow, unsigned long nCol, unsigned long nRows,
+                    unsigned long nCols);
+
+    // The current cell's data row and column; 0 when there is none.
+    unsigned long GetCurrentRow() const;
+    unsigned long GetCurrentCol() const;
+    // Makes a cell current (selecting it) and scrolls it into view.
+    void SetCurrentCell(unsigned long nRow, unsigned long nCol);
+
+    // Where Enter goes on a row that is not the last: the first column of
+    // the next row, or the cell below.
+    enum class EnterMove
+    {
+        FirstColumn,
+        SameColumn
+    };
+    void EnableRowKeys(EnterMove enterMove);
+
+    // The row keys' moves, also for callers.
+    void MoveNext();
+    void MovePrevious();
+    void MoveDown();
+    void InsertRowAtSelection();
+    void DeleteSelectedRows();
+    // Appends one empty row.
+    void AppendRow();
+    // Removes every row after the header rows, then appends one empty row.
+    void ResetDataRows();
+
     // The cell editor open now (null when none) and its data row and column.
     QWidget* pGetEditor() const { return m_pEditor; }
     bool bIsEditing() const { return state() == EditingState && m_pEditor; }
@@ -64,12 +106,20 @@ public:
     unsigned long GetEditCol() const;
 
 protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
     void commitData(QWidget* pEditor) override;
     void closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     class Delegate;
     friend class Delegate;
+    class CoveringHeader;
+    friend class CoveringHeader;
+
+    unsigned long FirstDataRow() const { return m_pModel->GetHeaderRows() + 1; }
+    void OpenCurrentControl();
 
     // False when the open editor's control refuses its text; the cell is
     // then made current and shown again.
@@ -81,4 +131,8 @@ private:
     QPointer<QWidget> m_pEditor;
     QPersistentModelIndex m_editIndex;
     const CGridControl* m_pEditControl = nullptr;
+    // Covered column headers: first data column and count.
+    std::vector<std::pair<unsigned long, unsigned long>> m_headerCovers;
+    bool m_bRowKeys = false;
+    EnterMove m_enterMove = EnterMove::FirstColumn;
 };
