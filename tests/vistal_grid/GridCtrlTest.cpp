@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -284,10 +285,15 @@ TEST_F(GridCtrlTest, TabAndEnterOnTheLastRowAppendARow)
         EXPECT_EQ(grid->Grid().GetRowCount(), c.first + 2);
         EXPECT_EQ(grid->GetCurrentRow(), c.first + 2);
 
+        // The Help key acts as Tab.
+        grid->SetCurrentCell(c.first + 2, cols);
+        Key(*grid, Qt::Key_Help);
+        EXPECT_EQ(grid->Grid().GetRowCount(), c.first + 3);
+
         // Shift+Tab from the first cell goes to the last; Tab walks on.
         grid->SetCurrentCell(c.first, 1);
         Key(*grid, Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(grid->GetCurrentRow(), c.first + 2);
+        EXPECT_EQ(grid->GetCurrentRow(), c.first + 3);
         EXPECT_EQ(grid->GetCurrentCol(), cols);
         Key(*grid, Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(grid->GetCurrentCol(), cols - 1);
@@ -310,6 +316,24 @@ TEST_F(GridCtrlTest, InsertAddsARowBeforeTheSelectionAndDeleteKeepsHeaderRows)
         grid->selectAll();
         Key(*grid, Qt::Key_Delete);
         EXPECT_EQ(grid->Grid().GetRowCount(), c.first - 1);
+    }
+}
+
+TEST_F(GridCtrlTest, AClickOpensANumericCellAtOnce)
+{
+    for (const GridCase& c : gridCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CGridView> grid(c.make(&m_form));
+        grid->resize(400, 200);
+        grid->show();
+        const QRect cell = grid->visualRect(grid->Grid().index(static_cast<int>(c.first - 1), 0));
+        QMouseEvent press(QEvent::MouseButtonPress, cell.center(),
+                          grid->viewport()->mapToGlobal(cell.center()), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &press);
+        EXPECT_TRUE(grid->bIsEditing());
+        EXPECT_EQ(grid->GetEditRow(), c.first);
     }
 }
 } // namespace

@@ -7,7 +7,6 @@
 #include "toolwell/AppAccess.h"
 #include "units/NoValueMarks.h"
 #include "units/Units.h"
-#include "vistal/ui/NumericEditGX.h"
 #include "widgery/ui/QtText.h"
 
 #include <QHeaderView>
@@ -19,8 +18,8 @@
 
 namespace
 {
-constexpr int FREQ_DIGITS = 13;
-constexpr int AMP_DIGITS = 7;
+constexpr int FREQ_DIGITS = CGridModel::FREQ_DIGITS;
+constexpr int AMP_DIGITS = CGridModel::AMP_DIGITS;
 } // namespace
 
 CCorrectionsGridCtrl::CCorrectionsGridCtrl(QWidget* pParent) : CGridView(pParent)
@@ -30,9 +29,7 @@ CCorrectionsGridCtrl::CCorrectionsGridCtrl(QWidget* pParent) : CGridView(pParent
     grid.InsertRows(1, 1);
     grid.SetHeader(1, ToQString(LexLoadString(1528)));
     grid.SetHeader(2, ToQString(LexLoadString(1529)));
-    for (unsigned long col = 1; col <= 2; ++col)
-        grid.SetColStyle(col, CGridStyle::Numeric(NUMERIC_CONTROL, 6));
-    RegisterControl(std::make_unique<CNumericEditGX>(NUMERIC_CONTROL, true, true));
+    UseNumericEdit(NUMERIC_CONTROL);
     EnableRowKeys(EnterMove::SameColumn);
 }
 

@@ -62,6 +62,9 @@ public:
     // reads outside give an empty text.
     void SetValue(unsigned long nRow, unsigned long nCol, const QString& value);
     QString GetValue(unsigned long nRow, unsigned long nCol) const;
+    // Significant digits of the frequency and amplitude value texts.
+    static constexpr int FREQ_DIGITS = 13;
+    static constexpr int AMP_DIGITS = 7;
     // A cell's value as a number: an empty text, or one that is no number,
     // reads 0. SetNumber writes the number with nDigits significant digits.
     double dGetNumber(unsigned long nRow, unsigned long nCol) const;

@@ -1,5 +1,7 @@
 #include "vistal/ui/GridView.h"
 
+#include "vistal/ui/NumericEditGX.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -270,6 +272,13 @@ void CGridView::EnableRowKeys(EnterMove enterMove)
     m_enterMove = enterMove;
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(true);
+}
+
+void CGridView::UseNumericEdit(int nControl)
+{
+    RegisterControl(std::make_unique<CNumericEditGX>(nControl, true, true));
+    for (unsigned long col = 1; col <= m_pModel->GetColCount(); ++col)
+        m_pModel->SetColStyle(col, CGridStyle::Numeric(nControl, 6));
 }
 
 void CGridView::AppendRow()

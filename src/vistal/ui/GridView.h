@@ -87,6 +87,9 @@ public:
         SameColumn
     };
     void EnableRowKeys(EnterMove enterMove);
+    // Every column numeric with 6 decimals, edited with a CNumericEditGX
+    // for real numbers with a sign, registered under nControl.
+    void UseNumericEdit(int nControl);
 
     // The row keys' moves, also for callers.
     void MoveNext();

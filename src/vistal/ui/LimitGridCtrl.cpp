@@ -3,7 +3,6 @@
 #include "lexicon/Lexicon.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
-#include "vistal/ui/NumericEditGX.h"
 #include "widgery/ui/QtText.h"
 
 #include <QResizeEvent>
@@ -14,8 +13,8 @@
 namespace
 {
 constexpr unsigned long FIRST_ROW = 2;
-constexpr int FREQ_DIGITS = 13;
-constexpr int AMP_DIGITS = 7;
+constexpr int FREQ_DIGITS = CGridModel::FREQ_DIGITS;
+constexpr int AMP_DIGITS = CGridModel::AMP_DIGITS;
 } // namespace
 
 CLimitGridCtrl::CLimitGridCtrl(QWidget* pParent) : CGridView(pParent)
@@ -31,11 +30,8 @@ CLimitGridCtrl::CLimitGridCtrl(QWidget* pParent) : CGridView(pParent)
     const QString frequency = ToQString(LexLoadString(1528));
     const QString amplitude = ToQString(LexLoadString(1529));
     for (unsigned long col = 1; col <= 4; ++col)
-    {
         grid.SetValue(1, col, col % 2 ? frequency : amplitude);
-        grid.SetColStyle(col, CGridStyle::Numeric(NUMERIC_CONTROL, 6));
-    }
-    RegisterControl(std::make_unique<CNumericEditGX>(NUMERIC_CONTROL, true, true));
+    UseNumericEdit(NUMERIC_CONTROL);
     EnableRowKeys(EnterMove::FirstColumn);
 }
 
