@@ -18,8 +18,11 @@
 
 namespace
 {
-constexpr int FREQ_DIGITS = CGridModel::FREQ_DIGITS;
-constexpr int AMP_DIGITS = CGridModel::AMP_DIGITS;
+// A frequency in hertz in the given unit; the no-frequency mark stays.
+double toUnit(double hz, FREQUNITS unit)
+{
+    return hz == NOFREQ ? NOFREQ : UnitsConvertFreq(hz, FREQ_HZ, unit);
+}
 } // namespace
 
 CCorrectionsGridCtrl::CCorrectionsGridCtrl(QWidget* pParent) : CGridView(pParent)
@@ -49,8 +52,8 @@ bool CCorrectionsGridCtrl::ExchangeCorrections(CAmpCorrection* pTable, bool bSto
         {
             if (row == grid.GetRowCount())
                 AppendRow();
-            grid.SetNumber(row, 1, UnitsConvertFreq(point.dGetFreq(), FREQ_HZ, unit), FREQ_DIGITS);
-            grid.SetNumber(row, 2, point.fGetAmp(), AMP_DIGITS);
+            grid.SetFreq(row, 1, toUnit(point.dGetFreq(), unit));
+            grid.SetAmp(row, 2, point.fGetAmp());
             ++row;
         }
         return true;
@@ -88,11 +91,8 @@ void CCorrectionsGridCtrl::Paste()
         if (!signal)
             continue;
         grid.InsertRows(++row, 1);
-        if (signal->dGetFreq() != NOFREQ)
-            grid.SetNumber(row, 1, UnitsConvertFreq(signal->dGetFreq(), FREQ_HZ, unit),
-                           FREQ_DIGITS);
-        if (signal->fGetABAmp() != NOVAL)
-            grid.SetNumber(row, 2, signal->fGetABAmp(), AMP_DIGITS);
+        grid.SetFreq(row, 1, toUnit(signal->dGetFreq(), unit));
+        grid.SetAmp(row, 2, signal->fGetABAmp());
         SetCurrentCell(row, 1);
     }
 }

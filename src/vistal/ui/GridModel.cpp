@@ -1,5 +1,7 @@
 #include "vistal/ui/GridModel.h"
 
+#include "units/NoValueMarks.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -145,6 +147,22 @@ double CGridModel::dGetNumber(unsigned long nRow, unsigned long nCol) const
 void CGridModel::SetNumber(unsigned long nRow, unsigned long nCol, double value, int nDigits)
 {
     SetValue(nRow, nCol, QString::asprintf("%.*g", nDigits, value));
+}
+
+void CGridModel::SetFreq(unsigned long nRow, unsigned long nCol, double freq)
+{
+    if (freq == NOFREQ)
+        SetValue(nRow, nCol, QString());
+    else
+        SetNumber(nRow, nCol, freq, FREQ_DIGITS);
+}
+
+void CGridModel::SetAmp(unsigned long nRow, unsigned long nCol, float amp)
+{
+    if (amp == NOVAL)
+        SetValue(nRow, nCol, QString());
+    else
+        SetNumber(nRow, nCol, amp, AMP_DIGITS);
 }
 
 QString CGridModel::GetShownText(unsigned long nRow, unsigned long nCol) const

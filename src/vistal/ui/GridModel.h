@@ -69,6 +69,10 @@ public:
     // reads 0. SetNumber writes the number with nDigits significant digits.
     double dGetNumber(unsigned long nRow, unsigned long nCol) const;
     void SetNumber(unsigned long nRow, unsigned long nCol, double value, int nDigits);
+    // A frequency or an amplitude with their digits; the no-frequency and
+    // no-value marks leave the cell empty.
+    void SetFreq(unsigned long nRow, unsigned long nCol, double freq);
+    void SetAmp(unsigned long nRow, unsigned long nCol, float amp);
     // The text shown: the value in the user's locale with the cell's (else
     // the column's) decimals for a numeric column, else the value itself.
     QString GetShownText(unsigned long nRow, unsigned long nCol) const;

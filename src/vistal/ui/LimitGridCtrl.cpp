@@ -13,8 +13,6 @@
 namespace
 {
 constexpr unsigned long FIRST_ROW = 2;
-constexpr int FREQ_DIGITS = CGridModel::FREQ_DIGITS;
-constexpr int AMP_DIGITS = CGridModel::AMP_DIGITS;
 } // namespace
 
 CLimitGridCtrl::CLimitGridCtrl(QWidget* pParent) : CGridView(pParent)
@@ -50,10 +48,10 @@ bool CLimitGridCtrl::ExchangeSegments(CLimitLine* pLine, bool bStore, int* pErro
         {
             if (row == grid.GetRowCount())
                 AppendRow();
-            grid.SetNumber(row, 1, segment.dGetStartFreq(), FREQ_DIGITS);
-            grid.SetNumber(row, 2, segment.fGetStartAmp(), AMP_DIGITS);
-            grid.SetNumber(row, 3, segment.dGetStopFreq(), FREQ_DIGITS);
-            grid.SetNumber(row, 4, segment.fGetStopAmp(), AMP_DIGITS);
+            grid.SetFreq(row, 1, segment.dGetStartFreq());
+            grid.SetAmp(row, 2, segment.fGetStartAmp());
+            grid.SetFreq(row, 3, segment.dGetStopFreq());
+            grid.SetAmp(row, 4, segment.fGetStopAmp());
             ++row;
         }
         return true;
