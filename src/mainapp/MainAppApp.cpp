@@ -73,6 +73,11 @@ bool CMainAppApp::InitInstance()
     m_pSession->SetDirty(false, true);
 
     m_pMainFrame = std::make_unique<CMainFrame>([this] { bStopRun(); }, this);
+    if (m_pMainFrame->OnCreate() != 0)
+    {
+        m_pMainFrame.reset();
+        return false;
+    }
 
     m_pAssetServerConnection = new CAssetServerConnection();
     m_pTestDB = nullptr;

@@ -1,32 +1,275 @@
 #include "mainapp/MainFrame.h"
 
 #include "lexicon/Lexicon.h"
+#include "lexicon/ui/LexiconUi.h"
 #include "mainapp/GfxSplitterWnd.h"
 #include "mainapp/GraphListView.h"
+#include "mainapp/MainAppApp.h"
+#include "ordovan/Session.h"
+#include "widgery/ui/FlatComboBox.h"
+#include "widgery/ui/ToolBarEx.h"
+#include "widgery/ui/WindowStyles.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include <vector>
 
 namespace
 {
 // "Z3107K"
 constexpr unsigned int IDS_APP_NAME = 57344;
+constexpr unsigned int IDS_CAPTION = 1501;
+// "Signal Path", "Tune", "Demod"
+constexpr unsigned int IDS_SIGNAL_PATH = 368;
+constexpr unsigned int IDS_TUNE = 561;
+constexpr unsigned int IDS_DEMOD = 562;
+// "Test Sequence", "Measure", "Sweep": the run selections in their order.
+constexpr std::array<unsigned int, 3> RUN_SELECTIONS = {369, 851, 1093};
+// "CAP", "NUM", "SCRL": the lock-key indicators of the status bar.
+constexpr std::array<unsigned int, 3> LOCK_INDICATORS = {59137, 59138, 59139};
+constexpr unsigned int IDI_MAIN = 129;
+constexpr unsigned int IDR_MAIN_MENU = 129;
+
+// The tool-bar buttons the controls take the place of.
+constexpr unsigned int ID_RUN_SELECTION_PLACE = 32920;
+constexpr unsigned int ID_PATH_LABEL_PLACE = 32943;
+constexpr unsigned int ID_ACTIVE_PATH_PLACE = 32857;
+constexpr unsigned int ID_TUNE_PLACE = 32916;
+constexpr unsigned int ID_DEMOD_PLACE = 32917;
+
+constexpr std::uint32_t COMBO_STYLE =
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | CBS_HASSTRINGS;
+
+// The buttons of each tool bar (0: a separator), in the order of
+// CMainFrame::TOOLBAR_IDS: file and edit, views, receiver, run.
+const std::array<std::vector<unsigned int>, 4> TOOLBAR_BUTTONS = {{
+    {32771, 32772, 32773, 0, 32919, 32783, 32785},
+    {32793, 0, 32801, 32802},
+    {ID_PATH_LABEL_PLACE, ID_ACTIVE_PATH_PLACE, 0, ID_TUNE_PLACE, ID_DEMOD_PLACE, 0, 32944, 32945},
+    {ID_RUN_SELECTION_PLACE, 0, 32790, 32791, 32792},
+}};
+
+QString ToQString(const CString& text)
+{
+    return QString::fromStdString(text.str());
+}
+
+// A command's caption without its accelerator mark and key text.
+QString ButtonText(unsigned int nId)
+{
+    QString text = ToQString(LexLoadString(nId));
+    text = text.left(text.indexOf('\t'));
+    return text.remove('&');
+}
 } // namespace
 
 CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     : m_onClose(std::move(onClose)), m_pApp(pApp)
 {
-    setWindowTitle(QString::fromStdString(LexLoadString(IDS_APP_NAME).str()));
+    setWindowTitle(ToQString(LexLoadString(IDS_APP_NAME)));
     m_pSplitter = new CGfxSplitterWnd(Qt::Horizontal, this);
     m_pGraphListView = new CGraphListView(m_pSplitter);
     m_pSplitter->AddPane(m_pGraphListView);
     setCentralWidget(m_pSplitter);
+    m_btnTune = new QCheckBox(this);
+    m_btnDemod = new QCheckBox(this);
+    m_btnTune->hide();
+    m_btnDemod->hide();
     resize(1024, 768);
 }
 
 CMainFrame::~CMainFrame() = default;
 
+int CMainFrame::OnCreate()
+{
+    QIcon icon = LexLoadIcon(IDI_MAIN, 16, 16);
+    for (const QSize& size : LexLoadIcon(IDI_MAIN, 32, 32).availableSizes())
+        icon.addPixmap(LexLoadIcon(IDI_MAIN, 32, 32).pixmap(size));
+    setWindowIcon(icon);
+
+    m_menu = LexLoadMenu(IDR_MAIN_MENU, this);
+    if (!m_menu)
+        return -1;
+    for (QAction* action : m_menu->actions())
+        menuBar()->addAction(action);
+    if (!bCreateToolBars() || !bCreateStatusBar())
+        return -1;
+
+    setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
+    CreateToolBarControls();
+    return 0;
+}
+
+bool CMainFrame::bCreateToolBars()
+{
+    for (size_t i = 0; i < TOOLBAR_IDS.size(); ++i)
+    {
+        auto* bar = new CToolBarEx(this);
+        bar->setObjectName(QString::number(TOOLBAR_IDS[i]));
+        bar->SetBarID(TOOLBAR_IDS[i]);
+        bar->SetOwner(this);
+        std::vector<CToolBarEx::BUTTON> buttons;
+        for (unsigned int nId : TOOLBAR_BUTTONS[i])
+            buttons.push_back(
+                {nId, nId ? LexLoadIcon(nId, 16, 16) : QIcon(), nId ? ButtonText(nId) : QString()});
+        bar->SetButtons(buttons);
+        if (bar->GetCount() != static_cast<int>(buttons.size()))
+        {
+            delete bar;
+            return false;
+        }
+        addToolBar(Qt::TopToolBarArea, bar);
+        m_toolBars[i] = bar;
+    }
+    return true;
+}
+
+bool CMainFrame::bCreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    if (!bar)
+        return false;
+    // Pane 0 is the message text (showMessage); pane 1 is a plain pane.
+    bar->addPermanentWidget(new QLabel(bar));
+    for (unsigned int nId : LOCK_INDICATORS)
+    {
+        auto* indicator = new QLabel(ToQString(LexLoadString(nId)), bar);
+        indicator->setObjectName(QString::number(nId));
+        bar->addPermanentWidget(indicator);
+    }
+    return true;
+}
+
+CToolBarEx* CMainFrame::pGetToolBar(unsigned int nBarId) const
+{
+    for (size_t i = 0; i < TOOLBAR_IDS.size(); ++i)
+        if (TOOLBAR_IDS[i] == nBarId)
+            return m_toolBars[i];
+    return nullptr;
+}
+
+void CMainFrame::CreateToolBarControls()
+{
+    CToolBarEx* receiverBar = pGetToolBar(170);
+    CToolBarEx* runBar = pGetToolBar(183);
+    const int w = receiverBar->GetTextWidth();
+    const int h = receiverBar->GetTextHeight();
+
+    m_comboRunSelection = new CFlatComboBox(runBar);
+    runBar->CreateCombo(COMBO_STYLE, ID_RUN_SELECTION_PLACE, IDC_RUN_SELECTION, m_comboRunSelection,
+                        120, 200);
+    FillRunSelectionCombo();
+
+    const CString pathText = LexLoadString(IDS_SIGNAL_PATH);
+    m_staticPathLabel = new QLabel(receiverBar);
+    receiverBar->CreateStatic(pathText, WS_CHILD | WS_VISIBLE, ID_PATH_LABEL_PLACE, IDC_PATH_LABEL,
+                              m_staticPathLabel, static_cast<int>(pathText.str().size()) * w - 20,
+                              h);
+    m_comboActivePath = new CFlatComboBox(receiverBar);
+    receiverBar->CreateCombo(COMBO_STYLE, ID_ACTIVE_PATH_PLACE, IDC_ACTIVE_PATH, m_comboActivePath,
+                             130, 200);
+    FillActivePathCombo();
+
+    const std::array<std::pair<QCheckBox*, unsigned int>, 2> boxes = {
+        {{m_btnTune, IDS_TUNE}, {m_btnDemod, IDS_DEMOD}}};
+    const std::array<unsigned int, 2> places = {ID_TUNE_PLACE, ID_DEMOD_PLACE};
+    const std::array<unsigned int, 2> ids = {IDC_TUNE, IDC_DEMOD};
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        const CString text = LexLoadString(boxes[i].second);
+        boxes[i].first->setParent(receiverBar);
+        receiverBar->CreateButton(text, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, places[i], ids[i],
+                                  boxes[i].first, static_cast<int>(text.str().size()) * w + 22,
+                                  h + 2);
+        boxes[i].first->show();
+    }
+    if (CSession* session = m_pApp ? m_pApp->m_pSession : nullptr)
+        SetTuneChecksFrom(*session);
+    else
+        m_btnDemod->setEnabled(m_btnTune->isChecked());
+}
+
+void CMainFrame::FillRunSelectionCombo()
+{
+    if (!m_comboRunSelection)
+        return;
+    CSession* session = m_pApp ? m_pApp->m_pSession : nullptr;
+    const QString selection = session ? ToQString(session->sGetActiveRunSel()) : QString();
+    m_comboRunSelection->clear();
+    for (unsigned int nId : RUN_SELECTIONS)
+        m_comboRunSelection->addItem(ToQString(LexLoadString(nId)));
+    const int found = m_comboRunSelection->findText(selection, Qt::MatchExactly);
+    m_comboRunSelection->setCurrentIndex(found >= 0 ? found : 0);
+    OnRunSelectionChanged();
+}
+
+void CMainFrame::OnRunSelectionChanged()
+{
+    m_sRunSelection = CString(m_comboRunSelection->currentText().toStdString());
+    if (CSession* session = m_pApp ? m_pApp->m_pSession : nullptr)
+        session->SetActiveRunSel(m_sRunSelection);
+}
+
+void CMainFrame::FillActivePathCombo()
+{
+    if (!m_comboActivePath)
+        return;
+    m_comboActivePath->clear();
+    CSession* session = m_pApp ? m_pApp->m_pSession : nullptr;
+    if (!session)
+        return;
+    std::vector<CString> names;
+    session->GetPathNames(names);
+    const CString active = session->sGetActivePath();
+    int selected = -1;
+    for (const CString& name : names)
+    {
+        m_comboActivePath->addItem(ToQString(name));
+        if (name == active)
+            selected = m_comboActivePath->count() - 1;
+    }
+    if (selected < 0 || active.IsEmpty())
+        selected = 0;
+    m_comboActivePath->setCurrentIndex(names.empty() ? -1 : selected);
+}
+
+void CMainFrame::SetTuneCheck(bool bCheck)
+{
+    m_btnTune->setChecked(bCheck);
+}
+
+void CMainFrame::SetDemodCheck(bool bCheck)
+{
+    m_btnDemod->setChecked(bCheck);
+}
+
+bool CMainFrame::bGetTuneCheck() const
+{
+    return m_btnTune->isChecked();
+}
+
+bool CMainFrame::bGetDemodCheck() const
+{
+    return m_btnDemod->isChecked();
+}
+
+bool CMainFrame::bIsDemodEnabled() const
+{
+    return m_btnDemod->isEnabled();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
+    if (bIsTestModified() && !bAskAndSave())
+    {
+        pEvent->ignore();
+        return;
+    }
     if (m_onClose)
         m_onClose();
     QMainWindow::closeEvent(pEvent);

@@ -17,9 +17,19 @@
 // the test in ShowTestInListPane and emptied in ClearListPane; they are the
 // one place where the list pane of the graph/list view learns of a test.
 //
-// Closing the window first asks the application to stop a running test
-// (the close handler given at construction), so nothing the worker uses is
-// destroyed while it runs; the window closes whatever the answer.
+// OnCreate builds the rest of the window after construction: the icon, the
+// menu, four tool bars (file, view, receiver, run), the status bar with its
+// message pane, a plain pane and the three lock-key indicators, the caption,
+// the run-selection and signal-path combo boxes and the Tune and Demod boxes
+// on the tool bars. The combo boxes are refilled from the current test by
+// FillRunSelectionCombo and FillActivePathCombo.
+//
+// Closing the window asks whether to save a modified test (the test itself
+// or one of its interactive processes) and stays open on Cancel or when the
+// save did not happen. When it closes, it first asks the application to stop
+// a running test (the close handler given at construction), so nothing the
+// worker uses is destroyed while it runs. The destructor asks the command
+// logger to quit through its bus name.
 //
 // User-interface thread only.
 
@@ -28,9 +38,15 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 
+class CFlatComboBox;
 class CGfxSplitterWnd;
+class CToolBarEx;
+class QCheckBox;
+class QLabel;
+class QMenu;
 class CGraphListView;
 class CListSettings;
 class CMainAppApp;
@@ -47,6 +63,28 @@ public:
     // window without test commands).
     explicit CMainFrame(std::function<void()> onClose = {}, CMainAppApp* pApp = nullptr);
     ~CMainFrame() override;
+
+    // The tool bars, in the order they are made.
+    static constexpr std::array<unsigned int, 4> TOOLBAR_IDS = {180, 135, 170, 183};
+    // Control ids of the tool-bar controls.
+    static constexpr unsigned int IDC_ACTIVE_PATH = 1008;
+    static constexpr unsigned int IDC_RUN_SELECTION = 1010;
+    static constexpr unsigned int IDC_PATH_LABEL = 1016;
+    static constexpr unsigned int IDC_TUNE = 5000;
+    static constexpr unsigned int IDC_DEMOD = 5002;
+
+    // Builds the icon, menu, tool bars, status bar, caption and tool-bar
+    // controls. 0, or -1 when the menu, a tool bar or the status bar could
+    // not be made (start-up then ends).
+    int OnCreate();
+    // Refill the two tool-bar combo boxes from the current test.
+    void FillRunSelectionCombo();
+    void FillActivePathCombo();
+
+    CToolBarEx* pGetToolBar(unsigned int nBarId) const;
+    CFlatComboBox* pGetRunSelectionCombo() const { return m_comboRunSelection; }
+    CFlatComboBox* pGetActivePathCombo() const { return m_comboActivePath; }
+    QMenu* pGetMenu() const { return m_menu; }
 
     CGfxSplitterWnd* pGetSplitter() const { return m_pSplitter; }
     CGraphListView* pGetGraphListView() const { return m_pGraphListView; }
@@ -77,13 +115,18 @@ public:
     void SetTestFilePath(const CString& path) { m_sTestFilePath = path; }
     CString sGetTestFilePath() const { return m_sTestFilePath; }
     // The Tune and Demod boxes of the window.
-    void SetTuneCheck(bool bCheck) { m_bTuneCheck = bCheck; }
-    void SetDemodCheck(bool bCheck) { m_bDemodCheck = bCheck; }
-    bool bGetTuneCheck() const { return m_bTuneCheck; }
-    bool bGetDemodCheck() const { return m_bDemodCheck; }
-    // Both boxes from the test's tune settings: Demod checked unless the
+    void SetTuneCheck(bool bCheck);
+    void SetDemodCheck(bool bCheck);
+    bool bGetTuneCheck() const;
+    bool bGetDemodCheck() const;
+    bool bIsDemodEnabled() const;
+    // Both boxes from the test's tune settings: Tune checked when tune is
+    // on; Demod enabled exactly when Tune is checked and checked unless the
     // mode is off (1) or not set (0).
     void SetTuneChecksFrom(const CSession& session);
+    // True when the current test or one of its interactive processes is
+    // modified.
+    bool bIsTestModified() const;
 
     // Copied from the attached test's list settings.
     bool m_bHighlightMarkers = false;
@@ -106,12 +149,26 @@ private:
     void ApplyGraphSettings(CSession* pSession);
     // The new test built from the setup the user picked; null when none.
     CSession* pBuildTestFromChosenSetup();
+    // Asks the save question; false on Cancel or when the save after Yes
+    // did not happen.
+    bool bAskAndSave();
+    // Stores the run selection in the current test.
+    void OnRunSelectionChanged();
+    bool bCreateToolBars();
+    bool bCreateStatusBar();
+    void CreateToolBarControls();
 
     std::function<void()> m_onClose;
     CMainAppApp* m_pApp = nullptr;
     CString m_sTestFilePath;
-    bool m_bTuneCheck = false;
-    bool m_bDemodCheck = false;
+    QMenu* m_menu = nullptr;
+    std::array<CToolBarEx*, 4> m_toolBars{};
+    CFlatComboBox* m_comboActivePath = nullptr;
+    CFlatComboBox* m_comboRunSelection = nullptr;
+    QCheckBox* m_btnTune = nullptr;
+    QCheckBox* m_btnDemod = nullptr;
+    QLabel* m_staticPathLabel = nullptr;
+    CString m_sRunSelection;
     CGfxSplitterWnd* m_pSplitter = nullptr;
     CGraphListView* m_pGraphListView = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
+#include "ordovan/Process.h"
 #include "ordovan/Session.h"
 #include "ordovan/TestSetup.h"
 #include "ordovan/TreeNodePair.h"
@@ -22,6 +23,7 @@
 #include "vistal/ui/CompositeTraceView.h"
 #include "vistal/ui/SignalListView.h"
 
+#include <QCheckBox>
 #include <QStatusBar>
 
 #include <array>
@@ -70,6 +72,7 @@ void CMainFrame::SetTuneChecksFrom(const CSession& session)
     const CTuneSettings& tune = session.GetTuneSettings();
     SetTuneCheck(tune.m_lTune != 0);
     SetDemodCheck(tune.m_nDemod != DEMOD_OFF && tune.m_nDemod != DEMOD_NOT_SET);
+    m_btnDemod->setEnabled(bGetTuneCheck());
 }
 
 CString CMainFrame::sMakeCaption(const CString& testName, const CString& setupName)
@@ -112,6 +115,26 @@ bool CMainFrame::bAskToSaveChanges()
     CSession* session = m_pApp ? m_pApp->m_pSession : nullptr;
     if (!session || !session->IsDirty(true))
         return true;
+    return bAskAndSave();
+}
+
+bool CMainFrame::bIsTestModified() const
+{
+    const CSession* session = m_pApp ? m_pApp->m_pSession : nullptr;
+    if (!session)
+        return false;
+    const std::array<CProcess*, 6> processes = {
+        session->pGetInteractiveCompositeSweep(), session->pGetInteractiveMeasure(),
+        session->pGetInteractiveRosteless(),      session->pGetInteractiveGraphProcess(),
+        session->pGetInteractiveReport(),         session->pGetInteractiveTraceToList()};
+    for (const CProcess* process : processes)
+        if (process && process->IsDirty(false))
+            return true;
+    return session->IsDirty(false);
+}
+
+bool CMainFrame::bAskAndSave()
+{
     CMessageBoxRequest box;
     box.sText = LexLoadString(IDS_SAVE_CHANGES);
     box.nType = MB_YESNOCANCEL | MB_ICONQUESTION;
@@ -201,6 +224,8 @@ void CMainFrame::AttachSession(CSession* pSession)
     // The units first: the graph's range is converted into them.
     ApplyListSettings(pSession);
     ApplyGraphSettings(pSession);
+    FillActivePathCombo();
+    FillRunSelectionCombo();
 }
 
 CSession* CMainFrame::pBuildTestFromChosenSetup()

@@ -21,6 +21,7 @@
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SimulatedSweepTest.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,9 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
         },
         std::chrono::seconds(60)));
     EXPECT_TRUE(sequence->bIsRunning());
+    // The run leaves the test modified: the save question is answered No.
+    CRecordingUserMessages messages;
+    messages.AnswerBox(IDNO);
     app.pGetMainFrame()->close();
     EXPECT_FALSE(sequence->bIsRunning());
     app.ExitInstance();
