@@ -2,6 +2,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
+#include "mainapp/CommandLogger.h"
 #include "mainapp/GfxSplitterWnd.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
@@ -83,7 +84,10 @@ CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     resize(1024, 768);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    command_logger::AskToQuit();
+}
 
 int CMainFrame::OnCreate()
 {

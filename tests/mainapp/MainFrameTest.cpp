@@ -162,7 +162,9 @@ TEST_F(MainFrameTest, TuneAndDemodFollowTheTuneSettings)
         EXPECT_EQ(Frame().bGetTuneCheck(), c.tuneChecked) << c.tune << "/" << c.demod;
         EXPECT_EQ(Frame().bIsDemodEnabled(), c.demodEnabled) << c.tune << "/" << c.demod;
         if (c.demodEnabled)
+        {
             EXPECT_EQ(Frame().bGetDemodCheck(), c.demodChecked) << c.tune << "/" << c.demod;
+        }
     }
 }
 
