@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -77,10 +78,6 @@ CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     m_pGraphListView = new CGraphListView(m_pSplitter);
     m_pSplitter->AddPane(m_pGraphListView);
     setCentralWidget(m_pSplitter);
-    m_btnTune = new QCheckBox(this);
-    m_btnDemod = new QCheckBox(this);
-    m_btnTune->hide();
-    m_btnDemod->hide();
     resize(1024, 768);
 }
 
@@ -127,6 +124,10 @@ bool CMainFrame::bCreateToolBars()
             delete bar;
             return false;
         }
+        // The receiver and run bars take a second row, so that their
+        // controls are not folded away in a narrow window.
+        if (TOOLBAR_IDS[i] == 170)
+            addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, bar);
         m_toolBars[i] = bar;
     }
@@ -157,6 +158,8 @@ CToolBarEx* CMainFrame::pGetToolBar(unsigned int nBarId) const
     return nullptr;
 }
 
+// The label and box widths come from the bar's average character width, and
+// are never narrower than their text needs in the font in use.
 void CMainFrame::CreateToolBarControls()
 {
     CToolBarEx* receiverBar = pGetToolBar(170);
@@ -171,14 +174,18 @@ void CMainFrame::CreateToolBarControls()
 
     const CString pathText = LexLoadString(IDS_SIGNAL_PATH);
     m_staticPathLabel = new QLabel(receiverBar);
-    receiverBar->CreateStatic(pathText, WS_CHILD | WS_VISIBLE, ID_PATH_LABEL_PLACE, IDC_PATH_LABEL,
-                              m_staticPathLabel, static_cast<int>(pathText.str().size()) * w - 20,
-                              h);
+    receiverBar->CreateStatic(
+        pathText, WS_CHILD | WS_VISIBLE, ID_PATH_LABEL_PLACE, IDC_PATH_LABEL, m_staticPathLabel,
+        std::max(static_cast<int>(pathText.str().size()) * w - 20,
+                 receiverBar->fontMetrics().horizontalAdvance(ToQString(pathText) + ' ')),
+        h);
     m_comboActivePath = new CFlatComboBox(receiverBar);
     receiverBar->CreateCombo(COMBO_STYLE, ID_ACTIVE_PATH_PLACE, IDC_ACTIVE_PATH, m_comboActivePath,
                              130, 200);
     FillActivePathCombo();
 
+    m_btnTune = new QCheckBox(receiverBar);
+    m_btnDemod = new QCheckBox(receiverBar);
     const std::array<std::pair<QCheckBox*, unsigned int>, 2> boxes = {
         {{m_btnTune, IDS_TUNE}, {m_btnDemod, IDS_DEMOD}}};
     const std::array<unsigned int, 2> places = {ID_TUNE_PLACE, ID_DEMOD_PLACE};
@@ -186,11 +193,13 @@ void CMainFrame::CreateToolBarControls()
     for (size_t i = 0; i < boxes.size(); ++i)
     {
         const CString text = LexLoadString(boxes[i].second);
-        boxes[i].first->setParent(receiverBar);
+        boxes[i].first->setText(ToQString(text));
+        boxes[i].first->setFont(receiverBar->font());
         receiverBar->CreateButton(text, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, places[i], ids[i],
-                                  boxes[i].first, static_cast<int>(text.str().size()) * w + 22,
+                                  boxes[i].first,
+                                  std::max(static_cast<int>(text.str().size()) * w + 22,
+                                           boxes[i].first->sizeHint().width()),
                                   h + 2);
-        boxes[i].first->show();
     }
     if (CSession* session = m_pApp ? m_pApp->m_pSession : nullptr)
         SetTuneChecksFrom(*session);
@@ -244,27 +253,29 @@ void CMainFrame::FillActivePathCombo()
 
 void CMainFrame::SetTuneCheck(bool bCheck)
 {
-    m_btnTune->setChecked(bCheck);
+    if (m_btnTune)
+        m_btnTune->setChecked(bCheck);
 }
 
 void CMainFrame::SetDemodCheck(bool bCheck)
 {
-    m_btnDemod->setChecked(bCheck);
+    if (m_btnDemod)
+        m_btnDemod->setChecked(bCheck);
 }
 
 bool CMainFrame::bGetTuneCheck() const
 {
-    return m_btnTune->isChecked();
+    return m_btnTune && m_btnTune->isChecked();
 }
 
 bool CMainFrame::bGetDemodCheck() const
 {
-    return m_btnDemod->isChecked();
+    return m_btnDemod && m_btnDemod->isChecked();
 }
 
 bool CMainFrame::bIsDemodEnabled() const
 {
-    return m_btnDemod->isEnabled();
+    return m_btnDemod && m_btnDemod->isEnabled();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

@@ -114,7 +114,8 @@ public:
     // The file the current test is saved to; empty for a test without one.
     void SetTestFilePath(const CString& path) { m_sTestFilePath = path; }
     CString sGetTestFilePath() const { return m_sTestFilePath; }
-    // The Tune and Demod boxes of the window.
+    // The Tune and Demod boxes of the window (from OnCreate on; before it
+    // the boxes are clear and setting them does nothing).
     void SetTuneCheck(bool bCheck);
     void SetDemodCheck(bool bCheck);
     bool bGetTuneCheck() const;

@@ -72,7 +72,8 @@ void CMainFrame::SetTuneChecksFrom(const CSession& session)
     const CTuneSettings& tune = session.GetTuneSettings();
     SetTuneCheck(tune.m_lTune != 0);
     SetDemodCheck(tune.m_nDemod != DEMOD_OFF && tune.m_nDemod != DEMOD_NOT_SET);
-    m_btnDemod->setEnabled(bGetTuneCheck());
+    if (m_btnDemod)
+        m_btnDemod->setEnabled(bGetTuneCheck());
 }
 
 CString CMainFrame::sMakeCaption(const CString& testName, const CString& setupName)
