@@ -88,9 +88,11 @@ CMainFrame::~CMainFrame()
 
 int CMainFrame::OnCreate()
 {
+    // The small and the large picture of the main icon.
     QIcon icon = LexLoadIcon(IDI_MAIN, 16, 16);
-    for (const QSize& size : LexLoadIcon(IDI_MAIN, 32, 32).availableSizes())
-        icon.addPixmap(LexLoadIcon(IDI_MAIN, 32, 32).pixmap(size));
+    const QIcon large = LexLoadIcon(IDI_MAIN, 32, 32);
+    if (!large.isNull())
+        icon.addPixmap(large.pixmap(32, 32));
     setWindowIcon(icon);
 
     m_menu = LexLoadMenu(IDR_MAIN_MENU, this);
