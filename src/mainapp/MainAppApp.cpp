@@ -73,7 +73,7 @@ bool CMainAppApp::InitInstance()
     m_pSession->SetDirty(false, true);
 
     m_pMainFrame = std::make_unique<CMainFrame>([this] { bStopRun(); }, this);
-    if (m_pMainFrame->OnCreate() != 0)
+    if (m_pMainFrame->OnCreate(m_nMainMenuId) != 0)
     {
         m_pMainFrame.reset();
         return false;

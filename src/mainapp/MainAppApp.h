@@ -129,6 +129,9 @@ public:
     // The caller keeps them alive.
     void SetShellDialogs(IShellDialogs* pDialogs) { m_pDialogs = pDialogs ? pDialogs : &m_dialogs; }
     IShellDialogs& GetShellDialogs() const { return *m_pDialogs; }
+    // The menu the main window is made with (129); a menu that does not
+    // exist makes start-up end.
+    void SetMainMenuId(unsigned int nMenuId) { m_nMainMenuId = nMenuId; }
 
     // --- IApplication ----------------------------------------------------
     CString sGetAppName() const override;
@@ -187,6 +190,7 @@ private:
     IShellSteps* m_pSteps;
     CShellDialogs m_dialogs;
     IShellDialogs* m_pDialogs = &m_dialogs;
+    unsigned int m_nMainMenuId = 129;
     std::deque<CString> m_recentFiles;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QPrinter> m_pPrinter;

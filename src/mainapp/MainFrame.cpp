@@ -5,6 +5,8 @@
 #include "mainapp/CommandLogger.h"
 #include "mainapp/GfxSplitterWnd.h"
 #include "mainapp/GraphListView.h"
+#include "mainapp/ISetupHelpView.h"
+#include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
 #include "ordovan/Session.h"
 #include "widgery/ui/FlatComboBox.h"
@@ -35,7 +37,6 @@ constexpr std::array<unsigned int, 3> RUN_SELECTIONS = {369, 851, 1093};
 // "CAP", "NUM", "SCRL": the lock-key indicators of the status bar.
 constexpr std::array<unsigned int, 3> LOCK_INDICATORS = {59137, 59138, 59139};
 constexpr unsigned int IDI_MAIN = 129;
-constexpr unsigned int IDR_MAIN_MENU = 129;
 
 // The tool-bar buttons the controls take the place of.
 constexpr unsigned int ID_RUN_SELECTION_PLACE = 32920;
@@ -86,7 +87,7 @@ CMainFrame::~CMainFrame()
     command_logger::AskToQuit();
 }
 
-int CMainFrame::OnCreate()
+int CMainFrame::OnCreate(unsigned int nMenuId)
 {
     // The small and the large picture of the main icon.
     QIcon icon = LexLoadIcon(IDI_MAIN, 16, 16);
@@ -95,7 +96,7 @@ int CMainFrame::OnCreate()
         icon.addPixmap(large.pixmap(32, 32));
     setWindowIcon(icon);
 
-    m_menu = LexLoadMenu(IDR_MAIN_MENU, this);
+    m_menu = LexLoadMenu(nMenuId, this);
     if (!m_menu)
         return -1;
     for (QAction* action : m_menu->actions())
@@ -105,7 +106,27 @@ int CMainFrame::OnCreate()
 
     setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
     CreateToolBarControls();
+
+    if (m_pSetupSummary)
+    {
+        m_pSetupSummary->SetModelessFlag(true);
+        if (m_pSetupSummary->bCreate(IDD_SETUP_SUMMARY))
+            m_pSetupSummary->Hide();
+    }
     return 0;
+}
+
+void CMainFrame::ShowSetupHelpView(CMeasurementResources* pResources)
+{
+    if (!m_pSetupView)
+        return;
+    if (!pResources)
+    {
+        m_pSetupView->Display(nullptr, nullptr, nullptr, IDH_TEST_SETUPS);
+        return;
+    }
+    m_pSetupView->Display(m_pApp ? m_pApp->m_pSession : nullptr, pResources,
+                          m_pApp ? m_pApp->pGetTreeNodePair() : nullptr, IDH_TEST_SETUPS);
 }
 
 bool CMainFrame::bCreateToolBars()

@@ -22,7 +22,13 @@
 // message pane, a plain pane and the three lock-key indicators, the caption,
 // the run-selection and signal-path combo boxes and the Tune and Demod boxes
 // on the tool bars. The combo boxes are refilled from the current test by
-// FillRunSelectionCombo and FillActivePathCombo.
+// FillRunSelectionCombo and FillActivePathCombo. Last it makes the setup
+// summary handed in by SetSetupSummary modeless, creates it from template 184
+// and hides it; a summary that cannot be created is ignored.
+//
+// ShowSetupHelpView shows the "Test Setups" page of the setup view handed in
+// by SetSetupView for the current test and a library, or an empty page. The
+// window owns neither the summary nor the view.
 //
 // Closing the window asks whether to save a modified test (the test itself
 // or one of its interactive processes) and stays open on Cancel or when the
@@ -50,6 +56,9 @@ class QMenu;
 class CGraphListView;
 class CListSettings;
 class CMainAppApp;
+class CMeasurementResources;
+class ISetupHelpView;
+class ISetupSummary;
 class CSession;
 class CSignalListView;
 
@@ -73,10 +82,21 @@ public:
     static constexpr unsigned int IDC_TUNE = 5000;
     static constexpr unsigned int IDC_DEMOD = 5002;
 
-    // Builds the icon, menu, tool bars, status bar, caption and tool-bar
-    // controls. 0, or -1 when the menu, a tool bar or the status bar could
-    // not be made (start-up then ends).
-    int OnCreate();
+    static constexpr unsigned int IDR_MAIN_MENU = 129;
+    static constexpr unsigned int IDD_SETUP_SUMMARY = 184;
+    // The help key of the setup view's "Test Setups" page.
+    static constexpr unsigned int IDH_TEST_SETUPS = 349;
+
+    // Builds the icon, menu nMenuId, tool bars, status bar, caption,
+    // tool-bar controls and the setup summary. 0, or -1 when the menu, a
+    // tool bar or the status bar could not be made (start-up then ends).
+    int OnCreate(unsigned int nMenuId = IDR_MAIN_MENU);
+    // Before OnCreate; null: no setup summary.
+    void SetSetupSummary(ISetupSummary* pSummary) { m_pSetupSummary = pSummary; }
+    void SetSetupView(ISetupHelpView* pView) { m_pSetupView = pView; }
+    // Shows the setup view's "Test Setups" page for the current test and
+    // pResources, or an empty page for null; nothing without a setup view.
+    void ShowSetupHelpView(CMeasurementResources* pResources);
     // Refill the two tool-bar combo boxes from the current test.
     void FillRunSelectionCombo();
     void FillActivePathCombo();
@@ -172,4 +192,6 @@ private:
     CString m_sRunSelection;
     CGfxSplitterWnd* m_pSplitter = nullptr;
     CGraphListView* m_pGraphListView = nullptr;
+    ISetupSummary* m_pSetupSummary = nullptr;
+    ISetupHelpView* m_pSetupView = nullptr;
 };

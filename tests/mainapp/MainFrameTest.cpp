@@ -1,11 +1,15 @@
 // The main window after creation: caption, tool bars, status bar, the two
 // tool-bar combo boxes filled from the test, the Tune and Demod boxes, and
-// closing with the save question.
+// closing with the save question, the setup summary made at creation and
+// the setup view's "Test Setups" page.
 
 #include "mainapp/MainFrame.h"
 #include "RecordingSteps.h"
+#include "devices/MeasurementResources.h"
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
+#include "mainapp/ISetupHelpView.h"
+#include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/ShellDialogs.h"
 #include "ordovan/Process.h"
@@ -36,6 +40,44 @@ public:
     }
     bool m_bSaved = false;
     int m_nSaves = 0;
+};
+
+// A setup summary that records what it is asked, in order.
+class RecordingSummary : public ISetupSummary
+{
+public:
+    void SetModelessFlag(bool bModeless) override
+    {
+        m_log.push_back(bModeless ? "modeless" : "modal");
+    }
+    bool bCreate(unsigned int nTemplateId) override
+    {
+        m_log.push_back("create " + std::to_string(nTemplateId));
+        return m_bCreated;
+    }
+    void Hide() override { m_log.push_back("hide"); }
+    bool m_bCreated = true;
+    std::vector<std::string> m_log;
+};
+
+// A setup view that records the pages it is asked to show.
+class RecordingSetupView : public ISetupHelpView
+{
+public:
+    struct Page
+    {
+        CSession* pSession;
+        CMeasurementResources* pResources;
+        CTreeNodePair* pTreeNodePair;
+        unsigned int nHelpKey;
+        bool operator==(const Page&) const = default;
+    };
+    void Display(CSession* pSession, CMeasurementResources* pResources,
+                 CTreeNodePair* pTreeNodePair, unsigned int nHelpKey) override
+    {
+        m_pages.push_back({pSession, pResources, pTreeNodePair, nHelpKey});
+    }
+    std::vector<Page> m_pages;
 };
 
 std::vector<std::string> Items(const QComboBox& combo)
@@ -211,4 +253,48 @@ TEST_F(MainFrameTest, ClosingAnUnmodifiedTestAsksNothing)
     Frame().show();
     EXPECT_TRUE(Frame().close());
     EXPECT_TRUE(m_messages.GetTexts().empty());
+}
+
+TEST_F(MainFrameTest, SetupSummaryMadeModelessFromItsTemplateAndHiddenWhenMade)
+{
+    const struct
+    {
+        bool created;
+        std::vector<std::string> log;
+    } cases[] = {{true, {"modeless", "create 184", "hide"}}, {false, {"modeless", "create 184"}}};
+    for (const auto& c : cases)
+    {
+        RecordingSummary summary;
+        summary.m_bCreated = c.created;
+        CMainFrame frame({}, &m_app);
+        frame.SetSetupSummary(&summary);
+        // A summary that cannot be made does not stop the window.
+        EXPECT_EQ(frame.OnCreate(), 0) << c.created;
+        EXPECT_EQ(summary.m_log, c.log) << c.created;
+    }
+}
+
+TEST_F(MainFrameTest, SetupHelpViewShowsTheTestSetupsPageOrAnEmptyOne)
+{
+    m_app.m_pResources = new CMeasurementResources();
+    m_app.NewTreeNodePair();
+    using Page = RecordingSetupView::Page;
+    const struct
+    {
+        const char* name;
+        CMeasurementResources* library;
+        Page page;
+    } cases[] = {{"library", m_app.m_pResources,
+                  Page{&Test(), m_app.m_pResources, m_app.m_pTreeNodePair, 349}},
+                 {"no library", nullptr, Page{nullptr, nullptr, nullptr, 349}}};
+    for (const auto& c : cases)
+    {
+        RecordingSetupView view;
+        Frame().SetSetupView(&view);
+        Frame().ShowSetupHelpView(c.library);
+        EXPECT_EQ(view.m_pages, std::vector<Page>{c.page}) << c.name;
+    }
+    // Without a setup view nothing is shown.
+    Frame().SetSetupView(nullptr);
+    Frame().ShowSetupHelpView(m_app.m_pResources);
 }

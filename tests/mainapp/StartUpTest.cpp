@@ -110,6 +110,19 @@ TEST_F(StartUp, StepsInOrderAndRunWizardClearedOnlyAfterAWizardRan)
     }
 }
 
+// The menu stands for what the window is built from: when a part of the
+// main window cannot be made, start-up ends before any later step and leaves
+// nothing behind once the application exits.
+TEST_F(StartUp, AMainWindowThatCannotBeMadeEndsStartUp)
+{
+    CMainAppApp app(&m_steps);
+    app.SetMainMenuId(1);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.pGetMainFrame(), nullptr);
+    EXPECT_TRUE(m_steps.m_log.empty());
+    app.ExitInstance();
+}
+
 TEST_F(StartUp, DefaultTestLocaleAndProfileValues)
 {
     ASSERT_TRUE(Profile().WriteProfileInt(CAppOptions::SECTION, CAppOptions::UNDO_STACK_SIZE, 7));

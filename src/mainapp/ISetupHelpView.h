@@ -1,0 +1,20 @@
+#pragma once
+// ISetupHelpView: the test-setup view of the main window's swap view, as far
+// as the main window shows a page of it. Display shows the page with the help
+// key for the test, the library and the tree pair; with three nulls it shows
+// an empty page. The main window does not own the view; until the view
+// exists the main window has none and shows nothing.
+//
+// User-interface thread only.
+
+class CMeasurementResources;
+class CSession;
+class CTreeNodePair;
+
+class ISetupHelpView
+{
+public:
+    virtual ~ISetupHelpView() = default;
+    virtual void Display(CSession* pSession, CMeasurementResources* pResources,
+                         CTreeNodePair* pTreeNodePair, unsigned int nHelpKey) = 0;
+};
