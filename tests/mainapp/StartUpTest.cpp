@@ -79,8 +79,10 @@ TEST_F(StartUp, StepsInOrderAndRunWizardClearedOnlyAfterAWizardRan)
     {
         SCOPED_TRACE(c.name);
         if (c.runWizard)
+        {
             ASSERT_TRUE(Profile().WriteProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD,
                                                   *c.runWizard));
+        }
         RecordingSteps steps;
         steps.m_bWizardRuns = c.wizardRuns;
         steps.m_bSetupChosen = c.setupChosen;
