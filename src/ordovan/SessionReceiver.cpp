@@ -111,6 +111,30 @@ private:
     bool m_held = false;
 };
 
+// Tunes the test's active receiver as one request (a receiver of another
+// model is left alone); once tuned, the main window hears that the receiver
+// is under local control. reportBusy as for ReceiverRequest.
+template <class Tune> void TuneActiveReceiver(CSession& test, bool reportBusy, Tune tune)
+{
+    CEMIReceiver* receiver = test.pGetActiveReceiver();
+    if (!receiver)
+        return;
+    bool tuned = false;
+    {
+        ReceiverRequest request(*receiver, &test, reportBusy);
+        tuned = request.bRun(
+            [&]
+            {
+                if (!request.bModelMatches(false))
+                    return false;
+                tune(*receiver);
+                return true;
+            });
+    }
+    if (tuned)
+        session_tree::SendToMainWindow(WM_RECEIVER_LOCAL);
+}
+
 // The path a node of the signal-path folder stands for (a path, or the path
 // a link names), or null.
 CSignalPath* pAsPath(CTreeNode* node, CMeasurementResources* resources)
@@ -188,74 +212,50 @@ void CSession::TuneReceiver(const CSignal* signal)
 {
     if (!signal || m_TuneSettings.m_lTune == 0)
         return;
-    CEMIReceiver* receiver = pGetActiveReceiver();
-    if (!receiver)
-        return;
-    bool tuned = false;
-    {
-        ReceiverRequest request(*receiver, this, false);
-        tuned = request.bRun(
-            [&]
-            {
-                if (!request.bModelMatches(false))
-                    return false;
-                const double freq = signal->dGetFreq();
-                double halfSpan = m_TuneSettings.m_dSpan / 2.0;
-                if (m_TuneSettings.m_lAutoSpan != 0)
-                    halfSpan = signal->fGetFreqUncertainty() != NOVAL
-                                   ? signal->fGetFreqUncertainty()
-                                   : DEFAULT_HALF_SPAN;
-                CReceiverState state;
-                receiver->GetState(state);
-                if (signal->fGetRBW() != NOVAL)
-                {
-                    state.SetAutoRBW(false);
-                    state.SetRBW(signal->fGetRBW());
-                }
-                if (signal->fGetVBW() != NOVAL)
-                {
-                    state.SetAutoVBW(false);
-                    state.SetVBW(signal->fGetVBW());
-                }
-                if (signal->fGetAttenuation() != NOVAL)
-                {
-                    state.SetAutoAttenuation(false);
-                    state.SetAttenuation(signal->fGetAttenuation());
-                }
-                receiver->SetState(state, 0);
-                receiver->Tune(freq - halfSpan, freq + halfSpan);
-                if (halfSpan > 0)
-                    receiver->PositionMarker(freq);
-                receiver->SetDemod(static_cast<DEMOD>(m_TuneSettings.m_nDemod),
-                                   m_TuneSettings.m_fDemodDwellTime);
-                return true;
-            });
-    }
-    if (tuned)
-        session_tree::SendToMainWindow(WM_RECEIVER_LOCAL);
+    TuneActiveReceiver(*this, false,
+                       [&](CEMIReceiver& receiver)
+                       {
+                           const double freq = signal->dGetFreq();
+                           double halfSpan = m_TuneSettings.m_dSpan / 2.0;
+                           if (m_TuneSettings.m_lAutoSpan != 0)
+                               halfSpan = signal->fGetFreqUncertainty() != NOVAL
+                                              ? signal->fGetFreqUncertainty()
+                                              : DEFAULT_HALF_SPAN;
+                           CReceiverState state;
+                           receiver.GetState(state);
+                           if (signal->fGetRBW() != NOVAL)
+                           {
+                               state.SetAutoRBW(false);
+                               state.SetRBW(signal->fGetRBW());
+                           }
+                           if (signal->fGetVBW() != NOVAL)
+                           {
+                               state.SetAutoVBW(false);
+                               state.SetVBW(signal->fGetVBW());
+                           }
+                           if (signal->fGetAttenuation() != NOVAL)
+                           {
+                               state.SetAutoAttenuation(false);
+                               state.SetAttenuation(signal->fGetAttenuation());
+                           }
+                           receiver.SetState(state, 0);
+                           receiver.Tune(freq - halfSpan, freq + halfSpan);
+                           if (halfSpan > 0)
+                               receiver.PositionMarker(freq);
+                           receiver.SetDemod(static_cast<DEMOD>(m_TuneSettings.m_nDemod),
+                                             m_TuneSettings.m_fDemodDwellTime);
+                       });
 }
 
 void CSession::TuneReceiver(double start, double stop)
 {
-    CEMIReceiver* receiver = pGetActiveReceiver();
-    if (!receiver)
-        return;
-    bool tuned = false;
-    {
-        ReceiverRequest request(*receiver, this, true);
-        tuned = request.bRun(
-            [&]
-            {
-                if (!request.bModelMatches(false))
-                    return false;
-                receiver->Tune(start, stop);
-                receiver->SetDemod(static_cast<DEMOD>(m_TuneSettings.m_nDemod),
-                                   m_TuneSettings.m_fDemodDwellTime);
-                return true;
-            });
-    }
-    if (tuned)
-        session_tree::SendToMainWindow(WM_RECEIVER_LOCAL);
+    TuneActiveReceiver(*this, true,
+                       [&](CEMIReceiver& receiver)
+                       {
+                           receiver.Tune(start, stop);
+                           receiver.SetDemod(static_cast<DEMOD>(m_TuneSettings.m_nDemod),
+                                             m_TuneSettings.m_fDemodDwellTime);
+                       });
 }
 
 bool CSession::GetReceiverMarker()
