@@ -16,6 +16,12 @@ using LRESULT = std::intptr_t;
 // Ends a message loop; a worker's queue reports it whatever range it asks for.
 inline constexpr UINT WM_QUIT = 0x0012;
 
+// A window ends (wParam of WM_PARENTNOTIFY), is asked to close, and tells its
+// parent that it ends (wParam WM_DESTROY, lParam the window).
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_PARENTNOTIFY = 0x0210;
+
 // Outlook bar notification to its owner (wParam 1 item clicked, 5 folder changed).
 inline constexpr UINT WM_OUTBAR_NOTIFY = 1025;
 
