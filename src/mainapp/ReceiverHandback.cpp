@@ -1,0 +1,196 @@
+#include "mainapp/ReceiverHandback.h"
+
+#include "devices/EMIReceiver.h"
+#include "devices/SignalPath.h"
+#include "mainapp/ReceiverClaim.h"
+#include "ordovan/Session.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/DeviceControl.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UserMessages.h"
+#include "units/NoValueMarks.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+constexpr unsigned int IDS_NO_PATH = 11009;     // " Signal path not found!"
+constexpr unsigned int IDS_NO_RECEIVER = 11010; // "Receiver not found!"
+constexpr unsigned int IDS_WRONG_MODEL = 4897;
+constexpr unsigned int IDS_LOCAL_TRUMO_FAILED = 4913; // "Local(ZRIB) failed."
+constexpr unsigned int IDS_LOCAL_GPIB_FAILED = 4914;  // "Local(GPIB) failed."
+// At most this many limit lines go to the receiver, to slots 1 and up.
+constexpr size_t LIMIT_SLOTS = 2;
+
+// The receiver of the path; code tells why there is none.
+CEMIReceiver* pReceiverOf(CSession& test, CSignalPath& path, RCV_FAIL_CODE& code)
+{
+    code = RCV_FAIL_CODE_NO_RECEIVER;
+    return path.pGetReceiver(test.pGetResources(), code);
+}
+
+void ShowPlainBox(unsigned int nId)
+{
+    CMessageBoxRequest request;
+    request.sText = sGetMessageText(nId);
+    request.nType = MB_OK;
+    request.nId = nId;
+    if (IApplication* app = pGetApp())
+        request.sCaption = app->sGetAppName();
+    user_messages::Get().nMessageBox(request);
+}
+
+void WarnOfWrongModel(CEMIReceiver& receiver)
+{
+    const CString model = receiver.GetModel();
+    WarningMessage(IDS_WRONG_MODEL, nullptr, model.c_str());
+}
+} // namespace
+
+void CReceiverHandback::OnReceiverLocalRequest(CSession* pTest, bool bRunEndedInError)
+{
+    m_bRunEndedInError = bRunEndedInError;
+    OnReceiverLocal(pTest);
+}
+
+void CReceiverHandback::OnReceiverLocal(CSession* pTest)
+{
+    // The flag silences exactly one run of the command, however it ends.
+    struct ClearFlag
+    {
+        bool& flag;
+        ~ClearFlag() { flag = false; }
+    } clear{m_bRunEndedInError};
+    LocalSteps(pTest);
+}
+
+void CReceiverHandback::LocalSteps(CSession* pTest)
+{
+    CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
+    if (!path)
+    {
+        if (!m_bRunEndedInError)
+            ErrorMessage(IDS_NO_PATH);
+        return;
+    }
+    RCV_FAIL_CODE code;
+    CEMIReceiver* receiver = pReceiverOf(*pTest, *path, code);
+    if (!receiver)
+    {
+        if (code == RCV_FAIL_CODE_NO_RECEIVER && !m_bRunEndedInError)
+            ErrorMessage(IDS_NO_RECEIVER);
+        return;
+    }
+    CString library;
+    {
+        CReceiverClaim claim(*receiver, this);
+        if (!claim.bHeld())
+            return;
+        library = receiver->sGetLibrary();
+        if (receiver->GetModel() == SIMULATOR_MODEL)
+        {
+            claim.GiveBack();
+            receiver->Release();
+            return;
+        }
+        if (!receiver->bVerifyHardwareModel())
+        {
+            if (!m_bRunEndedInError)
+                WarnOfWrongModel(*receiver);
+            claim.GiveBack();
+            receiver->Release();
+            return;
+        }
+    }
+    SendLimitsAndCorrections(pTest);
+    const int address = std::atoi(receiver->GetAddress().c_str());
+    if (library == TRUMO_LIBRARY)
+    {
+        if (!SetDeviceLocal(address, DEVICE_LIBRARY_TRUMO))
+            ErrorMessage(IDS_LOCAL_TRUMO_FAILED);
+    }
+    else if (library == GPIB_LIBRARY)
+    {
+        if (!SetDeviceLocal(address, DEVICE_LIBRARY_GPIB))
+            ErrorMessage(IDS_LOCAL_GPIB_FAILED);
+    }
+    receiver->Release();
+}
+
+void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
+{
+    CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
+    if (!path)
+        return;
+    pTest->SendAmpCorrection(path, NOFREQ, NOFREQ);
+
+    std::vector<CString> names;
+    pTest->GetLimitLineNames(names);
+    for (size_t i = 0; i < names.size() && i < LIMIT_SLOTS; ++i)
+    {
+        // A name that is no limit line keeps its slot free.
+        if (CLimitLine* line = pTest->pGetLimitLine(names[i]))
+            pTest->SendLimitLine(line, static_cast<UINT>(i + 1));
+    }
+
+    RCV_FAIL_CODE code;
+    CEMIReceiver* receiver = pReceiverOf(*pTest, *path, code);
+    if (!receiver)
+    {
+        if (code == RCV_FAIL_CODE_NO_RECEIVER)
+            ShowPlainBox(IDS_NO_RECEIVER);
+        return;
+    }
+    CReceiverClaim claim(*receiver, this);
+    if (!claim.bHeld())
+        return;
+    receiver->SetMarker(1);
+    receiver->SetCorrection(1);
+    receiver->SetContinuousSweep(1);
+}
+
+void CReceiverHandback::OnReceiverRemote(CSession* pTest)
+{
+    CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
+    if (!path)
+    {
+        ErrorMessage(IDS_NO_PATH);
+        return;
+    }
+    RCV_FAIL_CODE code;
+    CEMIReceiver* receiver = pReceiverOf(*pTest, *path, code);
+    if (!receiver)
+    {
+        if (code == RCV_FAIL_CODE_NO_RECEIVER)
+            ErrorMessage(IDS_NO_RECEIVER);
+        return;
+    }
+    {
+        CReceiverClaim claim(*receiver, this);
+        if (!claim.bHeld())
+            return;
+        if (receiver->GetModel() != SIMULATOR_MODEL)
+        {
+            if (!receiver->bVerifyHardwareModel())
+                WarnOfWrongModel(*receiver);
+            else
+            {
+                CWaitCursor wait;
+                try
+                {
+                    // Contacting the receiver puts it under bus control.
+                    receiver->Ping();
+                    receiver->SetCorrection(0);
+                }
+                catch (int) // a failing receiver call, already reported by the receiver
+                {
+                }
+                catch (const std::exception&) // an unconnectable receiver, already reported
+                {
+                }
+            }
+        }
+    }
+    receiver->Release();
+}

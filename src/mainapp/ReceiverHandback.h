@@ -1,0 +1,47 @@
+#pragma once
+// CReceiverHandback: the main window's hand-over of the receiver of the
+// test's active signal path. Local loads the test's amplitude corrections and
+// first two limit lines into the receiver, switches its marker, correction and
+// continuous sweep on and returns it to front-panel control with a bus
+// command chosen by its communication library; Remote contacts it (which puts
+// it under bus control) and switches its own correction off.
+//
+// Every operation claims the receiver for the main window without waiting
+// (CReceiverClaim, with this object as the controller) and gives the claim
+// back on every way out. When another party (a run) holds the receiver, the
+// operation does nothing to it. A receiver call that fails throws to the
+// caller from Local and from SendLimitsAndCorrections; Remote ignores it.
+//
+// Data: the run-ended-in-error flag, set from WM_RECEIVER_LOCAL and cleared by
+// every return of OnReceiverLocal: while it is set, Local shows none of its
+// messages for a missing path, a missing receiver or a wrong model.
+//
+// User-interface thread only (message boxes, the receiver's control lock).
+
+#include "platform/RuntimeClass.h"
+#include "platform/String.h"
+
+class CSession;
+
+class CReceiverHandback : public CObject
+{
+public:
+    // The model of the simulated receiver, which is never sent anything.
+    static constexpr const char* SIMULATOR_MODEL = "ZR-Simulator";
+    // The communication libraries that select the bus command going local.
+    static constexpr const char* TRUMO_LIBRARY = "pnzrvisa32.dll";
+    static constexpr const char* GPIB_LIBRARY = "nivisa32.dll";
+
+    // WM_RECEIVER_LOCAL: the flag from bRunEndedInError, then Local.
+    void OnReceiverLocalRequest(CSession* pTest, bool bRunEndedInError);
+    void OnReceiverLocal(CSession* pTest);
+    void SendLimitsAndCorrections(CSession* pTest);
+    void OnReceiverRemote(CSession* pTest);
+
+    bool bGetRunEndedInError() const { return m_bRunEndedInError; }
+
+private:
+    void LocalSteps(CSession* pTest);
+
+    bool m_bRunEndedInError = false;
+};

@@ -1,0 +1,233 @@
+// The main window's hand-over of the active path's receiver, against the
+// simulated receiver's call recording and the messages shown.
+
+#include "mainapp/ReceiverHandback.h"
+#include "devices/LibraryFixture.h"
+#include "devices/TestResourceFolder.h"
+#include "ordovan/Session.h"
+#include "support/LimitLine.h"
+#include "support/Segment.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/FakeMainWindow.h"
+#include "toolwell/AppAccess.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace
+{
+// The operations of the hand-over, as the main window calls them.
+using Operation = std::function<void(CReceiverHandback&, CSession*)>;
+const Operation LOCAL = [](CReceiverHandback& h, CSession* t) { h.OnReceiverLocal(t); };
+const Operation REMOTE = [](CReceiverHandback& h, CSession* t) { h.OnReceiverRemote(t); };
+const Operation LIMITS = [](CReceiverHandback& h, CSession* t) { h.SendLimitsAndCorrections(t); };
+} // namespace
+
+class ReceiverHandbackTest : public LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        m_pReceiver = AddReceiver("Rx");
+        m_pReceiver->SetModel("ZR-Z2203R");
+        m_pReceiver->SetLibrary("other.dll");
+        CSignalPath* path = AddPath("Bench", {Link(m_pReceiver)});
+        auto* paths = new CTestResourceFolder;
+        paths->SetName("Signal Paths");
+        paths->AddSubNode(Link(path));
+        m_test.SetPaths(paths);
+        m_test.SetResources(&m_root);
+        m_app.m_pMainWnd = &m_main;
+        m_app.m_pSession = &m_test;
+        SetApp(&m_app);
+        ASSERT_EQ(m_setup.server->GetAssetByName("Rx", m_held), AS_S_OK);
+        m_pControl = QueryKorbelInterface<ISimulatorControl>(*m_held);
+        m_pControl->SetRecording(true);
+    }
+    void TearDown() override
+    {
+        m_pReceiver->Release();
+        SetApp(nullptr);
+        m_held.reset();
+        m_setup.server->ReleaseAssetByName("Rx");
+        LibraryFixture::TearDown();
+    }
+
+    // The receiver commands since the last look, connection calls left out.
+    std::vector<std::string> Calls()
+    {
+        static const char* const quiet[] = {"LogEventMsg", "SystemControl", "Initialize", "Cleanup",
+                                            "VerifyHardwareModel"};
+        std::vector<std::string> calls;
+        for (const SimulatorCall& call : m_pControl->GetRecordedCalls())
+            if (std::none_of(std::begin(quiet), std::end(quiet),
+                             [&](const char* q) { return call.sOperation == q; }))
+                calls.push_back(
+                    (call.sOperation + (call.sArguments.IsEmpty() ? "" : " ") + call.sArguments)
+                        .str());
+        m_pControl->ClearRecordedCalls();
+        return calls;
+    }
+    // The numbers of the messages shown since the last look.
+    std::vector<unsigned int> ShownIds()
+    {
+        const std::vector<unsigned int> all = m_messages.GetIds();
+        std::vector<unsigned int> ids(all.begin() + static_cast<long>(m_nSeen), all.end());
+        m_nSeen = all.size();
+        return ids;
+    }
+    bool bReceiverIsFree() { return LibraryFixture::bReceiverIsFree(*m_pReceiver); }
+
+    // The test's limit lines: a line for each name, a link to nothing for "?".
+    void SetLimitLines(const std::vector<const char*>& names)
+    {
+        auto* folder = new CTestResourceFolder;
+        folder->SetName("Limit Lines");
+        for (const char* name : names)
+        {
+            if (std::string(name) == "?")
+            {
+                auto* ghost = new CProxyNode;
+                ghost->SetName("Ghost");
+                folder->AddSubNode(ghost);
+                continue;
+            }
+            auto* line = new CLimitLine(name, name, INTERPOLATION_LOG, INTERPOLATION_LINEAR,
+                                        FREQ_MHZ, AMP_DBM, 0);
+            line->Insert(CSegment(30, -50.0f, 230, -50.0f));
+            folder->AddSubNode(line);
+        }
+        m_test.SetLimitLines(folder);
+    }
+
+    CEMIReceiver* m_pReceiver = nullptr;
+    std::shared_ptr<IKorbelObject> m_held;
+    ISimulatorControl* m_pControl = nullptr;
+    CFakeApplication m_app;
+    CFakeMainWindow m_main;
+    CSession m_test;
+    CReceiverHandback m_handback;
+    size_t m_nSeen = 0;
+};
+
+TEST_F(ReceiverHandbackTest, AnErrorEndedRunSilencesOneLocalCommandOnly)
+{
+    m_test.SetPaths(new CTestResourceFolder);
+    m_handback.OnReceiverLocalRequest(&m_test, true);
+    EXPECT_TRUE(ShownIds().empty());
+    EXPECT_FALSE(m_handback.bGetRunEndedInError());
+
+    m_handback.OnReceiverLocal(&m_test);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].first, 11009u);
+    EXPECT_EQ(Shown()[0].second.rfind(" Signal path not found!", 0), 0u);
+}
+
+TEST_F(ReceiverHandbackTest, LocalLoadsLimitsAndCorrectionsThenChoosesTheBusCommandByLibrary)
+{
+    SetLimitLines({"Class A"});
+    struct Case
+    {
+        const char* library;
+        std::vector<unsigned int> shown; // no bus library is configured here
+    };
+    const Case cases[] = {{"other.dll", {}}, {"pnzrvisa32.dll", {4913}}, {"nivisa32.dll", {4914}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.library);
+        m_pReceiver->SetLibrary(c.library);
+        Calls();
+        m_handback.OnReceiverLocal(&m_test);
+        const std::vector<std::string> calls = Calls();
+        ASSERT_GE(calls.size(), 4u);
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& s)
+                                { return s.rfind("SendLimitLine", 0) == 0; }),
+                  1);
+        EXPECT_EQ(
+            std::vector<std::string>(calls.end() - 3, calls.end()),
+            (std::vector<std::string>{"SetMarker 1", "SetCorrection 1", "SetContinuousSweep 1"}));
+        EXPECT_EQ(ShownIds(), c.shown);
+        EXPECT_TRUE(bReceiverIsFree());
+        EXPECT_FALSE(m_pReceiver->IsConnected());
+    }
+}
+
+TEST_F(ReceiverHandbackTest, SimulatedReceiverIsSentNothingLocallyOrRemotely)
+{
+    m_pReceiver->SetModel(CReceiverHandback::SIMULATOR_MODEL);
+    SetLimitLines({"Class A"});
+    for (const Operation& operation : {LOCAL, REMOTE})
+    {
+        Calls();
+        operation(m_handback, &m_test);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(ShownIds().empty());
+        EXPECT_TRUE(bReceiverIsFree());
+    }
+}
+
+TEST_F(ReceiverHandbackTest, RemoteSwitchesTheReceiversOwnCorrectionOff)
+{
+    m_handback.OnReceiverRemote(&m_test);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Ping cookie=1", "SetCorrection 0"}));
+    EXPECT_TRUE(ShownIds().empty());
+    EXPECT_TRUE(bReceiverIsFree());
+    EXPECT_FALSE(m_pReceiver->IsConnected());
+}
+
+TEST_F(ReceiverHandbackTest, AtMostTwoLimitLinesGoOutAndAnUnknownNameKeepsItsSlot)
+{
+    struct Case
+    {
+        std::vector<const char*> lines;
+        std::vector<std::string> slots;
+    };
+    const Case cases[] = {
+        {{"Class A", "Class B", "Class C"}, {"index=1", "index=2"}},
+        {{"?", "Class B", "Class C"}, {"index=2"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SetLimitLines(c.lines);
+        Calls();
+        m_handback.SendLimitsAndCorrections(&m_test);
+        std::vector<std::string> slots;
+        for (const std::string& call : Calls())
+            if (call.rfind("SendLimitLine", 0) == 0)
+                slots.push_back(call.substr(call.rfind(' ') + 1));
+        EXPECT_EQ(slots, c.slots) << c.lines.size();
+        EXPECT_TRUE(bReceiverIsFree());
+    }
+}
+
+TEST_F(ReceiverHandbackTest, AReceiverHeldByARunIsLeftAlone)
+{
+    CObject run;
+    CHeadlessLoop holder;
+    ASSERT_EQ(holder.Invoke([&] { return m_pReceiver->pSetControllingObject(&run, true, 0); }),
+              &run);
+    for (const Operation& operation : {LOCAL, REMOTE})
+    {
+        Calls();
+        operation(m_handback, &m_test);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(ShownIds().empty());
+        EXPECT_FALSE(bReceiverIsFree());
+    }
+    holder.Invoke([&] { return m_pReceiver->pSetControllingObject(&run, false, 0); });
+    EXPECT_TRUE(bReceiverIsFree());
+}
+
+TEST_F(ReceiverHandbackTest, AFailingReceiverCallStillGivesTheClaimBack)
+{
+    ASSERT_TRUE(m_pControl->SetFailure("SetMarker", RCV_E_FAIL));
+    for (const Operation& operation : {LIMITS, LOCAL})
+    {
+        EXPECT_THROW(operation(m_handback, &m_test), int);
+        EXPECT_TRUE(bReceiverIsFree());
+    }
+    EXPECT_FALSE(m_handback.bGetRunEndedInError());
+}
