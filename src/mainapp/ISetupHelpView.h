@@ -17,4 +17,7 @@ public:
     virtual ~ISetupHelpView() = default;
     virtual void Display(CSession* pSession, CMeasurementResources* pResources,
                          CTreeNodePair* pTreeNodePair, unsigned int nHelpKey) = 0;
+    // Shows the help page of a title string and a text string, in this order
+    // (WM_SET_HELP_VIEW); nothing until the view has such a page.
+    virtual void SetHelpView(unsigned int /*nTitleId*/, unsigned int /*nTextId*/) {}
 };

@@ -16,4 +16,6 @@ public:
     // False when the window could not be made.
     virtual bool bCreate(unsigned int nTemplateId) = 0;
     virtual void Hide() = 0;
+    // Shows the current test's setup afresh (WM_SETUP_SUMMARY_UPDATE).
+    virtual void Update() {}
 };
