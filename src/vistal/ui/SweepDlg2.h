@@ -1,0 +1,179 @@
+#pragma once
+// CSweepDlg2: the sweep dialog, a tabbed sheet in which the user sets up an
+// interactive sweep before it runs. It edits the test's interactive sweep
+// process, the process's default band and that band's receiver state 0, on
+// two pages: CSweepPageRange ("Frequency Range") and CSweepPageSettings
+// ("Receiver Settings"). "Run" (IDOK) and "Done" (IDCANCEL, the default
+// button; also Escape and the close box) both write the settings into the
+// process and make it the test's interactive process; only after "Run" does
+// the caller start the test. The placement is kept under "SweepDlg".
+//
+// Every finished edit runs a validation cycle (OnValidateState): the pages'
+// values go into the working receiver state, which the receiver of the
+// selected signal path checks and adjusts (never the stop frequency), and
+// come back into the pages, so the controls show what the receiver
+// accepted. The cycle also writes the band's range and segment size and the
+// process's number of sweeps at once; everything else reaches the model in
+// bUpdateObject. A receiver status RCV_E_MEASUNCAL shows the "Measurement
+// may be uncalibrated" warning on the pages that exist.
+//
+// Units: start and stop in the application's frequency unit; RBW, VBW and
+// segment size one step below it (kHz when the frequency unit is Hz); the
+// reference level in the application's amplitude unit; the model holds Hz
+// and dBm.
+//
+// Data: the pages (Qt children), the process, the test and the receiver
+// (none owned; the receiver is the selected path's, null when it has none),
+// the working receiver state (owned), the three units, the uncalibrated flag
+// and the preamplifier flag (the receiver's capabilities).
+//
+// Receiver failures: a receiver that cannot be connected, or a driver error
+// the receiver layer has reported, ends only the running handler, caught at
+// its boundary (RunHandler); the sheet stays open with the values as typed.
+//
+// User-interface thread only; modal, while no test runs, so it reads and
+// writes the process without locks.
+
+#include "persist/Exception.h"
+#include "support/ReceiverState.h"
+#include "widgery/ui/WindowPersistence.h"
+
+#include <QDialog>
+
+class CCompositeSweepProcess;
+class CEMIReceiver;
+class CSession;
+class CSweepPageRange;
+class CSweepPageSettings;
+class QPushButton;
+class QTabWidget;
+
+class CSweepDlg2 : public QDialog, public CWindowPersistence
+{
+public:
+    static constexpr const char* PLACEMENT_SECTION = "SweepDlg";
+    // Control ids of the sheet.
+    static constexpr int IDC_TABS = 0x3020;
+    static constexpr int IDC_HELP = 9;
+    // The main window's command that opens the help contents.
+    static constexpr unsigned int ID_HELP_CONTENTS = 32956;
+    // The receiver's status of a measurement that may be uncalibrated.
+    static constexpr unsigned long MEASUNCAL = 0xA010040F;
+
+    // Builds the sheet and both pages and loads the process of the test. An
+    // empty caption takes the sheet's own.
+    CSweepDlg2(CSession* pSession, CCompositeSweepProcess& process, QWidget* pParent,
+               const char* szCaption, unsigned int nFirstPage);
+    // The same without loading a process.
+    CSweepDlg2(unsigned int nCaptionId, QWidget* pParent, unsigned int nFirstPage);
+    CSweepDlg2(const char* szCaption, QWidget* pParent, unsigned int nFirstPage);
+    ~CSweepDlg2() override;
+
+    // Creates the windows as showing the sheet does (the first page, the
+    // sheet's initialisation) and runs it; IDOK after "Run", IDCANCEL after
+    // "Done".
+    int DoModal();
+    // What DoModal does before it runs the sheet; once.
+    void Create();
+    // Shows a page: the settings page is created when first shown, and made
+    // ready each time it becomes active.
+    void SetActivePage(int nPage);
+
+    // Fills the pages from the process, its default band, the band's
+    // receiver state 0 and the test.
+    void DisplayObject(CCompositeSweepProcess* pProcess, CSession* pSession);
+    // Reads the pages and writes band, receiver state and process; false
+    // when a control holds bad text or the output trace name is empty.
+    bool bUpdateObject();
+    // bUpdateObject, the A-B check and the hand-over of the process to the
+    // test; true when the sheet may close.
+    bool OnUpdateSweep();
+    // SetState reading the controls, then GetState refreshing them.
+    void OnValidateState();
+    // The state's values into the pages (and their controls with refresh).
+    void GetState(CReceiverState& state, bool bRefresh);
+    // The pages' values (read from the controls first when asked) into the
+    // state, the band and the process, then the receiver's validation.
+    void SetState(CReceiverState& state, bool bFromControls);
+    // The working state checked and adjusted by the receiver.
+    void ValidateState();
+    // Shows the uncalibrated warning on each page that exists, or hides it.
+    void CheckMeasUnCal();
+    // The receiver and the input list of the selected signal path.
+    void LoadReceiverInputs();
+    // Asks the receiver for the input covering start..stop (Hz), only when
+    // input is empty.
+    void GetReceiverInputFromFreq(double dStart, double dStop, CString& input);
+    // Both frequencies (Hz) to the frequency unit, held to three decimals.
+    void SetSweepFrequency(double* pStart, double* pStop);
+    // The name of the graph view's active trace (empty without a graph view).
+    CString sGetGraphActiveTraceName() const;
+    void SetPageTitle(int nPage, const char* szTitle);
+    void OnHelp();
+
+    // Runs a handler; a receiver failure (which the receiver layer has
+    // already reported) ends it there.
+    template <class Handler> void RunHandler(Handler handler);
+    // Closes the sheet with IDOK or IDCANCEL.
+    void EndDialog(int nResult);
+
+    CSweepPageRange& GetRangePage() { return *m_pRange; }
+    CSweepPageSettings& GetSettingsPage() { return *m_pSettings; }
+    CCompositeSweepProcess* pGetProcess() const { return m_pProcess; }
+    CSession* pGetSession() const { return m_pSession; }
+    CEMIReceiver* pGetReceiver() const { return m_pReceiver; }
+    CReceiverState& GetWorkingState() { return m_state; }
+    int eGetFreqUnit() const { return m_eFreqUnit; }
+    int eGetBandwidthUnit() const { return m_eBandwidthUnit; }
+    int eGetAmpUnit() const { return m_eAmpUnit; }
+    bool bGetMeasUnCal() const { return m_bMeasUnCal; }
+    bool bGetHasPreamp() const { return m_bHasPreamp; }
+
+    void accept() override;
+    void reject() override;
+
+private:
+    void Build(const QString& caption, unsigned int nFirstPage);
+    void SetPropertyPages();
+    void SetFormText();
+    void OnInitDialog();
+    void OnTabChanged(int nPage);
+    double ToHz(double value, int eUnit) const;
+    double FromHz(double value, int eUnit) const;
+
+    CSweepPageRange* m_pRange = nullptr;
+    CSweepPageSettings* m_pSettings = nullptr;
+    QTabWidget* m_pTabs = nullptr;
+    QPushButton* m_pRun = nullptr;
+    QPushButton* m_pDone = nullptr;
+    QPushButton* m_pHelp = nullptr;
+    unsigned int m_nFirstPage = 0;
+    bool m_bCreated = false;
+    bool m_bOwnCaption = true;
+
+    CCompositeSweepProcess* m_pProcess = nullptr;
+    CSession* m_pSession = nullptr;
+    CEMIReceiver* m_pReceiver = nullptr;
+    CReceiverState m_state;
+    int m_eFreqUnit;
+    int m_eBandwidthUnit;
+    int m_eAmpUnit;
+    bool m_bMeasUnCal = false;
+    bool m_bHasPreamp = false;
+};
+
+template <class Handler> void CSweepDlg2::RunHandler(Handler handler)
+{
+    try
+    {
+        handler();
+    }
+    catch (const CUserException&)
+    {
+        // The receiver could not be connected; the receiver layer said so.
+    }
+    catch (int)
+    {
+        // A driver error the receiver layer has reported.
+    }
+}

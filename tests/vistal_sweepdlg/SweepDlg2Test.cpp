@@ -1,0 +1,344 @@
+#include "devices/EMIReceiver.h"
+#include "korbelhost/KorbelStatus.h"
+#include "ordovan/CompositeTrace.h"
+#include "platform/ProfileStore.h"
+#include "vistal/ui/CompositeTraceView.h"
+#include "vistal_sweepdlg/NoPreampReceiver.h"
+#include "vistal_sweepdlg/SweepDlgFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+namespace
+{
+int PlacementValue(const char* entry)
+{
+    return CProfileStore(profile_keys::APPLICATION).GetProfileInt("SweepDlg", entry, -999);
+}
+} // namespace
+
+using SweepDlg2Test = SweepDlgFixture;
+
+TEST_F(SweepDlg2Test, OverlapAndTracePointsAreKeptInRange)
+{
+    Open();
+    const std::pair<const char*, double> overlaps[] = {
+        {"-1", 20.0}, {"100.5", 20.0}, {"0", 0.0}, {"100", 100.0}, {"35", 35.0}};
+    for (const auto& [typed, held] : overlaps)
+    {
+        Type(CSweepPageRange::IDC_OVERLAP, typed);
+        Range().OnKillFocusOverlap();
+        EXPECT_EQ(Range().m_dSegmentOverlap, held) << typed;
+        EXPECT_EQ(Text(CSweepPageRange::IDC_OVERLAP).toDouble(), held) << typed;
+    }
+
+    m_pDlg->SetActivePage(1);
+    ASSERT_TRUE(Settings().bHasWindow());
+    auto* autoPoints = Control<QAbstractButton>(CSweepPageSettings::IDC_AUTO_POINTS);
+    ASSERT_TRUE(autoPoints->isChecked());
+    autoPoints->click();
+    const std::pair<const char*, unsigned int> points[] = {
+        {"100", 101}, {"9000", 8192}, {"101", 101}, {"8192", 8192}, {"2000", 2000}};
+    for (const auto& [typed, held] : points)
+    {
+        Type(CSweepPageSettings::IDC_POINTS, typed);
+        Settings().OnKillFocusEdit();
+        EXPECT_EQ(Text(CSweepPageSettings::IDC_POINTS), QString::number(held)) << typed;
+        EXPECT_EQ(m_pDlg->GetWorkingState().nGetNumTracePoints(), held) << typed;
+    }
+    // Automatic trace points show 401 and the edit is closed.
+    autoPoints->click();
+    EXPECT_EQ(Text(CSweepPageSettings::IDC_POINTS), "401");
+    EXPECT_FALSE(Control(CSweepPageSettings::IDC_POINTS)->isEnabled());
+    EXPECT_TRUE(m_pDlg->GetWorkingState().bGetAutoTracePoints());
+    // Every value shown was read back without complaint.
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty());
+}
+
+TEST_F(SweepDlg2Test, VideoAveragesFollowTheDwellChoice)
+{
+    struct Case
+    {
+        const char* what;
+        int average;
+        int dwellChoice;
+        double dwell;
+        int autoSweepTime;
+        double sweepTime; // with the automatic sweep time: as loaded
+        unsigned int sweeps;
+        unsigned int expected;
+    };
+    const Case cases[] = {
+        {"dwell 0.5 s over sweep time 2 s", 1, 1, 0.5, 0, 2.0, 1, 1},
+        {"dwell 10 s over sweep time 2 s", 1, 1, 10.0, 0, 2.0, 1, 5},
+        {"3 sweeps", 1, 0, 10.0, 0, 2.0, 3, 3},
+        {"video average clear", 0, 1, 10.0, 0, 2.0, 3, 0},
+        {"sweep time automatic", 1, 1, 10.0, 1, 0.0, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Open(false);
+        // An automatic sweep time is unset in the band: the dialog holds 0.
+        ASSERT_EQ(Settings().m_dSweepTime, 0.0) << c.what;
+        Range().m_bVideoAverage = c.average;
+        Range().m_nDwellChoice = c.dwellChoice;
+        Range().m_dDwellTime = c.dwell;
+        Range().m_nNumSweeps = c.sweeps;
+        Settings().m_bAutoSweepTime = c.autoSweepTime;
+        if (!c.autoSweepTime)
+            Settings().m_dSweepTime = c.sweepTime;
+        m_pDlg->SetState(m_pDlg->GetWorkingState(), false);
+        EXPECT_EQ(m_pDlg->GetWorkingState().nGetNumVideoAvgs(), c.expected) << c.what;
+        EXPECT_EQ(m_pProcess->wGetNumSweeps(), c.sweeps) << c.what;
+    }
+}
+
+TEST_F(SweepDlg2Test, StartAboveStopMovesStopAndStopIsNeverChangedByValidation)
+{
+    Open();
+    struct Step
+    {
+        int edit;
+        const char* typed;
+        double start; // MHz, as held afterwards
+        double stop;
+    };
+    const Step steps[] = {
+        {CSweepPageRange::IDC_START, "400", 400.0, 400.0},        // start above stop
+        {CSweepPageRange::IDC_STOP, "100", 400.0, 100.0},         // stop below start stays
+        {CSweepPageRange::IDC_START, "50", 50.0, 100.0},          // below stop: stop unchanged
+        {CSweepPageRange::IDC_START, "2345.678", 2345.7, 2345.7}, // five digits shown and held
+    };
+    for (const Step& s : steps)
+    {
+        Type(s.edit, s.typed);
+        if (s.edit == CSweepPageRange::IDC_START)
+            Range().OnKillFocusStart();
+        else
+            Range().OnKillFocusStop();
+        EXPECT_DOUBLE_EQ(Range().m_dStartFreq, s.start) << s.typed;
+        EXPECT_DOUBLE_EQ(Range().m_dStopFreq, s.stop) << s.typed;
+        EXPECT_DOUBLE_EQ(Band().dGetStartFreq(), s.start * 1e6) << s.typed;
+        EXPECT_DOUBLE_EQ(Band().dGetStopFreq(), s.stop * 1e6) << s.typed;
+    }
+    EXPECT_EQ(Text(CSweepPageRange::IDC_START), "2345.7");
+}
+
+TEST_F(SweepDlg2Test, RunAndDoneStoreTheSameSettingsAndWriteThePlacement)
+{
+    enum class Leave
+    {
+        Run,
+        Done,
+        Escape,
+        CloseBox
+    };
+    const std::pair<Leave, int> cases[] = {{Leave::Run, IDOK},
+                                           {Leave::Done, IDCANCEL},
+                                           {Leave::Escape, IDCANCEL},
+                                           {Leave::CloseBox, IDCANCEL}};
+    std::optional<CReceiverState> first;
+    for (const auto& [leave, result] : cases)
+    {
+        const int row = static_cast<int>(leave);
+        m_pDlg.reset();
+        m_pProcess = new CCompositeSweepProcess;
+        m_pProcess->SetOutputTraceName("Scan");
+        m_pSession->SetInteractiveCompositeSweep(m_pProcess);
+        m_pSession->SetActiveRunSel("Test Sequence");
+        Band().SetStartFreq(30e6);
+        Band().SetStopFreq(300e6);
+        std::filesystem::remove(CProfileStore(profile_keys::APPLICATION).sGetPath().str());
+
+        Open();
+        m_pDlg->show();
+        EXPECT_TRUE(Control<QPushButton>(IDCANCEL)->isDefault()) << row;
+        EXPECT_EQ(m_pDlg->windowTitle(), "Sweep");
+        Control<QComboBox>(CSweepPageRange::IDC_OUTPUT_TRACE)->setEditText("Result");
+        Type(CSweepPageRange::IDC_OVERLAP, "10");
+        Type(CSweepPageRange::IDC_START, "40");
+        Control<QComboBox>(CSweepPageRange::IDC_DETECTOR)->setCurrentIndex(1);
+        switch (leave)
+        {
+        case Leave::Run:
+            Control<QPushButton>(IDOK)->click();
+            break;
+        case Leave::Done:
+            Control<QPushButton>(IDCANCEL)->click();
+            break;
+        case Leave::Escape:
+        {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_pDlg.get(), &escape);
+            break;
+        }
+        case Leave::CloseBox:
+            m_pDlg->close();
+            break;
+        }
+        EXPECT_EQ(m_pDlg->result(), result) << row;
+        EXPECT_FALSE(m_pDlg->isVisible()) << row;
+        EXPECT_EQ(m_pProcess->sGetOutputTraceName(), "Result") << row;
+        EXPECT_EQ(m_pProcess->dGetSegmentOverlapPercent(), 10.0) << row;
+        EXPECT_EQ(m_pProcess->eGetDetector(), DETECTOR_QUASI_PEAK) << row;
+        EXPECT_EQ(Band().sGetPath(), "Path 1") << row;
+        EXPECT_DOUBLE_EQ(Band().dGetStartFreq(), 40e6) << row;
+        EXPECT_EQ(m_pSession->sGetActiveRunSel(), "Sweep") << row;
+        EXPECT_EQ(m_pSession->pGetInteractiveProcess(), m_pProcess) << row;
+        const CReceiverState& state = Band().GetReceiverState(0);
+        EXPECT_DOUBLE_EQ(state.dGetStartFreq(), 40e6) << row;
+        EXPECT_EQ(state.eGetDetector(), DETECTOR_QUASI_PEAK) << row;
+        if (!first)
+            first.emplace(state);
+        else
+            EXPECT_TRUE(*first == state) << row;
+        EXPECT_NE(PlacementValue("Right"), -999) << row;
+        EXPECT_TRUE(ui_test::Messages().GetIds().empty()) << row;
+    }
+}
+
+TEST_F(SweepDlg2Test, ABadOutputTraceKeepsTheDialogOpen)
+{
+    m_pSession->Insert(new CCompositeTrace("A-B", 0x00FF00, TRACETYPE_AB, 0.0, 0.0));
+    const CString selection = m_pSession->sGetActiveRunSel();
+    Open();
+    m_pDlg->show();
+    QApplication::setActiveWindow(m_pDlg.get());
+    auto* output = Control<QComboBox>(CSweepPageRange::IDC_OUTPUT_TRACE);
+    EXPECT_EQ(output->findText("A-B"), -1) << "A-B traces are not offered";
+
+    // No name: nothing is written.
+    const CReceiverState before = Band().GetReceiverState(0);
+    output->setEditText("");
+    Type(CSweepPageRange::IDC_OVERLAP, "10");
+    Control<QPushButton>(IDCANCEL)->click();
+    EXPECT_TRUE(m_pDlg->isVisible());
+    ASSERT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4817});
+    EXPECT_EQ(ui_test::Messages().GetTexts()[0].Find("Output Trace is a required entry"), 0);
+    EXPECT_EQ(m_pProcess->sGetOutputTraceName(), "Scan");
+    EXPECT_EQ(m_pProcess->dGetSegmentOverlapPercent(), 20.0);
+    EXPECT_TRUE(Band().GetReceiverState(0) == before);
+    EXPECT_EQ(m_pSession->sGetActiveRunSel(), selection);
+
+    // An A-B name: refused after the settings are written.
+    output->setEditText("A-B");
+    Control<QPushButton>(IDOK)->click();
+    EXPECT_TRUE(m_pDlg->isVisible());
+    ASSERT_EQ(ui_test::Messages().GetIds(), (std::vector<unsigned int>{4817, 4907}));
+    EXPECT_EQ(ui_test::Messages().GetTexts()[1], "An A-B trace cannot be a resultant trace name");
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == output || focus == output->lineEdit());
+    EXPECT_EQ(m_pProcess->sGetOutputTraceName(), "A-B");
+    EXPECT_EQ(m_pProcess->dGetSegmentOverlapPercent(), 10.0);
+    EXPECT_EQ(m_pSession->sGetActiveRunSel(), selection);
+}
+
+TEST_F(SweepDlg2Test, UncalibratedWarningShowsOnThePagesThatExist)
+{
+    Open();
+    auto warning = [this](QWidget& page)
+    { return !ui_test::pFindControl<QLabel>(&page, CSweepPageRange::IDC_UNCAL)->isHidden(); };
+    EXPECT_FALSE(warning(Range()));
+    ASSERT_TRUE(m_pControl->SetFailure("ValidateState", RCV_E_MEASUNCAL));
+    Range().OnKillFocusStop();
+    EXPECT_TRUE(m_pDlg->bGetMeasUnCal());
+    EXPECT_TRUE(warning(Range()));
+    EXPECT_EQ(ui_test::pFindControl<QLabel>(&Range(), CSweepPageRange::IDC_UNCAL)->text(),
+              "Measurement may be uncalibrated");
+    // A page made later shows it at the next validation.
+    m_pDlg->SetActivePage(1);
+    EXPECT_FALSE(warning(Settings()));
+    Settings().OnKillFocusEdit();
+    EXPECT_TRUE(warning(Range()));
+    EXPECT_TRUE(warning(Settings()));
+    m_pControl->ClearFaults();
+    Settings().OnKillFocusEdit();
+    EXPECT_FALSE(warning(Range()));
+    EXPECT_FALSE(warning(Settings()));
+}
+
+TEST_F(SweepDlg2Test, BandwidthsShowOneUnitBelowTheFrequencyUnit)
+{
+    struct Case
+    {
+        FREQUNITS freq;
+        const char* bandwidthLabel;
+        double rbw; // 120 kHz
+    };
+    const Case cases[] = {{FREQ_HZ, "KHz", 120.0},
+                          {FREQ_KHZ, "Hz", 120000.0},
+                          {FREQ_MHZ, "KHz", 120.0},
+                          {FREQ_GHZ, "MHz", 0.12}};
+    for (const Case& c : cases)
+    {
+        m_app.m_options.m_eFreqUnit = c.freq;
+        Open();
+        m_pDlg->SetActivePage(1);
+        EXPECT_EQ(Control<QLabel>(CSweepPageSettings::IDC_RBW_UNIT)->text(), c.bandwidthLabel);
+        EXPECT_EQ(Control<QLabel>(CSweepPageSettings::IDC_SEGMENT_UNIT)->text(), c.bandwidthLabel);
+        EXPECT_DOUBLE_EQ(Settings().m_dRBW, c.rbw) << c.bandwidthLabel;
+        EXPECT_DOUBLE_EQ(m_pDlg->GetWorkingState().fGetRBW(), 120e3) << c.bandwidthLabel;
+    }
+}
+
+TEST_F(SweepDlg2Test, AReceiverWithoutPreamplifierHidesItsBox)
+{
+    m_pProcess->SetUseReceiverPreamp(true);
+    Open();
+    m_pDlg->SetActivePage(1);
+    EXPECT_TRUE(m_pDlg->bGetHasPreamp());
+    EXPECT_FALSE(Control(CSweepPageSettings::IDC_PREAMP)->isHidden());
+    EXPECT_TRUE(Control<QAbstractButton>(CSweepPageSettings::IDC_PREAMP)->isChecked());
+
+    IEMIReceiver* simulator = QueryKorbelInterface<IEMIReceiver>(*m_held);
+    ASSERT_NE(simulator, nullptr);
+    Open();
+    m_parts.pReceiver->SetRolePointer(std::make_shared<NoPreampReceiver>(*simulator));
+    m_pDlg->SetActivePage(1);
+    EXPECT_FALSE(m_pDlg->bGetHasPreamp());
+    EXPECT_TRUE(Control(CSweepPageSettings::IDC_PREAMP)->isHidden());
+    EXPECT_FALSE(Control<QAbstractButton>(CSweepPageSettings::IDC_PREAMP)->isChecked());
+    EXPECT_EQ(Settings().m_bUsePreamp, 0);
+}
+
+TEST_F(SweepDlg2Test, ABandWithoutEndsOpensAtTheGraphsVisibleRange)
+{
+    CCompositeTraceView graph;
+    m_app.m_pGraphView = &graph;
+    double start = 0.0, stop = 0.0;
+    graph.GetActiveRange(&start, &stop);
+    ASSERT_LT(start, stop);
+    Band().SetStartFreq(NOFREQ);
+    Band().SetStopFreq(NOFREQ);
+    Open(false);
+    EXPECT_EQ(m_pDlg->GetWorkingState().dGetStartFreq(), start);
+    EXPECT_EQ(m_pDlg->GetWorkingState().dGetStopFreq(), stop);
+    EXPECT_DOUBLE_EQ(Range().m_dStartFreq, std::round(start / 1e3) / 1e3);
+    EXPECT_DOUBLE_EQ(Range().m_dStopFreq, std::round(stop / 1e3) / 1e3);
+    m_pDlg.reset();
+    m_app.m_pGraphView = nullptr;
+}
+
+TEST_F(SweepDlg2Test, AReceiverFailureEndsOnlyTheRunningHandler)
+{
+    Open();
+    m_pDlg->show();
+    Type(CSweepPageRange::IDC_START, "50");
+    ASSERT_TRUE(m_pControl->SetFailure("GetCapabilities", RCV_E_FAIL));
+    // Opening the settings page asks for the capabilities.
+    m_pDlg->SetActivePage(1);
+    EXPECT_TRUE(Settings().bHasWindow());
+    ASSERT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4816});
+    EXPECT_TRUE(m_pDlg->isVisible());
+    EXPECT_EQ(Text(CSweepPageRange::IDC_START), "50");
+    m_pControl->ClearFaults();
+    Range().OnKillFocusStart();
+    EXPECT_DOUBLE_EQ(Band().dGetStartFreq(), 50e6);
+}

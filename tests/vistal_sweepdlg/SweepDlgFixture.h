@@ -1,0 +1,102 @@
+#pragma once
+// The sweep dialog's tests: a test (installed as the application's) with the
+// signal path "Path 1" holding the simulated receiver "Rx" of an in-process
+// asset server, and an interactive sweep process whose default band covers
+// 30 to 300 MHz. Display units MHz and dBuV unless a test changes them. The
+// simulator's control is held for the fault injections; the dialog a test
+// opens goes before the test.
+
+#include "devices/AssetServerConnection.h"
+#include "drivers/SimulatorControl.h"
+#include "korbelhost/KorbelObject.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/Session.h"
+#include "processes/rangor/CompositeSweepProcess.h"
+#include "testsupport/AssetServerSetup.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/QtTestSupport.h"
+#include "testsupport/SimulatedSweepTest.h"
+#include "vistal/ui/SweepDlg2.h"
+#include "vistal/ui/SweepPageRange.h"
+#include "vistal/ui/SweepPageSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include <memory>
+
+class SweepDlgFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
+
+    SweepDlgFixture()
+    {
+        EXPECT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
+    }
+
+    void SetUp() override
+    {
+        IKorbelServer* server = m_setup.server.get();
+        CAssetServerConnection::SetServerSource(
+            [server](const CString&)
+            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+        m_app.m_options.m_eFreqUnit = FREQ_MHZ;
+        m_app.m_options.m_eAmpUnit = AMP_DBUV;
+        m_pSession = std::make_unique<CSession>(false);
+        m_app.m_pSession = m_pSession.get();
+        m_parts = simulated_sweep::Build(*m_pSession);
+        m_pProcess = new CCompositeSweepProcess;
+        m_pProcess->SetOutputTraceName("Scan");
+        m_pSession->SetInteractiveCompositeSweep(m_pProcess);
+        Band().SetStartFreq(30e6);
+        Band().SetStopFreq(300e6);
+        ASSERT_EQ(m_setup.server->GetAssetByName("Rx", m_held), AS_S_OK);
+        m_pControl = QueryKorbelInterface<ISimulatorControl>(*m_held);
+        ASSERT_NE(m_pControl, nullptr);
+    }
+
+    void TearDown() override
+    {
+        m_pDlg.reset();
+        m_pSession.reset();
+        m_app.m_pSession = nullptr;
+        m_held.reset();
+        m_setup.server->ReleaseAssetByName("Rx");
+        CAssetServerConnection::SetServerSource({});
+    }
+
+    CBand& Band() { return m_pProcess->GetDefaultBand(); }
+
+    // The dialog on the interactive sweep, as the main window makes it; with
+    // create, its windows made as showing it does (the range page).
+    CSweepDlg2& Open(bool create = true)
+    {
+        m_pDlg = std::make_unique<CSweepDlg2>(m_pSession.get(), *m_pProcess, nullptr, "", 0);
+        if (create)
+            m_pDlg->Create();
+        return *m_pDlg;
+    }
+    CSweepPageRange& Range() { return m_pDlg->GetRangePage(); }
+    CSweepPageSettings& Settings() { return m_pDlg->GetSettingsPage(); }
+
+    template <class T = QWidget> T* Control(int id)
+    {
+        T* control = ui_test::pFindControl<T>(m_pDlg.get(), id);
+        EXPECT_NE(control, nullptr) << id;
+        return control;
+    }
+    // Types text into an edit box, as the user does before leaving it.
+    void Type(int id, const char* text) { Control<QLineEdit>(id)->setText(text); }
+    QString Text(int id) { return Control<QLineEdit>(id)->text(); }
+
+    AssetServerSetup m_setup;
+    CFakeApplication m_app;
+    std::unique_ptr<CSession> m_pSession;
+    simulated_sweep::Parts m_parts;
+    CCompositeSweepProcess* m_pProcess = nullptr;
+    std::shared_ptr<IKorbelObject> m_held;
+    ISimulatorControl* m_pControl = nullptr;
+    std::unique_ptr<CSweepDlg2> m_pDlg;
+};

@@ -1,0 +1,80 @@
+// sweep_dlg_png <range.png> <settings.png>
+// Draws both pages of the sweep dialog offscreen into PNG files: a test with
+// the signal path "Path 1" (no receiver) and two traces, and an interactive
+// sweep over 30 to 300 MHz writing "Scan". The uncalibrated warning is shown
+// on both pages so that its highlight is in the pictures.
+
+#include "devices/SignalPath.h"
+#include "devices/TestResourceFolder.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Session.h"
+#include "processes/rangor/CompositeSweepProcess.h"
+#include "toolwell/AppAccess.h"
+#include "vistal/ui/SweepDlg2.h"
+#include "vistal/ui/SweepPageRange.h"
+#include "vistal/ui/SweepPageSettings.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+bool save(QWidget& widget, const char* path)
+{
+    QApplication::processEvents();
+    if (widget.grab().save(QString::fromLocal8Bit(path), "PNG"))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return false;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: sweep_dlg_png <range.png> <settings.png>\n");
+        return 2;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    if (!LexSetLanguage("ENU"))
+    {
+        std::fprintf(stderr, "the English texts cannot be read\n");
+        return 1;
+    }
+    CSession test(false);
+    auto* paths = new CTestResourceFolder;
+    paths->SetName("Signal Paths");
+    test.SetPaths(paths);
+    auto* path = new CSignalPath;
+    path->SetName("Path 1");
+    paths->AddSubNode(path);
+    test.SetSequence(new CSequence(false));
+    test.Insert(new CCompositeTrace("Scan", 0x0000FF, TRACETYPE_MEASURED, 0.0, 0.0));
+    test.Insert(new CCompositeTrace("Ambient", 0x008000, TRACETYPE_MAX, 0.0, 0.0));
+    auto* sweep = new CCompositeSweepProcess;
+    sweep->SetOutputTraceName("Scan");
+    sweep->SetTraceColor(0x0000FF);
+    test.SetInteractiveCompositeSweep(sweep);
+    sweep->GetDefaultBand().SetStartFreq(30e6);
+    sweep->GetDefaultBand().SetStopFreq(300e6);
+
+    CSweepDlg2 dialog(&test, *sweep, nullptr, "", 0);
+    dialog.Create();
+    dialog.resize(480, 470);
+    dialog.show();
+    dialog.GetRangePage().ShowMeasUnCal(true);
+    if (!save(dialog, argv[1]))
+        return 1;
+    dialog.SetActivePage(1);
+    dialog.GetSettingsPage().ShowMeasUnCal(true);
+    if (!save(dialog, argv[2]))
+        return 1;
+    return 0;
+}
