@@ -4,8 +4,42 @@
 #include "widgery/ui/DataExchange.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+
+namespace
+{
+// Enables a button while an edit holds text; a child of the edit.
+class EnableWhileFilled : public QObject
+{
+public:
+    static constexpr const char* NAME = "enableWhileFilled";
+
+    EnableWhileFilled(QLineEdit* edit, QPushButton* button)
+        : QObject(edit), m_edit(edit), m_button(button)
+    {
+        setObjectName(NAME);
+        connect(edit, &QLineEdit::textChanged, this, [this] { Evaluate(); });
+        edit->installEventFilter(this);
+        Evaluate();
+    }
+
+    void Evaluate() { m_button->setEnabled(!m_edit->text().isEmpty()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_edit && event->type() == QEvent::FocusIn)
+            Evaluate();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit* m_edit;
+    QPushButton* m_button;
+};
+} // namespace
 
 CBaseDialog::CBaseDialog(QWidget* pParent) : CBaseDialog(0, pParent) {}
 
@@ -113,6 +147,18 @@ QPushButton* CBaseDialog::pMakeButton(int nId)
     auto* button = new QPushButton(this);
     button->setObjectName(QString::number(nId));
     return button;
+}
+
+void CBaseDialog::EnableOkWhileFilled(QLineEdit* pEdit)
+{
+    auto* ok = findChild<QPushButton*>(QString::number(IDOK));
+    if (!ok || !pEdit)
+        return;
+    if (QObject* existing =
+            pEdit->findChild<QObject*>(EnableWhileFilled::NAME, Qt::FindDirectChildrenOnly))
+        static_cast<EnableWhileFilled*>(existing)->Evaluate();
+    else
+        new EnableWhileFilled(pEdit, ok);
 }
 
 void CBaseDialog::ResizeToTemplate(int nWidthUnits, int nHeightUnits)

@@ -28,6 +28,7 @@
 #include <QDialog>
 
 class CDataExchange;
+class QLineEdit;
 class QPushButton;
 
 class CBaseDialog : public QDialog
@@ -79,6 +80,10 @@ protected:
 
     // A push button with the control id as objectName.
     QPushButton* pMakeButton(int nId);
+    // Keeps the OK button (control 1) enabled only while the edit holds at
+    // least one character: evaluated now, at every change of its text and
+    // whenever it gains the focus.
+    void EnableOkWhileFilled(QLineEdit* pEdit);
     // Sizes the dialog as its template, given in dialog units (a quarter of
     // the font's average character width, an eighth of its height).
     void ResizeToTemplate(int nWidthUnits, int nHeightUnits);

@@ -1,0 +1,261 @@
+// The file and folder dialogs driven offscreen, and the drag list box's
+// drops.
+
+#include "vistal/ui/CustomDragListBox.h"
+#include "vistal/ui/CustomFileDialog.h"
+#include "vistal/ui/DirDialog.h"
+#include "vistal/ui/SelectDlg.h"
+
+#include "lexicon/Lexicon.h"
+#include "platform/Messages.h"
+#include "testsupport/QtTestSupport.h"
+#include "testsupport/RecordingTarget.h"
+#include "testsupport/TempFolder.h"
+#include "toolwell/UserMessages.h"
+#include "widgery/ui/QtText.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The file dialogs keep their state (places, history) in a folder of the
+// suite's own, not in the user's configuration.
+class FileDialogSettings : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+const auto* const g_settings = ::testing::AddGlobalTestEnvironment(new FileDialogSettings);
+
+QString qpath(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+QAbstractButton* Button(QFileDialog& dialog, QDialogButtonBox::ButtonRole role)
+{
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == role)
+            return button;
+    return nullptr;
+}
+
+// The texts of the file dialog's accept and reject buttons as shown.
+std::pair<QString, QString> ButtonTexts(QFileDialog& dialog)
+{
+    return {Button(dialog, QDialogButtonBox::AcceptRole)->text(),
+            Button(dialog, QDialogButtonBox::RejectRole)->text()};
+}
+
+// Runs the dialog, choosing the file while it is open.
+int Choose(CFileDialog& dialog, const QString& file, std::pair<QString, QString>& texts)
+{
+    QTimer::singleShot(0, &dialog,
+                       [&]
+                       {
+                           texts = ButtonTexts(dialog);
+                           dialog.selectFile(file);
+                           Button(dialog, QDialogButtonBox::AcceptRole)->click();
+                           if (dialog.isVisible())
+                               dialog.reject();
+                       });
+    return dialog.DoModal();
+}
+} // namespace
+
+TEST(FileDialogTest, FiltersAreConvertedToQtNameFilters)
+{
+    const std::vector<std::pair<const char*, QStringList>> cases = {
+        {"Rich Text Files (*.rtf)|*.rtf|All Files (*.*)|*.*||",
+         {"Rich Text Files (*.rtf)", "All Files (*)"}},
+        {"Text (*.txt)|*.txt;*.log||", {"Text (*.txt *.log)"}},
+        {"Databases|*.rdb; *.tdb", {"Databases (*.rdb *.tdb)"}},
+        {"Anything||", {"Anything (*)"}},
+        {"", {}},
+        {"||", {}},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(CFileDialog::ConvertFilter(filter), expected) << filter;
+}
+
+TEST(FileDialogTest, SelectAndCustomDialogsShowTheirButtonTextsAndReturnThePath)
+{
+    ASSERT_TRUE(LexSetLanguage("ENU"));
+    TempFolder folder;
+    const QString existing = qpath(folder.Path() / "library.rdb");
+    std::ofstream(existing.toStdString()) << "x";
+
+    CSelectDlg select(true, "rdb", "", CFileDialog::OFN_FILEMUSTEXIST,
+                      "Resource Files (*.rdb)|*.rdb||");
+    std::pair<QString, QString> texts;
+    EXPECT_EQ(Choose(select, existing, texts), IDOK);
+    EXPECT_EQ(texts.first, "Select");
+    EXPECT_EQ(ToQString(select.GetPathName()), existing);
+
+    // A typed name without extension takes the default one.
+    CCustomFileDialog report(false, "Write", "Leave", "rtf", "", CFileDialog::OFN_HIDEREADONLY,
+                             "Rich Text Files (*.rtf)|*.rtf||");
+    EXPECT_EQ(Choose(report, qpath(folder.Path() / "report"), texts), IDOK);
+    EXPECT_EQ(texts, std::make_pair(QString("Write"), QString("Leave")));
+    EXPECT_EQ(ToQString(report.GetPathName()), qpath(folder.Path() / "report.rtf"));
+}
+
+namespace
+{
+// A folder dialog whose browser runs the script instead of waiting for the
+// user; the script's answer is the browser's.
+class ScriptedDirDialog : public CDirDialog
+{
+public:
+    std::function<bool(QFileDialog&)> m_script;
+    int m_nShown = 0;
+
+protected:
+    bool bRunBrowser(QFileDialog& browser) override
+    {
+        ++m_nShown;
+        return m_script(browser);
+    }
+};
+
+void GoUp(QFileDialog& browser)
+{
+    browser.findChild<QAbstractButton*>("toParentButton")->click();
+}
+} // namespace
+
+TEST(DirDialogTest, StaysBelowItsRootAndAnswersFalseForAMissingOne)
+{
+    TempFolder folder;
+    const auto root = folder.Path() / "data";
+    std::filesystem::create_directories(root / "tests" / "old");
+    const QString rootPath = QDir(qpath(root)).canonicalPath();
+
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path root;
+        std::function<bool(QFileDialog&)> script;
+        bool answer;
+        std::filesystem::path path;
+        int shown;
+    };
+    const std::vector<Case> cases = {
+        {"missing root", folder.Path() / "gone", [](QFileDialog&) { return true; }, false, {}, 0},
+        {"cancel", root, [](QFileDialog&) { return false; }, false, {}, 1},
+        {"up from the root stays at the root", root,
+         [&](QFileDialog& browser)
+         {
+             // Opened at the initial selection; up once reaches the root,
+             // and up again stays there.
+             EXPECT_EQ(browser.directory().absolutePath(), rootPath + "/tests");
+             GoUp(browser);
+             EXPECT_EQ(browser.directory().absolutePath(), rootPath);
+             GoUp(browser);
+             EXPECT_EQ(browser.directory().absolutePath(), rootPath);
+             browser.selectFile(qpath(root / "tests"));
+             return true;
+         },
+         true, root / "tests", 1},
+        {"a folder outside the root is no answer",
+         root,
+         [&](QFileDialog& browser)
+         {
+             browser.selectFile(qpath(folder.Path()));
+             return true;
+         },
+         false,
+         {},
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedDirDialog dialog;
+        dialog.m_strInitialDir = c.root.string();
+        dialog.m_strSelDir = (root / "tests" / "old").string();
+        dialog.m_script = c.script;
+        EXPECT_EQ(dialog.bBrowse(), c.answer);
+        EXPECT_EQ(dialog.m_nShown, c.shown);
+        if (c.answer)
+            EXPECT_EQ(ToQString(dialog.m_strPath), QDir(qpath(c.path)).canonicalPath());
+    }
+    // The root does not stay as the next file dialog's only place.
+    QFileDialog later;
+    later.setOption(QFileDialog::DontUseNativeDialog, true);
+    EXPECT_FALSE(later.sidebarUrls().contains(QUrl::fromLocalFile(rootPath)));
+}
+
+namespace
+{
+// A page that owns a drag list box and records what it is told.
+class OwnerPage : public QWidget, public CRecordingTarget
+{
+};
+} // namespace
+
+TEST(CustomDragListBoxTest, DropMovesTheItemAndTellsTheOwner)
+{
+    struct Case
+    {
+        int source;
+        int targetRow;  // the item the drop point is on; -1 below the last
+        bool lowerHalf; // in the lower half of that item
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, false, {"B", "A", "C", "D"}}, {0, -1, false, {"B", "C", "D", "A"}},
+        {3, 0, false, {"D", "A", "B", "C"}}, {1, 2, true, {"A", "C", "B", "D"}},
+        {1, 1, true, {"A", "B", "C", "D"}},  {2, 2, false, {"A", "B", "C", "D"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source * 10 + c.targetRow);
+        OwnerPage page;
+        auto* list = new CCustomDragListBox(&page);
+        list->resize(200, 200);
+        for (const char* text : {"A", "B", "C", "D"})
+            list->addItem(text);
+        page.show();
+        QPoint point(10, list->visualRect(list->model()->index(3, 0)).bottom() + 20);
+        if (c.targetRow >= 0)
+        {
+            const QRect rect = list->visualRect(list->model()->index(c.targetRow, 0));
+            point = QPoint(10, c.lowerHalf ? rect.bottom() - 1 : rect.top() + 1);
+        }
+        list->Dropped(c.source, point);
+        std::vector<std::string> order;
+        for (int row = 0; row < list->count(); ++row)
+            order.push_back(list->item(row)->text().toStdString());
+        EXPECT_EQ(order, c.order);
+        if (order != std::vector<std::string>{"A", "B", "C", "D"})
+        {
+            ASSERT_NE(list->currentItem(), nullptr);
+            EXPECT_EQ(list->currentItem()->text(), QString(QChar('A' + c.source)));
+        }
+        EXPECT_EQ(page.GetMessages(), (std::vector<UINT>{WM_SELECTED_ITEM_DROPPED}));
+    }
+}
