@@ -62,6 +62,49 @@ TEST_F(SweepDlg2Test, OverlapAndTracePointsAreKeptInRange)
     EXPECT_TRUE(ui_test::Messages().GetIds().empty());
 }
 
+TEST_F(SweepDlg2Test, AutoAllFollowsTheAutoBoxes)
+{
+    using P = CSweepPageSettings;
+    Open();
+    m_pDlg->SetActivePage(1);
+    auto box = [this](int id) { return Control<QAbstractButton>(id); };
+    ASSERT_TRUE(box(P::IDC_AUTO_ALL)->isChecked());
+    box(P::IDC_AUTO_ALL)->click();
+    const std::pair<int, int> settings[] = {{P::IDC_AUTO_RBW, P::IDC_RBW},
+                                            {P::IDC_AUTO_REF, P::IDC_REF},
+                                            {P::IDC_AUTO_SWEEP_TIME, P::IDC_SWEEP_TIME},
+                                            {P::IDC_AUTO_VBW, P::IDC_VBW},
+                                            {P::IDC_AUTO_ATTEN, P::IDC_ATTEN},
+                                            {P::IDC_AUTO_SEGMENT, P::IDC_SEGMENT}};
+    for (const auto& [autoBox, edit] : settings)
+    {
+        EXPECT_FALSE(box(autoBox)->isChecked()) << autoBox;
+        EXPECT_TRUE(Control(edit)->isEnabled()) << edit;
+    }
+    EXPECT_FALSE(box(P::IDC_AUTO_POINTS)->isChecked());
+    EXPECT_TRUE(Control(P::IDC_POINTS)->isEnabled());
+    // Checking the six one by one checks Auto All with the last.
+    for (const auto& [autoBox, edit] : settings)
+    {
+        EXPECT_FALSE(box(P::IDC_AUTO_ALL)->isChecked()) << autoBox;
+        box(autoBox)->click();
+        EXPECT_FALSE(Control(edit)->isEnabled()) << edit;
+    }
+    EXPECT_TRUE(box(P::IDC_AUTO_ALL)->isChecked());
+    // Clearing any one of the seven clears it.
+    for (int autoBox : {P::IDC_AUTO_VBW, P::IDC_AUTO_POINTS})
+    {
+        if (!box(P::IDC_AUTO_ALL)->isChecked())
+            box(P::IDC_AUTO_ALL)->click();
+        ASSERT_TRUE(box(P::IDC_AUTO_ALL)->isChecked()) << autoBox;
+        box(autoBox)->click();
+        EXPECT_FALSE(box(P::IDC_AUTO_ALL)->isChecked()) << autoBox;
+        EXPECT_EQ(Settings().m_bAutoAll, 0) << autoBox;
+    }
+    m_pDlg->bUpdateObject();
+    EXPECT_FALSE(m_pProcess->bGetUseCISPRSettings());
+}
+
 TEST_F(SweepDlg2Test, VideoAveragesFollowTheDwellChoice)
 {
     struct Case

@@ -20,6 +20,7 @@
 #include "widgery/ui/WindowRecords.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -527,6 +528,18 @@ bool CSweepDlg2::OnUpdateSweep()
     }
     m_pSession->SetInteractiveProcess(m_pSession->pGetInteractiveCompositeSweep());
     return true;
+}
+
+QLabel* CSweepDlg2::pCreateUncalWarning(QWidget* pPage)
+{
+    auto* warning = new QLabel(pPage);
+    warning->setObjectName(QString::number(IDC_UNCAL));
+    warning->setAutoFillBackground(true);
+    QPalette palette = warning->palette();
+    palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x00));
+    warning->setPalette(palette);
+    warning->hide();
+    return warning;
 }
 
 CString CSweepDlg2::sGetGraphActiveTraceName() const

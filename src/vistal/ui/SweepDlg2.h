@@ -45,6 +45,7 @@ class CEMIReceiver;
 class CSession;
 class CSweepPageRange;
 class CSweepPageSettings;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 
@@ -55,6 +56,8 @@ public:
     // Control ids of the sheet.
     static constexpr int IDC_TABS = 0x3020;
     static constexpr int IDC_HELP = 9;
+    // The uncalibrated warning on each page.
+    static constexpr int IDC_UNCAL = 1414;
     // The main window's command that opens the help contents.
     static constexpr unsigned int ID_HELP_CONTENTS = 32956;
     // The receiver's status of a measurement that may be uncalibrated.
@@ -111,6 +114,9 @@ public:
     void SetPageTitle(int nPage, const char* szTitle);
     void OnHelp();
 
+    // The uncalibrated warning of a page (control 1414), hidden, drawn on
+    // yellow.
+    static QLabel* pCreateUncalWarning(QWidget* pPage);
     // Runs a handler; a receiver failure (which the receiver layer has
     // already reported) ends it there.
     template <class Handler> void RunHandler(Handler handler);

@@ -144,12 +144,7 @@ void CSweepPageRange::MakeControls()
     dwellLayout->addWidget(control(new QCheckBox(dwell), IDC_VIDEO_AVERAGE), 2, 0, 1, 3);
     dwellLayout->setColumnStretch(1, 1);
 
-    m_pUncal = label(IDC_UNCAL);
-    m_pUncal->setAutoFillBackground(true);
-    QPalette palette = m_pUncal->palette();
-    palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x00));
-    m_pUncal->setPalette(palette);
-    m_pUncal->hide();
+    m_pUncal = CSweepDlg2::pCreateUncalWarning(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -122,12 +122,7 @@ void CSweepPageSettings::MakeControls()
     grid->addLayout(inputRow, 5, 0);
     grid->addWidget(control(new QCheckBox(group), IDC_PREAMP), 5, 1);
 
-    m_pUncal = control(new QLabel(this), IDC_UNCAL);
-    m_pUncal->setAutoFillBackground(true);
-    QPalette palette = m_pUncal->palette();
-    palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x00));
-    m_pUncal->setPalette(palette);
-    m_pUncal->hide();
+    m_pUncal = CSweepDlg2::pCreateUncalWarning(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
