@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
@@ -116,16 +117,20 @@ TEST_F(SetupDisplayTest, SummaryIsBuiltWhenShownAndNotWhileHidden)
     summary->Update();
     EXPECT_TRUE(Has(Lines(text), "Description: Radiated run"));
 
-    // Close hides and keeps the tick; the window is never deleted.
+    // Close, the close box, Escape and Enter hide it and keep the tick; the
+    // window is never deleted.
     check->setChecked(true);
     summary->Update();
     EXPECT_TRUE(check->isChecked());
-    for (auto close : {+[](CSetupSummary& s) { s.OnButtonClose(); },
-                       +[](CSetupSummary& s) { s.close(); }, +[](CSetupSummary& s) { s.reject(); }})
+    for (auto close :
+         {+[](CSetupSummary& s) { s.OnButtonClose(); }, +[](CSetupSummary& s) { s.close(); },
+          +[](CSetupSummary& s) { s.reject(); }, +[](CSetupSummary& s) { s.accept(); }})
     {
         summary->DisplayWindow();
+        const QPointer<CSetupSummary> alive(summary.get());
         close(*summary);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(alive.isNull());
         EXPECT_FALSE(summary->isVisible());
         EXPECT_FALSE(summary->bIsShowing());
         EXPECT_TRUE(summary->bGetCheckShowAlways());

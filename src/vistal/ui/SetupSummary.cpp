@@ -138,7 +138,13 @@ void CSetupSummary::OnClose()
     OnButtonClose();
 }
 
-// Escape hides the window too: the main window keeps it for the whole run.
+// Enter and Escape hide the window too: the main window keeps it for the
+// whole run, so the base's self-deletion of a modeless dialog must not run.
+void CSetupSummary::OnOK()
+{
+    OnButtonClose();
+}
+
 void CSetupSummary::OnCancel()
 {
     OnButtonClose();

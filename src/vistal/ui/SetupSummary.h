@@ -12,8 +12,9 @@
 // builds anything. Without a current test or an interactive report the text
 // stays as it was.
 //
-// Close (button 1311), the close box and Escape hide the window; the user
-// never destroys it, and the "Show Always" check box (1367) keeps its state.
+// Close (button 1311), the close box, Enter and Escape hide the window; the
+// user never destroys it (its owner does), and the "Show Always" check box
+// (1367) keeps its state.
 // The first DisplayWindow after SetFirstShown(true) applies the held
 // placement (which may keep the window hidden); later ones just show it.
 //
@@ -69,8 +70,9 @@ public:
     CEMCRichEditCtrl& GetTextCtrl() const { return *m_pText; }
 
     void OnButtonClose();
-    void OnClose() override;
+    void OnOK() override;
     void OnCancel() override;
+    void OnClose() override;
 
 protected:
     bool OnInitDialog() override;
