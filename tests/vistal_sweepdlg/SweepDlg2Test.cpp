@@ -385,3 +385,15 @@ TEST_F(SweepDlg2Test, AReceiverFailureEndsOnlyTheRunningHandler)
     Range().OnKillFocusStart();
     EXPECT_DOUBLE_EQ(Band().dGetStartFreq(), 50e6);
 }
+
+TEST_F(SweepDlg2Test, ThePlacementComesBackAtTheNextOpening)
+{
+    Open();
+    m_pDlg->show();
+    m_pDlg->setGeometry(120, 90, 520, 500);
+    const QRect placed = m_pDlg->geometry();
+    Control<QPushButton>(IDCANCEL)->click();
+    ASSERT_FALSE(m_pDlg->isVisible());
+    Open();
+    EXPECT_EQ(m_pDlg->geometry(), placed);
+}

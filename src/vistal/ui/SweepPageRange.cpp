@@ -203,8 +203,10 @@ void CSweepPageRange::Create()
         return;
     // The sheet takes its stored placement now and moves there when it is
     // initialised; it draws nothing until then.
+    const QRect before = m_sheet.geometry();
     bReadDisplayFromRegistry(&m_sheet, CSweepDlg2::PLACEMENT_SECTION, 0);
-    m_sheet.SetRect(m_sheet.geometry());
+    // Without a stored placement the sheet opens where the window system puts it.
+    m_sheet.SetRect(m_sheet.geometry() != before ? m_sheet.geometry() : QRect());
     m_sheet.setUpdatesEnabled(false);
     MakeControls();
     m_bCreated = true;
