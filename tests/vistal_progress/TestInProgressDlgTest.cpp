@@ -1,0 +1,294 @@
+// The test-in-progress dialog following real runs of the simulated
+// receiver: its buttons through pause, continue and the program's pause,
+// the close sequence's waits (timers recorded, the run-halted event taken
+// by the dialog's watcher, never by the user-interface thread), the
+// failures of Continue, a pause while the worker waits in the OK/Skip
+// question, and the placement per use.
+
+#include "RunDialogFixture.h"
+
+#include "devices/SignalPath.h"
+#include "devices/TestResourceFolder.h"
+#include "ordovan/SignalList.h"
+#include "platform/ProfileStore.h"
+#include "vistal/ui/OkSkipDlg.h"
+#include "widgery/ui/QtText.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace
+{
+using D = CTestInProgressDlg;
+
+class TestInProgress : public RunDialogFixture
+{
+protected:
+    CEvent& Halted() { return m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED); }
+
+    // A sweep of many segments started with its dialog, its buttons on.
+    void StartLongSweep()
+    {
+        AddSweepBand(400);
+        MakeDialog();
+        StartRun();
+        ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "P-A"; }));
+    }
+    // Pauses it through the dialog and waits until the pause took effect.
+    void PauseSweep()
+    {
+        m_pHeld->OnPause();
+        ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "-CA"; }));
+    }
+};
+} // namespace
+
+// The sweep's texts; all buttons off when made; 35098 turns Pause and Abort
+// on; Pause turns them off until the worker has halted, then 35067 goes to
+// the main window (Continue still off), then Continue and Abort come on;
+// Continue turns both off until the resumed worker's 35096 turns Pause and
+// Abort on; the program's pause sends no pause request, waits for nothing,
+// sends 35067 and leaves all off. Escape and the close box never close it.
+TEST_F(TestInProgress, SweepButtonsFollowPauseContinueAndTheProgramPause)
+{
+    AddSweepBand(400);
+    D* dlg = MakeDialog();
+    EXPECT_EQ(FromQString(dlg->windowTitle()), "Sweep Control");
+    EXPECT_EQ(FromQString(ui_test::pFindControl<QLabel>(dlg, D::IDC_TITLE)->text()),
+              "Sweep In Progress");
+    EXPECT_TRUE(
+        FromQString(ui_test::pFindControl<QPlainTextEdit>(dlg, D::IDC_MESSAGE)->toPlainText())
+            .Find("Press Pause to halt the execution of the Sweep.") > 0);
+    EXPECT_FALSE(ui_test::pFindControl<QPushButton>(dlg, D::IDC_HELP)->isVisible());
+    EXPECT_EQ(Buttons(), "---");
+
+    StartRun();
+    ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "P-A"; }));
+    dlg->OnPause();
+    EXPECT_EQ(Buttons(), "---");
+    ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "-CA"; }));
+    EXPECT_EQ(m_buttonsAtLocal, std::vector<std::string>{"---"});
+    EXPECT_EQ(nStatuses("Paused"), 1u);
+    EXPECT_TRUE(m_pSequence->bIsRunning());
+
+    dlg->OnContinue();
+    EXPECT_EQ(Buttons(), "---");
+    ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "P-A"; }));
+    EXPECT_EQ(nGot(WM_CONTINUE_COMPLETE), 1u);
+
+    dlg->PauseButtonsOff();
+    EXPECT_EQ(m_buttonsAtLocal.size(), 2u);
+    EXPECT_EQ(Buttons(), "---");
+    // No pause was asked: the sweep goes on.
+    Pump();
+    EXPECT_EQ(nStatuses("Paused"), 1u);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg, &escape);
+    dlg->close();
+    Pump();
+    EXPECT_TRUE(m_pHeld);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->bIsClosing());
+    EXPECT_FALSE(dlg->windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+// The close sequence's waits: a normal end closes 1000 ms + 2000 ms after
+// the main window's close request without taking the event; an abort of a
+// running sweep waits until the worker has halted, then 2000 ms; an abort
+// while paused takes nothing more (the pause took the event), 1000 + 2000
+// ms; a failed run whose end came before its dialog was made waits for the
+// event it left set. Each tells the main window first, stops the run, and
+// the dialog is gone after its last timer.
+TEST_F(TestInProgress, CloseSequenceWaitsAsTheRunStands)
+{
+    enum Way
+    {
+        ENDED_THEN_CLOSE,
+        ABORT_RUNNING,
+        ABORT_PAUSED,
+        ENDED_BEFORE_DIALOG_NOT_SUCCESS
+    };
+    struct Case
+    {
+        const char* name;
+        Way way;
+        std::vector<int> delaysBeforeHalt; // right after the request
+        std::vector<int> delays;           // in the end
+        // Whether the run's last set of the event is still there (-1: the
+        // worker sets it twice on a stop, so either).
+        int eventLeftSet;
+    };
+    for (const Case& c : {Case{"ended, closed", ENDED_THEN_CLOSE, {1000}, {1000, 2000}, true},
+                          Case{"abort running", ABORT_RUNNING, {}, {2000}, -1},
+                          Case{"abort paused", ABORT_PAUSED, {1000}, {1000, 2000}, true},
+                          Case{"failed", ENDED_BEFORE_DIALOG_NOT_SUCCESS, {2000}, {2000}, false}})
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        m_delays.clear();
+        m_nFired = 0;
+        m_buttonsAtLocal.clear();
+        const size_t closedBefore = nGot(WM_TEST_DIALOG_CLOSED);
+        switch (c.way)
+        {
+        case ENDED_THEN_CLOSE:
+            AddSweepBand(2);
+            MakeDialog();
+            StartRun();
+            ASSERT_TRUE(bPumpUntil([this] { return !m_pSequence->bIsRunning(); }));
+            m_pDlg->GetTarget().PostMessage(WM_CLOSE, 0, 0);
+            Pump();
+            break;
+        case ABORT_RUNNING:
+            StartLongSweep();
+            m_pHeld->OnAbort();
+            EXPECT_TRUE(m_pSession->bGetProcessAborting());
+            break;
+        case ABORT_PAUSED:
+            StartLongSweep();
+            PauseSweep();
+            m_pHeld->OnAbort();
+            break;
+        case ENDED_BEFORE_DIALOG_NOT_SUCCESS:
+            AddSweepBand(2);
+            StartRun();
+            ASSERT_TRUE(bPumpUntil([this] { return !m_pSequence->bIsRunning(); }));
+            MakeDialog();
+            m_pHeld->TestNotSuccess();
+            break;
+        }
+        EXPECT_EQ(nGot(WM_TEST_DIALOG_CLOSED), closedBefore + 1);
+        EXPECT_EQ(m_pDlg, nullptr);
+        ASSERT_TRUE(m_pHeld);
+        EXPECT_TRUE(m_pHeld->bIsClosing());
+        EXPECT_EQ(Buttons().substr(0, 2), "--");
+        if (c.way != ENDED_BEFORE_DIALOG_NOT_SUCCESS)
+        {
+            EXPECT_EQ(Delays(), c.delaysBeforeHalt);
+        }
+        ASSERT_TRUE(bPumpUntil([&] { return !m_delays.empty(); }));
+        EXPECT_TRUE(bPumpUntil([this] { return !m_pSequence->bIsRunning(); }));
+        FireTimers();
+        FireTimers();
+        EXPECT_EQ(Delays(), c.delays);
+        EXPECT_FALSE(m_pHeld) << "the dialog deletes itself";
+        if (c.eventLeftSet >= 0)
+        {
+            EXPECT_EQ(Halted().bIsSet(), c.eventLeftSet == 1);
+        }
+    }
+}
+
+// Continue while paused without an active path says " Signal path not
+// found!", with a path without receiver "Receiver not found!"; both leave
+// the run paused (Continue and Abort on) and start nothing.
+TEST_F(TestInProgress, ContinueWithoutPathOrReceiverStaysPaused)
+{
+    struct Case
+    {
+        bool keepPath;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{false, " Signal path not found!"}, Case{true, "Receiver not found!"}})
+    {
+        TearDown();
+        SetUp();
+        if (c.keepPath)
+        {
+            CSignalPath* path = m_pSession->pGetPath("Path 1");
+            NODEPOS pos{};
+            CTreeNode* receiver = path->pGetFirstSubNode(pos);
+            path->RemoveSubNode(receiver);
+            delete receiver;
+        }
+        else
+            m_pSession->SetPaths(new CTestResourceFolder);
+        D* dlg = MakeDialog();
+        // No run: the pause's wait ends when the event is set.
+        dlg->OnPause();
+        Halted().Set();
+        ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "-CA"; }));
+        const size_t before = ui_test::Messages().GetTexts().size();
+        dlg->OnContinue();
+        const std::vector<CString> texts = ui_test::Messages().GetTexts();
+        ASSERT_EQ(texts.size(), before + 1);
+        EXPECT_EQ(texts.back(), c.shown);
+        EXPECT_EQ(Buttons(), "-CA");
+        EXPECT_FALSE(m_pSequence->bIsRunning());
+    }
+}
+
+// Pause pressed while the worker waits in the OK/Skip question (the main
+// window handles 35039): nothing hangs; once answered the worker halts at
+// its next check point, 35067 reaches the main window and Continue and
+// Abort come on. Abort then ends the run.
+TEST_F(TestInProgress, PauseDuringTheOkSkipQuestionDoesNotHang)
+{
+    UseMeasurement();
+    m_pMeasure->SetUpdate(CMeasureProcess::UPDATE_PROMPT);
+    std::vector<CSignal*> signals = {m_pSession->Insert(new CSignal(48e6, -100.0f)),
+                                     m_pSession->Insert(new CSignal(48.5e6, -100.0f))};
+    m_pMeasure->SetSignals(signals);
+    int questions = 0;
+    m_onMessage = [&](UINT message, WPARAM, LPARAM lParam)
+    {
+        if (message != WM_OK_SKIP_PROMPT)
+            return;
+        if (questions++ == 0)
+            m_pHeld->OnPause();
+        COkSkipDlg question(reinterpret_cast<MEASURE_SKIP_UPDATE*>(lParam));
+        question.OnUpdate();
+    };
+    MakeDialog(false);
+    StartRun();
+    ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "-CA"; }));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(m_buttonsAtLocal.size(), 1u);
+    EXPECT_TRUE(m_pSequence->bIsRunning());
+    EXPECT_NEAR(signals[0]->fGetPeakAmp(), -62.0f, 1.0f);
+
+    m_pHeld->OnAbort();
+    ASSERT_TRUE(bPumpUntil([this] { return !m_pSequence->bIsRunning(); }));
+    FireTimers();
+    FireTimers();
+    EXPECT_FALSE(m_pHeld);
+}
+
+// The sweep's and the measurement's dialogs keep their placements apart,
+// in "Test in progress0" and "Test in progress1", written at the end of
+// the close sequence and read when the next one is made.
+TEST_F(TestInProgress, SweepAndMeasurementKeepSeparatePlacements)
+{
+    struct Case
+    {
+        bool sweep;
+        int left;
+        const char* section;
+        int leftAtClose = 0;
+    };
+    Case cases[] = {{true, 120, "Test in progress0"}, {false, 340, "Test in progress1"}};
+    for (Case& c : cases)
+    {
+        D* dlg = MakeDialog(c.sweep);
+        EXPECT_EQ(dlg->sGetPlacementSection(), c.section);
+        dlg->move(c.left, 60);
+        c.leftAtClose = dlg->geometry().left();
+        dlg->OnClose();
+        FireTimers();
+        FireTimers();
+        ASSERT_FALSE(m_pHeld);
+    }
+    EXPECT_NE(cases[0].leftAtClose, cases[1].leftAtClose);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CProfileStore(profile_keys::APPLICATION).GetProfileInt(c.section, "Left", -1),
+                  c.leftAtClose);
+        D* dlg = MakeDialog(c.sweep);
+        EXPECT_EQ(dlg->geometry().left(), c.leftAtClose) << c.section;
+        delete dlg;
+    }
+}
