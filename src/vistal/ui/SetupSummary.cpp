@@ -4,7 +4,7 @@
 #include "ordovan/Session.h"
 #include "processes/quillet/ReportProcess.h"
 #include "toolwell/AppAccess.h"
-#include "widgery/ui/DataExchange.h"
+#include "vistal/ui/ControlExchange.h"
 #include "widgery/ui/EMCRichEditCtrl.h"
 #include "widgery/ui/QtText.h"
 
@@ -71,11 +71,7 @@ void CSetupSummary::SetFormText()
 
 void CSetupSummary::DoDataExchange(CDataExchange* pDX)
 {
-    auto* box = static_cast<QCheckBox*>(pDX->PrepareCtrl(IDC_SHOW_ALWAYS));
-    if (pDX->m_bSaveAndValidate)
-        m_nShowAlways = box->isChecked() ? 1 : 0;
-    else
-        box->setChecked(m_nShowAlways != 0);
+    DDX_Check(pDX, IDC_SHOW_ALWAYS, m_nShowAlways);
 }
 
 void CSetupSummary::Rebuild()

@@ -9,11 +9,11 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/ColorPickerCtrl.h"
+#include "vistal/ui/ControlExchange.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowRecords.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -53,9 +53,6 @@ CTracePropsDlg::CTracePropsDlg(QWidget* pParent) : CBaseDialog(TEMPLATE, pParent
     m_pGroup = control(new QGroupBox(this), IDC_GROUP);
     m_pReplace = control(new QRadioButton(m_pGroup), IDC_REPLACE);
     m_pMaxHold = control(new QRadioButton(m_pGroup), IDC_MAX_HOLD);
-    m_pStatus = new QButtonGroup(this);
-    m_pStatus->addButton(m_pReplace, 0);
-    m_pStatus->addButton(m_pMaxHold, 1);
     auto* colourPlace = control(new QWidget(this), IDC_COLOUR);
     colourPlace->setMinimumSize(48, 22);
     QPushButton* ok = pMakeButton(IDOK);
@@ -114,17 +111,10 @@ void CTracePropsDlg::DoDataExchange(CDataExchange* pDX)
 {
     QLineEdit* edit = pDX->PrepareEditCtrl(IDC_NAME);
     if (pDX->m_bSaveAndValidate)
-    {
         m_strName = FromQString(edit->text());
-        m_nCreateStatus = m_pStatus->checkedId();
-        return;
-    }
-    edit->setText(ToQString(m_strName));
-    // No button checked for a status of neither button.
-    m_pStatus->setExclusive(false);
-    m_pReplace->setChecked(m_nCreateStatus == 0);
-    m_pMaxHold->setChecked(m_nCreateStatus == 1);
-    m_pStatus->setExclusive(true);
+    else
+        edit->setText(ToQString(m_strName));
+    DDX_Radio(pDX, {IDC_REPLACE, IDC_MAX_HOLD}, m_nCreateStatus);
 }
 
 bool CTracePropsDlg::bIsABTrace(const CString& name)

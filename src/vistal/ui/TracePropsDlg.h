@@ -28,7 +28,6 @@
 #include "widgery/ui/WindowPersistence.h"
 
 class CColorPickerCtrl;
-class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -74,6 +73,5 @@ private:
     QGroupBox* m_pGroup;
     QRadioButton* m_pReplace;
     QRadioButton* m_pMaxHold;
-    QButtonGroup* m_pStatus;
     CColorPickerCtrl* m_pColour;
 };
