@@ -129,6 +129,9 @@ public:
     // The caller keeps them alive.
     void SetShellDialogs(IShellDialogs* pDialogs) { m_pDialogs = pDialogs ? pDialogs : &m_dialogs; }
     IShellDialogs& GetShellDialogs() const { return *m_pDialogs; }
+    // The start-up steps in use (the main window switches the outlook bar's
+    // folder through them).
+    IShellSteps& GetShellSteps() const { return *m_pSteps; }
     // The menu the main window is made with (129); a menu that does not
     // exist makes start-up end.
     void SetMainMenuId(unsigned int nMenuId) { m_nMainMenuId = nMenuId; }

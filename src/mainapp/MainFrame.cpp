@@ -80,6 +80,7 @@ CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     m_pSplitter->AddPane(m_pGraphListView);
     setCentralWidget(m_pSplitter);
     resize(1024, 768);
+    AddRunCommands();
 }
 
 CMainFrame::~CMainFrame()
@@ -101,6 +102,7 @@ int CMainFrame::OnCreate(unsigned int nMenuId)
         return -1;
     for (QAction* action : m_menu->actions())
         menuBar()->addAction(action);
+    m_commands.Attach(m_menu, [this](UINT nId) { OnCommand(nId); });
     if (!bCreateToolBars() || !bCreateStatusBar())
         return -1;
 
@@ -193,6 +195,8 @@ void CMainFrame::CreateToolBarControls()
     m_comboRunSelection = new CFlatComboBox(runBar);
     runBar->CreateCombo(COMBO_STYLE, ID_RUN_SELECTION_PLACE, IDC_RUN_SELECTION, m_comboRunSelection,
                         120, 200);
+    QObject::connect(m_comboRunSelection, &QComboBox::activated, this,
+                     [this] { OnRunSelectionChanged(); });
     FillRunSelectionCombo();
 
     const CString pathText = LexLoadString(IDS_SIGNAL_PATH);
@@ -244,13 +248,6 @@ void CMainFrame::FillRunSelectionCombo()
     OnRunSelectionChanged();
 }
 
-void CMainFrame::OnRunSelectionChanged()
-{
-    m_sRunSelection = CString(m_comboRunSelection->currentText().toStdString());
-    if (CSession* session = m_pApp ? m_pApp->m_pSession : nullptr)
-        session->SetActiveRunSel(m_sRunSelection);
-}
-
 void CMainFrame::FillActivePathCombo()
 {
     if (!m_comboActivePath)
@@ -299,6 +296,19 @@ bool CMainFrame::bGetDemodCheck() const
 bool CMainFrame::bIsDemodEnabled() const
 {
     return m_btnDemod && m_btnDemod->isEnabled();
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_COMMAND:
+        return OnCommand(static_cast<unsigned int>(wParam)) ? 1 : 0;
+    case WM_IDLEUPDATECMDUI:
+        return m_commands.bUpdate(*reinterpret_cast<CCmdUI*>(lParam)) ? 1 : 0;
+    default:
+        return CMessageTarget::WindowProc(message, wParam, lParam);
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

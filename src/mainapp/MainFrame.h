@@ -37,8 +37,26 @@
 // worker uses is destroyed while it runs. The destructor asks the command
 // logger to quit through its bus name.
 //
+// Commands: the command map (CCommandMap) holds the window's commands and
+// their enabled states; tool-bar buttons and menu entries run them and show
+// the kept states, re-evaluated when the run state changes (SetRunState) and
+// before a menu or tool bar shows them. EnableIfNotRunning and EnableIfIdle
+// are the two rules most commands are greyed by.
+//
+// Run commands: Sweep, Measure, Trace to List, Trace Math, Run Test
+// Sequence, Start, Pause, Stop and the two repeat commands run the current
+// test's interactive processes or its sequence. What Start runs is the run
+// selection ("Test Sequence", "Measure" or "Sweep", compared with the string
+// table's texts of the moment). The dialogs they open come from the dialog
+// interface (IMainDialogs; CMainDialogs unless SetMainDialogs installs
+// another). A new run's run-halted event is reset before the run starts, so
+// a run that ends before its test-in-progress dialog exists keeps its end
+// signal. Nothing here waits for the worker.
+//
 // User-interface thread only.
 
+#include "mainapp/CommandMap.h"
+#include "mainapp/MainDialogs.h"
 #include "platform/MessageTarget.h"
 #include "platform/String.h"
 
@@ -67,6 +85,24 @@ class CMainFrame : public QMainWindow, public CMessageTarget
 public:
     // The new-test command.
     static constexpr unsigned int ID_FILE_NEW = 32771;
+    // The run commands.
+    static constexpr unsigned int ID_RUN_TEST_SEQUENCE = 32790;
+    static constexpr unsigned int ID_TEST_SWEEP = 32791;
+    static constexpr unsigned int ID_TEST_MEASURE = 32792;
+    static constexpr unsigned int ID_TRACE_TO_LIST = 32804;
+    static constexpr unsigned int ID_TEST_START = 32889;
+    static constexpr unsigned int ID_TEST_PAUSE = 32890;
+    static constexpr unsigned int ID_TEST_STOP = 32891;
+    static constexpr unsigned int ID_TRACE_MATH = 32935;
+    static constexpr unsigned int ID_REPEAT_SWEEP = 35083;
+    static constexpr unsigned int ID_REPEAT_MEASURE = 35085;
+    // Run states (the last run state of the test's status records).
+    static constexpr int RUN_IDLE = 0;
+    static constexpr int RUN_RUNNING = 1;
+    static constexpr int RUN_PAUSED = 2;
+    static constexpr int RUN_ERROR = 4;
+    // The outlook bar's Test folder.
+    static constexpr int OUTLOOK_TEST_FOLDER = 1;
 
     // pApp: the application whose test the window shows (null: a bare
     // window without test commands).
@@ -109,9 +145,64 @@ public:
     CGfxSplitterWnd* pGetSplitter() const { return m_pSplitter; }
     CGraphListView* pGetGraphListView() const { return m_pGraphListView; }
 
-    // Runs a command of the window (the new-test command and the recent-file
-    // entries); false when the window does not handle it.
+    // Runs a command of the window (the new-test command, the recent-file
+    // entries and the commands of the command map); false when the window
+    // does not handle it.
     bool OnCommand(unsigned int nId);
+
+    // --- Commands and run state ----------------------------------------------
+    CCommandMap& GetCommandMap() { return m_commands; }
+    // Re-evaluates every command and shows the states on the menu and the
+    // tool bars.
+    void UpdateCommandStates();
+    int nGetRunState() const { return m_nRunState; }
+    // Takes over a run state and re-evaluates the commands.
+    void SetRunState(int nState);
+    // Run state 0 or 2 enables, 1 disables, any other leaves the command.
+    void EnableIfNotRunning(CCmdUI& cmd) const;
+    // Enabled exactly in run state 0.
+    void EnableIfIdle(CCmdUI& cmd) const;
+
+    // The dialogs of the run commands; null restores CMainDialogs. The
+    // caller keeps them alive.
+    void SetMainDialogs(IMainDialogs* pDialogs) { m_pDialogs = pDialogs ? pDialogs : &m_dialogs; }
+    IMainDialogs& GetMainDialogs() const { return *m_pDialogs; }
+
+    // --- Run commands ----------------------------------------------------------
+    void OnTestSweep();
+    void OnTestMeasure();
+    void OnTraceToList();
+    void OnTraceMath();
+    void OnRunTestSequence();
+    void OnTestStart();
+    void OnTestPause();
+    void OnTestStop();
+    void OnRepeatSweep();
+    void OnRepeatMeasure();
+    // Applies the combo box's selection to the test and m_sRunSelection;
+    // ignored unless the run state is 0 or when nothing is selected.
+    void OnRunSelectionChanged();
+    // Selects the combo entry whose text is string nString exactly and
+    // applies it; an absent text changes nothing.
+    void SelectRunSelection(unsigned int nString);
+    // When the sequence's interactive process is the test's interactive
+    // sweep: its default band takes the active signal path (when there is
+    // one) and the graph's visible frequency range.
+    void ApplyGraphRangeToSweepBand();
+    // Switches the outlook bar to a folder (through the application's steps).
+    void SelectOutlookFolder(int nFolder);
+    CString sGetRunSelection() const { return m_sRunSelection; }
+
+    // 1 once the sweep (measurement) dialog was confirmed: Start then repeats
+    // the run without it; the value before the last dialog comes back when
+    // that dialog is cancelled.
+    int m_bSweepConfigured = 0;
+    int m_bPrevSweepConfigured = 0;
+    int m_bMeasureConfigured = 0;
+    int m_bPrevMeasureConfigured = 0;
+    // The current run's test-in-progress dialog; null when there is none.
+    // The dialog owns itself; the pointer is valid until it sends 35063.
+    ITestInProgressDlg* m_pTestDlg = nullptr;
 
     // --- The current test ----------------------------------------------------
     void CloseTest();
@@ -157,6 +248,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    // Commands (WM_COMMAND) and command-state queries (WM_IDLEUPDATECMDUI)
+    // of the tool bars.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The signal list view of the list pane; null while the pane is another.
@@ -173,8 +267,17 @@ private:
     // Asks the save question; false on Cancel or when the save after Yes
     // did not happen.
     bool bAskAndSave();
-    // Stores the run selection in the current test.
-    void OnRunSelectionChanged();
+    // The run commands and their update rules in the command map.
+    void AddRunCommands();
+    // Resets the run-halted event and starts the test's sequence; false
+    // (reported) when the test could not be read for the run.
+    bool bStartNewRun(CSession& session);
+    // Makes the test-in-progress dialog with the texts into m_pTestDlg and
+    // shows it unless bShow is false.
+    void CreateTestDialog(const IMainDialogs::PROGRESS_TEXTS& texts, bool bShow);
+    // Warning 3526 when the run state is not 0; true then.
+    bool bRefuseWhenNotIdle();
+    CSession* pGetSession() const;
     bool bCreateToolBars();
     bool bCreateStatusBar();
     void CreateToolBarControls();
@@ -194,4 +297,8 @@ private:
     CGraphListView* m_pGraphListView = nullptr;
     ISetupSummary* m_pSetupSummary = nullptr;
     ISetupHelpView* m_pSetupView = nullptr;
+    CCommandMap m_commands;
+    int m_nRunState = RUN_IDLE;
+    CMainDialogs m_dialogs;
+    IMainDialogs* m_pDialogs = &m_dialogs;
 };

@@ -59,7 +59,7 @@ bool CMainFrame::OnCommand(unsigned int nId)
     if (nId >= CMainAppApp::ID_FILE_MRU_FIRST &&
         nId < CMainAppApp::ID_FILE_MRU_FIRST + CMainAppApp::RECENT_FILES)
         return m_pApp->OnOpenRecentFile(nId);
-    return false;
+    return m_commands.bRun(nId);
 }
 
 void CMainFrame::SetStatusText(const CString& text)

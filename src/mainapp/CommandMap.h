@@ -1,0 +1,60 @@
+#pragma once
+// CCommandMap: the commands of a window and their states, the layer that
+// maps a command id to its handler and keeps whether the command is enabled
+// and checked. Each command may have an update handler that decides its
+// state; the handler starts from the state kept from its last evaluation, so
+// a handler that leaves the state alone keeps the last one (a command never
+// evaluated is enabled and unchecked). The window re-evaluates its commands
+// when its run state changes and before a menu or a tool bar shows them;
+// menu actions and tool-bar buttons carry their command id as their data.
+//
+// Data: one entry a command id in an ordered map (handlers and kept state).
+// No locking: user-interface thread only.
+
+#include "platform/Messages.h"
+#include "widgery/ui/WindowRecords.h"
+
+#include <functional>
+#include <map>
+
+class QMenu;
+
+class CCommandMap
+{
+public:
+    using Handler = std::function<void()>;
+    using UpdateHandler = std::function<void(CCmdUI&)>;
+
+    // Adds or replaces the command's handler and update handler (either may
+    // be empty).
+    void Add(UINT nId, Handler onCommand, UpdateHandler onUpdate = {});
+    // Runs the command's handler; false when it has none.
+    bool bRun(UINT nId) const;
+    // Re-evaluates cmd.nID through its update handler and fills cmd with the
+    // kept state; false (cmd untouched) when the command has no update
+    // handler.
+    bool bUpdate(CCmdUI& cmd);
+    // Re-evaluates every command that has an update handler.
+    void UpdateAll();
+    // The kept state (enabled for a command never evaluated).
+    bool bIsEnabled(UINT nId) const;
+    bool bIsChecked(UINT nId) const;
+    // Before the menu or one of its submenus shows, its commands are
+    // re-evaluated and their actions take the kept states; choosing one of
+    // its actions calls onChosen with the command id. The map must live as
+    // long as the menu (both belong to one window).
+    void Attach(QMenu* pMenu, const std::function<void(UINT)>& onChosen);
+    // Re-evaluates the menu's commands (submenus included) and sets their
+    // actions' states.
+    void ApplyToMenu(QMenu* pMenu);
+
+private:
+    struct ENTRY
+    {
+        Handler onCommand;
+        UpdateHandler onUpdate;
+        bool bEnabled = true;
+        bool bChecked = false;
+    };
+    std::map<UINT, ENTRY> m_entries;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// IMainDialogs: the dialogs the main window's run commands open: the sweep
+// sheet, the measurement sheet, the add-peaks dialog, the trace math dialog,
+// the test header dialog (each modal, true for OK) and the modeless
+// test-in-progress dialog. The window reaches them only through this
+// interface (CMainDialogs unless a test installs another one with
+// CMainFrame::SetMainDialogs), so that the window is tested with recording
+// dialogs and each dialog is plugged in where CMainDialogs makes it.
+//
+// ITestInProgressDlg is the window's side of a test-in-progress dialog: the
+// message target the window forwards a running test's requests to (and posts
+// WM_CLOSE to when the run ends), and showing or hiding it. The dialog owns
+// itself: it goes when it is closed, and tells the window first with 35063,
+// so the window's pointer is valid until that message.
+//
+// User-interface thread only.
+
+#include "platform/String.h"
+
+class CCompositeSweepProcess;
+class CMainFrame;
+class CMessageTarget;
+class CProcess;
+class CSession;
+class CTraceMathProcess;
+class CTraceToRosteless;
+
+class ITestInProgressDlg
+{
+public:
+    virtual ~ITestInProgressDlg() = default;
+    virtual CMessageTarget& GetTarget() = 0;
+    // Shown (true) or hidden (false).
+    virtual void ShowWindow(bool bShow) = 0;
+};
+
+class IMainDialogs
+{
+public:
+    // The texts of a test-in-progress dialog: string numbers of caption,
+    // title and message, and the placement number.
+    struct PROGRESS_TEXTS
+    {
+        unsigned int nCaption = 0;
+        unsigned int nTitle = 0;
+        unsigned int nMessage = 0;
+        int nPlacement = 0;
+        bool operator==(const PROGRESS_TEXTS&) const = default;
+    };
+
+    virtual ~IMainDialogs() = default;
+    // The sweep sheet over process (the test's interactive sweep), first
+    // page 0, empty caption. On OK it has written the bands and settings
+    // into the process and made it the sequence's interactive process.
+    virtual bool bSweepSheet(CMainFrame& frame, CSession& test,
+                             CCompositeSweepProcess& process) = 0;
+    // The measurement sheet with the caption text, first page 0. Its OK
+    // starts the measurement run itself.
+    virtual bool bMeasureSheet(CMainFrame& frame, CSession& test, const CString& caption) = 0;
+    // The add-peaks dialog over process, empty caption; it edits the
+    // process and runs it. May throw.
+    virtual bool bTraceToList(CMainFrame& frame, CSession& test, CTraceToRosteless& process) = 0;
+    // The trace math dialog over a process that lives only while the dialog
+    // is shown; the dialog runs what it needs itself.
+    virtual bool bTraceMath(CMainFrame& frame, CSession& test, CTraceMathProcess& process) = 0;
+    // The test header dialog.
+    virtual bool bTestHeader(CMainFrame& frame, CSession& test) = 0;
+    // A new modeless test-in-progress dialog with the texts, made modeless
+    // from template 185 without a parent and not yet shown; null when it
+    // could not be made.
+    virtual ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) = 0;
+};

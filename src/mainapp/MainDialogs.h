@@ -1,0 +1,19 @@
+#pragma once
+// CMainDialogs: the dialogs of the main window's run commands as the program
+// shows them (see IMainDialogs). A dialog whose class is not plugged in here
+// yet answers Cancel (false), and no test-in-progress dialog is made (null).
+//
+// User-interface thread only.
+
+#include "mainapp/IMainDialogs.h"
+
+class CMainDialogs : public IMainDialogs
+{
+public:
+    bool bSweepSheet(CMainFrame& frame, CSession& test, CCompositeSweepProcess& process) override;
+    bool bMeasureSheet(CMainFrame& frame, CSession& test, const CString& caption) override;
+    bool bTraceToList(CMainFrame& frame, CSession& test, CTraceToRosteless& process) override;
+    bool bTraceMath(CMainFrame& frame, CSession& test, CTraceMathProcess& process) override;
+    bool bTestHeader(CMainFrame& frame, CSession& test) override;
+    ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) override;
+};
