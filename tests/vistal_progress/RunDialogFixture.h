@@ -132,7 +132,7 @@ protected:
             [this](int ms, std::function<void()> then) {
                 m_delays.push_back({ms, std::move(then)});
             });
-        EXPECT_TRUE(m_pDlg->Create());
+        EXPECT_TRUE(m_pDlg->Create(CTestInProgressDlg::TEMPLATE));
         m_pDlg->show();
         m_pHeld = m_pDlg;
         return m_pDlg;

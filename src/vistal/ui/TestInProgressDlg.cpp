@@ -30,8 +30,8 @@ constexpr unsigned int IDS_TEST_IN_PROGRESS = 3548;
 constexpr unsigned int IDS_NO_PATH = 11009;     // " Signal path not found!"
 constexpr unsigned int IDS_NO_RECEIVER = 11010; // "Receiver not found!"
 // Template 185 measures 204 by 90 dialog units.
-constexpr int WIDTH = 306;
-constexpr int HEIGHT = 146;
+constexpr int WIDTH_UNITS = 204;
+constexpr int HEIGHT_UNITS = 90;
 
 QString text(unsigned int id)
 {
@@ -97,7 +97,7 @@ LRESULT CTestInProgressDlg::CRequestTarget::WindowProc(UINT message, WPARAM, LPA
 CTestInProgressDlg::CTestInProgressDlg(unsigned int nCaption, unsigned int nTitle,
                                        unsigned int nMessage, unsigned int nPlacement,
                                        QWidget* pParent)
-    : QDialog(pParent), m_nCaption(nCaption), m_nTitle(nTitle), m_nMessage(nMessage),
+    : CBaseDialog(TEMPLATE, pParent), m_nCaption(nCaption), m_nTitle(nTitle), m_nMessage(nMessage),
       m_nPlacement(nPlacement)
 {
 }
@@ -113,12 +113,13 @@ void CTestInProgressDlg::ResetRunEvent(CSession& session)
     session.GetRunEvent(CSession::RUN_EVENT_HALTED).Reset();
 }
 
-bool CTestInProgressDlg::Create()
+bool CTestInProgressDlg::OnInitDialog()
 {
+    CBaseDialog::OnInitDialog();
     // No close box: only the close sequence ends the dialog.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(text(m_nCaption));
-    resize(WIDTH, HEIGHT);
+    ResizeToTemplate(WIDTH_UNITS, HEIGHT_UNITS);
 
     m_pTitle = new QLabel(text(m_nTitle), this);
     m_pTitle->setObjectName(QString::number(IDC_TITLE));
@@ -319,13 +320,8 @@ void CTestInProgressDlg::FinishClose()
     bWriteDisplayToRegistry(this, sGetPlacementSection());
     m_bSuccess = true;
     m_bAborting = false;
-    if (m_bModeless)
-    {
-        hide();
-        deleteLater();
-    }
-    else
-        done(QDialog::Rejected);
+    // The base's handling: a modeless dialog destroys itself.
+    CBaseDialog::OnCancel();
 }
 
 void CTestInProgressDlg::After(int milliseconds, std::function<void()> then)

@@ -36,10 +36,9 @@
 
 #include "platform/MessageTarget.h"
 #include "platform/String.h"
+#include "vistal/ui/BaseDialog.h"
 #include "vistal/ui/RunHaltedWatcher.h"
 #include "widgery/ui/WindowPersistence.h"
-
-#include <QDialog>
 
 #include <functional>
 
@@ -48,7 +47,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class CTestInProgressDlg : public QDialog, public virtual CWindowPersistence
+class CTestInProgressDlg : public CBaseDialog, public virtual CWindowPersistence
 {
 public:
     static constexpr unsigned int TEMPLATE = 185;
@@ -90,13 +89,10 @@ public:
     // The target of the main window's requests (see above).
     CMessageTarget& GetTarget() { return m_target; }
 
-    // A modeless dialog deletes itself after its close sequence; set before
-    // Create.
-    void SetModelessFlag(bool bModeless) { m_bModeless = bModeless; }
-    bool bIsModeless() const { return m_bModeless; }
-    // Makes the controls with their texts, all three buttons disabled, then
-    // reads the placement. The window is not shown.
-    bool Create();
+    // Made modeless (SetModelessFlag) it deletes itself after its close
+    // sequence. Create (template 185, no parent) makes the controls with
+    // their texts, all three buttons disabled, and reads the placement; the
+    // window is not shown.
     // Replaces the timers of the close sequence (tests); null: Qt timers.
     void SetDelayRunner(DelayRunner runner);
 
@@ -114,7 +110,10 @@ public:
     void OnPause();
     void OnContinue();
     void OnAbort();
-    void OnClose();
+    // The close sequence.
+    void OnClose() override;
+    // Escape does nothing.
+    void OnCancel() override {}
 
     // "Test in progress" with the placement number appended.
     CString sGetPlacementSection() const;
@@ -123,10 +122,8 @@ public:
     bool bGetSuccess() const { return m_bSuccess; }
     bool bGetAborting() const { return m_bAborting; }
 
-    // Escape does nothing.
-    void reject() override {}
-
 protected:
+    bool OnInitDialog() override;
     // The close box is not offered and a close from outside is refused: only
     // the close sequence ends the dialog.
     void closeEvent(QCloseEvent* pEvent) override;
@@ -160,7 +157,6 @@ private:
     bool m_bSuccess = true;
     bool m_bAborting = false;
     bool m_bProgramPause = false;
-    bool m_bModeless = false;
     bool m_bClosing = false;
     bool m_bFinished = false;
 

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     using D = CTestInProgressDlg;
     auto* progress =
         new D(D::IDS_SWEEP_CAPTION, D::IDS_SWEEP_TITLE, D::IDS_SWEEP_MESSAGE, D::PLACEMENT_SWEEP);
-    progress->Create();
+    progress->Create(D::TEMPLATE);
     progress->InitButtons();
     ok = Save(*progress, folder, "test_in_progress") && ok;
     delete progress;
