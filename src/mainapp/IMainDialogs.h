@@ -17,7 +17,13 @@
 
 #include "platform/String.h"
 
+#include <vector>
+
 class CCompositeSweepProcess;
+class CFreqRange;
+class CSignal;
+class ISignalMeasurementPromptDlg;
+struct MEASURE_SKIP_UPDATE;
 class CMainFrame;
 class CMessageTarget;
 class CProcess;
@@ -69,4 +75,20 @@ public:
     // from template 185 without a parent and not yet shown; null when it
     // could not be made.
     virtual ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) = 0;
+
+    // The dialogs of a measurement's questions about its signals. Until they
+    // are plugged in there are none: no prompt is made and the questions are
+    // left as asked.
+    // A new modeless per-signal prompt without a parent, not yet shown; the
+    // caller owns it. Null when it could not be made.
+    virtual ISignalMeasurementPromptDlg* pCreateSignalMeasurementPrompt() { return nullptr; }
+    // The OK/Skip question about one measured signal, modal over the window;
+    // the answer goes into the record.
+    virtual void RunOkSkip(CMainFrame& /*frame*/, MEASURE_SKIP_UPDATE& /*question*/) {}
+    // The notice of the signals left out of a measurement's range, modal
+    // over the window.
+    virtual void RunUnmeasuredSignals(CMainFrame& /*frame*/, std::vector<CSignal*>& /*signals*/,
+                                      const CFreqRange* /*range*/)
+    {
+    }
 };
