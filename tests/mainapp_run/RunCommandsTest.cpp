@@ -2,10 +2,12 @@
 // receiver, with dialogs that record what they are asked and answer as the
 // test sets: the command states by run state, the refusals while a test
 // runs, the configured sweep and measurement, Start by run selection, the
-// test header, a failing add-peaks dialog and the test-in-progress dialog.
+// test header, a failing add-peaks dialog and the test-in-progress dialog;
+// and the command map over a menu of its own.
 
 #include "devices/AssetServerConnection.h"
 #include "lexicon/Lexicon.h"
+#include "mainapp/CommandMap.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
@@ -27,6 +29,7 @@
 #include "widgery/ui/ToolBarEx.h"
 
 #include <QAction>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -122,6 +125,23 @@ public:
     std::function<void(CSession&)> m_onMeasureOk;
     std::function<void()> m_atProgress;
 };
+
+// The actions of the menu and its submenus that carry the command.
+std::vector<QAction*> ActionsOf(const QMenu* pMenu, unsigned int nCommand)
+{
+    std::vector<QAction*> found;
+    for (QAction* action : pMenu->actions())
+    {
+        if (const QMenu* sub = action->menu())
+        {
+            const std::vector<QAction*> inSub = ActionsOf(sub, nCommand);
+            found.insert(found.end(), inSub.begin(), inSub.end());
+        }
+        else if (action->data().toUInt() == nCommand)
+            found.push_back(action);
+    }
+    return found;
+}
 
 constexpr unsigned int RUN_COMMANDS[] = {
     CMainFrame::ID_TEST_SWEEP,        CMainFrame::ID_TEST_MEASURE,  CMainFrame::ID_TRACE_MATH,
@@ -224,10 +244,14 @@ TEST_F(RunCommandsTest, CommandStatesFollowTheRunStateAndStateFourLeavesAllButTh
                 EXPECT_EQ(Frame().GetCommandMap().bIsEnabled(RUN_COMMANDS[i]), expected)
                     << "state " << state << " command " << RUN_COMMANDS[i];
             }
-            // The run bar's buttons show the kept states.
+            // The run bar's buttons and the menu entries show the kept states.
+            std::vector<QAction*> sweeps = ActionsOf(Frame().pGetMenu(), CMainFrame::ID_TEST_SWEEP);
             for (QAction* action : Frame().pGetToolBar(183)->actions())
                 if (action->data().toUInt() == CMainFrame::ID_TEST_SWEEP)
-                    EXPECT_EQ(action->isEnabled(), state == CMainFrame::RUN_IDLE);
+                    sweeps.push_back(action);
+            ASSERT_EQ(sweeps.size(), 2u);
+            for (const QAction* action : sweeps)
+                EXPECT_EQ(action->isEnabled(), state == CMainFrame::RUN_IDLE);
         }
     }
 }
@@ -487,3 +511,43 @@ TEST_F(RunCommandsTest, MeasurementThatPromptsBeforeEachSignalHidesItsProgressDi
     }
 }
 } // namespace
+
+// A command map over a menu of its own: each showing of the menu evaluates
+// the rule again; a rule that leaves the state keeps the last one, and
+// choosing an entry runs its command.
+TEST(CommandMap, MenuShowingEvaluatesAgainAndAStateLeftAloneStaysAsItWas)
+{
+    QMenu menu;
+    QMenu* sub = menu.addMenu("Run");
+    QAction* action = sub->addAction("Go");
+    action->setData(7u);
+    std::optional<bool> decided;
+    int runs = 0;
+    CCommandMap map;
+    map.Add(
+        7, [&] { ++runs; },
+        [&](CCmdUI& cmd)
+        {
+            if (decided)
+                cmd.bEnabled = *decided;
+        });
+    std::vector<UINT> chosen;
+    map.Attach(&menu, [&](UINT nId) { chosen.push_back(nId); });
+    const struct
+    {
+        std::optional<bool> decided;
+        bool enabled;
+    } steps[] = {{std::nullopt, true}, {false, false}, {std::nullopt, false}, {true, true}};
+    for (const auto& step : steps)
+    {
+        decided = step.decided;
+        Q_EMIT sub->aboutToShow();
+        EXPECT_EQ(action->isEnabled(), step.enabled);
+        EXPECT_EQ(map.bIsEnabled(7), step.enabled);
+    }
+    action->trigger();
+    EXPECT_EQ(chosen, std::vector<UINT>{7});
+    EXPECT_TRUE(map.bRun(7));
+    EXPECT_FALSE(map.bRun(8));
+    EXPECT_EQ(runs, 1);
+}
