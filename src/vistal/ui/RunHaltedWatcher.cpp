@@ -11,14 +11,15 @@ constexpr UINT WM_RUN_HALTED = 1;
 constexpr std::chrono::milliseconds POLL{20};
 } // namespace
 
-LRESULT CRunHaltedWatcher::CHaltedTarget::WindowProc(UINT message, WPARAM, LPARAM)
+CRunHaltedWatcher::CRunHaltedWatcher()
+    : m_pTarget(std::make_unique<CCallbackTarget>(
+          [this](UINT message, WPARAM, LPARAM)
+          {
+              if (message == WM_RUN_HALTED)
+                  OnHalted();
+          }))
 {
-    if (message == WM_RUN_HALTED)
-        m_owner.OnHalted();
-    return 0;
 }
-
-CRunHaltedWatcher::CRunHaltedWatcher() : m_pTarget(std::make_unique<CHaltedTarget>(*this)) {}
 
 CRunHaltedWatcher::~CRunHaltedWatcher()
 {

@@ -19,7 +19,7 @@
 // only, except the waiting thread's own loop.
 
 #include "platform/Event.h"
-#include "platform/MessageTarget.h"
+#include "vistal/ui/CallbackTarget.h"
 
 #include <atomic>
 #include <functional>
@@ -44,24 +44,12 @@ public:
     void Cancel();
 
 private:
-    // The owner thread's end of the posted news.
-    class CHaltedTarget : public CMessageTarget
-    {
-    public:
-        explicit CHaltedTarget(CRunHaltedWatcher& owner) : m_owner(owner) {}
-
-    protected:
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-    private:
-        CRunHaltedWatcher& m_owner;
-    };
-
     // Ends the waiting thread (asking it to stop first when stop).
     void JoinThread(bool stop);
     void OnHalted();
 
-    std::unique_ptr<CHaltedTarget> m_pTarget;
+    // The owner thread's end of the posted news.
+    std::unique_ptr<CCallbackTarget> m_pTarget;
     std::function<void()> m_onHalted;
     std::thread m_thread;
     std::shared_ptr<std::atomic<bool>> m_pStop;

@@ -63,35 +63,34 @@ QPushButton* button(int id, unsigned int textId, QWidget* parent)
 }
 } // namespace
 
-LRESULT CTestInProgressDlg::CRequestTarget::WindowProc(UINT message, WPARAM, LPARAM)
+void CTestInProgressDlg::OnRequest(UINT message)
 {
     switch (message)
     {
     case WM_CONTINUE_COMPLETE:
-        m_dialog.ContinueComplete();
+        ContinueComplete();
         break;
     case WM_PAUSE_COMPLETE:
-        m_dialog.PauseComplete();
+        PauseComplete();
         break;
     case WM_INIT_TEST_BUTTONS:
-        m_dialog.InitButtons();
+        InitButtons();
         break;
     case WM_TEST_DIALOG_PAUSE_BUTTONS_OFF:
-        m_dialog.PauseButtonsOff();
+        PauseButtonsOff();
         break;
     case WM_TEST_DIALOG_CONTINUE:
-        m_dialog.Continue();
+        Continue();
         break;
     case WM_TEST_DIALOG_ABORT:
-        m_dialog.Abort();
+        Abort();
         break;
     case WM_CLOSE:
-        m_dialog.OnClose();
+        OnClose();
         break;
     default:
         break;
     }
-    return 0;
 }
 
 CTestInProgressDlg::CTestInProgressDlg(unsigned int nCaption, unsigned int nTitle,

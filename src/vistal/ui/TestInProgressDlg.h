@@ -34,9 +34,9 @@
 // target (GetTarget): 35096 to 35100 and 35102 under their own numbers, and
 // WM_CLOSE for its close request; the target goes with the dialog.
 
-#include "platform/MessageTarget.h"
 #include "platform/String.h"
 #include "vistal/ui/BaseDialog.h"
+#include "vistal/ui/CallbackTarget.h"
 #include "vistal/ui/RunHaltedWatcher.h"
 #include "widgery/ui/WindowPersistence.h"
 
@@ -129,19 +129,7 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
-    // Hands the main window's requests to the entry points.
-    class CRequestTarget : public CMessageTarget
-    {
-    public:
-        explicit CRequestTarget(CTestInProgressDlg& dialog) : m_dialog(dialog) {}
-
-    protected:
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-    private:
-        CTestInProgressDlg& m_dialog;
-    };
-
+    void OnRequest(UINT message);
     // Step 4 on of the Pause handler, once the run has halted.
     void PauseTakenEffect();
     // The close sequence after its wait: 2000 ms, then FinishClose.
@@ -169,5 +157,6 @@ private:
 
     DelayRunner m_delay;
     CRunHaltedWatcher m_watcher;
-    CRequestTarget m_target{*this};
+    // Hands the main window's requests to the entry points.
+    CCallbackTarget m_target{[this](UINT message, WPARAM, LPARAM) { OnRequest(message); }};
 };
