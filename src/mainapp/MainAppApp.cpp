@@ -7,6 +7,7 @@
 #include "mainapp/CleanupProgram.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/SetupSummaryWindow.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "ordovan/TreeNodePair.h"
@@ -73,6 +74,8 @@ bool CMainAppApp::InitInstance()
     m_pSession->SetDirty(false, true);
 
     m_pMainFrame = std::make_unique<CMainFrame>([this] { bStopRun(); }, this);
+    m_pSetupSummary = std::make_unique<CSetupSummaryWindow>();
+    m_pMainFrame->SetSetupSummary(m_pSetupSummary.get());
     if (m_pMainFrame->OnCreate(m_nMainMenuId) != 0)
     {
         m_pMainFrame.reset();
@@ -137,6 +140,7 @@ int CMainAppApp::ExitInstance(int exitCode)
 {
     const bool stopped = bStopRun();
     m_pMainFrame.reset();
+    m_pSetupSummary.reset();
     if (stopped)
         DeleteOwnedObjects();
     delete m_pAssetServerConnection;

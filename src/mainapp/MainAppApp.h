@@ -12,7 +12,7 @@
 // Ownership: the raw pointers below are owned and deleted at exit (tree pair
 // first, as it holds the test and the library as its sides); the copy buffer
 // holds pointers it never deletes. The main window is owned too and goes
-// before anything else at exit.
+// before anything else at exit, followed by the setup summary it shows.
 //
 // Shut-down stops a running test first: the worker is asked to stop and
 // waited for, at most STOP_WAIT, while the user-interface thread goes on
@@ -52,6 +52,7 @@ class CDB;
 class CMainFrame;
 class CMeasurementResources;
 class CSession;
+class CSetupSummaryWindow;
 class CSignal;
 class CTreeNodePair;
 class QPrinter;
@@ -195,6 +196,8 @@ private:
     IShellDialogs* m_pDialogs = &m_dialogs;
     unsigned int m_nMainMenuId = 129;
     std::deque<CString> m_recentFiles;
+    // The setup summary the main window shows; it outlives the window.
+    std::unique_ptr<CSetupSummaryWindow> m_pSetupSummary;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QPrinter> m_pPrinter;
     bool m_bAccessInstalled = false;

@@ -2,9 +2,10 @@
 // IShellDialogs: the three questions that opening and making a test put to
 // the user through dialogs of their own: which mismatching test settings are
 // taken from the library (a check list), which test setup a new test starts
-// from, and the save of the current test. CShellDialogs answers with a plain
-// check list for the first, no setup for the second and a save that did not
-// happen for the third, until the select-setup and save steps are wired in.
+// from, and the save of the current test. CShellDialogs answers the first
+// with the string-selection dialog (template 179), and with no setup for the
+// second and a save that did not happen for the third, until the
+// select-setup and save steps are wired in.
 // Tests install a scripted implementation (CMainAppApp::SetShellDialogs).
 //
 // User-interface thread only.
