@@ -1,9 +1,13 @@
 #include "mainapp/MainDialogs.h"
 
 #include "mainapp/MainFrame.h"
+#include "mainapp/SignalMeasurementPromptWindow.h"
+#include "mainapp/TestInProgressWindow.h"
 #include "persist/Exception.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/OkSkipDlg.h"
 #include "vistal/ui/SweepDlg2.h"
+#include "vistal/ui/UnMeasuredSignalsDlg.h"
 
 bool CMainDialogs::bSweepSheet(CMainFrame& frame, CSession& test, CCompositeSweepProcess& process)
 {
@@ -44,7 +48,25 @@ bool CMainDialogs::bTestHeader(CMainFrame&, CSession&)
     return false;
 }
 
-ITestInProgressDlg* CMainDialogs::pCreateTestInProgress(const PROGRESS_TEXTS&)
+ITestInProgressDlg* CMainDialogs::pCreateTestInProgress(const PROGRESS_TEXTS& texts)
 {
-    return nullptr;
+    return CTestInProgressWindow::pCreate(texts);
+}
+
+ISignalMeasurementPromptDlg* CMainDialogs::pCreateSignalMeasurementPrompt()
+{
+    return new CSignalMeasurementPromptWindow;
+}
+
+void CMainDialogs::RunOkSkip(CMainFrame& frame, MEASURE_SKIP_UPDATE& question)
+{
+    COkSkipDlg dialog(&question, &frame);
+    dialog.DoModal();
+}
+
+void CMainDialogs::RunUnmeasuredSignals(CMainFrame& frame, std::vector<CSignal*>& signals,
+                                        const CFreqRange* range)
+{
+    UnMeasuredSignalsDlg dialog(&signals, &frame, range);
+    dialog.DoModal();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // CMainDialogs: the dialogs of the main window's run commands as the program
 // shows them (see IMainDialogs). A dialog whose class is not plugged in here
-// yet answers Cancel (false), and no test-in-progress dialog is made (null).
+// yet answers Cancel (false). The test-in-progress dialog, the signal
+// measurement prompt, the OK/Skip question and the left-out signals notice
+// are the user-interface library's.
 //
 // User-interface thread only.
 
@@ -16,4 +18,8 @@ public:
     bool bTraceMath(CMainFrame& frame, CSession& test, CTraceMathProcess& process) override;
     bool bTestHeader(CMainFrame& frame, CSession& test) override;
     ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) override;
+    ISignalMeasurementPromptDlg* pCreateSignalMeasurementPrompt() override;
+    void RunOkSkip(CMainFrame& frame, MEASURE_SKIP_UPDATE& question) override;
+    void RunUnmeasuredSignals(CMainFrame& frame, std::vector<CSignal*>& signals,
+                              const CFreqRange* range) override;
 };
