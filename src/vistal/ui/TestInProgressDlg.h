@@ -9,8 +9,9 @@
 // Data: the three buttons, the string numbers of the caption, title and
 // message, the placement number (0 sweep, 1 measurement; the placement
 // section is "Test in progress" with that digit appended), the success flag
-// (true), the aborting flag and the program-pause flag (false), whether it
-// is modeless and whether its close sequence is running.
+// (true), the aborting flag and the program-pause flag (false), and whether
+// its close sequence is running (and has ended). Modeless or not is the
+// dialog base's.
 //
 // The user-interface thread never blocks on the worker: the waits for the
 // test's run-halted event are handed to a CRunHaltedWatcher, whose news
