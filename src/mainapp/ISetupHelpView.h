@@ -7,7 +7,10 @@
 //
 // User-interface thread only.
 
+#include "platform/String.h"
+
 class CMeasurementResources;
+class QWidget;
 class CSession;
 class CTreeNodePair;
 
@@ -20,4 +23,17 @@ public:
     // Shows the help page of a title string and a text string, in this order
     // (WM_SET_HELP_VIEW); nothing until the view has such a page.
     virtual void SetHelpView(unsigned int /*nTitleId*/, unsigned int /*nTextId*/) {}
+    // Shows the page of a key (349 test setup, 383 show setup, 904 header).
+    virtual void SetMainView(unsigned int /*nKey*/) {}
+    // False when the page shown cannot store its edits (the window then
+    // stays where it is).
+    virtual bool bUpdateObject() { return true; }
+    // Selects the setup tree's folder of that name.
+    virtual void SelectNode(const CString& /*section*/, bool /*bCollapseOthers*/, bool /*bExpand*/,
+                            bool /*bExpandSubNodes*/, unsigned int /*nType*/, int /*nNumber*/)
+    {
+    }
+    // The view's window, which the main window puts in its setup pane; null
+    // for none.
+    virtual QWidget* pGetWindow() { return nullptr; }
 };

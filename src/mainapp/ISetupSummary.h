@@ -8,6 +8,10 @@
 //
 // User-interface thread only.
 
+#include "vistal/ui/WindowPlacement.h"
+
+class QWidget;
+
 class ISetupSummary
 {
 public:
@@ -18,4 +22,14 @@ public:
     virtual void Hide() = 0;
     // Shows the current test's setup afresh (WM_SETUP_SUMMARY_UPDATE).
     virtual void Update() {}
+    // Shows the window (the first time at its held placement).
+    virtual void DisplayWindow() {}
+    // Whether the summary is to be shown with every Show Setup.
+    virtual bool bGetCheckShowAlways() { return false; }
+    // The placement to apply when first shown, and whether it still is.
+    virtual void SetPosInfo(const WINDOWPLACEMENT& /*placement*/) {}
+    virtual void SetFirstShown(bool /*bFirstShown*/) {}
+    // The summary's window, whose placement the main window keeps; null for
+    // none.
+    virtual QWidget* pGetWindow() { return nullptr; }
 };
