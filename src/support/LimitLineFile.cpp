@@ -16,31 +16,6 @@ using namespace textfile_keys;
 
 namespace
 {
-const char* const SECTIONS[] = {SECTION_DESCRIPTION, SECTION_HEADER, SECTION_DATA};
-
-// The lines of a section: after the first line that holds marker (as
-// written), up to the next line that holds one of the other markers (any
-// case) or the end. False when the marker is not found.
-bool bFindSection(const std::vector<CString>& lines, const char* marker, int& first, int& end)
-{
-    const int at = textfile::nFindLine(
-        lines, 0, [marker](const CString& line) { return line.Find(marker) >= 0; });
-    if (at < 0)
-        return false;
-    first = at + 1;
-    end = textfile::nFindLine(lines, first,
-                              [marker](const CString& line)
-                              {
-                                  for (const char* other : SECTIONS)
-                                      if (other != marker && textfile::bContainsNoCase(line, other))
-                                          return true;
-                                  return false;
-                              });
-    if (end < 0)
-        end = static_cast<int>(lines.size());
-    return true;
-}
-
 // The scale of "LOG" or "LIN" (any case); nothing for another word.
 std::optional<INTERPOLATION> ScaleOfWord(const CString& word)
 {
@@ -276,7 +251,7 @@ bool ImportLimitLine(CLimitLine& line, std::istream& file, CString* error)
     {
         int first = 0;
         int end = 0;
-        if (bFindSection(lines, SECTION_DESCRIPTION, first, end))
+        if (textfile::bFindSection(lines, SECTION_DESCRIPTION, first, end))
         {
             anySection = true;
             CString notes;
@@ -284,12 +259,12 @@ bool ImportLimitLine(CLimitLine& line, std::istream& file, CString* error)
                 notes += lines[static_cast<std::size_t>(i)];
             contents.notes = notes;
         }
-        if (bFindSection(lines, SECTION_HEADER, first, end))
+        if (textfile::bFindSection(lines, SECTION_HEADER, first, end))
         {
             anySection = true;
             ReadHeader(lines, first, end, contents);
         }
-        if (bFindSection(lines, SECTION_DATA, first, end))
+        if (textfile::bFindSection(lines, SECTION_DATA, first, end))
         {
             anySection = true;
             ReadData(lines, first, end, contents);

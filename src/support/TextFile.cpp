@@ -196,6 +196,28 @@ bool bParseInt(const CString& text, int& value)
     return ParseNumber(text, value);
 }
 
+bool bFindSection(const std::vector<CString>& lines, const char* marker, int& first, int& end)
+{
+    using namespace textfile_keys;
+    static const char* const SECTIONS[] = {SECTION_DESCRIPTION, SECTION_HEADER, SECTION_DATA};
+    const int at =
+        nFindLine(lines, 0, [marker](const CString& line) { return line.Find(marker) >= 0; });
+    if (at < 0)
+        return false;
+    first = at + 1;
+    end = nFindLine(lines, first,
+                    [marker](const CString& line)
+                    {
+                        for (const char* other : SECTIONS)
+                            if (std::strcmp(other, marker) != 0 && bContainsNoCase(line, other))
+                                return true;
+                        return false;
+                    });
+    if (end < 0)
+        end = static_cast<int>(lines.size());
+    return true;
+}
+
 bool bGetDelimiterChar(const CString& word, char& separator)
 {
     static constexpr struct

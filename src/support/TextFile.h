@@ -84,6 +84,11 @@ template <class Match> int nFindLine(const std::vector<CString>& lines, int firs
 // True when text contains word, compared without regard to case (ASCII).
 bool bContainsNoCase(const CString& text, const char* word);
 
+// The lines of a section: after the first line that holds marker (as
+// written), up to the next line that holds one of the other two section
+// markers (any case) or the end. False when no line holds the marker.
+bool bFindSection(const std::vector<CString>& lines, const char* marker, int& first, int& end);
+
 // Checked number conversion: the whole text must be one finite number
 // (blanks around it allowed, '.' decimals, an optional sign and exponent);
 // the value is stored only on success. A float must lie within the float
