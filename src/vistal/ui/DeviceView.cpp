@@ -3,9 +3,7 @@
 #include "devices/Device.h"
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
-#include "persist/Exception.h"
 #include "support/AmpCorrection.h"
-#include "support/Folder.h"
 #include "support/TextFile.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/FreqBuckets.h"
@@ -14,10 +12,14 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/CorrectionFile.h"
 #include "vistal/ViewClasses.h"
+#include "vistal/ui/ControlExchange.h"
 #include "vistal/ui/CorrectionsGridCtrl.h"
 #include "vistal/ui/FileDialog.h"
+#include "vistal/ui/FormTexts.h"
 #include "vistal/ui/GridUnitConversion.h"
+#include "vistal/ui/NodeFileExchange.h"
 #include "vistal/ui/ViewFactory.h"
+#include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
 #include <QComboBox>
@@ -42,9 +44,7 @@ namespace
 const view_factory::Binding binding(VIEW_CLASS(CDeviceView),
                                     [](QWidget* parent) { return new CDeviceView(parent); });
 
-constexpr unsigned int IDS_ERROR = 4825;         // "Error:\n"
-constexpr unsigned int IDS_NAME_AND_TEXT = 4814; // "%1: %2"
-constexpr unsigned int IDS_NOT_A_DATE = 4828;    // "%1 must be a valid Date/Time."
+constexpr unsigned int IDS_NOT_A_DATE = 4828; // "%1 must be a valid Date/Time."
 constexpr unsigned int IDS_LAST_CAL = 401;
 constexpr unsigned int IDS_CAL_DUE = 402;
 constexpr unsigned int IDS_EXPORT_TITLE = 1215;
@@ -53,18 +53,6 @@ constexpr int FREQ_UNIT_LIST = 2;
 constexpr int DEVICE_AMP_LIST = 5;
 constexpr int TRANSDUCER_AMP_LIST = 6;
 constexpr const char* MAKE = "Vosbeck";
-
-// Labels of the form: control id and text number.
-struct CFormText
-{
-    int nId;
-    unsigned int nText;
-};
-constexpr CFormText FORM_TEXTS[] = {
-    {1092, 400},  {1098, 403},  {1100, 404},  {1094, IDS_LAST_CAL}, {1096, IDS_CAL_DUE},
-    {1106, 407},  {1108, 1536}, {1481, 1314}, {1110, 1534},         {1069, 1528},
-    {1115, 1532}, {1114, 1533}, {1068, 1535}, {1070, 1528},         {1072, 1529},
-    {1055, 1455}, {1119, 1456}};
 
 const QDate DAY_ZERO(1899, 12, 30);
 
@@ -96,6 +84,20 @@ QString LongYearDateFormat(const QLocale& locale)
     return format;
 }
 
+// A date picker's value: the picker edits the day; the time of day the
+// value had stays.
+void ExchangeDate(CDataExchange* pDX, int nIDC, COleDateTime& value)
+{
+    auto* picker = qobject_cast<QDateTimeEdit*>(pDX->PrepareCtrl(nIDC));
+    if (!picker)
+        return;
+    const QDateTime held = ToQDateTime(value);
+    if (pDX->m_bSaveAndValidate)
+        FromQDateTime(QDateTime(picker->date(), held.isValid() ? held.time() : QTime(0, 0)), value);
+    else
+        picker->setDateTime(held.isValid() ? held : QDateTime(DAY_ZERO, QTime(0, 0)));
+}
+
 // "*.ant" as Qt's default suffix "ant".
 CString Suffix(const char* pattern)
 {
@@ -105,11 +107,6 @@ CString Suffix(const char* pattern)
     return suffix;
 }
 
-template <class W> W* Control(W* widget, int nId)
-{
-    widget->setObjectName(QString::number(nId));
-    return widget;
-}
 } // namespace
 
 CDeviceView::CDeviceView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)
@@ -117,10 +114,10 @@ CDeviceView::CDeviceView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)
     m_lastCal = COleDateTime::GetCurrentTime();
     m_calDue = m_lastCal;
 
-    auto label = [this](int nId) { return Control(new QLabel(this), nId); };
+    auto label = [this](int nId) { return WithControlId(new QLabel(this), nId); };
     auto dateEdit = [this](int nId)
     {
-        auto* edit = Control(new QDateTimeEdit(this), nId);
+        auto* edit = WithControlId(new QDateTimeEdit(this), nId);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(LongYearDateFormat(QLocale()));
         return edit;
@@ -133,40 +130,40 @@ CDeviceView::CDeviceView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)
 
     auto* fields = new QGridLayout;
     fields->addWidget(label(1092), 0, 0);
-    fields->addWidget(Control(new QLineEdit(this), IDC_MAKE), 0, 1);
+    fields->addWidget(WithControlId(new QLineEdit(this), IDC_MAKE), 0, 1);
     fields->addWidget(label(1094), 0, 2);
     fields->addWidget(dateEdit(IDC_LAST_CAL), 0, 3);
     fields->addWidget(label(1098), 1, 0);
-    fields->addWidget(Control(new QLineEdit(this), IDC_MODEL), 1, 1);
+    fields->addWidget(WithControlId(new QLineEdit(this), IDC_MODEL), 1, 1);
     fields->addWidget(label(1096), 1, 2);
     fields->addWidget(dateEdit(IDC_CAL_DUE), 1, 3);
     fields->addWidget(label(1100), 2, 0);
-    fields->addWidget(Control(new QLineEdit(this), IDC_SERIAL), 2, 1);
+    fields->addWidget(WithControlId(new QLineEdit(this), IDC_SERIAL), 2, 1);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
 
-    auto* notes = Control(new QPlainTextEdit(this), IDC_NOTES);
+    auto* notes = WithControlId(new QPlainTextEdit(this), IDC_NOTES);
     notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 4);
 
-    m_pGrid = Control(new CCorrectionsGridCtrl(this), IDC_GRID);
-    m_pFreqUnits = Control(new QComboBox(this), IDC_FREQ_UNITS);
-    m_pAmpUnits = Control(new QComboBox(this), IDC_AMP_UNITS);
+    m_pGrid = WithControlId(new CCorrectionsGridCtrl(this), IDC_GRID);
+    m_pFreqUnits = WithControlId(new QComboBox(this), IDC_FREQ_UNITS);
+    m_pAmpUnits = WithControlId(new QComboBox(this), IDC_AMP_UNITS);
     LexFillComboBox(m_pFreqUnits, FREQ_UNIT_LIST);
     QObject::connect(m_pFreqUnits, &QComboBox::activated, this, [this] { OnFreqUnitsChange(); });
 
-    auto* interpolation = Control(new QGroupBox(this), 1110);
+    auto* interpolation = WithControlId(new QGroupBox(this), 1110);
     auto* scaleLayout = new QGridLayout(interpolation);
     scaleLayout->addWidget(label(1069), 0, 0);
-    scaleLayout->addWidget(Control(new QRadioButton(interpolation), IDC_LINEAR), 0, 1);
-    scaleLayout->addWidget(Control(new QRadioButton(interpolation), IDC_LOG), 0, 2);
-    auto* units = Control(new QGroupBox(this), 1068);
+    scaleLayout->addWidget(WithControlId(new QRadioButton(interpolation), IDC_LINEAR), 0, 1);
+    scaleLayout->addWidget(WithControlId(new QRadioButton(interpolation), IDC_LOG), 0, 2);
+    auto* units = WithControlId(new QGroupBox(this), 1068);
     auto* unitLayout = new QGridLayout(units);
     unitLayout->addWidget(label(1070), 0, 0);
     unitLayout->addWidget(m_pFreqUnits, 0, 1);
     unitLayout->addWidget(label(1072), 1, 0);
     unitLayout->addWidget(m_pAmpUnits, 1, 1);
-    auto* import = Control(new QPushButton(this), IDC_IMPORT);
-    auto* exportButton = Control(new QPushButton(this), IDC_EXPORT);
+    auto* import = WithControlId(new QPushButton(this), IDC_IMPORT);
+    auto* exportButton = WithControlId(new QPushButton(this), IDC_EXPORT);
     QObject::connect(import, &QPushButton::clicked, this, [this] { OnButtonImport(); });
     QObject::connect(exportButton, &QPushButton::clicked, this, [this] { OnButtonExport(); });
 
@@ -205,17 +202,23 @@ const CRuntimeClass* CDeviceView::GetRuntimeClass() const
 
 void CDeviceView::SetFormText()
 {
-    for (const CFormText& text : FORM_TEXTS)
-        if (auto* widget = findChild<QWidget*>(QString::number(text.nId)))
-        {
-            const QString shown = ToQString(LexLoadString(text.nText));
-            if (auto* labelWidget = qobject_cast<QLabel*>(widget))
-                labelWidget->setText(shown);
-            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-                button->setText(shown);
-            else if (auto* group = qobject_cast<QGroupBox*>(widget))
-                group->setTitle(shown);
-        }
+    SetFormTexts(*this, {{1092, 400},
+                         {1098, 403},
+                         {1100, 404},
+                         {1094, IDS_LAST_CAL},
+                         {1096, IDS_CAL_DUE},
+                         {1106, 407},
+                         {1108, 1536},
+                         {1481, 1314},
+                         {1110, 1534},
+                         {1069, 1528},
+                         {1115, 1532},
+                         {1114, 1533},
+                         {1068, 1535},
+                         {1070, 1528},
+                         {1072, 1529},
+                         {1055, 1455},
+                         {1119, 1456}});
 }
 
 CDevice* CDeviceView::pGetDevice() const
@@ -264,52 +267,18 @@ void CDeviceView::DisplayObject(CTreeNode* pNode)
 
 bool CDeviceView::Exchange(bool bSaveAndValidate)
 {
-    auto* name = findChild<QLabel*>(QString::number(IDC_NAME));
-    auto* notes = findChild<QPlainTextEdit*>(QString::number(IDC_NOTES));
-    auto* linear = findChild<QRadioButton*>(QString::number(IDC_LINEAR));
-    auto* log = findChild<QRadioButton*>(QString::number(IDC_LOG));
-    const struct
-    {
-        int nId;
-        CString* pValue;
-    } edits[] = {{IDC_MAKE, &m_sMake}, {IDC_MODEL, &m_sModel}, {IDC_SERIAL, &m_sSerialNumber}};
-    const struct
-    {
-        int nId;
-        COleDateTime* pValue;
-    } dates[] = {{IDC_LAST_CAL, &m_lastCal}, {IDC_CAL_DUE, &m_calDue}};
-    if (bSaveAndValidate)
-    {
-        for (const auto& edit : edits)
-            *edit.pValue = FromQString(findChild<QLineEdit*>(QString::number(edit.nId))->text());
-        // The pickers edit the day; the time of day the value had stays.
-        for (const auto& date : dates)
-        {
-            const QDate day = findChild<QDateTimeEdit*>(QString::number(date.nId))->date();
-            const QDateTime held = ToQDateTime(*date.pValue);
-            FromQDateTime(QDateTime(day, held.isValid() ? held.time() : QTime(0, 0)), *date.pValue);
-        }
-        m_sNotes = FromQString(notes->toPlainText());
-        m_nFreqScale = linear->isChecked() ? 0 : log->isChecked() ? 1 : -1;
-        return true;
-    }
-    name->setText(ToQString(m_sName));
-    for (const auto& edit : edits)
-        findChild<QLineEdit*>(QString::number(edit.nId))->setText(ToQString(*edit.pValue));
-    for (const auto& date : dates)
-    {
-        const QDateTime when = ToQDateTime(*date.pValue);
-        findChild<QDateTimeEdit*>(QString::number(date.nId))
-            ->setDateTime(when.isValid() ? when : QDateTime(DAY_ZERO, QTime(0, 0)));
-    }
-    notes->setPlainText(ToQString(m_sNotes));
-    for (QRadioButton* button : {linear, log})
-    {
-        button->setAutoExclusive(false);
-        button->setChecked((button == linear ? 0 : 1) == m_nFreqScale);
-        button->setAutoExclusive(true);
-    }
-    return true;
+    return UpdateData(this, bSaveAndValidate,
+                      [this](CDataExchange* pDX)
+                      {
+                          DDX_Text(pDX, IDC_NAME, m_sName);
+                          DDX_Text(pDX, IDC_MAKE, m_sMake);
+                          DDX_Text(pDX, IDC_MODEL, m_sModel);
+                          DDX_Text(pDX, IDC_SERIAL, m_sSerialNumber);
+                          DDX_Text(pDX, IDC_NOTES, m_sNotes);
+                          ExchangeDate(pDX, IDC_LAST_CAL, m_lastCal);
+                          ExchangeDate(pDX, IDC_CAL_DUE, m_calDue);
+                          DDX_Radio(pDX, {IDC_LINEAR, IDC_LOG}, m_nFreqScale);
+                      });
 }
 
 bool CDeviceView::bUpdateObject()
@@ -450,7 +419,7 @@ bool CDeviceView::Export(const CString& path, SEPARATOR separator)
         error = "The separator option is not one of comma, tab, space and semicolon.";
     else if (textfile::bReplaceFile(path, bytes, error))
         return true;
-    ErrorMessage(IDS_NAME_AND_TEXT, this, 0, path.c_str(), error.c_str());
+    ReportFileError(this, path, error);
     return false;
 }
 
@@ -469,27 +438,16 @@ bool CDeviceView::Import(const CString& path, SEPARATOR separator)
     }
     if (!error.IsEmpty())
     {
-        ErrorMessage(IDS_NAME_AND_TEXT, this, 0, path.c_str(), error.c_str());
+        ReportFileError(this, path, error);
         return false;
     }
     FromFile(file);
     if (CDevice* device = pGetDevice())
     {
-        if (!m_sName.IsEmpty() && m_sName != device->sGetName())
-        {
-            // Without a folder there is no sibling to clash with.
-            if (auto* folder = dynamic_cast<CFolder*>(device->pGetParent()))
-                m_sName = folder->sCreateUniqueName(m_sName, device->sGetName());
+        m_sName = sImportedName(*device, m_sName);
+        if (m_sName != device->sGetName())
             device->SetName(m_sName);
-        }
-        try
-        {
-            device->Save(device->pGetDB(), true, false);
-        }
-        catch (const CException& failure)
-        {
-            ExceptionMessage(IDS_ERROR, &failure, this);
-        }
+        SaveImportedNode(*device, this);
     }
     Exchange(false);
     return true;

@@ -2,8 +2,6 @@
 
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
-#include "persist/Exception.h"
-#include "support/Folder.h"
 #include "support/LimitLine.h"
 #include "support/LimitLineFile.h"
 #include "toolwell/AppAccess.h"
@@ -15,8 +13,10 @@
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/ControlExchange.h"
 #include "vistal/ui/FileDialog.h"
+#include "vistal/ui/FormTexts.h"
 #include "vistal/ui/GridUnitConversion.h"
 #include "vistal/ui/LimitGridCtrl.h"
+#include "vistal/ui/NodeFileExchange.h"
 #include "vistal/ui/ViewFactory.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -39,9 +39,7 @@ namespace
 const view_factory::Binding binding(VIEW_CLASS(CLimitLineView),
                                     [](QWidget* parent) { return new CLimitLineView(parent); });
 
-constexpr unsigned int IDS_ERROR = 4825;         // "Error:\n"
-constexpr unsigned int IDS_NAME_AND_TEXT = 4814; // "%1: %2"
-constexpr unsigned int IDS_REQUIRED = 4817;      // "%1 is a required entry"
+constexpr unsigned int IDS_REQUIRED = 4817; // "%1 is a required entry"
 constexpr unsigned int IDS_NAME_ON_GRAPH = 408;
 constexpr unsigned int IDS_DEFAULT_MARGIN = 3551;
 constexpr unsigned int IDS_LIMIT_FILES = 1238;
@@ -54,95 +52,38 @@ constexpr unsigned long FIRST_SEGMENT_ROW = 2;
 constexpr const char* LIMIT_FILTER = " (*.lim)|*.lim||";
 constexpr const char* LIMIT_SUFFIX = "lim";
 
-struct CFormText
-{
-    int nId;
-    unsigned int nText;
-};
-constexpr CFormText FORM_TEXTS[] = {{1143, IDS_NAME_ON_GRAPH},
-                                    {1155, 1534},
-                                    {1153, 1528},
-                                    {CLimitLineView::IDC_FREQ_LINEAR, 1532},
-                                    {CLimitLineView::IDC_FREQ_LOG, 1533},
-                                    {1152, 1529},
-                                    {CLimitLineView::IDC_AMP_LINEAR, 1532},
-                                    {CLimitLineView::IDC_AMP_LOG, 1533},
-                                    {1070, 1538},
-                                    {1072, 1539},
-                                    {1141, IDS_DEFAULT_MARGIN},
-                                    {1106, 407},
-                                    {CLimitLineView::IDC_EXPORT, 1456},
-                                    {CLimitLineView::IDC_IMPORT, 1455}};
-
-template <class W> W* Control(W* widget, int nId)
-{
-    widget->setObjectName(QString::number(nId));
-    return widget;
-}
-
-// A text control's value: an edit box, a multi-line edit or a static.
-void ExchangeText(CDataExchange* pDX, int nIDC, CString& value)
-{
-    QWidget* control = pDX->PrepareCtrl(nIDC);
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-    {
-        if (pDX->m_bSaveAndValidate)
-            value = FromQString(edit->text());
-        else
-            edit->setText(ToQString(value));
-    }
-    else if (auto* notes = qobject_cast<QPlainTextEdit*>(control))
-    {
-        if (pDX->m_bSaveAndValidate)
-            value = FromQString(notes->toPlainText());
-        else
-            notes->setPlainText(ToQString(value));
-    }
-    else if (auto* label = qobject_cast<QLabel*>(control))
-    {
-        if (pDX->m_bSaveAndValidate)
-            value = FromQString(label->text());
-        else
-            label->setText(ToQString(value));
-    }
-}
-
 // A pair of radio buttons in a group box titled by nGroup.
 QGroupBox* ScaleGroup(QWidget* parent, int nGroup, int nLinear, int nLog)
 {
-    auto* group = Control(new QGroupBox(parent), nGroup);
+    auto* group = WithControlId(new QGroupBox(parent), nGroup);
     auto* layout = new QHBoxLayout(group);
-    layout->addWidget(Control(new QRadioButton(group), nLinear));
-    layout->addWidget(Control(new QRadioButton(group), nLog));
+    layout->addWidget(WithControlId(new QRadioButton(group), nLinear));
+    layout->addWidget(WithControlId(new QRadioButton(group), nLog));
     return group;
 }
 
-void ReportFileError(QWidget* view, const CString& path, const CString& error)
-{
-    ErrorMessage(IDS_NAME_AND_TEXT, view, 0, path.c_str(), error.c_str());
-}
 } // namespace
 
 CLimitLineView::CLimitLineView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)
 {
-    auto label = [this](int nId) { return Control(new QLabel(this), nId); };
+    auto label = [this](int nId) { return WithControlId(new QLabel(this), nId); };
     auto* title = label(IDC_TITLE);
     title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
 
-    auto* interpolation = Control(new QGroupBox(this), 1155);
+    auto* interpolation = WithControlId(new QGroupBox(this), 1155);
     auto* scales = new QHBoxLayout(interpolation);
     scales->addWidget(ScaleGroup(interpolation, 1153, IDC_FREQ_LINEAR, IDC_FREQ_LOG));
     scales->addWidget(ScaleGroup(interpolation, 1152, IDC_AMP_LINEAR, IDC_AMP_LOG));
 
-    m_pFreqUnits = Control(new QComboBox(this), IDC_FREQ_UNITS);
-    m_pAmpUnits = Control(new QComboBox(this), IDC_AMP_UNITS);
-    auto* margin = Control(new CNumericEdit(this), IDC_MARGIN);
+    m_pFreqUnits = WithControlId(new QComboBox(this), IDC_FREQ_UNITS);
+    m_pAmpUnits = WithControlId(new QComboBox(this), IDC_AMP_UNITS);
+    auto* margin = WithControlId(new CNumericEdit(this), IDC_MARGIN);
     auto* fields = new QGridLayout;
     fields->addWidget(label(1143), 0, 0);
-    fields->addWidget(Control(new QLineEdit(this), IDC_NAME_ON_GRAPH), 0, 1);
+    fields->addWidget(WithControlId(new QLineEdit(this), IDC_NAME_ON_GRAPH), 0, 1);
     fields->addWidget(label(1070), 1, 0);
     fields->addWidget(m_pFreqUnits, 1, 1);
     fields->addWidget(label(1072), 2, 0);
@@ -152,11 +93,11 @@ CLimitLineView::CLimitLineView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pPare
     fields->addWidget(interpolation, 0, 2, 4, 1);
     fields->setColumnStretch(1, 1);
 
-    m_pGrid = Control(new CLimitGridCtrl(this), IDC_GRID);
-    auto* notes = Control(new QPlainTextEdit(this), IDC_NOTES);
+    m_pGrid = WithControlId(new CLimitGridCtrl(this), IDC_GRID);
+    auto* notes = WithControlId(new QPlainTextEdit(this), IDC_NOTES);
     notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 4);
-    auto* exportButton = Control(new QPushButton(this), IDC_EXPORT);
-    auto* importButton = Control(new QPushButton(this), IDC_IMPORT);
+    auto* exportButton = WithControlId(new QPushButton(this), IDC_EXPORT);
+    auto* importButton = WithControlId(new QPushButton(this), IDC_IMPORT);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(exportButton);
@@ -193,17 +134,20 @@ const CRuntimeClass* CLimitLineView::GetRuntimeClass() const
 
 void CLimitLineView::SetFormText()
 {
-    for (const CFormText& text : FORM_TEXTS)
-        if (auto* widget = findChild<QWidget*>(QString::number(text.nId)))
-        {
-            const QString shown = ToQString(LexLoadString(text.nText));
-            if (auto* labelWidget = qobject_cast<QLabel*>(widget))
-                labelWidget->setText(shown);
-            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-                button->setText(shown);
-            else if (auto* group = qobject_cast<QGroupBox*>(widget))
-                group->setTitle(shown);
-        }
+    SetFormTexts(*this, {{1143, IDS_NAME_ON_GRAPH},
+                         {1155, 1534},
+                         {1153, 1528},
+                         {CLimitLineView::IDC_FREQ_LINEAR, 1532},
+                         {CLimitLineView::IDC_FREQ_LOG, 1533},
+                         {1152, 1529},
+                         {CLimitLineView::IDC_AMP_LINEAR, 1532},
+                         {CLimitLineView::IDC_AMP_LOG, 1533},
+                         {1070, 1538},
+                         {1072, 1539},
+                         {1141, IDS_DEFAULT_MARGIN},
+                         {1106, 407},
+                         {CLimitLineView::IDC_EXPORT, 1456},
+                         {CLimitLineView::IDC_IMPORT, 1455}});
 }
 
 CLimitLine* CLimitLineView::pGetLine() const
@@ -220,9 +164,9 @@ void CLimitLineView::SetAmpDecimals()
 
 void CLimitLineView::DoDataExchange(CDataExchange* pDX)
 {
-    ExchangeText(pDX, IDC_NAME_ON_GRAPH, m_sNameOnGraph);
-    ExchangeText(pDX, IDC_TITLE, m_sTitle);
-    ExchangeText(pDX, IDC_NOTES, m_sNotes);
+    DDX_Text(pDX, IDC_NAME_ON_GRAPH, m_sNameOnGraph);
+    DDX_Text(pDX, IDC_TITLE, m_sTitle);
+    DDX_Text(pDX, IDC_NOTES, m_sNotes);
     DDX_CBString(pDX, IDC_AMP_UNITS, m_sAmpUnits);
     DDX_CBString(pDX, IDC_FREQ_UNITS, m_sFreqUnits);
     DDX_Radio(pDX, {IDC_AMP_LINEAR, IDC_AMP_LOG}, m_nAmpScale);
@@ -342,22 +286,9 @@ bool CLimitLineView::Import(const CString& path)
         ReportFileError(this, path, error);
         return false;
     }
-    CString name = imported.sGetName();
-    if (name.IsEmpty())
-        name = line->sGetName();
-    else if (name != line->sGetName())
-        if (auto* folder = dynamic_cast<CFolder*>(line->pGetParent()))
-            name = folder->sCreateUniqueName(name, line->sGetName());
-    imported.SetName(name);
+    imported.SetName(sImportedName(*line, imported.sGetName()));
     *line = imported;
-    try
-    {
-        line->Save(line->pGetDB(), true, false);
-    }
-    catch (const CException& failure)
-    {
-        ExceptionMessage(IDS_ERROR, &failure, this);
-    }
+    SaveImportedNode(*line, this);
     DisplayObject(line);
     return true;
 }
