@@ -242,7 +242,8 @@ public:
     // the receiver back to its front panel (WM_RECEIVER_LOCAL to the main
     // window). A receiver of another model than its driver's ends it silently.
     void TuneReceiver(const CSignal* signal);
-    // Tunes to start..stop (Hz) and sets the demodulation, then as above.
+    // With tuning on: tunes to start..stop (Hz) and sets the demodulation,
+    // then as above.
     void TuneReceiver(double start, double stop);
     // Adds the signal at the receiver's marker to the signal list; false when
     // nothing was added (a receiver of another model is reported, 4897).

@@ -249,6 +249,9 @@ void CSession::TuneReceiver(const CSignal* signal)
 
 void CSession::TuneReceiver(double start, double stop)
 {
+    // As the signal form: nothing at all while tuning is off.
+    if (m_TuneSettings.m_lTune == 0)
+        return;
     TuneActiveReceiver(*this, true,
                        [&](CEMIReceiver& receiver)
                        {

@@ -176,6 +176,14 @@ TEST_F(SessionReceiverTest, TakesTheReceiverTraceIntoTheTest)
     m_session.SetRcvTraceName("Rx Trace");
     // A trace of that name without a detector: the peak trace gets its own name.
     m_session.Insert(new CCompositeTrace("Rx Trace", 0, TRACETYPE_MEASURED, 0.0, 0.0));
+    // With tuning off the range form touches nothing and tells nobody.
+    SetTuning(false, true, 0);
+    Calls();
+    m_session.TuneReceiver(40 * MHz, 60 * MHz);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(m_main.nCount(WM_RECEIVER_LOCAL), 0u);
+
+    SetTuning(true, true, 0);
     m_session.TuneReceiver(40 * MHz, 60 * MHz);
     ASSERT_TRUE(m_session.GetReceiverTrace());
     EXPECT_EQ(m_session.sGetRcvTraceName(), CString("Rx Trace - Peak"));

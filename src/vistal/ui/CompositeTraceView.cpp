@@ -617,8 +617,18 @@ void CCompositeTraceView::OnCommand(int nCode, const CPlotWidget* pSender)
     switch (nCode)
     {
     case GRAPH_NOTIFY_CURSOR_MOVE:
+        graph.pGetWindow()->setFocus();
+        OnCursorMove();
+        break;
     case GRAPH_NOTIFY_POPUP_MENU:
         graph.pGetWindow()->setFocus();
+        TrackContextMenu();
+        break;
+    case GRAPH_NOTIFY_DBLCLICK:
+        OnGraphDoubleClick(graph);
+        break;
+    case GRAPH_NOTIFY_ZOOMING_IN:
+        GraphZoomingIn(graph.dGetZoomMinX(), graph.dGetZoomMaxX());
         break;
     case GRAPH_NOTIFY_CLICK:
         StartLabelDrag(graph);

@@ -25,6 +25,18 @@
 // inside the view are in its Freq Unit, amplitudes in its Amp Unit), the
 // margins known for limit lines and the settings last applied.
 //
+// The marker records (MARKER_INFO, in the order of placement) hold the
+// markers the view shows: frequency in Hz, amplitude in dBm (a difference in
+// dB for the two dB kinds), the annotation id taken from the label counter,
+// so no id is used twice, and the kind. Each is drawn on both graphs.
+//
+// The commands on the graph (zoom, peak search, cursor, markers, adding the
+// signal under the cursor to the list, rename, delete, re-sweep) and the rich
+// text of the graph (copy, file, printer, capture) are defined in
+// CompositeTraceViewCommands.cpp and CompositeTraceViewCapture.cpp. The rich
+// text is joined in a hidden capture dialog in memory; only Copy puts it on
+// the clipboard. Zooming asks the test to tune the receiver to the window.
+//
 // Locking: the test's traces are written by the run's worker while the view
 // reads them. Every read goes through the trace's own operations, each of
 // which holds the test's data lock shared for its whole call; the view never
@@ -40,6 +52,7 @@
 #include "platform/String.h"
 #include "support/GraphSettings.h"
 #include "vistal/ui/Graph.h"
+#include "vistal/ui/PeakFinder.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -52,6 +65,9 @@ class CCompositeTrace;
 class CEMCToolTip;
 class CLimitLine;
 class CPlotWidget;
+class CRichTextBox;
+struct CCmdUI;
+class QPrinter;
 
 class CCompositeTraceView : public QWidget, public CObject, public CMessageTarget
 {
@@ -94,6 +110,49 @@ public:
         int nLabelId = NO_LABEL;
         bool bVisible = true;
     };
+
+    // Marker kinds; each is drawn with its symbol kind and colour.
+    enum ANNOTATION_TYPE
+    {
+        PEAK_MARKER = 1,
+        QP_MARKER = 2,
+        AVG_MARKER = 3,
+        HIGHLIGHT_MARKER = 4,
+        DB_HIGHLIGHT_MARKER = 5,
+        DB_MARKER = 6
+    };
+
+    struct MARKER_INFO
+    {
+        double x = 0.0; // Hz
+        double y = 0.0; // dBm, or dB for the two dB kinds
+        UINT id = 0;    // the annotation id
+        ANNOTATION_TYPE type = PEAK_MARKER;
+    };
+
+    // The view's own commands.
+    static constexpr UINT ID_ZOOM_OUT = 32830;
+    static constexpr UINT ID_ADD_SIGNAL_TO_LIST = 32855;
+    static constexpr UINT ID_COPY_GRAPH = 32895;
+    static constexpr UINT ID_PRINT_GRAPH = 32896;
+    static constexpr UINT ID_RESWEEP = 32897;
+    static constexpr UINT ID_RENAME_TRACE = 32937;
+    static constexpr UINT ID_DELETE_TRACE = 32938;
+    // Commands of the main window the view sends.
+    static constexpr UINT ID_TEST_SWEEP = 32791;
+    static constexpr UINT ID_GRAPH_SETTINGS = 32801;
+    // The graph's context menu.
+    static constexpr unsigned int IDR_GRAPH_MENU = 133;
+    // Texts: "There is already a trace with the same name", "Unable to
+    // locate frequency %1 in trace!", "RichText box failed to save the file
+    // %1 to disk."
+    static constexpr unsigned int IDS_TRACE_NAME_TAKEN = 4804;
+    static constexpr unsigned int IDS_NO_SIGNAL_AT_FREQ = 4923;
+    static constexpr unsigned int IDS_FILE_NOT_SAVED = 11021;
+    // The size the kit renders a graph's image at for the rich text, in
+    // hundredths of a millimetre.
+    static constexpr int COPY_WIDTH = 15000;
+    static constexpr int COPY_HEIGHT = 7500;
 
     enum TRACE_PROPERTY_CHANGED
     {
@@ -209,6 +268,65 @@ public:
     void OnZoomOut();
     bool bInZoom() const { return m_bZoomed; }
 
+    // --- Cursor and peak search (on the active graph) ------------------------
+    // Moves the data cursor to the peak the search finds in the subset under
+    // the cursor, within the active graph's window; stays otherwise.
+    void GraphFindPeak(FIND_PEAK_TYPE eType);
+    // The data cursor one point left / right, as the arrow keys move it.
+    void NextDataPointLeft();
+    void NextDataPointRight();
+
+    // --- Markers -------------------------------------------------------------
+    // Each adds a record with the next annotation id (Hz, dBm; dB for the two
+    // dB kinds); nothing is drawn until RefreshMarkers.
+    void ShowPeakMarker(double x, double y) { AddMarker(x, y, PEAK_MARKER); }
+    void ShowQPMarker(double x, double y) { AddMarker(x, y, QP_MARKER); }
+    void ShowAvgMarker(double x, double y) { AddMarker(x, y, AVG_MARKER); }
+    void ShowHighlightMarker(double x, double y) { AddMarker(x, y, HIGHLIGHT_MARKER); }
+    void ShowdBHighlightMarker(double x, double y) { AddMarker(x, y, DB_HIGHLIGHT_MARKER); }
+    void ShowdBMarker(double x, double y) { AddMarker(x, y, DB_MARKER); }
+    // Every record drawn on both graphs in the graph's units, then Refresh.
+    void RefreshMarkers();
+    // Every record removed and its symbol taken off both graphs, then Refresh.
+    void ClearAllMarkers();
+    const std::vector<MARKER_INFO>& GetMarkers() const { return m_Markers; }
+
+    // --- Commands on the trace under the cursor -------------------------------
+    // The signal of the trace at the cursor's frequency into the test's
+    // signal list; 4923 when the trace has no point there.
+    void OnAddSignalToList();
+    // Name dialog; a name the test holds already (the trace's own too) is
+    // refused with 4804.
+    void OnRenameTrace();
+    // The trace hidden, then removed from the test onto its undo stack.
+    void DeleteCurrentTrace();
+    // The main window's sweep command.
+    void OnReSweep();
+    // True when the event graph's cursor is on a composite trace's subset.
+    bool bCursorOnCompositeTrace() const;
+    // The composite trace under the event graph's cursor, or null.
+    CCompositeTrace* pGetCursorTrace(int* pIndex = nullptr) const;
+
+    // The view's command handlers and command-update rules by command id;
+    // false for a command that is not the view's.
+    bool bOnCommand(UINT nId);
+    bool bOnUpdateCommand(CCmdUI& cmd);
+
+    // --- Rich text of the graph ----------------------------------------------
+    // The main graph's image into the control (its content replaced); while
+    // zoomed, two paragraph ends and the zoom graph's image after it.
+    void OnPrepareCopy(CRichTextBox& box);
+    // The graph on the clipboard as rich text and as an image.
+    void CopyToClipboard();
+    // The graph as an RTF file; false (reported, 11021) when not written.
+    bool CopyToFile(const CString& sFileName);
+    // The graph printed; false when nothing was printed.
+    bool CopyToPrinter(QPrinter& printer);
+    // Prints on the application's printer; without one nothing happens.
+    void OnGraphPrint();
+    // The graph and one paragraph end, as RTF.
+    CString CaptureView();
+
     // --- Queries -------------------------------------------------------------
     CString sGetActiveTraceName() const;
     // The X range on view, in Hz.
@@ -231,6 +349,17 @@ public:
     COleDateTime GetNewestTraceTime() const { return m_NewestTraceTime; }
 
 protected:
+    // The name dialog (CNameDlg) holding the name; true and the name entered
+    // on OK. Tests replace it.
+    virtual bool bAskTraceName(CString& sName);
+    // The printer for the print command: the default printer (a PDF file in
+    // the documents folder on a machine without one); false when there is
+    // none. Tests replace it.
+    virtual bool bChoosePrinter(QPrinter& printer);
+    // The graph's context menu at the mouse: the view's commands run here,
+    // the others go to the main window.
+    virtual void TrackContextMenu();
+
     void resizeEvent(QResizeEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
 
@@ -290,6 +419,14 @@ private:
     void SetNotes(const CString& sNotes);
     void SetTitlePart(std::array<CString, 3>& line, int nPart, const CString& sText);
 
+    // Commands.
+    void AddMarker(double x, double y, ANNOTATION_TYPE eType);
+    void OnCursorMove();
+    void OnGraphDoubleClick(CGraph& graph);
+    void TuneToWindow(double dStart, double dStop);
+    // The update rule the main window decides by (35104 or 35105).
+    void AskMainWindow(UINT nMessage, CCmdUI& cmd);
+
     // Label dragging.
     void StartLabelDrag(CGraph& graph);
     void MoveDragTip(CGraph& graph);
@@ -324,6 +461,7 @@ private:
     int m_nAnnotationId = 0;
     int m_nABSubsets = 0;
     std::vector<SUBSET_INFO> m_SubsetInfo;
+    std::vector<MARKER_INFO> m_Markers;
 
     // Title parts: two lines above the plot and one below, each left, centre
     // and right.

@@ -345,6 +345,7 @@ void CCompositeTraceView::GraphZoomingIn(double dStart, double dStop)
     }
     Refresh();
     m_ZoomGraph.pGetWindow()->setFocus();
+    TuneToWindow(m_dZoomStart, m_dZoomStop);
 }
 
 void CCompositeTraceView::OnZoomOut()
@@ -358,4 +359,5 @@ void CCompositeTraceView::OnZoomOut()
     Refresh();
     ApplyLayout();
     m_MainGraph.pGetWindow()->setFocus();
+    TuneToWindow(m_MainGraph.dGetMinX(), m_MainGraph.dGetMaxX());
 }
