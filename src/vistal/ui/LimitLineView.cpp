@@ -61,7 +61,6 @@ QGroupBox* ScaleGroup(QWidget* parent, int nGroup, int nLinear, int nLog)
     layout->addWidget(WithControlId(new QRadioButton(group), nLog));
     return group;
 }
-
 } // namespace
 
 CLimitLineView::CLimitLineView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)
