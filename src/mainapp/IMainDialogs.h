@@ -27,6 +27,7 @@ struct MEASURE_SKIP_UPDATE;
 class CMainFrame;
 class CMessageTarget;
 class CProcess;
+class CReportProcess;
 class CSession;
 class CTraceMathProcess;
 class CTraceToRosteless;
@@ -75,6 +76,15 @@ public:
     // from template 185 without a parent and not yet shown; null when it
     // could not be made.
     virtual ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) = 0;
+
+    // The output dialogs, modal over the window: the report dialog over the
+    // test's interactive report process (it makes the report itself) and
+    // the snapshot dialog of the test. Cancel (false) until plugged in.
+    virtual bool bReportDlg(CMainFrame& /*frame*/, CSession& /*test*/, CReportProcess& /*process*/)
+    {
+        return false;
+    }
+    virtual bool bSnapshotDlg(CMainFrame& /*frame*/, CSession& /*test*/) { return false; }
 
     // The dialogs of a measurement's questions about its signals. Until they
     // are plugged in there are none: no prompt is made and the questions are

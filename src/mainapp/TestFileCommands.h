@@ -1,0 +1,104 @@
+#pragma once
+// CTestFileCommands: the main window's commands that move the current test
+// between memory and files: Open, Save, Save As, Save Setup, Manage Setups,
+// Page Setup and Import Traces, and the save of the current test (SaveTestFile) that closing,
+// opening and a new test ask for. The window holds one and registers its
+// commands (AddCommands); the objects worked on are the application's.
+//
+// Saving: a plain Save writes the test into its open database in one
+// transaction. Save As, the first Save of a test and the save after a failed
+// whole write build a new database under a temporary name beside the target
+// (its identifiers going on after the last one of the test's current file),
+// write the whole test into it, and put it in place of the target only when
+// all of it was written; the new file then becomes the test's database, its
+// root locked. A failure of any save is reported (4825) and answered false:
+// the target and the current file keep their bytes, no temporary file stays,
+// and the test stays modified with its file path, name and database (still
+// open and locked); after a failed whole write its next save writes the
+// whole test again. The test's saving flag is set only while SaveTestFile
+// runs, and the window's file path changes only once a test was written to
+// or opened from it.
+//
+// Data: the window and the application (the caller's, outliving this) and
+// whether the next save must write the whole test. The dialogs come from
+// GetFileDialogs and setup_chooser::Get.
+//
+// User-interface thread only.
+
+#include "mainapp/IFileDialogs.h"
+#include "persist/OID.h"
+#include "platform/Messages.h"
+#include "platform/String.h"
+
+class CCommandMap;
+class CDB;
+class CMainAppApp;
+class CMainFrame;
+class CSession;
+
+class CTestFileCommands
+{
+public:
+    static constexpr UINT ID_TEST_OPEN = 32772;
+    static constexpr UINT ID_TEST_SAVE = 32773;
+    static constexpr UINT ID_TEST_SAVE_AS = 32774;
+    static constexpr UINT ID_SAVE_SETUP = 32775;
+    static constexpr UINT ID_PAGE_SETUP = 32776;
+    static constexpr UINT ID_MANAGE_SETUPS = 32850;
+    static constexpr UINT ID_IMPORT_TRACES = 32927;
+    // OFN_EXPLORER of the system's file dialogs (no effect here).
+    static constexpr unsigned long OFN_EXPLORER = 0x00080000;
+
+    CTestFileCommands(CMainFrame& frame, CMainAppApp& app);
+    virtual ~CTestFileCommands() = default;
+    CTestFileCommands(const CTestFileCommands&) = delete;
+    CTestFileCommands& operator=(const CTestFileCommands&) = delete;
+
+    // Adds the commands with their update rules (Open and Import Traces
+    // only while idle, the others while no run works).
+    void AddCommands(CCommandMap& commands);
+
+    void OnTestOpen();
+    void OnTestSave() { SaveTestFile(false); }
+    void OnTestSaveAs() { SaveTestFile(true); }
+    // Writes the current test (asking for a file when bSaveAs, or when the
+    // test has no file yet); true only when it was written.
+    bool SaveTestFile(bool bSaveAs);
+    void OnSaveSetup();
+    void OnManageSetups();
+    void OnPageSetup();
+    void OnImportTraces();
+    // The window's caption from the current test's name and setup name.
+    void UpdateTitle();
+
+protected:
+    // Writes the test and its root identifier into the database; throws
+    // CException when that fails.
+    virtual void WriteTest(CSession& test, CDB& db);
+
+private:
+    // The dialog of test files ("*.tdb"), starting in the "Test Files
+    // Directory" option.
+    FILE_DIALOG TestFileDialog(bool bOpen, unsigned long nFlags) const;
+    // True when the last whole write of this test, with this database,
+    // failed.
+    bool bMustWriteWhole(const CSession& test) const;
+    // Writes the whole test into a new file put in place of path at the
+    // end; false (reported) when it was not written.
+    bool bWriteWholeTest(CSession& test, const CString& path);
+    // After a failed whole write: the current database (closed for it when
+    // the target was its own file) open again and the test's root locked in
+    // it under its old identifier.
+    void KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool bReopen,
+                             const CString& currentName, const COID& oldRoot);
+    // The graph view's settings into the test's interactive graph process.
+    void CopyGraphSettings(CSession& test);
+    void SetStatus(unsigned int nString);
+
+    CMainFrame& m_frame;
+    CMainAppApp& m_app;
+    // The test (with its database) whose last whole write failed: its
+    // identifiers are no longer those of its file.
+    const CSession* m_pWholeTest = nullptr;
+    const CDB* m_pWholeTestDB = nullptr;
+};

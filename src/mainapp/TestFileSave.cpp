@@ -1,0 +1,210 @@
+// The save of the current test: in place into its open database, or whole
+// into a new file that replaces the target only once it is complete.
+
+#include "mainapp/TestFileCommands.h"
+
+#include "lexicon/Lexicon.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "ordovan/Session.h"
+#include "persist/DB.h"
+#include "persist/Exception.h"
+#include "persist/RecordLock.h"
+#include "platform/OleDateTime.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UserMessages.h"
+#include "vistal/ui/FileDialog.h"
+
+#include <memory>
+
+namespace
+{
+// "Error:\n", "An error occurred."
+constexpr unsigned int IDS_ERROR = 4825;
+constexpr unsigned int IDS_AN_ERROR = 4826;
+// "Saving...", "Done"
+constexpr unsigned int IDS_SAVING = 4839;
+constexpr unsigned int IDS_DONE = 1443;
+
+// The test's saving flag, set while it lives.
+class SavingFlag
+{
+public:
+    explicit SavingFlag(CSession& test) : m_test(test) { m_test.SavingTest(true); }
+    ~SavingFlag() { m_test.SavingTest(false); }
+    SavingFlag(const SavingFlag&) = delete;
+    SavingFlag& operator=(const SavingFlag&) = delete;
+
+private:
+    CSession& m_test;
+};
+
+bool bSameFile(const CString& a, const CString& b)
+{
+    return CRecordLockFile::sResolvePath(a) == CRecordLockFile::sResolvePath(b);
+}
+} // namespace
+
+bool CTestFileCommands::SaveTestFile(bool bSaveAs)
+{
+    CSession* test = m_app.m_pSession;
+    if (!test)
+        return false;
+    SavingFlag saving(*test);
+    std::unique_ptr<CWaitCursor> wait;
+    const CString oldName = test->sGetTestName();
+    try
+    {
+        const bool askFile = bSaveAs || !m_app.m_pTestDB;
+        CString path = m_frame.sGetTestFilePath();
+        if (askFile &&
+            !GetFileDialogs().bAskFile(TestFileDialog(false, CFileDialog::OFN_HIDEREADONLY |
+                                                                 CFileDialog::OFN_OVERWRITEPROMPT),
+                                       path))
+            return false;
+        wait = std::make_unique<CWaitCursor>();
+        SetStatus(IDS_SAVING);
+
+        CopyGraphSettings(*test);
+        test->SetModifiedDateTime(COleDateTime::GetCurrentTime());
+        // The name is stored with the test; it is given back when the write
+        // fails.
+        test->SetTestName(path);
+        bool written = false;
+        if (askFile || bMustWriteWhole(*test))
+            written = bWriteWholeTest(*test, path);
+        else
+        {
+            try
+            {
+                WriteTest(*test, *m_app.m_pTestDB);
+                written = true;
+            }
+            catch (const CException& e)
+            {
+                ExceptionMessage(IDS_ERROR, &e, &m_frame);
+            }
+        }
+        if (!written)
+        {
+            test->SetTestName(oldName);
+            test->SetDirty(true, false);
+            wait.reset();
+            SetStatus(0);
+            return false;
+        }
+        if (askFile)
+            m_app.AddToRecentFileList(path);
+        m_frame.SetTestFilePath(path);
+        test->SetDirty(false, true);
+        UpdateTitle();
+        SetStatus(IDS_DONE);
+        return true;
+    }
+    catch (const CException& e)
+    {
+        test->SetTestName(oldName);
+        test->SetDirty(true, false);
+        SetStatus(0);
+        wait.reset();
+        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+    }
+    catch (const std::exception&)
+    {
+        test->SetTestName(oldName);
+        test->SetDirty(true, false);
+        SetStatus(0);
+        wait.reset();
+        ErrorMessage(IDS_AN_ERROR, &m_frame);
+    }
+    return false;
+}
+
+void CTestFileCommands::WriteTest(CSession& test, CDB& db)
+{
+    test.Save(&db, true, true);
+    db.SetRootOID(test.GetOID());
+}
+
+bool CTestFileCommands::bMustWriteWhole(const CSession& test) const
+{
+    return m_pWholeTest == &test && m_pWholeTestDB == m_app.m_pTestDB;
+}
+
+bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
+{
+    CDB* current = m_app.m_pTestDB;
+    const CString currentName = current && current->IsOpen() ? current->sGetDBName() : CString();
+    const COID oldRoot = test.GetOID();
+    auto db = std::make_unique<CDB>();
+    bool closedCurrent = false;
+    bool cleared = false;
+    try
+    {
+        if (!currentName.IsEmpty())
+        {
+            // The new file's identifiers go on after the last one of the
+            // current file (Create keeps the counter that SetLastOID read).
+            current->SetLastOID();
+            db->Open(currentName);
+            db->SetLastOID();
+            // The current file is replaced: its own connection goes first,
+            // or the replacement would find the file in use.
+            if (bSameFile(currentName, path))
+            {
+                current->Close();
+                closedCurrent = true;
+            }
+        }
+        db->Create(path, true);
+        test.ClearOIDs();
+        cleared = true;
+        WriteTest(test, *db);
+        db->FinishCreate();
+    }
+    catch (const CException& e)
+    {
+        // Closing before FinishCreate removes the new file; the target keeps
+        // its bytes.
+        db->Close();
+        if (cleared)
+        {
+            m_pWholeTest = &test;
+            m_pWholeTestDB = current;
+        }
+        KeepCurrentDatabase(test, current, closedCurrent, currentName, oldRoot);
+        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        return false;
+    }
+    if (current)
+    {
+        current->Close();
+        delete current;
+    }
+    m_app.m_pTestDB = db.release();
+    m_pWholeTest = nullptr;
+    m_pWholeTestDB = nullptr;
+    return true;
+}
+
+void CTestFileCommands::KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool bReopen,
+                                            const CString& currentName, const COID& oldRoot)
+{
+    test.SetOID(oldRoot);
+    if (!pCurrent || currentName.IsEmpty())
+        return;
+    if (bReopen)
+    {
+        try
+        {
+            pCurrent->Open(currentName);
+        }
+        catch (const CException& e)
+        {
+            ExceptionMessage(IDS_ERROR, &e, &m_frame);
+            return;
+        }
+    }
+    if (!oldRoot.IsEmpty() && !test.IsLocked(pCurrent))
+        test.bLock(pCurrent);
+}

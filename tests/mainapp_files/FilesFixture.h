@@ -1,0 +1,146 @@
+#pragma once
+// The application started offscreen in a fresh current folder (its library
+// made there on demand), with file, print and selection dialogs that answer
+// from a script and record what they were asked, recorded user messages and
+// the outlook bar's folder changes recorded.
+
+#include "mainapp/GraphListView.h"
+#include "mainapp/IFileDialogs.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "mainapp/ShellSteps.h"
+#include "ordovan/Session.h"
+#include "persist/DB.h"
+#include "testsupport/ConfigHome.h"
+#include "testsupport/CurrentFolder.h"
+#include "testsupport/RecordingUserMessages.h"
+#include "testsupport/TempFolder.h"
+#include "toolwell/Application.h"
+#include "vistal/ui/CompositeTraceView.h"
+
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ScriptedFileDialogs : public IFileDialogs
+{
+public:
+    ScriptedFileDialogs() { InstallFileDialogs(this); }
+    ~ScriptedFileDialogs() override { InstallFileDialogs(nullptr); }
+
+    // Each file dialog takes the next answer: a path, or nothing for Cancel.
+    bool bAskFile(const FILE_DIALOG& dialog, CString& path) override
+    {
+        m_asked.push_back(dialog);
+        std::optional<std::string> answer;
+        if (!m_files.empty())
+        {
+            answer = m_files.front();
+            m_files.pop_front();
+        }
+        if (!answer)
+            return false;
+        path = *answer;
+        return true;
+    }
+    // Prints into m_pdf, or Cancel when it is empty.
+    bool bAskPrinter(QPrinter& printer) override
+    {
+        if (m_pdf.empty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(m_pdf));
+        return true;
+    }
+    bool bPageSetup(QPrinter&, CPageSetupValues&, QWidget*) override { return false; }
+    // Records the list; ticks m_ticks by index (everything when empty);
+    // Cancel when m_bSelectOk is false.
+    bool bSelectStrings(QWidget*, const CString& caption, const CString&,
+                        std::vector<CString>& items, std::vector<bool>* pChecks) override
+    {
+        m_selectCaptions.push_back(caption.str());
+        m_listed.clear();
+        for (const CString& item : items)
+            m_listed.push_back(item.str());
+        if (!m_bSelectOk)
+            return false;
+        std::vector<bool> ticks = m_ticks.empty() ? std::vector<bool>(items.size(), true) : m_ticks;
+        ticks.resize(items.size(), false);
+        if (pChecks)
+            *pChecks = ticks;
+        else
+        {
+            std::vector<CString> kept;
+            for (size_t i = 0; i < items.size(); ++i)
+                if (ticks[i])
+                    kept.push_back(items[i]);
+            items = kept;
+        }
+        return true;
+    }
+
+    std::deque<std::optional<std::string>> m_files;
+    std::vector<FILE_DIALOG> m_asked;
+    std::string m_pdf;
+    bool m_bSelectOk = true;
+    std::vector<bool> m_ticks;
+    std::vector<std::string> m_selectCaptions;
+    std::vector<std::string> m_listed;
+};
+
+// The program's start-up steps, the outlook bar's folder changes recorded
+// and no new test offered.
+class FolderSteps : public CShellSteps
+{
+public:
+    bool bNewTestFromSetup(CMainAppApp&, bool) override { return false; }
+    void SelectOutlookFolder(CMainAppApp&, int nFolder) override { m_folders.push_back(nFolder); }
+    std::vector<int> m_folders;
+};
+
+class FilesFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_app.InitInstance()); }
+    void TearDown() override { m_app.ExitInstance(); }
+
+    std::string File(const char* name) const { return (m_folder.Path() / name).string(); }
+    CMainFrame& Frame() { return *m_app.pGetMainFrame(); }
+    CSession& Test() { return *m_app.m_pSession; }
+    CCompositeTraceView& Graph() { return *Frame().pGetGraphListView()->pGetGraphView(); }
+    static std::string Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The names in the folder, sorted, without the logs of open databases.
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with("-wal") && !name.ends_with("-shm"))
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ConfigHome m_config;
+    TempFolder m_folder;
+    CurrentFolder m_current{m_folder.Path()};
+    CRecordingUserMessages m_messages;
+    ScriptedFileDialogs m_dialogs;
+    FolderSteps m_steps;
+    CMainAppApp m_app{&m_steps};
+};

@@ -1,0 +1,411 @@
+// The test file commands: the save (whole into a new file put in place of
+// the target, or in place), failures that leave both files and the test as
+// they were, opening, Import Traces and Save Setup.
+
+#include "FilesFixture.h"
+
+#include "devices/MeasurementResources.h"
+#include "lexicon/Lexicon.h"
+#include "mainapp/ShellDialogs.h"
+#include "mainapp/TestFileCommands.h"
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/TestSetup.h"
+#include "persist/EMCException.h"
+#include "persist/OID.h"
+#include "toolwell/UserMessages.h"
+#include "vistal/DefaultTrees.h"
+#include "vistal/ui/FileDialog.h"
+#include "vistal/ui/SetupChooser.h"
+
+#include <QStatusBar>
+
+#include <memory>
+
+namespace
+{
+// What a test file holds, as far as these tests look.
+struct Content
+{
+    std::string notes;
+    std::string setup;
+    std::vector<std::string> traces;
+    bool operator==(const Content&) const = default;
+};
+
+Content ContentOf(CSession& test)
+{
+    Content content{test.sGetNotes().str(), test.sGetSetupName().str(), {}};
+    std::vector<CString> names;
+    test.GetCompositeTraceNames(names);
+    for (const CString& name : names)
+        content.traces.push_back(name.str());
+    return content;
+}
+
+// The test of a file, read without locks.
+Content ReadBack(const std::string& path)
+{
+    CDB db;
+    db.Open(path);
+    CSession test(false);
+    test.SetInMemory(false);
+    test.SetOID(db.GetRootOID());
+    test.Restore(&db, false, false);
+    Content content = ContentOf(test);
+    db.Close();
+    return content;
+}
+
+// True when another program opening the file would be told it is in use
+// (its locking restore finds the test's root held).
+bool bHeldElsewhere(const std::string& path)
+{
+    CDB db;
+    db.Open(path);
+    CSession test(false);
+    test.SetInMemory(false);
+    test.SetOID(db.GetRootOID());
+    test.Restore(&db, true, false);
+    const bool held = !test.IsLocked(&db);
+    db.Close();
+    return held;
+}
+
+// The commands with a write that fails, after writing, while m_bFail is set.
+class FailingWrites : public CTestFileCommands
+{
+public:
+    using CTestFileCommands::CTestFileCommands;
+    bool m_bFail = false;
+
+protected:
+    void WriteTest(CSession& test, CDB& db) override
+    {
+        CTestFileCommands::WriteTest(test, db);
+        if (m_bFail)
+            throw CEMCException("Injected write failure", 1);
+    }
+};
+
+void AddTrace(CSession& test, const char* name)
+{
+    test.Insert(new CCompositeTrace(name, 0xFF, TRACETYPE_MEASURED, 0.0, 0.0));
+}
+
+// A test file of the default test with traces of these names.
+void WriteTraces(const std::string& path, const std::vector<const char*>& names)
+{
+    std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
+    for (const char* name : names)
+        AddTrace(*test, name);
+    CDB db;
+    db.Create(path, true);
+    test->Save(&db, true, true);
+    db.SetRootOID(test->GetOID());
+    db.Close();
+}
+
+std::vector<std::string> TraceNames(CSession& test)
+{
+    return ContentOf(test).traces;
+}
+
+bool bContains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Answers the setup chooser from the test and records the folder names.
+class ScriptedChooser : public ISetupChooser
+{
+public:
+    ScriptedChooser() { setup_chooser::Install(this); }
+    ~ScriptedChooser() override { setup_chooser::Install(nullptr); }
+    CTestSetup* pShowNew(CTreeNode*, CString&) override { return nullptr; }
+    CTestSetup* pShowSave(CTreeNode*, CString&) override { return m_pSetup; }
+    void ShowManage(CTreeNode*, CString&) override { ++m_nManaged; }
+    CTestSetup* m_pSetup = nullptr;
+    int m_nManaged = 0;
+};
+
+// The program's shell dialogs with the window's save going to the commands
+// under test.
+class RoutedShellDialogs : public CShellDialogs
+{
+public:
+    bool bSaveTestFile(CMainFrame&, bool bSaveAs) override
+    {
+        return m_pFiles->SaveTestFile(bSaveAs);
+    }
+    CTestFileCommands* m_pFiles = nullptr;
+};
+
+class TestFileCommandsTest : public FilesFixture
+{
+protected:
+    void SetUp() override
+    {
+        FilesFixture::SetUp();
+        m_files = std::make_unique<FailingWrites>(Frame(), m_app);
+        m_shell.m_pFiles = m_files.get();
+        m_app.SetShellDialogs(&m_shell);
+        Test().SetSetupName("Setup A");
+    }
+    // Saves the current test as path (through the Save As dialog).
+    void SaveAs(const std::string& path, bool bExpected = true)
+    {
+        m_dialogs.m_files.push_back(path);
+        ASSERT_EQ(m_files->SaveTestFile(true), bExpected);
+    }
+    std::string Caption() { return Frame().windowTitle().toStdString(); }
+
+    std::unique_ptr<FailingWrites> m_files;
+    RoutedShellDialogs m_shell;
+};
+} // namespace
+
+TEST_F(TestFileCommandsTest, FirstSaveAsksForAFileTheSecondNotAndSaveAsNumbersOn)
+{
+    m_dialogs.m_files = {File("A.tdb")};
+    ASSERT_TRUE(m_files->SaveTestFile(false));
+    Test().SetNotes("second");
+    ASSERT_TRUE(m_files->SaveTestFile(false));
+
+    ASSERT_EQ(m_dialogs.m_asked.size(), 1u);
+    const FILE_DIALOG& asked = m_dialogs.m_asked[0];
+    EXPECT_FALSE(asked.bOpen);
+    EXPECT_EQ(asked.sDefExt, "tdb");
+    EXPECT_EQ(asked.sFilter, "Test Files (*.tdb)|*.tdb||");
+    EXPECT_EQ(asked.nFlags, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT);
+    EXPECT_EQ(asked.sInitialFolder, m_app.m_options.m_sTestFilesDirectory);
+    EXPECT_EQ(ReadBack(File("A.tdb")).notes, "second");
+    EXPECT_FALSE(Test().IsDirty(true));
+    EXPECT_FALSE(Test().bSavingTest());
+    EXPECT_EQ(Frame().sGetTestFilePath(), File("A.tdb"));
+    EXPECT_TRUE(bHeldElsewhere(File("A.tdb")));
+
+    CDB first;
+    first.Open(File("A.tdb"));
+    first.SetLastOID();
+    const std::int64_t lastOfA = first.nGetRememberedLastOID();
+    first.Close();
+    SaveAs(File("B.tdb"));
+    CDB second;
+    second.Open(File("B.tdb"));
+    EXPECT_GT(COID::nCounterOf(second.GetRootOID().GetValue()), lastOfA);
+    second.Close();
+    EXPECT_FALSE(bHeldElsewhere(File("A.tdb")));
+    EXPECT_TRUE(bHeldElsewhere(File("B.tdb")));
+}
+
+TEST_F(TestFileCommandsTest, SaveAsOntoTheOpenFileReplacesItAndCaptionsIt)
+{
+    AddTrace(Test(), "Peak");
+    SaveAs(File("Run1.tdb"));
+    EXPECT_EQ(Caption(), "Z3107K - Run1.tdb [Test Setup: Setup A]");
+
+    Test().SetNotes("replaced");
+    SaveAs(File("Run1.tdb"));
+    EXPECT_EQ(ReadBack(File("Run1.tdb")), ContentOf(Test()));
+    EXPECT_EQ(ReadBack(File("Run1.tdb")).notes, "replaced");
+    EXPECT_TRUE(bHeldElsewhere(File("Run1.tdb")));
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Resources.rdb", "Resources.rdb.lck",
+                                                       "Run1.tdb", "Run1.tdb.lck"}));
+}
+
+// A Save As over an existing file that fails, by another user holding the
+// target or by a failing write: false and reported, the target's bytes and
+// the folder as they were, the test modified with its file, name and lock;
+// the next save writes the whole test.
+TEST_F(TestFileCommandsTest, FailedSaveAsOverAFileKeepsFilesAndTest)
+{
+    struct Case
+    {
+        const char* prefix;
+        bool bHoldTarget;
+        bool bFailWrite;
+    };
+    for (const Case& c : {Case{"held", true, false}, Case{"failing", false, true}})
+    {
+        SCOPED_TRACE(c.prefix);
+        const std::string current = File((std::string(c.prefix) + "Current.tdb").c_str());
+        const std::string target = File((std::string(c.prefix) + "Target.tdb").c_str());
+        AddTrace(Test(), c.prefix);
+        SaveAs(target);
+        SaveAs(current);
+        const std::string targetBytes = Bytes(target);
+        const std::vector<std::string> folder = FolderNames();
+        CDB holder;
+        if (c.bHoldTarget)
+            holder.Open(target);
+
+        Test().SetNotes(c.prefix);
+        m_files->m_bFail = c.bFailWrite;
+        SaveAs(target, false);
+        m_files->m_bFail = false;
+        holder.Close();
+
+        EXPECT_EQ(Bytes(target), targetBytes);
+        EXPECT_EQ(FolderNames(), folder);
+        ASSERT_FALSE(m_messages.GetIds().empty());
+        EXPECT_EQ(m_messages.GetIds().back(), 4825u);
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_FALSE(Test().bSavingTest());
+        EXPECT_EQ(Frame().sGetTestFilePath(), current);
+        EXPECT_EQ(Test().sGetTestName(), current);
+        EXPECT_TRUE(bHeldElsewhere(current));
+
+        // The next plain save writes the whole test into its own file, and
+        // the next Save As the target.
+        ASSERT_TRUE(m_files->SaveTestFile(false));
+        EXPECT_EQ(ReadBack(current), ContentOf(Test()));
+        SaveAs(target);
+        EXPECT_EQ(ReadBack(target), ContentOf(Test()));
+        EXPECT_TRUE(bHeldElsewhere(target));
+    }
+}
+
+TEST_F(TestFileCommandsTest, OpenOnlyAfterTheSaveQuestionAndOnlyAFileThatOpened)
+{
+    SaveAs(File("Other.tdb"));
+    AddTrace(Test(), "Mine");
+    SaveAs(File("Mine.tdb"));
+    std::ofstream(File("junk.tdb")) << "not a test";
+    CSession* mine = &Test();
+    struct Case
+    {
+        const char* what;
+        int answer; // to the save question
+        bool bSaveFails;
+        size_t nOpenDialogs;
+    };
+    for (const Case& c :
+         {Case{"cancel", IDCANCEL, false, 0}, Case{"yes, save fails", IDYES, true, 0},
+          Case{"no, not a test file", IDNO, false, 1}})
+    {
+        SCOPED_TRACE(c.what);
+        Test().SetNotes(c.what);
+        m_dialogs.m_asked.clear();
+        m_messages.AnswerBox(c.answer);
+        m_files->m_bFail = c.bSaveFails;
+        m_dialogs.m_files = {File("junk.tdb")};
+        m_files->OnTestOpen();
+        m_files->m_bFail = false;
+        EXPECT_EQ(m_dialogs.m_asked.size(), c.nOpenDialogs);
+        EXPECT_EQ(&Test(), mine);
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_EQ(Frame().sGetTestFilePath(), File("Mine.tdb"));
+        EXPECT_EQ(Test().sGetTestName(), File("Mine.tdb"));
+    }
+
+    m_messages.AnswerBox(IDNO);
+    m_dialogs.m_files = {File("Other.tdb")};
+    m_files->OnTestOpen();
+    EXPECT_NE(&Test(), mine);
+    EXPECT_EQ(Frame().sGetTestFilePath(), File("Other.tdb"));
+    EXPECT_EQ(Caption(), "Z3107K - Other.tdb [Test Setup: Setup A]");
+    ASSERT_FALSE(m_dialogs.m_asked.empty());
+    EXPECT_TRUE(m_dialogs.m_asked.back().bOpen);
+}
+
+TEST_F(TestFileCommandsTest, ImportedTracesTakeTheFirstFreeNumberedName)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> held; // besides the name itself
+        int nImports;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c : {Case{"Peak", {}, 2, {"Peak [1]", "Peak [2]"}},
+                          Case{"Sweep", {"Sweep [1]"}, 1, {"Sweep [2]"}}, Case{"Fresh", {}, 1, {}}})
+    {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) != "Fresh")
+            AddTrace(Test(), c.name);
+        for (const char* name : c.held)
+            AddTrace(Test(), name);
+        const std::string other = File((std::string(c.name) + ".tdb").c_str());
+        WriteTraces(other, {"Other", c.name});
+        m_dialogs.m_ticks = {true, false}; // newest first: the name, then "Other"
+        for (int i = 0; i < c.nImports; ++i)
+        {
+            m_dialogs.m_files = {other};
+            m_files->OnImportTraces();
+        }
+        for (const std::string& name : c.expected)
+            EXPECT_TRUE(bContains(TraceNames(Test()), name)) << name;
+        EXPECT_TRUE(bContains(TraceNames(Test()), c.name));
+        EXPECT_FALSE(bContains(TraceNames(Test()), "Other"));
+    }
+    ASSERT_FALSE(m_dialogs.m_asked.empty());
+    const FILE_DIALOG& asked = m_dialogs.m_asked.back();
+    EXPECT_TRUE(asked.bOpen);
+    EXPECT_EQ(asked.sTitle, "Select Test File to Import Traces [Overlay]");
+    EXPECT_EQ(asked.nFlags, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_FILEMUSTEXIST |
+                                CTestFileCommands::OFN_EXPLORER);
+    EXPECT_EQ(m_dialogs.m_selectCaptions.back(), "Select Test File to Import Traces [Overlay]");
+    EXPECT_EQ(m_dialogs.m_listed, (std::vector<std::string>{"Fresh", "Other"}));
+}
+
+TEST_F(TestFileCommandsTest, ImportWithNothingTickedStillRefreshesTheGraph)
+{
+    AddTrace(Test(), "Shown");
+    CCompositeTrace* shown = Test().pGetCompositeTrace("Shown");
+    Graph().ShowTrace(shown);
+    Graph().RefreshTraces();
+    Graph().HideAllSubsets();
+    WriteTraces(File("Other.tdb"), {"Other"});
+    m_dialogs.m_files = {File("Other.tdb")};
+    m_dialogs.m_ticks = {false};
+    m_files->OnImportTraces();
+
+    EXPECT_EQ(TraceNames(Test()), (std::vector<std::string>{"Shown"}));
+    for (const auto& subset : Graph().GetSubsetInfo())
+        EXPECT_NE(subset.pObject, static_cast<CObject*>(shown));
+}
+
+// The other file is read although another user holds it, and what came
+// from it is stored as new objects of this test's file.
+TEST_F(TestFileCommandsTest, ImportReadsAHeldFileIntoTestsOwnFile)
+{
+    AddTrace(Test(), "Mine");
+    SaveAs(File("Mine.tdb"));
+    WriteTraces(File("Held.tdb"), {"Theirs", "Also theirs"});
+    CDB holder;
+    holder.Open(File("Held.tdb"));
+    CSession holding(false);
+    holding.SetInMemory(false);
+    holding.SetOID(holder.GetRootOID());
+    holding.Restore(&holder, true, false);
+    ASSERT_TRUE(holding.IsLocked(&holder));
+
+    m_dialogs.m_files = {File("Held.tdb")};
+    m_dialogs.m_ticks = {};
+    m_files->OnImportTraces();
+    ASSERT_TRUE(m_files->SaveTestFile(false));
+    holder.Close();
+
+    const std::vector<std::string> saved = ReadBack(File("Mine.tdb")).traces;
+    for (const char* name : {"Mine", "Theirs", "Also theirs"})
+        EXPECT_TRUE(bContains(saved, name)) << name;
+    EXPECT_EQ(saved.size(), 3u);
+    EXPECT_EQ(ReadBack(File("Held.tdb")).traces.size(), 2u);
+}
+
+TEST_F(TestFileCommandsTest, SaveSetupWithoutMismatchesAsksNothing)
+{
+    m_app.OpenResourceDatabase();
+    ASSERT_NE(m_app.m_pResources, nullptr);
+    ScriptedChooser chooser;
+    auto* setup = new CTestSetup(false);
+    setup->SetName("Saved");
+    m_app.m_pResources->pGetTestSetups()->AddSubNode(setup);
+    chooser.m_pSetup = setup;
+    Test().SetPercentFreqUncert(7.5f);
+    m_files->OnSaveSetup();
+
+    EXPECT_TRUE(m_dialogs.m_selectCaptions.empty());
+    EXPECT_EQ(setup->fGetPercentFreqUncert(), 7.5f);
+    EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(), "Done");
+}
