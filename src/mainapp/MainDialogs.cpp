@@ -6,6 +6,7 @@
 #include "persist/Exception.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/OkSkipDlg.h"
+#include "vistal/ui/SessionHeaderDlg.h"
 #include "vistal/ui/SweepDlg2.h"
 #include "vistal/ui/UnMeasuredSignalsDlg.h"
 
@@ -43,9 +44,10 @@ bool CMainDialogs::bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&)
     return false;
 }
 
-bool CMainDialogs::bTestHeader(CMainFrame&, CSession&)
+bool CMainDialogs::bTestHeader(CMainFrame& frame, CSession& test)
 {
-    return false;
+    CSessionHeaderDlg dialog(&test, &frame);
+    return dialog.DoModal() == IDOK;
 }
 
 ITestInProgressDlg* CMainDialogs::pCreateTestInProgress(const PROGRESS_TEXTS& texts)

@@ -1,0 +1,376 @@
+// The setup tree and its property pane over the default library and test:
+// the announced help, remembered selections per section, the node each kind
+// of pair shows, enabling ambient lists, a refusing view keeping the user,
+// a failing restore, and "Use resource database version".
+
+#include "vistal/ui/TestSetupTreeView.h"
+
+#include "devices/Device.h"
+#include "devices/MeasurementResources.h"
+#include "devices/ProxyNode.h"
+#include "devices/SignalPath.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/Session.h"
+#include "ordovan/SignalList.h"
+#include "ordovan/TreeNodePair.h"
+#include "persist/DB.h"
+#include "persist/EMCException.h"
+#include "support/Folder.h"
+#include "support/LimitLine.h"
+#include "support/Menu.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/QtTestSupport.h"
+#include "testsupport/RecordingTarget.h"
+#include "vistal/DefaultTrees.h"
+#include "vistal/ViewClasses.h"
+#include "vistal/ui/BlankView.h"
+#include "vistal/ui/LimitLineView.h"
+#include "vistal/ui/ResourceSelectionView.h"
+#include "vistal/ui/TestSetupView.h"
+#include "vistal/ui/TreeNodeCtrl.h"
+#include "vistal/ui/ViewFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSplitter>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A view that refuses every update, for a node of its own class.
+IMPLEMENT_VIEW_CLASS(CRefusingView, VIEW_CLASS(CTreeNodeView))
+
+namespace
+{
+class CRefusingView : public CTreeNodeView
+{
+public:
+    explicit CRefusingView(QWidget* parent) : CTreeNodeView(DEFAULT_TEMPLATE, parent)
+    {
+        new QLineEdit(this);
+    }
+    const CRuntimeClass* GetRuntimeClass() const override { return VIEW_CLASS(CRefusingView); }
+    void DisplayObject(CTreeNode* node) override { m_pNode = node; }
+    bool bUpdateObject() override
+    {
+        ++m_nAsked;
+        return false;
+    }
+    int m_nAsked = 0;
+};
+const view_factory::Binding refusingBinding(VIEW_CLASS(CRefusingView), [](QWidget* parent)
+                                            { return new CRefusingView(parent); });
+
+// A folder whose reading from its database fails.
+class CUnreadableFolder : public CFolder
+{
+public:
+    CDB* pGetDB() const override { return &m_db; }
+    void Restore(CDB*, bool, bool) override { throw CEMCException("row is gone"); }
+
+private:
+    mutable CDB m_db;
+};
+
+// The default library with two limit lines, a device, a signal path and
+// two ambient lists, the default test, and the pair of both shown in the
+// test setup view, as the application holds them.
+class SetupTreeViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
+
+    void SetUp() override
+    {
+        m_library.reset(pCreateDefaultSystemResources());
+        m_session.reset(pCreateDefaultTestSetup());
+        Add("Limit Lines", new CLimitLine(), "L1", 360, VIEW_CLASS(CLimitLineView));
+        Add("Limit Lines", new CLimitLine(), "L2", 360, VIEW_CLASS(CLimitLineView));
+        Add("Equipment^PreAmps", new CDevice(), "D1", 351, VIEW_CLASS(CDeviceView));
+        Add("Signal Paths", new CSignalPath(), "P1", 368, VIEW_CLASS(CResourceSelectionView));
+        Add("Ambient Lists", new CSignalList(), "A1", 361, VIEW_CLASS(CAmbientListView));
+        Add("Ambient Lists", new CSignalList(), "A2", 361, VIEW_CLASS(CAmbientListView));
+        m_session->SetResources(m_library.get());
+        m_pair = std::make_unique<CTreeNodePair>(true);
+        m_pair->SetFirst(m_library.get());
+        m_pair->SetSecond(m_session.get());
+        m_session->SetResourcesAndSetup(m_pair.get());
+        m_app.m_pSession = m_session.get();
+        m_app.m_pTreeNodePair = m_pair.get();
+        m_app.m_pMainWnd = &m_main;
+        m_view = std::make_unique<CTestSetupView>();
+        m_view->resize(800, 500);
+        CTestSetupTreeView::SetFirstSelection(false);
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        m_session->SetResourcesAndSetup(nullptr);
+        m_session->SetResources(nullptr);
+        m_pair.reset();
+        m_app.m_pSession = nullptr;
+        m_app.m_pTreeNodePair = nullptr;
+        m_app.m_pMainWnd = nullptr;
+    }
+
+    void Add(const char* folder, CTreeNode* node, const char* name, unsigned int type,
+             const CRuntimeClass* view)
+    {
+        node->SetName(name);
+        node->SetType(type);
+        node->SetViewRTClass(view);
+        m_library->pGetNodeFromPath(folder, 0, 0)->AddSubNode(node);
+    }
+
+    void Display() { m_view->Display(m_session.get(), m_library.get(), m_pair.get()); }
+    CTestSetupTreeView& Tree() const { return *m_view->pGetTreeView(); }
+    CTreeNodeCtrl& Ctrl() const { return Tree().GetTree(); }
+    CTreeNode* Pair(const char* path) const { return m_pair->pGetNodeFromPath(path, 0, 0); }
+    CTreeNode* Library(const char* path) const { return m_library->pGetNodeFromPath(path, 0, 0); }
+    CTreeNodeView* Pane() const { return Tree().pGetPropertyView(); }
+
+    // Selects the node as the user does (the control tells the view).
+    void Click(CTreeNode* node)
+    {
+        QTreeWidgetItem* item = Ctrl().hGetItemFromNode(node, true);
+        ASSERT_NE(item, nullptr);
+        Ctrl().setCurrentItem(item);
+    }
+    void Section(const char* name) { Tree().SelectNode(name, false, false, false, 0, 0); }
+    std::string Top() const
+    {
+        return Ctrl().topLevelItemCount() ? Ctrl().topLevelItem(0)->text(0).toStdString() : "";
+    }
+
+    CFakeApplication m_app;
+    CRecordingTarget m_main;
+    std::unique_ptr<CMeasurementResources> m_library;
+    std::unique_ptr<CSession> m_session;
+    std::unique_ptr<CTreeNodePair> m_pair;
+    std::unique_ptr<CTestSetupView> m_view;
+};
+
+TEST_F(SetupTreeViewTest, DisplayAnnouncesLimitLinesAndSectionsRememberFromTheSecondSelection)
+{
+    CTestSetupTreeView::SetFirstSelection(true);
+    Display();
+    ASSERT_EQ(m_main.GetReceived().size(), 1u);
+    EXPECT_EQ(m_main.GetReceived()[0].message, WM_SET_HELP_VIEW);
+    EXPECT_EQ(m_main.GetReceived()[0].wParam, 348u);
+    EXPECT_EQ(m_main.GetReceived()[0].lParam, 3507);
+    EXPECT_EQ(Top(), "Limit Lines");
+    // Showing the same again does nothing.
+    Display();
+    EXPECT_EQ(m_main.GetReceived().size(), 1u);
+
+    // The first selection since the start is not remembered; the next is.
+    const struct
+    {
+        const char* selected;
+        CTreeNode* reselected;
+    } cases[] = {{"Limit Lines^L2", nullptr}, {"Limit Lines^L2", Pair("Limit Lines^L2")}};
+    for (const auto& c : cases)
+    {
+        Section("Limit Lines");
+        Click(Pair(c.selected));
+        Section("Equipment");
+        EXPECT_EQ(Top(), "Equipment");
+        Section("Limit Lines");
+        EXPECT_EQ(Ctrl().pGetSelectedNode(), c.reselected);
+    }
+    // Ambient lists and the test sequence share one memory: the list's path
+    // is not found in the sequence.
+    Section("Ambient Lists");
+    Click(Pair("Ambient Lists^A1"));
+    Section("Test Sequence");
+    EXPECT_EQ(Ctrl().pGetSelectedNode(), nullptr);
+    // An unknown section leaves the tree as it was.
+    Section("No Such Section");
+    EXPECT_EQ(Top(), "Test Sequence");
+}
+
+TEST_F(SetupTreeViewTest, EachKindOfPairShowsItsNodeAndThePaneChangesOnlyWithTheClass)
+{
+    m_session->AddResource(Library("Limit Lines^L1"));
+    auto* link = dynamic_cast<CProxyNode*>(m_session->pGetNodeFromPath("Limit Lines^L1", 0, 0));
+    ASSERT_NE(link, nullptr);
+    link->EmbedResource(m_library.get(), false);
+    m_session->AddResource(Library("Signal Paths^P1"));
+    Display();
+
+    const struct
+    {
+        const char* pair;
+        CTreeNode* shown;
+        const CRuntimeClass* view;
+    } cases[] = {
+        {"Limit Lines^L1", link->pGetEmbeddedResource(), VIEW_CLASS(CLimitLineView)},
+        {"Limit Lines", Library("Limit Lines"), VIEW_CLASS(CBlankView)},
+        {"Signal Paths^P1", Library("Signal Paths^P1"), VIEW_CLASS(CResourceSelectionView)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pair);
+        Tree().DisplayPropertyView(Pair(c.pair));
+        EXPECT_EQ(Tree().pGetShownNode(), c.shown);
+        const CRuntimeClass* expected =
+            view_factory::bIsBound(c.view) ? c.view : VIEW_CLASS(CBlankView);
+        ASSERT_NE(Pane(), nullptr);
+        EXPECT_EQ(Pane()->GetRuntimeClass(), expected);
+    }
+    // The path's folder: the resource selection targets the pair and offers
+    // the library's equipment.
+    auto* selection = dynamic_cast<CResourceSelectionView*>(Pane());
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->pGetNode(), Pair("Signal Paths^P1"));
+    EXPECT_EQ(selection->sGetTitle().str(), "Select Equipment From Resources");
+
+    // Two nodes of one class share the pane's view.
+    Tree().DisplayPropertyView(Pair("Limit Lines"));
+    const QWidget* blank = Pane();
+    Tree().DisplayPropertyView(Pair("Equipment"));
+    EXPECT_EQ(Pane(), blank);
+    // The test's signal list is shown by the ambient-list view's class.
+    Tree().DisplayPropertyView(m_session->pGetSignalList());
+    EXPECT_EQ(Tree().pGetShownNode(), m_session->pGetSignalList());
+}
+
+TEST_F(SetupTreeViewTest, EnablingASecondAmbientListDisablesTheFirstAndAddsIt)
+{
+    m_view->show();
+    Display();
+    Section("Ambient Lists");
+    for (const char* list : {"Ambient Lists^A1", "Ambient Lists^A2"})
+    {
+        // Space on the selected item toggles its state, as a click on it.
+        Click(Pair(list));
+        QKeyEvent space(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(&Ctrl(), &space);
+    }
+    EXPECT_FALSE(Pair("Ambient Lists^A1")->bIsEnabled());
+    EXPECT_TRUE(Pair("Ambient Lists^A2")->bIsEnabled());
+    NODEPOS pos;
+    CTreeNode* folder = m_session->pGetAmbientLists();
+    ASSERT_NE(folder, nullptr);
+    CTreeNode* held = folder->pGetFirstSubNode(pos);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->sGetName().str(), "A2");
+    EXPECT_EQ(folder->pGetNextSubNode(pos), nullptr);
+}
+
+TEST_F(SetupTreeViewTest, ARefusingViewKeepsTheUserTheClickIntoTheTreeIsEaten)
+{
+    auto* refusing = new CFolder();
+    refusing->SetName("Refuses");
+    refusing->SetViewRTClass(VIEW_CLASS(CRefusingView));
+    Library("Limit Lines")->AddSubNode(refusing);
+    m_view->show();
+    Display();
+
+    // Each case selects a node, makes its view refuse and tells how many
+    // refusals the user has seen.
+    const struct
+    {
+        const char* node;
+        std::function<void(CTreeNodeView&)> refuse;
+        std::function<size_t(CTreeNodeView&)> refusals;
+    } cases[] = {
+        {"Limit Lines^Refuses", [](CTreeNodeView&) {},
+         [](CTreeNodeView& view)
+         { return static_cast<size_t>(dynamic_cast<CRefusingView&>(view).m_nAsked); }},
+        // A limit line without a name on graph, the error answered OK.
+        {"Limit Lines^L1",
+         [](CTreeNodeView& view)
+         { ui_test::pFindControl<QLineEdit>(&view, CLimitLineView::IDC_NAME_ON_GRAPH)->clear(); },
+         [](CTreeNodeView&) { return ui_test::Messages().GetShown().size(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.node);
+        ui_test::ResetMessages();
+        Click(Pair(c.node));
+        CTreeNodeView* view = Pane();
+        ASSERT_NE(view, nullptr);
+        c.refuse(*view);
+        view->setFocus();
+        QApplication::processEvents();
+
+        QTreeWidgetItem* other = Ctrl().hGetItemFromNode(Pair("Limit Lines^L2"), true);
+        const QPoint at = Ctrl().visualItemRect(other).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, Ctrl().viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Ctrl().viewport(), &press);
+        EXPECT_EQ(c.refusals(*view), 1u);
+        EXPECT_EQ(Ctrl().pGetSelectedNode(), Pair(c.node));
+        EXPECT_EQ(Pane(), view);
+    }
+}
+
+TEST_F(SetupTreeViewTest, AFailingRestoreIsReportedAndTheNodeStillShown)
+{
+    CUnreadableFolder unreadable;
+    unreadable.SetName("Unreadable");
+    Display();
+    Tree().DisplayPropertyView(&unreadable);
+    EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4825});
+    ASSERT_EQ(ui_test::Messages().GetTexts().size(), 1u);
+    EXPECT_NE(ui_test::Messages().GetTexts()[0].str().find("row is gone"), std::string::npos);
+    EXPECT_EQ(Tree().pGetShownNode(), &unreadable);
+    EXPECT_EQ(Pane()->GetRuntimeClass(), VIEW_CLASS(CBlankView));
+    Tree().DisplayPropertyView(nullptr);
+}
+
+TEST_F(SetupTreeViewTest, UseResourceDatabaseVersionGivesTheTestTheLibraryVersion)
+{
+    CTreeNode* device = Library("Equipment^PreAmps^D1");
+    CTreeNode* copy = device->pClone();
+    m_session->pGetNodeFromPath("Equipment^PreAmps", 0, 0)->AddSubNode(copy);
+    Display();
+    Section("Equipment");
+    Click(Pair("Equipment^PreAmps^D1"));
+    EXPECT_EQ(Tree().pGetShownNode(), copy);
+
+    CMenu menu;
+    Ctrl().FillContextMenu(menu);
+    bool bOffered = false;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        bOffered |= menu.GetItem(i).nID == CTestSetupTreeView::ID_USE_RESOURCE_VERSION &&
+                    menu.GetItem(i).strText.str() == "Use resource database version";
+    EXPECT_TRUE(bOffered);
+
+    EXPECT_TRUE(Ctrl().OnCommand(CTestSetupTreeView::ID_USE_RESOURCE_VERSION, 0));
+    // The pane shows the library's device; the test's copy is gone.
+    EXPECT_EQ(Tree().pGetShownNode(), device);
+    EXPECT_EQ(Pane()->pGetNode(), device);
+    EXPECT_EQ(m_session->pGetNodeFromPath("Equipment^PreAmps^D1", 0, 0), nullptr);
+    // Clicking on after it touches nothing freed.
+    Click(Pair("Equipment^PreAmps"));
+    EXPECT_TRUE(Tree().bUpdateObject());
+}
+TEST_F(SetupTreeViewTest, UseResourceDatabaseVersionRefreshesTheTestsOwnAmbientList)
+{
+    m_session->AddResource(Library("Ambient Lists^A1"));
+    NODEPOS pos;
+    auto* link = dynamic_cast<CProxyNode*>(m_session->pGetAmbientLists()->pGetFirstSubNode(pos));
+    ASSERT_NE(link, nullptr);
+    CSignalList* own = m_session->pGetSignalList();
+    link->SetEmbeddedResource(own, false);
+    Display();
+    Section("Ambient Lists");
+    Click(Pair("Ambient Lists^A1"));
+    EXPECT_EQ(Tree().pGetShownNode(), own);
+
+    EXPECT_TRUE(Ctrl().OnCommand(CTestSetupTreeView::ID_USE_RESOURCE_VERSION, 0));
+    // The list left the link and stays the test's (the session frees it).
+    EXPECT_EQ(link->pGetEmbeddedResource(), nullptr);
+    EXPECT_EQ(m_session->pGetSignalList(), own);
+    EXPECT_EQ(own->sGetName(), m_session->pGetSignalList()->sGetName());
+    EXPECT_EQ(Tree().pGetShownNode(), Library("Ambient Lists^A1"));
+}
+} // namespace
