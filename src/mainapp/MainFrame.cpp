@@ -9,6 +9,7 @@
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
 #include "ordovan/Session.h"
+#include "toolwell/ui/PaneStatusBar.h"
 #include "widgery/ui/FlatComboBox.h"
 #include "widgery/ui/ToolBarEx.h"
 #include "widgery/ui/WindowStyles.h"
@@ -37,6 +38,8 @@ constexpr std::array<unsigned int, 3> RUN_SELECTIONS = {369, 851, 1093};
 // "CAP", "NUM", "SCRL": the lock-key indicators of the status bar.
 constexpr std::array<unsigned int, 3> LOCK_INDICATORS = {59137, 59138, 59139};
 constexpr unsigned int IDI_MAIN = 129;
+// The width of the status bar's plain pane, in average characters.
+constexpr int PROGRESS_PANE_CHARS = 30;
 
 // The tool-bar buttons the controls take the place of.
 constexpr unsigned int ID_RUN_SELECTION_PLACE = 32920;
@@ -81,6 +84,7 @@ CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     setCentralWidget(m_pSplitter);
     resize(1024, 768);
     AddRunCommands();
+    AddReceiverCommands();
 }
 
 CMainFrame::~CMainFrame()
@@ -161,11 +165,10 @@ bool CMainFrame::bCreateToolBars()
 
 bool CMainFrame::bCreateStatusBar()
 {
-    QStatusBar* bar = statusBar();
-    if (!bar)
-        return false;
-    // Pane 0 is the message text (showMessage); pane 1 is a plain pane.
-    bar->addPermanentWidget(new QLabel(bar));
+    // Pane 0 is the message text (showMessage); pane 1 is a plain pane, where
+    // a running test shows its progress bar.
+    auto* bar = new CPaneStatusBar({fontMetrics().averageCharWidth() * PROGRESS_PANE_CHARS}, this);
+    setStatusBar(bar);
     for (unsigned int nId : LOCK_INDICATORS)
     {
         auto* indicator = new QLabel(ToQString(LexLoadString(nId)), bar);
@@ -300,6 +303,9 @@ bool CMainFrame::bIsDemodEnabled() const
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Every handler of a running test's messages answers 0.
+    if (bOnRunMessage(message, wParam, lParam))
+        return 0;
     switch (message)
     {
     case WM_COMMAND:

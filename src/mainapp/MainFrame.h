@@ -53,10 +53,28 @@
 // a run that ends before its test-in-progress dialog exists keeps its end
 // signal. Nothing here waits for the worker.
 //
+// Messages of a running test (MainFrameMessages.cpp, those of the views in
+// MainFrameViewMessages.cpp): WindowProc hands the
+// messages 35034 to 35105 and WM_PARENTNOTIFY to bOnRunMessage first. The
+// run's statuses set the status text, the progress bar in pane 1 (made by the
+// first status) and the run state, and end the run's dialogs: the
+// Continue/Cancel prompt (m_pPromptDlg, a child the window deletes), the
+// per-signal prompt (m_pSignalPromptDlg, owned) and the test-in-progress
+// dialog (asked to close). A prompt that ends itself tells the window with
+// WM_PARENTNOTIFY first. Process status records posted from the worker are
+// the message's and are freed by the message layer. The receiver is handed
+// back to its front panel and taken under bus control through
+// CReceiverHandback (commands 32944 and 32945). The graph's and the list's
+// rich-text captures come from SetViewCaptures until the views capture
+// themselves; a capture for the report is joined in memory.
+//
 // User-interface thread only.
 
 #include "mainapp/CommandMap.h"
+#include "mainapp/ISignalMeasurementPromptDlg.h"
 #include "mainapp/MainDialogs.h"
+#include "mainapp/ReceiverHandback.h"
+#include "mainapp/SnapshotRtf.h"
 #include "platform/MessageTarget.h"
 #include "platform/String.h"
 
@@ -64,6 +82,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class CFlatComboBox;
 class CGfxSplitterWnd;
@@ -79,6 +98,12 @@ class ISetupHelpView;
 class ISetupSummary;
 class CSession;
 class CSignalListView;
+class CPromptContinueDlg;
+class CProgressBar;
+class CSignal;
+class CTestStatus;
+class CTreeNode;
+struct MEASURE_PROMPT_INFO;
 
 class CMainFrame : public QMainWindow, public CMessageTarget
 {
@@ -204,6 +229,29 @@ public:
     // The dialog owns itself; the pointer is valid until it sends 35063.
     ITestInProgressDlg* m_pTestDlg = nullptr;
 
+    // --- Messages of a running test (MainFrameMessages.cpp) ------------------
+    static constexpr unsigned int ID_RECEIVER_REMOTE = 32944;
+    static constexpr unsigned int ID_RECEIVER_LOCAL = 32945;
+    // The test-in-progress dialog's texts for a sweep and a measurement.
+    static constexpr IMainDialogs::PROGRESS_TEXTS SWEEP_TEXTS = {1298, 1296, 1291, 0};
+    static constexpr IMainDialogs::PROGRESS_TEXTS MEASURE_TEXTS = {1297, 1295, 1292, 1};
+    // Handles a message of a running test (35034 to 35105, WM_PARENTNOTIFY);
+    // false for any other. A failure of a handler is reported, never passed.
+    bool bOnRunMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_TEST_STATUS; the record belongs to the sender.
+    void OnTestStatus(const CTestStatus* pStatus);
+    void OnReceiverLocal();
+    void OnReceiverRemote();
+    void SendLimitsAndCorrections();
+    // The rich texts of the graph's and the list's captures; empty: none.
+    void SetViewCaptures(ViewCaptureFn graph, ViewCaptureFn list);
+    // Null until the first status.
+    CProgressBar* pGetProgressBar() const { return m_pProgressBar; }
+    // The Continue/Cancel prompt (a child of the window), or null.
+    CPromptContinueDlg* m_pPromptDlg = nullptr;
+    // The per-signal prompt, or null.
+    std::unique_ptr<ISignalMeasurementPromptDlg> m_pSignalPromptDlg;
+
     // --- The current test ----------------------------------------------------
     void CloseTest();
     // pSession is the application's current test.
@@ -253,6 +301,23 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    bool bDispatchRunMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The messages for the graph and list views (MainFrameViewMessages.cpp).
+    bool bOnViewMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void AddReceiverCommands();
+    // Deletes both prompts.
+    void ClosePrompts();
+    void OnPromptContinue(const char* pszText);
+    void OnSignalMeasurementPrompt(const MEASURE_PROMPT_INFO* pInfo);
+    void OnParentNotify(WPARAM wParam, LPARAM lParam);
+    // A tree node was added, deleted, modified or renamed (the message).
+    void OnTreeNodeChange(UINT message, CTreeNode* pNode);
+    // The graph's settings into the test's interactive graph-settings process.
+    void CopyGraphSettingsToProcess();
+    void OnTuneOptionChanged(bool bOn);
+    void OnDemodOptionChanged(bool bOn);
+    void OnSignalUpdated(CSignal* pSignal);
+
     // The signal list view of the list pane; null while the pane is another.
     CSignalListView* pGetSignalListView() const;
     // The list pane shows the test's signal list with its list settings
@@ -293,6 +358,11 @@ private:
     QCheckBox* m_btnDemod = nullptr;
     QLabel* m_staticPathLabel = nullptr;
     CString m_sRunSelection;
+    // A child of the window, made by the first status.
+    CProgressBar* m_pProgressBar = nullptr;
+    CReceiverHandback m_receiver;
+    ViewCaptureFn m_graphCapture;
+    ViewCaptureFn m_listCapture;
     CGfxSplitterWnd* m_pSplitter = nullptr;
     CGraphListView* m_pGraphListView = nullptr;
     ISetupSummary* m_pSetupSummary = nullptr;

@@ -32,9 +32,6 @@ constexpr unsigned int IDS_TEST_RUNNING = 3526;
 // "%1 - Failed to add trace peaks to signal list."
 constexpr unsigned int IDS_TRACE_TO_LIST_FAILED = 4919;
 
-constexpr IMainDialogs::PROGRESS_TEXTS SWEEP_TEXTS = {1298, 1296, 1291, 0};
-constexpr IMainDialogs::PROGRESS_TEXTS MEASURE_TEXTS = {1297, 1295, 1292, 1};
-
 void DebugText(const char* text)
 {
     CString message(text);

@@ -81,6 +81,7 @@ public:
         // sequence's interactive process.
         process.GetDefaultBand().SetStartFreq(30e6);
         process.GetDefaultBand().SetStopFreq(40e6);
+        process.SetOutputTraceName("Scan");
         test.SetInteractiveProcess(&process);
         return true;
     }
@@ -190,7 +191,9 @@ protected:
             [&]
             {
                 queue->DeliverPending();
-                return !Test().pGetSequence()->bIsRunning();
+                // The window has taken in the run's last status too.
+                return !Test().pGetSequence()->bIsRunning() &&
+                       Frame().nGetRunState() == CMainFrame::RUN_IDLE;
             },
             std::chrono::seconds(60));
     }
