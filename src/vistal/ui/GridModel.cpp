@@ -274,10 +274,16 @@ QVariant CGridModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const auto nRow = static_cast<unsigned long>(index.row() + 1);
     const auto nCol = static_cast<unsigned long>(index.column() + 1);
+    const bool bCheckBox =
+        m_columns[nCol - 1].style.nControl == CGridStyle::CONTROL_CHECKBOX && nRow > m_nHeaderRows;
     switch (role)
     {
     case Qt::DisplayRole:
-        return GetShownText(nRow, nCol);
+        return bCheckBox ? QVariant() : QVariant(GetShownText(nRow, nCol));
+    case Qt::CheckStateRole:
+        if (!bCheckBox)
+            return QVariant();
+        return GetValue(nRow, nCol).trimmed().toInt() != 0 ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole:
         return GetValue(nRow, nCol);
     case Qt::TextAlignmentRole:
@@ -296,10 +302,19 @@ QVariant CGridModel::data(const QModelIndex& index, int role) const
 
 bool CGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid())
         return false;
-    SetValue(static_cast<unsigned long>(index.row() + 1),
-             static_cast<unsigned long>(index.column() + 1), value.toString());
+    const auto nRow = static_cast<unsigned long>(index.row() + 1);
+    const auto nCol = static_cast<unsigned long>(index.column() + 1);
+    if (role == Qt::CheckStateRole)
+    {
+        SetValue(nRow, nCol,
+                 value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+        return true;
+    }
+    if (role != Qt::EditRole)
+        return false;
+    SetValue(nRow, nCol, value.toString());
     return true;
 }
 
@@ -324,5 +339,10 @@ Qt::ItemFlags CGridModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     if (static_cast<unsigned long>(index.row()) < m_nHeaderRows)
         return Qt::ItemIsEnabled;
+    const CGridStyle& style = m_columns[static_cast<unsigned long>(index.column())].style;
+    if (style.nControl == CGridStyle::CONTROL_CHECKBOX)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    if (style.bReadOnly)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }

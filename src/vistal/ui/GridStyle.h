@@ -2,7 +2,9 @@
 // CGridStyle: how the cells of a grid column (or one cell) are shown and
 // edited: the cell control by number, the alignment, whether the value text
 // is a number shown with a fixed count of decimals, the choices of a
-// drop-down cell and the text colour. A plain value record; any thread.
+// drop-down cell, whether the cells are read-only and the text colour. A
+// check-box cell keeps "1" when checked and "0" (or nothing) when not. A
+// plain value record; any thread.
 
 #include <QColor>
 #include <QStringList>
@@ -16,6 +18,8 @@ struct CGridStyle
     // registers (CGridView::RegisterControl).
     static constexpr int CONTROL_EDIT = 0;
     static constexpr int CONTROL_CHOICE = -1;
+    // A check box toggled by a click or the space bar, never edited as text.
+    static constexpr int CONTROL_CHECKBOX = 52523;
 
     int nControl = CONTROL_EDIT;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -24,6 +28,8 @@ struct CGridStyle
     bool bNumeric = false;
     int nDecimals = 0;
     QStringList choices;
+    // Shown and selectable, never edited.
+    bool bReadOnly = false;
 
     // A right-aligned numeric column edited with control nControl.
     static CGridStyle Numeric(int nControl, int nDecimals)
