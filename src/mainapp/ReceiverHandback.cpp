@@ -30,6 +30,25 @@ CEMIReceiver* pReceiverOf(CSession& test, CSignalPath& path, RCV_FAIL_CODE& code
     return path.pGetReceiver(test.pGetResources(), code);
 }
 
+// The receiver of the test's active path. Null when there is none; with
+// report, the user is told why: no path (11009), or a path without a
+// receiver (11010).
+CEMIReceiver* pActiveReceiver(CSession* pTest, bool report)
+{
+    CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
+    if (!path)
+    {
+        if (report)
+            ErrorMessage(IDS_NO_PATH);
+        return nullptr;
+    }
+    RCV_FAIL_CODE code;
+    CEMIReceiver* receiver = pReceiverOf(*pTest, *path, code);
+    if (!receiver && code == RCV_FAIL_CODE_NO_RECEIVER && report)
+        ErrorMessage(IDS_NO_RECEIVER);
+    return receiver;
+}
+
 void ShowPlainBox(unsigned int nId)
 {
     CMessageBoxRequest request;
@@ -67,21 +86,9 @@ void CReceiverHandback::OnReceiverLocal(CSession* pTest)
 
 void CReceiverHandback::LocalSteps(CSession* pTest)
 {
-    CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
-    if (!path)
-    {
-        if (!m_bRunEndedInError)
-            ErrorMessage(IDS_NO_PATH);
-        return;
-    }
-    RCV_FAIL_CODE code;
-    CEMIReceiver* receiver = pReceiverOf(*pTest, *path, code);
+    CEMIReceiver* receiver = pActiveReceiver(pTest, !m_bRunEndedInError);
     if (!receiver)
-    {
-        if (code == RCV_FAIL_CODE_NO_RECEIVER && !m_bRunEndedInError)
-            ErrorMessage(IDS_NO_RECEIVER);
         return;
-    }
     CString library;
     {
         CReceiverClaim claim(*receiver, this);
@@ -152,20 +159,9 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
 
 void CReceiverHandback::OnReceiverRemote(CSession* pTest)
 {
-    CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
-    if (!path)
-    {
-        ErrorMessage(IDS_NO_PATH);
-        return;
-    }
-    RCV_FAIL_CODE code;
-    CEMIReceiver* receiver = pReceiverOf(*pTest, *path, code);
+    CEMIReceiver* receiver = pActiveReceiver(pTest, true);
     if (!receiver)
-    {
-        if (code == RCV_FAIL_CODE_NO_RECEIVER)
-            ErrorMessage(IDS_NO_RECEIVER);
         return;
-    }
     {
         CReceiverClaim claim(*receiver, this);
         if (!claim.bHeld())
