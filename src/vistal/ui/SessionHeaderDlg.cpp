@@ -28,7 +28,7 @@ CSessionHeaderDlg::CSessionHeaderDlg(CSession* pSession, QWidget* pParent)
     QObject::connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     // The buttons sit at the bottom right, as on the template.
-    const QSize size = ok->sizeHint();
+    const QSize size = ok->sizeHint().expandedTo(cancel->sizeHint());
     const int nTop = height() - size.height() - BUTTON_MARGIN;
     cancel->setGeometry(width() - size.width() - BUTTON_MARGIN, nTop, size.width(), size.height());
     ok->setGeometry(width() - 2 * (size.width() + BUTTON_MARGIN), nTop, size.width(),

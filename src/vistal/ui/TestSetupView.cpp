@@ -12,6 +12,7 @@ CTestSetupView::CTestSetupView(QWidget* pParent) : QWidget(pParent)
     m_pTreeView = new CTestSetupTreeView(m_pSplitter);
     m_pSplitter->addWidget(m_pTreeView);
     m_pSplitter->addWidget(new CBlankView(m_pSplitter));
+    m_pSplitter->setStretchFactor(0, 0);
     m_pSplitter->setStretchFactor(1, 1);
     m_pSplitter->setSizes({TREE_WIDTH, 1});
     auto* layout = new QVBoxLayout(this);
@@ -44,6 +45,15 @@ void CTestSetupView::ExpandNode(CTreeNode* pNode, bool bExpandSubNodes)
 void CTestSetupView::ExpandNode(const CString& sPath, UINT nType, int nNumber, bool bExpandSubNodes)
 {
     m_pTreeView->ExpandNode(sPath, nType, nNumber, bExpandSubNodes);
+}
+
+void CTestSetupView::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    if (m_bPlaced || width() <= TREE_WIDTH)
+        return;
+    m_bPlaced = true;
+    m_pSplitter->setSizes({TREE_WIDTH, width() - TREE_WIDTH});
 }
 
 bool CTestSetupView::bUpdateObject()

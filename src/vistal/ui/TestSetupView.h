@@ -38,8 +38,11 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The first size that has room gives the tree its width.
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     QSplitter* m_pSplitter;
+    bool m_bPlaced = false;
     CTestSetupTreeView* m_pTreeView;
 };

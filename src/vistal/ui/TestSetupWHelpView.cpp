@@ -10,6 +10,7 @@
 #include "widgery/ui/QtText.h"
 
 #include <QSplitter>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace
@@ -122,7 +123,10 @@ void CTestSetupWHelpView::SetHelpView(UINT nTitle, UINT nText)
     help.SetSelBold(false);
     help.SetSelFontSize(TEXT_POINTS);
     help.AppendText(LexLoadString(nText));
+    // The control draws a text only once its paragraph is closed.
+    help.PutReturn();
     m_pHelpView->SetTextRTF(help.GetTextRTF());
+    m_pHelpView->moveCursor(QTextCursor::Start);
     m_pHelpStrip->SetActiveView(m_pHelpView);
 }
 
