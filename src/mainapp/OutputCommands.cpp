@@ -1,0 +1,194 @@
+#include "mainapp/OutputCommands.h"
+
+#include "lexicon/Lexicon.h"
+#include "mainapp/CommandMap.h"
+#include "mainapp/GraphListView.h"
+#include "mainapp/IFileDialogs.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "ordovan/Session.h"
+#include "ordovan/SignalListFile.h"
+#include "processes/quillet/ReportProcess.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UserMessages.h"
+#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/FileDialog.h"
+#include "widgery/ui/EMCRichEditView.h"
+#include "widgery/ui/RichTextPrinting.h"
+
+#include <QPageSize>
+#include <QPrinter>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace
+{
+// "Signal List Files", "Import Signal List", "Export Signal List"
+constexpr unsigned int IDS_SIGNAL_LIST_FILES = 1225;
+constexpr unsigned int IDS_IMPORT_SIGNAL_LIST = 1210;
+constexpr unsigned int IDS_EXPORT_SIGNAL_LIST = 1208;
+// "Graph Files", "Export Graph"
+constexpr unsigned int IDS_GRAPH_FILES = 1226;
+constexpr unsigned int IDS_EXPORT_GRAPH = 1209;
+// "Error:\n", "An error occurred."
+constexpr unsigned int IDS_ERROR = 4825;
+constexpr unsigned int IDS_AN_ERROR = 4826;
+// OFN_EXPLORER of the system's file dialogs (no effect here).
+constexpr unsigned long OFN_EXPLORER = 0x00080000;
+
+FILE_DIALOG FileDialog(bool bOpen, const char* ext, unsigned int nFilterName, unsigned int nTitle)
+{
+    FILE_DIALOG dialog;
+    dialog.bOpen = bOpen;
+    dialog.sDefExt = ext;
+    dialog.sFilter = LexLoadString(nFilterName) + CString::Formatted(" (*.%s)|*.%s||", ext, ext);
+    dialog.nFlags =
+        bOpen ? CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_FILEMUSTEXIST | OFN_EXPLORER
+              : CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT;
+    dialog.sTitle = LexLoadString(nTitle);
+    return dialog;
+}
+
+// Prints the view's document on printer, on the view's paper and within its
+// margins (both in twips); the number of pages printed.
+int nPrintOnPaper(const CEMCRichEditView& view, QPrinter& printer)
+{
+    printer.setFullPage(true);
+    printer.setPageSize(
+        QPageSize(QSizeF(view.m_sizePaper.width() / 20.0, view.m_sizePaper.height() / 20.0),
+                  QPageSize::Point, QString(), QPageSize::ExactMatch));
+    const double dots = printer.resolution() / 1440.0;
+    const QMargins& m = view.m_rectMargin;
+    const QRectF rect(m.left() * dots, m.top() * dots,
+                      printer.width() - (m.left() + m.right()) * dots,
+                      printer.height() - (m.top() + m.bottom()) * dots);
+    return rich_text_printing::nPrint(*view.document(), printer, rect);
+}
+} // namespace
+
+COutputCommands::COutputCommands(CMainFrame& frame, CMainAppApp& app) : m_frame(frame), m_app(app)
+{
+}
+
+COutputCommands::~COutputCommands() = default;
+
+void COutputCommands::AddCommands(CCommandMap& commands)
+{
+    const auto idle = [this](CCmdUI& cmd) { m_frame.EnableIfIdle(cmd); };
+    const auto notRunning = [this](CCmdUI& cmd) { m_frame.EnableIfNotRunning(cmd); };
+    commands.Add(
+        ID_OUTPUT_REPORT, [this] { OnOutputReport(); }, notRunning);
+    commands.Add(
+        ID_PRINT_GRAPH_AND_LIST, [this] { OnPrintGraphAndList(); }, notRunning);
+    commands.Add(
+        ID_EXPORT_SIGNAL_LIST, [this] { OnExportSignalList(); }, notRunning);
+    commands.Add(
+        ID_EXPORT_GRAPH, [this] { OnExportGraph(); }, notRunning);
+    commands.Add(
+        ID_IMPORT_SIGNAL_LIST, [this] { OnImportSignalList(); }, idle);
+    commands.Add(
+        ID_SNAPSHOT, [this] { OnSnapshot(); }, [](CCmdUI& cmd) { cmd.bEnabled = true; });
+    commands.Add(ID_SNAPSHOT_BAR, [this] { OnSnapshot(); });
+}
+
+void COutputCommands::ReportFailure(const CString& reason)
+{
+    const std::runtime_error error(reason.str());
+    ExceptionMessage(IDS_ERROR, &error, &m_frame);
+}
+
+void COutputCommands::OnOutputReport()
+{
+    m_frame.SelectOutlookFolder(OUTLOOK_OUTPUT_FOLDER);
+    CSession* test = m_app.m_pSession;
+    auto* process = test ? dynamic_cast<CReportProcess*>(test->pGetInteractiveReport()) : nullptr;
+    if (!process)
+        return;
+    if (!m_app.m_pResourceDB || !m_app.m_pResources)
+        m_app.OpenResourceDatabase();
+    try
+    {
+        m_frame.GetMainDialogs().bReportDlg(m_frame, *test, *process);
+    }
+    catch (const std::exception& e)
+    {
+        ExceptionMessage(IDS_AN_ERROR, &e, &m_frame);
+    }
+}
+
+void COutputCommands::OnPrintGraphAndList()
+{
+    if (!m_pPrinter)
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!GetFileDialogs().bAskPrinter(*m_pPrinter))
+        return;
+    CCompositeTraceView* graph = m_frame.pGetGraphListView()->pGetGraphView();
+    const CString graphText = graph->CaptureView();
+    // The signal list gives no capture of its own yet.
+    const CString listText;
+
+    CEMCRichEditView view(&m_frame, QRect());
+    const CPageSize paper = m_app.GetPaperSize();
+    const CPageRect margins = m_app.GetPageMargins();
+    view.m_sizePaper = QSize(paper.cx, paper.cy);
+    view.m_rectMargin = QMargins(margins.left, margins.top, margins.right, margins.bottom);
+    view.SetTextRTF(graphText);
+    if (!listText.IsEmpty())
+        view.AppendTextRTF(listText);
+    if (nPrintOnPaper(view, *m_pPrinter) <= 0)
+        ReportFailure("The graph and the signal list could not be printed.");
+}
+
+void COutputCommands::OnImportSignalList()
+{
+    CSession* test = m_app.m_pSession;
+    CString path;
+    if (!test ||
+        !GetFileDialogs().bAskFile(
+            FileDialog(true, "txt", IDS_SIGNAL_LIST_FILES, IDS_IMPORT_SIGNAL_LIST), path) ||
+        path.IsEmpty())
+        return;
+    std::ifstream file(path.str());
+    if (!file)
+    {
+        ReportFailure(CString::Formatted("The file %s cannot be opened.", path));
+        return;
+    }
+    CString error;
+    if (!test->ImportSignalList(file, static_cast<SEPARATOR>(m_app.m_options.m_eSeparator), &error))
+        ReportFailure(error);
+}
+
+void COutputCommands::OnExportSignalList()
+{
+    CSession* test = m_app.m_pSession;
+    CString path;
+    if (!test || !test->pGetSignalList() ||
+        !GetFileDialogs().bAskFile(
+            FileDialog(false, "txt", IDS_SIGNAL_LIST_FILES, IDS_EXPORT_SIGNAL_LIST), path) ||
+        path.IsEmpty())
+        return;
+    CString error;
+    if (!ExportSignalListFile(*test->pGetSignalList(), path,
+                              static_cast<SEPARATOR>(m_app.m_options.m_eSeparator), &error))
+        ReportFailure(error);
+}
+
+void COutputCommands::OnExportGraph()
+{
+    CString path;
+    if (!GetFileDialogs().bAskFile(FileDialog(false, "rtf", IDS_GRAPH_FILES, IDS_EXPORT_GRAPH),
+                                   path) ||
+        path.IsEmpty())
+        return;
+    // The graph view reports a file it could not write itself.
+    m_frame.pGetGraphListView()->pGetGraphView()->CopyToFile(path);
+}
+
+void COutputCommands::OnSnapshot()
+{
+    m_frame.SelectOutlookFolder(OUTLOOK_OUTPUT_FOLDER);
+    if (CSession* test = m_app.m_pSession)
+        m_frame.GetMainDialogs().bSnapshotDlg(m_frame, *test);
+}
