@@ -1,16 +1,12 @@
 #include "mainapp/FileDialogs.h"
 
-#include "toolwell/Application.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/FileDialog.h"
 #include "vistal/ui/StringSelectDlg.h"
 #include "widgery/ui/QtText.h"
 
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-
-#include <cmath>
 
 namespace
 {
@@ -49,28 +45,6 @@ bool CFileDialogs::bAskPrinter(QPrinter& printer)
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     return dialog.exec() == QDialog::Accepted;
-}
-
-bool CFileDialogs::bPageSetup(QPrinter& printer, CPageSetupValues& values, QWidget* pParent)
-{
-    // The dialog's unit: hundredths of a millimetre, or thousandths of an inch.
-    const QPageLayout::Unit unit = values.bMetric ? QPageLayout::Millimeter : QPageLayout::Inch;
-    const double scale = values.bMetric ? 100.0 : 1000.0;
-    const CPageRect& m = values.margins;
-    printer.setPageMargins(
-        QMarginsF(m.left / scale, m.top / scale, m.right / scale, m.bottom / scale), unit);
-    QPageSetupDialog dialog(&printer, pParent);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QPageLayout layout = printer.pageLayout();
-    const QMarginsF chosen = layout.margins(unit);
-    values.margins = {
-        int(std::lround(chosen.left() * scale)), int(std::lround(chosen.top() * scale)),
-        int(std::lround(chosen.right() * scale)), int(std::lround(chosen.bottom() * scale))};
-    const QSizeF paper = layout.fullRect(unit).size();
-    values.paper = {int(std::lround(paper.width() * scale)),
-                    int(std::lround(paper.height() * scale))};
-    return true;
 }
 
 bool CFileDialogs::bSelectStrings(QWidget* pParent, const CString& caption, const CString& prompt,

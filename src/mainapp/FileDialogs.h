@@ -1,9 +1,8 @@
 #pragma once
-// CFileDialogs: the program's file, print and page dialogs (IFileDialogs):
-// the file dialog is vistal's CFileDialog (Qt's own dialog, never the
-// desktop's native one) without an owner window, the print dialog Qt's
-// QPrintDialog and the page set-up Qt's QPageSetupDialog, the string selection vistal's
-// CStringSelectDlg. No data.
+// CFileDialogs: the program's file and print dialogs (IFileDialogs): the file
+// dialog is vistal's CFileDialog (Qt's own dialog, never the desktop's native
+// one) without an owner window, the print dialog Qt's QPrintDialog, the
+// string selection vistal's CStringSelectDlg. No data.
 //
 // User-interface thread only.
 
@@ -14,7 +13,6 @@ class CFileDialogs : public IFileDialogs
 public:
     bool bAskFile(const FILE_DIALOG& dialog, CString& path) override;
     bool bAskPrinter(QPrinter& printer) override;
-    bool bPageSetup(QPrinter& printer, CPageSetupValues& values, QWidget* pParent) override;
     bool bSelectStrings(QWidget* pParent, const CString& caption, const CString& prompt,
                         std::vector<CString>& items, std::vector<bool>* pChecks) override;
 };

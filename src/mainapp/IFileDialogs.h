@@ -1,14 +1,15 @@
 #pragma once
-// IFileDialogs: the file, print and page dialogs of the main window's file
-// and output commands, and the string selection they put their lists in. The program's
-// implementation (CFileDialogs) shows Qt's dialogs; tests install one that answers from a script,
-// so that no dialog is ever shown offscreen. One implementation is installed for the whole program
-// (InstallFileDialogs); until one is, the program's own is used.
+// IFileDialogs: the file and print dialogs of the main window's file and
+// output commands, and the string selection they put their lists in. The
+// program's implementation (CFileDialogs) shows Qt's dialogs; tests install
+// one that answers from a script, so that no dialog is ever shown offscreen.
+// One implementation is installed for the whole program (InstallFileDialogs);
+// until one is, the program's own is used.
 //
 // FILE_DIALOG describes one file dialog as the commands ask for it: open or
-// save, the default extension, the filter in the system's form
-// ("Test Files (*.tdb)|*.tdb||"), the flags of CFileDialog, the title (empty:
-// the dialog's own) and the folder it starts in (empty: the dialog's own).
+// save, the default extension, the filter in the system's form ("Test Files
+// (*.tdb)|*.tdb||"), the flags of CFileDialog, the title (empty: the dialog's
+// own) and the folder it starts in (empty: the dialog's own).
 //
 // User-interface thread only.
 
@@ -18,7 +19,6 @@
 
 class QPrinter;
 class QWidget;
-struct CPageSetupValues;
 
 struct FILE_DIALOG
 {
@@ -42,10 +42,6 @@ public:
     // selection, no print to file); true on OK with the printer set as the
     // user chose.
     virtual bool bAskPrinter(QPrinter& printer) = 0;
-    // The page-setup dialog over printer with the margins of values (in
-    // hundredths of a millimetre when values.bMetric, else thousandths of an
-    // inch); on OK true with the margins and the paper size in values.
-    virtual bool bPageSetup(QPrinter& printer, CPageSetupValues& values, QWidget* pParent) = 0;
     // The string selection with Cancel, every entry ticked at the start.
     // With pChecks every item stays, in order, with its tick in *pChecks;
     // without, only the ticked items stay in items. False (nothing

@@ -134,6 +134,25 @@ void CTestFileCommands::OnTestOpen()
     }
 }
 
+bool CTestFileCommands::bTakeSetupsFolder(CTreeNode*& setups)
+{
+    if (!m_app.m_pResourceDB || !m_app.m_pResources)
+        m_app.OpenResourceDatabase();
+    if (!m_app.m_pResources)
+        return false;
+    CWaitCursor wait;
+    try
+    {
+        setups = m_app.m_pResources->pGetTestSetups();
+    }
+    catch (const CException& e)
+    {
+        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        return false;
+    }
+    return true;
+}
+
 void CTestFileCommands::OnSaveSetup()
 {
     CSession* test = m_app.m_pSession;
@@ -142,23 +161,9 @@ void CTestFileCommands::OnSaveSetup()
     std::unique_ptr<CWaitCursor> wait;
     try
     {
-        if (!m_app.m_pResourceDB || !m_app.m_pResources)
-            m_app.OpenResourceDatabase();
-        if (!m_app.m_pResources)
-            return;
         CTreeNode* setups = nullptr;
-        {
-            CWaitCursor taking;
-            try
-            {
-                setups = m_app.m_pResources->pGetTestSetups();
-            }
-            catch (const CException& e)
-            {
-                ExceptionMessage(IDS_ERROR, &e, &m_frame);
-                return;
-            }
-        }
+        if (!bTakeSetupsFolder(setups))
+            return;
         CTestSetup* setup = setup_chooser::Get().pShowSave(setups, m_frame.m_sSetupFolderPath);
         if (!setup)
             return;
@@ -220,23 +225,9 @@ void CTestFileCommands::OnManageSetups()
 {
     try
     {
-        if (!m_app.m_pResourceDB || !m_app.m_pResources)
-            m_app.OpenResourceDatabase();
-        if (!m_app.m_pResources)
-            return;
         CTreeNode* setups = nullptr;
-        {
-            CWaitCursor taking;
-            try
-            {
-                setups = m_app.m_pResources->pGetTestSetups();
-            }
-            catch (const CException& e)
-            {
-                ExceptionMessage(IDS_ERROR, &e, &m_frame);
-                return;
-            }
-        }
+        if (!bTakeSetupsFolder(setups))
+            return;
         setup_chooser::Get().ShowManage(setups, m_frame.m_sSetupFolderPath);
     }
     catch (const CException& e)

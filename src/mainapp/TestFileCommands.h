@@ -1,9 +1,10 @@
 #pragma once
 // CTestFileCommands: the main window's commands that move the current test
 // between memory and files: Open, Save, Save As, Save Setup, Manage Setups,
-// Page Setup and Import Traces, and the save of the current test (SaveTestFile) that closing,
-// opening and a new test ask for. The window holds one and registers its
-// commands (AddCommands); the objects worked on are the application's.
+// Page Setup and Import Traces, and the save of the current test
+// (SaveTestFile) that closing, opening and a new test ask for. The window
+// holds one and registers its commands (AddCommands); the objects worked on
+// are the application's.
 //
 // Saving: a plain Save writes the test into its open database in one
 // transaction. Save As, the first Save of a test and the save after a failed
@@ -14,13 +15,14 @@
 // root locked. A failure of any save is reported (4825) and answered false:
 // the target and the current file keep their bytes, no temporary file stays,
 // and the test stays modified with its file path, name and database (still
-// open and locked); after a failed whole write its next save writes the
-// whole test again. The test's saving flag is set only while SaveTestFile
-// runs, and the window's file path changes only once a test was written to
-// or opened from it.
+// open and locked); after a failed whole write its next save writes the whole
+// test again. The test's saving flag is set only while SaveTestFile runs, and
+// the window's file path changes only once a test was written to or opened
+// from it.
 //
 // Data: the window and the application (the caller's, outliving this) and
-// whether the next save must write the whole test. The dialogs come from
+// the test (with its database) whose next save must write it whole. The
+// dialogs come from
 // GetFileDialogs and setup_chooser::Get.
 //
 // User-interface thread only.
@@ -35,6 +37,7 @@ class CDB;
 class CMainAppApp;
 class CMainFrame;
 class CSession;
+class CTreeNode;
 
 class CTestFileCommands
 {
@@ -91,6 +94,10 @@ private:
     // it under its old identifier.
     void KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool bReopen,
                              const CString& currentName, const COID& oldRoot);
+    // The library's "Test Setups" folder into setups, the library opened
+    // first when it is not; false (reported by the opening or here) when
+    // the command ends.
+    bool bTakeSetupsFolder(CTreeNode*& setups);
     // The graph view's settings into the test's interactive graph process.
     void CopyGraphSettings(CSession& test);
     void SetStatus(unsigned int nString);

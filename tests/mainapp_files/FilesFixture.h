@@ -61,7 +61,6 @@ public:
         printer.setOutputFileName(QString::fromStdString(m_pdf));
         return true;
     }
-    bool bPageSetup(QPrinter&, CPageSetupValues&, QWidget*) override { return false; }
     // Records the list; ticks m_ticks by index (everything when empty);
     // Cancel when m_bSelectOk is false.
     bool bSelectStrings(QWidget*, const CString& caption, const CString&,
