@@ -3,8 +3,8 @@
 // between memory and files: Open, Save, Save As, Save Setup, Manage Setups,
 // Page Setup and Import Traces, and the save of the current test
 // (SaveTestFile) that closing, opening and a new test ask for. The window
-// holds one and registers its commands (AddCommands); the objects worked on
-// are the application's.
+// is to hold one and register its commands (AddCommands); the objects
+// worked on are the application's.
 //
 // Saving: a plain Save writes the test into its open database in one
 // transaction. Save As, the first Save of a test and the save after a failed
@@ -22,8 +22,7 @@
 //
 // Data: the window and the application (the caller's, outliving this) and
 // the test (with its database) whose next save must write it whole. The
-// dialogs come from
-// GetFileDialogs and setup_chooser::Get.
+// dialogs come from GetFileDialogs and setup_chooser::Get.
 //
 // User-interface thread only.
 
