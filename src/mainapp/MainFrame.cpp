@@ -3,6 +3,7 @@
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
 #include "mainapp/CommandLogger.h"
+#include "mainapp/EMCOutlookCtrl.h"
 #include "mainapp/GfxSplitterWnd.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/ISetupHelpView.h"
@@ -78,18 +79,19 @@ CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     : m_onClose(std::move(onClose)), m_pApp(pApp)
 {
     setWindowTitle(ToQString(LexLoadString(IDS_APP_NAME)));
-    m_pSplitter = new CGfxSplitterWnd(Qt::Horizontal, this);
-    m_pGraphListView = new CGraphListView(m_pSplitter);
-    m_pSplitter->AddPane(m_pGraphListView);
-    setCentralWidget(m_pSplitter);
     resize(1024, 768);
+    OnCreateClient();
     AddRunCommands();
+    AddLayoutCommands();
     AddReceiverCommands();
 }
 
 CMainFrame::~CMainFrame()
 {
     command_logger::AskToQuit();
+    // The bar goes with the window's children, after the image list.
+    if (m_pOutlookBar)
+        m_pOutlookBar->SetImageList(nullptr, CGfxOutBarCtrl::fLargeIconList);
 }
 
 int CMainFrame::OnCreate(unsigned int nMenuId)
@@ -107,17 +109,26 @@ int CMainFrame::OnCreate(unsigned int nMenuId)
     for (QAction* action : m_menu->actions())
         menuBar()->addAction(action);
     m_commands.Attach(m_menu, [this](UINT nId) { OnCommand(nId); });
+    // The edit and view menus get their dynamic entries as they open.
+    const QList<QAction*> popups = m_menu->actions();
+    for (int i = 1; i <= 2 && i < popups.size(); ++i)
+        if (QMenu* popup = popups[i]->menu())
+            QObject::connect(popup, &QMenu::aboutToShow, this,
+                             [this, popup, i] { OnInitMenuPopup(popup, i); });
     if (!bCreateToolBars() || !bCreateStatusBar())
         return -1;
 
     setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
     CreateToolBarControls();
+    LoadToolbarState();
+    RestoreWindowPlacement(nullptr, "MainWindowPos");
 
     if (m_pSetupSummary)
     {
         m_pSetupSummary->SetModelessFlag(true);
         if (m_pSetupSummary->bCreate(IDD_SETUP_SUMMARY))
             m_pSetupSummary->Hide();
+        RestoreWindowPlacement(m_pSetupSummary->pGetWindow(), "SetupSummaryPos", IDD_SETUP_SUMMARY);
     }
     return 0;
 }
@@ -310,6 +321,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     {
     case WM_COMMAND:
         return OnCommand(static_cast<unsigned int>(wParam)) ? 1 : 0;
+    case WM_OUTBAR_NOTIFY:
+        return OnOutbarNotify(wParam, lParam);
+    case WM_CHANGE_OUTLOOK_FOLDER:
+        SelectOutlookFolder(static_cast<int>(lParam));
+        return 0;
     case WM_IDLEUPDATECMDUI:
         return m_commands.bUpdate(*reinterpret_cast<CCmdUI*>(lParam)) ? 1 : 0;
     default:
@@ -324,6 +340,10 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
         pEvent->ignore();
         return;
     }
+    SaveWindowPlacement(nullptr, "MainWindowPos");
+    if (m_pSetupSummary && m_pSetupSummary->pGetWindow())
+        SaveWindowPlacement(m_pSetupSummary->pGetWindow(), "SetupSummaryPos");
+    SaveToolbarState();
     if (m_onClose)
         m_onClose();
     QMainWindow::closeEvent(pEvent);

@@ -1,7 +1,18 @@
 #pragma once
 // CMainFrame: the main window of the program. Its client area is the
-// splitter CGfxSplitterWnd holding the graph/list view (CGraphListView),
-// which the application hands out as the graph view and the list view. It
+// splitter CGfxSplitterWnd holding the outlook bar (CEMCOutlookCtrl, an
+// eighth of the client width at creation) and the swap view (CSwapView),
+// which shows either the graph/list view (CGraphListView, control 105),
+// the view the application hands out as the graph view and the list view,
+// or the setup pane (control 112) holding the setup view's window.
+//
+// Layout: the bar's folders Setup (0), Test (1) and Output (2) switch the
+// right pane, tool bar 135 (hidden in Setup, shown again in Test when it
+// was shown on leaving Test; Output leaves it) and the accelerator tables
+// (205 in Setup, 129 elsewhere); the bar's items run the Test and Output
+// commands or show the setup pages. Placements and tool-bar visibility are
+// kept in the profile; the view menu lists the test's traces and limit
+// lines at each opening. It
 // is the message target of the main window; the messages of a running test
 // reach it on the user-interface thread.
 //
@@ -71,7 +82,9 @@
 // User-interface thread only.
 
 #include "mainapp/CommandMap.h"
+#include "mainapp/DesktopOpener.h"
 #include "mainapp/ISignalMeasurementPromptDlg.h"
+#include "mainapp/ImageList.h"
 #include "mainapp/MainDialogs.h"
 #include "mainapp/ReceiverHandback.h"
 #include "mainapp/SnapshotRtf.h"
@@ -81,8 +94,11 @@
 #include <QMainWindow>
 
 #include <array>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 class CFlatComboBox;
 class CGfxSplitterWnd;
@@ -98,6 +114,11 @@ class ISetupHelpView;
 class ISetupSummary;
 class CSession;
 class CSignalListView;
+class CEMCOutlookCtrl;
+class CObject;
+class CSwapView;
+class IDocumentOpener;
+class QShortcut;
 class CPromptContinueDlg;
 class CProgressBar;
 class CSignal;
@@ -154,7 +175,8 @@ public:
     int OnCreate(unsigned int nMenuId = IDR_MAIN_MENU);
     // Before OnCreate; null: no setup summary.
     void SetSetupSummary(ISetupSummary* pSummary) { m_pSetupSummary = pSummary; }
-    void SetSetupView(ISetupHelpView* pView) { m_pSetupView = pView; }
+    // The setup view; its window (when it has one) goes into the setup pane.
+    void SetSetupView(ISetupHelpView* pView);
     // Shows the setup view's "Test Setups" page for the current test and
     // pResources, or an empty page for null; nothing without a setup view.
     void ShowSetupHelpView(CMeasurementResources* pResources);
@@ -214,7 +236,9 @@ public:
     // sweep: its default band takes the active signal path (when there is
     // one) and the graph's visible frequency range.
     void ApplyGraphRangeToSweepBand();
-    // Switches the outlook bar to a folder (through the application's steps).
+    // Switches the outlook bar to a folder; when it changed, the window is
+    // told as by a click on the folder's button (WM_OUTBAR_NOTIFY 5). Also
+    // reached through WM_CHANGE_OUTLOOK_FOLDER.
     void SelectOutlookFolder(int nFolder);
     CString sGetRunSelection() const { return m_sRunSelection; }
 
@@ -251,6 +275,68 @@ public:
     CPromptContinueDlg* m_pPromptDlg = nullptr;
     // The per-signal prompt, or null.
     std::unique_ptr<ISignalMeasurementPromptDlg> m_pSignalPromptDlg;
+
+    // --- Layout: outlook bar, right pane, placements, menus -------------------
+    // The right pane's views and the outlook bar's folders.
+    static constexpr unsigned int IDC_GRAPH_LIST_VIEW = 105;
+    static constexpr unsigned int IDC_SETUP_VIEW = 112;
+    static constexpr int OUTLOOK_SETUP_FOLDER = 0;
+    static constexpr int OUTLOOK_OUTPUT_FOLDER = 2;
+    // Accelerator tables: the Setup folder's, and the others'.
+    static constexpr unsigned int IDR_SETUP_ACCEL = 205;
+    static constexpr unsigned int IDR_MAIN_ACCEL = 129;
+    // Commands of the group: the Setup items 0 to 6, the summary, about,
+    // help, zoom out, and the ranges that show or hide traces (at most 201)
+    // and limit lines (at most 200) by name.
+    static constexpr std::array<unsigned int, 7> SETUP_ITEM_COMMANDS = {32940, 32928, 32929, 32930,
+                                                                        32931, 32941, 32932};
+    static constexpr unsigned int ID_SETUP_SUMMARY = 32942;
+    static constexpr unsigned int ID_APP_ABOUT = 32814;
+    static constexpr unsigned int ID_HELP_CONTENTS = 32956;
+    static constexpr unsigned int ID_GRAPH_ZOOM_OUT = 32830;
+    static constexpr unsigned int ID_TRACE_VISIBLE_FIRST = 40000;
+    static constexpr unsigned int ID_LIMIT_VISIBLE_FIRST = 40201;
+    static constexpr int MAX_MENU_TRACES = 201;
+    static constexpr int MAX_MENU_LIMITS = 200;
+
+    CEMCOutlookCtrl* pGetOutlookBar() const { return m_pOutlookBar; }
+    CSwapView* pGetSwapView() const { return m_pSwapView; }
+    // The right pane's setup view (it holds the setup view's window).
+    QWidget* pGetSetupPane() const { return m_pSetupPane; }
+    // The swap view shows pView; for the setup pane a key other than 0
+    // first selects that page of the setup view. Remembered as the Setup
+    // folder's view while the bar shows Setup.
+    void ShowRightPaneView(QWidget* pView, unsigned int nKey);
+    // As a click on the item of that folder.
+    void SelectOutlookItem(int nFolder, int nItem);
+    // WM_OUTBAR_NOTIFY: an item clicked (1) or the folder changed (5); a
+    // setup page that cannot store its edits puts the bar back on Setup.
+    LRESULT OnOutbarNotify(WPARAM wParam, LPARAM lParam);
+    int nGetOutlookFolder() const { return m_nOutlookFolder; }
+    unsigned int nGetAccelTable() const { return m_nAccelTable; }
+    // The placement of a window (null: this one) in a profile section;
+    // "ShowCmd" is stored with bits 9 set (9 normal, 11 maximised) and a
+    // minimised window writes nothing. Dialog 184 (the setup summary) is
+    // handed its placement to apply when first shown.
+    bool RestoreWindowPlacement(QWidget* pWindow, const CString& section,
+                                unsigned int nDialogId = 0);
+    bool SaveWindowPlacement(QWidget* pWindow, const CString& section);
+    // "ShownStatus" of section "ToolBar": bits of tool bars 180, 135, 170
+    // and 183 (default 7; 183 always starts hidden).
+    void LoadToolbarState();
+    bool SaveToolbarState();
+    // The dynamic entries of pop-up nIndex of the menu before it shows: the
+    // undo entry (1) and the trace, limit-line and zoom entries of the view
+    // menu (2).
+    void OnInitMenuPopup(QMenu* pPopup, int nIndex);
+    // Opens <program folder>/Help.chm; "Unable to open <path>" when it
+    // cannot.
+    void OnHelpContents();
+    // Null restores the desktop's opener; the caller keeps it alive.
+    void SetDocumentOpener(IDocumentOpener* pOpener)
+    {
+        m_pOpener = pOpener ? pOpener : &m_desktopOpener;
+    }
 
     // --- The current test ----------------------------------------------------
     void CloseTest();
@@ -334,6 +420,23 @@ private:
     bool bAskAndSave();
     // The run commands and their update rules in the command map.
     void AddRunCommands();
+    // Splitter, swap view with its two views, outlook bar.
+    void OnCreateClient();
+    void BuildOutlookBar();
+    void OnOutlookItemClicked(int nItem);
+    void OnSetupItem(int nItem);
+    void OnOutlookFolderChanged(int nFolder);
+    void LoadAccelTable(unsigned int nTable);
+    bool bIsToolBarShown(unsigned int nBarId) const;
+    void UpdateUndoEntry(QMenu& menu);
+    void RebuildViewMenu(QMenu& menu);
+    void AddObjectMenu(QMenu& menu, unsigned int nTitle, const std::vector<CString>& names,
+                       unsigned int nFirstId, int nMaxEntries);
+    // The trace or limit line a show/hide command names; null when gone.
+    CObject* pGetMenuObject(unsigned int nId, bool* pbTrace) const;
+    bool bIsObjectShown(unsigned int nId) const;
+    void ToggleObjectShown(unsigned int nId);
+    void AddLayoutCommands();
     // Resets the run-halted event and starts the test's sequence; false
     // (reported) when the test could not be read for the run.
     bool bStartNewRun(CSession& session);
@@ -366,6 +469,24 @@ private:
     CGfxSplitterWnd* m_pSplitter = nullptr;
     CGraphListView* m_pGraphListView = nullptr;
     ISetupSummary* m_pSetupSummary = nullptr;
+    // The layout. The bar, the swap view and the setup pane are Qt children
+    // of the window; the bar borrows the image list, and its Setup items'
+    // data point into m_outlookNodeNames.
+    CEMCOutlookCtrl* m_pOutlookBar = nullptr;
+    CImageList m_imageList;
+    std::deque<CString> m_outlookNodeNames;
+    CSwapView* m_pSwapView = nullptr;
+    QWidget* m_pSetupPane = nullptr;
+    QWidget* m_pSetupFolderView = nullptr;
+    int m_nSetupItem = 0;
+    int m_nOutlookFolder = OUTLOOK_TEST_FOLDER;
+    bool m_bShowToolBar135 = false;
+    unsigned int m_nAccelTable = 0;
+    std::vector<QShortcut*> m_accelerators;
+    // The names the view menu's show/hide commands stand for.
+    std::map<unsigned int, CString> m_menuObjectNames;
+    CDesktopOpener m_desktopOpener;
+    IDocumentOpener* m_pOpener = &m_desktopOpener;
     ISetupHelpView* m_pSetupView = nullptr;
     CCommandMap m_commands;
     int m_nRunState = RUN_IDLE;

@@ -109,12 +109,6 @@ void CMainFrame::UpdateCommandStates()
             bar->OnIdleUpdateCmdUI();
 }
 
-void CMainFrame::SelectOutlookFolder(int nFolder)
-{
-    if (m_pApp)
-        m_pApp->GetShellSteps().SelectOutlookFolder(*m_pApp, nFolder);
-}
-
 bool CMainFrame::bRefuseWhenNotIdle()
 {
     if (m_nRunState == RUN_IDLE)

@@ -14,6 +14,12 @@ void CShellSteps::AttachSession(CMainAppApp& app, CSession* pSession)
         frame->AttachSession(pSession);
 }
 
+void CShellSteps::SelectOutlookFolder(CMainAppApp& app, int nFolder)
+{
+    if (CMainFrame* frame = app.pGetMainFrame())
+        frame->SelectOutlookFolder(nFolder);
+}
+
 bool CShellSteps::bNewTestFromSetup(CMainAppApp& app, bool bAskToSave)
 {
     CMainFrame* frame = app.pGetMainFrame();

@@ -5,8 +5,8 @@
 // from a test setup and switching the outlook bar's folder. The application
 // calls them in its start-up order. CShellSteps opens the library, attaches
 // the test and offers the new test through the application and the main
-// window; the wizard and the outlook bar take their empty path (no wizard
-// ran, nothing switched) until they exist. Tests install recording fakes.
+// window and switches the outlook bar's folder there; the wizard takes its
+// empty path (no wizard ran) until it exists. Tests install recording fakes.
 //
 // User-interface thread only.
 
@@ -37,5 +37,5 @@ public:
     bool bRunSetupWizard(CMainAppApp&) override { return false; }
     void AttachSession(CMainAppApp& app, CSession* pSession) override;
     bool bNewTestFromSetup(CMainAppApp& app, bool bAskToSave) override;
-    void SelectOutlookFolder(CMainAppApp&, int) override {}
+    void SelectOutlookFolder(CMainAppApp& app, int nFolder) override;
 };

@@ -4,11 +4,13 @@
 
 #include "lexicon/Lexicon.h"
 #include "mainapp/AboutDlg.h"
+#include "mainapp/EMCOutlookCtrl.h"
 #include "mainapp/GfxSplitterWnd.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainFrame.h"
 #include "testsupport/QtTestSupport.h"
 #include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/SwapView.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +88,14 @@ TEST_F(MainWindow, PanesStartBelowTheTopBand)
     frame.show();
     CGfxSplitterWnd* splitter = frame.pGetSplitter();
     EXPECT_EQ(splitter->handleWidth(), 4);
-    EXPECT_EQ(frame.pGetGraphListView()->geometry().top(), CGfxSplitterWnd::TOP_MARGIN);
-    EXPECT_EQ(frame.pGetGraphListView()->height(),
-              splitter->height() - CGfxSplitterWnd::TOP_MARGIN);
+    for (QWidget* pane : {static_cast<QWidget*>(frame.pGetOutlookBar()),
+                          static_cast<QWidget*>(frame.pGetSwapView())})
+    {
+        EXPECT_EQ(pane->geometry().top(), CGfxSplitterWnd::TOP_MARGIN);
+        EXPECT_EQ(pane->height(), splitter->height() - CGfxSplitterWnd::TOP_MARGIN);
+    }
+    EXPECT_EQ(frame.pGetGraphListView()->size(), frame.pGetSwapView()->size());
     frame.resize(900, 500);
-    EXPECT_EQ(frame.pGetGraphListView()->geometry().top(), 8);
+    EXPECT_EQ(frame.pGetSwapView()->geometry().top(), 8);
     ui_test::SavePng(frame, "main-window");
 }

@@ -8,6 +8,7 @@
 #include "devices/AssetServerConnection.h"
 #include "lexicon/Lexicon.h"
 #include "mainapp/CommandMap.h"
+#include "mainapp/EMCOutlookCtrl.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
@@ -475,7 +476,7 @@ TEST_F(RunCommandsTest, TraceToListFailureIsReportedWithItsNumber)
     Frame().OnCommand(CMainFrame::ID_TRACE_TO_LIST);
     EXPECT_EQ(Boxes(),
               (std::vector<std::string>{"4919 - Failed to add trace peaks to signal list."}));
-    EXPECT_EQ(m_steps.m_log, Log{"outlook 1"});
+    EXPECT_EQ(Frame().pGetOutlookBar()->GetSelectedFolder(), CMainFrame::OUTLOOK_TEST_FOLDER);
 }
 
 TEST_F(RunCommandsTest, MeasurementThatPromptsBeforeEachSignalHidesItsProgressDialog)

@@ -1,20 +1,34 @@
 // outlook_bar_png <folder>
-// Draws the main window's outlook bar offscreen with each of its folders
-// open, into <folder>/outlook_bar_<n>.png: folder buttons, icons of bitmap
-// 196 and labels, as the main window fills it.
-
-#include "mainapp/EMCOutlookCtrl.h"
-#include "mainapp/ImageList.h"
-#include "mainapp/OutlookBarTable.h"
+// Draws the main window offscreen into <folder>/main_window_layout.png, then
+// its outlook bar with each folder open into <folder>/outlook_bar_<n>.png:
+// folder buttons, the icons of bitmap 196 and the labels. Settings go to a
+// fresh temporary folder.
 
 #include "lexicon/Lexicon.h"
+#include "mainapp/EMCOutlookCtrl.h"
+#include "mainapp/MainFrame.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+bool Save(QWidget& widget, const QDir& folder, const QString& name)
+{
+    const QString file = folder.filePath(name + QStringLiteral(".png"));
+    if (widget.grab().save(file, "PNG"))
+        return true;
+    std::fprintf(stderr, "%s could not be written\n", qPrintable(file));
+    return false;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,26 +38,38 @@ int main(int argc, char** argv)
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qt(argc, argv);
-    LexSetLanguage("ENU");
-    CImageList images;
-    if (!images.bLoad(IDB_OUTLOOK_ICONS, OUTLOOK_ICON_WIDTH, QColor(128, 0, 0)))
-        std::fprintf(stderr, "bitmap %u not found; drawn without icons\n", IDB_OUTLOOK_ICONS);
-    CEMCOutlookCtrl bar;
-    bar.SetAnimationTickCount(-1);
-    bar.resize(140, 480);
-    bar.SetImageList(&images, CGfxOutBarCtrl::fLargeIconList);
-    FillOutlookBar(bar, nullptr);
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    for (int i = 0; i < bar.GetFolderCount(); ++i)
+    std::string home = (std::filesystem::temp_directory_path() / "outlook_bar_png.XXXXXX").string();
+    if (!::mkdtemp(home.data()))
     {
-        bar.SelectFolder(i);
-        const QString file = folder.filePath(QStringLiteral("outlook_bar_%1.png").arg(i));
-        if (!bar.grab().save(file, "PNG"))
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    int result = 1;
+    {
+        QApplication qt(argc, argv);
+        LexSetLanguage("ENU");
+        const QDir folder(QString::fromLocal8Bit(argv[1]));
+        CMainFrame frame;
+        if (frame.OnCreate() == 0)
         {
-            std::fprintf(stderr, "%s could not be written\n", qPrintable(file));
-            return 1;
+            frame.resize(1100, 600);
+            frame.show();
+            QApplication::processEvents();
+            bool bWritten = Save(frame, folder, QStringLiteral("main_window_layout"));
+            CEMCOutlookCtrl& bar = *frame.pGetOutlookBar();
+            for (int i = 0; i < bar.GetFolderCount(); ++i)
+            {
+                frame.SelectOutlookFolder(i);
+                QElapsedTimer slide;
+                slide.start();
+                while (bar.bIsSliding() && slide.elapsed() < 3000)
+                    QApplication::processEvents(QEventLoop::AllEvents, 20);
+                bWritten = Save(bar, folder, QStringLiteral("outlook_bar_%1").arg(i)) && bWritten;
+            }
+            result = bWritten ? 0 : 1;
         }
     }
-    return 0;
+    std::filesystem::remove_all(home);
+    return result;
 }

@@ -1,0 +1,329 @@
+// The main window's layout: the outlook bar's folders switching the right
+// pane, tool bar 135 and the accelerators; the items reaching their
+// commands and the setup pages; the tool-bar state and the placements in the
+// profile; the view menu's trace and limit entries; the help command.
+
+#include "mainapp/EMCOutlookCtrl.h"
+#include "mainapp/GraphListView.h"
+#include "mainapp/IDocumentOpener.h"
+#include "mainapp/ISetupHelpView.h"
+#include "mainapp/ISetupSummary.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "mainapp/RecordingSteps.h"
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/Session.h"
+#include "platform/ProfileStore.h"
+#include "testsupport/ConfigHome.h"
+#include "testsupport/QtTestSupport.h"
+#include "testsupport/RecordingUserMessages.h"
+#include "toolwell/AppAccess.h"
+#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/SwapView.h"
+#include "widgery/ui/ToolBarEx.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Log = std::vector<std::string>;
+
+// A setup view that records what it is asked, and refuses to leave its page
+// while m_bRefuse is set.
+class RecordingSetupView : public ISetupHelpView
+{
+public:
+    void Display(CSession*, CMeasurementResources*, CTreeNodePair*, unsigned int nKey) override
+    {
+        m_log.push_back("display " + std::to_string(nKey));
+    }
+    void SetMainView(unsigned int nKey) override
+    {
+        m_log.push_back("page " + std::to_string(nKey));
+    }
+    void SetHelpView(unsigned int nTitle, unsigned int nText) override
+    {
+        m_log.push_back("help " + std::to_string(nTitle) + " " + std::to_string(nText));
+    }
+    void SelectNode(const CString& section, bool, bool, bool, unsigned int, int) override
+    {
+        m_log.push_back("select " + section.str());
+    }
+    bool bUpdateObject() override { return !m_bRefuse; }
+    Log m_log;
+    bool m_bRefuse = false;
+};
+
+class RecordingOpener : public IDocumentOpener
+{
+public:
+    bool bOpen(const CString& path) override
+    {
+        m_paths.push_back(path.str());
+        return m_bOpens;
+    }
+    Log m_paths;
+    bool m_bOpens = false;
+};
+
+class MainFrameLayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_app.InitInstance());
+        Frame().SetSetupView(&m_view);
+        Frame().SetDocumentOpener(&m_opener);
+    }
+    void TearDown() override { m_app.ExitInstance(); }
+
+    CMainFrame& Frame() { return *m_app.pGetMainFrame(); }
+    CEMCOutlookCtrl& Bar() { return *Frame().pGetOutlookBar(); }
+    bool bShown(unsigned int nBar) { return Frame().pGetToolBar(nBar)->isVisibleTo(&Frame()); }
+    // The commands that the items run, recorded instead of run.
+    void RecordCommands(const std::vector<unsigned int>& ids)
+    {
+        for (unsigned int nId : ids)
+            Frame().GetCommandMap().Add(nId,
+                                        [this, nId] { m_commands.push_back(std::to_string(nId)); });
+    }
+    int nShownStatus() const
+    {
+        return CProfileStore(profile_keys::APPLICATION).GetProfileInt("ToolBar", "ShownStatus", -1);
+    }
+
+    ConfigHome m_config;
+    CRecordingUserMessages m_messages;
+    RecordingSteps m_steps;
+    CMainAppApp m_app{&m_steps};
+    RecordingSetupView m_view;
+    RecordingOpener m_opener;
+    Log m_commands;
+};
+} // namespace
+
+TEST_F(MainFrameLayoutTest, FoldersSwitchThePaneToolBarAndAccelerators)
+{
+    ASSERT_EQ(Bar().GetSelectedFolder(), 1);
+    EXPECT_EQ(Frame().pGetSwapView()->GetActiveView(), Frame().pGetGraphListView());
+    EXPECT_EQ(Frame().nGetAccelTable(), 129u);
+    ASSERT_TRUE(bShown(135));
+
+    const struct
+    {
+        int nFolder;
+        bool b135Shown;
+        unsigned int nAccel;
+        bool bSetupPane;
+    } steps[] = {{0, false, 205, true},
+                 {2, false, 205, true},
+                 {1, true, 129, false},
+                 {2, true, 129, false},
+                 {0, false, 205, true}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.nFolder);
+        Frame().SendMessage(WM_CHANGE_OUTLOOK_FOLDER, 0, step.nFolder);
+        EXPECT_EQ(Bar().GetSelectedFolder(), step.nFolder);
+        EXPECT_EQ(Frame().nGetOutlookFolder(), step.nFolder);
+        EXPECT_EQ(bShown(135), step.b135Shown);
+        EXPECT_EQ(Frame().nGetAccelTable(), step.nAccel);
+        EXPECT_EQ(Frame().pGetSwapView()->GetActiveView() == Frame().pGetSetupPane(),
+                  step.bSetupPane);
+    }
+    // The first visit to Setup shows the test setup tree; later ones the
+    // view last shown there.
+    EXPECT_EQ(m_view.m_log, (Log{"page 349"}));
+
+    // Closed while in Setup: bit 1 is what tool bar 135 was when Test was left.
+    ASSERT_TRUE(Frame().SaveToolbarState());
+    EXPECT_EQ(nShownStatus(), 1 | 2 | 4);
+    Frame().SelectOutlookFolder(1);
+    Frame().pGetToolBar(135)->hide();
+    Frame().SelectOutlookFolder(0);
+    ASSERT_TRUE(Frame().SaveToolbarState());
+    EXPECT_EQ(nShownStatus(), 1 | 4);
+}
+
+TEST_F(MainFrameLayoutTest, ShownStatusDecidesWhichToolBarsStartShown)
+{
+    const struct
+    {
+        int nStored;             // -1: no value
+        std::vector<bool> shown; // 180, 135, 170, 183
+    } cases[] = {{-1, {true, true, true, false}},
+                 {0, {false, false, false, false}},
+                 {15, {true, true, true, false}},
+                 {5, {true, false, true, false}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nStored);
+        CProfileStore profile(profile_keys::APPLICATION);
+        if (c.nStored >= 0)
+            ASSERT_TRUE(profile.WriteProfileInt("ToolBar", "ShownStatus", c.nStored));
+        else
+            ASSERT_TRUE(profile.bUpdate(
+                [](CProfileData& data)
+                {
+                    data.DeleteEntry("ToolBar", "ShownStatus");
+                    return true;
+                }));
+        Frame().pGetToolBar(183)->show();
+        Frame().LoadToolbarState();
+        std::vector<bool> shown;
+        for (unsigned int nBar : CMainFrame::TOOLBAR_IDS)
+            shown.push_back(bShown(nBar));
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST_F(MainFrameLayoutTest, PlacementStoresShowCommandWithBitsNineAndComesBackMaximised)
+{
+    Frame().showNormal();
+    ASSERT_TRUE(Frame().SaveWindowPlacement(nullptr, "MainWindowPos"));
+    CProfileStore profile(profile_keys::APPLICATION);
+    EXPECT_EQ(profile.GetProfileInt("MainWindowPos", "ShowCmd", 0), 9);
+    EXPECT_EQ(profile.GetProfileInt("MainWindowPos", "Right", 0) -
+                  profile.GetProfileInt("MainWindowPos", "Left", 0),
+              Frame().width());
+
+    ASSERT_TRUE(profile.WriteProfileInt("MainWindowPos", "ShowCmd", 11));
+    ASSERT_TRUE(Frame().RestoreWindowPlacement(nullptr, "MainWindowPos", 0));
+    EXPECT_TRUE(Frame().isMaximized());
+
+    // A minimised window writes nothing.
+    ASSERT_TRUE(profile.WriteProfileInt("MainWindowPos", "ShowCmd", 1234));
+    Frame().showMinimized();
+    EXPECT_TRUE(Frame().SaveWindowPlacement(nullptr, "MainWindowPos"));
+    EXPECT_EQ(profile.GetProfileInt("MainWindowPos", "ShowCmd", 0), 1234);
+}
+
+TEST_F(MainFrameLayoutTest, ItemsRunTheirCommandsAndShowTheSetupPages)
+{
+    RecordCommands({32791, 32804, 32792, 32777, 32894});
+    const struct
+    {
+        int nFolder;
+        int nItem;
+        int nRunState;
+        Log commands;
+        Log view;
+        std::vector<unsigned int> boxes;
+    } cases[] = {
+        {1, 0, 0, {"32791"}, {}, {}},
+        {1, 1, 1, {"32804"}, {}, {}},
+        {1, 2, 0, {"32792"}, {}, {}},
+        {2, 0, 0, {"32777"}, {}, {}},
+        {2, 1, 0, {"32894"}, {}, {}},
+        {0, 0, 0, {}, {"page 383", "display 383"}, {}},
+        {0, 1, 0, {}, {"page 904"}, {}},
+        {0, 2, 1, {}, {"help 348 3507", "page 349", "select Limit Lines"}, {}},
+        {0, 3, 0, {}, {"help 337 3508", "page 349", "select Equipment"}, {}},
+        {0, 3, 1, {}, {}, {3552}},
+        {0, 4, 2, {}, {}, {3552}},
+        {0, 5, 4, {}, {"help 347 3505", "page 349", "select Ambient Lists"}, {}},
+        {0, 6, 0, {}, {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nFolder) + "," + std::to_string(c.nItem));
+        Frame().SelectOutlookFolder(c.nFolder);
+        Frame().SetRunState(c.nRunState);
+        m_commands.clear();
+        m_view.m_log.clear();
+        const std::size_t nShownBefore = m_messages.GetIds().size();
+        Frame().SelectOutlookItem(c.nFolder, c.nItem);
+        EXPECT_EQ(m_commands, c.commands);
+        EXPECT_EQ(m_view.m_log, c.view);
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        EXPECT_EQ(
+            std::vector<unsigned int>(ids.begin() + static_cast<long>(nShownBefore), ids.end()),
+            c.boxes);
+    }
+}
+
+TEST_F(MainFrameLayoutTest, RefusingSetupPageKeepsTheSetupFolder)
+{
+    Frame().SelectOutlookFolder(0);
+    m_view.m_bRefuse = true;
+    Frame().SelectOutlookFolder(1);
+    EXPECT_EQ(Bar().GetSelectedFolder(), 0);
+    EXPECT_EQ(Frame().nGetOutlookFolder(), 0);
+    EXPECT_EQ(Frame().pGetSwapView()->GetActiveView(), Frame().pGetSetupPane());
+    m_view.m_bRefuse = false;
+    Frame().SelectOutlookFolder(1);
+    EXPECT_EQ(Frame().nGetOutlookFolder(), 1);
+}
+
+TEST_F(MainFrameLayoutTest, ViewMenuListsEachTraceOnceAndTogglesByName)
+{
+    QMenu* view = Frame().pGetMenu()->actions().at(2)->menu();
+    ASSERT_NE(view, nullptr);
+    std::vector<CString> names;
+    m_app.m_pSession->GetCompositeTraceNames(names);
+    ASSERT_TRUE(names.empty());
+    Frame().OnInitMenuPopup(view, 2);
+    ASSERT_NE(view->findChild<QMenu*>("32799"), nullptr);
+    EXPECT_FALSE(view->findChild<QMenu*>("32799")->menuAction()->isEnabled());
+
+    for (const char* name : {"A&B", "Peak"})
+    {
+        auto* trace = new CCompositeTrace();
+        trace->SetName(name);
+        m_app.m_pSession->Insert(trace);
+    }
+    Frame().OnInitMenuPopup(view, 2);
+    Frame().OnInitMenuPopup(view, 2);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QMenu* traces = view->findChild<QMenu*>("32799");
+    ASSERT_NE(traces, nullptr);
+    names.clear();
+    m_app.m_pSession->GetCompositeTraceNames(names);
+    std::vector<std::string> expected;
+    for (const CString& name : names)
+        expected.push_back(name.str() == "A&B" ? "A&&B" : name.str());
+    std::vector<std::string> texts;
+    unsigned int nAbCommand = 0;
+    for (const QMenu* sub : view->findChildren<QMenu*>("32799"))
+        for (const QAction* entry : sub->actions())
+        {
+            texts.push_back(entry->text().toStdString());
+            if (entry->text() == "A&&B")
+                nAbCommand = entry->data().toUInt();
+        }
+    EXPECT_EQ(texts, expected);
+    ASSERT_GE(nAbCommand, CMainFrame::ID_TRACE_VISIBLE_FIRST);
+    QMenu* limits = view->findChild<QMenu*>("32800");
+    ASSERT_NE(limits, nullptr);
+    EXPECT_EQ(limits->menuAction()->isEnabled(), !limits->actions().isEmpty());
+    QAction* zoom = view->findChild<QAction*>("32830");
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_FALSE(zoom->isEnabled());
+
+    // "A&B" reaches its own trace, not one named "AB".
+    CCompositeTrace* ab = m_app.m_pSession->pGetCompositeTrace("A&B");
+    CCompositeTraceView* graph = Frame().pGetGraphListView()->pGetGraphView();
+    int index = -1;
+    const bool before = graph->LocateSubsetInfo(ab, CCompositeTraceView::SUBSET_TRACE, &index);
+    Frame().SelectOutlookFolder(2);
+    ASSERT_TRUE(Frame().OnCommand(nAbCommand));
+    EXPECT_NE(graph->LocateSubsetInfo(ab, CCompositeTraceView::SUBSET_TRACE, &index), before);
+    EXPECT_EQ(Bar().GetSelectedFolder(), 1);
+    ASSERT_TRUE(Frame().OnCommand(nAbCommand));
+    EXPECT_EQ(graph->LocateSubsetInfo(ab, CCompositeTraceView::SUBSET_TRACE, &index), before);
+}
+
+TEST_F(MainFrameLayoutTest, HelpWithoutItsFileSaysSo)
+{
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_HELP_CONTENTS));
+    const std::string path = GetAppPath().str() + "Help.chm";
+    EXPECT_EQ(m_opener.m_paths, Log{path});
+    ASSERT_EQ(m_messages.GetTexts().size(), 1u);
+    EXPECT_EQ(m_messages.GetTexts()[0].str(), "Unable to open " + path);
+}
