@@ -78,7 +78,8 @@ TEST_F(ViewsTest, ViewsAreMadeByTheirStoredClass)
     const Case cases[] = {
         {"CBlankView", "CBlankView"},
         {"CFrequencyView", "CFrequencyView"},
-        {"CLimitLineView", "CBlankView"},             // a view not built yet
+        {"CLimitLineView", "CLimitLineView"},
+        {"CAmbientListView", "CBlankView"},           // a view not built yet
         {"CCompositeSweepProcessView", "CBlankView"}, // likewise
         {"CNoSuchView", "CBlankView"},                // an unknown name
         {"CFolder", "CBlankView"},                    // a registered class that is no view
@@ -95,7 +96,7 @@ TEST_F(ViewsTest, ViewsAreMadeByTheirStoredClass)
         view_factory::pCreateView(static_cast<const CRuntimeClass*>(nullptr)));
     EXPECT_NE(dynamic_cast<CBlankView*>(none.get()), nullptr);
     EXPECT_TRUE(view_factory::bIsBound(VIEW_CLASS(CBlankView)));
-    EXPECT_FALSE(view_factory::bIsBound(VIEW_CLASS(CLimitLineView)));
+    EXPECT_FALSE(view_factory::bIsBound(VIEW_CLASS(CAmbientListView)));
 
     // A node whose stored view class was refused has none: the blank view.
     CTreeNode node(false);
