@@ -1,0 +1,192 @@
+// The road of a sweep from the main window, with the program's own dialogs
+// over a real test on the simulated receiver: the Sweep command, "Run" on
+// the sweep sheet, the test-in-progress dialog shown and following the run,
+// the trace growing in the graph, the worker's end reaching the main window
+// and the dialog closing itself. The dialogs are reached as widgets with
+// their control ids (this file sees the graph's headers, whose colour type
+// the dialogs' base does not share).
+
+#include "devices/AssetServerConnection.h"
+#include "drivers/SimulatorControl.h"
+#include "korbelhost/KorbelObject.h"
+#include "mainapp/GraphListView.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "mainapp/ShellSteps.h"
+#include "ordovan/Band.h"
+#include "ordovan/Session.h"
+#include "platform/MessageQueue.h"
+#include "processes/rangor/CompositeSweepProcess.h"
+#include "testsupport/AssetServerSetup.h"
+#include "testsupport/QtTestSupport.h"
+#include "testsupport/SimulatedSweepTest.h"
+#include "toolwell/UserMessages.h"
+#include "vistal/ui/CompositeTraceView.h"
+#include "widgery/ui/QtText.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// The test-in-progress dialog's Pause button.
+constexpr int IDC_PAUSE = 1429;
+
+// The program's start-up steps without the library.
+class NoLibrarySteps : public CShellSteps
+{
+public:
+    void OpenResourceDatabase(CMainAppApp&) override {}
+};
+
+class MainWindowRoad : public ::testing::Test
+{
+protected:
+    // Simulated time at half of real time: the sweep takes a second or two,
+    // segment by segment.
+    MainWindowRoad() : m_setup("[Simulator]\nTime Scale=0.5\n") {}
+
+    void SetUp() override
+    {
+        ASSERT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
+        IKorbelServer* server = m_setup.server.get();
+        CAssetServerConnection::SetServerSource(
+            [server](const CString&)
+            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+        m_app.emplace(&m_steps);
+        ASSERT_TRUE(m_app->InitInstance());
+        // The receiver as the library keeps the simulated one, so that
+        // handing it to its front panel sends it nothing.
+        simulated_sweep::Build(*m_app->m_pSession).pReceiver->SetModel("ZR-Simulator");
+    }
+    void TearDown() override
+    {
+        if (m_held)
+        {
+            m_held.reset();
+            m_setup.server->ReleaseAssetByName("Rx");
+        }
+        if (m_app)
+            m_app->ExitInstance();
+        m_app.reset();
+        CAssetServerConnection::SetServerSource({});
+    }
+
+    CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
+    // The points the main graph draws: those of its subsets that hold a value.
+    int nGraphPoints()
+    {
+        const CGraph& graph = Graph().GetMainGraph();
+        const int points = graph.nGetInt(GRAPH_PROP_POINTS);
+        std::vector<float> y(static_cast<size_t>(points));
+        int shown = 0;
+        for (int subset = 0; subset < graph.nGetInt(GRAPH_PROP_SUBSETS); ++subset)
+        {
+            std::fill(y.begin(), y.end(), NOVAL);
+            graph.GetSubsetYData(y.data(), subset, points);
+            shown += static_cast<int>(
+                std::count_if(y.begin(), y.end(), [](float v) { return v != NOVAL; }));
+        }
+        return shown;
+    }
+    CCompositeTraceView& Graph() { return *Frame().pGetGraphListView()->pGetGraphView(); }
+
+    // The simulator's calls from now on, in order (the test holds a use of
+    // the pooled driver until its end).
+    ISimulatorControl* Record()
+    {
+        EXPECT_EQ(m_setup.server->GetAssetByName("Rx", m_held), AS_S_OK);
+        auto* control = QueryKorbelInterface<ISimulatorControl>(*m_held);
+        control->SetRecording(true);
+        return control;
+    }
+
+    AssetServerSetup m_setup;
+    std::shared_ptr<IKorbelObject> m_held;
+    NoLibrarySteps m_steps;
+    std::optional<CMainAppApp> m_app;
+};
+} // namespace
+
+TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
+{
+    // "Run" on the sweep sheet once it shows, over 30 to 300 MHz in
+    // segments of 10 MHz.
+    QTimer::singleShot(0,
+                       []
+                       {
+                           QWidget* sheet = QApplication::activeModalWidget();
+                           ASSERT_NE(sheet, nullptr);
+                           sheet->findChild<QPushButton*>(QString::number(IDOK))->click();
+                       });
+    CSession& test = *m_app->m_pSession;
+    auto* sweep = new CCompositeSweepProcess;
+    test.SetInteractiveCompositeSweep(sweep);
+    sweep->SetOutputTraceName("Scan");
+    CBand& band = sweep->GetDefaultBand();
+    band.SetStartFreq(30e6);
+    band.SetStopFreq(300e6);
+    band.SetAutoSegmentSize(false);
+    band.SetSegmentSize(10e6);
+    ISimulatorControl* simulator = Record();
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+
+    auto* dialog = dynamic_cast<QWidget*>(Frame().m_pTestDlg);
+    ASSERT_NE(dialog, nullptr);
+    const QPointer<QWidget> held(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(FromQString(dialog->windowTitle()), "Sweep Control");
+
+    // The graph's points as they grow, and whether the dialog's Pause came on.
+    std::vector<int> points{nGraphPoints()};
+    bool pauseOn = false;
+    const auto queue = CMessageQueue::Current();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (held && std::chrono::steady_clock::now() < end)
+    {
+        queue->DeliverPending();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (const int n = nGraphPoints(); n != points.back())
+            points.push_back(n);
+        if (held && ui_test::pFindControl<QPushButton>(held.data(), IDC_PAUSE)->isEnabled())
+            pauseOn = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(held) << "the dialog closes itself after the run";
+    EXPECT_TRUE(pauseOn);
+    EXPECT_GE(points.size(), 3u) << "the trace grows segment by segment";
+    for (size_t i = 1; i < points.size(); ++i)
+        EXPECT_GT(points[i], points[i - 1]);
+    EXPECT_EQ(Frame().m_pTestDlg, nullptr);
+    EXPECT_FALSE(test.pGetSequence()->bIsRunning());
+    EXPECT_EQ(Frame().nGetRunState(), CMainFrame::RUN_IDLE);
+    // The worker's 35067 reached the main window, which took the receiver
+    // back for its front panel: the path's receiver is asked for anew
+    // (its event logging set) after the sweep's last trace.
+    const std::vector<SimulatorCall> calls = simulator->GetRecordedCalls();
+    auto last = [&](const char* operation)
+    {
+        long at = -1;
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].sOperation == operation)
+                at = static_cast<long>(i);
+        return at;
+    };
+    EXPECT_GT(last("GetTrace"), 0);
+    EXPECT_GT(last("LogEventMsg"), last("GetTrace"));
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty())
+        << ::testing::PrintToString(ui_test::Messages().GetIds()) << " "
+        << (ui_test::Messages().GetTexts().empty() ? "" : ui_test::Messages().GetTexts()[0].str());
+}
