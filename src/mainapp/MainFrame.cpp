@@ -9,6 +9,8 @@
 #include "mainapp/ISetupHelpView.h"
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/OutputCommands.h"
+#include "mainapp/TestFileCommands.h"
 #include "ordovan/Session.h"
 #include "toolwell/ui/PaneStatusBar.h"
 #include "widgery/ui/FlatComboBox.h"
@@ -84,6 +86,13 @@ CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     AddRunCommands();
     AddLayoutCommands();
     AddReceiverCommands();
+    if (m_pApp)
+    {
+        m_pFileCommands = std::make_unique<CTestFileCommands>(*this, *m_pApp);
+        m_pFileCommands->AddCommands(m_commands);
+        m_pOutputCommands = std::make_unique<COutputCommands>(*this, *m_pApp);
+        m_pOutputCommands->AddCommands(m_commands);
+    }
 }
 
 CMainFrame::~CMainFrame()

@@ -124,6 +124,8 @@ class CProgressBar;
 class CSignal;
 class CTestStatus;
 class CTreeNode;
+class CTestFileCommands;
+class COutputCommands;
 struct MEASURE_PROMPT_INFO;
 
 class CMainFrame : public QMainWindow, public CMessageTarget
@@ -199,6 +201,10 @@ public:
 
     // --- Commands and run state ----------------------------------------------
     CCommandMap& GetCommandMap() { return m_commands; }
+    // The test file commands (Open, Save, Import Traces...) and the output
+    // commands (report, print, exports, snapshot); null for a bare window.
+    CTestFileCommands* pGetFileCommands() const { return m_pFileCommands.get(); }
+    COutputCommands* pGetOutputCommands() const { return m_pOutputCommands.get(); }
     // Re-evaluates every command and shows the states on the menu and the
     // tool bars.
     void UpdateCommandStates();
@@ -489,6 +495,8 @@ private:
     IDocumentOpener* m_pOpener = &m_desktopOpener;
     ISetupHelpView* m_pSetupView = nullptr;
     CCommandMap m_commands;
+    std::unique_ptr<CTestFileCommands> m_pFileCommands;
+    std::unique_ptr<COutputCommands> m_pOutputCommands;
     int m_nRunState = RUN_IDLE;
     CMainDialogs m_dialogs;
     IMainDialogs* m_pDialogs = &m_dialogs;

@@ -1,5 +1,8 @@
 #include "mainapp/ShellDialogs.h"
 
+#include "mainapp/MainFrame.h"
+#include "mainapp/TestFileCommands.h"
+
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/StringSelectDlg.h"
 
@@ -16,4 +19,10 @@ bool CShellDialogs::bSelectStrings(QWidget* pParent, const CString& caption, con
     checks.resize(names.size(), false);
     checked = checks;
     return true;
+}
+
+bool CShellDialogs::bSaveTestFile(CMainFrame& frame, bool bSaveAs)
+{
+    CTestFileCommands* pFiles = frame.pGetFileCommands();
+    return pFiles && pFiles->SaveTestFile(bSaveAs);
 }

@@ -3,9 +3,9 @@
 // the user through dialogs of their own: which mismatching test settings are
 // taken from the library (a check list), which test setup a new test starts
 // from, and the save of the current test. CShellDialogs answers the first
-// with the string-selection dialog (template 179), and with no setup for the
-// second and a save that did not happen for the third, until the
-// select-setup and save steps are wired in.
+// with the string-selection dialog (template 179), the second with no setup
+// until the select-setup step is wired in, and the third through the
+// window's test file commands (no save for a bare window).
 // Tests install a scripted implementation (CMainAppApp::SetShellDialogs).
 //
 // User-interface thread only.
@@ -43,5 +43,5 @@ public:
     bool bSelectStrings(QWidget* pParent, const CString& caption, const CString& prompt,
                         const std::vector<CString>& names, std::vector<bool>& checked) override;
     CTestSetup* pChooseNewSetup(CTreeNode*, CString&) override { return nullptr; }
-    bool bSaveTestFile(CMainFrame&, bool) override { return false; }
+    bool bSaveTestFile(CMainFrame& frame, bool bSaveAs) override;
 };
