@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -95,7 +96,6 @@ bool bCollectSweepOutputs(CTreeNode* pFolder, const CTreeNode* pStop, std::vecto
 CListPageSignals::CListPageSignals(CListSettingsDlg& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
-    auto* layout = new QGridLayout(this);
     auto check = [this](int nId)
     {
         auto* box = WithControlId(new QCheckBox(this), nId);
@@ -134,33 +134,46 @@ CListPageSignals::CListPageSignals(CListSettingsDlg& sheet)
         return box;
     };
 
-    int row = 0;
-    layout->addWidget(WithControlId(new QGroupBox(this), IDC_FILTER_GROUP), row, 0, 1, 4);
-    layout->addWidget(check(IDC_NO_FILTER), row++, 0, 1, 4);
-    layout->addWidget(WithControlId(new QGroupBox(this), IDC_DISPLAY_GROUP), row++, 0, 1, 4);
-    layout->addWidget(radio(IDC_ALL), row++, 0);
-    layout->addWidget(radio(IDC_OVER), row, 0);
-    layout->addWidget(combo(IDC_LIMIT_LINE), row++, 1, 1, 3);
-    layout->addWidget(check(IDC_USE_MARGIN), row, 1);
+    // The filter group holds the display-signals group (the three choices
+    // and their values), the trace, ambient and duplicate choices and the
+    // matching group; the sort choice follows below it.
+    auto* filterGroup = WithControlId(new QGroupBox(this), IDC_FILTER_GROUP);
+    auto* filter = new QVBoxLayout(filterGroup);
+    filter->addWidget(check(IDC_NO_FILTER));
+    auto* displayGroup = WithControlId(new QGroupBox(this), IDC_DISPLAY_GROUP);
+    auto* display = new QGridLayout(displayGroup);
+    display->addWidget(radio(IDC_ALL), 0, 0);
+    display->addWidget(radio(IDC_OVER), 1, 0);
+    display->addWidget(combo(IDC_LIMIT_LINE), 1, 1, 1, 4);
+    display->addWidget(check(IDC_USE_MARGIN), 2, 1);
     auto* margin = edit(IDC_MARGIN);
-    layout->addWidget(margin, row, 2);
-    layout->addWidget(label(IDC_OVER_LABEL), row, 3);
-    layout->addWidget(combo(IDC_LIMIT_DETECTOR), row++, 4);
-    layout->addWidget(radio(IDC_TOP), row, 0);
-    layout->addWidget(edit(IDC_TOP_N), row, 1);
-    layout->addWidget(label(IDC_OF_LABEL), row, 2);
-    layout->addWidget(combo(IDC_TOP_DETECTOR), row++, 3);
-    layout->addWidget(check(IDC_FROM_TRACE), row, 0);
-    layout->addWidget(combo(IDC_TRACE), row++, 1, 1, 3);
-    layout->addWidget(check(IDC_AMBIENTS), row++, 0, 1, 2);
-    layout->addWidget(check(IDC_DUPLICATES), row++, 0, 1, 2);
-    layout->addWidget(WithControlId(new QGroupBox(this), IDC_MATCH_GROUP), row++, 0, 1, 4);
-    layout->addWidget(edit(IDC_PERCENT), row, 0);
-    layout->addWidget(label(IDC_PERCENT_LABEL), row++, 1, 1, 3);
-    layout->addWidget(check(IDC_SORT), row, 0);
-    layout->addWidget(combo(IDC_SORT_COLUMN), row, 1, 1, 2);
-    layout->addWidget(combo(IDC_SORT_ORDER), row++, 3);
-    layout->setRowStretch(row, 1);
+    display->addWidget(margin, 2, 2);
+    display->addWidget(label(IDC_OVER_LABEL), 2, 3);
+    display->addWidget(combo(IDC_LIMIT_DETECTOR), 2, 4);
+    display->addWidget(radio(IDC_TOP), 3, 0);
+    display->addWidget(edit(IDC_TOP_N), 3, 1);
+    display->addWidget(label(IDC_OF_LABEL), 3, 2);
+    display->addWidget(combo(IDC_TOP_DETECTOR), 3, 3, 1, 2);
+    filter->addWidget(displayGroup);
+    auto* trace = new QHBoxLayout;
+    trace->addWidget(check(IDC_FROM_TRACE));
+    trace->addWidget(combo(IDC_TRACE), 1);
+    filter->addLayout(trace);
+    filter->addWidget(check(IDC_AMBIENTS));
+    filter->addWidget(check(IDC_DUPLICATES));
+    auto* matchGroup = WithControlId(new QGroupBox(this), IDC_MATCH_GROUP);
+    auto* match = new QHBoxLayout(matchGroup);
+    match->addWidget(edit(IDC_PERCENT));
+    match->addWidget(label(IDC_PERCENT_LABEL), 1);
+    filter->addWidget(matchGroup);
+    auto* sort = new QHBoxLayout;
+    sort->addWidget(check(IDC_SORT));
+    sort->addWidget(combo(IDC_SORT_COLUMN), 1);
+    sort->addWidget(combo(IDC_SORT_ORDER));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(filterGroup);
+    layout->addLayout(sort);
+    layout->addStretch(1);
 
     connect(Combo(IDC_LIMIT_LINE), &QComboBox::currentIndexChanged, this,
             [this] { OnLimitLineChanged(); });
