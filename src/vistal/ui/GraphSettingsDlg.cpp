@@ -5,13 +5,13 @@
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "processes/plottel/GraphSettingsProcess.h"
-#include "processes/rangor/CompositeSweepProcess.h"
 #include "toolwell/AppAccess.h"
 #include "vistal/ui/CompositeTraceView.h"
 #include "vistal/ui/GraphPageColors.h"
 #include "vistal/ui/GraphPageFonts.h"
 #include "vistal/ui/GraphPageLimitLines.h"
 #include "vistal/ui/GraphPageSettings.h"
+#include "vistal/ui/SweepOutputNames.h"
 #include "widgery/ui/QtText.h"
 
 #include <QListWidget>
@@ -134,7 +134,7 @@ void CGraphSettingsDlg::LoadCompositeTraceNames(QListWidget& list, bool bCheck, 
     {
         std::vector<CString> outputs;
         if (CSequence* sequence = m_pSession->pGetSequence())
-            bCollectSweepOutputs(sequence, outputs);
+            bCollectSweepOutputs(sequence, m_pProcess, outputs);
         for (const CString& name : outputs)
             if (!name.IsEmpty() && std::find(names.begin(), names.end(), name) == names.end())
                 names.push_back(name);
@@ -157,22 +157,6 @@ void CGraphSettingsDlg::LoadCompositeTraceNames(QListWidget& list, bool bCheck, 
         if (std::find(shown.begin(), shown.end(), name) != shown.end())
             item->setCheckState(Qt::Checked);
     }
-}
-
-bool CGraphSettingsDlg::bCollectSweepOutputs(CTreeNode* pFolder, std::vector<CString>& names) const
-{
-    NODEPOS pos{};
-    for (CTreeNode* node = pFolder->pGetFirstSubNode(pos); node;
-         node = pFolder->pGetNextSubNode(pos))
-    {
-        if (node == m_pProcess)
-            return false;
-        if (auto* sweep = dynamic_cast<CCompositeSweepProcess*>(node))
-            names.push_back(sweep->sGetOutputTraceName());
-        else if (!bCollectSweepOutputs(node, names))
-            return false;
-    }
-    return true;
 }
 
 bool CGraphSettingsDlg::bGetGraphColour(int nElement, unsigned long& colour) const

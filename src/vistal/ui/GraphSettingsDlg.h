@@ -34,7 +34,6 @@ class CGraphPageLimitLines;
 class CGraphPageSettings;
 class CGraphSettingsProcess;
 class CSession;
-class CTreeNode;
 class QListWidget;
 
 class CGraphSettingsDlg : public CPropertySheet
@@ -91,9 +90,6 @@ protected:
 
 private:
     void AddPages();
-    // The output-trace names of the sweep processes of the sequence (or
-    // folder) before this process, depth first; false once it is reached.
-    bool bCollectSweepOutputs(CTreeNode* pFolder, std::vector<CString>& names) const;
 
     CGraphPageSettings* m_pSettingsPage = nullptr;
     CGraphPageLimitLines* m_pLimitLinesPage = nullptr;

@@ -3,13 +3,13 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
-#include "processes/rangor/CompositeSweepProcess.h"
 #include "processes/rostel/ListSettingsProcess.h"
 #include "support/ListSettings.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "vistal/ui/ControlExchange.h"
 #include "vistal/ui/FormTexts.h"
 #include "vistal/ui/ListSettingsDlg.h"
+#include "vistal/ui/SweepOutputNames.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -73,24 +73,6 @@ constexpr int FILTER_CONTROLS[] = {IDC_DISPLAY_GROUP,
                                    IDC_PERCENT_LABEL,
                                    CListPageSignals::IDC_FROM_TRACE,
                                    CListPageSignals::IDC_SORT};
-
-// The output traces of the sweep processes before the process, depth first;
-// false once it is reached.
-bool bCollectSweepOutputs(CTreeNode* pFolder, const CTreeNode* pStop, std::vector<CString>& names)
-{
-    NODEPOS pos{};
-    for (CTreeNode* node = pFolder->pGetFirstSubNode(pos); node;
-         node = pFolder->pGetNextSubNode(pos))
-    {
-        if (node == pStop)
-            return false;
-        if (auto* sweep = dynamic_cast<CCompositeSweepProcess*>(node))
-            names.push_back(sweep->sGetOutputTraceName());
-        else if (!bCollectSweepOutputs(node, pStop, names))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 CListPageSignals::CListPageSignals(CListSettingsDlg& sheet)

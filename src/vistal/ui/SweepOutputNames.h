@@ -1,0 +1,17 @@
+#pragma once
+// The output-trace names of the sweep processes that run before a process
+// of a sequence, for the settings sheets embedded in a sequence's process
+// view, which offer those traces beside the test's own.
+//
+// Reads the test tree only; user-interface thread, while no run is going.
+
+#include "platform/String.h"
+
+#include <vector>
+
+class CTreeNode;
+
+// Appends the output-trace name of each sweep process found below the
+// folder, depth first in sequence order, until the process pStop is reached;
+// false once it was reached.
+bool bCollectSweepOutputs(CTreeNode* pFolder, const CTreeNode* pStop, std::vector<CString>& names);
