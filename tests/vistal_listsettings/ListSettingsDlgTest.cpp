@@ -203,8 +203,15 @@ TEST_F(ListSettingsDlgTest, UserColumnsFollowBothListsAndRunOutAtSixteen)
     EXPECT_EQ(shown->item(shown->count() - 1)->text(), "Delta B");
     EXPECT_TRUE(Control<QLineEdit>(Limits::IDC_HEADER)->text().isEmpty());
 
-    // A deleted column leaves both lists and is handed out last.
+    // Replace keeps the column and renames it in the shown columns.
     auto& list = dlg.GetLimitLinesPage().List();
+    list.setCurrentItem(list.topLevelItem(1));
+    Control<QLineEdit>(Limits::IDC_HEADER)->setText("Delta B2");
+    Click(Limits::IDC_REPLACE);
+    EXPECT_EQ(list.GetRecords()[1].nColumn, 24);
+    EXPECT_EQ(shown->item(shown->count() - 1)->text(), "Delta B2");
+
+    // A deleted column leaves both lists and is handed out last.
     list.setCurrentItem(list.topLevelItem(0));
     Click(Limits::IDC_DELETE);
     EXPECT_FALSE(Has(Columns(*shown), 23));
@@ -232,7 +239,7 @@ TEST_F(ListSettingsDlgTest, UserColumnsFollowBothListsAndRunOutAtSixteen)
     EXPECT_EQ(ui_test::Messages().GetShown().size(), 1u);
 
     dlg.OnOK();
-    EXPECT_EQ(Settings().sGetColumnName(static_cast<COLUMN_NAMES>(24)), "Delta B");
+    EXPECT_EQ(Settings().sGetColumnName(static_cast<COLUMN_NAMES>(24)), "Delta B2");
     EXPECT_EQ(Columns(Settings().GetColumnNames()), Columns(*shown));
 }
 
