@@ -25,3 +25,28 @@ void CSetupSummaryWindow::Update()
 {
     m_pDialog->Update();
 }
+
+void CSetupSummaryWindow::DisplayWindow()
+{
+    m_pDialog->DisplayWindow();
+}
+
+bool CSetupSummaryWindow::bGetCheckShowAlways()
+{
+    return m_pDialog->bGetCheckShowAlways();
+}
+
+void CSetupSummaryWindow::SetPosInfo(const WINDOWPLACEMENT& placement)
+{
+    m_pDialog->SetPosInfo(std::make_unique<WINDOWPLACEMENT>(placement));
+}
+
+void CSetupSummaryWindow::SetFirstShown(bool bFirstShown)
+{
+    m_pDialog->SetFirstShown(bFirstShown);
+}
+
+QWidget* CSetupSummaryWindow::pGetWindow()
+{
+    return m_pDialog.get();
+}
