@@ -8,6 +8,7 @@
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/SetupSummaryWindow.h"
+#include "mainapp/TestSetupWindow.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "ordovan/TreeNodePair.h"
@@ -81,6 +82,9 @@ bool CMainAppApp::InitInstance()
         m_pMainFrame.reset();
         return false;
     }
+    // The setup view's window goes into the setup pane the window has just made.
+    m_pSetupView = std::make_unique<CTestSetupWindow>();
+    m_pMainFrame->SetSetupView(m_pSetupView.get());
 
     m_pAssetServerConnection = new CAssetServerConnection();
     m_pTestDB = nullptr;
@@ -141,6 +145,7 @@ int CMainAppApp::ExitInstance(int exitCode)
     const bool stopped = bStopRun();
     m_pMainFrame.reset();
     m_pSetupSummary.reset();
+    m_pSetupView.reset();
     if (stopped)
         DeleteOwnedObjects();
     delete m_pAssetServerConnection;

@@ -12,7 +12,8 @@
 // Ownership: the raw pointers below are owned and deleted at exit (tree pair
 // first, as it holds the test and the library as its sides); the copy buffer
 // holds pointers it never deletes. The main window is owned too and goes
-// before anything else at exit, followed by the setup summary it shows.
+// before anything else at exit, followed by the setup summary and the setup
+// view it shows (the view's window lives in the main window and goes with it).
 //
 // Shut-down stops a running test first: the worker is asked to stop and
 // waited for, at most STOP_WAIT, while the user-interface thread goes on
@@ -53,6 +54,7 @@ class CMainFrame;
 class CMeasurementResources;
 class CSession;
 class CSetupSummaryWindow;
+class CTestSetupWindow;
 class CSignal;
 class CTreeNodePair;
 class QPrinter;
@@ -198,6 +200,9 @@ private:
     std::deque<CString> m_recentFiles;
     // The setup summary the main window shows; it outlives the window.
     std::unique_ptr<CSetupSummaryWindow> m_pSetupSummary;
+    // The setup view the main window shows in its setup pane; it outlives the
+    // window.
+    std::unique_ptr<CTestSetupWindow> m_pSetupView;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QPrinter> m_pPrinter;
     bool m_bAccessInstalled = false;

@@ -6,6 +6,7 @@
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
+#include "mainapp/ISetupHelpView.h"
 #include "mainapp/MainAppApp.h"
 #include "ordovan/Process.h"
 #include "ordovan/Session.h"
@@ -45,6 +46,9 @@ constexpr unsigned int IDS_AN_ERROR = 4826;
 constexpr unsigned int IDS_LOADING_SETUP = 4838;
 
 constexpr const char* CAPTION_PATTERN = " - %1 [%3: %2]";
+// The setup view's pages shown for an attached test, the "Test Setups" page
+// last so that it stays in front: "Test Header", "Show Setup", "Test Setups".
+constexpr std::array<unsigned int, 3> ATTACHED_SETUP_PAGES = {904, 383, 349};
 } // namespace
 
 bool CMainFrame::OnCommand(unsigned int nId)
@@ -175,6 +179,9 @@ void CMainFrame::CloseTest()
 {
     if (!m_pApp)
         return;
+    // The setup view lets go of the test and the tree pair before they go.
+    if (m_pSetupView)
+        m_pSetupView->Display(nullptr, nullptr, nullptr, IDH_TEST_SETUPS);
     if (m_pApp->m_pSession)
     {
         CCompositeTraceView* graph = m_pGraphListView->pGetGraphView();
@@ -225,6 +232,11 @@ void CMainFrame::AttachSession(CSession* pSession)
     // The units first: the graph's range is converted into them.
     ApplyListSettings(pSession);
     ApplyGraphSettings(pSession);
+    if (m_pSetupView)
+    {
+        for (unsigned int key : ATTACHED_SETUP_PAGES)
+            m_pSetupView->Display(pSession, m_pApp->m_pResources, m_pApp->m_pTreeNodePair, key);
+    }
     FillActivePathCombo();
     FillRunSelectionCombo();
 }

@@ -48,6 +48,14 @@ class NoLibrarySteps : public CShellSteps
 {
 public:
     void OpenResourceDatabase(CMainAppApp&) override {}
+    // These tests give the attached test new folders behind the tree pair's
+    // back, so the setup window (which would build the pair's sub-pairs over
+    // the folders replaced) is left out.
+    void AttachSession(CMainAppApp& app, CSession* pSession) override
+    {
+        app.pGetMainFrame()->SetSetupView(nullptr);
+        CShellSteps::AttachSession(app, pSession);
+    }
 };
 
 class MainWindowRoad : public ::testing::Test
