@@ -38,8 +38,11 @@
 // and hides it; a summary that cannot be created is ignored.
 //
 // ShowSetupHelpView shows the "Test Setups" page of the setup view handed in
-// by SetSetupView for the current test and a library, or an empty page. The
-// window owns neither the summary nor the view.
+// by SetSetupView for the current test and a library, or an empty page.
+// AttachSession shows the attached test on the view's header, setup display
+// and "Test Setups" pages (the last in front); CloseTest empties the view
+// before the test and its tree pair are deleted. The window owns neither the
+// summary nor the view.
 //
 // Closing the window asks whether to save a modified test (the test itself
 // or one of its interactive processes) and stays open on Cancel or when the
