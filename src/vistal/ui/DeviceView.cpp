@@ -14,6 +14,7 @@
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/ControlExchange.h"
 #include "vistal/ui/CorrectionsGridCtrl.h"
+#include "vistal/ui/DateExchange.h"
 #include "vistal/ui/FileDialog.h"
 #include "vistal/ui/FormTexts.h"
 #include "vistal/ui/GridUnitConversion.h"
@@ -53,50 +54,6 @@ constexpr int FREQ_UNIT_LIST = 2;
 constexpr int DEVICE_AMP_LIST = 5;
 constexpr int TRANSDUCER_AMP_LIST = 6;
 constexpr const char* MAKE = "Vosbeck";
-
-const QDate DAY_ZERO(1899, 12, 30);
-
-QDateTime ToQDateTime(const COleDateTime& when)
-{
-    if (when.GetStatus() != COleDateTime::valid || when.GetYear() < 0)
-        return QDateTime();
-    return QDateTime(QDate(when.GetYear(), when.GetMonth(), when.GetDay()),
-                     QTime(when.GetHour(), when.GetMinute(), when.GetSecond()));
-}
-
-bool FromQDateTime(const QDateTime& when, COleDateTime& value)
-{
-    COleDateTime read;
-    if (!when.isValid() ||
-        read.SetDateTime(when.date().year(), when.date().month(), when.date().day(),
-                         when.time().hour(), when.time().minute(), when.time().second()) != 0)
-        return false;
-    value = read;
-    return true;
-}
-
-// The user's short date form with a four-digit year.
-QString LongYearDateFormat(const QLocale& locale)
-{
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
-}
-
-// A date picker's value: the picker edits the day; the time of day the
-// value had stays.
-void ExchangeDate(CDataExchange* pDX, int nIDC, COleDateTime& value)
-{
-    auto* picker = qobject_cast<QDateTimeEdit*>(pDX->PrepareCtrl(nIDC));
-    if (!picker)
-        return;
-    const QDateTime held = ToQDateTime(value);
-    if (pDX->m_bSaveAndValidate)
-        FromQDateTime(QDateTime(picker->date(), held.isValid() ? held.time() : QTime(0, 0)), value);
-    else
-        picker->setDateTime(held.isValid() ? held : QDateTime(DAY_ZERO, QTime(0, 0)));
-}
 
 // "*.ant" as Qt's default suffix "ant".
 CString Suffix(const char* pattern)
