@@ -5,6 +5,7 @@
 #include "vistal/ui/StringSelectDlg.h"
 #include "widgery/ui/QtText.h"
 
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -44,6 +45,12 @@ bool CFileDialogs::bAskPrinter(QPrinter& printer)
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CFileDialogs::bAskPageSetup(QPrinter& printer, QWidget* pParent)
+{
+    QPageSetupDialog dialog(&printer, pParent);
     return dialog.exec() == QDialog::Accepted;
 }
 

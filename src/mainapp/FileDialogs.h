@@ -1,8 +1,8 @@
 #pragma once
 // CFileDialogs: the program's file and print dialogs (IFileDialogs): the file
 // dialog is vistal's CFileDialog (Qt's own dialog, never the desktop's native
-// one) without an owner window, the print dialog Qt's QPrintDialog, the
-// string selection vistal's CStringSelectDlg. No data.
+// one) without an owner window, the print and page-setup dialogs Qt's
+// QPrintDialog and QPageSetupDialog, the string selection vistal's CStringSelectDlg. No data.
 //
 // User-interface thread only.
 
@@ -13,6 +13,7 @@ class CFileDialogs : public IFileDialogs
 public:
     bool bAskFile(const FILE_DIALOG& dialog, CString& path) override;
     bool bAskPrinter(QPrinter& printer) override;
+    bool bAskPageSetup(QPrinter& printer, QWidget* pParent) override;
     bool bSelectStrings(QWidget* pParent, const CString& caption, const CString& prompt,
                         std::vector<CString>& items, std::vector<bool>* pChecks) override;
 };

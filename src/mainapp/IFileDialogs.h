@@ -1,6 +1,6 @@
 #pragma once
-// IFileDialogs: the file and print dialogs of the main window's file and
-// output commands, and the string selection they put their lists in. The
+// IFileDialogs: the file, print and page-setup dialogs of the main window's
+// file and output commands, and the string selection they put their lists in. The
 // program's implementation (CFileDialogs) shows Qt's dialogs; tests install
 // one that answers from a script, so that no dialog is ever shown offscreen.
 // One implementation is installed for the whole program (InstallFileDialogs);
@@ -42,6 +42,9 @@ public:
     // selection, no print to file); true on OK with the printer set as the
     // user chose.
     virtual bool bAskPrinter(QPrinter& printer) = 0;
+    // The page-setup dialog over printer, owned by pParent; true on OK with
+    // the printer's page layout (paper and margins) as the user chose.
+    virtual bool bAskPageSetup(QPrinter& printer, QWidget* pParent) = 0;
     // The string selection with Cancel, every entry ticked at the start.
     // With pChecks every item stays, in order, with its tick in *pChecks;
     // without, only the ticked items stay in items. False (nothing

@@ -6,6 +6,7 @@
 #include "mainapp/AboutDlg.h"
 #include "mainapp/CleanupProgram.h"
 #include "mainapp/GraphListView.h"
+#include "mainapp/IFileDialogs.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/SetupSummaryWindow.h"
 #include "mainapp/TestSetupWindow.h"
@@ -23,7 +24,6 @@
 #include "vistal/ui/CompositeTraceView.h"
 
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPrinter>
 
 #include <cmath>
@@ -236,8 +236,7 @@ bool CMainAppApp::bRunPageSetupDialog(CPageSetupValues& values)
     const CPageRect& m = values.margins;
     m_pPrinter->setPageMargins(
         QMarginsF(m.left / scale, m.top / scale, m.right / scale, m.bottom / scale), unit);
-    QPageSetupDialog dialog(m_pPrinter.get(), m_pMainFrame.get());
-    if (dialog.exec() != QDialog::Accepted)
+    if (!GetFileDialogs().bAskPageSetup(*m_pPrinter, m_pMainFrame.get()))
         return false;
     const QPageLayout layout = m_pPrinter->pageLayout();
     const QMarginsF chosen = layout.margins(unit);

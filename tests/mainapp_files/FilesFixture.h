@@ -18,6 +18,8 @@
 #include "toolwell/Application.h"
 #include "vistal/ui/CompositeTraceView.h"
 
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QPrinter>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,14 @@ public:
         printer.setOutputFileName(QString::fromStdString(m_pdf));
         return true;
     }
+    // Sets the printer's margins to m_pageMarginsMm, or Cancel without them.
+    bool bAskPageSetup(QPrinter& printer, QWidget*) override
+    {
+        if (!m_pageMarginsMm)
+            return false;
+        printer.setPageMargins(*m_pageMarginsMm, QPageLayout::Millimeter);
+        return true;
+    }
     // Records the list; ticks m_ticks by index (everything when empty);
     // Cancel when m_bSelectOk is false.
     bool bSelectStrings(QWidget*, const CString& caption, const CString&,
@@ -90,6 +100,7 @@ public:
     std::deque<std::optional<std::string>> m_files;
     std::vector<FILE_DIALOG> m_asked;
     std::string m_pdf;
+    std::optional<QMarginsF> m_pageMarginsMm;
     bool m_bSelectOk = true;
     std::vector<bool> m_ticks;
     std::vector<std::string> m_selectCaptions;

@@ -409,3 +409,15 @@ TEST_F(TestFileCommandsTest, SaveSetupWithoutMismatchesAsksNothing)
     EXPECT_EQ(setup->fGetPercentFreqUncert(), 7.5f);
     EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(), "Done");
 }
+
+TEST_F(TestFileCommandsTest, PageSetupTakesTheChosenMarginsAndCancelKeepsThem)
+{
+    const CPageRect before = m_app.GetPageMargins();
+    m_files->OnPageSetup(); // the page dialog cancelled
+    EXPECT_EQ(m_app.GetPageMargins(), before);
+
+    // One inch and half an inch, in twips whichever unit the dialog shows.
+    m_dialogs.m_pageMarginsMm = QMarginsF(25.4, 12.7, 25.4, 12.7);
+    m_files->OnPageSetup();
+    EXPECT_EQ(m_app.GetPageMargins(), (CPageRect{1440, 720, 1440, 720}));
+}
