@@ -1,5 +1,7 @@
 #include "testsupport/QtTestSupport.h"
 
+#include "testsupport/PngCommand.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -51,6 +53,6 @@ bool SavePng(QWidget& widget, const QString& name)
     QApplication::processEvents();
     if (!QDir().mkpath(PngFolder()))
         return false;
-    return widget.grab().save(QDir(PngFolder()).filePath(name + QStringLiteral(".png")), "PNG");
+    return png_command::bWrite(widget, QDir(PngFolder()).filePath(name + QStringLiteral(".png")));
 }
 } // namespace ui_test

@@ -6,6 +6,7 @@
 #include "../RecordingSteps.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "testsupport/PngCommand.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -41,8 +42,7 @@ int main(int argc, char** argv)
             CMainFrame& frame = *app.pGetMainFrame();
             frame.resize(1100, 500);
             frame.show();
-            QApplication::processEvents();
-            result = frame.grab().save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+            result = png_command::bWrite(frame, QString::fromLocal8Bit(argv[1])) ? 0 : 1;
             app.ExitInstance();
         }
     }

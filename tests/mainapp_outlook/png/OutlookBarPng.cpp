@@ -7,6 +7,7 @@
 #include "lexicon/Lexicon.h"
 #include "mainapp/EMCOutlookCtrl.h"
 #include "mainapp/MainFrame.h"
+#include "testsupport/PngCommand.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,11 +23,7 @@ namespace
 {
 bool Save(QWidget& widget, const QDir& folder, const QString& name)
 {
-    const QString file = folder.filePath(name + QStringLiteral(".png"));
-    if (widget.grab().save(file, "PNG"))
-        return true;
-    std::fprintf(stderr, "%s could not be written\n", qPrintable(file));
-    return false;
+    return png_command::bWrite(widget, folder.filePath(name + QStringLiteral(".png")));
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "toolwell/FreqBuckets.h"
 #include "vistal/ui/DeviceView.h"
 #include "vistal/ui/LimitLineView.h"
@@ -28,11 +29,7 @@ bool Save(QWidget& view, const QString& file)
 {
     view.resize(640, 520);
     view.show();
-    QApplication::processEvents();
-    if (view.grab().toImage().save(file))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());
-    return false;
+    return png_command::bWrite(view, file);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/CustomDragListBox.h"
 #include "vistal/ui/CustomFileDialog.h"
@@ -46,13 +47,8 @@ int g_failures = 0;
 
 void Save(QWidget& widget, const char* name)
 {
-    QApplication::processEvents();
-    const QString file = QDir(g_folder).filePath(QString::fromLatin1(name) + ".png");
-    if (!widget.grab().toImage().save(file))
-    {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    if (!png_command::bWrite(widget, QDir(g_folder).filePath(QString::fromLatin1(name) + ".png")))
         ++g_failures;
-    }
 }
 
 // Runs a modal dialog, draws it once it is open, then closes it.

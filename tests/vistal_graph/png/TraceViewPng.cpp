@@ -19,6 +19,7 @@
 #include "support/LimitLine.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "vistal/ui/CompositeTraceView.h"
@@ -112,12 +113,8 @@ int main(int argc, char** argv)
             return 1;
         }
         view.RefreshTraces();
-        const QImage image = view.grab().toImage();
-        if (image.isNull() || !image.save(QString::fromLocal8Bit(argv[1]), "PNG"))
-        {
-            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+        if (!png_command::bWrite(view, QString::fromLocal8Bit(argv[1])))
             return 1;
-        }
     }
     session.reset();
     CAssetServerConnection::SetServerSource({});

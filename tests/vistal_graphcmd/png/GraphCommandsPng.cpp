@@ -13,6 +13,7 @@
 #include "platform/Event.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "vistal/ui/CompositeTraceView.h"
@@ -100,14 +101,8 @@ int main(int argc, char** argv)
         view.ShowAvgMarker(144e6, -75);
         view.ShowHighlightMarker(48e6, -62);
         view.RefreshMarkers();
-        QApplication::processEvents();
-
-        const QImage image = view.grab().toImage();
-        if (image.isNull() || !image.save(QString::fromLocal8Bit(argv[1]), "PNG"))
-        {
-            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+        if (!png_command::bWrite(view, QString::fromLocal8Bit(argv[1])))
             return 1;
-        }
     }
     session.reset();
     CAssetServerConnection::SetServerSource({});

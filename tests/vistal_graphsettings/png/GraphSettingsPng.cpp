@@ -11,6 +11,7 @@
 #include "processes/plottel/GraphSettingsProcess.h"
 #include "support/LimitLine.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "units/Units.h"
 #include "vistal/ui/CompositeTraceView.h"
 #include "vistal/ui/GraphSettingsDlg.h"
@@ -79,14 +80,10 @@ int main(int argc, char** argv)
     for (int page = 0; page < sheet.GetPageCount(); ++page)
     {
         sheet.SetActivePage(page);
-        QApplication::processEvents();
         const QString path =
             QString::fromLocal8Bit(argv[1]) + QStringLiteral("/graph_settings_%1.png").arg(page);
-        if (!sheet.grab().save(path, "PNG"))
-        {
-            std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+        if (!png_command::bWrite(sheet, path))
             return 1;
-        }
     }
     return 0;
 }

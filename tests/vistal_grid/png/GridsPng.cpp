@@ -8,6 +8,7 @@
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "units/Units.h"
 #include "vistal/ui/CorrectionsGridCtrl.h"
 #include "vistal/ui/LimitGridCtrl.h"
@@ -63,12 +64,7 @@ int main(int argc, char** argv)
             col, CGridStyle::Numeric(CLimitGridCtrl::NUMERIC_CONTROL, col % 2 ? 3 : 1));
 
     form.show();
-    QApplication::processEvents();
-    const QImage image = form.grab().toImage();
-    if (!image.save(QString::fromLocal8Bit(argv[1])))
-    {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    if (!png_command::bWrite(form, QString::fromLocal8Bit(argv[1])))
         return 1;
-    }
     return 0;
 }

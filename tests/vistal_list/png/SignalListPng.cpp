@@ -12,6 +12,7 @@
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "units/Units.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/SignalListView.h"
@@ -96,12 +97,8 @@ int main(int argc, char** argv)
         view.resize(width, height);
         view.AttachTest(test.get());
         view.show();
-        QApplication::processEvents();
-        if (!view.grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG"))
-        {
-            std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        if (!png_command::bWrite(view, QString::fromLocal8Bit(argv[1])))
             result = 1;
-        }
         view.AttachTest(nullptr);
     }
     return result;

@@ -10,6 +10,7 @@
 #include "processes/tallier/MeasureProcess.h"
 #include "support/FreqRange.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "units/Units.h"
 #include "vistal/ui/OkSkipDlg.h"
 #include "vistal/ui/SignalMeasurementPromptDlg.h"
@@ -31,12 +32,7 @@ namespace
 bool Save(QWidget& widget, const QDir& folder, const char* name)
 {
     widget.show();
-    QApplication::processEvents();
-    const QString path = folder.filePath(QString(name) + ".png");
-    if (widget.grab().toImage().save(path))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-    return false;
+    return png_command::bWrite(widget, folder.filePath(QString(name) + ".png"));
 }
 } // namespace
 

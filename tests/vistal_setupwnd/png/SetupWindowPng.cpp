@@ -10,6 +10,7 @@
 #include "ordovan/TreeNodePair.h"
 #include "support/LimitLine.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/SessionHeaderDlg.h"
@@ -30,12 +31,7 @@ namespace
 {
 bool Save(QWidget& widget, const QString& folder, const char* name)
 {
-    QApplication::processEvents();
-    const QString file = QDir(folder).filePath(QString::fromLatin1(name) + ".png");
-    if (widget.grab().toImage().save(file))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return false;
+    return png_command::bWrite(widget, QDir(folder).filePath(QString::fromLatin1(name) + ".png"));
 }
 
 void Add(CTreeNode* folder, CTreeNode* node, const char* name, unsigned int type,

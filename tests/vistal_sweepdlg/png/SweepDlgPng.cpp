@@ -11,6 +11,7 @@
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "testsupport/PngCommand.h"
 #include "toolwell/AppAccess.h"
 #include "vistal/ui/SweepDlg2.h"
 #include "vistal/ui/SweepPageRange.h"
@@ -21,18 +22,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace
-{
-bool save(QWidget& widget, const char* path)
-{
-    QApplication::processEvents();
-    if (widget.grab().save(QString::fromLocal8Bit(path), "PNG"))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", path);
-    return false;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -70,11 +59,11 @@ int main(int argc, char** argv)
     dialog.resize(480, 470);
     dialog.show();
     dialog.GetRangePage().ShowMeasUnCal(true);
-    if (!save(dialog, argv[1]))
+    if (!png_command::bWrite(dialog, QString::fromLocal8Bit(argv[1])))
         return 1;
     dialog.SetActivePage(1);
     dialog.GetSettingsPage().ShowMeasUnCal(true);
-    if (!save(dialog, argv[2]))
+    if (!png_command::bWrite(dialog, QString::fromLocal8Bit(argv[2])))
         return 1;
     return 0;
 }

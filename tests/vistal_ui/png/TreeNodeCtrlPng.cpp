@@ -7,6 +7,7 @@
 #include "devices/MeasurementResources.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
+#include "testsupport/PngCommand.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/TreeNodeCtrl.h"
 
@@ -47,12 +48,8 @@ int main(int argc, char** argv)
     tree.ExpandNode(library.get(), true);
     tree.SelectNode(library->pGetNodeFromPath("Equipment^Receivers", 0, 0), false, false, false);
     tree.show();
-    QApplication::processEvents();
-    if (!tree.grab().save(QString::fromLocal8Bit(argv[1]), "PNG"))
-    {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    if (!png_command::bWrite(tree, QString::fromLocal8Bit(argv[1])))
         return 1;
-    }
     tree.Display(nullptr, 0);
     return 0;
 }
