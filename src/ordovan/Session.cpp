@@ -357,11 +357,16 @@ void CSession::SetFolder(CTestResourceFolder*& member, CHILD_KEY key, CTestResou
     SetDirty(true, false);
     if (member)
     {
+        // Views and clients of the tree (the merged tree of library and
+        // test among them) drop the old folder before it is deleted, and
+        // take up the new one, so none keeps a pointer to a deleted node.
+        UpdateViewsNodeDeleted(nullptr, member);
         m_children.erase(key);
         delete member;
     }
     member = folder;
     SetChild(key, folder);
+    UpdateViewsNodeAdded(nullptr, this, folder);
 }
 
 void CSession::SetLimitLines(CTestResourceFolder* folder)

@@ -6,10 +6,13 @@
 #include "devices/TestResourceFolder.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/SignalList.h"
+#include "ordovan/TreeNodePair.h"
 #include "platform/Messages.h"
+#include "support/Folder.h"
 #include "testsupport/RecordingTarget.h"
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 IMPLEMENT_DYNCREATE(CStoredStep, CProcess)
@@ -142,6 +145,38 @@ TEST_F(SessionTest, TreeChildrenInKeyOrderOneUnderEachKey)
     EXPECT_EQ(SubNodeNames(&test),
               (std::vector<std::string>{"Lines B", "Equipment", "Paths", "Ambients", "Seq"}));
     EXPECT_FALSE(test.bAllowSubNodeNameEdit());
+}
+
+TEST_F(SessionTest, AReplacedFolderIsAnnouncedSoTheMergedTreeFollowsIt)
+{
+    // The library and the test merged, both with a "Paths" folder, the
+    // merged tree walked so that its pair of the two folders exists.
+    CFolder library(false);
+    auto* libPaths = new CFolder(false);
+    libPaths->SetName("Paths");
+    library.AddSubNode(libPaths);
+    CSession test(false);
+    auto* oldPaths = new CTestResourceFolder(false);
+    oldPaths->SetName("Paths");
+    test.SetPaths(oldPaths);
+    auto pair = std::make_unique<CTreeNodePair>(true);
+    pair->SetFirst(&library);
+    pair->SetSecond(&test);
+    ASSERT_EQ(SubNodeNames(pair.get()), (std::vector<std::string>{"Paths"}));
+    NODEPOS pos;
+    auto* paths = dynamic_cast<CTreeNodePair*>(pair->pGetFirstSubNode(pos));
+    ASSERT_NE(paths, nullptr);
+    ASSERT_EQ(paths->pGetSecond(), oldPaths);
+
+    // The old folder is deleted; the pair now holds the new one (under the
+    // sanitizers, the pair's destruction below reads no freed node).
+    auto* newPaths = new CTestResourceFolder(false);
+    newPaths->SetName("Paths");
+    test.SetPaths(newPaths);
+    EXPECT_EQ(paths->pGetFirst(), libPaths);
+    EXPECT_EQ(paths->pGetSecond(), newPaths);
+    EXPECT_EQ(SubNodeNames(pair.get()), (std::vector<std::string>{"Paths"}));
+    pair.reset();
 }
 
 TEST_F(SessionTest, ViewsOfTheTreeExceptTheSender)
