@@ -249,6 +249,9 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
     standard.setPointSizeF(8.0);
     setFont(standard);
     horizontalHeader()->setMinimumHeight(3 * fontMetrics().height());
+    QObject::connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+                     [this](int section)
+                     { SortOnHeader(static_cast<unsigned long>(section) + 1); });
     SetHeaders();
 }
 

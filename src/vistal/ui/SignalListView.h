@@ -95,6 +95,13 @@ public:
     // Redraws the graph's markers of the shown signals (a hook so far).
     virtual void DoMarkers() {}
 
+    // A double click on the header of grid column nCol (1 for the first):
+    // with at least one data row, the column's sort order steps (none and
+    // descending become ascending, ascending becomes descending), the column
+    // becomes the sort column, and the rows are sorted on it. A single click
+    // sorts nothing.
+    void SortOnHeader(unsigned long nCol);
+
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
