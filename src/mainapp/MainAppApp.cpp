@@ -85,6 +85,15 @@ bool CMainAppApp::InitInstance()
     // The setup view's window goes into the setup pane the window has just made.
     m_pSetupView = std::make_unique<CTestSetupWindow>();
     m_pMainFrame->SetSetupView(m_pSetupView.get());
+    // Report and snapshot captures take the graph as the graph view draws it;
+    // the signal list has no capture of its own yet.
+    m_pMainFrame->SetViewCaptures(
+        [frame = m_pMainFrame.get()]
+        {
+            CCompositeTraceView* view = frame->pGetGraphListView()->pGetGraphView();
+            return view ? view->CaptureView() : CString();
+        },
+        {});
 
     m_pAssetServerConnection = new CAssetServerConnection();
     m_pTestDB = nullptr;

@@ -7,6 +7,7 @@
 #include "mainapp/MainFrame.h"
 #include "mainapp/RecordingSteps.h"
 #include "ordovan/Session.h"
+#include "platform/Messages.h"
 #include "platform/ProfileStore.h"
 #include "testsupport/ConfigHome.h"
 #include "testsupport/CurrentFolder.h"
@@ -174,4 +175,14 @@ TEST_F(SetupPaneTest, SummaryPlacementComesBackAtItsFirstShowing)
     EXPECT_EQ(summary->GetPosInfo()->rcNormalPosition.topLeft(), placed.topLeft());
     Frame().GetCommandMap().bRun(ID_SETUP_SUMMARY);
     EXPECT_FALSE(summary->bGetFirstShown());
+}
+
+// Not the setup pane's, but the same start-up: the program's captures for
+// reports and snapshots take the graph view's picture.
+TEST_F(SetupPaneTest, TheProgramsGraphCaptureIsTheGraphViewsPicture)
+{
+    CString rtf;
+    Frame().SendMessage(WM_GET_GRAPH_RTF, 0, reinterpret_cast<LPARAM>(&rtf));
+    EXPECT_EQ(rtf.str().rfind("{\\rtf1", 0), 0u) << rtf.str().substr(0, 40);
+    EXPECT_NE(rtf.str().find("\\pngblip"), std::string::npos);
 }
