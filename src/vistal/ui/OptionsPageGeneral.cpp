@@ -1,0 +1,120 @@
+#include "vistal/ui/OptionsPageGeneral.h"
+
+#include "lexicon/Lexicon.h"
+#include "lexicon/ui/LexiconUi.h"
+#include "toolwell/ui/NumericEdit.h"
+#include "units/Units.h"
+#include "vistal/ui/ControlExchange.h"
+#include "vistal/ui/FormTexts.h"
+#include "vistal/ui/OptionsDlg.h"
+#include "vistal/ui/OptionsPageTune.h"
+#include "widgery/ui/DataExchange.h"
+#include "widgery/ui/QtText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr int FREQ_LIST = 2;
+constexpr int AMP_LIST = 1;
+} // namespace
+
+COptionsPageGeneral::COptionsPageGeneral(COptionsDlg& sheet)
+    : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
+{
+    // Never shown: their values only pass through.
+    WithControlId(new QCheckBox(this), IDC_CONFIRM)->hide();
+    WithControlId(new QCheckBox(this), IDC_SIMULATE)->hide();
+
+    auto* units = WithControlId(new QGroupBox(this), 1205);
+    auto* unitsLayout = new QFormLayout(units);
+    auto* freq = WithControlId(new QComboBox(units), IDC_FREQ_UNIT);
+    auto* amp = WithControlId(new QComboBox(units), IDC_AMP_UNIT);
+    unitsLayout->addRow(WithControlId(new QLabel(units), 1069), freq);
+    unitsLayout->addRow(WithControlId(new QLabel(units), 1071), amp);
+
+    auto* separators = WithControlId(new QGroupBox(this), 1194);
+    auto* separatorLayout = new QVBoxLayout(separators);
+    for (int nId : {IDC_COMMA, IDC_TAB, IDC_SPACE, IDC_SEMICOLON})
+        separatorLayout->addWidget(WithControlId(new QRadioButton(separators), nId));
+
+    auto* undo = WithControlId(new QGroupBox(this), 1418);
+    auto* undoLayout = new QVBoxLayout(undo);
+    undoLayout->addWidget(WithControlId(new CNumericEdit(undo), IDC_UNDO));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(units);
+    layout->addWidget(separators);
+    layout->addWidget(undo);
+
+    connect(freq, qOverload<int>(&QComboBox::activated), this,
+            [this](int n) { OnFreqUnitChosen(n); });
+    connect(amp, qOverload<int>(&QComboBox::activated), this,
+            [this](int n) { OnAmpUnitChosen(n); });
+}
+
+COptionsPageGeneral::~COptionsPageGeneral() = default;
+
+void COptionsPageGeneral::OnInitDialog()
+{
+    LexFillComboBox(findChild<QComboBox*>(QString::number(IDC_FREQ_UNIT)), FREQ_LIST);
+    LexFillComboBox(findChild<QComboBox*>(QString::number(IDC_AMP_UNIT)), AMP_LIST);
+    CPropertyPage::OnInitDialog();
+    SetFormTexts(*this, {{1205, 573},
+                         {1194, 574},
+                         {IDC_COMMA, 3266},
+                         {IDC_TAB, 3264},
+                         {IDC_SPACE, 3265},
+                         {IDC_SEMICOLON, 3267},
+                         {1418, 3306},
+                         {IDC_CONFIRM, 571},
+                         {IDC_SIMULATE, 572}});
+    for (auto [nId, nText] : {std::pair{1069, 1528}, std::pair{1071, 1529}})
+        findChild<QLabel*>(QString::number(nId))->setText(ToQString(LexLoadString(nText)) + ':');
+}
+
+void COptionsPageGeneral::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Check(pDX, IDC_CONFIRM, m_bConfirmDeletions);
+    DDX_Check(pDX, IDC_SIMULATE, m_bSimulateHardware);
+    for (auto [nId, code] :
+         {std::pair{IDC_FREQ_UNIT, &m_eFreqUnit}, std::pair{IDC_AMP_UNIT, &m_eAmpUnit}})
+    {
+        auto* box = findChild<QComboBox*>(QString::number(nId));
+        if (pDX->m_bSaveAndValidate)
+        {
+            if (box->currentIndex() >= 0)
+                *code = box->currentData().toInt();
+        }
+        else
+            box->setCurrentIndex(box->findData(*code));
+    }
+    DDX_Radio(pDX, {IDC_COMMA, IDC_TAB, IDC_SPACE, IDC_SEMICOLON}, m_nSeparator);
+    CNumericEdit::DDX(pDX, IDC_UNDO, m_nUndoStackSize, "Undo Stack Size");
+}
+
+void COptionsPageGeneral::OnFreqUnitChosen(int nIndex)
+{
+    auto* box = findChild<QComboBox*>(QString::number(IDC_FREQ_UNIT));
+    const int eUnit = box->itemData(nIndex).toInt();
+    if (eUnit == m_eFreqUnit)
+        return;
+    // The tune page shows its fixed span in the chosen unit.
+    COptionsPageTune& tune = m_sheet.GetTunePage();
+    if (tune.bHasWindow())
+        tune.UpdateData(true);
+    tune.m_dSpan = UnitsConvertFreq(tune.m_dSpan, static_cast<FREQUNITS>(m_eFreqUnit),
+                                    static_cast<FREQUNITS>(eUnit));
+    m_eFreqUnit = eUnit;
+}
+
+void COptionsPageGeneral::OnAmpUnitChosen(int nIndex)
+{
+    m_eAmpUnit = findChild<QComboBox*>(QString::number(IDC_AMP_UNIT))->itemData(nIndex).toInt();
+}

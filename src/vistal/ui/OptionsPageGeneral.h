@@ -1,0 +1,56 @@
+#pragma once
+// COptionsPageGeneral: the options sheet's page of the general options: the
+// display frequency unit (combo 1019) and amplitude unit (combo 1021), both
+// filled with the unit lists and carrying unit codes, the import/export
+// separator (radios 1134 comma, 1199 tab, 1196 space, 1200 semicolon) and the
+// undo stack size (numeric edit 1417). The confirm-deletions (1206) and
+// simulate-hardware (1195) checks exist but are never shown; their values go
+// back and forth unchanged. Choosing another frequency unit converts the tune
+// page's fixed span into it, so that the tune page shows it in the new unit.
+//
+// Data: the edited values and the unit codes, filled and read by the sheet.
+// User-interface thread only.
+
+#include "platform/String.h"
+#include "vistal/ui/PropertyPage.h"
+
+class COptionsDlg;
+
+class COptionsPageGeneral : public CPropertyPage
+{
+public:
+    static constexpr unsigned int TEMPLATE_ID = 152;
+    static constexpr int IDC_FREQ_UNIT = 1019;
+    static constexpr int IDC_AMP_UNIT = 1021;
+    static constexpr int IDC_COMMA = 1134;
+    static constexpr int IDC_TAB = 1199;
+    static constexpr int IDC_SPACE = 1196;
+    static constexpr int IDC_SEMICOLON = 1200;
+    static constexpr int IDC_CONFIRM = 1206;
+    static constexpr int IDC_SIMULATE = 1195;
+    static constexpr int IDC_UNDO = 1417;
+
+    explicit COptionsPageGeneral(COptionsDlg& sheet);
+    ~COptionsPageGeneral() override;
+
+    int m_bConfirmDeletions = 0;
+    int m_bSimulateHardware = 0;
+    unsigned int m_nUndoStackSize = 10;
+    int m_eAmpUnit = 43;
+    int m_eFreqUnit = 66;
+    CString m_sLanguage;
+    int m_nSeparator = -1;
+
+    // OK takes the values from the controls.
+    bool OnApply() override { return UpdateData(true); }
+
+protected:
+    void OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void OnFreqUnitChosen(int nIndex);
+    void OnAmpUnitChosen(int nIndex);
+
+    COptionsDlg& m_sheet;
+};
