@@ -350,57 +350,48 @@ void CSession::SetChild(CHILD_KEY key, CTreeNode* node)
     m_children[key] = node;
 }
 
-void CSession::SetFolder(CTestResourceFolder*& member, CHILD_KEY key, CTestResourceFolder* folder)
+template <class T> void CSession::ReplaceChild(T*& member, CHILD_KEY key, T* node)
 {
-    if (!folder || folder == member)
+    if (!node || node == member)
         return;
     SetDirty(true, false);
     if (member)
     {
         // Views and clients of the tree (the merged tree of library and
-        // test among them) drop the old folder before it is deleted, and
-        // take up the new one, so none keeps a pointer to a deleted node.
+        // test among them) drop the old child before it is deleted, and take
+        // up the new one, so none keeps a pointer to a deleted node.
         UpdateViewsNodeDeleted(nullptr, member);
         m_children.erase(key);
         delete member;
     }
-    member = folder;
-    SetChild(key, folder);
-    UpdateViewsNodeAdded(nullptr, this, folder);
+    member = node;
+    SetChild(key, node);
+    UpdateViewsNodeAdded(nullptr, this, node);
 }
 
 void CSession::SetLimitLines(CTestResourceFolder* folder)
 {
-    SetFolder(m_pLimitLines, CHILD_LIMIT_LINES, folder);
+    ReplaceChild(m_pLimitLines, CHILD_LIMIT_LINES, folder);
 }
 
 void CSession::SetEquipment(CTestResourceFolder* folder)
 {
-    SetFolder(m_pEquipment, CHILD_EQUIPMENT, folder);
+    ReplaceChild(m_pEquipment, CHILD_EQUIPMENT, folder);
 }
 
 void CSession::SetPaths(CTestResourceFolder* folder)
 {
-    SetFolder(m_pPaths, CHILD_PATHS, folder);
+    ReplaceChild(m_pPaths, CHILD_PATHS, folder);
 }
 
 void CSession::SetAmbientLists(CTestResourceFolder* folder)
 {
-    SetFolder(m_pAmbientLists, CHILD_AMBIENT_LISTS, folder);
+    ReplaceChild(m_pAmbientLists, CHILD_AMBIENT_LISTS, folder);
 }
 
 void CSession::SetSequence(CSequence* sequence)
 {
-    if (!sequence || sequence == m_pSequence)
-        return;
-    SetDirty(true, false);
-    if (m_pSequence)
-    {
-        m_children.erase(CHILD_SEQUENCE);
-        delete m_pSequence;
-    }
-    m_pSequence = sequence;
-    SetChild(CHILD_SEQUENCE, sequence);
+    ReplaceChild(m_pSequence, CHILD_SEQUENCE, sequence);
 }
 
 void CSession::SetProcess(CProcess*& member, CProcess* process)

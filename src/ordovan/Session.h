@@ -581,8 +581,9 @@ private:
     void ReadWhatARunReads();
     // Puts node under key (replacing the map entry) with the test as parent.
     void SetChild(CHILD_KEY key, CTreeNode* node);
-    // The common body of the folder setters.
-    void SetFolder(CTestResourceFolder*& member, CHILD_KEY key, CTestResourceFolder* folder);
+    // The common body of the folder and sequence setters: member becomes
+    // node (nothing for null or the same node), the old child deleted.
+    template <class T> void ReplaceChild(T*& member, CHILD_KEY key, T* node);
     void SetProcess(CProcess*& member, CProcess* process);
     // Holds a run of the sequence still for work on the test's data (a
     // save): an empty hold without a sequence; CEMCException "The test is

@@ -147,7 +147,7 @@ TEST_F(SessionTest, TreeChildrenInKeyOrderOneUnderEachKey)
     EXPECT_FALSE(test.bAllowSubNodeNameEdit());
 }
 
-TEST_F(SessionTest, AReplacedFolderIsAnnouncedSoTheMergedTreeFollowsIt)
+TEST_F(SessionTest, AReplacedFolderOrSequenceIsAnnouncedSoTheMergedTreeFollowsIt)
 {
     // The library and the test merged, both with a "Paths" folder, the
     // merged tree walked so that its pair of the two folders exists.
@@ -176,6 +176,16 @@ TEST_F(SessionTest, AReplacedFolderIsAnnouncedSoTheMergedTreeFollowsIt)
     EXPECT_EQ(paths->pGetFirst(), libPaths);
     EXPECT_EQ(paths->pGetSecond(), newPaths);
     EXPECT_EQ(SubNodeNames(pair.get()), (std::vector<std::string>{"Paths"}));
+
+    // The same for the sequence, which only the test has.
+    auto* oldSequence = new CSequence(false);
+    oldSequence->SetName("Seq A");
+    test.SetSequence(oldSequence);
+    EXPECT_EQ(SubNodeNames(pair.get()), (std::vector<std::string>{"Paths", "Seq A"}));
+    auto* newSequence = new CSequence(false);
+    newSequence->SetName("Seq B");
+    test.SetSequence(newSequence);
+    EXPECT_EQ(SubNodeNames(pair.get()), (std::vector<std::string>{"Paths", "Seq B"}));
     pair.reset();
 }
 
