@@ -67,7 +67,6 @@ CGraphSettingsDlg::~CGraphSettingsDlg() = default;
 void CGraphSettingsDlg::AddPages()
 {
     setObjectName(QStringLiteral("GraphSettingsDlg"));
-    m_bOwnCaption = windowTitle().isEmpty();
     m_pSettingsPage = new CGraphPageSettings(*this);
     m_pLimitLinesPage = new CGraphPageLimitLines(*this);
     m_pColorsPage = new CGraphPageColors(*this);
@@ -81,12 +80,7 @@ void CGraphSettingsDlg::AddPages()
 void CGraphSettingsDlg::OnInitDialog()
 {
     CPropertySheet::OnInitDialog();
-    if (m_bOwnCaption)
-        setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
-    SetPageTitle(0, LexLoadString(IDS_SETTINGS_TAB).c_str());
-    SetPageTitle(1, LexLoadString(IDS_LIMIT_LINES_TAB).c_str());
-    SetPageTitle(2, LexLoadString(IDS_COLORS_TAB).c_str());
-    SetPageTitle(3, LexLoadString(IDS_FONTS_TAB).c_str());
+    SetTexts(IDS_CAPTION, {IDS_SETTINGS_TAB, IDS_LIMIT_LINES_TAB, IDS_COLORS_TAB, IDS_FONTS_TAB});
 }
 
 void CGraphSettingsDlg::DisplayObject(CGraphSettingsProcess* pProcess, CSession* pSession)

@@ -98,5 +98,4 @@ private:
     CSession* m_pSession = nullptr;
     CGraphSettingsProcess* m_pProcess = nullptr;
     bool m_bFromGraph = false;
-    bool m_bOwnCaption = true;
 };

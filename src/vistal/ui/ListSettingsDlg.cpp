@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr unsigned int TAB_TEXTS[] = {487, 485, 486, 3527};
 
 template <class Page> void Show(Page* pPage)
 {
@@ -58,7 +57,6 @@ CListSettingsDlg::~CListSettingsDlg() = default;
 void CListSettingsDlg::SetPropertyPages()
 {
     setObjectName(QStringLiteral("ListSettingsDlg"));
-    m_bOwnCaption = windowTitle().isEmpty();
     m_pAttributes = new CListPageAttributes(*this);
     m_pSignals = new CListPageSignals(*this);
     m_pLimitLines = new CListPageLimitLines(*this);
@@ -72,10 +70,7 @@ void CListSettingsDlg::SetPropertyPages()
 void CListSettingsDlg::OnInitDialog()
 {
     CPropertySheet::OnInitDialog();
-    if (m_bOwnCaption)
-        setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
-    for (int n = 0; n < static_cast<int>(std::size(TAB_TEXTS)); ++n)
-        SetPageTitle(n, LexLoadString(TAB_TEXTS[n]).c_str());
+    SetTexts(IDS_CAPTION, {487, 485, 486, 3527});
 }
 
 void CListSettingsDlg::DisplayObject(CListSettingsProcess* pProcess, CSession* pSession)

@@ -100,6 +100,5 @@ private:
     CSession* m_pSession = nullptr;
     CListSettingsProcess* m_pProcess = nullptr;
     bool m_bInteractive = false;
-    bool m_bOwnCaption = true;
     std::vector<CLimitMargin> m_margins;
 };

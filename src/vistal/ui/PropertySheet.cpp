@@ -23,7 +23,7 @@ constexpr unsigned int IDS_APPLY = 1449;
 } // namespace
 
 CPropertySheet::CPropertySheet(const QString& caption, QWidget* pParent, unsigned int nFirstPage)
-    : QDialog(pParent), m_nFirstPage(nFirstPage)
+    : QDialog(pParent), m_nFirstPage(nFirstPage), m_bCaptionGiven(!caption.isEmpty())
 {
     setWindowTitle(caption);
     m_pTabs = new QTabWidget(this);
@@ -92,6 +92,15 @@ void CPropertySheet::SetActivePage(int nPage)
 void CPropertySheet::SetPageTitle(int nPage, const char* szTitle)
 {
     m_pTabs->setTabText(nPage, QString::fromUtf8(szTitle ? szTitle : ""));
+}
+
+void CPropertySheet::SetTexts(unsigned int nCaptionId, std::initializer_list<unsigned int> tabIds)
+{
+    if (!m_bCaptionGiven)
+        setWindowTitle(ToQString(LexLoadString(nCaptionId)));
+    int nPage = 0;
+    for (unsigned int nId : tabIds)
+        SetPageTitle(nPage++, LexLoadString(nId).c_str());
 }
 
 QString CPropertySheet::GetPageTitle(int nPage) const

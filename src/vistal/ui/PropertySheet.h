@@ -24,6 +24,7 @@
 
 #include <QDialog>
 
+#include <initializer_list>
 #include <vector>
 
 class CPropertyPage;
@@ -77,6 +78,9 @@ protected:
     // (1440 "OK", 1441 "Cancel", 1442 "Help"; Apply keeps its own).
     virtual void OnInitDialog();
     void closeEvent(QCloseEvent* e) override;
+    // Captions the sheet with text nCaptionId when it was made without a
+    // caption, and titles page n with text tabIds[n].
+    void SetTexts(unsigned int nCaptionId, std::initializer_list<unsigned int> tabIds);
 
 private:
     void OnTabChanged(int nPage);
@@ -89,4 +93,5 @@ private:
     std::vector<CPropertyPage*> m_pages;
     unsigned int m_nFirstPage = 0;
     bool m_bCreated = false;
+    bool m_bCaptionGiven = false;
 };
