@@ -19,7 +19,8 @@
 
 #include "ordovan/Process.h"
 
-enum PROMPTSTYLE
+// Of the stored column's type, so that any stored value is a valid style.
+enum PROMPTSTYLE : unsigned int
 {
     PROMPTSTYLE_OK = 0,             // a message box with OK
     PROMPTSTYLE_CONTINUE_CANCEL = 1 // the main window's Continue/Cancel prompt
