@@ -1,31 +1,76 @@
 #include "vistal/ui/OptionsDlg.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
+#include "ordovan/UndoItem.h"
+#include "ordovan/UndoManager.h"
+#include "processes/rostel/ListSettingsProcess.h"
+#include "support/TreeNode.h"
 #include "testsupport/ConfigHome.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
+#include "testsupport/TempFolder.h"
 #include "toolwell/AppOptions.h"
 #include "units/Units.h"
+#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/OptionsPageDirectories.h"
 #include "vistal/ui/OptionsPageGeneral.h"
 #include "vistal/ui/OptionsPageTune.h"
+#include "vistal/ui/SignalListView.h"
 #include "widgery/ui/QtText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace
 {
 using Tune = COptionsPageTune;
+using Directories = COptionsPageDirectories;
 using General = COptionsPageGeneral;
+
+// Answers the next modal file or folder dialog with the path, once it is open.
+void ChooseInNextDialog(const QString& path)
+{
+    QTimer::singleShot(0,
+                       [path]
+                       {
+                           auto* dialog =
+                               qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                           ASSERT_NE(dialog, nullptr);
+                           dialog->selectFile(path);
+                           QMetaObject::invokeMethod(dialog, "accept");
+                       });
+}
+
+// The first lines of the boxes shown (the rest names the message number).
+std::vector<std::string> ShownTexts()
+{
+    std::vector<std::string> lines;
+    for (const CString& text : ui_test::Messages().GetTexts())
+        lines.push_back(text.str().substr(0, text.str().find('\n')));
+    return lines;
+}
+
+QString QPath(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
 } // namespace
 
 // A test whose tune settings hold a 5 MHz fixed span with demodulation mode
@@ -47,6 +92,7 @@ protected:
         m_app.m_pSession = m_pSession.get();
         m_app.m_pMainWnd = &m_main;
         m_options.m_eFreqUnit = FREQ_MHZ;
+        m_options.m_eAmpUnit = AMP_DBUV;
     }
 
     void TearDown() override
@@ -85,7 +131,8 @@ protected:
     ConfigHome m_home;
     CFakeApplication m_app;
     CRecordingTarget m_main;
-    CAppOptions m_options;
+    // The sheet edits the application's own options, as the program's does.
+    CAppOptions& m_options = m_app.m_options;
     std::unique_ptr<CSession> m_pSession;
     std::unique_ptr<COptionsDlg> m_pDlg;
 };
@@ -109,8 +156,7 @@ TEST_F(OptionsDlgTest, ShowsSpanInTheChosenUnitAndStoresItInHz)
     Q_EMIT freq->activated(kHz);
     dlg.SetActivePage(0);
     EXPECT_EQ(Control<QLineEdit>(Tune::IDC_SPAN)->text(), "5000");
-    EXPECT_EQ(Control<QLabel>(Tune::IDC_SPAN_UNIT)->text(),
-              ToQString(LexLoadString(FREQ_KHZ)));
+    EXPECT_EQ(Control<QLabel>(Tune::IDC_SPAN_UNIT)->text(), ToQString(LexLoadString(FREQ_KHZ)));
 
     dlg.OnOK();
     ASSERT_EQ(dlg.result(), IDOK);
@@ -162,4 +208,162 @@ TEST_F(OptionsDlgTest, UnshownPagesKeepTheirValues)
         EXPECT_EQ(m_options.m_eSeparator, 3);
         EXPECT_EQ(m_options.m_sResourceFile, "Other.rdb");
     }
+}
+
+// Another database makes the test forget its tree-node undo entries at once,
+// so they stay forgotten after Cancel; the same one keeps them.
+TEST_F(OptionsDlgTest, BrowsingAnotherDatabaseClearsTheTreeNodeUndoAlsoWhenCancelled)
+{
+    TempFolder folder;
+    const QString current = QPath(folder.Path() / "Resources.rdb");
+    const std::pair<QString, std::size_t> cases[] = {{current, 1u},
+                                                     {QPath(folder.Path() / "Other.rdb"), 0u}};
+    for (const auto& [chosen, kept] : cases)
+    {
+        m_options.m_sResourceFile = FromQString(current);
+        CUndoManager& undo = *m_pSession->pGetUndoMgr();
+        undo.ClearStack();
+        undo.Push(UNDO_TREE_NODES, CUndoManager::sMakeTreeNodesInfo("Root", 0),
+                  std::vector<CPersists*>{new CTreeNode()});
+        COptionsDlg& dlg = Open();
+        dlg.SetActivePage(1);
+        ChooseInNextDialog(chosen);
+        Control<QAbstractButton>(Directories::IDC_BROWSE_RESOURCE_FILE)->click();
+        EXPECT_EQ(Control<QLineEdit>(Directories::IDC_RESOURCE_FILE)->text(), chosen);
+        dlg.OnCancel();
+        EXPECT_EQ(ToQString(m_options.m_sResourceFile), current);
+        EXPECT_EQ(undo.nGetStackSize(), kept) << chosen.toStdString();
+    }
+}
+
+TEST_F(OptionsDlgTest, BrowsingChoosesTheTestFilesFolderAndAnEmptyDatabaseIsRefused)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "tests");
+    const QString chosen = QDir(QPath(folder.Path() / "tests")).canonicalPath();
+    m_options.m_sResourceFile = "Resources.rdb";
+    COptionsDlg& dlg = Open();
+    dlg.SetActivePage(1);
+    EXPECT_EQ(Control<QAbstractButton>(Directories::IDC_BROWSE_TEST_FILES)->text(), "Browse...");
+    ChooseInNextDialog(chosen);
+    Control<QAbstractButton>(Directories::IDC_BROWSE_TEST_FILES)->click();
+    EXPECT_EQ(Control<QLineEdit>(Directories::IDC_TEST_FILES)->text(), chosen);
+
+    auto& page = static_cast<COptionsPageDirectories&>(*dlg.GetPage(1));
+    page.OnKillFocusResourceFile();
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty());
+    Control<QLineEdit>(Directories::IDC_RESOURCE_FILE)->setText("  ");
+    page.OnKillFocusResourceFile();
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Please enter a name."});
+
+    dlg.OnOK();
+    dlg.StoreAccepted();
+    EXPECT_EQ(ToQString(m_options.m_sTestFilesDirectory), chosen);
+}
+
+// Language files are read as data in name order: a file without a
+// description is left out, a display name met again keeps its first code.
+TEST(OptionsLanguageListTest, ReadsTheDescriptionsOfTheLexFiles)
+{
+    TempFolder folder;
+    const std::pair<const char*, const char*> files[] = {
+        {"LexENU2", "65535\tEnglish;ENU\n1\tOK\n"},
+        {"LexENG2", "65535\tEnglish;ENG\n"},
+        {"LexDEU2", "65535\tDeutsch;DEU\n"},
+        {"lexFRA2", "65535\tFran\u00e7ais;FRA\n"},
+        {"LexLists", "1\t64\n"},
+        {"LexiconKLI2", "65535\tKlingon;KLI\n"},
+        {"OtherITA2", "65535\tItaliano;ITA\n"},
+    };
+    for (auto [name, text] : files)
+        std::ofstream(folder.Path() / name) << text;
+    std::filesystem::create_directories(folder.Path() / "LexSPA2");
+    using L = COptionsPageGeneral::Language;
+    EXPECT_EQ(COptionsPageGeneral::ReadLanguages(folder.Path()),
+              (std::vector<L>{{"Deutsch", "DEU"}, {"English", "ENG"}, {"Fran\u00e7ais", "FRA"}}));
+    EXPECT_TRUE(COptionsPageGeneral::ReadLanguages(folder.Path() / "missing").empty());
+}
+
+// The page lists the languages of the lexicon's data folder and selects the
+// option's code, or the first when no item has it.
+TEST_F(OptionsDlgTest, TheLanguageComboShowsTheDataFolderLanguages)
+{
+    const std::pair<const char*, const char*> cases[] = {{"ENU", "ENU"}, {"XYZ", "ENU"}};
+    for (auto [stored, after] : cases)
+    {
+        m_options.m_sLanguage = stored;
+        COptionsDlg& dlg = Open();
+        dlg.SetActivePage(2);
+        auto* language = Control<QComboBox>(General::IDC_LANGUAGE);
+        EXPECT_EQ(language->currentText(), "English") << stored;
+        dlg.OnOK();
+        dlg.StoreAccepted();
+        EXPECT_EQ(m_options.m_sLanguage, after) << stored;
+    }
+}
+
+// OK converts the graph's settings into the new units, gives the signal
+// list the units and sends the setup window 35081 then 35082.
+TEST_F(OptionsDlgTest, OkBringsGraphListAndSetupWindowToTheNewUnits)
+{
+    CGraphSettings graphSettings;
+    graphSettings.m_nFreqUnit = FREQ_MHZ;
+    graphSettings.m_nAmpUnit = AMP_DBUV;
+    graphSettings.m_dStartFreq = 30.0;
+    graphSettings.m_dStopFreq = 1000.0;
+    CCompositeTraceView graph;
+    graph.SetGraphSettings(graphSettings);
+    m_app.m_pGraphView = &graph;
+    m_pSession->SetInteractiveRosteless(new CListSettingsProcess);
+    CSignalListView list;
+    list.AttachTest(m_pSession.get());
+    m_app.m_pListView = &list;
+    CRecordingTarget setupWindow;
+
+    COptionsDlg& dlg = Open();
+    dlg.SetSetupWindow(&setupWindow);
+    dlg.SetActivePage(2);
+    for (auto [nId, nUnit] : {std::pair{General::IDC_FREQ_UNIT, int(FREQ_KHZ)},
+                              std::pair{General::IDC_AMP_UNIT, int(AMP_DBM)}})
+    {
+        auto* box = Control<QComboBox>(nId);
+        const int nIndex = box->findData(nUnit);
+        ASSERT_GE(nIndex, 0);
+        box->setCurrentIndex(nIndex);
+        Q_EMIT box->activated(nIndex);
+    }
+    dlg.OnOK();
+    dlg.StoreAccepted();
+
+    const CGraphSettings& shown = graph.GetViewSettings();
+    EXPECT_EQ(shown.m_nFreqUnit, FREQ_KHZ);
+    EXPECT_EQ(shown.m_nAmpUnit, AMP_DBM);
+    EXPECT_DOUBLE_EQ(shown.m_dStartFreq, 30000.0);
+    EXPECT_DOUBLE_EQ(shown.m_dStopFreq, 1000000.0);
+    ASSERT_NE(list.pGetSettings(), nullptr);
+    EXPECT_EQ(list.pGetSettings()->m_nFreqUnit, FREQ_KHZ);
+    EXPECT_EQ(list.pGetSettings()->m_nAmpUnit, AMP_DBM);
+    EXPECT_EQ(setupWindow.GetMessages(),
+              (std::vector<UINT>{WM_UPDATE_FREQ_UNITS, WM_UPDATE_AMP_UNITS}));
+    m_app.m_pGraphView = nullptr;
+    m_app.m_pListView = nullptr;
+    list.AttachTest(nullptr);
+}
+
+// A profile that cannot be written is reported; the options and the test
+// keep what OK gave them.
+TEST_F(OptionsDlgTest, AnUnwritableProfileIsReportedAndTheEditsStay)
+{
+    const auto blocker = m_home.Path() / "not-a-folder";
+    std::ofstream(blocker) << "x";
+    ::setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
+    COptionsDlg& dlg = Open();
+    dlg.SetActivePage(2);
+    Control<QLineEdit>(General::IDC_UNDO)->setText("3");
+    dlg.OnOK();
+    dlg.StoreAccepted();
+    EXPECT_EQ(ShownTexts(),
+              std::vector<std::string>{"Error occurred while updating the Windows Registry."});
+    EXPECT_EQ(m_options.m_nUndoStackSize, 3);
+    EXPECT_EQ(m_pSession->pGetUndoMgr()->nGetStackCapacity(), 3);
 }

@@ -3,25 +3,24 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "ordovan/UndoManager.h"
+#include "platform/MessageTarget.h"
+#include "platform/Messages.h"
+#include "support/GraphSettings.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/AppOptions.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "units/Units.h"
+#include "vistal/ui/CompositeTraceView.h"
 #include "vistal/ui/OptionsPageDirectories.h"
 #include "vistal/ui/OptionsPageGeneral.h"
 #include "vistal/ui/OptionsPageTune.h"
+#include "vistal/ui/SignalListView.h"
 #include "widgery/ui/QtText.h"
 
 #include <QPushButton>
 
 #include <algorithm>
-#include <iterator>
-
-namespace
-{
-constexpr unsigned int TAB_TEXTS[] = {560, 569, 570};
-} // namespace
 
 COptionsDlg::COptionsDlg(const char* szCaption, QWidget* pParent, unsigned int nFirstPage)
     : CPropertySheet(QString::fromUtf8(szCaption ? szCaption : ""), pParent, nFirstPage)
@@ -43,10 +42,7 @@ COptionsDlg::~COptionsDlg() = default;
 void COptionsDlg::OnInitDialog()
 {
     CPropertySheet::OnInitDialog();
-    if (windowTitle().isEmpty())
-        setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
-    for (int n = 0; n < static_cast<int>(std::size(TAB_TEXTS)); ++n)
-        SetPageTitle(n, LexLoadString(TAB_TEXTS[n]).c_str());
+    SetTexts(IDS_CAPTION, {560, 569, 570});
 }
 
 void COptionsDlg::LoadObject(CAppOptions* pOptions)
@@ -124,9 +120,36 @@ bool COptionsDlg::bUpdateObject()
     return true;
 }
 
+void COptionsDlg::UpdateUnitsChange()
+{
+    const int eFreqUnit = eGetAppFreqUnit();
+    const int eAmpUnit = eGetAppAmpUnit();
+    if (auto* graph = dynamic_cast<CCompositeTraceView*>(pGetGraphView()))
+    {
+        CGraphSettings settings;
+        graph->GetGraphSettings(settings);
+        if (settings.m_nFreqUnit != eFreqUnit || settings.m_nAmpUnit != eAmpUnit)
+        {
+            GraphSettingsSynUnits(&settings);
+            graph->SetGraphSettings(settings);
+        }
+    }
+    if (auto* list = dynamic_cast<CSignalListView*>(pGetListView()))
+    {
+        list->SetAmpUnit(eAmpUnit);
+        list->SetFreqUnit(eFreqUnit);
+    }
+    if (m_pSetupWindow)
+    {
+        m_pSetupWindow->SendMessage(WM_UPDATE_FREQ_UNITS, 0, 0);
+        m_pSetupWindow->SendMessage(WM_UPDATE_AMP_UNITS, 0, 0);
+    }
+}
+
 void COptionsDlg::StoreAccepted()
 {
     bUpdateObject();
+    UpdateUnitsChange();
     if (m_pOptions && !m_pOptions->bWriteToRegistry())
         ErrorMessage(IDS_REGISTRY_FAILED, this);
 }

@@ -9,12 +9,21 @@
 // changes neither, and sends the main window the test's stored tune and
 // demodulation states again, since the page sent it every click.
 //
-// Data: the three pages (Qt children) and the options edited (not owned;
-// null until DisplayObject). User-interface thread only.
+// After OK, UpdateUnitsChange brings the views to the application's units:
+// the graph view's settings are converted when their units differ, the
+// signal-list view takes the amplitude and then the frequency unit, and the
+// main window's setup window, when the caller gave one, is sent 35081 and
+// then 35082.
+//
+// Data: the three pages (Qt children), the options edited (not owned; null
+// until DisplayObject) and the setup window (not owned; the caller's, alive
+// while the sheet runs; null when there is none). User-interface thread
+// only.
 
 #include "vistal/ui/PropertySheet.h"
 
 class CAppOptions;
+class CMessageTarget;
 class COptionsPageDirectories;
 class COptionsPageGeneral;
 class COptionsPageTune;
@@ -34,8 +43,14 @@ public:
     void LoadObject(CAppOptions* pOptions);
     // Writes the pages into the options and the open test. True.
     bool bUpdateObject();
-    // What OK does after the pages accepted: stores, writes the profile.
+    // What OK does after the pages accepted: stores, brings the views to
+    // the new units, writes the profile.
     void StoreAccepted();
+    // Brings the graph view, the signal-list view and the setup window to the
+    // application's units.
+    void UpdateUnitsChange();
+    // The main window's setup window that unit changes are sent to.
+    void SetSetupWindow(CMessageTarget* pWindow) { m_pSetupWindow = pWindow; }
 
     CAppOptions* pGetOptions() const { return m_pOptions; }
     COptionsPageTune& GetTunePage() { return *m_pTune; }
@@ -53,4 +68,5 @@ private:
     COptionsPageDirectories* m_pDirectories = nullptr;
     COptionsPageGeneral* m_pGeneral = nullptr;
     CAppOptions* m_pOptions = nullptr;
+    CMessageTarget* m_pSetupWindow = nullptr;
 };

@@ -15,9 +15,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -48,10 +51,15 @@ COptionsPageGeneral::COptionsPageGeneral(COptionsDlg& sheet)
     auto* undoLayout = new QVBoxLayout(undo);
     undoLayout->addWidget(WithControlId(new CNumericEdit(undo), IDC_UNDO));
 
+    auto* languageRow = new QHBoxLayout;
+    languageRow->addWidget(WithControlId(new QLabel(this), IDC_LANGUAGE_LABEL));
+    languageRow->addWidget(WithControlId(new QComboBox(this), IDC_LANGUAGE), 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(units);
     layout->addWidget(separators);
     layout->addWidget(undo);
+    layout->addLayout(languageRow);
 
     connect(freq, qOverload<int>(&QComboBox::activated), this,
             [this](int n) { OnFreqUnitChosen(n); });
@@ -65,6 +73,7 @@ void COptionsPageGeneral::OnInitDialog()
 {
     LexFillComboBox(findChild<QComboBox*>(QString::number(IDC_FREQ_UNIT)), FREQ_LIST);
     LexFillComboBox(findChild<QComboBox*>(QString::number(IDC_AMP_UNIT)), AMP_LIST);
+    FillLanguageList();
     CPropertyPage::OnInitDialog();
     SetFormTexts(*this, {{1205, 573},
                          {1194, 574},
@@ -74,7 +83,8 @@ void COptionsPageGeneral::OnInitDialog()
                          {IDC_SEMICOLON, 3267},
                          {1418, 3306},
                          {IDC_CONFIRM, 571},
-                         {IDC_SIMULATE, 572}});
+                         {IDC_SIMULATE, 572},
+                         {IDC_LANGUAGE_LABEL, 1527}});
     for (auto [nId, nText] : {std::pair{1069, 1528}, std::pair{1071, 1529}})
         findChild<QLabel*>(QString::number(nId))->setText(ToQString(LexLoadString(nText)) + ':');
 }
@@ -97,6 +107,65 @@ void COptionsPageGeneral::DoDataExchange(CDataExchange* pDX)
     }
     DDX_Radio(pDX, {IDC_COMMA, IDC_TAB, IDC_SPACE, IDC_SEMICOLON}, m_nSeparator);
     CNumericEdit::DDX(pDX, IDC_UNDO, m_nUndoStackSize, "Undo Stack Size");
+    auto* language = findChild<QComboBox*>(QString::number(IDC_LANGUAGE));
+    if (pDX->m_bSaveAndValidate)
+    {
+        if (language->currentIndex() >= 0)
+            m_sLanguage = FromQString(language->currentData().toString());
+    }
+    else
+    {
+        // The last item of the code, else the first.
+        int nSelect = 0;
+        for (int n = 0; n < language->count(); ++n)
+            if (language->itemData(n).toString() == ToQString(m_sLanguage))
+                nSelect = n;
+        language->setCurrentIndex(language->count() > 0 ? nSelect : -1);
+    }
+}
+
+std::vector<COptionsPageGeneral::Language>
+COptionsPageGeneral::ReadLanguages(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        const CString name(entry.path().filename().string());
+        if (entry.is_regular_file(error) && name.Left(3).CompareNoCase("Lex") == 0 &&
+            name.Left(7).CompareNoCase("Lexicon") != 0)
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+
+    std::vector<Language> languages;
+    for (const auto& file : files)
+    {
+        const std::string description = LexGetLanguageName(file).str();
+        if (description == LEX_NO_LANGUAGE_NAME)
+            continue;
+        const auto semicolon = description.find(';');
+        Language language{CString(description.substr(0, semicolon)), CString()};
+        if (semicolon != std::string::npos)
+        {
+            const std::string rest = description.substr(semicolon + 1);
+            language.sCode = CString(rest.substr(0, rest.find(';')));
+        }
+        const bool bKnown =
+            std::any_of(languages.begin(), languages.end(),
+                        [&](const Language& known) { return known.sName == language.sName; });
+        if (!bKnown)
+            languages.push_back(std::move(language));
+    }
+    return languages;
+}
+
+void COptionsPageGeneral::FillLanguageList()
+{
+    auto* box = findChild<QComboBox*>(QString::number(IDC_LANGUAGE));
+    box->clear();
+    for (const Language& language : ReadLanguages(LexGetDataFolder()))
+        box->addItem(ToQString(language.sName), ToQString(language.sCode));
 }
 
 void COptionsPageGeneral::OnFreqUnitChosen(int nIndex)
