@@ -231,7 +231,12 @@ TEST_F(SignalListViewTest, NoChangeKeepsTheShownSignalsClearedAsksTheListAndSort
     CSignal* low = Add(100e6, -70.0f);
     CSignal* high = Add(200e6, -40.0f);
     m_pView->AttachTest(m_pSession.get());
-    CSignal* later = Add(300e6, -55.0f);
+    CSignal* later = nullptr;
+    {
+        // A signal the view is not told about.
+        CSignalListView::IgnoreNotifications ignore(*m_pView);
+        later = Add(300e6, -55.0f);
+    }
 
     m_pView->SetSettings(m_pView->pGetSettings());
     EXPECT_EQ(m_pView->GetShownSignals(), (std::vector<CSignal*>{low, high}));

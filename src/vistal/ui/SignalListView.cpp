@@ -252,6 +252,7 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
     QObject::connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
                      [this](int section)
                      { SortOnHeader(static_cast<unsigned long>(section) + 1); });
+    ConnectMarkersAndTuning();
     SetHeaders();
 }
 
@@ -585,7 +586,8 @@ void CSignalListView::AppendRow(CSignal* pSignal)
     Grid().InsertRows(row, 1);
     Grid().SetItemDataPtr(row, pSignal);
     ShowSignal(row, pSignal);
-    // The signal's amplitude markers come with the graph markers.
+    if (ListSettings().m_bAmpMarkers)
+        ShowAmpMarker(pSignal);
 }
 
 void CSignalListView::AddSignal(CSignal* pSignal)
@@ -597,6 +599,9 @@ void CSignalListView::AddSignal(CSignal* pSignal)
     Grid().InsertRows(row, 1);
     Grid().SetItemDataPtr(row, pSignal);
     ShowSignal(row, pSignal);
+    const CListSettings* settings = pGetListSettings();
+    if (settings && settings->m_bAmpMarkers)
+        ShowAmpMarker(pSignal);
 }
 
 unsigned long CSignalListView::GetRowForSignal(const CSignal* pSignal) const

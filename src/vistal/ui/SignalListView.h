@@ -92,8 +92,10 @@ public:
     // A column's width; on screen the last column fills the window.
     int GetColWidth(unsigned long nCol) const;
 
-    // Redraws the graph's markers of the shown signals (a hook so far).
-    virtual void DoMarkers() {}
+    // Clears the graph's markers and draws them again from the rows: the
+    // amplitude markers of every row when "Amp Markers" is on, then one
+    // marker for each selected row when "HighLight Markers" is on.
+    void DoMarkers();
 
     // A double click on the header of grid column nCol (1 for the first):
     // with at least one data row, the column's sort order steps (none and
@@ -101,6 +103,76 @@ public:
     // becomes the sort column, and the rows are sorted on it. A single click
     // sorts nothing.
     void SortOnHeader(unsigned long nCol);
+
+    // --- List notifications, graph markers and tuning ------------------------
+    // (SignalListViewMessages.cpp, SignalListViewMarkers.cpp)
+    // The signal list's notifications and questions (messages 35001 to
+    // 35012, reached through WindowProc); each answers 0. Insert, remove and
+    // update do nothing while notifications are ignored; the questions and
+    // the redisplay always act. A vector or signal in lParam belongs to the
+    // sender and is valid during the call only; a worker's send waits until
+    // the handler has run here.
+    virtual LRESULT OnInsertSignal(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnInsertColSignals(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnRemoveSignals(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnGetViewedSignals(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnGetSelectedSignals(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnGetSignalsFromRange(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnUpdateSignal(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnUpdateColSignals(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnRedisplaySignals(WPARAM wParam, LPARAM lParam);
+
+    // The marker switches of the list settings; each redraws the markers.
+    void SetHighlightMarkers(bool bOn);
+    void SetAmplitudeMarkers(bool bOn);
+    // A left-button release over the cells or the row headers: the markers
+    // are drawn afresh (cleared first, whether rows are selected or not),
+    // then the receiver is tuned to the current row's signal.
+    void OnLButtonUp();
+
+    // Ignores the list's insert, remove and update notifications while it
+    // lives (the view's own changes to the test's ambient list); the former
+    // setting comes back on every path.
+    class IgnoreNotifications
+    {
+    public:
+        explicit IgnoreNotifications(CSignalListView& view)
+            : m_view(view), m_bBefore(view.m_bIgnoreNotifications)
+        {
+            m_view.m_bIgnoreNotifications = true;
+        }
+        ~IgnoreNotifications() { m_view.m_bIgnoreNotifications = m_bBefore; }
+        IgnoreNotifications(const IgnoreNotifications&) = delete;
+        IgnoreNotifications& operator=(const IgnoreNotifications&) = delete;
+
+    private:
+        CSignalListView& m_view;
+        bool m_bBefore;
+    };
+    bool bIgnoringNotifications() const { return m_bIgnoreNotifications; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A left-button release over the cells, once the grid has handled it.
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+
+private:
+    // Watches the releases over the cells and the row headers and whether
+    // the current cell is in the row-header column; run by the constructor.
+    void ConnectMarkersAndTuning();
+    void DisplayAmpMarkers();
+    void DisplayHighlightMarkers();
+    void ShowAmpMarker(CSignal* pSignal);
+    // With tuning on and the current cell in the row-header column: tunes
+    // the receiver to the row's signal (a copy taken under the list's lock).
+    void TuneReceiver();
+
+    // Set by a press on a row header, cleared by a press on a cell or a
+    // move of the current cell to another column.
+    bool m_bCurrentInRowHeader = false;
+
+public:
+    // --- end of list notifications, graph markers and tuning -----------------
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;

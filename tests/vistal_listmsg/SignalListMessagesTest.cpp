@@ -1,0 +1,303 @@
+// The signal list view's answers to its list's notifications and questions,
+// and its markers on the trace graph.
+
+#include "vistal/ui/SignalListView.h"
+
+#include "lexicon/Lexicon.h"
+#include "ordovan/Session.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "platform/MessageQueue.h"
+#include "support/FreqRange.h"
+#include "support/ListSettings.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/QtTestSupport.h"
+#include "units/NoValueMarks.h"
+#include "vistal/DefaultTrees.h"
+#include "vistal/ui/CompositeTraceView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+constexpr double MHz = 1e6;
+
+// A marker as the graph keeps it: kind, frequency (Hz), amplitude.
+using Marker = std::tuple<int, double, double>;
+
+// The default test installed as the application's, shown by the list view,
+// with the trace graph view as the application's graph view.
+class SignalListMessagesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
+
+    void SetUp() override
+    {
+        m_pSession.reset(pCreateDefaultTestSetup());
+        m_app.m_pSession = m_pSession.get();
+        m_pGraph = std::make_unique<CCompositeTraceView>();
+        m_pGraph->resize(600, 300);
+        m_app.m_pGraphView = m_pGraph.get();
+        m_pView = std::make_unique<CSignalListView>();
+        m_pView->resize(900, 300);
+        m_pView->AttachTest(m_pSession.get());
+        m_pView->show();
+    }
+
+    void TearDown() override
+    {
+        m_pView.reset();
+        m_app.m_pGraphView = nullptr;
+        m_pGraph.reset();
+        m_app.m_pSession = nullptr;
+        m_pSession.reset();
+    }
+
+    CSignalList& List() { return *m_pSession->pGetSignalList(); }
+    CListSettings& Settings() { return const_cast<CListSettings&>(*m_pView->pGetSettings()); }
+
+    // A signal (amplitudes in dBm, the A-B value in dB; NOVAL: absent)
+    // inserted into the test's list, which tells the view.
+    CSignal* Add(double hz, float peak, float qp = NOVAL, float avg = NOVAL, float ab = NOVAL)
+    {
+        auto* signal = new CSignal(hz, peak);
+        signal->SetQPAmp(qp);
+        signal->SetAvgAmp(avg);
+        signal->SetABAmp(ab);
+        return List().Insert(signal, nullptr);
+    }
+
+    // Writes a signal as a worker does: under the test's data lock.
+    template <class F> void Write(F&& write)
+    {
+        std::unique_lock lock(*List().pGetLock());
+        write();
+    }
+
+    unsigned long Row(const CSignal* signal) const { return m_pView->GetRowForSignal(signal); }
+    unsigned long Column(COLUMN_NAMES column)
+    {
+        int index = -1;
+        EXPECT_TRUE(Settings().bGetColumnNameIndex(column, index));
+        return static_cast<unsigned long>(index + 1);
+    }
+    std::string Cell(const CSignal* signal, COLUMN_NAMES column)
+    {
+        return m_pView->Grid().GetShownText(Row(signal), Column(column)).toStdString();
+    }
+
+    void Select(const std::vector<const CSignal*>& signals)
+    {
+        m_pView->clearSelection();
+        for (const CSignal* signal : signals)
+            m_pView->selectionModel()->select(
+                m_pView->Grid().index(static_cast<int>(Row(signal)) - 1, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // The view's answer to one of the list's questions.
+    std::vector<CSignal*> Ask(UINT message, WPARAM wParam = 0)
+    {
+        std::vector<CSignal*> signals;
+        m_pView->SendMessage(message, wParam, reinterpret_cast<LPARAM>(&signals));
+        return signals;
+    }
+
+    std::vector<Marker> Markers() const
+    {
+        std::vector<Marker> markers;
+        for (const CCompositeTraceView::MARKER_INFO& m : m_pGraph->GetMarkers())
+            markers.emplace_back(static_cast<int>(m.type), m.x, m.y);
+        return markers;
+    }
+
+    static void Pump()
+    {
+        CMessageQueue::Current()->DeliverPending();
+        QCoreApplication::processEvents();
+    }
+
+    // A left-button release over the middle of the cells, with no press.
+    void ReleaseOverCells()
+    {
+        const QPointF at(m_pView->viewport()->width() / 2.0, m_pView->viewport()->height() / 2.0);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, m_pView->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_pView->viewport(), &release);
+    }
+
+    CFakeApplication m_app;
+    std::unique_ptr<CSession> m_pSession;
+    std::unique_ptr<CCompositeTraceView> m_pGraph;
+    std::unique_ptr<CSignalListView> m_pView;
+};
+
+TEST_F(SignalListMessagesTest, AnInsertFromAWorkerReturnsOnceTheRowExists)
+{
+    auto* signal = new CSignal(5 * MHz, -40.0f);
+    std::atomic<bool> bInserted{false};
+    std::thread worker(
+        [&]
+        {
+            List().Insert(signal, nullptr);
+            bInserted = true;
+        });
+    // The GUI thread delivers the send; the moment the worker's insert has
+    // returned, the row must be there.
+    bool bRowOnReturn = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (bInserted)
+        {
+            bRowOnReturn = Row(signal) != CSignalListView::NO_ROW;
+            break;
+        }
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_TRUE(bRowOnReturn);
+    EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), std::vector<CSignal*>{signal});
+}
+
+TEST_F(SignalListMessagesTest, IgnoredNotificationsChangeNoRowYetARedisplayShowsEveryRowAgain)
+{
+    CSignal* first = Add(1 * MHz, -50.0f);
+    CSignal* second = Add(2 * MHz, -40.0f);
+    {
+        CSignalListView::IgnoreNotifications ignore(*m_pView);
+        CSignal* hidden = Add(3 * MHz, -45.0f);
+        EXPECT_EQ(Row(hidden), CSignalListView::NO_ROW);
+
+        Write(
+            [&]
+            {
+                first->SetComment("one");
+                second->SetComment("two");
+            });
+        List().Update(first, nullptr);
+        List().Update(std::vector<CSignal*>{first, second}, nullptr);
+        EXPECT_EQ(Cell(first, COL_COMMENT) + Cell(second, COL_COMMENT), "");
+
+        m_pView->SendMessage(WM_REDISPLAY_SIGNALS);
+        EXPECT_EQ(Cell(first, COL_COMMENT), "one");
+        EXPECT_EQ(Cell(second, COL_COMMENT), "two");
+    }
+    EXPECT_FALSE(m_pView->bIgnoringNotifications());
+    EXPECT_NE(Row(Add(4 * MHz, -45.0f)), CSignalListView::NO_ROW);
+}
+
+TEST_F(SignalListMessagesTest, QuestionsAnswerInRowOrderSelectionOrderAndAddingOrder)
+{
+    // Added 1, 2, 3, 5 MHz; the rows sorted on frequency descending.
+    CSignal* s1 = Add(1 * MHz, -50.0f);
+    CSignal* s2 = Add(2 * MHz, -40.0f);
+    CSignal* s3 = Add(3 * MHz, -45.0f);
+    CSignal* s5 = Add(5 * MHz, -60.0f);
+    m_pView->Grid().SortRows(Column(COL_FREQUENCY), true);
+    EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), (std::vector<CSignal*>{s5, s3, s2, s1}));
+    Select({s1, s3});
+    EXPECT_EQ(Ask(WM_GET_SELECTED_SIGNALS), (std::vector<CSignal*>{s3, s1}));
+
+    const struct
+    {
+        double start, stop; // MHz
+        std::vector<CSignal*> expected;
+    } cases[] = {
+        {3, 1, {s1, s2, s3}}, {1, 3, {s1, s2, s3}}, {2, 2, {s2}}, {2.5, 4, {s3}}, {6, 7, {}},
+    };
+    for (const auto& c : cases)
+    {
+        CFreqRange range(c.start * MHz, c.stop * MHz);
+        EXPECT_EQ(Ask(WM_GET_SIGNALS_FROM_RANGE, reinterpret_cast<WPARAM>(&range)), c.expected)
+            << c.start << " to " << c.stop;
+    }
+}
+
+TEST_F(SignalListMessagesTest, UpdatesShowTheRowAgainAndRedrawTheMarkersRemovalsLeaveThem)
+{
+    Settings().m_bAmpMarkers = true;
+    CSignal* kept = Add(10 * MHz, -50.0f);
+    CSignal* gone = Add(20 * MHz, -40.0f);
+    EXPECT_EQ(Markers(), (std::vector<Marker>{{1, 10 * MHz, -50.0}, {1, 20 * MHz, -40.0}}));
+
+    List().Delete(std::vector<CSignal*>{gone}, nullptr);
+    EXPECT_EQ(Row(gone), CSignalListView::NO_ROW);
+    EXPECT_EQ(Markers().size(), 2u);
+
+    Write([&] { kept->SetPeakAmp(-30.0f); });
+    List().Update(kept, nullptr);
+    EXPECT_EQ(Cell(kept, COL_PEAK), "77.0"); // -30 dBm in dBuV
+    EXPECT_EQ(Markers(), (std::vector<Marker>{{1, 10 * MHz, -30.0}}));
+}
+
+TEST_F(SignalListMessagesTest, MarkersFollowTheSwitchesAndTheSelectedRows)
+{
+    CSignal* full = Add(10 * MHz, -50.0f, -55.0f, -60.0f);
+    CSignal* peak = Add(20 * MHz, -40.0f);
+    CSignal* ab = Add(30 * MHz, NOVAL, NOVAL, NOVAL, 6.0f);
+    CSignal* qp = Add(40 * MHz, NOVAL, -57.0f);
+    const std::vector<Marker> amplitudes = {{1, 10 * MHz, -50.0}, {2, 10 * MHz, -55.0},
+                                            {3, 10 * MHz, -60.0}, {1, 20 * MHz, -40.0},
+                                            {6, 30 * MHz, 6.0},   {2, 40 * MHz, -57.0}};
+    auto plus = [](std::vector<Marker> markers, const std::vector<Marker>& more)
+    {
+        markers.insert(markers.end(), more.begin(), more.end());
+        return markers;
+    };
+    const struct
+    {
+        const char* what;
+        bool bAmp, bHighlight;
+        std::vector<const CSignal*> selected;
+        std::vector<Marker> expected;
+    } cases[] = {
+        {"both on, two rows selected",
+         true,
+         true,
+         {full, peak},
+         plus(amplitudes, {{4, 10 * MHz, -50.0}, {4, 20 * MHz, -40.0}})},
+        {"amplitudes only", true, false, {full, peak}, amplitudes},
+        {"highlight of an A-B value only", false, true, {ab}, {{5, 30 * MHz, 6.0}}},
+        {"highlight of the first amplitude present", false, true, {qp}, {{4, 40 * MHz, -57.0}}},
+        {"both off", false, false, {full}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Select(c.selected);
+        m_pView->SetAmplitudeMarkers(c.bAmp);
+        m_pView->SetHighlightMarkers(c.bHighlight);
+        EXPECT_EQ(Markers(), c.expected) << c.what;
+        EXPECT_EQ(Settings().m_bAmpMarkers, c.bAmp);
+        EXPECT_EQ(Settings().m_bHighLightMarkers, c.bHighlight);
+    }
+}
+
+TEST_F(SignalListMessagesTest, ReleasesWithoutASelectionLeaveTheSameMarkers)
+{
+    Add(10 * MHz, -50.0f, -55.0f);
+    Add(20 * MHz, -40.0f);
+    m_pView->SetAmplitudeMarkers(true);
+    m_pView->clearSelection();
+    const std::vector<Marker> before = Markers();
+    ASSERT_EQ(before.size(), 3u);
+    for (int i = 0; i < 10; ++i)
+        ReleaseOverCells();
+    EXPECT_EQ(Markers(), before);
+}
+} // namespace
