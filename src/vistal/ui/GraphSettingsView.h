@@ -1,24 +1,14 @@
 #pragma once
 // CGraphSettingsView: the property view of a graph-settings step of a test
-// sequence, on form 135. It shows the step's name (label 1314) over the graph
-// settings sheet (CGraphSettingsDlg, made embedded with no caption and its
-// first page), which it hosts as a child widget where the hidden container
-// 1055 stands. Showing a step hands the step and the test to the sheet;
-// storing is the sheet's: false as soon as one of its shown pages refuses a
-// value (that page is made current and the host keeps the user in the view).
-//
-// Data: the node and the test (the bases'; not owned, kept for the host's
-// questions only: the sheet holds what it edits), the shown name, and the
-// sheet and the controls (Qt children; the sheet goes with the view).
-// User-interface thread only.
+// sequence, on form 135: the step's name (label 1314) over the graph settings
+// sheet (CGraphSettingsDlg), hosted as a child widget where the hidden
+// container 1055 stands (CEmbeddedSheetView). User-interface thread only.
 
-#include "platform/String.h"
-#include "vistal/ui/ProcessView.h"
+#include "processes/plottel/GraphSettingsProcess.h"
+#include "vistal/ui/EmbeddedSheetView.h"
+#include "vistal/ui/GraphSettingsDlg.h"
 
-class CGraphSettingsDlg;
-class QLabel;
-
-class CGraphSettingsView : public CProcessView
+class CGraphSettingsView : public CEmbeddedSheetView<CGraphSettingsDlg, CGraphSettingsProcess>
 {
 public:
     static constexpr unsigned int TEMPLATE = 135;
@@ -27,18 +17,4 @@ public:
     explicit CGraphSettingsView(QWidget* pParent = nullptr);
 
     const CRuntimeClass* GetRuntimeClass() const override;
-    using CProcessView::DisplayObject;
-    // Shows the step's name and hands a graph-settings step (null for
-    // another node) and the test to the sheet.
-    void DisplayObject(CTreeNode* pNode, CSession* pSession) override;
-    // The sheet's store; false when one of its pages refuses.
-    bool bUpdateObject() override;
-
-    CGraphSettingsDlg& GetSheet() const { return *m_pSettings; }
-    const CString& sGetName() const { return m_strName; }
-
-private:
-    CGraphSettingsDlg* m_pSettings = nullptr;
-    QLabel* m_pName = nullptr;
-    CString m_strName;
 };

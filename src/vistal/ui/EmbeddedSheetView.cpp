@@ -1,4 +1,4 @@
-#include "vistal/ui/EmbeddedSheet.h"
+#include "vistal/ui/EmbeddedSheetView.h"
 
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/FormTexts.h"
@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr int IDC_CONTAINER = 1055;
-
 // Keeps Escape from the sheet: as a dialog it would cancel and hide itself,
 // leaving the view empty.
 class CEscapeFilter : public QObject
