@@ -3,17 +3,10 @@
 
 #include "vistal/ui/SignalListView.h"
 
-#include "lexicon/Lexicon.h"
-#include "ordovan/Session.h"
-#include "ordovan/Signal.h"
-#include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
 #include "support/FreqRange.h"
-#include "support/ListSettings.h"
-#include "testsupport/FakeApplication.h"
-#include "testsupport/QtTestSupport.h"
+#include "testsupport/SignalListViewFixture.h"
 #include "units/NoValueMarks.h"
-#include "vistal/DefaultTrees.h"
 #include "vistal/ui/CompositeTraceView.h"
 
 #include <gtest/gtest.h>
@@ -38,37 +31,25 @@ constexpr double MHz = 1e6;
 // A marker as the graph keeps it: kind, frequency (Hz), amplitude.
 using Marker = std::tuple<int, double, double>;
 
-// The default test installed as the application's, shown by the list view,
-// with the trace graph view as the application's graph view.
-class SignalListMessagesTest : public ::testing::Test
+// The list view with the trace graph view as the application's graph view.
+class SignalListMessagesTest : public SignalListViewFixture
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
-
     void SetUp() override
     {
-        m_pSession.reset(pCreateDefaultTestSetup());
-        m_app.m_pSession = m_pSession.get();
+        SignalListViewFixture::SetUp();
         m_pGraph = std::make_unique<CCompositeTraceView>();
         m_pGraph->resize(600, 300);
         m_app.m_pGraphView = m_pGraph.get();
-        m_pView = std::make_unique<CSignalListView>();
-        m_pView->resize(900, 300);
-        m_pView->AttachTest(m_pSession.get());
-        m_pView->show();
+        ShowView();
     }
 
     void TearDown() override
     {
-        m_pView.reset();
+        SignalListViewFixture::TearDown();
         m_app.m_pGraphView = nullptr;
         m_pGraph.reset();
-        m_app.m_pSession = nullptr;
-        m_pSession.reset();
     }
-
-    CSignalList& List() { return *m_pSession->pGetSignalList(); }
-    CListSettings& Settings() { return const_cast<CListSettings&>(*m_pView->pGetSettings()); }
 
     // A signal (amplitudes in dBm, the A-B value in dB; NOVAL: absent)
     // inserted into the test's list, which tells the view.
@@ -140,10 +121,7 @@ protected:
         QApplication::sendEvent(m_pView->viewport(), &release);
     }
 
-    CFakeApplication m_app;
-    std::unique_ptr<CSession> m_pSession;
     std::unique_ptr<CCompositeTraceView> m_pGraph;
-    std::unique_ptr<CSignalListView> m_pView;
 };
 
 TEST_F(SignalListMessagesTest, AnInsertFromAWorkerReturnsOnceTheRowExists)

@@ -1,21 +1,13 @@
 // The signal list view tunes the simulated receiver to a row's signal after
 // a release over the grid, when tuning is on and the row's header was pressed.
 
-#include "vistal/ui/SignalListView.h"
-
 #include "devices/AssetServerConnection.h"
 #include "drivers/SimulatorControl.h"
 #include "korbelhost/KorbelObject.h"
-#include "lexicon/Lexicon.h"
-#include "ordovan/Session.h"
-#include "ordovan/Signal.h"
-#include "ordovan/SignalList.h"
 #include "support/TuneSettings.h"
 #include "testsupport/AssetServerSetup.h"
-#include "testsupport/FakeApplication.h"
-#include "testsupport/QtTestSupport.h"
+#include "testsupport/SignalListViewFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
-#include "vistal/DefaultTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +23,7 @@ namespace
 {
 // The default test with the simulated receiver "Rx" on its signal path, its
 // calls recorded, and the list view showing one signal at 48 MHz.
-class SignalListTuneTest : public ::testing::Test
+class SignalListTuneTest : public SignalListViewFixture
 {
 protected:
     SignalListTuneTest()
@@ -39,25 +31,19 @@ protected:
         EXPECT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
     }
 
-    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
-
     void SetUp() override
     {
         IKorbelServer* server = m_setup.server.get();
         CAssetServerConnection::SetServerSource(
             [server](const CString&)
             { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
-        m_pSession.reset(pCreateDefaultTestSetup());
-        m_app.m_pSession = m_pSession.get();
+        SignalListViewFixture::SetUp();
         simulated_sweep::Build(*m_pSession);
-        m_pSession->pGetSignalList()->Insert(new CSignal(48e6, -60.0f), nullptr);
+        List().Insert(new CSignal(48e6, -60.0f), nullptr);
         ASSERT_EQ(m_setup.server->GetAssetByName("Rx", m_held), AS_S_OK);
         m_pControl = QueryKorbelInterface<ISimulatorControl>(*m_held);
         m_pControl->SetRecording(true);
-        m_pView = std::make_unique<CSignalListView>();
-        m_pView->resize(900, 300);
-        m_pView->AttachTest(m_pSession.get());
-        m_pView->show();
+        ShowView();
     }
 
     void TearDown() override
@@ -65,8 +51,7 @@ protected:
         m_pView.reset();
         m_held.reset();
         m_setup.server->ReleaseAssetByName("Rx");
-        m_app.m_pSession = nullptr;
-        m_pSession.reset();
+        SignalListViewFixture::TearDown();
         CAssetServerConnection::SetServerSource({});
     }
 
@@ -111,11 +96,8 @@ protected:
     }
 
     AssetServerSetup m_setup;
-    CFakeApplication m_app;
-    std::unique_ptr<CSession> m_pSession;
     std::shared_ptr<IKorbelObject> m_held;
     ISimulatorControl* m_pControl = nullptr;
-    std::unique_ptr<CSignalListView> m_pView;
 };
 
 TEST_F(SignalListTuneTest, ARowHeaderClickTunesWhenTuningIsOnACellClickDoesNot)

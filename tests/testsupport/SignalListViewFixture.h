@@ -1,0 +1,53 @@
+#pragma once
+// The start of the signal-list view tests: the default test installed as
+// the application's, and (from ShowView on) the list view showing it
+// offscreen at 900 by 300. The view goes before the test. Header-only, for
+// the binaries that link vistal_ui and testsupport_qt.
+
+#include "lexicon/Lexicon.h"
+#include "ordovan/Session.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "support/ListSettings.h"
+#include "testsupport/FakeApplication.h"
+#include "vistal/DefaultTrees.h"
+#include "vistal/ui/SignalListView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class SignalListViewFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
+
+    void SetUp() override
+    {
+        m_pSession.reset(pCreateDefaultTestSetup());
+        m_app.m_pSession = m_pSession.get();
+    }
+
+    void TearDown() override
+    {
+        m_pView.reset();
+        m_app.m_pSession = nullptr;
+        m_pSession.reset();
+    }
+
+    // Makes the view, shows the test in it and shows it.
+    void ShowView()
+    {
+        m_pView = std::make_unique<CSignalListView>();
+        m_pView->resize(900, 300);
+        m_pView->AttachTest(m_pSession.get());
+        m_pView->show();
+    }
+
+    CSignalList& List() { return *m_pSession->pGetSignalList(); }
+    CListSettings& Settings() { return const_cast<CListSettings&>(*m_pView->pGetSettings()); }
+
+    CFakeApplication m_app;
+    std::unique_ptr<CSession> m_pSession;
+    std::unique_ptr<CSignalListView> m_pView;
+};
