@@ -2,10 +2,19 @@
 
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "vistal/ui/SetupWizard.h"
 
 void CShellSteps::OpenResourceDatabase(CMainAppApp& app)
 {
     app.OpenResourceDatabase();
+}
+
+bool CShellSteps::bRunSetupWizard(CMainAppApp&)
+{
+    // The wizard's result is not used: it ran, whatever the user chose.
+    CSetupWizard wizard(nullptr);
+    wizard.exec();
+    return true;
 }
 
 void CShellSteps::AttachSession(CMainAppApp& app, CSession* pSession)

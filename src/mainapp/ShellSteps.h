@@ -5,8 +5,8 @@
 // from a test setup and switching the outlook bar's folder. The application
 // calls them in its start-up order. CShellSteps opens the library, attaches
 // the test and offers the new test through the application and the main
-// window and switches the outlook bar's folder there; the wizard takes its
-// empty path (no wizard ran) until it exists. Tests install recording fakes.
+// window and switches the outlook bar's folder there, and runs the receiver
+// setup wizard without a parent window. Tests install recording fakes.
 //
 // User-interface thread only.
 
@@ -34,7 +34,7 @@ class CShellSteps : public IShellSteps
 {
 public:
     void OpenResourceDatabase(CMainAppApp& app) override;
-    bool bRunSetupWizard(CMainAppApp&) override { return false; }
+    bool bRunSetupWizard(CMainAppApp& app) override;
     void AttachSession(CMainAppApp& app, CSession* pSession) override;
     bool bNewTestFromSetup(CMainAppApp& app, bool bAskToSave) override;
     void SelectOutlookFolder(CMainAppApp& app, int nFolder) override;

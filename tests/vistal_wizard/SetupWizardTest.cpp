@@ -1,0 +1,432 @@
+// The receiver setup wizard over the default library and test shown as one
+// tree: receivers of the simulated instrument behind an in-process asset
+// server, with a second installed driver the simulator also serves, and a
+// signal path holding the current receiver. Started with --png=<folder>,
+// the binary writes a picture of each page.
+
+#include "vistal/ui/SetupWizard.h"
+
+#include "devices/AssetServerConnection.h"
+#include "devices/EMIReceiver.h"
+#include "devices/MeasurementResources.h"
+#include "devices/ProxyNode.h"
+#include "devices/SignalPath.h"
+#include "korbelhost/SimulatorDriver.h"
+#include "lexicon/Lexicon.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/ShellSteps.h"
+#include "ordovan/Session.h"
+#include "ordovan/TreeNodePair.h"
+#include "platform/ProfileStore.h"
+#include "testsupport/AssetServerSetup.h"
+#include "testsupport/ConfigHome.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/QtTestSupport.h"
+#include "vistal/DefaultTrees.h"
+#include "vistal/ui/CheckDevicePage.h"
+#include "vistal/ui/ReceiverPropPage.h"
+#include "vistal/ui/SelectReceiverPage.h"
+#include "widgery/ui/QtText.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using ui_test::pFindControl;
+
+namespace
+{
+constexpr const char* CURRENT = "Rx A";
+constexpr const char* SECOND_DRIVER = "ZR Receiver B";
+
+// What a test reads of the asset server: name -> address.
+using Assets = std::map<std::string, std::string>;
+
+class SetupWizardTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
+
+    void SetUp() override
+    {
+        InstallServer();
+        InstallDriver(simulator_driver::NAME);
+        InstallDriver(SECOND_DRIVER);
+
+        m_library.reset(pCreateDefaultSystemResources());
+        m_session.reset(pCreateDefaultTestSetup());
+        m_session->SetResources(m_library.get());
+        m_pair = std::make_unique<CTreeNodePair>(true);
+        m_pair->SetFirst(m_library.get());
+        m_pair->SetSecond(m_session.get());
+        m_app.m_pTreeNodePair = m_pair.get();
+
+        // The current receiver (1), the simulator's own (2), and a path
+        // that holds the current one.
+        AddReceiver(CURRENT);
+        AddReceiver(simulator_driver::NAME);
+        auto* path = new CSignalPath;
+        path->SetName("Path 1");
+        auto* link = new CProxyNode;
+        CTreeNode* current = Receivers().pGetSubNode(CURRENT, 0, 0);
+        link->SetResourceNode(current, current->sGetPathFromRoot());
+        path->CFolder::AddSubNode(link);
+        m_library->CTreeNode::pGetNodeFromPath("Signal Paths", 0, 0)->AddSubNode(path);
+        m_pLink = link;
+    }
+
+    void TearDown() override
+    {
+        m_wizard.reset();
+        m_app.m_pTreeNodePair = nullptr;
+        m_pair.reset();
+        m_session->SetResources(nullptr);
+        m_session.reset();
+        m_library.reset();
+        CAssetServerConnection::SetServerSource({});
+    }
+
+    // Makes the test's server the server of every connection.
+    void InstallServer()
+    {
+        IKorbelServer* server = m_setup.server.get();
+        CAssetServerConnection::SetServerSource(
+            [server](const CString&)
+            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+    }
+    void InstallDriver(const char* name)
+    {
+        CProfileStore store = m_setup.Store();
+        const CString section = CString("ACMs\\") + name;
+        ASSERT_TRUE(store.WriteProfileString(section, "CLSID", simulator_driver::CLSID.ToString()));
+        ASSERT_TRUE(store.WriteProfileString(section, "FileName", simulator_driver::FILE_NAME));
+        ASSERT_TRUE(store.WriteProfileString(section, "VisaLibrary", "pnzrvisa32.dll"));
+        ASSERT_TRUE(store.WriteProfileInt(section, "Role", simulator_driver::ROLE));
+    }
+
+    void AddReceiver(const char* name)
+    {
+        ASSERT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset(name)), AS_S_OK);
+        auto* receiver = new CEMIReceiver;
+        receiver->SetName(name);
+        receiver->SetDriverID(simulator_driver::CLSID);
+        receiver->SetDriverFileName(simulator_driver::FILE_NAME);
+        Receivers().AddSubNode(receiver);
+    }
+
+    // The library's receivers folder.
+    CTreeNode& Receivers()
+    {
+        return *m_library->CTreeNode::pGetNodeFromPath("Equipment^Receivers", 0, 0);
+    }
+    CEMIReceiver* Receiver(const char* name)
+    {
+        return dynamic_cast<CEMIReceiver*>(Receivers().pGetSubNode(name, 0, 0));
+    }
+    // "<name> <number>" of each library receiver, in folder order.
+    std::vector<std::string> Numbered()
+    {
+        std::vector<std::string> names;
+        NODEPOS pos;
+        for (CTreeNode* n = Receivers().pGetFirstSubNode(pos); n;
+             n = Receivers().pGetNextSubNode(pos))
+            names.push_back(n->sGetName().str() + " " + std::to_string(n->nGetNumber()));
+        return names;
+    }
+    Assets AssetAddresses() const
+    {
+        Assets assets;
+        Asset asset;
+        for (int i = 0; m_setup.server->AMGetAsset(i, asset) == AS_S_OK; ++i)
+            assets[asset.Name.str()] = asset.Address.str();
+        return assets;
+    }
+
+    // A wizard shown on its first page.
+    CSetupWizard& Open()
+    {
+        m_wizard = std::make_unique<CSetupWizard>();
+        m_wizard->show();
+        QApplication::processEvents();
+        return *m_wizard;
+    }
+    template <class T> T& Control(int page, int id)
+    {
+        T* control = pFindControl<T>(m_wizard->page(page), id);
+        EXPECT_NE(control, nullptr) << id;
+        return *control;
+    }
+    // Chooses the receivers on the first page and goes on to the settings
+    // page; false when the wizard stayed.
+    bool Choose(const char* current, const char* chosen)
+    {
+        auto& list = Control<QListWidget>(CSetupWizard::PAGE_SELECT, CSelectReceiverPage::IDC_NEW);
+        const auto found = list.findItems(chosen, Qt::MatchExactly);
+        list.setCurrentItem(found.isEmpty() ? nullptr : found.front());
+        auto& combo =
+            Control<QComboBox>(CSetupWizard::PAGE_SELECT, CSelectReceiverPage::IDC_CURRENT);
+        combo.setCurrentIndex(combo.findText(current));
+        m_wizard->next();
+        return m_wizard->currentId() == CSetupWizard::PAGE_SETTINGS;
+    }
+    // The settings page's values: bus id, address, library.
+    std::vector<std::string> Settings()
+    {
+        const int page = CSetupWizard::PAGE_SETTINGS;
+        return {
+            Control<QComboBox>(page, CReceiverPropPage::IDC_BUS_ID).currentText().toStdString(),
+            Control<QLineEdit>(page, CReceiverPropPage::IDC_ADDRESS).text().toStdString(),
+            Control<QComboBox>(page, CReceiverPropPage::IDC_LIBRARY).currentText().toStdString()};
+    }
+    void SetAddress(const char* address)
+    {
+        Control<QLineEdit>(CSetupWizard::PAGE_SETTINGS, CReceiverPropPage::IDC_ADDRESS)
+            .setText(address);
+    }
+    static std::vector<unsigned int> ShownIds() { return ui_test::Messages().GetIds(); }
+
+    AssetServerSetup m_setup;
+    CFakeApplication m_app;
+    std::unique_ptr<CMeasurementResources> m_library;
+    std::unique_ptr<CSession> m_session;
+    std::unique_ptr<CTreeNodePair> m_pair;
+    CProxyNode* m_pLink = nullptr;
+    std::unique_ptr<CSetupWizard> m_wizard;
+};
+
+std::vector<std::string> Texts(const QComboBox& combo)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < combo.count(); ++i)
+        texts.push_back(combo.itemText(i).toStdString());
+    return texts;
+}
+std::vector<std::string> Texts(const QListWidget& list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts.push_back(list.item(i)->text().toStdString());
+    return texts;
+}
+} // namespace
+
+TEST_F(SetupWizardTest, PagesOfferTheReceiversAndTheInstalledDrivers)
+{
+    CSetupWizard& wizard = Open();
+    EXPECT_EQ(wizard.windowTitle(), "Receiver Setup Wizard");
+    const char* titles[] = {"Select Receiver", "Receiver Settings", "Check Device"};
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(wizard.page(n)->title(), titles[n]);
+    const int select = CSetupWizard::PAGE_SELECT;
+    auto& current = Control<QComboBox>(select, CSelectReceiverPage::IDC_CURRENT);
+    EXPECT_EQ(Texts(current), std::vector<std::string>{CURRENT});
+    EXPECT_EQ(current.currentIndex(), 0);
+    EXPECT_EQ(Texts(Control<QListWidget>(select, CSelectReceiverPage::IDC_NEW)),
+              (std::vector<std::string>{CURRENT, simulator_driver::NAME, SECOND_DRIVER}));
+    EXPECT_TRUE(ui_test::SavePng(wizard, "wizard_select"));
+
+    // Next without a new receiver stays on the page.
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), select);
+
+    ASSERT_TRUE(Choose(CURRENT, SECOND_DRIVER));
+    EXPECT_TRUE(ui_test::SavePng(wizard, "wizard_settings"));
+    wizard.next();
+    ASSERT_EQ(wizard.currentId(), CSetupWizard::PAGE_CHECK);
+    EXPECT_EQ(Control<QPushButton>(CSetupWizard::PAGE_CHECK, CCheckDevicePage::IDC_CHECK).text(),
+              "Check Device");
+    EXPECT_TRUE(ui_test::SavePng(wizard, "wizard_check"));
+}
+
+TEST_F(SetupWizardTest, SettingsPagePresetFromTheChosenReceiver)
+{
+    CEMIReceiver* current = Receiver(CURRENT);
+    current->SetLibrary("NIVISA32.DLL");
+    current->SetAddress("7");
+    current->SetBusId("GPIB1");
+    struct Case
+    {
+        const char* chosen;
+        std::vector<std::string> settings;
+    };
+    const Case cases[] = {
+        {SECOND_DRIVER, {"GPIB0", "18", "Talveron/ZR VISA"}},
+        {CURRENT, {"GPIB1", "7", "National Instruments VISA"}},
+    };
+    CSetupWizard& wizard = Open();
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Choose(CURRENT, c.chosen)) << c.chosen;
+        EXPECT_EQ(Settings(), c.settings) << c.chosen;
+        wizard.back();
+    }
+}
+
+TEST_F(SetupWizardTest, SameReceiverAsCurrentAndNewOnlyTakesTheSettings)
+{
+    CSetupWizard& wizard = Open();
+    ASSERT_TRUE(Choose(CURRENT, CURRENT));
+    SetAddress("9");
+    wizard.next();
+    wizard.accept();
+    EXPECT_EQ(Numbered(), (std::vector<std::string>{"Rx A 1", "ZR-Simulator 2"}));
+    EXPECT_EQ(Receiver(CURRENT)->GetAddress(), "9");
+    EXPECT_EQ(AssetAddresses()[CURRENT], "9");
+    EXPECT_EQ(m_pLink->sGetName(), CURRENT);
+}
+
+// The interface and address are the user's text: they are stored as the
+// receiver's settings and written into its asset as single values, and no
+// text of theirs becomes another record of the asset server's store.
+TEST_F(SetupWizardTest, TypedSettingsStayValuesOfTheAsset)
+{
+    const char* typed = "18\n[ACMs\\Evil]\nFileName=/tmp/evil.so";
+    CSetupWizard& wizard = Open();
+    ASSERT_TRUE(Choose(CURRENT, CURRENT));
+    SetAddress(typed);
+    wizard.next();
+    wizard.accept();
+    m_setup.Restart();
+    InstallServer();
+    EXPECT_EQ(AssetAddresses()[CURRENT], typed);
+    int drivers = 0;
+    InstalledAsset installed;
+    for (int i = 0;
+         m_setup.server->AMGetInstalledAsset(simulator_driver::ROLE, i, installed) == AS_S_OK;
+         ++i, ++drivers)
+        EXPECT_NE(installed.Name, "Evil");
+    EXPECT_EQ(drivers, 2);
+}
+
+TEST_F(SetupWizardTest, AddingFromAnInstalledDriverReplacesTheCurrentReceiver)
+{
+    CSetupWizard& wizard = Open();
+    ASSERT_TRUE(Choose(CURRENT, SECOND_DRIVER));
+    SetAddress("5");
+    wizard.next();
+    wizard.accept();
+
+    // The new receiver has the current one's number, the current one's copy
+    // the number the new receiver was added with; the path follows.
+    EXPECT_EQ(Numbered(),
+              (std::vector<std::string>{"ZR Receiver B 1", "ZR-Simulator 2", "Rx A 3"}));
+    CEMIReceiver* added = Receiver(SECOND_DRIVER);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetAddress(), "5");
+    EXPECT_EQ(added->nGetIconRsrcID(), CSetupWizard::RECEIVER_ICON);
+    EXPECT_FALSE(added->bIsReadOnly());
+    EXPECT_EQ(m_pLink->sGetName(), SECOND_DRIVER);
+    EXPECT_EQ(AssetAddresses()[SECOND_DRIVER], "5");
+
+    // The new receiver answers through the simulator.
+    EXPECT_TRUE(added->Ping());
+    added->Release();
+}
+
+TEST_F(SetupWizardTest, CheckDeviceSaysWhetherTheReceiverAnswers)
+{
+    struct Case
+    {
+        const char* chosen;
+        bool bAsset; // the chosen receiver has an asset
+        unsigned int nLast;
+    };
+    const Case cases[] = {
+        {CURRENT, true, 4809},
+        {SECOND_DRIVER, false, 4809}, // the prototype's asset is written with its settings
+        {CURRENT, false, 4810},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chosen);
+        if (!c.bAsset)
+            m_setup.server->AMRemoveAsset(c.chosen);
+        CSetupWizard& wizard = Open();
+        ASSERT_TRUE(Choose(CURRENT, c.chosen));
+        SetAddress("4");
+        wizard.next();
+        const size_t before = ShownIds().size();
+        Control<QPushButton>(CSetupWizard::PAGE_CHECK, CCheckDevicePage::IDC_CHECK).click();
+        ASSERT_GT(ShownIds().size(), before);
+        EXPECT_EQ(ShownIds().back(), c.nLast);
+        if (c.nLast == 4809)
+        {
+            EXPECT_EQ(ui_test::Messages().GetShown().back().request.sText,
+                      "The device connection has been successfully verified.");
+        }
+        if (CEMIReceiver* receiver = Receiver(c.chosen))
+            receiver->Release();
+        m_wizard.reset();
+    }
+    // The check changed nothing in the library.
+    EXPECT_EQ(Numbered(), (std::vector<std::string>{"Rx A 1", "ZR-Simulator 2"}));
+    EXPECT_EQ(AssetAddresses()[SECOND_DRIVER], "4");
+}
+
+TEST_F(SetupWizardTest, WithoutReceiversFolderPagesAreEmptyAndFinishChangesNothing)
+{
+    m_app.m_pTreeNodePair = nullptr;
+    CSetupWizard& wizard = Open();
+    EXPECT_EQ(wizard.pGetReceiversNode(), nullptr);
+    EXPECT_EQ(
+        Control<QComboBox>(CSetupWizard::PAGE_SELECT, CSelectReceiverPage::IDC_CURRENT).count(), 0);
+    EXPECT_EQ(Control<QListWidget>(CSetupWizard::PAGE_SELECT, CSelectReceiverPage::IDC_NEW).count(),
+              0);
+    wizard.GetSelectPage().m_sNewReceiver = SECOND_DRIVER;
+    wizard.OnCheckDevice();
+    wizard.accept();
+    EXPECT_TRUE(ShownIds().empty());
+    EXPECT_EQ(Numbered(), (std::vector<std::string>{"Rx A 1", "ZR-Simulator 2"}));
+}
+
+namespace
+{
+// Start-up steps that only run the wizard.
+class WizardOnlySteps : public CShellSteps
+{
+public:
+    void OpenResourceDatabase(CMainAppApp&) override {}
+    void AttachSession(CMainAppApp&, CSession*) override {}
+    bool bNewTestFromSetup(CMainAppApp&, bool) override { return true; }
+    void SelectOutlookFolder(CMainAppApp&, int) override {}
+};
+} // namespace
+
+TEST(SetupWizardStartUp, RunWizardOpensItOnceAtStartUp)
+{
+    ASSERT_TRUE(LexSetLanguage("ENU"));
+    ConfigHome config;
+    CProfileStore profile(profile_keys::APPLICATION);
+    ASSERT_TRUE(profile.WriteProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD, 1));
+    // Closes the wizard once it shows (events may run before it exists).
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* wizard =
+                             dynamic_cast<CSetupWizard*>(QApplication::activeModalWidget());
+                         if (!wizard)
+                             return;
+                         closer.stop();
+                         shown = wizard->windowTitle();
+                         wizard->reject();
+                     });
+    closer.start(10);
+    WizardOnlySteps steps;
+    CMainAppApp app(&steps);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(shown, "Receiver Setup Wizard");
+    EXPECT_EQ(profile.GetProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD, -1), 0);
+    app.ExitInstance();
+}
