@@ -22,6 +22,7 @@
 #include "testsupport/ConfigHome.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/TempDatabase.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/CheckDevicePage.h"
 #include "vistal/ui/ReceiverPropPage.h"
@@ -39,6 +40,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,71 @@ TEST_F(SetupWizardTest, AddingFromAnInstalledDriverReplacesTheCurrentReceiver)
     EXPECT_TRUE(added->Ping());
     added->Release();
 }
+
+// With the library in its file, what Finish changes is stored there: the
+// settings, the receivers' numbers and the renamed path device.
+struct StoredCase
+{
+    const char* name;
+    const char* chosen;
+    std::vector<std::string> receivers; // "<name> <number> <address>"
+    const char* pathDevice;
+};
+void PrintTo(const StoredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+const StoredCase STORED_CASES[] = {
+    {"same", CURRENT, {"Rx A 1 5", "ZR-Simulator 2 18"}, CURRENT},
+    {"added",
+     SECOND_DRIVER,
+     {"ZR Receiver B 1 5", "ZR-Simulator 2 18", "Rx A 3 18"},
+     SECOND_DRIVER},
+};
+
+class StoredFinishTest : public SetupWizardTest, public ::testing::WithParamInterface<StoredCase>
+{
+protected:
+    TempDatabase m_file{"Resources.rdb"};
+    CDB m_db; // outlives the library, which keeps it
+};
+
+TEST_P(StoredFinishTest, FinishIsStoredInTheLibraryFile)
+{
+    const StoredCase& c = GetParam();
+    m_db.Create(m_file.m_path, true);
+    m_library->Save(&m_db, true, true);
+    m_db.SetRootOID(m_library->GetOID());
+    m_db.FinishCreate();
+
+    CSetupWizard& wizard = Open();
+    ASSERT_TRUE(Choose(CURRENT, c.chosen));
+    SetAddress("5");
+    wizard.next();
+    wizard.accept();
+
+    CDB again;
+    again.Open(m_file.m_path);
+    CMeasurementResources stored(false);
+    stored.SetInMemory(false);
+    stored.SetOID(again.GetRootOID());
+    stored.Restore(&again, false, false);
+    std::vector<std::string> receivers;
+    CTreeNode* folder = stored.CTreeNode::pGetNodeFromPath("Equipment^Receivers", 0, 0);
+    ASSERT_NE(folder, nullptr);
+    NODEPOS pos;
+    for (CTreeNode* n = folder->pGetFirstSubNode(pos); n; n = folder->pGetNextSubNode(pos))
+        receivers.push_back(n->sGetName().str() + " " + std::to_string(n->nGetNumber()) + " " +
+                            dynamic_cast<CAutoDevice&>(*n).GetAddress().str());
+    EXPECT_EQ(receivers, c.receivers);
+    CTreeNode* path = stored.CTreeNode::pGetNodeFromPath("Signal Paths^Path 1", 0, 0);
+    ASSERT_NE(path, nullptr);
+    NODEPOS first;
+    EXPECT_EQ(path->pGetFirstSubNode(first)->sGetName(), c.pathDevice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredFinishTest, ::testing::ValuesIn(STORED_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupWizardTest, CheckDeviceSaysWhetherTheReceiverAnswers)
 {
