@@ -287,6 +287,30 @@ TEST_F(SetupWizardTest, SameReceiverAsCurrentAndNewOnlyTakesTheSettings)
     EXPECT_EQ(m_pLink->sGetName(), CURRENT);
 }
 
+// A new receiver the test links to keeps its one link in the test's
+// equipment through the replacement.
+TEST_F(SetupWizardTest, TestLinkOfTheNewReceiverStaysOnce)
+{
+    CTreeNode* simulator = Receivers().pGetSubNode(simulator_driver::NAME, 0, 0);
+    auto* link = new CProxyNode;
+    link->SetResourceNode(simulator, simulator->sGetPathFromRoot());
+    CTreeNode* testReceivers = m_session->CTreeNode::pGetNodeFromPath("Equipment^Receivers", 0, 0);
+    ASSERT_NE(testReceivers, nullptr);
+    testReceivers->AddSubNode(link);
+
+    CSetupWizard& wizard = Open();
+    ASSERT_TRUE(Choose(CURRENT, simulator_driver::NAME));
+    wizard.next();
+    wizard.accept();
+    EXPECT_EQ(Numbered(), (std::vector<std::string>{"ZR-Simulator 1", "Rx A 2"}));
+    int links = 0;
+    NODEPOS pos;
+    for (CTreeNode* n = testReceivers->pGetFirstSubNode(pos); n;
+         n = testReceivers->pGetNextSubNode(pos))
+        links += n == link;
+    EXPECT_EQ(links, 1);
+}
+
 // The interface and address are the user's text: they are stored as the
 // receiver's settings and written into its asset as single values, and no
 // text of theirs becomes another record of the asset server's store.

@@ -311,6 +311,12 @@ void CSetupWizard::ReplaceResourceNodes(CTreeNode* pCurrent, CTreeNode* pNew, CT
     // added again, takes the first free number, the one the current had.
     CTreeNode* copy = clone.release();
     pFolder->ReplaceSubNode(added, copy);
+    // A test's link to the new receiver stays in the test's folder through
+    // the replacement (the copy has no test side): it is taken out, so that
+    // adding the entry again puts it back once.
+    if (auto* pair = dynamic_cast<CTreeNodePair*>(added))
+        if (CTreeNode* link = pair->pGetSecond(); link && link->pGetParent())
+            link->pGetParent()->RemoveSubNode(link);
     CTreeNode* newReceiver = pLibrarySide(added);
     newReceiver->SetDirty(true, true);
     pFolder->AddSubNode(added);
