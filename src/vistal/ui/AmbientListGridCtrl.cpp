@@ -19,7 +19,6 @@
 #include <QResizeEvent>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -396,20 +395,7 @@ void CAmbientListGridCtrl::SortByColumn(unsigned long nCol)
 
 void CAmbientListGridCtrl::Copy()
 {
-    // The selected cells as text: tabs between cells, CR LF after a row.
-    std::map<int, std::map<int, QString>> cells;
-    for (const QModelIndex& index : selectedIndexes())
-        cells[index.row()][index.column()] =
-            Grid().GetShownText(static_cast<unsigned long>(index.row()) + 1,
-                                static_cast<unsigned long>(index.column()) + 1);
-    CString body;
-    for (const auto& [row, columns] : cells)
-    {
-        QStringList texts;
-        for (const auto& [col, text] : columns)
-            texts << text;
-        body += FromQString(texts.join('\t')) + "\r\n";
-    }
+    const CString body = FromQString(SelectedCellsText());
     CString names;
     for (unsigned int id : {IDS_FREQ_HEADER, IDS_UNCERT_HEADER, IDS_PEAK_HEADER})
     {

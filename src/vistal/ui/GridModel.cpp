@@ -69,6 +69,31 @@ void CGridModel::RemoveCols(unsigned long nFirst, unsigned long nLast)
     endRemoveColumns();
 }
 
+void CGridModel::MoveCol(unsigned long nCol, unsigned long nBefore)
+{
+    if (nCol < 1 || nCol > GetColCount())
+        return;
+    nBefore = std::clamp(nBefore, 1ul, GetColCount() + 1);
+    // Before itself or before its right neighbour: it stays where it is.
+    if (nBefore == nCol || nBefore == nCol + 1)
+        return;
+    const int from = static_cast<int>(nCol - 1);
+    const int before = static_cast<int>(nBefore - 1);
+    beginMoveColumns(QModelIndex(), from, from, QModelIndex(), before);
+    auto move = [&](auto& items)
+    {
+        const auto first = items.begin();
+        if (before > from)
+            std::rotate(first + from, first + from + 1, first + before);
+        else
+            std::rotate(first + before, first + from, first + from + 1);
+    };
+    move(m_columns);
+    for (Row& row : m_rows)
+        move(row.cells);
+    endMoveColumns();
+}
+
 void CGridModel::SetHeader(unsigned long nCol, const QString& text)
 {
     if (nCol < 1 || nCol > GetColCount())

@@ -46,6 +46,9 @@ public:
     // Data rows / columns nFirst to nLast; nothing outside the grid.
     void RemoveRows(unsigned long nFirst, unsigned long nLast);
     void RemoveCols(unsigned long nFirst, unsigned long nLast);
+    // Moves data column nCol, with its header, style and cells, before data
+    // column nBefore as numbered before the move (past the end: last).
+    void MoveCol(unsigned long nCol, unsigned long nBefore);
 
     // The header text of data column nCol; row 0 of the grid.
     void SetHeader(unsigned long nCol, const QString& text);

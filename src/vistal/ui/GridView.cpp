@@ -170,6 +170,26 @@ std::vector<unsigned long> CGridView::GetSelectedRows() const
     return rows;
 }
 
+QString CGridView::SelectedCellsText() const
+{
+    if (!selectionModel())
+        return QString();
+    std::map<int, std::map<int, QString>> cells;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        cells[index.row()][index.column()] =
+            m_pModel->GetShownText(static_cast<unsigned long>(index.row()) + 1,
+                                   static_cast<unsigned long>(index.column()) + 1);
+    QString text;
+    for (const auto& [row, columns] : cells)
+    {
+        QStringList texts;
+        for (const auto& [col, cell] : columns)
+            texts << cell;
+        text += texts.join(u'\t') + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
 unsigned long CGridView::GetEditRow() const
 {
     return m_editIndex.isValid() ? static_cast<unsigned long>(m_editIndex.row() + 1) : 0;

@@ -67,6 +67,10 @@ public:
 
     // The data rows selected as whole rows, ascending.
     std::vector<unsigned long> GetSelectedRows() const;
+    // The selected cells as the grid copies them: the shown texts, a tab
+    // between the cells of a row, CR LF after each row; rows and columns in
+    // grid order.
+    QString SelectedCellsText() const;
 
     // The cell (nRow, nCol) drawn over nRows rows and nCols columns; in row
     // 0 the column headers nCol to nCol + nCols - 1 show the first one's text.

@@ -252,6 +252,7 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
     QObject::connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
                      [this](int section)
                      { SortOnHeader(static_cast<unsigned long>(section) + 1); });
+    ConnectEditing();
     ConnectMarkersAndTuning();
     SetHeaders();
 }

@@ -29,12 +29,18 @@
 #include "support/ListSettings.h"
 #include "vistal/ui/GridView.h"
 
+#include <functional>
 #include <limits>
+#include <optional>
+#include <set>
+#include <shared_mutex>
+#include <utility>
 #include <vector>
 
 class CSession;
 class CSignal;
 class CSignalList;
+struct CCmdUI;
 
 class CSignalListView : public CGridView, public CObject, public CMessageTarget
 {
@@ -173,6 +179,126 @@ private:
 
 public:
     // --- end of list notifications, graph markers and tuning -----------------
+
+    // --- Editing, selection, column moves, keys, commands and the clipboard --
+    // Edits of the signals take the list's lock (the test's data lock)
+    // exclusively for the write alone, reads take it shared; it is released
+    // before the list, the test or a message box is called.
+    static constexpr UINT ID_SAVE_TO_AMBIENT = 32852;
+    static constexpr UINT ID_LIST_REMEASURE = 32853;
+    static constexpr UINT ID_PRINT_LIST = 32854;
+    static constexpr UINT ID_REMOVE_FROM_AMBIENT = 32934;
+    // The main window's measure command.
+    static constexpr UINT ID_TEST_MEASURE = 32792;
+    // The pop-up menu of a right click.
+    static constexpr unsigned int IDR_LIST_MENU = 172;
+    // "No negative number is allowed."
+    static constexpr unsigned int IDS_NO_NEGATIVE = 814;
+    // A tower or table position beyond 65535.
+    static constexpr unsigned int IDS_POSITION_RANGE = 4960;
+    // "Auto", the choice that gives a status back to the automatic marking.
+    static constexpr unsigned int IDS_AUTO = 1090;
+
+    // After an edit of cell (nRow, nCol) that changed its text: the update
+    // of the column's signal field (frequency, uncertainty, the three
+    // detector amplitudes, bandwidths, trace name, comment, duplicate and
+    // potential-ambient states, tower, table, polarity); other columns
+    // change nothing.
+    bool OnEndEditing(unsigned long nRow, unsigned long nCol);
+    // Whether a selection of data columns nLeft to nRight may be made: whole
+    // rows always, otherwise one column at most.
+    static bool CanChangeSelection(unsigned long nLeft, unsigned long nRight, bool bWholeRows);
+    // A column drag starts only for one column; the drop moves the column
+    // before column nDrop (numbered before the move) in the grid and in the
+    // settings' column order.
+    static bool OnSelDragColsStart(unsigned long nFirst, unsigned long nLast);
+    bool OnSelDragColsDrop(unsigned long nFirst, unsigned long nLast, unsigned long nDrop);
+    // A double click on a data row: the list settings sheet, when idle.
+    void OnDataRowDoubleClick();
+
+    // Delete: the selected whole rows' signals go from the list into one
+    // undo record; the copy buffer is emptied.
+    void DeleteSelectedSignals();
+    // Ctrl+C: the two-line column header and the selected cells as text on
+    // the clipboard; the selected whole rows' signals in the copy buffer.
+    void CopyToClipBoard();
+
+    // The view's commands (32852, 32853, 32934) and their states (with
+    // 32854) as the main window decides them; false for other commands.
+    bool bOnCommand(UINT nId);
+    bool bOnUpdateCommand(CCmdUI& cmd);
+    void OnSaveToAmbientList();
+    void OnRemoveFromAmbientList();
+    void OnListRemeasure();
+    void OnUpdateSaveToAmbientList(CCmdUI& cmd);
+    void OnUpdateListRemeasure(CCmdUI& cmd);
+    void OnUpdatePrintList(CCmdUI& cmd);
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void commitData(QWidget* pEditor) override;
+    void closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    class SelectionRule;
+    // Set up by the constructor: edit triggers, the selection rule, the
+    // column moves of the header.
+    void ConnectEditing();
+    // Whether the main window exists and no test is running, paused or failed.
+    bool bIdle() const;
+    // Asks the main window to decide a command's state (35104 or 35105).
+    static void AskMainWindow(UINT nMessage, CCmdUI& cmd);
+    void TrackContextMenu(const QPoint& globalPos);
+    // Undoes Qt's move of a header section and moves the column instead.
+    void OnHeaderSectionMoved(int nOldVisual, int nNewVisual);
+    void InsertNewSignal();
+    // The two lines of the columns covered by the selection (the current
+    // cell's column when nothing is selected), or of the given grid columns.
+    void CopyHeader(CString& sLine1, CString& sLine2);
+    void CopyHeader(const std::set<unsigned long>& columns, CString& sLine1, CString& sLine2);
+    CString CopyUserHeader(COLUMN_NAMES column);
+    static void StripReturn(CString& sText);
+    // The signals of the selected whole rows, in row order.
+    std::vector<CSignal*> SelectedSignals() const;
+    // The lock the signals are guarded by: the list's, else the test's.
+    std::shared_mutex* pDataLock() const;
+    // Runs write on the signal under the data lock, held exclusively.
+    void EditSignal(CSignal& signal, const std::function<void(CSignal&)>& write);
+    // The signal of a data row; null when the row has none.
+    CSignal* pSignalAt(unsigned long nRow) const;
+
+    void UpdateFrequency(unsigned long nRow, unsigned long nCol);
+    void UpdateFreqUncert(unsigned long nRow, unsigned long nCol);
+    void UpdatePeakAmp(unsigned long nRow, unsigned long nCol);
+    void UpdateQPAmp(unsigned long nRow, unsigned long nCol);
+    void UpdateAvgAmp(unsigned long nRow, unsigned long nCol);
+    void UpdateTotalCorrection(unsigned long nRow, unsigned long nCol);
+    void UpdateRBW(unsigned long nRow, unsigned long nCol);
+    void UpdateVBW(unsigned long nRow, unsigned long nCol);
+    void UpdateTraceName(unsigned long nRow, unsigned long nCol);
+    void UpdateComment(unsigned long nRow, unsigned long nCol);
+    void UpdateDuplicate(unsigned long nRow, unsigned long nCol);
+    void UpdatePotentialAmbient(unsigned long nRow, unsigned long nCol);
+    void UpdateTower(unsigned long nRow, unsigned long nCol);
+    void UpdateTable(unsigned long nRow, unsigned long nCol);
+    void UpdatePolarity(unsigned long nRow, unsigned long nCol);
+    // Shared steps of the updates.
+    void UpdateAmp(unsigned long nRow, unsigned long nCol, void (CSignal::*set)(float));
+    void UpdateBandwidth(unsigned long nRow, unsigned long nCol, void (CSignal::*set)(float));
+    void UpdateStatus(unsigned long nRow, unsigned long nCol, bool bPotentialAmbient);
+    void UpdatePosition(unsigned long nRow, unsigned long nCol,
+                        void (CSignal::*set)(unsigned short));
+
+    // The cell of an accepted edit, run once its editor has closed.
+    std::optional<std::pair<unsigned long, unsigned long>> m_pendingEdit;
+    // Set while Qt's own move of a header section is undone.
+    bool m_bUndoingSectionMove = false;
+
+public:
+    // --- end of editing ----------------------------------------------------
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
