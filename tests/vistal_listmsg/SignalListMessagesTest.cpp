@@ -153,6 +153,16 @@ TEST_F(SignalListMessagesTest, AnInsertFromAWorkerReturnsOnceTheRowExists)
     EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), std::vector<CSignal*>{signal});
 }
 
+TEST_F(SignalListMessagesTest, AVectorInsertShowsTheRowsAgainThenAddsTheNewOnesInItsOrder)
+{
+    CSignal* shown = Add(1 * MHz, -50.0f);
+    Write([&] { shown->SetComment("marked"); }); // nobody told
+    std::vector<CSignal*> more = {new CSignal(3 * MHz, -40.0f), new CSignal(2 * MHz, -45.0f)};
+    List().Insert(more, nullptr);
+    EXPECT_EQ(Cell(shown, COL_COMMENT), "marked");
+    EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), (std::vector<CSignal*>{shown, more[0], more[1]}));
+}
+
 TEST_F(SignalListMessagesTest, IgnoredNotificationsChangeNoRowYetARedisplayShowsEveryRowAgain)
 {
     CSignal* first = Add(1 * MHz, -50.0f);
