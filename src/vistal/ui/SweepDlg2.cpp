@@ -14,6 +14,7 @@
 #include "units/NoValueMarks.h"
 #include "units/Units.h"
 #include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/ReceiverSettingsPanel.h"
 #include "vistal/ui/SweepPageRange.h"
 #include "vistal/ui/SweepPageSettings.h"
 #include "widgery/ui/QtText.h"
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -53,29 +52,6 @@ constexpr unsigned int MAX_TRACE_POINTS = 8192;
 constexpr double DEFAULT_RBW_HZ = 120e3;
 constexpr double DEFAULT_VBW_HZ = 300e3;
 constexpr float DEFAULT_REF_LEVEL_DBUV = 80.0f;
-
-int bandwidthUnitOf(int eFreqUnit)
-{
-    return eFreqUnit <= FREQ_HZ ? FREQ_KHZ : eFreqUnit - 1;
-}
-
-// The video averages of a state: none without video average; over a dwell
-// time as many as whole sweeps fit into it, at least one (a sweep time of 0
-// or less gives one); else one a sweep.
-unsigned int videoAverages(bool average, int dwellChoice, double dwell, double sweepTime,
-                           unsigned int sweeps)
-{
-    if (!average)
-        return 0;
-    if (dwellChoice != 1)
-        return sweeps;
-    if (!(sweepTime > 0.0))
-        return 1;
-    const double ratio = std::trunc(dwell / sweepTime);
-    if (!(ratio >= 1.0))
-        return 1;
-    return ratio >= 4294967295.0 ? 4294967295u : static_cast<unsigned int>(ratio);
-}
 } // namespace
 
 CSweepDlg2::CSweepDlg2(CSession* pSession, CCompositeSweepProcess& process, QWidget* pParent,
@@ -234,7 +210,7 @@ void CSweepDlg2::DisplayObject(CCompositeSweepProcess* pProcess, CSession* pSess
 
     m_eFreqUnit = eGetAppFreqUnit();
     m_eAmpUnit = eGetAppAmpUnit();
-    m_eBandwidthUnit = bandwidthUnitOf(m_eFreqUnit);
+    m_eBandwidthUnit = CReceiverSettingsPanel::eBandwidthUnitOf(m_eFreqUnit);
 
     settings.m_dRBW = FromHz(DEFAULT_RBW_HZ, m_eBandwidthUnit);
     settings.m_dVBW = FromHz(DEFAULT_VBW_HZ, m_eBandwidthUnit);
@@ -328,10 +304,7 @@ void CSweepDlg2::GetState(CReceiverState& state, bool bRefresh)
 void CSweepDlg2::SetSweepFrequency(double* pStart, double* pStop)
 {
     for (double* value : {pStart, pStop})
-    {
-        const CString text = CString::Formatted("%.3lf", FromHz(*value, m_eFreqUnit));
-        *value = std::strtod(text.c_str(), nullptr);
-    }
+        *value = CReceiverSettingsPanel::dThreeDecimals(FromHz(*value, m_eFreqUnit));
 }
 
 void CSweepDlg2::SetState(CReceiverState& state, bool bFromControls)
@@ -379,9 +352,9 @@ void CSweepDlg2::SetState(CReceiverState& state, bool bFromControls)
 
     ValidateState();
 
-    state.SetNumVideoAvgs(videoAverages(range.m_bVideoAverage != 0, range.m_nDwellChoice,
-                                        range.m_dDwellTime, settings.m_dSweepTime,
-                                        range.m_nNumSweeps));
+    state.SetNumVideoAvgs(CReceiverSettingsPanel::nVideoAverages(
+        range.m_bVideoAverage != 0, range.m_nDwellChoice, range.m_dDwellTime, settings.m_dSweepTime,
+        range.m_nNumSweeps));
 }
 
 void CSweepDlg2::ValidateState()
@@ -426,39 +399,17 @@ void CSweepDlg2::CheckMeasUnCal()
 
 void CSweepDlg2::LoadReceiverInputs()
 {
-    const CString pathName = m_pRange->sGetSelectedPath();
-    if (pathName.IsEmpty() || !m_pSession)
-        return;
-    CSignalPath* path = m_pSession->pGetPath(pathName);
-    if (!path)
-        return;
-    RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
-    m_pReceiver = path->pGetReceiver(m_pSession->pGetResources(), code);
-    if (!m_pReceiver)
-        return;
     __MIDL_IEMIReceiver_0003 capabilities;
-    capabilities.sInputs = "";
-    m_pReceiver->GetCapabilities(&capabilities);
+    if (!CReceiverSettingsPanel::bReadPathReceiver(m_pSession, m_pRange->sGetSelectedPath(),
+                                                   m_pReceiver, capabilities))
+        return;
     m_pSettings->m_bTracePointsAdjustable = capabilities.bTracePointsAdjustable;
     m_bHasPreamp = capabilities.bHasPreamp != 0;
     if (!m_bHasPreamp)
         m_pSettings->m_bUsePreamp = 0;
     if (capabilities.sInputs.IsEmpty() || !m_pSettings->bHasWindow())
         return;
-    std::vector<CString> names;
-    CString rest = capabilities.sInputs;
-    for (;;)
-    {
-        const int at = rest.Find(';');
-        if (at < 0)
-        {
-            names.push_back(rest);
-            break;
-        }
-        names.push_back(rest.Left(at));
-        rest = rest.Mid(at + 1);
-    }
-    m_pSettings->LoadInputs(names);
+    m_pSettings->LoadInputs(CReceiverSettingsPanel::SplitInputs(capabilities.sInputs));
 }
 
 void CSweepDlg2::GetReceiverInputFromFreq(double dStart, double dStop, CString& input)

@@ -118,8 +118,9 @@ public:
     // yellow.
     static QLabel* pCreateUncalWarning(QWidget* pPage);
     // Runs a handler; a receiver failure (which the receiver layer has
-    // already reported) ends it there.
-    template <class Handler> void RunHandler(Handler handler);
+    // already reported) ends it there. Also the boundary of the handlers of
+    // the other forms that edit a sweep's receiver state.
+    template <class Handler> static void RunHandler(Handler handler);
     // Closes the sheet with IDOK or IDCANCEL.
     void EndDialog(int nResult);
 

@@ -8,11 +8,12 @@
 // (Create); until then bHasWindow() is false and the members keep what the
 // sheet gave them.
 //
-// Members: the Auto flags (attenuation, RBW, reference level, segment size,
-// sweep time, VBW, Auto All, trace points), use preamplifier, trace points
-// adjustable (the receiver's capabilities), VBW, RBW and segment size (the
-// sheet's bandwidth unit), attenuation (dB), reference level (the sheet's
-// amplitude unit), sweep time (s), the number of trace points and the input.
+// The controls of the receiver settings are the shared panel
+// (CReceiverSettingsPanel, with the trace points row); the page holds its
+// values (CReceiverSettingsValues: the Auto flags, preamplifier, bandwidths
+// in the sheet's bandwidth unit, attenuation, reference level in the
+// sheet's amplitude unit, sweep time, trace points and input) as members,
+// which the sheet reads and writes.
 //
 // Widgets carry their control ids as objectName; the handlers are public so
 // that a test drives the page as the user would.
@@ -20,57 +21,55 @@
 // User-interface thread only; a child of its sheet.
 
 #include "platform/String.h"
+#include "vistal/ui/ReceiverSettingsPanel.h"
+#include "vistal/ui/ReceiverSettingsValues.h"
 
 #include <QWidget>
 
 #include <vector>
 
 class CSweepDlg2;
-class QAbstractButton;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 
-class CSweepPageSettings : public QWidget
+class CSweepPageSettings : public QWidget, public CReceiverSettingsValues
 {
 public:
     static constexpr unsigned int TEMPLATE = 207;
     // Control ids.
-    static constexpr int IDC_GROUP = 1321;
-    static constexpr int IDC_AUTO_ALL = 1367;
-    static constexpr int IDC_RBW_GROUP = 1322;
-    static constexpr int IDC_AUTO_RBW = 1323;
-    static constexpr int IDC_RBW = 1230;
-    static constexpr int IDC_RBW_UNIT = 1324;
-    static constexpr int IDC_REF_GROUP = 1325;
-    static constexpr int IDC_AUTO_REF = 1326;
-    static constexpr int IDC_REF = 1011;
-    static constexpr int IDC_REF_UNIT = 1327;
-    static constexpr int IDC_SWEEP_TIME_GROUP = 1334;
-    static constexpr int IDC_AUTO_SWEEP_TIME = 1335;
-    static constexpr int IDC_SWEEP_TIME = 1232;
+    using Panel = CReceiverSettingsPanel;
+    static constexpr int IDC_GROUP = Panel::IDC_GROUP;
+    static constexpr int IDC_AUTO_ALL = Panel::IDC_AUTO_ALL;
+    static constexpr int IDC_RBW_GROUP = Panel::IDC_RBW_GROUP;
+    static constexpr int IDC_AUTO_RBW = Panel::IDC_AUTO_RBW;
+    static constexpr int IDC_RBW = Panel::IDC_RBW;
+    static constexpr int IDC_RBW_UNIT = Panel::IDC_RBW_UNIT;
+    static constexpr int IDC_REF_GROUP = Panel::IDC_REF_GROUP;
+    static constexpr int IDC_AUTO_REF = Panel::IDC_AUTO_REF;
+    static constexpr int IDC_REF = Panel::IDC_REF;
+    static constexpr int IDC_REF_UNIT = Panel::IDC_REF_UNIT;
+    static constexpr int IDC_SWEEP_TIME_GROUP = Panel::IDC_SWEEP_TIME_GROUP;
+    static constexpr int IDC_AUTO_SWEEP_TIME = Panel::IDC_AUTO_SWEEP_TIME;
+    static constexpr int IDC_SWEEP_TIME = Panel::IDC_SWEEP_TIME;
     static constexpr int IDC_SWEEP_TIME_UNIT = 1372;
-    static constexpr int IDC_VBW_GROUP = 1329;
-    static constexpr int IDC_AUTO_VBW = 1330;
-    static constexpr int IDC_VBW = 1233;
-    static constexpr int IDC_VBW_UNIT = 1331;
-    static constexpr int IDC_ATTEN_GROUP = 1328;
-    static constexpr int IDC_AUTO_ATTEN = 1332;
-    static constexpr int IDC_ATTEN = 1234;
-    static constexpr int IDC_ATTEN_UNIT = 1333;
-    static constexpr int IDC_SEGMENT_GROUP = 1337;
-    static constexpr int IDC_AUTO_SEGMENT = 1338;
-    static constexpr int IDC_SEGMENT = 1235;
-    static constexpr int IDC_SEGMENT_UNIT = 1339;
-    static constexpr int IDC_POINTS_GROUP = 1497;
-    static constexpr int IDC_AUTO_POINTS = 1498;
-    static constexpr int IDC_POINTS = 1499;
-    static constexpr int IDC_INPUT_LABEL = 1340;
-    static constexpr int IDC_INPUT = 1021;
-    static constexpr int IDC_PREAMP = 1297;
+    static constexpr int IDC_VBW_GROUP = Panel::IDC_VBW_GROUP;
+    static constexpr int IDC_AUTO_VBW = Panel::IDC_AUTO_VBW;
+    static constexpr int IDC_VBW = Panel::IDC_VBW;
+    static constexpr int IDC_VBW_UNIT = Panel::IDC_VBW_UNIT;
+    static constexpr int IDC_ATTEN_GROUP = Panel::IDC_ATTEN_GROUP;
+    static constexpr int IDC_AUTO_ATTEN = Panel::IDC_AUTO_ATTEN;
+    static constexpr int IDC_ATTEN = Panel::IDC_ATTEN;
+    static constexpr int IDC_ATTEN_UNIT = Panel::IDC_ATTEN_UNIT;
+    static constexpr int IDC_SEGMENT_GROUP = Panel::IDC_SEGMENT_GROUP;
+    static constexpr int IDC_AUTO_SEGMENT = Panel::IDC_AUTO_SEGMENT;
+    static constexpr int IDC_SEGMENT = Panel::IDC_SEGMENT;
+    static constexpr int IDC_SEGMENT_UNIT = Panel::IDC_SEGMENT_UNIT;
+    static constexpr int IDC_POINTS_GROUP = Panel::IDC_POINTS_GROUP;
+    static constexpr int IDC_AUTO_POINTS = Panel::IDC_AUTO_POINTS;
+    static constexpr int IDC_POINTS = Panel::IDC_POINTS;
+    static constexpr int IDC_INPUT_LABEL = Panel::IDC_INPUT_LABEL;
+    static constexpr int IDC_INPUT = Panel::IDC_INPUT;
+    static constexpr int IDC_PREAMP = Panel::IDC_PREAMP;
     static constexpr int IDC_UNCAL = 1414;
-    // The trace points shown while they are automatic.
-    static constexpr unsigned int AUTO_TRACE_POINTS = 401;
 
     explicit CSweepPageSettings(CSweepDlg2& sheet);
     ~CSweepPageSettings() override;
@@ -111,38 +110,11 @@ public:
     void OnAutoAll();
     void OnKillFocusEdit();
 
-    int m_bAutoAttenuation = 0;
-    int m_bAutoRBW = 0;
-    int m_bAutoRefLevel = 0;
-    int m_bAutoSegmentSize = 0;
-    int m_bAutoSweepTime = 0;
-    int m_bAutoVBW = 0;
-    int m_bAutoAll = 0;
-    int m_bAutoTracePoints = 1;
-    int m_bUsePreamp = 0;
-    int m_bTracePointsAdjustable = 0;
-    double m_dVBW = 0.0;
-    double m_dAttenuation = 10.0;
-    double m_dRBW = 0.0;
-    double m_dRefLevel = 0.0;
-    double m_dSegmentSize = 0.0;
-    double m_dSweepTime = 0.0;
-    unsigned int m_nTracePoints = AUTO_TRACE_POINTS;
-    CString m_strInput;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void MakeControls();
-    void SetFormText();
-    // Enables the edits from the Auto flags.
-    void EnableEdits();
-    int& AutoFlag(int nAutoId);
-    void WriteNumber(int nIDC, double value, int decimals);
 
     CSweepDlg2& m_sheet;
     bool m_bCreated = false;
-    QComboBox* m_pInput = nullptr;
+    CReceiverSettingsPanel* m_pPanel = nullptr;
     QLabel* m_pUncal = nullptr;
 };
