@@ -1,0 +1,201 @@
+#include "SweepViewsFixture.h"
+
+#include "ordovan/Band.h"
+#include "units/NoValueMarks.h"
+#include "vistal/ui/CompositeSweepBandView.h"
+#include "vistal/ui/ReceiverSettingsPanel.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+using V = CCompositeSweepBandView;
+using P = CReceiverSettingsPanel;
+using SweepBandViewTest = SweepViewsFixture<V>;
+
+std::vector<CString> operations(const ISimulatorControl& control)
+{
+    std::vector<CString> names;
+    for (const SimulatorCall& call : control.GetRecordedCalls())
+        names.push_back(call.sOperation);
+    return names;
+}
+} // namespace
+
+TEST_F(SweepBandViewTest, RangeOpensFromTheBandOrItsDefaults)
+{
+    struct Case
+    {
+        double start;
+        double stop;
+        double shownStart;
+        double shownStop;
+    };
+    const Case cases[] = {
+        {150e3, NOFREQ, 0.15, 1000.0},
+        {NOFREQ, NOFREQ, 30.0, 1000.0},
+        {NOFREQ, 200e6, 30.0, 200.0},
+        {30e6, 300e6, 30.0, 300.0},
+    };
+    for (const Case& c : cases)
+    {
+        m_pBand->SetStartFreq(c.start);
+        m_pBand->SetStopFreq(c.stop);
+        V& view = Show(*m_pBand);
+        EXPECT_DOUBLE_EQ(view.m_dStartFreq, c.shownStart) << c.start;
+        EXPECT_DOUBLE_EQ(view.m_dStopFreq, c.shownStop) << c.stop;
+        // The validation cycle of the display writes the range shown.
+        EXPECT_DOUBLE_EQ(m_pBand->dGetStartFreq(), c.shownStart * 1e6) << c.start;
+        EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), c.shownStop * 1e6) << c.stop;
+    }
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty());
+}
+
+TEST_F(SweepBandViewTest, ThePathIsSelectedByExactNameAndTheReceiverOnlyListsItsInputs)
+{
+    struct Case
+    {
+        const char* path;
+        const char* selected;
+        int inputs;
+    };
+    const Case cases[] = {
+        {"Path 1", "Path 1", 2},
+        {"path 1", "", 0}, // names match with their case
+        {"Elsewhere", "", 0},
+    };
+    CReceiverState state = m_pBand->GetReceiverState(0);
+    state.SetInput("Input 2");
+    m_pBand->SetReceiverState(0, state);
+    for (const Case& c : cases)
+    {
+        m_pBand->SetPath(c.path);
+        m_pControl->SetRecording(true);
+        m_pControl->ClearRecordedCalls();
+        Show(*m_pBand);
+        auto* path = Control<QComboBox>(V::IDC_PATH);
+        EXPECT_EQ(path->currentText(), c.selected) << c.path;
+        auto* inputs = Control<QComboBox>(P::IDC_INPUT);
+        EXPECT_EQ(inputs->count(), c.inputs) << c.path;
+        EXPECT_EQ(inputs->currentText(), c.inputs ? "Input 2" : "") << "the band's input";
+        ASSERT_TRUE(m_pView->bUpdateObject()) << c.path;
+        EXPECT_EQ(m_pBand->sGetPath(), c.path) << "a path not listed is not written";
+        const std::vector<CString> calls = operations(*m_pControl);
+        EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
+                                 [](const CString& op) {
+                                     return op == "ValidateState" || op == "ReceiverInputFromFreq";
+                                 }))
+            << c.path << ": only the inputs are asked for";
+    }
+    // Choosing the path lists its inputs; the band's input stays selected
+    // until the user picks another, which the update stores.
+    Control<QComboBox>(V::IDC_PATH)->setCurrentIndex(0);
+    Q_EMIT Control<QComboBox>(V::IDC_PATH)->activated(0);
+    auto* inputs = Control<QComboBox>(P::IDC_INPUT);
+    ASSERT_EQ(inputs->count(), 2);
+    EXPECT_EQ(inputs->currentText(), "Input 2");
+    inputs->setCurrentIndex(0);
+    ASSERT_TRUE(m_pView->bUpdateObject());
+    EXPECT_EQ(m_pBand->sGetPath(), "Path 1");
+    EXPECT_EQ(m_pBand->GetReceiverState(0).sGetInput(), "Input 1");
+}
+
+TEST_F(SweepBandViewTest, TheDetectorIsTheSweepsAndTheSweepCountIsTheBands)
+{
+    m_parts.pSweep->SetDetector(DETECTOR_QUASI_PEAK);
+    m_parts.pSweep->SetNumSweeps(2);
+    CReceiverState state = m_pBand->GetReceiverState(0);
+    state.SetDetector(DETECTOR_PEAK);
+    m_pBand->SetReceiverState(0, state);
+    Show(*m_pBand);
+    Type(V::IDC_SWEEPS, "7");
+    ASSERT_TRUE(m_pView->bUpdateObject());
+    EXPECT_EQ(static_cast<int>(m_pBand->GetReceiverState(0).eGetDetector()), 839);
+    EXPECT_EQ(m_pBand->GetReceiverState(0).nGetNumSweeps(), 7u);
+    EXPECT_EQ(m_parts.pSweep->wGetNumSweeps(), 2);
+}
+
+TEST_F(SweepBandViewTest, AutoAllFollowsTheSixAutoBoxes)
+{
+    m_pBand->SetUseCISPRSettings(true);
+    Show(*m_pBand);
+    ASSERT_TRUE(Button(P::IDC_AUTO_ALL)->isChecked());
+    ASSERT_FALSE(Control(P::IDC_RBW)->isEnabled());
+    Button(P::IDC_AUTO_RBW)->click();
+    EXPECT_FALSE(Button(P::IDC_AUTO_ALL)->isChecked());
+    EXPECT_TRUE(Control(P::IDC_RBW)->isEnabled());
+    ASSERT_TRUE(m_pView->bUpdateObject());
+    EXPECT_FALSE(m_pBand->bGetUseCISPRSettings());
+    EXPECT_FALSE(m_pBand->GetReceiverState(0).bGetAutoRBW());
+    // Checking it again makes six of six: Auto All is checked.
+    Button(P::IDC_AUTO_RBW)->click();
+    EXPECT_TRUE(Button(P::IDC_AUTO_ALL)->isChecked());
+    EXPECT_FALSE(Control(P::IDC_RBW)->isEnabled());
+    ASSERT_TRUE(m_pView->bUpdateObject());
+    EXPECT_TRUE(m_pBand->bGetUseCISPRSettings());
+    // Auto All clears all six and enables their edits.
+    Button(P::IDC_AUTO_ALL)->click();
+    for (int edit :
+         {P::IDC_RBW, P::IDC_REF, P::IDC_SWEEP_TIME, P::IDC_VBW, P::IDC_ATTEN, P::IDC_SEGMENT})
+        EXPECT_TRUE(Control(edit)->isEnabled()) << edit;
+    EXPECT_EQ(ui_test::pFindControl<QWidget>(m_pView.get(), P::IDC_POINTS), nullptr);
+}
+
+TEST_F(SweepBandViewTest, VideoAveragesFollowTheDwellChoice)
+{
+    struct Case
+    {
+        float stateSweepTime; // NOTIME: automatic, never set
+        bool average;
+        int choice;
+        const char* sweeps;
+        const char* dwell;
+        unsigned int averages;
+    };
+    const Case cases[] = {
+        {float(NOTIME), true, V::IDC_BY_DWELL, "1", "10", 1}, // sweep time 0: one
+        {3.0f, true, V::IDC_BY_DWELL, "1", "10", 3},
+        {20.0f, true, V::IDC_BY_DWELL, "1", "10", 1},
+        {3.0f, true, V::IDC_BY_SWEEPS, "4", "10", 4},
+        {3.0f, false, V::IDC_BY_DWELL, "4", "10", 0},
+    };
+    for (const Case& c : cases)
+    {
+        CReceiverState state = m_pBand->GetReceiverState(0);
+        state.SetAutoSweepTime(c.stateSweepTime == float(NOTIME));
+        state.SetSweepTime(c.stateSweepTime);
+        m_pBand->SetReceiverState(0, state);
+        Show(*m_pBand);
+        Button(c.choice)->setChecked(true);
+        if (Button(V::IDC_VIDEO_AVERAGE)->isChecked() != c.average)
+            Button(V::IDC_VIDEO_AVERAGE)->click();
+        Type(V::IDC_SWEEPS, c.sweeps);
+        Type(V::IDC_DWELL, c.dwell);
+        ASSERT_TRUE(m_pView->bUpdateObject());
+        EXPECT_EQ(m_pBand->GetReceiverState(0).nGetNumVideoAvgs(), c.averages) << c.averages;
+    }
+}
+
+TEST_F(SweepBandViewTest, BadTextOrAReceiverFailureKeepsWhatWasTyped)
+{
+    Show(*m_pBand);
+    Type(V::IDC_START, "x");
+    EXPECT_FALSE(m_pView->bUpdateObject());
+    EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4819});
+    EXPECT_DOUBLE_EQ(m_pBand->dGetStartFreq(), 30e6);
+    EXPECT_FALSE(m_pView->bUpdateInProgress());
+
+    // A failing capabilities query is reported; the band is shown all the
+    // same and a path change keeps the values as typed.
+    ASSERT_TRUE(m_pControl->SetFailure("GetCapabilities", RCV_E_FAIL));
+    Show(*m_pBand);
+    EXPECT_EQ(ui_test::Messages().GetIds().back(), 4816u);
+    EXPECT_DOUBLE_EQ(m_pView->m_dStopFreq, 300.0);
+    Type(V::IDC_STOP, "250");
+    Q_EMIT Control<QComboBox>(V::IDC_PATH)->activated(0);
+    EXPECT_EQ(Text(V::IDC_STOP), "250");
+    m_pControl->ClearFaults();
+    ASSERT_TRUE(m_pView->bUpdateObject());
+    EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), 250e6);
+}
