@@ -7,25 +7,28 @@
 #include "ordovan/UndoManager.h"
 #include "platform/Messages.h"
 #include "support/ListSettings.h"
-#include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/SignalListViewFixture.h"
 #include "units/Units.h"
-#include "vistal/DefaultTrees.h"
 #include "vistal/ui/ListSettingsDlg.h"
 #include "widgery/EMCString.h"
 #include "widgery/ui/WindowRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -55,21 +58,16 @@ protected:
 
 // The default test with three signals shown by the list view in frequency
 // order, with the default columns.
-class SignalListEditTest : public ::testing::Test
+class SignalListEditTest : public SignalListViewFixture
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
-
     void SetUp() override
     {
-        m_pSession.reset(pCreateDefaultTestSetup());
-        m_app.m_pSession = m_pSession.get();
+        SignalListViewFixture::SetUp();
         m_app.m_pMainWnd = &m_main;
         m_signals = {Add(100e6, -50.0f), Add(200e6, -70.0f), Add(300e6, -30.0f)};
-        m_pView = std::make_unique<CSignalListView>();
+        ShowView();
         m_pView->resize(1200, 300);
-        m_pView->AttachTest(m_pSession.get());
-        m_pView->show();
     }
 
     // The columns RBW, Duplicate, Tower, Table and Polarity after the
@@ -81,19 +79,10 @@ protected:
         m_pView->AttachTest(m_pSession.get());
     }
 
-    void TearDown() override
-    {
-        m_pView.reset();
-        m_app.m_pSession = nullptr;
-        m_pSession.reset();
-    }
-
     CSignal* Add(double hz, float peakDbm)
     {
-        return m_pSession->pGetSignalList()->Insert(new CSignal(hz, peakDbm), nullptr);
+        return List().Insert(new CSignal(hz, peakDbm), nullptr);
     }
-
-    CListSettings& Settings() { return const_cast<CListSettings&>(*m_pView->pGetSettings()); }
     CGridModel& Grid() { return m_pView->Grid(); }
 
     unsigned long Col(COLUMN_NAMES column)
@@ -150,10 +139,7 @@ protected:
         return static_cast<CSignal*>(Grid().GetItemDataPtr(nRow));
     }
 
-    CFakeApplication m_app;
     MainWindow m_main;
-    std::unique_ptr<CSession> m_pSession;
-    std::unique_ptr<CSignalListView> m_pView;
     std::vector<CSignal*> m_signals;
 };
 
@@ -395,6 +381,36 @@ TEST_F(SignalListEditTest, TheMainWindowDecidesTheCommandStatesOnceRowsAreThere)
             EXPECT_EQ(cmd.bEnabled, bEnabled) << id;
         }
     }
+}
+
+TEST_F(SignalListEditTest, ARightClickShowsMenu172WithTheStatesOfTheCommands)
+{
+    m_main.m_nRunState = 1;
+    SelectRows({1});
+    std::map<UINT, bool> shown;
+    QTimer::singleShot(0,
+                       [&shown]
+                       {
+                           auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                           if (!menu)
+                               return;
+                           for (QAction* action : menu->actions())
+                               if (!action->isSeparator())
+                                   shown[action->data().toUInt()] = action->isEnabled();
+                           menu->close();
+                       });
+    const QPoint at = m_pView->visualRect(Grid().index(0, 0)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, m_pView->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(m_pView->viewport(), &click);
+    const std::map<UINT, bool> expected{{CSignalListView::ID_LIST_REMEASURE, false},
+                                        {CSignalListView::ID_SAVE_TO_AMBIENT, false},
+                                        {CSignalListView::ID_REMOVE_FROM_AMBIENT, false},
+                                        {32783, true},
+                                        {32785, true},
+                                        {CSignalListView::ID_PRINT_LIST, false},
+                                        {32802, true}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(m_main.m_commands.empty());
 }
 
 TEST_F(SignalListEditTest, TheAmbientCommandsMarkTheRowsAndRemeasureAsksTheMainWindow)

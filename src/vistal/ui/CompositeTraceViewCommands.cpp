@@ -6,7 +6,6 @@
 #include "vistal/ui/CompositeTraceView.h"
 
 #include "lexicon/Lexicon.h"
-#include "lexicon/ui/LexiconUi.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
@@ -14,14 +13,13 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "units/NoValueMarks.h"
+#include "vistal/ui/CommandMenu.h"
 #include "vistal/ui/TraceNamePrompt.h"
 #include "widgery/ui/WindowRecords.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QMenu>
 
 #include <memory>
 #include <new>
@@ -387,25 +385,7 @@ bool CCompositeTraceView::bOnUpdateCommand(CCmdUI& cmd)
 // chosen runs here when it is the view's, otherwise in the main window.
 void CCompositeTraceView::TrackContextMenu()
 {
-    std::unique_ptr<QMenu> menu(LexLoadMenu(IDR_GRAPH_MENU, this));
-    if (!menu || menu->actions().isEmpty() || !menu->actions().front()->menu())
-        return;
-    QMenu* popup = menu->actions().front()->menu();
-    for (QAction* action : popup->actions())
-    {
-        if (action->isSeparator())
-            continue;
-        CCmdUI cmd;
-        cmd.nID = action->data().toUInt();
-        if (bOnUpdateCommand(cmd))
-            action->setEnabled(cmd.bEnabled);
-    }
-    QAction* chosen = popup->exec(QCursor::pos());
-    if (!chosen)
-        return;
-    const UINT nId = chosen->data().toUInt();
-    if (bOnCommand(nId))
-        return;
-    if (CMessageTarget* pMain = pMainWindow())
-        pMain->SendMessage(WM_COMMAND, nId, 0);
+    TrackCommandMenu(
+        IDR_GRAPH_MENU, this, QCursor::pos(), [this](CCmdUI& cmd) { return bOnUpdateCommand(cmd); },
+        [this](UINT nId) { return bOnCommand(nId); });
 }

@@ -4,13 +4,13 @@
 
 #include "vistal/ui/SignalListView.h"
 
-#include "lexicon/ui/LexiconUi.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "processes/rostel/ListSettingsProcess.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/CommandMenu.h"
 #include "vistal/ui/ListSettingsDlg.h"
 #include "widgery/ui/WindowRecords.h"
 
@@ -18,7 +18,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QtGlobal>
 
@@ -74,6 +73,21 @@ public:
 private:
     bool& m_flag;
 };
+
+// A change of the test's ambient list made while the view ignores its list's
+// notifications; a failure is only noted, the rows keep their marks.
+template <class F> void ChangeAmbientList(CSignalListView& view, const char* szWhat, F&& change)
+{
+    CSignalListView::IgnoreNotifications ignoring(view);
+    try
+    {
+        change();
+    }
+    catch (const std::exception& e)
+    {
+        qWarning("%s failed: %s", szWhat, e.what());
+    }
+}
 } // namespace
 
 void CSignalListView::ConnectEditing()
@@ -219,27 +233,9 @@ void CSignalListView::contextMenuEvent(QContextMenuEvent* pEvent)
 // here when it is the view's own, otherwise in the main window.
 void CSignalListView::TrackContextMenu(const QPoint& globalPos)
 {
-    std::unique_ptr<QMenu> menu(LexLoadMenu(IDR_LIST_MENU, this));
-    if (!menu || menu->actions().isEmpty() || !menu->actions().front()->menu())
-        return;
-    QMenu* popup = menu->actions().front()->menu();
-    for (QAction* action : popup->actions())
-    {
-        if (action->isSeparator())
-            continue;
-        CCmdUI cmd;
-        cmd.nID = action->data().toUInt();
-        if (bOnUpdateCommand(cmd))
-            action->setEnabled(cmd.bEnabled);
-    }
-    QAction* chosen = popup->exec(globalPos);
-    if (!chosen)
-        return;
-    const UINT nId = chosen->data().toUInt();
-    if (bOnCommand(nId))
-        return;
-    if (CMessageTarget* main = pMainWindow())
-        main->SendMessage(WM_COMMAND, nId, 0);
+    TrackCommandMenu(
+        IDR_LIST_MENU, this, globalPos, [this](CCmdUI& cmd) { return bOnUpdateCommand(cmd); },
+        [this](UINT nId) { return bOnCommand(nId); });
 }
 
 bool CSignalListView::bOnCommand(UINT nId)
@@ -371,19 +367,8 @@ void CSignalListView::OnSaveToAmbientList()
     }
     CSession* session = ::pGetSession();
     if (!saved.empty() && session)
-    {
-        IgnoreNotifications ignoring(*this);
-        try
-        {
-            session->InsertAmbient(saved);
-        }
-        catch (const std::exception& e)
-        {
-            // The rows keep their ambient marks; the library's list is as
-            // the failure left it.
-            qWarning("Saving signals to the ambient list failed: %s", e.what());
-        }
-    }
+        ChangeAmbientList(*this, "Saving signals to the ambient list",
+                          [&] { session->InsertAmbient(saved); });
     if (m_pSignalList)
         m_pSignalList->Update(saved, this);
 }
@@ -403,17 +388,8 @@ void CSignalListView::OnRemoveFromAmbientList()
     }
     CSession* session = ::pGetSession();
     if (!ambients.empty() && session)
-    {
-        IgnoreNotifications ignoring(*this);
-        try
-        {
-            session->DeleteAmbientsFromAmbientList(ambients);
-        }
-        catch (const std::exception& e)
-        {
-            qWarning("Removing signals from the ambient list failed: %s", e.what());
-        }
-    }
+        ChangeAmbientList(*this, "Removing signals from the ambient list",
+                          [&] { session->DeleteAmbientsFromAmbientList(ambients); });
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         EditSignal(*ambients[i], [](CSignal& s) { s.SetAmbient(false); });

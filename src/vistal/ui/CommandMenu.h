@@ -1,0 +1,20 @@
+#pragma once
+// The pop-up menus of the views: the first sub-menu of a menu of the
+// language library, shown at a screen point with the states its owner
+// decides; the command chosen runs in the owner when it is the owner's,
+// otherwise it goes to the main window as WM_COMMAND. The menu lives for the
+// call only. User-interface thread only.
+
+#include "platform/Messages.h"
+
+#include <functional>
+
+class QPoint;
+class QWidget;
+struct CCmdUI;
+
+// update fills a command's state and answers whether it decided it; run
+// runs a command and answers whether it was the owner's.
+void TrackCommandMenu(unsigned int nMenu, QWidget* pParent, const QPoint& at,
+                      const std::function<bool(CCmdUI&)>& update,
+                      const std::function<bool(UINT)>& run);
