@@ -1,13 +1,9 @@
 #include "vistal/ui/SignalListView.h"
 
-#include "lexicon/Lexicon.h"
-#include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "support/ListSettings.h"
-#include "testsupport/FakeApplication.h"
-#include "testsupport/QtTestSupport.h"
-#include "vistal/DefaultTrees.h"
+#include "testsupport/SignalListViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,43 +11,27 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-#include <memory>
 #include <vector>
 
 namespace
 {
 // The default test with three signals shown by the list view.
-class SignalListSortTest : public ::testing::Test
+class SignalListSortTest : public SignalListViewFixture
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
-
     void SetUp() override
     {
-        m_pSession.reset(pCreateDefaultTestSetup());
-        m_app.m_pSession = m_pSession.get();
+        SignalListViewFixture::SetUp();
         m_pMid = Add(100e6, -50.0f);
         m_pLow = Add(200e6, -70.0f);
         m_pHigh = Add(300e6, -30.0f);
-        m_pView = std::make_unique<CSignalListView>();
-        m_pView->resize(900, 300);
-        m_pView->AttachTest(m_pSession.get());
-        m_pView->show();
-    }
-
-    void TearDown() override
-    {
-        m_pView.reset();
-        m_app.m_pSession = nullptr;
-        m_pSession.reset();
+        ShowView();
     }
 
     CSignal* Add(double hz, float peakDbm)
     {
-        return m_pSession->pGetSignalList()->Insert(new CSignal(hz, peakDbm), nullptr);
+        return List().Insert(new CSignal(hz, peakDbm), nullptr);
     }
-
-    CListSettings& Settings() { return const_cast<CListSettings&>(*m_pView->pGetSettings()); }
 
     std::vector<CSignal*> Rows() const
     {
@@ -76,9 +56,6 @@ protected:
         QApplication::sendEvent(header->viewport(), &event);
     }
 
-    CFakeApplication m_app;
-    std::unique_ptr<CSession> m_pSession;
-    std::unique_ptr<CSignalListView> m_pView;
     CSignal* m_pLow = nullptr;
     CSignal* m_pMid = nullptr;
     CSignal* m_pHigh = nullptr;
