@@ -1,0 +1,87 @@
+// insert_dlgs_png <folder>: draws the insert signals dialog offscreen into
+// <folder>/insert_signals.png, filled in with both series in MHz, to look
+// at.
+
+#include "lexicon/Lexicon.h"
+#include "ordovan/Session.h"
+#include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
+#include "units/Units.h"
+#include "vistal/ui/InsertSignalsDlg.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace
+{
+QString g_folder;
+int g_failures = 0;
+
+void Save(QWidget& widget, const char* name)
+{
+    if (!png_command::bWrite(widget, QDir(g_folder).filePath(QString::fromLatin1(name) + ".png")))
+        ++g_failures;
+}
+
+// Runs a modal dialog, fills it once it is open, draws it, then closes it.
+template <class Dialog> void SaveOpen(Dialog& dialog, const char* name, std::function<void()> fill)
+{
+    QTimer::singleShot(0, &dialog,
+                       [&dialog, name, fill]
+                       {
+                           fill();
+                           Save(dialog, name);
+                           dialog.reject();
+                       });
+    dialog.DoModal();
+}
+
+void SaveInsertSignals()
+{
+    CInsertSignalsDlg dialog;
+    SaveOpen(dialog, "insert_signals",
+             [&dialog]
+             {
+                 using Dlg = CInsertSignalsDlg;
+                 for (int id : {Dlg::IDC_NARROWBAND, Dlg::IDC_BROADBAND})
+                     dialog.findChild<QAbstractButton*>(QString::number(id))->setChecked(true);
+                 const std::pair<int, const char*> entries[] = {
+                     {Dlg::IDC_FUNDAMENTAL, "100"}, {Dlg::IDC_HARMONICS, "3"},
+                     {Dlg::IDC_UNCERTAINTY, "0.1"}, {Dlg::IDC_START, "30"},
+                     {Dlg::IDC_STOP, "31"},         {Dlg::IDC_STEP, "0.1"}};
+                 for (const auto& [id, text] : entries)
+                     dialog.findChild<QLineEdit*>(QString::number(id))->setText(text);
+             });
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: insert_dlgs_png <folder>\n");
+        return 2;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    if (!LexSetLanguage("ENU"))
+    {
+        std::fprintf(stderr, "the English texts cannot be read\n");
+        return 1;
+    }
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    CFakeApplication application;
+    application.m_options.m_eFreqUnit = FREQ_MHZ;
+    CSession test(false);
+    application.m_pSession = &test;
+    SaveInsertSignals();
+    application.m_pSession = nullptr;
+    return g_failures == 0 ? 0 : 1;
+}
