@@ -5,6 +5,7 @@
 #include "mainapp/TestInProgressWindow.h"
 #include "persist/Exception.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/MeasureDlg.h"
 #include "vistal/ui/OkSkipDlg.h"
 #include "vistal/ui/SessionHeaderDlg.h"
 #include "vistal/ui/SweepDlg2.h"
@@ -29,9 +30,10 @@ bool CMainDialogs::bSweepSheet(CMainFrame& frame, CSession& test, CCompositeSwee
     return false;
 }
 
-bool CMainDialogs::bMeasureSheet(CMainFrame&, CSession&, const CString&)
+bool CMainDialogs::bMeasureSheet(CMainFrame& frame, CSession& test, const CString& caption)
 {
-    return false;
+    CMeasureDlg sheet(&test, &frame, caption.c_str(), 0);
+    return sheet.DoModal() == IDOK;
 }
 
 bool CMainDialogs::bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&)

@@ -1,0 +1,29 @@
+#pragma once
+// CMeasureDetectorPropsSheet: the small tabbed sheet embedded in the measure
+// band view, with one CMeasureDetectorPropsPage for each detector of the
+// band: peak, quasi-peak and average (receiver states 0, 1 and 2), titled
+// "Peak", "Quasi-peak" and "Average". It has no buttons. A page gets its
+// window when the sheet first shows it (the first page when the sheet is
+// made).
+//
+// Data: the three pages (Qt children, in state order). User-interface
+// thread only; a child of its view.
+
+#include <QTabWidget>
+
+#include <array>
+
+class CMeasureDetectorPropsPage;
+
+class CMeasureDetectorPropsSheet : public QTabWidget
+{
+public:
+    explicit CMeasureDetectorPropsSheet(QWidget* pParent = nullptr);
+    ~CMeasureDetectorPropsSheet() override;
+
+    static constexpr int PAGE_COUNT = 3;
+    CMeasureDetectorPropsPage& GetPage(int nPage) { return *m_pages[static_cast<size_t>(nPage)]; }
+
+private:
+    std::array<CMeasureDetectorPropsPage*, PAGE_COUNT> m_pages{};
+};
