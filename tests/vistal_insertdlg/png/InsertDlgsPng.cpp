@@ -1,13 +1,18 @@
-// insert_dlgs_png <folder>: draws the insert signals dialog offscreen into
-// <folder>/insert_signals.png, filled in with both series in MHz, to look
-// at.
+// insert_dlgs_png <folder>: draws offscreen, to look at, the insert signals
+// dialog filled in with both series in MHz (insert_signals.png) and the
+// resweep dialog on a test with two traces and a sequence of two sweeps
+// (resweep.png).
 
 #include "lexicon/Lexicon.h"
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
 #include "units/Units.h"
 #include "vistal/ui/InsertSignalsDlg.h"
+#include "vistal/ui/ResweepDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -60,6 +65,21 @@ void SaveInsertSignals()
                      dialog.findChild<QLineEdit*>(QString::number(id))->setText(text);
              });
 }
+void SaveResweep(CSession& test)
+{
+    test.SetSequence(new CSequence(false));
+    for (const char* name : {"Pre-scan", "Final sweep"})
+    {
+        auto* sweep = new CCompositeSweepProcess;
+        sweep->SetName(name);
+        sweep->SetDetector(DETECTOR_QUASI_PEAK);
+        test.pGetSequence()->AddSubNode(sweep);
+    }
+    test.Insert(new CCompositeTrace("Scan", 0x0000FF, TRACETYPE_MEASURED, 0.0, 0.0));
+    test.Insert(new CCompositeTrace("Ambient", 0x008000, TRACETYPE_MAX, 0.0, 0.0));
+    CResweepDlg dialog;
+    SaveOpen(dialog, "resweep", [] {});
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +102,7 @@ int main(int argc, char** argv)
     CSession test(false);
     application.m_pSession = &test;
     SaveInsertSignals();
+    SaveResweep(test);
     application.m_pSession = nullptr;
     return g_failures == 0 ? 0 : 1;
 }
