@@ -8,6 +8,7 @@
 #include "vistal/ui/MeasureDlg.h"
 #include "vistal/ui/OkSkipDlg.h"
 #include "vistal/ui/SessionHeaderDlg.h"
+#include "vistal/ui/SnapshotDlg.h"
 #include "vistal/ui/SweepDlg2.h"
 #include "vistal/ui/UnMeasuredSignalsDlg.h"
 
@@ -50,6 +51,13 @@ bool CMainDialogs::bTestHeader(CMainFrame& frame, CSession& test)
 {
     CSessionHeaderDlg dialog(&test, &frame);
     return dialog.DoModal() == IDOK;
+}
+
+bool CMainDialogs::bSnapshotDlg(CMainFrame& frame, CSession& test)
+{
+    CSnapshotDlg dialog(&test, &frame);
+    dialog.DoModal();
+    return true;
 }
 
 ITestInProgressDlg* CMainDialogs::pCreateTestInProgress(const PROGRESS_TEXTS& texts)

@@ -17,6 +17,7 @@ public:
     bool bTraceToList(CMainFrame& frame, CSession& test, CTraceToRosteless& process) override;
     bool bTraceMath(CMainFrame& frame, CSession& test, CTraceMathProcess& process) override;
     bool bTestHeader(CMainFrame& frame, CSession& test) override;
+    bool bSnapshotDlg(CMainFrame& frame, CSession& test) override;
     ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) override;
     ISignalMeasurementPromptDlg* pCreateSignalMeasurementPrompt() override;
     void RunOkSkip(CMainFrame& frame, MEASURE_SKIP_UPDATE& question) override;

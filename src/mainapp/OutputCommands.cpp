@@ -13,6 +13,7 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/CompositeTraceView.h"
 #include "vistal/ui/FileDialog.h"
+#include "vistal/ui/SignalListView.h"
 #include "widgery/ui/EMCRichEditView.h"
 #include "widgery/ui/RichTextPrinting.h"
 
@@ -125,8 +126,9 @@ void COutputCommands::OnPrintGraphAndList()
         return;
     CCompositeTraceView* graph = m_frame.pGetGraphListView()->pGetGraphView();
     const CString graphText = graph->CaptureView();
-    // The signal list gives no capture of its own yet.
-    const CString listText;
+    CString listText;
+    if (auto* list = dynamic_cast<CSignalListView*>(m_frame.pGetGraphListView()->pGetListTarget()))
+        list->Capture(listText);
 
     CEMCRichEditView view(&m_frame, QRect());
     const CPageSize paper = m_app.GetPaperSize();

@@ -2,16 +2,11 @@
 
 #include "ordovan/Session.h"
 #include "processes/snapwell/CaptureProcess.h"
-#include "richtext/RichText.h"
+#include "vistal/ui/SnapshotDlg.h"
 
 CString BuildSnapshotRtf(const CString& graphRtf, const CString& listRtf)
 {
-    CRichText joined;
-    joined.SetTextRTF(graphRtf);
-    joined.PutReturn(2);
-    if (!listRtf.IsEmpty())
-        joined.AppendTextRTF(listRtf);
-    return joined.GetTextRTF();
+    return CSnapshotDlg::sGetCombinedSnapshot(graphRtf, listRtf);
 }
 
 void CaptureForReport(CSession* pTest, const CCaptureProcess* pStep, const ViewCaptureFn& graph,

@@ -428,6 +428,5 @@ TEST_F(SignalListEditTest, TheAmbientCommandsMarkTheRowsAndRemeasureAsksTheMainW
 
     ASSERT_TRUE(m_pView->bOnCommand(CSignalListView::ID_LIST_REMEASURE));
     EXPECT_EQ(m_main.m_commands, std::vector<WPARAM>{CSignalListView::ID_TEST_MEASURE});
-    EXPECT_FALSE(m_pView->bOnCommand(CSignalListView::ID_PRINT_LIST));
 }
 } // namespace

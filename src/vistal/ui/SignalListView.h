@@ -26,11 +26,13 @@
 
 #include "platform/MessageTarget.h"
 #include "platform/RuntimeClass.h"
+#include "richtext/TextMeasure.h"
 #include "support/ListSettings.h"
 #include "vistal/ui/GridView.h"
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <shared_mutex>
@@ -40,6 +42,9 @@
 class CSession;
 class CSignal;
 class CSignalList;
+class CEMCString;
+class QPainter;
+class QPrinter;
 struct CCmdUI;
 
 class CSignalListView : public CGridView, public CObject, public CMessageTarget
@@ -300,8 +305,43 @@ private:
 public:
     // --- end of editing ----------------------------------------------------
 
+    // --- Capture and print of the whole grid (SignalListViewCapture.cpp,
+    // SignalListViewPrint.cpp) ------------------------------------------------
+    // Twips a capture block may be wide, its first column not counted, and
+    // the tab stops a capture paragraph holds (the first column included).
+    static constexpr int CAPTURE_BLOCK_WIDTH = 7000;
+    static constexpr int CAPTURE_MAX_TAB_STOPS = 32;
+    // The whole grid as an RTF document: every column and row, in blocks of
+    // columns that fit CAPTURE_BLOCK_WIDTH, each led by the first column and
+    // the bold names and units of the list's copy header (without "Delta "),
+    // tab stops at the measured widths. The out text is emptied first and
+    // stays empty when the capture fails; the selection is cleared after.
+    void Capture(CString& out);
+    // Measures the capture's texts; null: the installed text measure.
+    void SetCaptureMeasure(std::shared_ptr<const ITextMeasure> pMeasure);
+    // The print's pages: row ranges and column ranges of data rows and
+    // columns (first, last), every pair of them one page.
+    struct PRINT_PAGES
+    {
+        std::vector<std::pair<unsigned long, unsigned long>> rows;
+        std::vector<std::pair<unsigned long, unsigned long>> cols;
+        size_t nGetCount() const { return rows.size() * cols.size(); }
+    };
+    // The grid on the printer that bChoosePrinter gives, without a dialog;
+    // false when nothing was printed.
+    bool DoPrint();
+    // The grid on that printer, scaled so that all its columns fill the
+    // printable width; the number of pages printed.
+    int nPrintOn(QPrinter& printer);
+    PRINT_PAGES GetPrintPages(QPrinter& printer);
+    int nGetPrintScale() const { return m_nPrintScale; }
+
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
+    // The printer of the print command: the default printer (a PDF file in
+    // the documents folder on a machine without one); false when there is
+    // none. Tests replace it.
+    virtual bool bChoosePrinter(QPrinter& printer);
 
 private:
     // The settings in use; null without a test or its list-settings process.
@@ -325,6 +365,12 @@ private:
     CString sGetFreqUnit() const;
     CString sGetAmpUnit() const;
     void FitLastColumn();
+
+    // Capture and print.
+    CString sGetFormattedValue(unsigned int nIndex, const CEMCString& value) const;
+    CString sBuildCapture();
+    void PrintPage(QPainter& painter, const PRINT_PAGES& pages, size_t nPage) const;
+    std::shared_ptr<const ITextMeasure> m_pCaptureMeasure;
 
     CSignalList* m_pSignalList = nullptr;
     bool m_bIgnoreNotifications = false;

@@ -251,6 +251,9 @@ bool CSignalListView::bOnCommand(UINT nId)
     case ID_REMOVE_FROM_AMBIENT:
         OnRemoveFromAmbientList();
         return true;
+    case ID_PRINT_LIST:
+        DoPrint();
+        return true;
     default:
         return false;
     }
