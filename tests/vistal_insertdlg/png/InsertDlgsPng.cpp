@@ -1,8 +1,11 @@
 // insert_dlgs_png <folder>: draws offscreen, to look at, the insert signals
 // dialog filled in with both series in MHz (insert_signals.png) and the
 // resweep dialog on a test with two traces and a sequence of two sweeps
-// (resweep.png).
+// (resweep.png), and the single-page sweep dialog over 30 to 300 MHz on the
+// signal path "Path 1" without a receiver (single_sweep.png).
 
+#include "devices/SignalPath.h"
+#include "devices/TestResourceFolder.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
@@ -13,6 +16,7 @@
 #include "units/Units.h"
 #include "vistal/ui/InsertSignalsDlg.h"
 #include "vistal/ui/ResweepDlg.h"
+#include "vistal/ui/SweepDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,6 +84,24 @@ void SaveResweep(CSession& test)
     CResweepDlg dialog;
     SaveOpen(dialog, "resweep", [] {});
 }
+void SaveSingleSweep(CSession& test)
+{
+    auto* paths = new CTestResourceFolder;
+    paths->SetName("Signal Paths");
+    test.SetPaths(paths);
+    auto* path = new CSignalPath;
+    path->SetName("Path 1");
+    paths->AddSubNode(path);
+    auto* sweep = new CCompositeSweepProcess;
+    sweep->SetOutputTraceName("Scan");
+    test.SetInteractiveCompositeSweep(sweep);
+    sweep->GetDefaultBand().SetStartFreq(30e6);
+    sweep->GetDefaultBand().SetStopFreq(300e6);
+    CSweepDlg dialog;
+    dialog.Load(&test);
+    dialog.resize(900, 480);
+    SaveOpen(dialog, "single_sweep", [] {});
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,6 +125,7 @@ int main(int argc, char** argv)
     application.m_pSession = &test;
     SaveInsertSignals();
     SaveResweep(test);
+    SaveSingleSweep(test);
     application.m_pSession = nullptr;
     return g_failures == 0 ? 0 : 1;
 }

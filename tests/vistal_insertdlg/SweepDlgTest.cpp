@@ -1,0 +1,134 @@
+// The single-page sweep dialog on a test with the simulated receiver: how
+// each way of leaving it ends, what it writes, and what it refuses.
+
+#include "vistal/ui/SweepDlg.h"
+
+#include "testsupport/QtTestSupport.h"
+#include "vistal_sweepdlg/SweepDlgFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+using ui_test::pFindControl;
+
+namespace
+{
+class SingleSweepDlgTest : public SweepDlgFixture
+{
+protected:
+    // Loads the dialog for the test, lets act work on it once it is open,
+    // then cancels it unless act ended it; the dialog's result.
+    int Run(CSweepDlg& dialog, const std::function<void()>& act)
+    {
+        dialog.Load(m_pSession.get());
+        QTimer::singleShot(0, &dialog,
+                           [&]
+                           {
+                               act();
+                               if (dialog.isVisible())
+                                   dialog.reject();
+                           });
+        return dialog.DoModal();
+    }
+    static void SetOutput(CSweepDlg& dialog, const char* name)
+    {
+        pFindControl<QComboBox>(&dialog, CSweepPageRange::IDC_OUTPUT_TRACE)->setEditText(name);
+    }
+    static void Click(CSweepDlg& dialog, int id)
+    {
+        pFindControl<QPushButton>(&dialog, id)->click();
+    }
+};
+} // namespace
+
+TEST_F(SingleSweepDlgTest, EachEndingWritesWhatItShould)
+{
+    struct Case
+    {
+        const char* name;
+        int button; // 0: Escape
+        int result;
+        bool written;
+        bool runs;
+    };
+    // Run last: its trace stays in the test.
+    const std::vector<Case> cases = {
+        {"Escape", 0, IDCANCEL, false, false},
+        {"Done", CSweepDlg::IDC_DONE, IDCANCEL, true, false},
+        {"Run", CSweepDlg::IDC_RUN, IDOK, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pSession->SetInteractiveProcess(nullptr);
+        const CString pathBefore = m_pSession->sGetActivePath();
+        m_pProcess->SetOutputTraceName("Scan");
+        m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Set();
+        CSweepDlg dialog;
+        const int result = Run(dialog,
+                               [&]
+                               {
+                                   SetOutput(dialog, "Single");
+                                   if (c.button)
+                                       Click(dialog, c.button);
+                               });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(m_pProcess->sGetOutputTraceName(), c.written ? "Single" : "Scan");
+        EXPECT_EQ(m_pSession->pGetInteractiveProcess(), c.written ? m_pProcess : nullptr);
+        EXPECT_EQ(m_pSession->sGetActivePath(), c.written ? CString("Path 1") : pathBefore);
+        // Run resets the run-halted event and the run's end sets it again.
+        auto& halted = m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED);
+        if (c.runs)
+        {
+            ASSERT_TRUE(halted.Wait(std::chrono::seconds(60)));
+            EXPECT_NE(m_pSession->pGetCompositeTrace("Single"), nullptr);
+        }
+        else
+        {
+            EXPECT_TRUE(halted.TryWait());
+            EXPECT_EQ(m_pSession->pGetCompositeTrace("Single"), nullptr);
+        }
+        EXPECT_TRUE(ui_test::Messages().GetShown().empty());
+    }
+}
+
+TEST_F(SingleSweepDlgTest, GivesATestWithoutInteractiveSweepOne)
+{
+    m_pSession->SetInteractiveCompositeSweep(nullptr);
+    m_pProcess = nullptr;
+    CSweepDlg dialog;
+    EXPECT_EQ(Run(dialog, [] {}), IDCANCEL);
+    EXPECT_NE(dynamic_cast<CCompositeSweepProcess*>(m_pSession->pGetInteractiveCompositeSweep()),
+              nullptr);
+}
+
+TEST_F(SingleSweepDlgTest, EmptyOutputTraceIsRefusedAndTheDialogStaysOpen)
+{
+    for (int button : {CSweepDlg::IDC_RUN, CSweepDlg::IDC_DONE})
+    {
+        SCOPED_TRACE(button);
+        ui_test::ResetMessages();
+        CSweepDlg dialog;
+        bool open = false;
+        Run(dialog,
+            [&]
+            {
+                SetOutput(dialog, "");
+                Click(dialog, button);
+                open = dialog.isVisible();
+            });
+        EXPECT_TRUE(open);
+        const auto shown = ui_test::Messages().GetShown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].request.sText, "Output Trace is a required entry");
+        EXPECT_EQ(m_pSession->pGetInteractiveProcess(), nullptr);
+        EXPECT_EQ(m_pProcess->sGetOutputTraceName(), "Scan");
+    }
+}
