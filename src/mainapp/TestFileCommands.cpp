@@ -40,8 +40,6 @@ constexpr unsigned int IDS_DONE = 1443;
 // "Test Settings Mismatch" and the explanation of its ticks.
 constexpr unsigned int IDS_MISMATCH_CAPTION = 4904;
 constexpr unsigned int IDS_MISMATCH_EXPLANATION = 4906;
-// "Printer selection dialog caused an exception!"
-constexpr unsigned int IDS_PAGE_SETUP_FAILED = 10097;
 } // namespace
 
 CTestFileCommands::CTestFileCommands(CMainFrame& frame, CMainAppApp& app)
@@ -242,16 +240,5 @@ void CTestFileCommands::OnManageSetups()
 
 void CTestFileCommands::OnPageSetup()
 {
-    try
-    {
-        DoPageSetup();
-    }
-    catch (const std::exception&)
-    {
-        CMessageBoxRequest box;
-        box.sText = LexLoadString(IDS_PAGE_SETUP_FAILED);
-        box.nType = MB_OK | MB_ICONSTOP;
-        box.nId = IDS_PAGE_SETUP_FAILED;
-        user_messages::Get().nMessageBox(box);
-    }
+    DoPageSetupReported();
 }

@@ -6,6 +6,7 @@
 #include "toolwell/AppOptions.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/Rounding.h"
+#include "toolwell/UserMessages.h"
 
 #include <atomic>
 #include <climits>
@@ -232,4 +233,22 @@ bool LoadLanguageResources()
     if (code.IsEmpty())
         code = "ENU";
     return LexSetLanguage(code);
+}
+
+void DoPageSetupReported()
+{
+    // "Printer selection dialog caused an exception!"
+    constexpr unsigned int IDS_PAGE_SETUP_FAILED = 10097;
+    try
+    {
+        DoPageSetup();
+    }
+    catch (const std::exception&)
+    {
+        CMessageBoxRequest box;
+        box.sText = LexLoadString(IDS_PAGE_SETUP_FAILED);
+        box.nType = MB_OK | MB_ICONSTOP;
+        box.nId = IDS_PAGE_SETUP_FAILED;
+        user_messages::Get().nMessageBox(box);
+    }
 }

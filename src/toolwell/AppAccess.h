@@ -53,6 +53,9 @@ bool bIsLoggerEnabled();
 // of the dialog or of the application's page settings is thrown to the
 // caller, which reports it; the settings stored before it stay.
 void DoPageSetup();
+// DoPageSetup, a failure reported with the stop box of 10097 "Printer
+// selection dialog caused an exception!".
+void DoPageSetupReported();
 // a x b / c rounded to the nearest integer, halves away from zero (0 for c = 0).
 int nMulDiv(int a, int b, int c);
 

@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include <stdexcept>
-
 namespace
 {
 // The buttons along the bottom, from the right edge leftwards.
@@ -149,19 +147,7 @@ void CSnapshotPreviewDlg::OnButtonPrint()
 
 void CSnapshotPreviewDlg::OnButtonPageSetup()
 {
-    try
-    {
-        DoPageSetup();
-    }
-    catch (const std::exception&)
-    {
-        CMessageBoxRequest box;
-        box.sText = LexLoadString(IDS_PAGE_SETUP_FAILED);
-        box.nType = MB_OK | MB_ICONSTOP;
-        box.nId = IDS_PAGE_SETUP_FAILED;
-        box.pParent = this;
-        user_messages::Get().nMessageBox(box);
-    }
+    DoPageSetupReported();
 }
 
 bool CSnapshotPreviewDlg::bAskExportPath(CString& path)

@@ -37,9 +37,7 @@ public:
     static constexpr int IDC_CLOSE = 1311;
     static constexpr int IDC_PAGE_SETUP = 1398;
     static constexpr unsigned int ID_FORMAT_BAR = 188;
-    // "Printer selection dialog caused an exception!", "RichText box failed
-    // to save the file %1 to disk."
-    static constexpr unsigned int IDS_PAGE_SETUP_FAILED = 10097;
+    // "RichText box failed to save the file %1 to disk."
     static constexpr unsigned int IDS_EXPORT_FAILED = 11021;
     // Gap around the editor and between the buttons, in pixels.
     static constexpr int GAP = 5;
