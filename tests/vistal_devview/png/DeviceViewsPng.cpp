@@ -4,7 +4,6 @@
 // <folder>/limit_line_view.png, to look at.
 
 #include "devices/Device.h"
-#include "lexicon/Lexicon.h"
 #include "support/AmpCorrection.h"
 #include "support/FreqAmp.h"
 #include "support/LimitLine.h"
@@ -33,18 +32,9 @@ bool Save(QWidget& view, const QString& file)
 }
 } // namespace
 
-int main(int argc, char** argv)
+static int Draw(int, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    if (!LexSetLanguage("ENU"))
-        return 1;
     CFakeApplication access;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
 
@@ -77,4 +67,9 @@ int main(int argc, char** argv)
     const bool ok = Save(deviceView, folder.filePath(QStringLiteral("device_view.png"))) &&
                     Save(limitView, folder.filePath(QStringLiteral("limit_line_view.png")));
     return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<folder>", 1, 0}, Draw);
 }

@@ -4,7 +4,6 @@
 // default test, the preview disc and a capture (picture, breaks, text),
 // each drawn offscreen into <folder>/<name>.png, to look at.
 
-#include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
@@ -81,21 +80,14 @@ protected:
 };
 } // namespace
 
-int main(int argc, char** argv)
+static int Draw(int, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
     g_folder = QString::fromLocal8Bit(argv[1]);
     // The file dialogs keep their state in a folder of this run, not in the
     // user's configuration.
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    if (!QDir().mkpath(g_folder) || !LexSetLanguage("ENU"))
+    if (!QDir().mkpath(g_folder))
         return 1;
     CFakeApplication access;
     std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
@@ -194,4 +186,9 @@ int main(int argc, char** argv)
     Save(capture, "hidden_dlg");
 
     return g_failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<folder>", 1, 0}, Draw);
 }

@@ -6,7 +6,6 @@
 // view offscreen into a PNG file, to look at.
 
 #include "devices/AssetServerConnection.h"
-#include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
@@ -34,17 +33,9 @@ constexpr const char* SIMULATOR_INI = "[Simulator]\nTime Scale=0\n"
                                       "[Emitter 4]\nFrequency=446000000\nPeak=-70\n";
 } // namespace
 
-int main(int argc, char** argv)
+static int Draw(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4)
-    {
-        std::fprintf(stderr, "usage: %s <file.png> [width height]\n", argv[0]);
-        return 2;
-    }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qtApp(argc, argv);
-    const QSize size = argc == 4 ? QSize(std::atoi(argv[2]), std::atoi(argv[3])) : QSize(1000, 700);
-    LexSetLanguage("ENU");
+    const QSize size = png_command::SizeArgs(argc, argv, QSize(1000, 700));
 
     AssetServerSetup setup(SIMULATOR_INI);
     setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx"));
@@ -107,4 +98,9 @@ int main(int argc, char** argv)
     session.reset();
     CAssetServerConnection::SetServerSource({});
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<file.png> [width height]", 1, 3}, Draw);
 }

@@ -5,7 +5,6 @@
 // traces and one limit line, and the sheet opened from the graph.
 
 #include "devices/TestResourceFolder.h"
-#include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "processes/plottel/GraphSettingsProcess.h"
@@ -35,20 +34,8 @@ CLimitLine* addLimit(CSession& test, const char* name, int margin, unsigned long
 }
 } // namespace
 
-int main(int argc, char** argv)
+static int Draw(int, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: graph_settings_png <folder>\n");
-        return 2;
-    }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qapp(argc, argv);
-    if (!LexSetLanguage("ENU"))
-    {
-        std::fprintf(stderr, "the English texts cannot be read\n");
-        return 1;
-    }
     CFakeApplication app;
     app.m_options.m_eFreqUnit = FREQ_MHZ;
     app.m_options.m_eAmpUnit = AMP_DBUV;
@@ -86,4 +73,9 @@ int main(int argc, char** argv)
             return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<folder>", 1, 1}, Draw);
 }

@@ -2,7 +2,6 @@
 // points and a limit grid with two segments, side by side on one form,
 // written offscreen into a PNG file, to look at.
 
-#include "lexicon/Lexicon.h"
 #include "support/AmpCorrection.h"
 #include "support/FreqAmp.h"
 #include "support/LimitLine.h"
@@ -21,19 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv)
+static int Draw(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <file.png> [width height]\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const int width = argc > 3 ? std::atoi(argv[2]) : 900;
-    const int height = argc > 3 ? std::atoi(argv[3]) : 240;
-    if (!LexSetLanguage("ENU"))
-        return 1;
+    const QSize size = png_command::SizeArgs(argc, argv, QSize(900, 240));
     CFakeApplication access;
 
     QWidget form;
@@ -42,7 +31,7 @@ int main(int argc, char** argv)
     auto* limit = new CLimitGridCtrl(&form);
     layout->addWidget(corrections, 2);
     layout->addWidget(limit, 4);
-    form.resize(width, height);
+    form.resize(size);
 
     CAmpCorrection table;
     table.SetFreqUnits(FREQ_MHZ);
@@ -67,4 +56,9 @@ int main(int argc, char** argv)
     if (!png_command::bWrite(form, QString::fromLocal8Bit(argv[1])))
         return 1;
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<file.png> [width height]", 1, 0}, Draw);
 }

@@ -3,7 +3,6 @@
 // limit line "Class B" and two limit columns (the peak margin to the line
 // and the line's value), written offscreen into a PNG file, to look at.
 
-#include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
@@ -24,19 +23,9 @@
 #include <cstdlib>
 #include <memory>
 
-int main(int argc, char** argv)
+static int Draw(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <file.png> [width height]\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const int width = argc > 3 ? std::atoi(argv[2]) : 900;
-    const int height = argc > 3 ? std::atoi(argv[3]) : 260;
-    if (!LexSetLanguage("ENU"))
-        return 1;
+    const QSize size = png_command::SizeArgs(argc, argv, QSize(900, 260));
 
     CFakeApplication access;
     std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
@@ -94,7 +83,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         CSignalListView view;
-        view.resize(width, height);
+        view.resize(size);
         view.AttachTest(test.get());
         view.show();
         if (!png_command::bWrite(view, QString::fromLocal8Bit(argv[1])))
@@ -102,4 +91,9 @@ int main(int argc, char** argv)
         view.AttachTest(nullptr);
     }
     return result;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<file.png> [width height]", 1, 0}, Draw);
 }

@@ -3,7 +3,6 @@
 // (sorted descending on Peak) and with its second row selected, written
 // offscreen into a PNG file, to look at.
 
-#include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
@@ -20,19 +19,9 @@
 #include <cstdlib>
 #include <memory>
 
-int main(int argc, char** argv)
+static int Draw(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <file.png> [width height]\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const int width = argc > 3 ? std::atoi(argv[2]) : 900;
-    const int height = argc > 3 ? std::atoi(argv[3]) : 220;
-    if (!LexSetLanguage("ENU"))
-        return 1;
+    const QSize size = png_command::SizeArgs(argc, argv, QSize(900, 220));
 
     CFakeApplication access;
     std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
@@ -61,7 +50,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         CSignalListView view;
-        view.resize(width, height);
+        view.resize(size);
         view.AttachTest(test.get());
         view.show();
         // Peak is the second column: ascending, then descending.
@@ -74,4 +63,9 @@ int main(int argc, char** argv)
         view.AttachTest(nullptr);
     }
     return result;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<file.png> [width height]", 1, 0}, Draw);
 }

@@ -4,7 +4,6 @@
 // the graph shows every row's amplitude markers and the two rows' highlight
 // markers. Written offscreen into a PNG file, to look at.
 
-#include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
@@ -74,19 +73,9 @@ CCompositeTrace* NewScan()
 }
 } // namespace
 
-int main(int argc, char** argv)
+static int Draw(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <file.png> [width height]\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const int width = argc > 3 ? std::atoi(argv[2]) : 900;
-    const int height = argc > 3 ? std::atoi(argv[3]) : 700;
-    if (!LexSetLanguage("ENU"))
-        return 1;
+    const QSize size = png_command::SizeArgs(argc, argv, QSize(900, 700));
 
     CFakeApplication access;
     std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
@@ -105,7 +94,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QWidget window;
-        window.resize(width, height);
+        window.resize(size);
         auto* layout = new QVBoxLayout(&window);
         auto* graph = new CCompositeTraceView(&window);
         auto* list = new CSignalListView(&window);
@@ -134,4 +123,9 @@ int main(int argc, char** argv)
         access.m_pGraphView = nullptr;
     }
     return result;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<file.png> [width height]", 1, 0}, Draw);
 }

@@ -7,7 +7,6 @@
 
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
-#include "lexicon/Lexicon.h"
 #include "ordovan/Band.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
@@ -23,20 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv)
+static int Draw(int, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: measure_dlg_png <folder>\n");
-        return 2;
-    }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    if (!LexSetLanguage("ENU"))
-    {
-        std::fprintf(stderr, "the English texts cannot be read\n");
-        return 1;
-    }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     CSession test(false);
     auto* paths = new CTestResourceFolder;
@@ -72,4 +59,9 @@ int main(int argc, char** argv)
     view.resize(460, 520);
     view.show();
     return png_command::bWrite(view, folder.filePath(QStringLiteral("band.png"))) ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<folder>", 1, 1}, Draw);
 }

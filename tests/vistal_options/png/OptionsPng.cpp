@@ -4,7 +4,6 @@
 // span and demodulation on, the options in MHz and dBuV with the default
 // resource database and a test files folder.
 
-#include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
@@ -17,20 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv)
+static int Draw(int, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: options_png <folder>\n");
-        return 2;
-    }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qapp(argc, argv);
-    if (!LexSetLanguage("ENU"))
-    {
-        std::fprintf(stderr, "the English texts cannot be read\n");
-        return 1;
-    }
     CFakeApplication app;
     app.m_options.m_eFreqUnit = FREQ_MHZ;
     app.m_options.m_eAmpUnit = AMP_DBUV;
@@ -63,4 +50,9 @@ int main(int argc, char** argv)
             ++failures;
     }
     return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<folder>", 1, 1}, Draw);
 }

@@ -4,7 +4,6 @@
 // graph_settings_view.png, list_settings_view.png and command_view.png, to
 // look at.
 
-#include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "processes/askel/PromptProcess.h"
 #include "processes/bidder/CommandProcess.h"
@@ -37,18 +36,9 @@ bool Save(CProcessView& view, CProcess& step, CSession& session, const QDir& fol
 }
 } // namespace
 
-int main(int argc, char** argv)
+static int Draw(int, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    if (!LexSetLanguage("ENU"))
-        return 1;
     CFakeApplication access;
     CSession session(false);
     access.m_pSession = &session;
@@ -93,4 +83,9 @@ int main(int argc, char** argv)
 
     access.m_pSession = nullptr;
     return bWritten ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<folder>", 1, 0}, Draw);
 }

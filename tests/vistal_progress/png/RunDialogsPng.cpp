@@ -4,7 +4,6 @@
 // drawn offscreen into test_in_progress.png, measurement_prompt.png,
 // ok_skip.png and unmeasured_signals.png in the folder, to look at.
 
-#include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "processes/tallier/MeasureProcess.h"
@@ -36,17 +35,8 @@ bool Save(QWidget& widget, const QDir& folder, const char* name)
 }
 } // namespace
 
-int main(int argc, char** argv)
+static int Draw(int, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    if (!LexSetLanguage("ENU"))
-        return 1;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     CFakeApplication access;
     CSession test;
@@ -90,4 +80,9 @@ int main(int argc, char** argv)
     UnMeasuredSignalsDlg notice(&leftOut, nullptr, &range);
     ok = Save(notice, folder, "unmeasured_signals") && ok;
     return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<folder>", 1, 0}, Draw);
 }

@@ -5,12 +5,12 @@
 // <folder>, to look at.
 
 #include "devices/EMIReceiver.h"
-#include "lexicon/Lexicon.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "support/Folder.h"
 #include "support/ProtoNode.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/PngCommand.h"
 #include "vistal/ui/AmbientListView.h"
 #include "vistal/ui/AutoDeviceView.h"
 #include "vistal/ui/LimitCollectionView.h"
@@ -56,18 +56,9 @@ CSignal* Ambient(double hz, float dbm, float uncertHz)
 }
 } // namespace
 
-int main(int argc, char** argv)
+static int Draw(int, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    if (!LexSetLanguage("ENU"))
-        return 1;
     CFakeApplication access;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
 
@@ -115,4 +106,9 @@ int main(int argc, char** argv)
                     Save(limitView, folder.filePath(QStringLiteral("limit_collection_view.png"))) &&
                     Save(ambientView, folder.filePath(QStringLiteral("ambient_list_view.png")));
     return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<folder>", 1, 0}, Draw);
 }

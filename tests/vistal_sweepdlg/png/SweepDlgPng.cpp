@@ -6,7 +6,6 @@
 
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
-#include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
@@ -23,20 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv)
+static int Draw(int, char** argv)
 {
-    if (argc != 3)
-    {
-        std::fprintf(stderr, "usage: sweep_dlg_png <range.png> <settings.png>\n");
-        return 2;
-    }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    if (!LexSetLanguage("ENU"))
-    {
-        std::fprintf(stderr, "the English texts cannot be read\n");
-        return 1;
-    }
     CSession test(false);
     auto* paths = new CTestResourceFolder;
     paths->SetName("Signal Paths");
@@ -66,4 +53,9 @@ int main(int argc, char** argv)
     if (!png_command::bWrite(dialog, QString::fromLocal8Bit(argv[2])))
         return 1;
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return png_command::Run(argc, argv, {"<range.png> <settings.png>", 2, 2}, Draw);
 }
