@@ -43,5 +43,11 @@ protected:
     // The form template of the concrete view.
     explicit CProcessView(unsigned int nTemplate, QWidget* pParent = nullptr);
 
+    // Embeds the view in a run dialog as a visible child over the dialog's
+    // full width, from the top down to 5 pixels above the dialog's button
+    // nReferenceButton (the whole height without that button). A dialog laid
+    // out in a vertical box takes the view as its first, stretching item.
+    void PlaceInDialog(QWidget& dialog, int nReferenceButton);
+
     CSession* m_pSession = nullptr;
 };
