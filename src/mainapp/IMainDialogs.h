@@ -19,7 +19,10 @@
 
 #include <vector>
 
+class CAppOptions;
 class CCompositeSweepProcess;
+class CGraphSettingsProcess;
+class CListSettingsProcess;
 class CFreqRange;
 class CSignal;
 class ISignalMeasurementPromptDlg;
@@ -85,6 +88,34 @@ public:
         return false;
     }
     virtual bool bSnapshotDlg(CMainFrame& /*frame*/, CSession& /*test*/) { return false; }
+
+    // The edit and view commands' dialogs, modal; Cancel (false, 0) until
+    // plugged in. The options sheet captioned "Options" over the window
+    // edits the options in place and tells the setup window (may be null)
+    // of changed units; its answer, 1 for OK.
+    virtual int nOptionsSheet(CMainFrame& /*frame*/, CAppOptions& /*options*/,
+                              CMessageTarget* /*pSetupWindow*/)
+    {
+        return 0;
+    }
+    // The graph and list settings sheets over the test's process, empty
+    // caption, first page 0; they apply what they change themselves.
+    virtual bool bGraphSettingsSheet(CMainFrame& /*frame*/, CSession& /*test*/,
+                                     CGraphSettingsProcess& /*process*/)
+    {
+        return false;
+    }
+    virtual bool bListSettingsSheet(CMainFrame& /*frame*/, CSession& /*test*/,
+                                    CListSettingsProcess& /*process*/)
+    {
+        return false;
+    }
+    // The receiver trace's name, colour and create status (0 replace, 1 add
+    // as max hold), without parent; on OK they hold the user's choice.
+    virtual bool bTraceProps(CString& /*name*/, unsigned long& /*colour*/, int& /*createStatus*/)
+    {
+        return false;
+    }
 
     // The dialogs of a measurement's questions about its signals. Until they
     // are plugged in there are none: no prompt is made and the questions are

@@ -10,6 +10,7 @@
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/OutputCommands.h"
+#include "mainapp/OutsidePrograms.h"
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Session.h"
 #include "toolwell/ui/PaneStatusBar.h"
@@ -86,6 +87,8 @@ CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     AddRunCommands();
     AddLayoutCommands();
     AddReceiverCommands();
+    AddEditCommands();
+    AddReceiverToolCommands();
     if (m_pApp)
     {
         m_pFileCommands = std::make_unique<CTestFileCommands>(*this, *m_pApp);
@@ -255,6 +258,7 @@ void CMainFrame::CreateToolBarControls()
         SetTuneChecksFrom(*session);
     else
         m_btnDemod->setEnabled(m_btnTune->isChecked());
+    ConnectReceiverControls();
 }
 
 void CMainFrame::FillRunSelectionCombo()

@@ -67,6 +67,12 @@
 // a run that ends before its test-in-progress dialog exists keeps its end
 // signal. Nothing here waits for the worker.
 //
+// Edit, view and receiver commands (MainFrameEdit.cpp, MainFrameReceiver.cpp)
+// route a menu or tool-bar command to the graph, the signal list or a dialog
+// of IMainDialogs. The receiver commands hold the active path's receiver only
+// inside one command (CReceiverClaim); the command logger and the quick tour
+// are started from the program folder (COutsidePrograms).
+//
 // Messages of a running test (MainFrameMessages.cpp, those of the views in
 // MainFrameViewMessages.cpp): WindowProc hands the
 // messages 35034 to 35105 and WM_PARENTNOTIFY to bOnRunMessage first. The
@@ -93,6 +99,7 @@
 #include "mainapp/SnapshotRtf.h"
 #include "platform/MessageTarget.h"
 #include "platform/String.h"
+#include "vistal/ui/PeakFinder.h"
 
 #include <QMainWindow>
 
@@ -103,7 +110,9 @@
 #include <memory>
 #include <vector>
 
+class CEMIReceiver;
 class CFlatComboBox;
+class COutsidePrograms;
 class CGfxSplitterWnd;
 class CToolBarEx;
 class QCheckBox;
@@ -285,6 +294,53 @@ public:
     // The per-signal prompt, or null.
     std::unique_ptr<ISignalMeasurementPromptDlg> m_pSignalPromptDlg;
 
+    // --- Edit and view commands (MainFrameEdit.cpp) -------------------------
+    void OnAppExit();
+    void OnEditUndo();
+    // The graph's when it has the focus, else the signal list's.
+    void OnEditCopy();
+    void OnEditDelete();
+    // After OK to the question: the test's traces, signals and undo items go.
+    void OnClearTestData();
+    void OnOpenResourceLibrary();
+    void OnRedisplay();
+    // Invert the switch (also without a signal-list view) and hand it to the
+    // view.
+    void OnHighlightMarkers();
+    void OnAmplitudeMarkers();
+    void OnGraphSettings();
+    void OnListSettings();
+    void OnShowSetupSummary();
+    void OnAddSignal();
+    void OnInsertSignals();
+    void OnFindPeak(FIND_PEAK_TYPE eType);
+    void OnNextPointLeft();
+    void OnNextPointRight();
+    // Shows or hides tool bar nBarId; bar 135 only while the bar shows Test.
+    void OnToggleToolBar(unsigned int nBarId);
+    // Starts or reaches the command logger; 11019 when it cannot.
+    void OnCommandLogger();
+    void OnSetupWizard();
+    // The options sheet; after OK 1315 when the language changed, then 1313
+    // when the resource file did.
+    void OnOptions();
+    // Starts the quick tour; 11022 when it cannot.
+    void OnQuickTour();
+    // The command logger and the quick tour.
+    COutsidePrograms& GetOutsidePrograms();
+
+    // --- Receiver commands (MainFrameReceiver.cpp) --------------------------
+    // The combo's path becomes the test's, without WM_ACTIVE_PATH_CHANGED.
+    void OnActivePathChanged();
+    void OnTuneOn();
+    void OnTuneDemod();
+    void SetReceiverPreamp(bool bOn);
+    // Ends with the receiver-local command when the receiver was switched.
+    void SetReceiverMaxHold(bool bOn);
+    void OnReceiverMarker();
+    void OnGetReceiverTrace();
+    void ShowReceiverTrace();
+
     // --- Layout: outlook bar, right pane, placements, menus -------------------
     // The right pane's views and the outlook bar's folders.
     static constexpr unsigned int IDC_GRAPH_LIST_VIEW = 105;
@@ -400,6 +456,17 @@ private:
     // The messages for the graph and list views (MainFrameViewMessages.cpp).
     bool bOnViewMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void AddReceiverCommands();
+    void AddEditCommands();
+    void AddReceiverToolCommands();
+    // The path combo and the Tune and Demod boxes run their commands.
+    void ConnectReceiverControls();
+    // Gives the graph the focus when it lacks it.
+    void FocusGraph();
+    // The active path's receiver, claimed without waiting, model checked
+    // (4897 otherwise), the call made (a failing instrument call is
+    // swallowed), the claim given back and the connection released. True when
+    // the call was made.
+    bool bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call);
     // Deletes both prompts.
     void ClosePrompts();
     void OnPromptContinue(const char* pszText);
@@ -494,6 +561,7 @@ private:
     std::vector<QShortcut*> m_accelerators;
     // The names the view menu's show/hide commands stand for.
     std::map<unsigned int, CString> m_menuObjectNames;
+    std::unique_ptr<COutsidePrograms> m_pOutsidePrograms;
     CDesktopOpener m_desktopOpener;
     IDocumentOpener* m_pOpener = &m_desktopOpener;
     ISetupHelpView* m_pSetupView = nullptr;

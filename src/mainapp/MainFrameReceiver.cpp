@@ -1,0 +1,224 @@
+// The main window's receiver commands: the active signal path, tune and
+// demodulation, the receiver's preamplifier and max hold, its marker into
+// the signal list and its trace into the test; and their update rules.
+
+#include "devices/EMIReceiver.h"
+#include "devices/SignalPath.h"
+#include "lexicon/Lexicon.h"
+#include "mainapp/GraphListView.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "mainapp/ReceiverClaim.h"
+#include "ordovan/Session.h"
+#include "support/ReceiverStateRecord.h"
+#include "support/TuneSettings.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UserMessages.h"
+#include "vistal/ui/CompositeTraceView.h"
+#include "widgery/ui/FlatComboBox.h"
+
+#include <QCheckBox>
+
+#include <array>
+
+namespace
+{
+constexpr unsigned int ID_PREAMP_ON = 32961;
+constexpr unsigned int ID_PREAMP_OFF = 32959;
+constexpr unsigned int ID_MAX_HOLD_ON = 32972;
+constexpr unsigned int ID_MAX_HOLD_OFF = 32974;
+constexpr unsigned int ID_RECEIVER_MARKER = 32856;
+constexpr std::array<unsigned int, 2> ID_GET_RECEIVER_TRACE = {32788, 32851};
+
+constexpr unsigned int IDS_UNTITLED_TRACE = 380; // "Untitled Trace"
+constexpr unsigned int IDS_WRONG_MODEL = 4897;
+constexpr unsigned int IDS_NO_RECEIVER = 11010; // "Receiver not found!"
+} // namespace
+
+void CMainFrame::AddReceiverToolCommands()
+{
+    const auto notRunning = [this](CCmdUI& cmd) { EnableIfNotRunning(cmd); };
+    m_commands.Add(
+        ID_PREAMP_ON, [this] { SetReceiverPreamp(true); }, notRunning);
+    m_commands.Add(
+        ID_PREAMP_OFF, [this] { SetReceiverPreamp(false); }, notRunning);
+    m_commands.Add(
+        ID_MAX_HOLD_ON, [this] { SetReceiverMaxHold(true); }, notRunning);
+    m_commands.Add(
+        ID_MAX_HOLD_OFF, [this] { SetReceiverMaxHold(false); }, notRunning);
+    m_commands.Add(
+        ID_RECEIVER_MARKER, [this] { OnReceiverMarker(); }, notRunning);
+    m_commands.Add(
+        ID_GET_RECEIVER_TRACE[0], [this] { OnGetReceiverTrace(); },
+        [this](CCmdUI& cmd) { EnableIfIdle(cmd); });
+    m_commands.Add(
+        ID_GET_RECEIVER_TRACE[1], [this] { OnGetReceiverTrace(); }, notRunning);
+    m_commands.Add(
+        IDC_TUNE, [this] { OnTuneOn(); }, notRunning);
+    m_commands.Add(
+        IDC_DEMOD, [this] { OnTuneDemod(); }, notRunning);
+    m_commands.Add(
+        IDC_ACTIVE_PATH, [this] { OnActivePathChanged(); }, notRunning);
+}
+
+void CMainFrame::ConnectReceiverControls()
+{
+    if (m_comboActivePath)
+        QObject::connect(m_comboActivePath, &QComboBox::activated, this,
+                         [this] { OnCommand(IDC_ACTIVE_PATH); });
+    if (m_btnTune)
+        QObject::connect(m_btnTune, &QCheckBox::clicked, this, [this] { OnCommand(IDC_TUNE); });
+    if (m_btnDemod)
+        QObject::connect(m_btnDemod, &QCheckBox::clicked, this, [this] { OnCommand(IDC_DEMOD); });
+}
+
+void CMainFrame::OnActivePathChanged()
+{
+    CSession* session = pGetSession();
+    if (!session || !m_comboActivePath || m_comboActivePath->currentIndex() < 0)
+        return;
+    session->SetActivePath(CString(m_comboActivePath->currentText().toStdString()), false);
+}
+
+void CMainFrame::OnTuneOn()
+{
+    CSession* session = pGetSession();
+    if (!session)
+        return;
+    CTuneSettings tune(session->GetTuneSettings());
+    if (bGetTuneCheck())
+    {
+        tune.m_lTune = 1;
+        if (m_btnDemod)
+            m_btnDemod->setEnabled(true);
+    }
+    else
+    {
+        tune.m_lTune = 0;
+        if (m_btnDemod)
+            m_btnDemod->setEnabled(false);
+        SetDemodCheck(false);
+        tune.m_nDemod = DEMOD_OFF;
+    }
+    session->SetTuneSettings(tune);
+}
+
+void CMainFrame::OnTuneDemod()
+{
+    CSession* session = pGetSession();
+    if (!session)
+        return;
+    CTuneSettings tune(session->GetTuneSettings());
+    tune.m_nDemod = bGetDemodCheck() ? DEMOD_ON : DEMOD_OFF;
+    session->SetTuneSettings(tune);
+}
+
+bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
+{
+    CSession* session = pGetSession();
+    CSignalPath* path = session ? session->pGetActivePath() : nullptr;
+    if (!path)
+        return false;
+    RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
+    CEMIReceiver* receiver = path->pGetReceiver(session->pGetResources(), code);
+    if (!receiver)
+    {
+        if (code == RCV_FAIL_CODE_NO_RECEIVER)
+        {
+            CMessageBoxRequest box;
+            box.sText = sGetMessageText(IDS_NO_RECEIVER);
+            box.nType = MB_OK;
+            box.nId = IDS_NO_RECEIVER;
+            user_messages::Get().nMessageBox(box);
+        }
+        return false;
+    }
+    // A receiver held by another party (a run) is left alone entirely.
+    CReceiverClaim claim(*receiver, &m_receiver);
+    if (!claim.bHeld())
+        return false;
+    if (!receiver->bVerifyHardwareModel())
+    {
+        const CString model = receiver->GetModel();
+        CMessageBoxRequest box;
+        box.sText = sGetMessageText(IDS_WRONG_MODEL, model.c_str());
+        box.nType = MB_OK | MB_ICONSTOP;
+        box.nId = IDS_WRONG_MODEL;
+        user_messages::Get().nMessageBox(box);
+        claim.GiveBack();
+        receiver->Release();
+        return false;
+    }
+    try
+    {
+        call(*receiver);
+    }
+    catch (int) // a failing receiver call, already reported by the receiver
+    {
+    }
+    catch (const std::exception&) // an unconnectable receiver, already reported
+    {
+    }
+    claim.GiveBack();
+    receiver->Release();
+    return true;
+}
+
+void CMainFrame::SetReceiverPreamp(bool bOn)
+{
+    bSwitchReceiver([bOn](CEMIReceiver& receiver) { receiver.SetUsePreamp(bOn ? 1 : 0); });
+}
+
+void CMainFrame::SetReceiverMaxHold(bool bOn)
+{
+    if (bSwitchReceiver([bOn](CEMIReceiver& receiver) { receiver.SetMaxHold(bOn ? 1 : 0); }))
+        OnReceiverLocal();
+}
+
+void CMainFrame::OnReceiverMarker()
+{
+    SelectOutlookFolder(OUTLOOK_TEST_FOLDER);
+    CSession* session = pGetSession();
+    if (session && session->GetReceiverMarker())
+        OnReceiverLocal();
+}
+
+void CMainFrame::OnGetReceiverTrace()
+{
+    SelectOutlookFolder(OUTLOOK_TEST_FOLDER);
+    CSession* session = pGetSession();
+    if (!session)
+        return;
+    CString name = session->sGetRcvTraceName();
+    unsigned long colour = session->GetRcvTraceColor();
+    int createStatus = session->nGetTraceCreateStatus();
+    if (name.IsEmpty())
+    {
+        if (CCompositeTraceView* graph = m_pGraphListView->pGetGraphView())
+            name = graph->sGetActiveTraceName();
+        if (name.IsEmpty())
+            name = LexLoadString(IDS_UNTITLED_TRACE);
+    }
+    if (!m_pDialogs->bTraceProps(name, colour, createStatus))
+        return;
+    session->SetRcvTraceName(name);
+    session->SetRcvTraceColor(colour);
+    session->SetTraceCreateStatus(createStatus);
+    ShowReceiverTrace();
+}
+
+void CMainFrame::ShowReceiverTrace()
+{
+    CSession* session = pGetSession();
+    if (!session || !session->GetReceiverTrace())
+        return;
+    CCompositeTraceView* graph = m_pGraphListView->pGetGraphView();
+    if (CCompositeTrace* trace = session->pGetCompositeTrace(session->sGetRcvTraceName());
+        trace && graph)
+    {
+        graph->ShowTrace(trace);
+        graph->RefreshTraces();
+    }
+    OnReceiverLocal();
+}

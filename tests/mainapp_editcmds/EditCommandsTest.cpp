@@ -1,0 +1,230 @@
+// The main window's edit and view commands over a real test on the
+// simulated receiver: their states by run state, Clear Test Data, Redisplay,
+// the marker switches, tool bar 135 by outlook folder and the options sheet's
+// notices.
+
+#include "devices/TestResourceFolder.h"
+#include "mainapp/EMCOutlookCtrl.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "ordovan/UndoManager.h"
+#include "support/GraphSettings.h"
+#include "support/LimitLine.h"
+#include "testsupport/MainFrameCommandsFixture.h"
+#include "widgery/ui/ToolBarEx.h"
+
+#include <gtest/gtest.h>
+
+using namespace main_frame_commands;
+
+namespace
+{
+// Enabled in run states 0, 1, 2 and then 4 (taken in that order; 4 leaves
+// what the rule leaves).
+struct StateRow
+{
+    std::vector<unsigned int> ids;
+    std::vector<bool> enabled;
+};
+const std::vector<StateRow> STATE_ROWS = {
+    // Idle only: exit, undo, the two commands without a handler, wizard,
+    // receiver trace, the setup-folder commands; Delete and Clear Test Data
+    // while the graph and list show.
+    {{32781, 32919, 32782, 32784, 32955, 32788, 32930, 32931, 32785, 32939},
+     {true, false, false, false}},
+    // Not while running: copy, add signal, options, the receiver commands.
+    {{32783, 32803, 32810, 32851, 32856, 32959, 32961, 32972, 32974, 5000, 5002, 1008},
+     {true, false, true, true}},
+    // Always.
+    {{32786, 32787, 32793, 32801, 32805, 32806, 32950, 32951, 32952, 32797, 32798},
+     {true, true, true, true}},
+    // List settings from the list's menu: 0 enables, 1 and 2 disable.
+    {{32802}, {true, false, false, false}},
+};
+} // namespace
+
+class EditCommandsTest : public MainFrameCommandsFixture
+{
+};
+
+TEST_F(EditCommandsTest, CommandStatesFollowTheRunState)
+{
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    const int states[] = {CMainFrame::RUN_IDLE, CMainFrame::RUN_RUNNING, CMainFrame::RUN_PAUSED,
+                          CMainFrame::RUN_ERROR};
+    for (size_t s = 0; s < std::size(states); ++s)
+    {
+        Frame().SetRunState(states[s]);
+        for (const StateRow& row : STATE_ROWS)
+            for (unsigned int id : row.ids)
+                EXPECT_EQ(Frame().GetCommandMap().bIsEnabled(id), row.enabled[s])
+                    << "command " << id << " state " << states[s];
+    }
+    // Outside the graph and list view Copy, Delete and Clear are greyed.
+    Frame().SetRunState(CMainFrame::RUN_IDLE);
+    Frame().ShowRightPaneView(Frame().pGetSetupPane(), 0);
+    Frame().UpdateCommandStates();
+    for (unsigned int id : {32783u, 32785u, 32939u})
+        EXPECT_FALSE(Frame().GetCommandMap().bIsEnabled(id)) << id;
+}
+
+TEST_F(EditCommandsTest, ClearTestDataAfterOkRemovesTracesSignalsAndUndoItems)
+{
+    ReadReceiverTrace("First");
+    ReadReceiverTrace("Second");
+    ASSERT_TRUE(Test().GetReceiverMarker());
+    Test().pGetUndoMgr()->Push(0, std::vector<CPersists*>{new CSignal});
+    const auto count = [this]
+    {
+        std::vector<CString> names;
+        Test().GetCompositeTraceNames(names);
+        std::vector<CSignal*> signals;
+        Test().pGetSignalList()->GetSignalList(nullptr, signals);
+        return std::vector<size_t>{names.size(), signals.size(),
+                                   static_cast<size_t>(List()->Grid().GetRowCount()),
+                                   Test().pGetUndoMgr()->nGetStackSize()};
+    };
+    const std::vector<size_t> before = count();
+    ASSERT_EQ(before, (std::vector<size_t>{2, 1, 1, 1}));
+    Boxes();
+
+    struct Case
+    {
+        int answer;
+        std::vector<size_t> after;
+    };
+    for (const Case& c : {Case{IDCANCEL, before}, Case{IDOK, {0, 0, 0, 0}}})
+    {
+        m_messages.AnswerBox(c.answer);
+        Frame().OnCommand(32939);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{"Confirm deletion of traces and signals"}));
+        const CMessageBoxRequest box = m_messages.GetShown().back().request;
+        EXPECT_EQ(box.nType & (MB_TYPEMASK | MB_DEFMASK), MB_OKCANCEL | MB_DEFBUTTON2);
+        EXPECT_EQ(count(), c.after) << c.answer;
+    }
+    EXPECT_TRUE(Graph().GetSubsetInfo().size() <= 1u);
+}
+
+TEST_F(EditCommandsTest, RedisplayShowsEveryTraceAndTheListedLimitLinesAndRefillsTheList)
+{
+    ReadReceiverTrace("First");
+    ReadReceiverTrace("Second");
+    ASSERT_TRUE(Test().GetReceiverMarker());
+    auto* lines = new CTestResourceFolder;
+    lines->SetName("Limit Lines");
+    Test().SetLimitLines(lines);
+    for (const char* name : {"Class A", "Class B"})
+        Test().Insert(new CLimitLine(name, name, INTERPOLATION_LINEAR, INTERPOLATION_LOG, FREQ_MHZ,
+                                     AMP_DBM, 0));
+    Graph().ShowTrace(Test().pGetLimitLine("Class A"));
+    Graph().HideTrace(Test().pGetCompositeTrace("First"));
+    Graph().RefreshTraces();
+    List()->RemoveAllSignals();
+
+    Frame().OnCommand(32793);
+    int index = 0;
+    for (const char* name : {"First", "Second"})
+        EXPECT_TRUE(Graph().LocateSubsetInfo(Test().pGetCompositeTrace(name),
+                                             CCompositeTraceView::SUBSET_TRACE, &index))
+            << name;
+    EXPECT_TRUE(Graph().LocateSubsetInfo(Test().pGetLimitLine("Class A"),
+                                         CCompositeTraceView::SUBSET_LIMIT, &index));
+    EXPECT_FALSE(Graph().LocateSubsetInfo(Test().pGetLimitLine("Class B"),
+                                          CCompositeTraceView::SUBSET_LIMIT, &index));
+    EXPECT_EQ(List()->Grid().GetRowCount(), 1u);
+}
+
+TEST_F(EditCommandsTest, MarkerSwitchesFlipTheirChecksWithOrWithoutAListView)
+{
+    CMainFrame bare; // its list pane is no signal-list view
+    struct Case
+    {
+        CMainFrame* frame;
+        unsigned int id;
+        bool CMainFrame::*flag;
+    };
+    for (const Case& c : {Case{&Frame(), 32797, &CMainFrame::m_bHighlightMarkers},
+                          Case{&Frame(), 32798, &CMainFrame::m_bAmpMarkers},
+                          Case{&bare, 32797, &CMainFrame::m_bHighlightMarkers},
+                          Case{&bare, 32798, &CMainFrame::m_bAmpMarkers}})
+    {
+        const bool start = c.frame->*c.flag;
+        for (bool expected : {!start, start})
+        {
+            c.frame->GetCommandMap().bRun(c.id);
+            c.frame->UpdateCommandStates();
+            EXPECT_EQ(c.frame->*c.flag, expected) << c.id;
+            EXPECT_EQ(c.frame->GetCommandMap().bIsChecked(c.id), expected) << c.id;
+        }
+    }
+}
+
+TEST_F(EditCommandsTest, ToolBar135TogglesOnlyInTheTestFolder)
+{
+    Frame().show();
+    struct Case
+    {
+        int folder;
+        bool toggles;
+    };
+    for (const Case& c : {Case{CMainFrame::OUTLOOK_SETUP_FOLDER, false},
+                          Case{CMainFrame::OUTLOOK_OUTPUT_FOLDER, false},
+                          Case{CMainFrame::OUTLOOK_TEST_FOLDER, true}})
+    {
+        Frame().SelectOutlookFolder(c.folder);
+        Frame().UpdateCommandStates();
+        EXPECT_EQ(Frame().GetCommandMap().bIsEnabled(32879), c.toggles) << c.folder;
+        CToolBarEx* bar = Frame().pGetToolBar(135);
+        const bool shown = bar->isVisibleTo(&Frame());
+        Frame().OnCommand(32879);
+        EXPECT_EQ(bar->isVisibleTo(&Frame()), c.toggles ? !shown : shown) << c.folder;
+    }
+    // The other bars toggle in any folder, their checks following.
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+    CToolBarEx* bar = Frame().pGetToolBar(170);
+    const bool shown = bar->isVisibleTo(&Frame());
+    Frame().OnCommand(32880);
+    EXPECT_EQ(bar->isVisibleTo(&Frame()), !shown);
+    EXPECT_EQ(Frame().GetCommandMap().bIsChecked(32880), !shown);
+}
+
+TEST_F(EditCommandsTest, OptionsTellOfALanguageThenAResourceFileChangeOnlyAfterOk)
+{
+    struct Case
+    {
+        bool ok;
+        bool language;
+        bool resources;
+        std::vector<std::string> boxes;
+    };
+    const std::string languageText =
+        "The language setting change will be affected in the next run of this application.";
+    const std::string resourceText =
+        "The resource database change will take affect in the next run of this application.";
+    const Case cases[] = {
+        {true, true, true, {languageText, resourceText}},
+        {true, false, true, {resourceText}},
+        {true, false, false, {}},
+        {false, true, true, {}},
+    };
+    Boxes();
+    for (const Case& c : cases)
+    {
+        m_dialogs.m_bOk = c.ok;
+        m_dialogs.m_onOptions = [&c](CAppOptions& options)
+        {
+            if (c.language)
+                options.m_sLanguage = options.m_sLanguage + "X";
+            if (c.resources)
+                options.m_sResourceFile = options.m_sResourceFile + ".new";
+        };
+        Frame().OnCommand(32810);
+        EXPECT_EQ(Boxes(), c.boxes) << c.ok << c.language << c.resources;
+    }
+}
+
+TEST_F(EditCommandsTest, SetupWizardRunsThroughTheStartUpStep)
+{
+    Frame().OnCommand(32955);
+    EXPECT_EQ(m_steps.m_log, (Log{"wizard"}));
+}

@@ -1,0 +1,191 @@
+// The main window's receiver commands over the simulated receiver: what is
+// sent and shown for each way the receiver can be missing, held, of another
+// model or failing; tune and demodulation; the path combo while paused; and
+// the receiver trace's proposed name and its reading.
+
+#include "devices/TestResourceFolder.h"
+#include "testsupport/HeadlessLoop.h"
+#include "testsupport/MainFrameCommandsFixture.h"
+#include "widgery/ui/FlatComboBox.h"
+
+#include <QCheckBox>
+
+using namespace main_frame_commands;
+
+namespace
+{
+constexpr unsigned int ID_PREAMP_ON = 32961;
+constexpr unsigned int ID_MAX_HOLD_ON = 32972;
+
+// Whether another thread can take control of the receiver (no one holds it).
+bool bReceiverIsFree(CEMIReceiver& receiver)
+{
+    CObject other;
+    CHeadlessLoop thread;
+    return thread.Invoke(
+        [&]
+        {
+            CObject* controller = receiver.pSetControllingObject(&other, true, 0);
+            receiver.pSetControllingObject(&other, false, 0);
+            return controller == &other;
+        });
+}
+} // namespace
+
+class ReceiverCommandsTest : public MainFrameCommandsFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameCommandsFixture::SetUp();
+        // A receiver model of its own, and no bus library to go local with.
+        m_parts.pReceiver->SetModel("ZR-Z2203R");
+        m_parts.pReceiver->SetLibrary("other.dll");
+    }
+};
+
+TEST_F(ReceiverCommandsTest, PreampAndMaxHoldSendOnlyToAFreeReceiverOfTheRightModel)
+{
+    const std::string wrongModel =
+        "The actual device model does not match the specified driver: the actual device doesn't "
+        "appear to be a ZR-Z2203R. If the device is a ZR-Z2203R, check cabling, power, "
+        "communication interface, and address settings.";
+    // What handing the receiver back to its front panel sends.
+    const std::vector<std::string> local = {"GetAvailAmpCorrectionPoints", "ClearAmpCorrection",
+                                            "SetMarker", "SetCorrection", "SetContinuousSweep"};
+    const auto then = [](std::vector<std::string> first, const std::vector<std::string>& more)
+    {
+        first.insert(first.end(), more.begin(), more.end());
+        return first;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        unsigned int id;
+        std::vector<std::string> calls; // besides VerifyHardwareModel
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"preamp", [] {}, ID_PREAMP_ON, {"SetUsePreamp"}, {}},
+        // Max hold ends by handing the receiver back, also after a failing
+        // call (which the receiver layer reports).
+        {"max hold", [] {}, ID_MAX_HOLD_ON, then({"SetMaxHold"}, local), {}},
+        {"max hold failing",
+         [this] { m_pControl->SetFailure("SetMaxHold", RCV_E_FAIL); },
+         ID_MAX_HOLD_ON,
+         then({"SetMaxHold"}, local),
+         {"Device communication failure: Rx returned code: 0xa0100400"}},
+        {"wrong model",
+         [this] { m_pControl->SetFailure("VerifyHardwareModel", RCV_E_FAIL); },
+         ID_MAX_HOLD_ON,
+         {},
+         {wrongModel}},
+        // The path without its receiver, then no path at all.
+        {"no receiver",
+         [this]
+         {
+             auto* paths = new CTestResourceFolder;
+             paths->SetName("Signal Paths");
+             auto* path = new CSignalPath;
+             path->SetName("Path 1");
+             path->SetType(368);
+             paths->AddSubNode(path);
+             m_parts.pReceiver->Release();
+             m_parts.pReceiver = nullptr;
+             Test().SetPaths(paths);
+         },
+         ID_PREAMP_ON,
+         {},
+         {"Receiver not found!"}},
+        {"no path", [this] { Test().SetPaths(new CTestResourceFolder); }, ID_PREAMP_ON, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        Calls();
+        Boxes();
+        Frame().OnCommand(c.id);
+        std::vector<std::string> calls = Calls();
+        std::erase(calls, "VerifyHardwareModel");
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(Boxes(), c.boxes);
+        m_pControl->ClearFaults();
+        if (m_parts.pReceiver)
+        {
+            EXPECT_TRUE(bReceiverIsFree(*m_parts.pReceiver));
+            EXPECT_FALSE(m_parts.pReceiver->IsConnected());
+        }
+    }
+}
+
+TEST_F(ReceiverCommandsTest, AReceiverHeldByARunIsSentNothingAndKeptHeld)
+{
+    CObject run;
+    CHeadlessLoop holder;
+    CEMIReceiver& receiver = *m_parts.pReceiver;
+    ASSERT_EQ(holder.Invoke([&] { return receiver.pSetControllingObject(&run, true, 0); }), &run);
+    receiver.bVerifyHardwareModel(); // connected by the run
+    Calls();
+    for (unsigned int id : {ID_PREAMP_ON, ID_MAX_HOLD_ON})
+    {
+        Frame().OnCommand(id);
+        EXPECT_TRUE(Calls().empty()) << id;
+        EXPECT_TRUE(Boxes().empty()) << id;
+        EXPECT_FALSE(bReceiverIsFree(receiver)) << id;
+        EXPECT_TRUE(receiver.IsConnected()) << id;
+    }
+    holder.Invoke([&] { return receiver.pSetControllingObject(&run, false, 0); });
+}
+
+TEST_F(ReceiverCommandsTest, TuneOffClearsAndDisablesDemodWhateverItShowed)
+{
+    Frame().SetTuneCheck(true);
+    Frame().OnCommand(CMainFrame::IDC_TUNE);
+    EXPECT_TRUE(Frame().bIsDemodEnabled());
+    EXPECT_EQ(Test().GetTuneSettings().m_lTune, 1);
+    Frame().SetDemodCheck(true);
+    Frame().OnCommand(CMainFrame::IDC_DEMOD);
+    EXPECT_EQ(Test().GetTuneSettings().m_nDemod, DEMOD_ON);
+
+    Frame().SetTuneCheck(false);
+    Frame().OnCommand(CMainFrame::IDC_TUNE);
+    EXPECT_FALSE(Frame().bIsDemodEnabled());
+    EXPECT_FALSE(Frame().bGetDemodCheck());
+    EXPECT_EQ(Test().GetTuneSettings().m_lTune, 0);
+    EXPECT_EQ(Test().GetTuneSettings().m_nDemod, DEMOD_OFF);
+}
+
+TEST_F(ReceiverCommandsTest, PathChosenWhilePausedIsTakenWithoutTellingTheWindow)
+{
+    auto* second = new CSignalPath;
+    second->SetName("Path 2");
+    second->SetType(368);
+    const_cast<CTreeNode*>(Test().pGetPaths())->AddSubNode(second);
+    Frame().FillActivePathCombo();
+    Frame().SetRunState(CMainFrame::RUN_PAUSED);
+    ASSERT_TRUE(Frame().GetCommandMap().bIsEnabled(CMainFrame::IDC_ACTIVE_PATH));
+    CFlatComboBox& combo = *Frame().pGetActivePathCombo();
+    combo.setCurrentIndex(combo.findText("Path 2"));
+    // The window told of the change would refill the combo.
+    int changes = 0;
+    QObject::connect(&combo, &QComboBox::currentIndexChanged, [&changes] { ++changes; });
+    Frame().OnCommand(CMainFrame::IDC_ACTIVE_PATH);
+    EXPECT_EQ(Test().sGetActivePath(), "Path 2");
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ReceiverCommandsTest, ReceiverTraceWithoutNamesProposesUntitledTraceAndShowsIt)
+{
+    Test().SetRcvTraceName("");
+    m_dialogs.m_bOk = true;
+    Frame().OnCommand(32788);
+    EXPECT_EQ(m_dialogs.m_log, (Log{"trace props Untitled Trace"}));
+    EXPECT_EQ(Test().sGetRcvTraceName(), "Untitled Trace");
+    CCompositeTrace* trace = Test().pGetCompositeTrace("Untitled Trace");
+    ASSERT_NE(trace, nullptr);
+    int index = 0;
+    EXPECT_TRUE(Graph().LocateSubsetInfo(trace, CCompositeTraceView::SUBSET_TRACE, &index));
+    EXPECT_TRUE(bReceiverIsFree(*m_parts.pReceiver));
+}
