@@ -26,9 +26,14 @@ bool CCallThreads::bRun(std::function<void()> job)
         try
         {
             running->thread = std::thread(
-                [running, job = std::move(job)]
+                [running, job = std::move(job)]() mutable
                 {
                     job();
+                    // The job's captures go before the thread counts as done:
+                    // a caller that joins done threads may hold a lock their
+                    // destructors take (a bus call's reply, freed under the
+                    // connection's lock that the loop thread holds).
+                    job = nullptr;
                     running->bDone = true;
                 });
         }
