@@ -7,11 +7,10 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/MeasureDlg.h"
 #include "vistal/ui/OkSkipDlg.h"
+#include "vistal/ui/ReportDlg.h"
 #include "vistal/ui/SessionHeaderDlg.h"
 #include "vistal/ui/SnapshotDlg.h"
 #include "vistal/ui/SweepDlg2.h"
-#include "vistal/ui/TraceMathDlg.h"
-#include "vistal/ui/TraceToListDlg.h"
 #include "vistal/ui/UnMeasuredSignalsDlg.h"
 
 bool CMainDialogs::bSweepSheet(CMainFrame& frame, CSession& test, CCompositeSweepProcess& process)
@@ -39,20 +38,14 @@ bool CMainDialogs::bMeasureSheet(CMainFrame& frame, CSession& test, const CStrin
     return sheet.DoModal() == IDOK;
 }
 
-bool CMainDialogs::bTraceToList(CMainFrame& frame, CSession& test, CTraceToRosteless& process)
+bool CMainDialogs::bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&)
 {
-    CTraceToListDlg dialog(&test, process, &frame, "");
-    const bool bAdded = dialog.DoModal() == IDOK;
-    // A failed run is the command's to report, now that the dialog is gone.
-    if (const std::exception_ptr error = dialog.GetRunError())
-        std::rethrow_exception(error);
-    return bAdded;
+    return false;
 }
 
-bool CMainDialogs::bTraceMath(CMainFrame& frame, CSession& test, CTraceMathProcess& process)
+bool CMainDialogs::bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&)
 {
-    CTraceMathDlg dialog(&test, process, &frame);
-    return dialog.DoModal() == IDOK;
+    return false;
 }
 
 bool CMainDialogs::bTestHeader(CMainFrame& frame, CSession& test)
@@ -64,6 +57,13 @@ bool CMainDialogs::bTestHeader(CMainFrame& frame, CSession& test)
 bool CMainDialogs::bSnapshotDlg(CMainFrame& frame, CSession& test)
 {
     CSnapshotDlg dialog(&test, &frame);
+    dialog.DoModal();
+    return true;
+}
+
+bool CMainDialogs::bReportDlg(CMainFrame& frame, CSession& test, CReportProcess& process)
+{
+    CReportDlg dialog(&test, &process, &frame);
     dialog.DoModal();
     return true;
 }

@@ -80,10 +80,10 @@ TEST_F(ViewsTest, ViewsAreMadeByTheirStoredClass)
         {"CFrequencyView", "CFrequencyView"},
         {"CLimitLineView", "CLimitLineView"},
         {"CAmbientListView", "CAmbientListView"},
-        {"CReportProcessView", "CBlankView"}, // a view not built yet
-        {"CNoSuchView", "CBlankView"},        // an unknown name
-        {"CFolder", "CBlankView"},            // a registered class that is no view
-        {"CTreeNodeView", "CBlankView"},      // the abstract base
+        {"CReportProcessView", "CReportProcessView"},
+        {"CNoSuchView", "CBlankView"},   // an unknown name
+        {"CFolder", "CBlankView"},       // a registered class that is no view
+        {"CTreeNodeView", "CBlankView"}, // the abstract base
         {"", "CBlankView"},
     };
     for (const Case& c : cases)
@@ -96,7 +96,7 @@ TEST_F(ViewsTest, ViewsAreMadeByTheirStoredClass)
         view_factory::pCreateView(static_cast<const CRuntimeClass*>(nullptr)));
     EXPECT_NE(dynamic_cast<CBlankView*>(none.get()), nullptr);
     EXPECT_TRUE(view_factory::bIsBound(VIEW_CLASS(CBlankView)));
-    EXPECT_FALSE(view_factory::bIsBound(VIEW_CLASS(CReportProcessView)));
+    EXPECT_TRUE(view_factory::bIsBound(VIEW_CLASS(CReportProcessView)));
 
     // A node whose stored view class was refused has none: the blank view.
     CTreeNode node(false);
