@@ -11,6 +11,8 @@
 #include "vistal/ui/SessionHeaderDlg.h"
 #include "vistal/ui/SnapshotDlg.h"
 #include "vistal/ui/SweepDlg2.h"
+#include "vistal/ui/TraceMathDlg.h"
+#include "vistal/ui/TraceToListDlg.h"
 #include "vistal/ui/UnMeasuredSignalsDlg.h"
 
 bool CMainDialogs::bSweepSheet(CMainFrame& frame, CSession& test, CCompositeSweepProcess& process)
@@ -38,14 +40,20 @@ bool CMainDialogs::bMeasureSheet(CMainFrame& frame, CSession& test, const CStrin
     return sheet.DoModal() == IDOK;
 }
 
-bool CMainDialogs::bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&)
+bool CMainDialogs::bTraceToList(CMainFrame& frame, CSession& test, CTraceToRosteless& process)
 {
-    return false;
+    CTraceToListDlg dialog(&test, process, &frame, "");
+    const bool bAdded = dialog.DoModal() == IDOK;
+    // A failed run is the command's to report, now that the dialog is gone.
+    if (const std::exception_ptr error = dialog.GetRunError())
+        std::rethrow_exception(error);
+    return bAdded;
 }
 
-bool CMainDialogs::bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&)
+bool CMainDialogs::bTraceMath(CMainFrame& frame, CSession& test, CTraceMathProcess& process)
 {
-    return false;
+    CTraceMathDlg dialog(&test, process, &frame);
+    return dialog.DoModal() == IDOK;
 }
 
 bool CMainDialogs::bTestHeader(CMainFrame& frame, CSession& test)

@@ -19,7 +19,16 @@ public:
     bool bTestHeader(CMainFrame& frame, CSession& test) override;
     bool bSnapshotDlg(CMainFrame& frame, CSession& test) override;
     bool bReportDlg(CMainFrame& frame, CSession& test, CReportProcess& process) override;
+    bool bReportDlg(CMainFrame& frame, CSession& test, CReportProcess& process) override;
     ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) override;
+    // MainDialogsEdit.cpp
+    int nOptionsSheet(CMainFrame& frame, CAppOptions& options,
+                      CMessageTarget* pSetupWindow) override;
+    bool bGraphSettingsSheet(CMainFrame& frame, CSession& test,
+                             CGraphSettingsProcess& process) override;
+    bool bListSettingsSheet(CMainFrame& frame, CSession& test,
+                            CListSettingsProcess& process) override;
+    bool bTraceProps(CString& name, unsigned long& colour, int& createStatus) override;
     ISignalMeasurementPromptDlg* pCreateSignalMeasurementPrompt() override;
     void RunOkSkip(CMainFrame& frame, MEASURE_SKIP_UPDATE& question) override;
     void RunUnmeasuredSignals(CMainFrame& frame, std::vector<CSignal*>& signals,
