@@ -180,6 +180,11 @@ TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
     EXPECT_EQ(Frame().m_pTestDlg, nullptr);
     EXPECT_FALSE(test.pGetSequence()->bIsRunning());
     EXPECT_EQ(Frame().nGetRunState(), CMainFrame::RUN_IDLE);
+    // The dialog closes on the finished status; the worker posts its 35067
+    // after that, as its last act, so it is awaited by joining the worker
+    // and delivering what it posted.
+    test.pGetSequence()->StopAndWait();
+    queue->DeliverPending();
     // The worker's 35067 reached the main window, which took the receiver
     // back for its front panel: the path's receiver is asked for anew
     // (its event logging set) after the sweep's last trace.
