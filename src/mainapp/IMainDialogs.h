@@ -116,6 +116,9 @@ public:
     {
         return false;
     }
+    // The modal insert signals dialog over the current test, the frame as
+    // parent; it inserts what the user enters itself. Unplugged: nothing.
+    virtual void InsertSignals(CMainFrame& /*frame*/) {}
 
     // The dialogs of a measurement's questions about its signals. Until they
     // are plugged in there are none: no prompt is made and the questions are

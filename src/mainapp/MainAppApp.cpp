@@ -22,6 +22,7 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/SignalListView.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -85,15 +86,22 @@ bool CMainAppApp::InitInstance()
     // The setup view's window goes into the setup pane the window has just made.
     m_pSetupView = std::make_unique<CTestSetupWindow>();
     m_pMainFrame->SetSetupView(m_pSetupView.get());
-    // Report and snapshot captures take the graph as the graph view draws it;
-    // the signal list has no capture of its own yet.
+    // Report and snapshot captures take the graph and the signal list as
+    // their views show them.
     m_pMainFrame->SetViewCaptures(
         [frame = m_pMainFrame.get()]
         {
             CCompositeTraceView* view = frame->pGetGraphListView()->pGetGraphView();
             return view ? view->CaptureView() : CString();
         },
-        {});
+        [frame = m_pMainFrame.get()]
+        {
+            CString text;
+            if (auto* view =
+                    dynamic_cast<CSignalListView*>(frame->pGetGraphListView()->pGetListTarget()))
+                view->Capture(text);
+            return text;
+        });
 
     m_pAssetServerConnection = new CAssetServerConnection();
     m_pTestDB = nullptr;

@@ -28,6 +28,7 @@ public:
     bool bListSettingsSheet(CMainFrame& frame, CSession& test,
                             CListSettingsProcess& process) override;
     bool bTraceProps(CString& name, unsigned long& colour, int& createStatus) override;
+    void InsertSignals(CMainFrame& frame) override;
     ISignalMeasurementPromptDlg* pCreateSignalMeasurementPrompt() override;
     void RunOkSkip(CMainFrame& frame, MEASURE_SKIP_UPDATE& question) override;
     void RunUnmeasuredSignals(CMainFrame& frame, std::vector<CSignal*>& signals,

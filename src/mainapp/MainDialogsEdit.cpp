@@ -6,6 +6,7 @@
 #include "mainapp/MainFrame.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/GraphSettingsDlg.h"
+#include "vistal/ui/InsertSignalsDlg.h"
 #include "vistal/ui/ListSettingsDlg.h"
 #include "vistal/ui/OptionsDlg.h"
 #include "vistal/ui/TracePropsDlg.h"
@@ -44,4 +45,10 @@ bool CMainDialogs::bTraceProps(CString& name, unsigned long& colour, int& create
     colour = dialog.m_crColor;
     createStatus = dialog.m_nCreateStatus;
     return true;
+}
+
+void CMainDialogs::InsertSignals(CMainFrame& frame)
+{
+    CInsertSignalsDlg dialog(&frame);
+    dialog.DoModal();
 }

@@ -391,6 +391,7 @@ void CMainFrame::OnAddSignal()
 void CMainFrame::OnInsertSignals()
 {
     SelectOutlookFolder(OUTLOOK_TEST_FOLDER);
+    m_pDialogs->InsertSignals(*this);
 }
 
 void CMainFrame::OnFindPeak(FIND_PEAK_TYPE eType)

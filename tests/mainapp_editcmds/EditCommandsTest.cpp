@@ -228,3 +228,11 @@ TEST_F(EditCommandsTest, SetupWizardRunsThroughTheStartUpStep)
     Frame().OnCommand(32955);
     EXPECT_EQ(m_steps.m_log, (Log{"wizard"}));
 }
+
+TEST_F(EditCommandsTest, InsertSignalsShowsTheTestFolderThenTheDialog)
+{
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+    Frame().OnCommand(32805);
+    EXPECT_EQ(Frame().nGetOutlookFolder(), CMainFrame::OUTLOOK_TEST_FOLDER);
+    EXPECT_EQ(m_dialogs.m_log, (Log{"insert signals"}));
+}

@@ -78,6 +78,7 @@ public:
         createStatus = 0;
         return m_bOk;
     }
+    void InsertSignals(CMainFrame&) override { m_log.push_back("insert signals"); }
     bool m_bOk = true;
     std::string m_sTraceName;
     std::function<void(CAppOptions&)> m_onOptions;

@@ -1,6 +1,6 @@
 // The signal list's capture and the snapshot dialog reached from the main
-// window, offscreen: the printed graph and list, and the snapshot command
-// showing the snapshot dialog.
+// window, offscreen: the list's rich text for 35057 and 35055, the printed
+// graph and list, and the snapshot command showing the snapshot dialog.
 
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
@@ -115,6 +115,24 @@ protected:
     QuietSteps m_steps;
     std::optional<CMainAppApp> m_app;
 };
+
+TEST_F(SnapshotMainTest, ListRichTextAnswersTheMainWindowsCaptureMessages)
+{
+    AddSignals(2);
+    CString rtf = "stale";
+    Frame().SendMessage(WM_GET_LIST_RTF, 0, reinterpret_cast<LPARAM>(&rtf));
+    EXPECT_EQ(Paragraphs(rtf).rfind("Frequency \t", 0), 0u) << Paragraphs(rtf);
+    EXPECT_NE(Paragraphs(rtf).find("|30.000\t"), std::string::npos);
+
+    CCaptureProcess step;
+    step.SetSnapshotName("List");
+    step.SetReportGraph(false);
+    step.SetReportList(true);
+    Frame().SendMessage(WM_CAPTURE_FOR_REPORT, 0, reinterpret_cast<LPARAM>(&step));
+    CString stored;
+    Test().GetSnapshot("List", stored);
+    EXPECT_EQ(Paragraphs(stored).rfind("||Frequency \t", 0), 0u) << Paragraphs(stored);
+}
 
 TEST_F(SnapshotMainTest, PrintOfGraphAndListCarriesTheList)
 {
