@@ -4,14 +4,12 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/Band.h"
 #include "ordovan/Session.h"
-#include "support/ReceiverState.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/NoValueMarks.h"
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/ControlExchange.h"
 #include "vistal/ui/FormTexts.h"
-#include "vistal/ui/MeasureDetectorPropsPage.h"
 #include "vistal/ui/MeasureDetectorPropsSheet.h"
 #include "vistal/ui/ViewFactory.h"
 #include "widgery/ui/DataExchange.h"
@@ -179,8 +177,7 @@ void CMeasureBandView::DisplayObject(CTreeNode* pNode, CSession* pSession)
     m_bAverage = band->bGetReceiverStateEnabled(2) ? 1 : 0;
     if (band->fGetAutoRangeSweepTime() != static_cast<float>(NOTIME))
         m_dAutoRangeSweepTime = band->fGetAutoRangeSweepTime();
-    for (int n = 0; n < CMeasureDetectorPropsSheet::PAGE_COUNT; ++n)
-        m_pSheet->GetPage(n).Display(band->GetReceiverState(static_cast<unsigned int>(n)));
+    m_pSheet->Display(*band);
     UpdateData(false);
 }
 
@@ -191,11 +188,6 @@ bool CMeasureBandView::bUpdateObject()
         return true;
     if (!UpdateData(true))
         return false;
-    // A page's refused value is reported there; the band is written with
-    // that page's previous values.
-    for (int n = 0; n < CMeasureDetectorPropsSheet::PAGE_COUNT; ++n)
-        if (m_pSheet->GetPage(n).bHasWindow())
-            m_pSheet->GetPage(n).UpdateData(true);
     band->SetStartFreq(UnitsConvertFreq(m_dStart, m_eUnit, FREQ_HZ));
     band->SetStopFreq(UnitsConvertFreq(m_dStop, m_eUnit, FREQ_HZ));
     if (m_pPath->currentIndex() >= 0)
@@ -210,13 +202,9 @@ bool CMeasureBandView::bUpdateObject()
     band->SetReceiverStateEnabled(2, m_bAverage != 0);
     band->SetAutoRangeDwellTime(static_cast<float>(NOTIME));
     band->SetAutoRangeSweepTime(static_cast<float>(m_dAutoRangeSweepTime));
-    for (int n = 0; n < CMeasureDetectorPropsSheet::PAGE_COUNT; ++n)
-    {
-        const auto index = static_cast<unsigned int>(n);
-        CReceiverState state(band->GetReceiverState(index));
-        m_pSheet->GetPage(n).Write(state);
-        band->SetReceiverState(index, state);
-    }
+    // A page's refused value is reported there; the band is written with
+    // that page's previous values.
+    m_pSheet->Write(*band);
     return true;
 }
 

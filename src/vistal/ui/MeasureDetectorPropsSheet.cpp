@@ -1,6 +1,8 @@
 #include "vistal/ui/MeasureDetectorPropsSheet.h"
 
 #include "lexicon/Lexicon.h"
+#include "ordovan/Band.h"
+#include "support/ReceiverState.h"
 #include "vistal/ui/MeasureDetectorPropsPage.h"
 #include "widgery/ui/QtText.h"
 
@@ -28,3 +30,23 @@ CMeasureDetectorPropsSheet::CMeasureDetectorPropsSheet(QWidget* pParent) : QTabW
 }
 
 CMeasureDetectorPropsSheet::~CMeasureDetectorPropsSheet() = default;
+
+void CMeasureDetectorPropsSheet::Display(CBand& band)
+{
+    for (int n = 0; n < PAGE_COUNT; ++n)
+        GetPage(n).Display(band.GetReceiverState(static_cast<unsigned int>(n)));
+}
+
+void CMeasureDetectorPropsSheet::Write(CBand& band)
+{
+    for (int n = 0; n < PAGE_COUNT; ++n)
+    {
+        CMeasureDetectorPropsPage& page = GetPage(n);
+        if (page.bHasWindow())
+            page.UpdateData(true);
+        const auto index = static_cast<unsigned int>(n);
+        CReceiverState state(band.GetReceiverState(index));
+        page.Write(state);
+        band.SetReceiverState(index, state);
+    }
+}

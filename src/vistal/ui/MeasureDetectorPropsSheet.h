@@ -4,7 +4,8 @@
 // band: peak, quasi-peak and average (receiver states 0, 1 and 2), titled
 // "Peak", "Quasi-peak" and "Average". It has no buttons. A page gets its
 // window when the sheet first shows it (the first page when the sheet is
-// made).
+// made). Display and Write move the band's three receiver states to and
+// from the pages.
 //
 // Data: the three pages (Qt children, in state order). User-interface
 // thread only; a child of its view.
@@ -13,6 +14,7 @@
 
 #include <array>
 
+class CBand;
 class CMeasureDetectorPropsPage;
 
 class CMeasureDetectorPropsSheet : public QTabWidget
@@ -23,6 +25,13 @@ public:
 
     static constexpr int PAGE_COUNT = 3;
     CMeasureDetectorPropsPage& GetPage(int nPage) { return *m_pages[static_cast<size_t>(nPage)]; }
+
+    // Receiver states 0, 1 and 2 of the band shown on pages 0, 1 and 2.
+    void Display(CBand& band);
+    // Pages 0, 1 and 2 written into receiver states 0, 1 and 2. A page with
+    // a window takes its controls first; a value it refuses is reported
+    // there, and the state gets that page's previous values.
+    void Write(CBand& band);
 
 private:
     std::array<CMeasureDetectorPropsPage*, PAGE_COUNT> m_pages{};

@@ -68,6 +68,27 @@ CMeasureProcess* CMeasureDlg::pEnsureProcess(CSession* pSession)
     return dynamic_cast<CMeasureProcess*>(pSession->pGetInteractiveMeasure());
 }
 
+std::vector<CSignal*> CMeasureDlg::CollectSignals(CSession& session, CMeasureProcess& process)
+{
+    std::vector<CSignal*> signals;
+    switch (process.eGetSignalSelection())
+    {
+    case CMeasureProcess::SELECT_SELECTED:
+        session.GetSelectedSignals(signals);
+        break;
+    case CMeasureProcess::SELECT_FROM_RANGE:
+    {
+        CFreqRange range = process.GetFreqRange();
+        session.GetSignalsFromRange(signals, range);
+        break;
+    }
+    default:
+        session.GetViewedSignals(signals);
+        break;
+    }
+    return signals;
+}
+
 void CMeasureDlg::OnInitDialog()
 {
     CPropertySheet::OnInitDialog();
@@ -194,13 +215,13 @@ void CMeasureDlg::ShowPage(int nPage)
     page->OnSetActive();
 }
 
-bool CMeasureDlg::bStartRun()
+bool CMeasureDlg::bStartRun(CSession& session, QWidget* pParent)
 {
     // A run that ends before the caller waits for it keeps its end signal.
-    m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Reset();
+    session.GetRunEvent(CSession::RUN_EVENT_HALTED).Reset();
     try
     {
-        m_pSession->Start();
+        session.Start();
         return true;
     }
     catch (const CEMCException& e)
@@ -209,7 +230,7 @@ bool CMeasureDlg::bStartRun()
         CMessageBoxRequest box;
         box.sText = CString(e.what());
         box.nType = MB_OK | MB_ICONSTOP;
-        box.pParent = this;
+        box.pParent = pParent;
         user_messages::Get().nMessageBox(box);
         return false;
     }
@@ -220,24 +241,7 @@ void CMeasureDlg::OnRun()
     if (!m_pSession || !m_pProcess || !bUpdateObject())
         return;
     bWriteDisplayToRegistry(this, PLACEMENT_SECTION);
-    // The signals are collected afresh for every run: the list may have
-    // changed since the process was last given its signals.
-    std::vector<CSignal*> signals;
-    switch (m_pProcess->eGetSignalSelection())
-    {
-    case CMeasureProcess::SELECT_SELECTED:
-        m_pSession->GetSelectedSignals(signals);
-        break;
-    case CMeasureProcess::SELECT_FROM_RANGE:
-    {
-        CFreqRange range = m_pProcess->GetFreqRange();
-        m_pSession->GetSignalsFromRange(signals, range);
-        break;
-    }
-    default:
-        m_pSession->GetViewedSignals(signals);
-        break;
-    }
+    const std::vector<CSignal*> signals = CollectSignals(*m_pSession, *m_pProcess);
     if (signals.empty())
     {
         WarningMessage(IDS_NO_SIGNALS, this);
@@ -251,7 +255,7 @@ void CMeasureDlg::OnRun()
     m_pProcess->SetSignals(signals);
     ActivateSelectedPath();
     m_pSession->SetInteractiveProcess(m_pProcess);
-    if (bStartRun())
+    if (bStartRun(*m_pSession, this))
         done(IDOK);
 }
 

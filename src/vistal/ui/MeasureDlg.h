@@ -32,10 +32,13 @@
 #include "platform/String.h"
 #include "vistal/ui/PropertySheet.h"
 
+#include <vector>
+
 class CMeasureEachSignal;
 class CMeasureProcess;
 class CMeasureRcvSettingsPage;
 class CMeasureSelectPage;
+class CSignal;
 class CSession;
 
 class CMeasureDlg : public CPropertySheet
@@ -73,6 +76,13 @@ public:
     // The test's interactive measure, made and given to the test when it has
     // none; null without a test.
     static CMeasureProcess* pEnsureProcess(CSession* pSession);
+    // The signals a run of the process measures, collected now by its
+    // selection (selected, in its range, or all shown): the list may have
+    // changed since the process was last given its signals.
+    static std::vector<CSignal*> CollectSignals(CSession& session, CMeasureProcess& process);
+    // Resets the run-halted event and starts the test; false (after telling
+    // the user, over pParent) when it cannot start.
+    static bool bStartRun(CSession& session, QWidget* pParent);
     // Runs a handler; a receiver failure (which the receiver layer has
     // already reported) ends it there.
     template <class Handler> void RunHandler(Handler handler);
@@ -99,8 +109,6 @@ private:
     void ShowPage(int nPage);
     // The selected path, when there is one, becomes the active path.
     void ActivateSelectedPath();
-    // Starts the test; false (after telling the user) when it cannot start.
-    bool bStartRun();
 
     CSession* m_pSession = nullptr;
     CMeasureProcess* m_pProcess = nullptr;

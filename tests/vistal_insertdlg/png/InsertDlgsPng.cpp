@@ -2,19 +2,24 @@
 // dialog filled in with both series in MHz (insert_signals.png) and the
 // resweep dialog on a test with two traces and a sequence of two sweeps
 // (resweep.png), and the single-page sweep dialog over 30 to 300 MHz on the
-// signal path "Path 1" without a receiver (single_sweep.png).
+// signal path "Path 1" without a receiver (single_sweep.png), and the
+// interactive measure dialog on that path with the peak and quasi-peak
+// detectors (interactive_measure.png).
 
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
 #include "lexicon/Lexicon.h"
+#include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/tallier/MeasureProcess.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
 #include "units/Units.h"
 #include "vistal/ui/InsertSignalsDlg.h"
+#include "vistal/ui/InteractiveMeasureDlg.h"
 #include "vistal/ui/ResweepDlg.h"
 #include "vistal/ui/SweepDlg.h"
 
@@ -39,8 +44,11 @@ void Save(QWidget& widget, const char* name)
         ++g_failures;
 }
 
-// Runs a modal dialog, fills it once it is open, draws it, then closes it.
-template <class Dialog> void SaveOpen(Dialog& dialog, const char* name, std::function<void()> fill)
+// Runs a modal dialog (through run, or DoModal), fills it once it is open,
+// draws it, then closes it.
+template <class Dialog>
+void SaveOpen(Dialog& dialog, const char* name, std::function<void()> fill,
+              std::function<int()> run = nullptr)
 {
     QTimer::singleShot(0, &dialog,
                        [&dialog, name, fill]
@@ -49,7 +57,10 @@ template <class Dialog> void SaveOpen(Dialog& dialog, const char* name, std::fun
                            Save(dialog, name);
                            dialog.reject();
                        });
-    dialog.DoModal();
+    if (run)
+        run();
+    else
+        dialog.DoModal();
 }
 
 void SaveInsertSignals()
@@ -102,6 +113,18 @@ void SaveSingleSweep(CSession& test)
     dialog.resize(900, 480);
     SaveOpen(dialog, "single_sweep", [] {});
 }
+void SaveInteractiveMeasure(CSession& test)
+{
+    auto* measure = new CMeasureProcess;
+    test.SetInteractiveMeasure(measure);
+    CBand& band = measure->GetDefaultBand();
+    band.SetPath("Path 1");
+    band.SetReceiverStateEnabled(0, true);
+    band.SetReceiverStateEnabled(1, true);
+    CInteractiveMeasureDlg dialog;
+    SaveOpen(
+        dialog, "interactive_measure", [] {}, [&] { return dialog.DisplayObject(&test); });
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,6 +149,7 @@ int main(int argc, char** argv)
     SaveInsertSignals();
     SaveResweep(test);
     SaveSingleSweep(test);
+    SaveInteractiveMeasure(test);
     application.m_pSession = nullptr;
     return g_failures == 0 ? 0 : 1;
 }
