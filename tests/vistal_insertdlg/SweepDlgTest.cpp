@@ -1,17 +1,23 @@
 // The single-page sweep dialog on a test with the simulated receiver: how
-// each way of leaving it ends, what it writes, and what it refuses.
+// each way of leaving it ends, what it writes, what it refuses, a stop
+// frequency the receiver moves, and where the preamplifier choice goes.
 
 #include "vistal/ui/SweepDlg.h"
 
+#include "korbelhost/KorbelObject.h"
 #include "testsupport/QtTestSupport.h"
+#include "vistal_sweepdlg/NoPreampReceiver.h"
 #include "vistal_sweepdlg/SweepDlgFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -20,6 +26,21 @@ using ui_test::pFindControl;
 
 namespace
 {
+// The simulated receiver (without preamplifier) holding every stop
+// frequency at 500 MHz at most.
+class StopCappingReceiver : public NoPreampReceiver
+{
+public:
+    using NoPreampReceiver::NoPreampReceiver;
+    KSTATUS ValidateState(__MIDL_IEMIReceiver_0004* s, __MIDL_IEMIReceiver_0005* p) override
+    {
+        const KSTATUS status = NoPreampReceiver::ValidateState(s, p);
+        if (s)
+            s->dStopFreq = std::min(s->dStopFreq, 500e6);
+        return status;
+    }
+};
+
 class SingleSweepDlgTest : public SweepDlgFixture
 {
 protected:
@@ -43,7 +64,7 @@ protected:
     }
     static void Click(CSweepDlg& dialog, int id)
     {
-        pFindControl<QPushButton>(&dialog, id)->click();
+        pFindControl<QAbstractButton>(&dialog, id)->click();
     }
 };
 } // namespace
@@ -131,4 +152,49 @@ TEST_F(SingleSweepDlgTest, EmptyOutputTraceIsRefusedAndTheDialogStaysOpen)
         EXPECT_EQ(m_pSession->pGetInteractiveProcess(), nullptr);
         EXPECT_EQ(m_pProcess->sGetOutputTraceName(), "Scan");
     }
+}
+
+TEST_F(SingleSweepDlgTest, AStopMovedByTheReceiverShows)
+{
+    struct Case
+    {
+        bool capping;
+        double shown; // MHz
+    };
+    const Case cases[] = {{false, 800.0}, {true, 500.0}};
+    IEMIReceiver* simulator = QueryKorbelInterface<IEMIReceiver>(*m_held);
+    ASSERT_NE(simulator, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.capping);
+        CSweepDlg dialog;
+        Run(dialog,
+            [&]
+            {
+                if (c.capping)
+                    m_parts.pReceiver->SetRolePointer(
+                        std::make_shared<StopCappingReceiver>(*simulator));
+                CSweepPageRange& range = dialog.GetCore().GetRangePage();
+                pFindControl<QLineEdit>(&dialog, CSweepPageRange::IDC_STOP)->setText("800");
+                range.OnKillFocusStop();
+                EXPECT_DOUBLE_EQ(range.m_dStopFreq, c.shown);
+                EXPECT_EQ(pFindControl<QLineEdit>(&dialog, CSweepPageRange::IDC_STOP)->text(),
+                          QString::number(c.shown));
+            });
+    }
+}
+
+TEST_F(SingleSweepDlgTest, ThePreampChoiceReachesOnlyTheReceiverState)
+{
+    m_pProcess->SetUseReceiverPreamp(false);
+    CSweepDlg dialog;
+    EXPECT_EQ(Run(dialog,
+                  [&]
+                  {
+                      Click(dialog, CSweepPageSettings::IDC_PREAMP);
+                      Click(dialog, CSweepDlg::IDC_DONE);
+                  }),
+              IDCANCEL);
+    EXPECT_TRUE(Band().GetReceiverState(0).bGetUsePreamp());
+    EXPECT_FALSE(m_pProcess->bGetUseReceiverPreamp());
 }

@@ -55,6 +55,7 @@ void CSweepDlg::Load(CSession* pSession)
         pSession->SetInteractiveCompositeSweep(process);
     }
     m_pCore = std::make_unique<CSweepDlg2>(pSession, *process, nullptr, "", 0);
+    m_pCore->SetSinglePageRules(true);
     m_pCore->Create();
     m_pCore->SetActivePage(1);
 

@@ -6,13 +6,14 @@
 // and validates the settings and writes them into the test's interactive
 // sweep, its default band and the band's receiver state 0; its two pages are
 // laid side by side here, without the segment overlap and trace-point
-// controls. Run writes the settings, makes the sweep the interactive
-// process, sets the test's active path to the band's, resets the run-halted
-// event, starts the test and ends with IDOK; Done writes the same and ends
-// with IDCANCEL; Escape and the close box end with IDCANCEL without writing
-// (the validation cycle has written the band's range and segment size and
-// the number of sweeps while the dialog was open). An empty output trace
-// name is refused with a plain box and the dialog stays open.
+// controls. Unlike the sweep dialog, the receiver's validation may move the
+// stop frequency, and the preamplifier choice goes into the receiver state
+// only, not into the process's "Use Receiver PreAmp". Run writes the settings, makes the sweep the
+// interactive process, sets the test's active path to the band's, resets the run-halted event,
+// starts the test and ends with IDOK; Done writes the same and ends with IDCANCEL; Escape and the
+// close box end with IDCANCEL without writing (the validation cycle has written the band's range
+// and segment size and the number of sweeps while the dialog was open). An empty output trace name
+// is refused with a plain box and the dialog stays open.
 //
 // Data: the test (not owned), the core (owned; its pages are children of
 // this dialog once shown). User-interface thread only; modal, while no

@@ -377,10 +377,12 @@ void CSweepDlg2::ValidateState()
     if (!m_state.bGetAutoTracePoints())
         m_state.SetNumTracePoints(
             std::clamp(m_state.nGetNumTracePoints(), MIN_TRACE_POINTS, MAX_TRACE_POINTS));
-    // The receiver may adjust every value but the stop frequency.
+    // The receiver may adjust every value but the stop frequency (that too
+    // under the single-page form's rules).
     const double stop = m_state.dGetStopFreq();
     const KSTATUS status = m_pReceiver->ValidateState(m_state, &parameter);
-    m_state.SetStopFreq(stop);
+    if (!m_bSinglePageRules)
+        m_state.SetStopFreq(stop);
     m_bMeasUnCal = status == RCV_E_MEASUNCAL;
     CheckMeasUnCal();
 }
@@ -454,7 +456,8 @@ bool CSweepDlg2::bUpdateObject()
     m_pProcess->SetTraceColor(range.GetTraceColor());
     m_pProcess->SetTraceCreateStatus(range.m_nCompletion);
     m_pProcess->SetSegmentOverlapPercent(range.m_dSegmentOverlap);
-    m_pProcess->SetUseReceiverPreamp(settings.m_bUsePreamp != 0);
+    if (!m_bSinglePageRules)
+        m_pProcess->SetUseReceiverPreamp(settings.m_bUsePreamp != 0);
 
     band.SetReceiverState(0, m_state);
     band.SetDirty(true, true);

@@ -124,6 +124,12 @@ public:
     // Closes the sheet with IDOK or IDCANCEL.
     void EndDialog(int nResult);
 
+    // The single-page sweep form's rules: the receiver's validation may move
+    // the stop frequency too, and the update leaves the process's
+    // "Use Receiver PreAmp" alone (the choice reaches the receiver state
+    // only). Off after construction.
+    void SetSinglePageRules(bool bOn) { m_bSinglePageRules = bOn; }
+
     CSweepPageRange& GetRangePage() { return *m_pRange; }
     CSweepPageSettings& GetSettingsPage() { return *m_pSettings; }
     CCompositeSweepProcess* pGetProcess() const { return m_pProcess; }
@@ -167,6 +173,7 @@ private:
     int m_eAmpUnit;
     bool m_bMeasUnCal = false;
     bool m_bHasPreamp = false;
+    bool m_bSinglePageRules = false;
 };
 
 template <class Handler> void CSweepDlg2::RunHandler(Handler handler)
