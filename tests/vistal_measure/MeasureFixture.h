@@ -7,23 +7,14 @@
 // in m_selected selected. Display unit MHz unless a test changes it. A run
 // a test starts has ended before the test goes.
 
-#include "devices/AssetServerConnection.h"
-#include "drivers/SimulatorControl.h"
-#include "korbelhost/KorbelObject.h"
-#include "lexicon/Lexicon.h"
-#include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "platform/MessageQueue.h"
 #include "platform/Messages.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "support/FreqRange.h"
-#include "testsupport/AssetServerSetup.h"
-#include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
-#include "testsupport/SimulatedSweepTest.h"
-
-#include <gtest/gtest.h>
+#include "testsupport/SimulatedReceiverFixture.h"
 
 #include <QCoreApplication>
 
@@ -33,30 +24,17 @@
 #include <thread>
 #include <vector>
 
-class MeasureFixture : public ::testing::Test
+class MeasureFixture : public SimulatedReceiverFixture
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
-
-    MeasureFixture()
-    {
-        EXPECT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-    }
-
     void SetUp() override
     {
-        IKorbelServer* server = m_setup.server.get();
-        CAssetServerConnection::SetServerSource(
-            [server](const CString&)
-            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
         m_app.m_options.m_eFreqUnit = FREQ_MHZ;
         m_app.m_pMainWnd = &m_main;
         m_app.m_pListView = &m_list;
         m_list.SetHandler([this](UINT message, WPARAM wParam, LPARAM lParam)
                           { return Answer(message, wParam, lParam); });
-        m_pSession = std::make_unique<CSession>(false);
-        m_app.m_pSession = m_pSession.get();
-        m_parts = simulated_sweep::Build(*m_pSession);
+        SimulatedReceiverFixture::SetUp();
         m_parts.pReceiver->SetModel("ZR-Simulator");
         m_pSession->SetMainFrame(&m_main);
         for (double freq : {50e6, 100e6, 200e6})
@@ -66,20 +44,7 @@ protected:
     void TearDown() override
     {
         WaitForRunEnd();
-        m_pSession.reset();
-        m_app.m_pSession = nullptr;
-        m_held.reset();
-        m_setup.server->ReleaseAssetByName("Rx");
-        CAssetServerConnection::SetServerSource({});
-    }
-
-    // The simulator's control (for injected faults); the test holds a use
-    // of the pooled driver until its end.
-    ISimulatorControl* Simulator()
-    {
-        if (!m_held)
-            EXPECT_EQ(m_setup.server->GetAssetByName("Rx", m_held), AS_S_OK);
-        return m_held ? QueryKorbelInterface<ISimulatorControl>(*m_held) : nullptr;
+        SimulatedReceiverFixture::TearDown();
     }
 
     // Delivers messages until the test's run has ended (at most a minute).
@@ -125,13 +90,8 @@ protected:
         return 0;
     }
 
-    AssetServerSetup m_setup;
-    CFakeApplication m_app;
     CRecordingTarget m_main;
     CRecordingTarget m_list;
-    std::unique_ptr<CSession> m_pSession;
-    simulated_sweep::Parts m_parts;
     std::vector<CSignal*> m_rows;
     std::vector<CSignal*> m_selected;
-    std::shared_ptr<IKorbelObject> m_held;
 };

@@ -6,65 +6,38 @@
 // simulator's control is held for the fault injections; the dialog a test
 // opens goes before the test.
 
-#include "devices/AssetServerConnection.h"
-#include "drivers/SimulatorControl.h"
-#include "korbelhost/KorbelObject.h"
-#include "lexicon/Lexicon.h"
-#include "ordovan/Session.h"
 #include "processes/rangor/CompositeSweepProcess.h"
-#include "testsupport/AssetServerSetup.h"
-#include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
-#include "testsupport/SimulatedSweepTest.h"
+#include "testsupport/SimulatedReceiverFixture.h"
 #include "vistal/ui/SweepDlg2.h"
 #include "vistal/ui/SweepPageRange.h"
 #include "vistal/ui/SweepPageSettings.h"
-
-#include <gtest/gtest.h>
 
 #include <QLineEdit>
 
 #include <memory>
 
-class SweepDlgFixture : public ::testing::Test
+class SweepDlgFixture : public SimulatedReceiverFixture
 {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
-
-    SweepDlgFixture()
-    {
-        EXPECT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-    }
-
     void SetUp() override
     {
-        IKorbelServer* server = m_setup.server.get();
-        CAssetServerConnection::SetServerSource(
-            [server](const CString&)
-            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
         m_app.m_options.m_eFreqUnit = FREQ_MHZ;
         m_app.m_options.m_eAmpUnit = AMP_DBUV;
-        m_pSession = std::make_unique<CSession>(false);
-        m_app.m_pSession = m_pSession.get();
-        m_parts = simulated_sweep::Build(*m_pSession);
+        SimulatedReceiverFixture::SetUp();
         m_pProcess = new CCompositeSweepProcess;
         m_pProcess->SetOutputTraceName("Scan");
         m_pSession->SetInteractiveCompositeSweep(m_pProcess);
         Band().SetStartFreq(30e6);
         Band().SetStopFreq(300e6);
-        ASSERT_EQ(m_setup.server->GetAssetByName("Rx", m_held), AS_S_OK);
-        m_pControl = QueryKorbelInterface<ISimulatorControl>(*m_held);
+        m_pControl = Simulator();
         ASSERT_NE(m_pControl, nullptr);
     }
 
     void TearDown() override
     {
         m_pDlg.reset();
-        m_pSession.reset();
-        m_app.m_pSession = nullptr;
-        m_held.reset();
-        m_setup.server->ReleaseAssetByName("Rx");
-        CAssetServerConnection::SetServerSource({});
+        SimulatedReceiverFixture::TearDown();
     }
 
     CBand& Band() { return m_pProcess->GetDefaultBand(); }
@@ -91,12 +64,7 @@ protected:
     void Type(int id, const char* text) { Control<QLineEdit>(id)->setText(text); }
     QString Text(int id) { return Control<QLineEdit>(id)->text(); }
 
-    AssetServerSetup m_setup;
-    CFakeApplication m_app;
-    std::unique_ptr<CSession> m_pSession;
-    simulated_sweep::Parts m_parts;
     CCompositeSweepProcess* m_pProcess = nullptr;
-    std::shared_ptr<IKorbelObject> m_held;
     ISimulatorControl* m_pControl = nullptr;
     std::unique_ptr<CSweepDlg2> m_pDlg;
 };
