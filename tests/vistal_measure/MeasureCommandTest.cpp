@@ -4,19 +4,15 @@
 // test-in-progress dialog of the measurement shown, and the rows taking
 // the simulator's amplitudes; Done starts nothing.
 
-#include "devices/AssetServerConnection.h"
 #include "mainapp/GraphListView.h"
-#include "mainapp/MainAppApp.h"
-#include "mainapp/MainFrame.h"
-#include "mainapp/ShellSteps.h"
 #include "ordovan/Band.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "platform/MessageQueue.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "support/ReceiverState.h"
-#include "testsupport/AssetServerSetup.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "vistal/ui/MeasureDlg.h"
 #include "vistal/ui/MeasureSelectPage.h"
@@ -32,40 +28,20 @@
 #include <QTimer>
 
 #include <chrono>
-#include <optional>
 #include <thread>
 #include <vector>
 
 namespace
 {
-// The program's start-up steps without the library; the setup window is
-// left out, as the test is given new folders behind the tree pair's back.
-class NoLibrarySteps : public CShellSteps
-{
-public:
-    void OpenResourceDatabase(CMainAppApp&) override {}
-    void AttachSession(CMainAppApp& app, CSession* pSession) override
-    {
-        app.pGetMainFrame()->SetSetupView(nullptr);
-        CShellSteps::AttachSession(app, pSession);
-    }
-};
-
-class MeasureCommandTest : public ::testing::Test
+class MeasureCommandTest : public SimulatedMainWindowFixture<>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-        IKorbelServer* server = m_setup.server.get();
-        CAssetServerConnection::SetServerSource(
-            [server](const CString&)
-            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
         // The signal list in the lower pane, as the program has it.
         CGraphListView::SetListPaneMaker([](QWidget* pParent)
                                          { return new CSignalListView(pParent); });
-        m_app.emplace(&m_steps);
-        ASSERT_TRUE(m_app->InitInstance());
+        SimulatedMainWindowFixture::SetUp();
         simulated_sweep::Build(Test()).pReceiver->SetModel("ZR-Simulator");
         for (double freq : {50e6, 100e6, 200e6})
             m_rows.push_back(Test().Insert(new CSignal(freq, 10.0f)));
@@ -74,14 +50,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
+        SimulatedMainWindowFixture::TearDown();
         CGraphListView::SetListPaneMaker({});
-        CAssetServerConnection::SetServerSource({});
     }
-    CSession& Test() { return *m_app->m_pSession; }
-    CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
     CSignalListView& List()
     {
         return *dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
@@ -105,9 +76,6 @@ protected:
                            });
     }
 
-    AssetServerSetup m_setup;
-    NoLibrarySteps m_steps;
-    std::optional<CMainAppApp> m_app;
     std::vector<CSignal*> m_rows;
 };
 } // namespace

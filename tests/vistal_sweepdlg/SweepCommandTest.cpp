@@ -3,7 +3,6 @@
 // store the settings and answer as the command needs, and a receiver that
 // cannot be connected ends the command after its report instead of escaping.
 
-#include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainDialogs.h"
@@ -11,8 +10,8 @@
 #include "mainapp/ShellSteps.h"
 #include "ordovan/Session.h"
 #include "processes/rangor/CompositeSweepProcess.h"
-#include "testsupport/AssetServerSetup.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/SweepDlg2.h"
@@ -24,7 +23,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <optional>
 
 namespace
 {
@@ -35,18 +33,12 @@ public:
     void OpenResourceDatabase(CMainAppApp&) override {}
 };
 
-class SweepCommandTest : public ::testing::Test
+class SweepCommandTest : public SimulatedMainWindowFixture<NoLibrarySteps>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-        IKorbelServer* server = m_setup.server.get();
-        CAssetServerConnection::SetServerSource(
-            [server](const CString&)
-            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
-        m_app.emplace(&m_steps);
-        ASSERT_TRUE(m_app->InitInstance());
+        SimulatedMainWindowFixture::SetUp();
         m_parts = simulated_sweep::Build(Test());
         m_pSweep = new CCompositeSweepProcess;
         Test().SetInteractiveCompositeSweep(m_pSweep);
@@ -54,14 +46,6 @@ protected:
         m_pSweep->GetDefaultBand().SetStartFreq(30e6);
         m_pSweep->GetDefaultBand().SetStopFreq(300e6);
     }
-    void TearDown() override
-    {
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        CAssetServerConnection::SetServerSource({});
-    }
-    CSession& Test() { return *m_app->m_pSession; }
 
     // Clicks the button of that id on the sheet once it runs.
     static void ClickWhenShown(int id)
@@ -76,9 +60,6 @@ protected:
                            });
     }
 
-    AssetServerSetup m_setup;
-    NoLibrarySteps m_steps;
-    std::optional<CMainAppApp> m_app;
     simulated_sweep::Parts m_parts;
     CCompositeSweepProcess* m_pSweep = nullptr;
 };

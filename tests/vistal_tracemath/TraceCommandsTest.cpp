@@ -6,11 +6,7 @@
 // widgets with their control ids (this file sees the graph's headers, whose
 // colour type the dialogs' base does not share).
 
-#include "devices/AssetServerConnection.h"
 #include "mainapp/GraphListView.h"
-#include "mainapp/MainAppApp.h"
-#include "mainapp/MainFrame.h"
-#include "mainapp/ShellSteps.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
@@ -18,8 +14,8 @@
 #include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
 #include "processes/rangor/CompositeSweepProcess.h"
-#include "testsupport/AssetServerSetup.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/CompositeTraceView.h"
@@ -37,7 +33,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -55,19 +50,6 @@ constexpr const char* SIMULATOR_INI = "[Simulator]\nTime Scale=0\n"
                                       "Quasi-peak=-63\nAverage=-64\n"
                                       "[Emitter 2]\nFrequency=144000000\nPeak=-70\n"
                                       "Quasi-peak=-72\nAverage=-75\n";
-
-// The program's start-up steps without the library; the setup window is
-// left out, as the test is given new folders behind the tree pair's back.
-class NoLibrarySteps : public CShellSteps
-{
-public:
-    void OpenResourceDatabase(CMainAppApp&) override {}
-    void AttachSession(CMainAppApp& app, CSession* pSession) override
-    {
-        app.pGetMainFrame()->SetSetupView(nullptr);
-        CShellSteps::AttachSession(app, pSession);
-    }
-};
 
 // Once the next modal dialog shows, the steps run on it.
 void OnDialog(std::function<void(QWidget&)> steps)
@@ -88,31 +70,16 @@ template <class T> T* Control(const QWidget& root, int id)
     return control;
 }
 
-class TraceCommandsTest : public ::testing::Test
+class TraceCommandsTest : public SimulatedMainWindowFixture<>
 {
 protected:
-    TraceCommandsTest() : m_setup(SIMULATOR_INI) {}
+    TraceCommandsTest() : SimulatedMainWindowFixture(SIMULATOR_INI) {}
 
     void SetUp() override
     {
-        ASSERT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-        IKorbelServer* server = m_setup.server.get();
-        CAssetServerConnection::SetServerSource(
-            [server](const CString&)
-            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
-        m_app.emplace(&m_steps);
-        ASSERT_TRUE(m_app->InitInstance());
+        SimulatedMainWindowFixture::SetUp();
         simulated_sweep::Build(Test()).pReceiver->SetModel("ZR-Simulator");
     }
-    void TearDown() override
-    {
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        CAssetServerConnection::SetServerSource({});
-    }
-    CSession& Test() { return *m_app->m_pSession; }
-    CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
     CCompositeTraceView& Graph() { return *Frame().pGetGraphListView()->pGetGraphView(); }
 
     // The Sweep command over 30 to 300 MHz with "Run", until the run has
@@ -141,10 +108,6 @@ protected:
         ASSERT_FALSE(held);
         ASSERT_NE(Test().pGetCompositeTrace("Scan"), nullptr);
     }
-
-    AssetServerSetup m_setup;
-    NoLibrarySteps m_steps;
-    std::optional<CMainAppApp> m_app;
 };
 } // namespace
 

@@ -6,19 +6,15 @@
 // their control ids (this file sees the graph's headers, whose colour type
 // the dialogs' base does not share).
 
-#include "devices/AssetServerConnection.h"
 #include "drivers/SimulatorControl.h"
 #include "korbelhost/KorbelObject.h"
 #include "mainapp/GraphListView.h"
-#include "mainapp/MainAppApp.h"
-#include "mainapp/MainFrame.h"
-#include "mainapp/ShellSteps.h"
 #include "ordovan/Band.h"
 #include "ordovan/Session.h"
 #include "platform/MessageQueue.h"
 #include "processes/rangor/CompositeSweepProcess.h"
-#include "testsupport/AssetServerSetup.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/CompositeTraceView.h"
@@ -34,7 +30,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,37 +38,16 @@ namespace
 // The test-in-progress dialog's Pause button.
 constexpr int IDC_PAUSE = 1429;
 
-// The program's start-up steps without the library.
-class NoLibrarySteps : public CShellSteps
-{
-public:
-    void OpenResourceDatabase(CMainAppApp&) override {}
-    // These tests give the attached test new folders behind the tree pair's
-    // back, so the setup window (which would build the pair's sub-pairs over
-    // the folders replaced) is left out.
-    void AttachSession(CMainAppApp& app, CSession* pSession) override
-    {
-        app.pGetMainFrame()->SetSetupView(nullptr);
-        CShellSteps::AttachSession(app, pSession);
-    }
-};
-
-class MainWindowRoad : public ::testing::Test
+class MainWindowRoad : public SimulatedMainWindowFixture<>
 {
 protected:
     // Simulated time at half of real time: the sweep takes a second or two,
     // segment by segment.
-    MainWindowRoad() : m_setup("[Simulator]\nTime Scale=0.5\n") {}
+    MainWindowRoad() : SimulatedMainWindowFixture("[Simulator]\nTime Scale=0.5\n") {}
 
     void SetUp() override
     {
-        ASSERT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-        IKorbelServer* server = m_setup.server.get();
-        CAssetServerConnection::SetServerSource(
-            [server](const CString&)
-            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
-        m_app.emplace(&m_steps);
-        ASSERT_TRUE(m_app->InitInstance());
+        SimulatedMainWindowFixture::SetUp();
         // The receiver as the library keeps the simulated one, so that
         // handing it to its front panel sends it nothing.
         simulated_sweep::Build(*m_app->m_pSession).pReceiver->SetModel("ZR-Simulator");
@@ -85,13 +59,9 @@ protected:
             m_held.reset();
             m_setup.server->ReleaseAssetByName("Rx");
         }
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        CAssetServerConnection::SetServerSource({});
+        SimulatedMainWindowFixture::TearDown();
     }
 
-    CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
     // The points the main graph draws: those of its subsets that hold a value.
     int nGraphPoints()
     {
@@ -120,10 +90,7 @@ protected:
         return control;
     }
 
-    AssetServerSetup m_setup;
     std::shared_ptr<IKorbelObject> m_held;
-    NoLibrarySteps m_steps;
-    std::optional<CMainAppApp> m_app;
 };
 } // namespace
 
