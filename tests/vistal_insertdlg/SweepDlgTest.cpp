@@ -198,3 +198,27 @@ TEST_F(SingleSweepDlgTest, ThePreampChoiceReachesOnlyTheReceiverState)
     EXPECT_TRUE(Band().GetReceiverState(0).bGetUsePreamp());
     EXPECT_FALSE(m_pProcess->bGetUseReceiverPreamp());
 }
+
+TEST_F(SingleSweepDlgTest, APreampChoiceStaysOfferedForAReceiverWithoutOne)
+{
+    IEMIReceiver* simulator = QueryKorbelInterface<IEMIReceiver>(*m_held);
+    ASSERT_NE(simulator, nullptr);
+    m_parts.pReceiver->SetRolePointer(std::make_shared<NoPreampReceiver>(*simulator));
+    m_pProcess->SetUseReceiverPreamp(true);
+    CSweepDlg dialog;
+    bool shown = false;
+    bool checked = false;
+    EXPECT_EQ(Run(dialog,
+                  [&]
+                  {
+                      auto* box =
+                          pFindControl<QAbstractButton>(&dialog, CSweepPageSettings::IDC_PREAMP);
+                      shown = box->isVisibleTo(&dialog);
+                      checked = box->isChecked();
+                      Click(dialog, CSweepDlg::IDC_DONE);
+                  }),
+              IDCANCEL);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(Band().GetReceiverState(0).bGetUsePreamp());
+}

@@ -233,7 +233,10 @@ void CSweepDlg2::DisplayObject(CCompositeSweepProcess* pProcess, CSession* pSess
     m_state.SetAutoSegmentSize(band.bGetAutoSegmentSize());
     m_state.SetSegmentSize(band.dGetSegmentSize());
     settings.m_bUsePreamp = pProcess->bGetUseReceiverPreamp() ? 1 : 0;
-    m_state.SetUsePreamp(pProcess->bGetUseReceiverPreamp());
+    // The single-page form shows the process's choice but leaves the working
+    // state's preamplifier as the band stores it.
+    if (!m_bSinglePageRules)
+        m_state.SetUsePreamp(pProcess->bGetUseReceiverPreamp());
 
     GetState(m_state, false);
 
@@ -406,7 +409,9 @@ void CSweepDlg2::LoadReceiverInputs()
                                                    m_pReceiver, capabilities))
         return;
     m_pSettings->m_bTracePointsAdjustable = capabilities.bTracePointsAdjustable;
-    m_bHasPreamp = capabilities.bHasPreamp != 0;
+    // The single-page form always offers the preamplifier and never clears
+    // the user's choice for a receiver without one.
+    m_bHasPreamp = m_bSinglePageRules || capabilities.bHasPreamp != 0;
     if (!m_bHasPreamp)
         m_pSettings->m_bUsePreamp = 0;
     if (capabilities.sInputs.IsEmpty() || !m_pSettings->bHasWindow())
