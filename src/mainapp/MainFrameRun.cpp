@@ -6,8 +6,8 @@
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "ordovan/Band.h"
+#include "ordovan/RunStart.h"
 #include "ordovan/Session.h"
-#include "persist/EMCException.h"
 #include "processes/pekkel/TraceToRosteless.h"
 #include "processes/plottel/TraceMathProcess.h"
 #include "processes/rangor/CompositeSweepProcess.h"
@@ -119,23 +119,7 @@ bool CMainFrame::bRefuseWhenNotIdle()
 
 bool CMainFrame::bStartNewRun(CSession& session)
 {
-    // A run that ends before anything waits for it keeps its end signal.
-    session.GetRunEvent(CSession::RUN_EVENT_HALTED).Reset();
-    try
-    {
-        session.Start();
-        return true;
-    }
-    catch (const CEMCException& e)
-    {
-        // The test could not be read for the run; it did not start.
-        CMessageBoxRequest box;
-        box.sText = CString(e.what());
-        box.nType = MB_OK | MB_ICONSTOP;
-        box.pParent = this;
-        user_messages::Get().nMessageBox(box);
-        return false;
-    }
+    return run_start::bStartNewRun(session, this);
 }
 
 void CMainFrame::CreateTestDialog(const IMainDialogs::PROGRESS_TEXTS& texts, bool bShow)

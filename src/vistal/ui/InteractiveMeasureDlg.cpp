@@ -2,6 +2,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Band.h"
+#include "ordovan/RunStart.h"
 #include "ordovan/Session.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "toolwell/MessageFunctions.h"
@@ -236,6 +237,6 @@ void CInteractiveMeasureDlg::OnOK()
     }
     process->SetSignals(signals);
     m_pSession->SetInteractiveProcess(process);
-    if (CMeasureDlg::bStartRun(*m_pSession, this))
+    if (run_start::bStartNewRun(*m_pSession, this))
         EndDialog(IDOK);
 }

@@ -3,8 +3,8 @@
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
+#include "ordovan/RunStart.h"
 #include "ordovan/Session.h"
-#include "persist/EMCException.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "support/FreqRange.h"
 #include "toolwell/MessageFunctions.h"
@@ -215,27 +215,6 @@ void CMeasureDlg::ShowPage(int nPage)
     page->OnSetActive();
 }
 
-bool CMeasureDlg::bStartRun(CSession& session, QWidget* pParent)
-{
-    // A run that ends before the caller waits for it keeps its end signal.
-    session.GetRunEvent(CSession::RUN_EVENT_HALTED).Reset();
-    try
-    {
-        session.Start();
-        return true;
-    }
-    catch (const CEMCException& e)
-    {
-        // The test could not be read for the run; it did not start.
-        CMessageBoxRequest box;
-        box.sText = CString(e.what());
-        box.nType = MB_OK | MB_ICONSTOP;
-        box.pParent = pParent;
-        user_messages::Get().nMessageBox(box);
-        return false;
-    }
-}
-
 void CMeasureDlg::OnRun()
 {
     if (!m_pSession || !m_pProcess || !bUpdateObject())
@@ -255,7 +234,7 @@ void CMeasureDlg::OnRun()
     m_pProcess->SetSignals(signals);
     ActivateSelectedPath();
     m_pSession->SetInteractiveProcess(m_pProcess);
-    if (bStartRun(*m_pSession, this))
+    if (run_start::bStartNewRun(*m_pSession, this))
         done(IDOK);
 }
 

@@ -80,9 +80,6 @@ public:
     // selection (selected, in its range, or all shown): the list may have
     // changed since the process was last given its signals.
     static std::vector<CSignal*> CollectSignals(CSession& session, CMeasureProcess& process);
-    // Resets the run-halted event and starts the test; false (after telling
-    // the user, over pParent) when it cannot start.
-    static bool bStartRun(CSession& session, QWidget* pParent);
     // Runs a handler; a receiver failure (which the receiver layer has
     // already reported) ends it there.
     template <class Handler> void RunHandler(Handler handler);
