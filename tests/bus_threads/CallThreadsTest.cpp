@@ -35,14 +35,19 @@ TEST(CallThreads, AStartUnderALockNeverJoinsAJobStillFreeingWhatItHeld)
     std::timed_mutex connectionLock;
     std::promise<void> freeing;
     const auto freed = freeing.get_future();
+    std::promise<void> dropped;
+    const std::shared_future<void> ownCopyDropped = dropped.get_future().share();
     bool bGotLock = false;
     CCallThreads calls;
     {
         std::unique_lock held(connectionLock);
         {
             auto capture = std::make_shared<LockingCapture>(connectionLock, freeing, bGotLock);
-            ASSERT_TRUE(calls.bRun([capture] {}));
-        } // the job's copy is the last one
+            // The job ends only after this scope's copy is gone, so the
+            // job's copy is the last one and is freed on the job's thread.
+            ASSERT_TRUE(calls.bRun([capture, ownCopyDropped] { ownCopyDropped.wait(); }));
+        }
+        dropped.set_value();
         freed.wait();
         ASSERT_TRUE(calls.bRun([] {}));
     }

@@ -121,5 +121,7 @@ TEST_F(MeasureCommandTest, DoneStoresTheSheetAndStartsNothing)
     ASSERT_NE(measure, nullptr);
     EXPECT_EQ(measure->GetDefaultBand().GetReceiverState(0).sGetInput(), "Input 1");
     EXPECT_EQ(Frame().m_bMeasureConfigured, 0);
-    EXPECT_TRUE(ui_test::Messages().GetIds().empty());
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty())
+        << ::testing::PrintToString(ui_test::Messages().GetIds()) << " "
+        << (ui_test::Messages().GetTexts().empty() ? "" : ui_test::Messages().GetTexts()[0].str());
 }
