@@ -20,7 +20,6 @@
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
 
@@ -76,7 +75,8 @@ CReportProcessView::CReportProcessView(CSession* pSession, QWidget* pDialog,
 {
     MakeControls();
     m_pNode = pProcess;
-    PlaceInDialog(*pDialog);
+    // Down to just above the dialog's Preview button.
+    PlaceInDialog(*pDialog, IDC_PARENT_PREVIEW);
     m_pSession = pSession;
     OnInitialUpdate();
 }
@@ -91,22 +91,6 @@ CReportProcessView::~CReportProcessView()
 const CRuntimeClass* CReportProcessView::GetRuntimeClass() const
 {
     return VIEW_CLASS(CReportProcessView);
-}
-
-void CReportProcessView::PlaceInDialog(QWidget& dialog)
-{
-    // Over the dialog's full width, down to 5 pixels above its Preview
-    // button; a dialog laid out in a vertical box takes the view as its
-    // first, stretching item.
-    constexpr int GAP_ABOVE_BUTTON = 5;
-    setParent(&dialog);
-    int nBottom = dialog.height();
-    if (const auto* button = dialog.findChild<QWidget*>(QString::number(IDC_PARENT_PREVIEW)))
-        nBottom = button->geometry().top() - GAP_ABOVE_BUTTON;
-    setGeometry(0, 0, dialog.width(), std::max(0, nBottom));
-    if (auto* box = qobject_cast<QBoxLayout*>(dialog.layout()))
-        box->insertWidget(0, this, 1);
-    setVisible(true);
 }
 
 void CReportProcessView::MakeControls()

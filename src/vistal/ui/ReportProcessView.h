@@ -140,7 +140,6 @@ public:
 
 private:
     void MakeControls();
-    void PlaceInDialog(QWidget& dialog);
     void OnInitialUpdate();
     bool UpdateData(bool bSave);
     void ClearListBox(QListWidget& list);
