@@ -28,8 +28,7 @@ void InstallTexts()
     static const std::map<unsigned, CString> texts = []
     {
         std::map<unsigned, CString> m;
-        const auto file = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "src" /
-                          "lexicon" / "data" / "LexENU2";
+        const auto file = std::filesystem::path(LEXICON_DATA_DIR) / "LexENU2";
         std::ifstream in(file);
         std::string line;
         while (std::getline(in, line))
