@@ -387,10 +387,33 @@ void CMainFrame::LoadToolbarState()
         bar->setAllowedAreas(areas[i]);
         if (TOOLBAR_IDS[i] == TOOLBAR_IDS[1])
             addToolBar(Qt::RightToolBarArea, bar);
+        // The receiver bar sits just right of the main bar when that one is
+        // shown, else on a row of its own.
+        if (TOOLBAR_IDS[i] == TOOLBAR_IDS[2])
+        {
+            CToolBarEx* main = pGetToolBar(TOOLBAR_IDS[0]);
+            if (main && !main->isHidden())
+                DockControlBarNextTo(bar, main);
+            else if (!toolBarBreak(bar))
+                insertToolBarBreak(bar);
+        }
         // The run bar always starts hidden.
         const bool bShown = i < 3 && (bits & SHOWN_BITS[i]) != 0;
         bar->setVisible(bShown);
     }
+}
+
+void CMainFrame::DockControlBarNextTo(QToolBar* pBar, QToolBar* pNeighbour)
+{
+    if (!pBar || !pNeighbour || pBar == pNeighbour)
+        return;
+    // Qt puts a bar on the row of the bar it is inserted before: the bar goes
+    // before its neighbour, then the neighbour before the bar, which leaves
+    // the bar just right of it.
+    if (toolBarBreak(pBar))
+        removeToolBarBreak(pBar);
+    insertToolBar(pNeighbour, pBar);
+    insertToolBar(pBar, pNeighbour);
 }
 
 bool CMainFrame::SaveToolbarState()
