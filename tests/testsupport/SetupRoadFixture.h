@@ -1,0 +1,86 @@
+#pragma once
+// The program as a user starts it on a new machine, for the tests that walk
+// the setup window through the main window: an empty profile and current
+// folder (the library is made anew there), the simulated receiver installed
+// at an in-process asset server that every connection reaches, and the
+// start-up steps of the program except the wizard and the new-test offer
+// (setup_road::Steps). The user's steps are those of testsupport/SetupRoad.h
+// on this program. Header-only; main thread only.
+
+#include "devices/AssetServerConnection.h"
+#include "devices/MeasurementResources.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Session.h"
+#include "testsupport/AssetServerSetup.h"
+#include "testsupport/CurrentFolder.h"
+#include "testsupport/SetupRoad.h"
+#include "testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class SetupRoadFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        IKorbelServer* server = m_setup.server.get();
+        CAssetServerConnection::SetServerSource(
+            [server](const CString&)
+            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+        m_app.emplace(&m_steps);
+        ASSERT_TRUE(m_app->InitInstance());
+        ASSERT_NE(m_app->m_pTreeNodePair, nullptr);
+        ASSERT_NE(setup_road::pWindow(Frame()), nullptr);
+        Frame().resize(1100, 700);
+        Frame().show();
+    }
+    void TearDown() override
+    {
+        if (m_app && m_app->m_pSession && Test().pGetSequence())
+            Test().pGetSequence()->StopAndWait();
+        if (m_app)
+            m_app->ExitInstance();
+        m_app.reset();
+        CAssetServerConnection::SetServerSource({});
+    }
+
+    CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
+    CSession& Test() { return *m_app->m_pSession; }
+    CTreeNodePair& Pair() { return *m_app->m_pTreeNodePair; }
+    CMeasurementResources& Library() { return *m_app->m_pResources; }
+    CTestSetupWHelpView& Window() { return *setup_road::pWindow(Frame()); }
+    CTestSetupTreeView& Tree() { return setup_road::Tree(Frame()); }
+    CTreeNodeCtrl& Ctrl() { return Tree().GetTree(); }
+    // The property pane as the view class wanted; null when it is another.
+    template <class View> View* Pane() { return dynamic_cast<View*>(Tree().pGetPropertyView()); }
+
+    void SetupItem(setup_road::SETUP_ITEM item) { setup_road::SetupItem(Frame(), item); }
+    CTreeNode* Click(const char* path)
+    {
+        CTreeNode* node = setup_road::pClick(*m_app, path);
+        EXPECT_NE(node, nullptr) << path;
+        return node;
+    }
+    std::vector<std::string> MenuTexts() { return setup_road::MenuTexts(Ctrl()); }
+    bool bMenuCommand(const std::string& text) { return setup_road::bMenuCommand(Ctrl(), text); }
+    void AddReceiver(const char* driver)
+    {
+        ASSERT_TRUE(setup_road::bAddReceiver(*m_app, driver)) << driver;
+    }
+    void AddToSelectedPath(const char* device)
+    {
+        ASSERT_TRUE(setup_road::bAddToSelectedPath(Frame(), device)) << device;
+    }
+
+    AssetServerSetup m_setup; // the profile folder too
+    TempFolder m_folder;
+    CurrentFolder m_current{m_folder.Path()};
+    setup_road::Steps m_steps;
+    std::optional<CMainAppApp> m_app;
+};
