@@ -248,3 +248,60 @@ TEST_F(SetupRoadTest, ASweepStepMadeInTheTestSequenceRuns)
     EXPECT_TRUE(Frame().pGetGraphListView()->pGetGraphView()->LocateSubsetInfo(
         Test().pGetCompositeTrace(traces.front()), CCompositeTraceView::SUBSET_TRACE, nullptr));
 }
+
+// What the tree's context menu offers: the receivers folder nothing of its
+// own (its flags are read for the receivers in it; new receivers come from
+// the installed drivers listed in its pane), a receiver what the folder's
+// flags give, another equipment folder its New entry, and the sequence one
+// New entry for each kind of step.
+TEST_F(SetupRoadTest, TheMenusOfEquipmentAndSequence)
+{
+    AddReceiver("ZR-Simulator");
+    using Texts = std::vector<std::string>;
+    const struct
+    {
+        SETUP_ITEM item;
+        const char* clicked;
+        Texts menu;
+    } cases[] = {
+        {EQUIPMENT, "Equipment^Receivers", {}},
+        {EQUIPMENT,
+         "Equipment^Receivers^ZR-Simulator",
+         {"Delete", "Replace with", "Duplicate", "Rename"}},
+        {EQUIPMENT, "Equipment^PreAmps", {"New PreAmp"}},
+        {TEST_SEQUENCE,
+         "Test Sequence",
+         {"New Sweep", "New Add Peaks to List", "New Trace Operations", "New Signal Measurement",
+          "New Prompt", "New Command", "New List Settings", "New Graph Settings",
+          "New Capture for Report", "New Report", "Enable All", "Disable All"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clicked);
+        SetupItem(c.item);
+        ASSERT_NE(Click(c.clicked), nullptr);
+        EXPECT_EQ(MenuTexts(), c.menu);
+    }
+}
+
+// Every kind of step made in the Test Sequence section is selected and
+// shown in its own property view.
+TEST_F(SetupRoadTest, EachKindOfStepIsMadeAndShownInItsView)
+{
+    SetupItem(TEST_SEQUENCE);
+    for (const char* kind :
+         {"Sweep", "Add Peaks to List", "Trace Operations", "Signal Measurement", "Prompt",
+          "Command", "List Settings", "Graph Settings", "Capture for Report", "Report"})
+    {
+        SCOPED_TRACE(kind);
+        ASSERT_NE(Click("Test Sequence"), nullptr);
+        ASSERT_TRUE(bMenuCommand(std::string("New ") + kind));
+        const std::string path = std::string("Test Sequence^Untitled ") + kind;
+        CTreeNode* step = Test().pGetNodeFromPath(path.c_str(), 0, 0);
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(Tree().pGetShownNode(), step);
+        ASSERT_NE(Pane<CProcessView>(), nullptr);
+        EXPECT_EQ(Pane<CProcessView>()->GetRuntimeClass(), step->pGetViewRTClass());
+    }
+    EXPECT_EQ(Names(Test().pGetSequence()).size(), 10u);
+}

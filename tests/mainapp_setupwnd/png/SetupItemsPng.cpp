@@ -15,12 +15,22 @@
 #include "testsupport/TempFolder.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace
 {
 using namespace setup_road;
+
+// Lets the window run for a while: the outlook bar animates a folder change.
+void Settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 // The nodes the user makes, each a step of the setup window.
 bool bFill(CMainAppApp& app)
@@ -74,6 +84,7 @@ int Draw(const QString& folder)
                 SetupItem(frame, item);
                 if (selected[item] && !pClick(app, selected[item]))
                     result = 1;
+                Settle();
                 const QString file = QDir(folder).filePath(QString("setup_item_%1.png").arg(item));
                 if (!png_command::bWrite(frame, file))
                     result = 1;
