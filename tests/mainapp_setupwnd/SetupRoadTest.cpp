@@ -190,11 +190,7 @@ TEST_F(SetupRoadTest, ThePaneFollowsTheSection)
 // Sequence, and its trace is shown.
 TEST_F(SetupRoadTest, ASweepStepMadeInTheTestSequenceRuns)
 {
-    AddReceiver("ZR-Simulator");
-    SetupItem(SIGNAL_PATHS);
-    Click("Signal Paths");
-    ASSERT_TRUE(bMenuCommand("New Signal Path"));
-    AddToSelectedPath("Receivers^ZR-Simulator");
+    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
 
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
     ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));

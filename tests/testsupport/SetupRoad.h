@@ -174,4 +174,16 @@ inline bool bAddToSelectedPath(CMainFrame& frame, const char* device)
     add.click();
     return true;
 }
+// The first road of a new user: the installed driver added to Receivers,
+// then Signal Paths, New Signal Path ("Untitled Signal Path") and the
+// receiver added to it.
+inline bool bMakePathWithReceiver(CMainAppApp& app, const char* driver)
+{
+    CMainFrame& frame = *app.pGetMainFrame();
+    if (!bAddReceiver(app, driver))
+        return false;
+    SetupItem(frame, SIGNAL_PATHS);
+    return pClick(app, "Signal Paths") && bMenuCommand(Tree(frame).GetTree(), "New Signal Path") &&
+           bAddToSelectedPath(frame, (std::string("Receivers^") + driver).c_str());
+}
 } // namespace setup_road

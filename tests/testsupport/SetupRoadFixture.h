@@ -2,56 +2,33 @@
 // The program as a user starts it on a new machine, for the tests that walk
 // the setup window through the main window: an empty profile and current
 // folder (the library is made anew there), the simulated receiver installed
-// at an in-process asset server that every connection reaches, and the
+// at the in-process asset server of SimulatedMainWindowFixture, and the
 // start-up steps of the program except the wizard and the new-test offer
-// (setup_road::Steps). The user's steps are those of testsupport/SetupRoad.h
-// on this program. Header-only; main thread only.
+// (setup_road::Steps), so the setup window is there. The user's steps are
+// those of testsupport/SetupRoad.h on this program. Header-only; main thread
+// only.
 
-#include "devices/AssetServerConnection.h"
 #include "devices/MeasurementResources.h"
-#include "mainapp/MainAppApp.h"
-#include "mainapp/MainFrame.h"
-#include "ordovan/Sequence.h"
-#include "ordovan/Session.h"
-#include "testsupport/AssetServerSetup.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/SetupRoad.h"
+#include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/TempFolder.h"
 
-#include <gtest/gtest.h>
-
-#include <optional>
 #include <string>
 #include <vector>
 
-class SetupRoadFixture : public ::testing::Test
+class SetupRoadFixture : public SimulatedMainWindowFixture<setup_road::Steps>
 {
 protected:
     void SetUp() override
     {
-        IKorbelServer* server = m_setup.server.get();
-        CAssetServerConnection::SetServerSource(
-            [server](const CString&)
-            { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
-        m_app.emplace(&m_steps);
-        ASSERT_TRUE(m_app->InitInstance());
+        SimulatedMainWindowFixture::SetUp();
         ASSERT_NE(m_app->m_pTreeNodePair, nullptr);
         ASSERT_NE(setup_road::pWindow(Frame()), nullptr);
         Frame().resize(1100, 700);
         Frame().show();
     }
-    void TearDown() override
-    {
-        if (m_app && m_app->m_pSession && Test().pGetSequence())
-            Test().pGetSequence()->StopAndWait();
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        CAssetServerConnection::SetServerSource({});
-    }
 
-    CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
-    CSession& Test() { return *m_app->m_pSession; }
     CTreeNodePair& Pair() { return *m_app->m_pTreeNodePair; }
     CMeasurementResources& Library() { return *m_app->m_pResources; }
     CTestSetupWHelpView& Window() { return *setup_road::pWindow(Frame()); }
@@ -78,9 +55,7 @@ protected:
         ASSERT_TRUE(setup_road::bAddToSelectedPath(Frame(), device)) << device;
     }
 
-    AssetServerSetup m_setup; // the profile folder too
+    // The library's folder, the current one while the program runs.
     TempFolder m_folder;
     CurrentFolder m_current{m_folder.Path()};
-    setup_road::Steps m_steps;
-    std::optional<CMainAppApp> m_app;
 };

@@ -42,9 +42,7 @@ bool bFill(CMainAppApp& app)
         SetupItem(frame, item);
         return pClick(app, path) && bMenuCommand(ctrl, text);
     };
-    return bAddReceiver(app, "ZR-Simulator") &&
-           command(SIGNAL_PATHS, "Signal Paths", "New Signal Path") &&
-           bAddToSelectedPath(frame, "Receivers^ZR-Simulator") &&
+    return bMakePathWithReceiver(app, "ZR-Simulator") &&
            command(LIMIT_LINES, "Limit Lines", "New Folder") &&
            command(LIMIT_LINES, "Limit Lines^Untitled Folder", "New Limit Line") &&
            command(TEST_SEQUENCE, "Test Sequence", "New Sweep") &&
