@@ -244,7 +244,9 @@ TEST_F(MainFrameLayoutTest, ItemsRunTheirCommandsAndShowTheSetupPages)
         {0, 3, 1, {}, {}, {3552}},
         {0, 4, 2, {}, {}, {3552}},
         {0, 5, 4, {}, {"help 347 3505", "page 349", "select Ambient Lists"}, {}},
-        {0, 6, 0, {}, {}, {}},
+        // The Test Sequence follows no run-state rule of its own.
+        {0, 6, 1, {}, {"help 369 63014", "page 349", "select Test Sequence"}, {}},
+        {0, 7, 0, {}, {}, {}},
     };
     for (const auto& c : cases)
     {
