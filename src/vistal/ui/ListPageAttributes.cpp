@@ -99,8 +99,6 @@ void CListPageAttributes::OnCreate()
 
 void CListPageAttributes::OnInitDialog()
 {
-    SetFormTexts(*this, {{IDC_AVAILABLE_LABEL, 489}, {IDC_SHOWN_LABEL, 490}});
-    findChild<QGroupBox*>(QString::number(IDC_GROUP))->setTitle(ToQString(LexLoadString(491)));
     if (m_sheet.pGetLSP())
         ShowSettings();
     const std::pair<QPushButton*, unsigned int> icons[] = {
@@ -111,6 +109,12 @@ void CListPageAttributes::OnInitDialog()
         b->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
     }
     UpdateButtons();
+}
+
+void CListPageAttributes::SetFormText()
+{
+    SetFormTexts(*this, {{IDC_AVAILABLE_LABEL, 489}, {IDC_SHOWN_LABEL, 490}});
+    findChild<QGroupBox*>(QString::number(IDC_GROUP))->setTitle(ToQString(LexLoadString(491)));
 }
 
 void CListPageAttributes::ShowSettings()
