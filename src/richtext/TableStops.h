@@ -9,10 +9,10 @@
 
 namespace table_stops
 {
-// Twips between the widest text of a column and the next column (a sixth
+// Twips between the widest text of a column and the next column (a twelfth
 // of an inch), enough to keep columns apart also where the screen's hinted
 // glyphs come out a little wider than measured.
-constexpr int COLUMN_GAP = 240;
+constexpr int COLUMN_GAP = 120;
 
 // The tab stops that end columns of these widest text widths (twips), one
 // per column.

@@ -1,4 +1,5 @@
 #include "vistal/ui/CompositeTraceView.h"
+#include "platform/DateForm.h"
 
 #include "devices/TestResourceFolder.h"
 #include "lexicon/Lexicon.h"
@@ -48,14 +49,12 @@ void InsertSegment(CCompositeTrace& trace, double start, double stop,
     trace.Insert(static_cast<unsigned>(amps.size()), amps.data(), correction, correction, state);
 }
 
-// The view's date text for a time, as the user's locale shows it.
+// The view's date text for a time: the program's one date form.
 QString DateText(const QDateTime& when)
 {
-    const QLocale locale;
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(when.time(), timeFormat.trimmed());
+    const COleDateTime at(when.date().year(), when.date().month(), when.date().day(),
+                          when.time().hour(), when.time().minute(), when.time().second());
+    return QString::fromStdString(date_form::sDateTime(at).str());
 }
 
 // A test (installed as the application's) with a limit-line folder, and the
