@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <climits>
 
 namespace
 {
@@ -295,6 +296,12 @@ void CMainFrame::LoadAccelTable(unsigned int nTable)
 
 // --- Placements and tool bars --------------------------------------------------
 
+namespace
+{
+// A value no stored coordinate has: the entry is missing.
+constexpr int NOT_STORED = INT_MIN;
+} // namespace
+
 bool CMainFrame::RestoreWindowPlacement(QWidget* pWindow, const CString& section,
                                         unsigned int nDialogId)
 {
@@ -323,10 +330,12 @@ bool CMainFrame::RestoreWindowPlacement(QWidget* pWindow, const CString& section
     const long long top = data.GetInt(section, "Top", current.top());
     const long long width = data.GetInt(section, "Right", current.left() + current.width()) - left;
     const long long height = data.GetInt(section, "Bottom", current.top() + current.height()) - top;
-    placement.rcNormalPosition = width > 0 && height > 0 && width < (1 << 24) && height < (1 << 24)
-                                     ? QRect(static_cast<int>(left), static_cast<int>(top),
-                                             static_cast<int>(width), static_cast<int>(height))
-                                     : current;
+    const bool bStored = data.GetInt(section, "Left", NOT_STORED) != NOT_STORED &&
+                         data.GetInt(section, "Top", NOT_STORED) != NOT_STORED && width > 0 &&
+                         height > 0 && width < (1 << 24) && height < (1 << 24);
+    placement.rcNormalPosition = bStored ? QRect(static_cast<int>(left), static_cast<int>(top),
+                                                 static_cast<int>(width), static_cast<int>(height))
+                                         : current;
 
     if (nDialogId == IDD_SETUP_SUMMARY)
     {
@@ -337,7 +346,10 @@ bool CMainFrame::RestoreWindowPlacement(QWidget* pWindow, const CString& section
         }
         return true;
     }
-    window->setGeometry(placement.rcNormalPosition);
+    // Without a stored placement the window opens centred on its screen; a
+    // stored one that lies off every screen comes back onto one.
+    window->setGeometry(
+        screen_placement::OnScreenRect(placement.rcNormalPosition, bStored, *window));
     if (placement.showCmd == WINDOWPLACEMENT::SW_SHOWMAXIMIZED)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return true;

@@ -1,6 +1,7 @@
 #include "testsupport/SnapshotScene.h"
 
 #include "lexicon/Lexicon.h"
+#include "richtext/TableStops.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempFolder.h"
 #include "widgery/EMCString.h"
@@ -114,8 +115,9 @@ TEST_F(SignalListCaptureTest, BlockHasBoldNamesAndUnitsThenRowsWithCumulativeTab
         EXPECT_EQ(p[i].text, expected[i].text);
         if (!p[i].text.empty())
             EXPECT_EQ(p[i].bBold, expected[i].bBold);
-        // Widest text plus 40: "Frequency " 100, "Peak " 50, "Comment" 70.
-        EXPECT_EQ(p[i].stops, (std::vector<int>{140, 230, 340}));
+        // Widest text plus the gap: "Frequency " 100, "Peak " 50, "Comment" 70.
+        constexpr int gap = table_stops::COLUMN_GAP;
+        EXPECT_EQ(p[i].stops, (std::vector<int>{100 + gap, 150 + 2 * gap, 220 + 3 * gap}));
     }
     for (size_t i = std::size(expected); i < p.size(); ++i)
         EXPECT_EQ(p[i].text, "");
@@ -134,9 +136,10 @@ TEST_F(SignalListCaptureTest, BlocksEndAtTheBlockWidthAndAtThirtyTwoTabStops)
         SCOPED_TRACE(c.nWidthAfterFirst);
         m_scene.SetColumns({COL_FREQUENCY, COL_PEAK, COL_COMMENT});
         m_scene.Show();
-        // Every text 0 wide: columns of 40, the comment's header makes up the rest.
+        // Every text 0 wide: columns of the gap alone, the comment's header
+        // makes up the rest.
         const std::vector<ReadParagraph> headers =
-            Headers(Capture(0, {{"Comment", c.nWidthAfterFirst - 80}}));
+            Headers(Capture(0, {{"Comment", c.nWidthAfterFirst - 2 * table_stops::COLUMN_GAP}}));
         ASSERT_EQ(headers.size(), c.nBlocks);
         EXPECT_EQ(headers.back().text,
                   c.nBlocks == 1 ? "Frequency \tPeak \tComment\t" : "Frequency \tComment\t");

@@ -121,13 +121,6 @@ void CListPageAttributes::OnInitDialog()
 {
     LexFillComboBox(m_pFreqUnit, LIST_FREQ_UNITS);
     LexFillComboBox(m_pAmpUnit, LIST_AMP_UNITS);
-    SetFormTexts(*this, {{IDC_AVAILABLE_LABEL, 489},
-                         {IDC_SHOWN_LABEL, 490},
-                         {IDC_FREQ_LABEL, 1528},
-                         {IDC_AMP_LABEL, 1529}});
-    findChild<QGroupBox*>(QString::number(IDC_GROUP))->setTitle(ToQString(LexLoadString(491)));
-    findChild<QGroupBox*>(QString::number(IDC_UNITS_GROUP))
-        ->setTitle(ToQString(LexLoadString(1535)));
     if (m_sheet.pGetLSP())
         ShowSettings();
     const std::pair<QPushButton*, unsigned int> icons[] = {
@@ -138,6 +131,17 @@ void CListPageAttributes::OnInitDialog()
         b->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
     }
     UpdateButtons();
+}
+
+void CListPageAttributes::SetFormText()
+{
+    SetFormTexts(*this, {{IDC_AVAILABLE_LABEL, 489},
+                         {IDC_SHOWN_LABEL, 490},
+                         {IDC_FREQ_LABEL, 1528},
+                         {IDC_AMP_LABEL, 1529}});
+    findChild<QGroupBox*>(QString::number(IDC_GROUP))->setTitle(ToQString(LexLoadString(491)));
+    findChild<QGroupBox*>(QString::number(IDC_UNITS_GROUP))
+        ->setTitle(ToQString(LexLoadString(1535)));
 }
 
 void CListPageAttributes::ShowSettings()

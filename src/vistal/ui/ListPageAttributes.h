@@ -64,6 +64,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void SetFormText() override;
     void OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
