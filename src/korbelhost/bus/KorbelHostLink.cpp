@@ -7,6 +7,31 @@
 #include <array>
 #include <string_view>
 
+namespace
+{
+constexpr const char* DAEMON_NAME = "org.freedesktop.DBus";
+
+// Whether the name has an owner on the bus; false when the daemon does not
+// answer.
+bool bNameHasOwner(sdbus::IConnection& connection, const std::string& name)
+{
+    try
+    {
+        const auto daemon = sdbus::createProxy(connection, DAEMON_NAME, "/org/freedesktop/DBus");
+        bool owned = false;
+        daemon->callMethod("NameHasOwner")
+            .onInterface(DAEMON_NAME)
+            .withArguments(name)
+            .storeResultsTo(owned);
+        return owned;
+    }
+    catch (const sdbus::Error&)
+    {
+        return false; // a daemon that does not answer has no server either
+    }
+}
+} // namespace
+
 CKorbelHostLink::ServerProxy::ServerProxy(sdbus::IConnection& connection, std::string server)
     : ProxyInterfaces(connection, std::move(server), korbelhost_bus::OBJECT_PATH)
 {
@@ -23,22 +48,34 @@ CKorbelHostLink::CKorbelHostLink() : m_connection(sdbus::createSessionBusConnect
         "type='signal',sender='" + m_hold->ServerName() + "',interface='" +
             com::vosbeck::Korbel1_proxy::INTERFACE_NAME + "',member='AEvent'",
         [this](sdbus::Message& signal) { OnEvent(signal); });
-    m_loop = std::make_unique<CBusLoopThread>(*m_connection);
+    m_ownerMatch = m_connection->addMatch(
+        std::string("type='signal',sender='") + DAEMON_NAME + "',interface='" + DAEMON_NAME +
+            "',member='NameOwnerChanged',arg0='" + m_hold->ServerName() + "'",
+        [this](sdbus::Message& signal) { OnNameOwnerChanged(signal); });
+    // A server that left between the hold and the match sent its departure
+    // before anyone listened.
+    if (!bNameHasOwner(*m_connection, m_hold->ServerName()))
+        ServerGone();
+    m_loop = std::make_unique<CBusLoopThread>(*m_connection, [this] { ServerGone(); });
 }
 
 CKorbelHostLink::~CKorbelHostLink()
 {
     m_hold.reset(); // the release still needs the loop
     m_loop->Stop();
+    m_ownerMatch.reset();
     m_match.reset();
     m_server.reset();
     m_connection.reset(); // the server drops what this client still held
 }
 
-void CKorbelHostLink::RegisterObject(const std::string& path, EventHandler handler)
+void CKorbelHostLink::RegisterObject(const std::string& path, EventHandler handler,
+                                     GoneHandler onGone)
 {
     std::lock_guard lock(m_mutex);
-    m_objects[path] = std::move(handler);
+    if (m_bGone)
+        onGone();
+    m_objects[path] = Registered{std::move(handler), std::move(onGone)};
 }
 
 void CKorbelHostLink::UnregisterObject(const std::string& path)
@@ -68,7 +105,34 @@ void CKorbelHostLink::OnEvent(sdbus::Message& signal)
     std::lock_guard lock(m_mutex);
     auto it = m_objects.find(signal.getPath());
     if (it != m_objects.end())
-        it->second(callbackId, text1, text2, cookie);
+        it->second.onEvent(callbackId, text1, text2, cookie);
+}
+
+void CKorbelHostLink::OnNameOwnerChanged(sdbus::Message& signal)
+{
+    std::string name;
+    std::string oldOwner;
+    std::string newOwner;
+    try
+    {
+        signal >> name >> oldOwner >> newOwner;
+    }
+    catch (const sdbus::Error&)
+    {
+        return; // not the daemon's form
+    }
+    if (name == m_hold->ServerName() && newOwner.empty())
+        ServerGone();
+}
+
+void CKorbelHostLink::ServerGone()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_bGone)
+        return;
+    m_bGone = true;
+    for (auto& [path, object] : m_objects)
+        object.onGone();
 }
 
 bool bServerGone(const sdbus::Error& error)
