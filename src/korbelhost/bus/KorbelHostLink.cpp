@@ -2,35 +2,11 @@
 
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost_bus/Korbel1Proxy.h"
+#include "platform/bus/BusDaemon.h"
 #include "platform/bus/LifetimeNames.h"
 
 #include <array>
 #include <string_view>
-
-namespace
-{
-constexpr const char* DAEMON_NAME = "org.freedesktop.DBus";
-
-// Whether the name has an owner on the bus; false when the daemon does not
-// answer.
-bool bNameHasOwner(sdbus::IConnection& connection, const std::string& name)
-{
-    try
-    {
-        const auto daemon = sdbus::createProxy(connection, DAEMON_NAME, "/org/freedesktop/DBus");
-        bool owned = false;
-        daemon->callMethod("NameHasOwner")
-            .onInterface(DAEMON_NAME)
-            .withArguments(name)
-            .storeResultsTo(owned);
-        return owned;
-    }
-    catch (const sdbus::Error&)
-    {
-        return false; // a daemon that does not answer has no server either
-    }
-}
-} // namespace
 
 CKorbelHostLink::ServerProxy::ServerProxy(sdbus::IConnection& connection, std::string server)
     : ProxyInterfaces(connection, std::move(server), korbelhost_bus::OBJECT_PATH)
@@ -40,7 +16,7 @@ CKorbelHostLink::ServerProxy::ServerProxy(sdbus::IConnection& connection, std::s
 CKorbelHostLink::CKorbelHostLink() : m_connection(sdbus::createSessionBusConnection())
 {
     // Everything that reads the connection directly is done before the loop
-    // runs: the hold's call (activation included) and the match.
+    // runs: the hold's call (activation included), the match and the watch.
     m_hold = std::make_unique<CServerHold>(*m_connection, korbelhost_bus::SERVICE_NAME,
                                            korbelhost_bus::OBJECT_PATH);
     m_server = std::make_unique<ServerProxy>(*m_connection, m_hold->ServerName());
@@ -48,13 +24,14 @@ CKorbelHostLink::CKorbelHostLink() : m_connection(sdbus::createSessionBusConnect
         "type='signal',sender='" + m_hold->ServerName() + "',interface='" +
             com::vosbeck::Korbel1_proxy::INTERFACE_NAME + "',member='AEvent'",
         [this](sdbus::Message& signal) { OnEvent(signal); });
-    m_ownerMatch = m_connection->addMatch(
-        std::string("type='signal',sender='") + DAEMON_NAME + "',interface='" + DAEMON_NAME +
-            "',member='NameOwnerChanged',arg0='" + m_hold->ServerName() + "'",
-        [this](sdbus::Message& signal) { OnNameOwnerChanged(signal); });
-    // A server that left between the hold and the match sent its departure
-    // before anyone listened.
-    if (!bNameHasOwner(*m_connection, m_hold->ServerName()))
+    m_daemon = std::make_unique<CBusDaemon>(*m_connection,
+                                            [this](const std::string& uniqueName)
+                                            {
+                                                if (uniqueName == m_hold->ServerName())
+                                                    ServerGone();
+                                            });
+    // A server that left between the hold and the watch left unseen.
+    if (m_daemon->NameOwner(m_hold->ServerName()).empty())
         ServerGone();
     m_loop = std::make_unique<CBusLoopThread>(*m_connection, [this] { ServerGone(); });
 }
@@ -63,7 +40,7 @@ CKorbelHostLink::~CKorbelHostLink()
 {
     m_hold.reset(); // the release still needs the loop
     m_loop->Stop();
-    m_ownerMatch.reset();
+    m_daemon.reset();
     m_match.reset();
     m_server.reset();
     m_connection.reset(); // the server drops what this client still held
@@ -106,23 +83,6 @@ void CKorbelHostLink::OnEvent(sdbus::Message& signal)
     auto it = m_objects.find(signal.getPath());
     if (it != m_objects.end())
         it->second.onEvent(callbackId, text1, text2, cookie);
-}
-
-void CKorbelHostLink::OnNameOwnerChanged(sdbus::Message& signal)
-{
-    std::string name;
-    std::string oldOwner;
-    std::string newOwner;
-    try
-    {
-        signal >> name >> oldOwner >> newOwner;
-    }
-    catch (const sdbus::Error&)
-    {
-        return; // not the daemon's form
-    }
-    if (name == m_hold->ServerName() && newOwner.empty())
-        ServerGone();
 }
 
 void CKorbelHostLink::ServerGone()

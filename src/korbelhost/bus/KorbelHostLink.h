@@ -10,9 +10,9 @@
 // server's unique bus name - and hands each to the object proxy registered
 // for its path. Driver object proxies register while they live.
 //
-// A vanished server: a second match, also made before the loop starts, takes
-// the bus daemon's NameOwnerChanged for the held server's unique name. When
-// that name leaves the bus (the server ended or was killed), or the link's
+// A vanished server: the bus daemon's departures, also subscribed before the
+// loop starts, are watched for the held server's unique name. When that
+// name leaves the bus (the server ended or was killed), or the link's
 // own connection to the bus is lost, the link counts the server as gone:
 // every registered object is told once (and one that registers later at
 // once), so that the waits for its completions end; its calls then answer
@@ -29,6 +29,7 @@
 // call, several at a time, except the loop's own.
 
 #include "korbelhost_bus/KorbelHost1Proxy.h"
+#include "platform/bus/BusDaemon.h"
 #include "platform/bus/BusLoopThread.h"
 #include "platform/bus/ServerHold.h"
 
@@ -90,7 +91,6 @@ private:
     };
 
     void OnEvent(sdbus::Message& signal);
-    void OnNameOwnerChanged(sdbus::Message& signal);
     // Counts the server as gone and tells every registered object, once.
     void ServerGone();
 
@@ -98,7 +98,7 @@ private:
     std::unique_ptr<CServerHold> m_hold;
     std::unique_ptr<ServerProxy> m_server;
     sdbus::Slot m_match;
-    sdbus::Slot m_ownerMatch;
+    std::unique_ptr<CBusDaemon> m_daemon; // watches the server's unique name
     std::mutex m_mutex;
     std::map<std::string, Registered> m_objects;
     std::atomic<bool> m_bGone{false}; // written under m_mutex
