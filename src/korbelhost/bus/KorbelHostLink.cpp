@@ -19,19 +19,20 @@ CKorbelHostLink::CKorbelHostLink() : m_connection(sdbus::createSessionBusConnect
     // runs: the hold's call (activation included), the match and the watch.
     m_hold = std::make_unique<CServerHold>(*m_connection, korbelhost_bus::SERVICE_NAME,
                                            korbelhost_bus::OBJECT_PATH);
-    m_server = std::make_unique<ServerProxy>(*m_connection, m_hold->ServerName());
-    m_match = m_connection->addMatch(
-        "type='signal',sender='" + m_hold->ServerName() + "',interface='" +
-            com::vosbeck::Korbel1_proxy::INTERFACE_NAME + "',member='AEvent'",
-        [this](sdbus::Message& signal) { OnEvent(signal); });
+    m_sServer = m_hold->ServerName();
+    m_server = std::make_unique<ServerProxy>(*m_connection, m_sServer);
+    m_match = m_connection->addMatch("type='signal',sender='" + m_sServer + "',interface='" +
+                                         com::vosbeck::Korbel1_proxy::INTERFACE_NAME +
+                                         "',member='AEvent'",
+                                     [this](sdbus::Message& signal) { OnEvent(signal); });
     m_daemon = std::make_unique<CBusDaemon>(*m_connection,
                                             [this](const std::string& uniqueName)
                                             {
-                                                if (uniqueName == m_hold->ServerName())
+                                                if (uniqueName == m_sServer)
                                                     ServerGone();
                                             });
     // A server that left between the hold and the watch left unseen.
-    if (m_daemon->NameOwner(m_hold->ServerName()).empty())
+    if (m_daemon->NameOwner(m_sServer).empty())
         ServerGone();
     m_loop = std::make_unique<CBusLoopThread>(*m_connection, [this] { ServerGone(); });
 }
@@ -65,7 +66,7 @@ void CKorbelHostLink::OnEvent(sdbus::Message& signal)
 {
     // The match already took only the held server's signals; a message from
     // anyone else never gets here.
-    if (signal.getSender() != m_hold->ServerName())
+    if (signal.getSender() != m_sServer)
         return;
     std::int64_t callbackId = 0;
     std::int64_t cookie = 0;

@@ -73,7 +73,7 @@ public:
 
     sdbus::IConnection& Connection() { return *m_connection; }
     // The unique bus name of the server held.
-    const std::string& ServerName() const { return m_hold->ServerName(); }
+    const std::string& ServerName() const { return m_sServer; }
     ServerProxy& Server() { return *m_server; }
 
     // Hands the object at path its events, and tells it when the server has
@@ -96,6 +96,7 @@ private:
 
     std::unique_ptr<sdbus::IConnection> m_connection;
     std::unique_ptr<CServerHold> m_hold;
+    std::string m_sServer; // the held server's unique name, kept after the hold ends
     std::unique_ptr<ServerProxy> m_server;
     sdbus::Slot m_match;
     std::unique_ptr<CBusDaemon> m_daemon; // watches the server's unique name
