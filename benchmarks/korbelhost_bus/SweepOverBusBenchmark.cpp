@@ -85,8 +85,9 @@ void BM_SweepInProcess(benchmark::State& state)
     AssetServerSetup setup(SimulatorIni(state.range(0)));
     setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx"));
     IKorbelServer* server = setup.server.get();
-    // A use of the pooled driver kept here, so that every sweep drives this
-    // object and its recording counts their calls.
+    // A use of the pooled driver kept here (and left to the server to end),
+    // so that every sweep drives this object and its recording counts their
+    // calls.
     std::shared_ptr<IKorbelObject> object;
     setup.server->GetAssetByName("Rx", object);
     auto* control = object ? QueryKorbelInterface<ISimulatorControl>(*object) : nullptr;
@@ -95,11 +96,17 @@ void BM_SweepInProcess(benchmark::State& state)
         state.SkipWithError("no simulated receiver");
         return;
     }
-    control->SetRecording(true);
     Bench bench([server](const CString&)
                 { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
     bench.Run(state);
 
+    // The calls of one more sweep, outside the timing (the same at every
+    // time scale; counted at the fastest).
+    if (state.range(0) != 0)
+        return;
+    control->SetRecording(true);
+    bench.sweep->Start();
+    control->SetRecording(false);
     std::size_t calls = 0;
     std::size_t roundTrips = 0;
     for (const SimulatorCall& call : control->GetRecordedCalls())
@@ -108,11 +115,8 @@ void BM_SweepInProcess(benchmark::State& state)
         if (call.sOperation != "SystemControl")
             ++roundTrips;
     }
-    const double sweeps = static_cast<double>(state.iterations());
-    state.counters["driver calls"] = static_cast<double>(calls) / sweeps;
-    state.counters["round trips"] = static_cast<double>(roundTrips) / sweeps;
-    object.reset();
-    setup.server->ReleaseAssetByName("Rx");
+    state.counters["driver calls"] = static_cast<double>(calls);
+    state.counters["round trips"] = static_cast<double>(roundTrips);
 }
 // At time scale 1 a sweep takes seconds: one a repetition.
 BENCHMARK(BM_SweepInProcess)->Arg(0)->Unit(benchmark::kMillisecond);

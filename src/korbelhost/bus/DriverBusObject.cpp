@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <tuple>
 #include <type_traits>
 
@@ -70,20 +69,12 @@ template <class... T> struct IsTuple<std::tuple<T...>> : std::true_type
 };
 
 // Sends the reply's values (one value or a tuple of them).
-template <class Result, class Out> void Answer(const Result& result, const Out& out)
+template <class Result, class Out> void AnswerWith(const Result& result, const Out& out)
 {
-    try
-    {
-        if constexpr (IsTuple<Out>::value)
-            std::apply([&](const auto&... values) { result.returnResults(values...); }, out);
-        else
-            result.returnResults(out);
-    }
-    catch (const sdbus::Error& error)
-    {
-        // The caller left, or sent the call without waiting for a reply.
-        std::fprintf(stderr, "KorbelHost: a driver call's reply is not sent: %s\n", error.what());
-    }
+    if constexpr (IsTuple<Out>::value)
+        std::apply([&](const auto&... values) { Answer(result, values...); }, out);
+    else
+        Answer(result, out);
 }
 
 // A driver call that needs IKorbel; the driver's refusal without one.
@@ -177,16 +168,16 @@ void CDriverBusObject::Queue(Result<Values...>&& result, Call call)
 {
     const std::string client = Caller();
     if (m_holders.count(client) == 0)
-        return Answer(result, call(NotHeld()));
+        return AnswerWith(result, call(NotHeld()));
     std::shared_ptr<CCallQueue>& queue = m_queues[client];
     if (!queue)
         queue = CCallQueue::Make(m_calls);
     auto answer = std::make_shared<Result<Values...>>(std::move(result));
-    if (!queue->bPost([answer, driver = m_driver, call] { Answer(*answer, call(*driver)); }))
+    if (!queue->bPost([answer, driver = m_driver, call] { AnswerWith(*answer, call(*driver)); }))
     {
         // No thread to run it on: answered as a driver that failed.
         Driver failed;
-        Answer(*answer, call(failed));
+        AnswerWith(*answer, call(failed));
     }
 }
 

@@ -2,25 +2,7 @@
 
 #include "platform/bus/LifetimeNames.h"
 
-#include <cstdio>
-
 using namespace korbelhost_bus;
-
-namespace
-{
-// Sends a reply from a call thread; a client that left gets none.
-template <class Result, class... Values> void Answer(const Result& result, const Values&... values)
-{
-    try
-    {
-        result.returnResults(values...);
-    }
-    catch (const sdbus::Error& error)
-    {
-        std::fprintf(stderr, "KorbelHost: a reply is not sent: %s\n", error.what());
-    }
-}
-} // namespace
 
 // Tells the bus of every change of the asset list; called by the server on
 // the thread of the changing call, the event-loop thread.
