@@ -1,13 +1,20 @@
 // The time of a 9 kHz-1 GHz sweep by the sweep process through the asset
 // server program on the session bus against the same sweep through the
-// asset server in the process, both against the simulated receiver at its
-// fastest time scale. The bus's share is the difference: every receiver
-// call a round trip to the server, every completion a signal back.
+// asset server in the process, both against the simulated receiver, at its
+// fastest time scale (0: every completion at once) and at the shipped one
+// (1: the instrument's own times). The bus's share is the difference: every
+// receiver call that waits for its answer a round trip to the server, every
+// completion a signal back. The in-process sweep also counts the driver
+// calls a sweep makes and the round trips they take over the bus (every call
+// but SystemControl, which is sent without waiting). Run each five times
+// and compare the medians:
+//   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
+#include "drivers/SimulatorControl.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
 #include "lexicon/Lexicon.h"
@@ -23,13 +30,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace
 {
-constexpr const char* SIMULATOR_INI = "[Simulator]\nTime Scale=0\n"
-                                      "[Emitter 1]\nFrequency=48000000\nPeak=-62\n";
+// The simulator's settings at a time scale (the benchmark's argument).
+std::string SimulatorIni(std::int64_t timeScale)
+{
+    return "[Simulator]\nTime Scale=" + std::to_string(timeScale) +
+           "\n[Emitter 1]\nFrequency=48000000\nPeak=-62\n";
+}
 
 // A test with one sweep process over 9 kHz-1 GHz on a path holding the
 // simulated receiver "Rx" of the server the source gives.
@@ -69,21 +82,52 @@ struct Bench
 
 void BM_SweepInProcess(benchmark::State& state)
 {
-    AssetServerSetup setup(SIMULATOR_INI);
+    AssetServerSetup setup(SimulatorIni(state.range(0)));
     setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx"));
     IKorbelServer* server = setup.server.get();
+    // A use of the pooled driver kept here (and left to the server to end),
+    // so that every sweep drives this object and its recording counts their
+    // calls.
+    std::shared_ptr<IKorbelObject> object;
+    setup.server->GetAssetByName("Rx", object);
+    auto* control = object ? QueryKorbelInterface<ISimulatorControl>(*object) : nullptr;
+    if (!control)
+    {
+        state.SkipWithError("no simulated receiver");
+        return;
+    }
     Bench bench([server](const CString&)
                 { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
     bench.Run(state);
+
+    // The calls of one more sweep, outside the timing (the same at every
+    // time scale; counted at the fastest).
+    if (state.range(0) != 0)
+        return;
+    control->SetRecording(true);
+    bench.sweep->Start();
+    control->SetRecording(false);
+    std::size_t calls = 0;
+    std::size_t roundTrips = 0;
+    for (const SimulatorCall& call : control->GetRecordedCalls())
+    {
+        ++calls;
+        if (call.sOperation != "SystemControl")
+            ++roundTrips;
+    }
+    state.counters["driver calls"] = static_cast<double>(calls);
+    state.counters["round trips"] = static_cast<double>(roundTrips);
 }
-BENCHMARK(BM_SweepInProcess)->Unit(benchmark::kMillisecond);
+// At time scale 1 a sweep takes seconds: one a repetition.
+BENCHMARK(BM_SweepInProcess)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepInProcess)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A copy of the asset server program on the session bus with the asset "Rx",
 // and the process's proxy of it; the proxy is null (and the benchmark
 // skipped) when there is none.
 struct BusServer
 {
-    explicit BusServer(benchmark::State& state)
+    explicit BusServer(benchmark::State& state, std::int64_t scale = 0) : timeScale(scale)
     {
         if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
         {
@@ -105,25 +149,26 @@ struct BusServer
             host.Process().Wait(std::chrono::seconds(60));
     }
 
+    const std::int64_t timeScale;
     ConfigHome config;
     std::unique_ptr<sdbus::IConnection> bus;
-    KorbelHostCopy host{KORBELHOST_PROGRAM, SIMULATOR_INI};
+    KorbelHostCopy host{KORBELHOST_PROGRAM, SimulatorIni(timeScale)};
     std::shared_ptr<CKorbelServerProxy> server;
 };
 
 void BM_SweepOverBus(benchmark::State& state)
 {
-    BusServer bus(state);
+    BusServer bus(state, state.range(0));
     if (!bus.server)
         return;
     std::shared_ptr<CKorbelServerProxy> server = bus.server;
     Bench bench([server](const CString&) { return server; });
     bench.Run(state);
 }
-BENCHMARK(BM_SweepOverBus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepOverBus)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepOverBus)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One round trip of a driver call that does nothing (SystemControl, which a
-// device sends before each of its commands).
+// One round trip of a driver call that does nothing but answer (GetProperty1).
 void BM_DriverCallOverBus(benchmark::State& state)
 {
     BusServer bus(state);
@@ -137,8 +182,9 @@ void BM_DriverCallOverBus(benchmark::State& state)
         state.SkipWithError("no driver object");
         return;
     }
+    std::int16_t value = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(korbel->SystemControl("Rx"));
+        benchmark::DoNotOptimize(korbel->GetProperty1(value));
     object.reset();
     bus.server->ReleaseAssetByName("Rx");
 }

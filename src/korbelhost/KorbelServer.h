@@ -8,7 +8,8 @@
 // Operations in interface order, with the statuses each returns (see
 // KorbelStatus.h). Records go in and out as copies. The asset list edits
 // (AMSetAsset, AMChangeAssetName, AMAddNewAsset, a removing AMRemoveAsset)
-// save the list and answer AS_S_OK whatever the store said.
+// save the list; a change whose save fails answers AS_E_REGISTRY and leaves
+// the list as it was (in the store and in the server).
 //
 // Ownership: a driver object from GetAssetByName is shared; the client's
 // reference is its own to drop, and the server's pool keeps its own until

@@ -18,6 +18,9 @@ inline constexpr KSTATUS AS_E_NOASSET = 0xA0080202;  // no asset of that name
 inline constexpr KSTATUS AS_E_PINGFAILED = 0xA0080212; // the driver did not answer the ping
 inline constexpr KSTATUS AS_E_NODRIVER = 0xA0080213;   // creating the driver object failed
 inline constexpr KSTATUS AS_E_NOSERVER = 0xA0080214;   // a client could not reach the asset server
+// A pooled driver object on the bus refused a client that holds no use of it
+// (nothing was done).
+inline constexpr KSTATUS AS_E_NOTHELD = 0xA0080215;
 
 // Every driver (IKorbel and the driver object).
 inline constexpr KSTATUS ASSET_S_OK = 0x20080400;

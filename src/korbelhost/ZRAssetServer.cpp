@@ -43,19 +43,27 @@ KSTATUS ZRAssetServer::MakeDriver(const Asset& asset, std::shared_ptr<IKorbelObj
     return object ? AS_S_OK : AS_E_NODRIVER;
 }
 
-template <class Change> void ZRAssetServer::EditList(Change change)
+template <class Change> KSTATUS ZRAssetServer::EditList(Change change)
 {
     std::vector<std::shared_ptr<IKorbelServerC>> sinks;
     {
         std::lock_guard lock(m_mutex);
+        CAssetList former = m_assets;
         if (!change())
-            return;
-        // The store's result is not passed on: the change stands in memory.
-        m_assets.Save(m_store);
+            return AS_S_OK;
+        // A change that cannot be stored does not stand: the list stays as
+        // the store holds it, and nobody is told of a change.
+        const KSTATUS saved = m_assets.Save(m_store);
+        if (saved != AS_S_OK)
+        {
+            m_assets = std::move(former);
+            return saved;
+        }
         sinks = m_sinks.All();
     }
     for (const std::shared_ptr<IKorbelServerC>& sink : sinks)
         sink->ASEvent(0);
+    return AS_S_OK;
 }
 
 KSTATUS ZRAssetServer::GetAssetList(ZELMAAssetRole role, CString& AssetNameList)
@@ -165,42 +173,38 @@ KSTATUS ZRAssetServer::AMGetAsset(int nAsset, Asset& AssetStruct)
 
 KSTATUS ZRAssetServer::AMSetAsset(const Asset& AssetStruct, const CString& oldName)
 {
-    EditList(
+    return EditList(
         [&]
         {
             m_assets.Set(AssetStruct, oldName);
             return true;
         });
-    return AS_S_OK;
 }
 
 KSTATUS ZRAssetServer::AMChangeAssetName(const CString& oldName, const CString& newName)
 {
     // Saved and announced also when no asset had the name.
-    EditList(
+    return EditList(
         [&]
         {
             m_assets.Rename(oldName, newName);
             return true;
         });
-    return AS_S_OK;
 }
 
 KSTATUS ZRAssetServer::AMAddNewAsset(const Asset& AssetStruct)
 {
-    EditList(
+    return EditList(
         [&]
         {
             m_assets.Add(AssetStruct);
             return true;
         });
-    return AS_S_OK;
 }
 
 KSTATUS ZRAssetServer::AMRemoveAsset(const CString& AssetName)
 {
-    EditList([&] { return m_assets.Remove(AssetName); });
-    return AS_S_OK;
+    return EditList([&] { return m_assets.Remove(AssetName); });
 }
 
 KSTATUS ZRAssetServer::AMGetInstalledAsset(ZELMAAssetRole role, int& nIKorbel,

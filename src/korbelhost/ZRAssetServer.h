@@ -1,10 +1,11 @@
 #pragma once
 // ZRAssetServer: the asset server in the process that uses it. It keeps the
 // asset list (read from the asset server's profile file when it is made,
-// written back whole after every change), the installed-driver list it
-// enumerates, and the pool of live driver objects by asset name; it makes
-// driver objects from the installed drivers and tells connected sinks
-// (IKorbelServerC) of every change of the asset list.
+// written back whole after every change; a change that cannot be written
+// does not stand), the installed-driver list it enumerates, and the pool of
+// live driver objects by asset name; it makes driver objects from the
+// installed drivers and tells connected sinks (IKorbelServerC) of every
+// change of the asset list.
 //
 // Drivers: an asset names its driver by class id only. The class id is
 // looked up among the installed drivers as the store lists them at that
@@ -78,7 +79,9 @@ private:
                           IKorbel*& korbel);
     // Runs change on the asset list under the lock; when it tells that the
     // list changed, saves the list and, after the lock, tells the sinks.
-    template <class Change> void EditList(Change change);
+    // When the save fails the list is put back as it was and nobody is
+    // told: AS_E_REGISTRY. AS_S_OK otherwise.
+    template <class Change> KSTATUS EditList(Change change);
 
     const CString m_sDriverFolder;
     CProfileStore m_store;

@@ -1,4 +1,5 @@
 #include "platform/bus/CallThreads.h"
+#include "platform/bus/CallQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -53,4 +55,37 @@ TEST(CallThreads, AStartUnderALockNeverJoinsAJobStillFreeingWhatItHeld)
     }
     calls.JoinAll();
     EXPECT_TRUE(bGotLock);
+}
+
+// Each queue runs its jobs in the order they came; a long job holds only its
+// own queue; a queue let go with jobs still queued runs them all.
+TEST(CallQueue, JobsRunInOrderPerQueueAndALongJobHoldsNoOtherQueue)
+{
+    CCallThreads calls;
+    std::mutex mutex;
+    std::vector<int> ran;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> otherDone;
+    {
+        std::shared_ptr<CCallQueue> slow = CCallQueue::Make(calls);
+        std::shared_ptr<CCallQueue> quick = CCallQueue::Make(calls);
+        ASSERT_TRUE(slow->bPost([released] { released.wait(); }));
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(slow->bPost(
+                [&, i]
+                {
+                    std::lock_guard lock(mutex);
+                    ran.push_back(i);
+                }));
+        ASSERT_TRUE(quick->bPost([&] { otherDone.set_value(); }));
+        EXPECT_EQ(otherDone.get_future().wait_for(std::chrono::seconds(30)),
+                  std::future_status::ready)
+            << "held by the other queue's long job";
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(ran.empty());
+    }
+    release.set_value();
+    calls.JoinAll();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
 }

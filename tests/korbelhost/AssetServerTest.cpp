@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -346,4 +348,73 @@ TEST_F(AssetServerTest, ParallelClientsKeepTheListAndThePoolWhole)
     CAssetList saved;
     ASSERT_EQ(saved.Load(setup.Store()), AS_S_OK);
     EXPECT_EQ(saved.Count(), 1 + THREADS * ROUNDS);
+}
+
+// A change that cannot be stored (a value whose line the profile store
+// refuses, such as a device's notes of more than 16 KiB as the Comment)
+// answers failure, is not announced, and leaves the list as it was in the
+// server and in the store; later changes are saved as before.
+TEST_F(AssetServerTest, AChangeWhoseSaveFailsAnswersFailureAndKeepsTheFormerList)
+{
+    AddSimulatorAsset("Rx");
+    AddSimulatorAsset("Sa");
+    auto sink = std::make_shared<CountingSink>();
+    long cookie = 0;
+    ASSERT_EQ(server().Advise(sink, cookie), AS_S_OK);
+    const CString tooLong(std::string(CProfileData::MAX_LINE_BYTES + 1, 'n'));
+    Asset longComment = AssetServerSetup::SimulatorAsset("Rx");
+    longComment.Comment = tooLong;
+    Asset longName = AssetServerSetup::SimulatorAsset(tooLong);
+
+    // The names and comments of the list in order.
+    const auto listed = [](const std::function<std::optional<Asset>(int)>& at)
+    {
+        std::vector<std::pair<CString, CString>> assets;
+        for (int i = 0; std::optional<Asset> asset = at(i); ++i)
+            assets.emplace_back(asset->Name, asset->Comment);
+        return assets;
+    };
+    const auto inServer = [&]
+    {
+        return listed(
+            [&](int i) -> std::optional<Asset>
+            {
+                Asset asset;
+                return server().AMGetAsset(i, asset) == AS_S_OK ? std::optional(asset)
+                                                                : std::nullopt;
+            });
+    };
+    const auto inStore = [&]
+    {
+        CAssetList saved;
+        EXPECT_EQ(saved.Load(setup.Store()), AS_S_OK);
+        return listed([&](int i) { return saved.At(i); });
+    };
+    const auto former = inServer();
+    ASSERT_EQ(former.size(), 2u);
+
+    const struct
+    {
+        const char* what;
+        std::function<KSTATUS()> change;
+    } failing[] = {
+        {"set", [&] { return server().AMSetAsset(longComment, "Rx"); }},
+        {"set appending", [&] { return server().AMSetAsset(longName, "Nobody"); }},
+        {"add", [&] { return server().AMAddNewAsset(longComment); }},
+        {"rename", [&] { return server().AMChangeAssetName("Sa", tooLong); }},
+    };
+    for (const auto& c : failing)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.change(), AS_E_REGISTRY);
+        EXPECT_EQ(inServer(), former);
+        EXPECT_EQ(inStore(), former);
+        EXPECT_EQ(sink->count, 0);
+    }
+
+    EXPECT_EQ(server().AMRemoveAsset("Sa"), AS_S_OK);
+    const std::vector<std::pair<CString, CString>> remaining{former.front()};
+    EXPECT_EQ(inStore(), remaining);
+    EXPECT_EQ(sink->count, 1);
+    server().Unadvise(cookie);
 }

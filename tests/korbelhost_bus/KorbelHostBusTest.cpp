@@ -40,6 +40,14 @@ const std::string& PathOf(const std::shared_ptr<IKorbelObject>& object)
 {
     return dynamic_cast<CKorbelObjectProxy&>(*object).Path();
 }
+
+// The answer of a driver call that waits for the server (SystemControl does
+// not).
+KSTATUS Probe(const std::shared_ptr<IKorbelObject>& object)
+{
+    std::int16_t value = 0;
+    return Korbel(object)->GetProperty1(value);
+}
 } // namespace
 
 TEST_F(KorbelHostBusTest, ClientsInTwoProcessesShareThePoolAndTheServerEndsAfterTheLast)
@@ -63,14 +71,14 @@ TEST_F(KorbelHostBusTest, ClientsInTwoProcessesShareThePoolAndTheServerEndsAfter
     std::shared_ptr<IKorbelObject> mine;
     ASSERT_EQ(server->GetAssetByName("Rx", mine), AS_S_OK);
     EXPECT_EQ(PathOf(mine), peerPath) << "one pooled driver object for both";
+    EXPECT_EQ(Probe(mine), ASSET_S_OK);
     ASSERT_EQ(server->ReleaseAssetByName("Rx"), AS_S_OK);
-    EXPECT_EQ(Korbel(mine)->SystemControl("Rx"), ASSET_S_OK) << "the peer still uses it";
+    EXPECT_EQ(Probe(mine), AS_E_NOTHELD) << "the peer still uses it, this client no more";
 
     // The killed peer's use goes back: the pool lets the object go.
     peer.Signal(SIGKILL);
     ASSERT_TRUE(peer.Wait(60s).has_value());
-    EXPECT_TRUE(
-        bEventually([&] { return Korbel(mine)->SystemControl("Rx") == AS_E_NOSERVER; }, 60s));
+    EXPECT_TRUE(bEventually([&] { return Probe(mine) == AS_E_NOSERVER; }, 60s));
     std::this_thread::sleep_for(3 * CKorbelHostServer::IDLE_STEP);
     EXPECT_EQ(ServerPid(), pid) << "this client still holds the server";
 
@@ -147,8 +155,7 @@ TEST_F(KorbelHostBusTest, ACallThatMeetsAGoneServerIsTriedOnceThroughActivation)
     ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
     ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 60s));
 
-    EXPECT_EQ(Korbel(object)->SystemControl("Rx"), AS_E_NOSERVER)
-        << "the driver object went with its server";
+    EXPECT_EQ(Probe(object), AS_E_NOSERVER) << "the driver object went with its server";
     Asset asset;
     EXPECT_EQ(server->ACMGetInfo("Rx", asset), AS_S_OK) << "a new server reads the same assets";
     const std::uint32_t second = ServerPid();

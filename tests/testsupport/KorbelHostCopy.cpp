@@ -19,9 +19,10 @@ KorbelHostCopy::KorbelHostCopy(const std::string& builtProgram, const std::strin
     std::ofstream(drivers / "ZR-Simulator.ini") << iniText;
 }
 
-bool KorbelHostCopy::bStart(sdbus::IConnection& bus)
+bool KorbelHostCopy::bStart(sdbus::IConnection& bus,
+                            const std::map<std::string, std::string>& environment)
 {
-    m_process = std::make_unique<ChildProcess>(m_sProgram, std::vector<std::string>());
+    m_process = std::make_unique<ChildProcess>(m_sProgram, std::vector<std::string>(), environment);
     CBusDaemon daemon(bus);
     const auto pid = static_cast<std::uint32_t>(m_process->Pid());
     return bEventually([&] { return daemon.ProcessIdOf(korbelhost_bus::SERVICE_NAME) == pid; },

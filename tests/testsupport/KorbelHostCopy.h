@@ -10,6 +10,7 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TempFolder.h"
 
+#include <map>
 #include <memory>
 #include <sdbus-c++/sdbus-c++.h>
 #include <string>
@@ -19,8 +20,10 @@ class KorbelHostCopy
 public:
     KorbelHostCopy(const std::string& builtProgram, const std::string& iniText);
 
-    // Starts the copy and waits up to a minute for it to own the name.
-    bool bStart(sdbus::IConnection& bus);
+    // Starts the copy (with the environment variables given besides the
+    // test's own) and waits up to a minute for it to own the name.
+    bool bStart(sdbus::IConnection& bus,
+                const std::map<std::string, std::string>& environment = {});
     ChildProcess& Process() { return *m_process; }
 
 private:

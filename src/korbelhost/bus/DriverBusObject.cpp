@@ -1,7 +1,10 @@
 #include "korbelhost/bus/DriverBusObject.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <tuple>
+#include <type_traits>
 
 using namespace korbelhost_bus;
 
@@ -40,12 +43,77 @@ private:
     std::atomic<long> m_lCookie{0};
 };
 
+namespace
+{
+std::shared_ptr<const CDriverBusObject::Driver> DriverOf(std::shared_ptr<IKorbelObject> object)
+{
+    auto driver = std::make_shared<CDriverBusObject::Driver>();
+    driver->korbel = QueryKorbelInterface<IKorbel>(*object);
+    driver->receiver = QueryKorbelInterface<IEMIReceiver>(*object);
+    driver->object = std::move(object);
+    return driver;
+}
+
+// What a caller that holds no use reaches: nothing.
+const CDriverBusObject::Driver& NotHeld()
+{
+    static const CDriverBusObject::Driver refused{nullptr, nullptr, nullptr, AS_E_NOTHELD};
+    return refused;
+}
+
+template <class T> struct IsTuple : std::false_type
+{
+};
+template <class... T> struct IsTuple<std::tuple<T...>> : std::true_type
+{
+};
+
+// Sends the reply's values (one value or a tuple of them).
+template <class Result, class Out> void AnswerWith(const Result& result, const Out& out)
+{
+    if constexpr (IsTuple<Out>::value)
+        std::apply([&](const auto&... values) { Answer(result, values...); }, out);
+    else
+        Answer(result, out);
+}
+
+// A driver call that needs IKorbel; the driver's refusal without one.
+template <class Call> KSTATUS OnKorbel(const CDriverBusObject::Driver& driver, Call call)
+{
+    return driver.korbel ? call(*driver.korbel) : driver.refusal;
+}
+
+// A receiver call; the driver's refusal when the object is no receiver.
+template <class Call> KSTATUS OnReceiver(const CDriverBusObject::Driver& driver, Call call)
+{
+    return driver.receiver ? call(*driver.receiver) : driver.refusal;
+}
+
+// A receiver operation on a state record read from the bus; returns the
+// record as the driver left it.
+template <class Operation>
+std::tuple<uint32_t, BusState> OnState(const CDriverBusObject::Driver& driver,
+                                       const BusState& state, Operation operation)
+{
+    __MIDL_IEMIReceiver_0004 record;
+    bool bRead = true;
+    const KSTATUS status = OnReceiver(driver,
+                                      [&](IEMIReceiver& r)
+                                      {
+                                          bRead = bFromBus(state, record);
+                                          return bRead ? operation(r, &record) : RCV_E_BADPARAM;
+                                      });
+    if (!bRead || !driver.receiver)
+        return {status, state};
+    return {status, ToBus(record)};
+}
+} // namespace
+
 CDriverBusObject::CDriverBusObject(sdbus::IConnection& connection, std::string path,
                                    std::shared_ptr<IKorbelObject> object,
-                                   CDriverEventForwarder& forwarder)
-    : AdaptorInterfaces(connection, path), m_sPath(std::move(path)), m_pObject(std::move(object)),
-      m_pKorbel(QueryKorbelInterface<IKorbel>(*m_pObject)),
-      m_pReceiver(QueryKorbelInterface<IEMIReceiver>(*m_pObject)), m_forwarder(forwarder)
+                                   CDriverEventForwarder& forwarder, CCallThreads& calls)
+    : AdaptorInterfaces(connection, path), m_sPath(std::move(path)),
+      m_driver(DriverOf(std::move(object))), m_forwarder(forwarder), m_calls(calls)
 {
     registerAdaptor();
 }
@@ -54,26 +122,34 @@ CDriverBusObject::~CDriverBusObject()
 {
     unregisterAdaptor();
     for (const auto& [cookie, advised] : m_advised)
-        m_pObject->Unadvise(cookie);
+        m_driver->object->Unadvise(cookie);
+    m_forwarder.Forget(m_sPath);
 }
 
 std::vector<std::string> CDriverBusObject::Interfaces() const
 {
     std::vector<std::string> interfaces;
-    if (m_pKorbel)
+    if (m_driver->korbel)
         interfaces.emplace_back(IKorbel::IID);
-    if (m_pReceiver)
+    if (m_driver->receiver)
         interfaces.emplace_back(IEMIReceiver::IID);
     return interfaces;
 }
 
-void CDriverBusObject::DropClient(const std::string& client)
+void CDriverBusObject::AddHolder(const std::string& client)
 {
+    m_holders.insert(client);
+}
+
+void CDriverBusObject::DropHolder(const std::string& client)
+{
+    m_holders.erase(client);
+    m_queues.erase(client);
     for (auto it = m_advised.begin(); it != m_advised.end();)
     {
         if (it->second.client == client)
         {
-            m_pObject->Unadvise(it->first);
+            m_driver->object->Unadvise(it->first);
             it = m_advised.erase(it);
         }
         else
@@ -87,89 +163,135 @@ std::string CDriverBusObject::Caller() const
     return call ? call->getSender() : std::string();
 }
 
+template <class... Values, class Call>
+void CDriverBusObject::Queue(Result<Values...>&& result, Call call)
+{
+    const std::string client = Caller();
+    if (m_holders.count(client) == 0)
+        return AnswerWith(result, call(NotHeld()));
+    std::shared_ptr<CCallQueue>& queue = m_queues[client];
+    if (!queue)
+        queue = CCallQueue::Make(m_calls);
+    auto answer = std::make_shared<Result<Values...>>(std::move(result));
+    if (!queue->bPost([answer, driver = m_driver, call] { AnswerWith(*answer, call(*driver)); }))
+    {
+        // No thread to run it on: answered as a driver that failed.
+        Driver failed;
+        AnswerWith(*answer, call(failed));
+    }
+}
+
 // com.vosbeck.Korbel1 -------------------------------------------------------
 
-namespace
+void CDriverBusObject::GetProperty1(Result<uint32_t, int16_t>&& result, int16_t value)
 {
-// A driver call that needs IKorbel; ASSET_E_FAIL without one.
-template <class Call> KSTATUS OnKorbel(IKorbel* korbel, Call call)
-{
-    return korbel ? call(*korbel) : ASSET_E_FAIL;
-}
-} // namespace
-
-std::tuple<uint32_t, int16_t> CDriverBusObject::GetProperty1(const int16_t& value)
-{
-    int16_t out = value;
-    const KSTATUS status = OnKorbel(m_pKorbel, [&](IKorbel& k) { return k.GetProperty1(out); });
-    return {status, out};
+    Queue(std::move(result),
+          [value](const Driver& d)
+          {
+              int16_t out = value;
+              const KSTATUS status = OnKorbel(d, [&](IKorbel& k) { return k.GetProperty1(out); });
+              return std::make_tuple(status, out);
+          });
 }
 
-std::tuple<uint32_t, int16_t> CDriverBusObject::GetProperty2(const int16_t& value)
+void CDriverBusObject::GetProperty2(Result<uint32_t, int16_t>&& result, int16_t value)
 {
-    int16_t out = value;
-    const KSTATUS status = OnKorbel(m_pKorbel, [&](IKorbel& k) { return k.GetProperty2(out); });
-    return {status, out};
+    Queue(std::move(result),
+          [value](const Driver& d)
+          {
+              int16_t out = value;
+              const KSTATUS status = OnKorbel(d, [&](IKorbel& k) { return k.GetProperty2(out); });
+              return std::make_tuple(status, out);
+          });
 }
 
-uint32_t CDriverBusObject::SystemControl(const std::string& assetName)
+void CDriverBusObject::SystemControl(Result<uint32_t>&& result, std::string assetName)
 {
-    return OnKorbel(m_pKorbel, [&](IKorbel& k) { return k.SystemControl(CString(assetName)); });
+    Queue(std::move(result), [name = CString(std::move(assetName))](const Driver& d)
+          { return OnKorbel(d, [&](IKorbel& k) { return k.SystemControl(name); }); });
 }
 
-uint32_t CDriverBusObject::SetProperty1(const int64_t& value)
+void CDriverBusObject::SetProperty1(Result<uint32_t>&& result, int64_t value)
 {
-    return OnKorbel(m_pKorbel,
-                    [&](IKorbel& k) { return k.SetProperty1(static_cast<long>(value)); });
+    Queue(std::move(result),
+          [value](const Driver& d) {
+              return OnKorbel(d,
+                              [&](IKorbel& k) { return k.SetProperty1(static_cast<long>(value)); });
+          });
 }
 
-uint32_t CDriverBusObject::Initialize(const int64_t& cookie)
+void CDriverBusObject::Initialize(Result<uint32_t>&& result, int64_t cookie)
 {
-    return OnKorbel(m_pKorbel, [&](IKorbel& k) { return k.Initialize(static_cast<long>(cookie)); });
+    Queue(std::move(result),
+          [cookie](const Driver& d) {
+              return OnKorbel(d,
+                              [&](IKorbel& k) { return k.Initialize(static_cast<long>(cookie)); });
+          });
 }
 
-uint32_t CDriverBusObject::Cleanup(const int64_t& cookie)
+void CDriverBusObject::Cleanup(Result<uint32_t>&& result, int64_t cookie)
 {
-    return OnKorbel(m_pKorbel, [&](IKorbel& k) { return k.Cleanup(static_cast<long>(cookie)); });
+    Queue(std::move(result),
+          [cookie](const Driver& d) {
+              return OnKorbel(d, [&](IKorbel& k) { return k.Cleanup(static_cast<long>(cookie)); });
+          });
 }
 
-uint32_t CDriverBusObject::Ping(const int64_t& cookie)
+void CDriverBusObject::Ping(Result<uint32_t>&& result, int64_t cookie)
 {
-    return OnKorbel(m_pKorbel, [&](IKorbel& k) { return k.Ping(static_cast<long>(cookie)); });
+    Queue(std::move(result), [cookie](const Driver& d)
+          { return OnKorbel(d, [&](IKorbel& k) { return k.Ping(static_cast<long>(cookie)); }); });
 }
 
-std::tuple<uint32_t, std::string> CDriverBusObject::GetString1(const std::string& value)
+void CDriverBusObject::GetString1(Result<uint32_t, std::string>&& result, std::string value)
 {
-    CString out(value);
-    const KSTATUS status = OnKorbel(m_pKorbel, [&](IKorbel& k) { return k.GetString1(out); });
-    return {status, out.str()};
+    Queue(std::move(result),
+          [value = std::move(value)](const Driver& d)
+          {
+              CString out(value);
+              const KSTATUS status = OnKorbel(d, [&](IKorbel& k) { return k.GetString1(out); });
+              return std::make_tuple(status, out.str());
+          });
 }
 
-std::tuple<uint32_t, std::string> CDriverBusObject::GetString2(const std::string& value)
+void CDriverBusObject::GetString2(Result<uint32_t, std::string>&& result, std::string value)
 {
-    CString out(value);
-    const KSTATUS status = OnKorbel(m_pKorbel, [&](IKorbel& k) { return k.GetString2(out); });
-    return {status, out.str()};
+    Queue(std::move(result),
+          [value = std::move(value)](const Driver& d)
+          {
+              CString out(value);
+              const KSTATUS status = OnKorbel(d, [&](IKorbel& k) { return k.GetString2(out); });
+              return std::make_tuple(status, out.str());
+          });
 }
 
-std::tuple<uint32_t, std::string> CDriverBusObject::GetSerialNumber(const std::string& serialNumber)
+void CDriverBusObject::GetSerialNumber(Result<uint32_t, std::string>&& result,
+                                       std::string serialNumber)
 {
-    CString out(serialNumber);
-    const KSTATUS status = OnKorbel(m_pKorbel, [&](IKorbel& k) { return k.GetSerialNumber(out); });
-    return {status, out.str()};
+    Queue(std::move(result),
+          [serialNumber = std::move(serialNumber)](const Driver& d)
+          {
+              CString out(serialNumber);
+              const KSTATUS status =
+                  OnKorbel(d, [&](IKorbel& k) { return k.GetSerialNumber(out); });
+              return std::make_tuple(status, out.str());
+          });
 }
 
-uint32_t CDriverBusObject::Abort()
+void CDriverBusObject::Abort(Result<uint32_t>&& result)
 {
-    return OnKorbel(m_pKorbel, [](IKorbel& k) { return k.Abort(); });
+    Queue(std::move(result),
+          [](const Driver& d) { return OnKorbel(d, [](IKorbel& k) { return k.Abort(); }); });
 }
 
 std::tuple<uint32_t, int64_t> CDriverBusObject::Advise()
 {
     const std::string client = Caller();
+    if (m_holders.count(client) == 0)
+        return {AS_E_NOTHELD, 0};
     auto sink = std::make_shared<Sink>(m_forwarder, m_sPath, client);
     long cookie = 0;
-    const KSTATUS status = m_pObject->Advise(sink, cookie);
+    const KSTATUS status = m_driver->object->Advise(sink, cookie);
     if (!bDriverSucceeded(status))
         return {status, 0};
     sink->SetCookie(cookie);
@@ -184,293 +306,372 @@ uint32_t CDriverBusObject::Unadvise(const int64_t& cookie)
     if (it == m_advised.end() || it->second.client != Caller())
         return ASSET_E_FAIL;
     m_advised.erase(it);
-    return m_pObject->Unadvise(static_cast<long>(cookie));
+    return m_driver->object->Unadvise(static_cast<long>(cookie));
 }
 
 // com.vosbeck.EMIReceiver1 --------------------------------------------------
 
-namespace
+void CDriverBusObject::LogEventMsg(Result<uint32_t>&& result, int32_t on)
 {
-// A receiver call; ASSET_E_FAIL when the object is no receiver.
-template <class Call> KSTATUS OnReceiver(IEMIReceiver* receiver, Call call)
-{
-    return receiver ? call(*receiver) : ASSET_E_FAIL;
-}
-} // namespace
-
-uint32_t CDriverBusObject::LogEventMsg(const int32_t& on)
-{
-    return OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.LogEventMsg(on); });
+    Queue(std::move(result), [on](const Driver& d)
+          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.LogEventMsg(on); }); });
 }
 
-uint32_t CDriverBusObject::SetCorrection(const int32_t& on)
+void CDriverBusObject::SetCorrection(Result<uint32_t>&& result, int32_t on)
 {
-    return OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.SetCorrection(on); });
+    Queue(std::move(result), [on](const Driver& d)
+          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetCorrection(on); }); });
 }
 
-uint32_t CDriverBusObject::SetMarker(const int32_t& on)
+void CDriverBusObject::SetMarker(Result<uint32_t>&& result, int32_t on)
 {
-    return OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.SetMarker(on); });
+    Queue(std::move(result), [on](const Driver& d)
+          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetMarker(on); }); });
 }
 
-std::tuple<uint32_t, BusCapabilities> CDriverBusObject::GetCapabilities(const BusCapabilities& in)
+void CDriverBusObject::GetCapabilities(Result<uint32_t, BusCapabilities>&& result,
+                                       BusCapabilities in)
 {
-    __MIDL_IEMIReceiver_0003 capabilities = FromBus(in);
-    const KSTATUS status =
-        OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.GetCapabilities(&capabilities); });
-    return {status, ToBus(capabilities)};
+    Queue(std::move(result),
+          [in = std::move(in)](const Driver& d)
+          {
+              __MIDL_IEMIReceiver_0003 capabilities = FromBus(in);
+              const KSTATUS status =
+                  OnReceiver(d, [&](IEMIReceiver& r) { return r.GetCapabilities(&capabilities); });
+              return std::make_tuple(status, ToBus(capabilities));
+          });
 }
 
-uint32_t CDriverBusObject::VerifyHardwareModel()
+void CDriverBusObject::VerifyHardwareModel(Result<uint32_t>&& result)
 {
-    return OnReceiver(m_pReceiver, [](IEMIReceiver& r) { return r.VerifyHardwareModel(); });
+    Queue(std::move(result), [](const Driver& d)
+          { return OnReceiver(d, [](IEMIReceiver& r) { return r.VerifyHardwareModel(); }); });
 }
 
-uint32_t CDriverBusObject::Setup(const int64_t& cookie)
+void CDriverBusObject::Setup(Result<uint32_t>&& result, int64_t cookie)
 {
-    return OnReceiver(m_pReceiver,
-                      [&](IEMIReceiver& r) { return r.Setup(static_cast<long>(cookie)); });
+    Queue(std::move(result),
+          [cookie](const Driver& d) {
+              return OnReceiver(d, [&](IEMIReceiver& r)
+                                { return r.Setup(static_cast<long>(cookie)); });
+          });
 }
 
-uint32_t CDriverBusObject::Preset(const int64_t& cookie)
+void CDriverBusObject::Preset(Result<uint32_t>&& result, int64_t cookie)
 {
-    return OnReceiver(m_pReceiver,
-                      [&](IEMIReceiver& r) { return r.Preset(static_cast<long>(cookie)); });
+    Queue(std::move(result),
+          [cookie](const Driver& d) {
+              return OnReceiver(d, [&](IEMIReceiver& r)
+                                { return r.Preset(static_cast<long>(cookie)); });
+          });
 }
 
-std::tuple<uint32_t, int32_t> CDriverBusObject::GetAvailAmpCorrectionPoints(const int32_t& count)
+void CDriverBusObject::GetAvailAmpCorrectionPoints(Result<uint32_t, int32_t>&& result,
+                                                   int32_t count)
 {
-    int out = count;
-    const KSTATUS status = OnReceiver(m_pReceiver, [&](IEMIReceiver& r)
-                                      { return r.GetAvailAmpCorrectionPoints(out); });
-    return {status, out};
+    Queue(std::move(result),
+          [count](const Driver& d)
+          {
+              int out = count;
+              const KSTATUS status = OnReceiver(d, [&](IEMIReceiver& r)
+                                                { return r.GetAvailAmpCorrectionPoints(out); });
+              return std::make_tuple(status, static_cast<int32_t>(out));
+          });
 }
 
-uint32_t
-CDriverBusObject::SendAmpCorrection(const std::vector<sdbus::Struct<double, double>>& points,
-                                    const int32_t& freqScale, const int32_t& units,
-                                    const int32_t& correctionSet)
+void CDriverBusObject::SendAmpCorrection(Result<uint32_t>&& result,
+                                         std::vector<sdbus::Struct<double, double>> points,
+                                         int32_t freqScale, int32_t units, int32_t correctionSet)
 {
     std::vector<FREQAMP> table;
     table.reserve(points.size());
     for (const auto& point : points)
         table.push_back(FREQAMP{std::get<0>(point), static_cast<float>(std::get<1>(point))});
-    return OnReceiver(m_pReceiver,
-                      [&](IEMIReceiver& r)
-                      {
-                          return r.SendAmpCorrection(
-                              table.data(), static_cast<unsigned int>(table.size()),
-                              static_cast<INTERPOLATION>(freqScale), static_cast<AMPUNITS>(units),
-                              static_cast<__MIDL_IEMIReceiver_0002>(correctionSet));
-                      });
+    Queue(std::move(result),
+          [table = std::move(table), freqScale, units, correctionSet](const Driver& d)
+          {
+              return OnReceiver(d,
+                                [&](IEMIReceiver& r)
+                                {
+                                    return r.SendAmpCorrection(
+                                        table.data(), static_cast<unsigned int>(table.size()),
+                                        static_cast<INTERPOLATION>(freqScale),
+                                        static_cast<AMPUNITS>(units),
+                                        static_cast<__MIDL_IEMIReceiver_0002>(correctionSet));
+                                });
+          });
 }
 
-uint32_t CDriverBusObject::ClearAmpCorrection()
+void CDriverBusObject::ClearAmpCorrection(Result<uint32_t>&& result)
 {
-    return OnReceiver(m_pReceiver, [](IEMIReceiver& r) { return r.ClearAmpCorrection(); });
+    Queue(std::move(result), [](const Driver& d)
+          { return OnReceiver(d, [](IEMIReceiver& r) { return r.ClearAmpCorrection(); }); });
 }
 
-uint32_t CDriverBusObject::SendLimitLine(
-    const std::vector<sdbus::Struct<double, double, double, double>>& segments,
-    const int32_t& margin, const int32_t& freqScale, const int32_t& ampScale,
-    const int32_t& limitIndex)
+void CDriverBusObject::SendLimitLine(
+    Result<uint32_t>&& result, std::vector<sdbus::Struct<double, double, double, double>> segments,
+    int32_t margin, int32_t freqScale, int32_t ampScale, int32_t limitIndex)
 {
     std::vector<FREQAMPSEGMENT> line;
     line.reserve(segments.size());
     for (const auto& s : segments)
         line.push_back(FREQAMPSEGMENT{std::get<0>(s), static_cast<float>(std::get<1>(s)),
                                       std::get<2>(s), static_cast<float>(std::get<3>(s))});
-    return OnReceiver(m_pReceiver,
-                      [&](IEMIReceiver& r)
-                      {
-                          return r.SendLimitLine(line.data(), static_cast<int>(line.size()), margin,
-                                                 static_cast<INTERPOLATION>(freqScale),
-                                                 static_cast<INTERPOLATION>(ampScale), limitIndex);
-                      });
+    Queue(std::move(result),
+          [line = std::move(line), margin, freqScale, ampScale, limitIndex](const Driver& d)
+          {
+              return OnReceiver(d,
+                                [&](IEMIReceiver& r)
+                                {
+                                    return r.SendLimitLine(
+                                        line.data(), static_cast<int>(line.size()), margin,
+                                        static_cast<INTERPOLATION>(freqScale),
+                                        static_cast<INTERPOLATION>(ampScale), limitIndex);
+                                });
+          });
 }
 
-uint32_t CDriverBusObject::SetUsePreamp(const int32_t& on)
+void CDriverBusObject::SetUsePreamp(Result<uint32_t>&& result, int32_t on)
 {
-    return OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.SetUsePreamp(on); });
+    Queue(std::move(result), [on](const Driver& d)
+          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetUsePreamp(on); }); });
 }
 
-uint32_t CDriverBusObject::SetMaxHold(const int32_t& on)
+void CDriverBusObject::SetMaxHold(Result<uint32_t>&& result, int32_t on)
 {
-    return OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.SetMaxHold(on); });
+    Queue(std::move(result), [on](const Driver& d)
+          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetMaxHold(on); }); });
 }
 
-uint32_t CDriverBusObject::RestoreState()
+void CDriverBusObject::RestoreState(Result<uint32_t>&& result)
 {
-    return OnReceiver(m_pReceiver, [](IEMIReceiver& r) { return r.RestoreState(); });
+    Queue(std::move(result), [](const Driver& d)
+          { return OnReceiver(d, [](IEMIReceiver& r) { return r.RestoreState(); }); });
 }
 
-uint32_t CDriverBusObject::SaveState()
+void CDriverBusObject::SaveState(Result<uint32_t>&& result)
 {
-    return OnReceiver(m_pReceiver, [](IEMIReceiver& r) { return r.SaveState(); });
+    Queue(std::move(result), [](const Driver& d)
+          { return OnReceiver(d, [](IEMIReceiver& r) { return r.SaveState(); }); });
 }
 
-uint32_t CDriverBusObject::SetState(const BusState& state, const int32_t& flag)
+void CDriverBusObject::SetState(Result<uint32_t>&& result, BusState state, int32_t flag)
 {
-    __MIDL_IEMIReceiver_0004 record;
-    if (!bFromBus(state, record))
-        return RCV_E_BADPARAM;
-    return OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.SetState(&record, flag); });
+    Queue(std::move(result),
+          [state = std::move(state), flag](const Driver& d)
+          {
+              return std::get<0>(OnState(d, state,
+                                         [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
+                                         { return r.SetState(s, flag); }));
+          });
 }
 
-template <class Operation>
-std::tuple<uint32_t, BusState> CDriverBusObject::OnState(const BusState& state, Operation operation)
+void CDriverBusObject::GetState(Result<uint32_t, BusState>&& result, BusState state)
 {
-    __MIDL_IEMIReceiver_0004 record;
-    if (!bFromBus(state, record))
-        return {RCV_E_BADPARAM, state};
-    const KSTATUS status =
-        OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return operation(r, &record); });
-    return {status, ToBus(record)};
+    Queue(std::move(result),
+          [state = std::move(state)](const Driver& d)
+          {
+              return OnState(d, state,
+                             [](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
+                             { return r.GetState(s); });
+          });
 }
 
-std::tuple<uint32_t, BusState> CDriverBusObject::GetState(const BusState& state)
+void CDriverBusObject::GetFreqUncertainty(Result<uint32_t, double>&& result, double start,
+                                          double stop, double rbw, double uncertainty)
 {
-    return OnState(state,
-                   [](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) { return r.GetState(s); });
+    Queue(std::move(result),
+          [start, stop, rbw, uncertainty](const Driver& d)
+          {
+              double out = uncertainty;
+              const KSTATUS status = OnReceiver(
+                  d, [&](IEMIReceiver& r)
+                  { return r.GetFreqUncertainty(start, stop, static_cast<float>(rbw), out); });
+              return std::make_tuple(status, out);
+          });
 }
 
-std::tuple<uint32_t, double> CDriverBusObject::GetFreqUncertainty(const double& start,
-                                                                  const double& stop,
-                                                                  const double& rbw,
-                                                                  const double& uncertainty)
+void CDriverBusObject::GetSpanUncertainty(Result<uint32_t, double>&& result, double span,
+                                          double freq, double uncertainty)
 {
-    double out = uncertainty;
-    const KSTATUS status =
-        OnReceiver(m_pReceiver, [&](IEMIReceiver& r)
-                   { return r.GetFreqUncertainty(start, stop, static_cast<float>(rbw), out); });
-    return {status, out};
+    Queue(std::move(result),
+          [span, freq, uncertainty](const Driver& d)
+          {
+              double out = uncertainty;
+              const KSTATUS status = OnReceiver(d, [&](IEMIReceiver& r)
+                                                { return r.GetSpanUncertainty(span, freq, out); });
+              return std::make_tuple(status, out);
+          });
 }
 
-std::tuple<uint32_t, double> CDriverBusObject::GetSpanUncertainty(const double& span,
-                                                                  const double& freq,
-                                                                  const double& uncertainty)
+void CDriverBusObject::ValidateState(Result<uint32_t, BusState, int32_t>&& result, BusState state,
+                                     int32_t parameter)
 {
-    double out = uncertainty;
-    const KSTATUS status = OnReceiver(m_pReceiver, [&](IEMIReceiver& r)
-                                      { return r.GetSpanUncertainty(span, freq, out); });
-    return {status, out};
+    Queue(std::move(result),
+          [state = std::move(state), parameter](const Driver& d)
+          {
+              auto fault = static_cast<__MIDL_IEMIReceiver_0005>(parameter);
+              auto [status, out] = OnState(d, state,
+                                           [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
+                                           { return r.ValidateState(s, &fault); });
+              return std::make_tuple(status, std::move(out), static_cast<int32_t>(fault));
+          });
 }
 
-std::tuple<uint32_t, BusState, int32_t> CDriverBusObject::ValidateState(const BusState& state,
-                                                                        const int32_t& parameter)
+void CDriverBusObject::IncrementParameter(Result<uint32_t, BusState>&& result, BusState state,
+                                          int32_t parameter)
 {
-    auto fault = static_cast<__MIDL_IEMIReceiver_0005>(parameter);
-    auto [status, out] = OnState(state, [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
-                                 { return r.ValidateState(s, &fault); });
-    return {status, std::move(out), fault};
+    Queue(std::move(result),
+          [state = std::move(state), parameter](const Driver& d)
+          {
+              return OnState(d, state,
+                             [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
+                                 return r.IncrementParameter(
+                                     s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
+                             });
+          });
 }
 
-std::tuple<uint32_t, BusState> CDriverBusObject::IncrementParameter(const BusState& state,
-                                                                    const int32_t& parameter)
+void CDriverBusObject::DecrementParameter(Result<uint32_t, BusState>&& result, BusState state,
+                                          int32_t parameter)
 {
-    return OnState(
-        state, [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
-        { return r.IncrementParameter(s, static_cast<__MIDL_IEMIReceiver_0005>(parameter)); });
+    Queue(std::move(result),
+          [state = std::move(state), parameter](const Driver& d)
+          {
+              return OnState(d, state,
+                             [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
+                                 return r.DecrementParameter(
+                                     s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
+                             });
+          });
 }
 
-std::tuple<uint32_t, BusState> CDriverBusObject::DecrementParameter(const BusState& state,
-                                                                    const int32_t& parameter)
+void CDriverBusObject::SetDemod(Result<uint32_t>&& result, int32_t demod, double dwellTime)
 {
-    return OnState(
-        state, [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
-        { return r.DecrementParameter(s, static_cast<__MIDL_IEMIReceiver_0005>(parameter)); });
+    Queue(std::move(result),
+          [demod, dwellTime](const Driver& d)
+          {
+              return OnReceiver(
+                  d, [&](IEMIReceiver& r)
+                  { return r.SetDemod(static_cast<DEMOD>(demod), static_cast<float>(dwellTime)); });
+          });
 }
 
-uint32_t CDriverBusObject::SetDemod(const int32_t& demod, const double& dwellTime)
+void CDriverBusObject::SetContinuousSweep(Result<uint32_t>&& result, int32_t on)
 {
-    return OnReceiver(
-        m_pReceiver, [&](IEMIReceiver& r)
-        { return r.SetDemod(static_cast<DEMOD>(demod), static_cast<float>(dwellTime)); });
+    Queue(std::move(result), [on](const Driver& d)
+          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetContinuousSweep(on); }); });
 }
 
-uint32_t CDriverBusObject::SetContinuousSweep(const int32_t& on)
+void CDriverBusObject::Tune(Result<uint32_t>&& result, double start, double stop)
 {
-    return OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.SetContinuousSweep(on); });
+    Queue(std::move(result), [start, stop](const Driver& d)
+          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.Tune(start, stop); }); });
 }
 
-uint32_t CDriverBusObject::Tune(const double& start, const double& stop)
+void CDriverBusObject::Sweep(Result<uint32_t>&& result, int64_t cookie)
 {
-    return OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.Tune(start, stop); });
+    Queue(std::move(result),
+          [cookie](const Driver& d) {
+              return OnReceiver(d, [&](IEMIReceiver& r)
+                                { return r.Sweep(static_cast<long>(cookie)); });
+          });
 }
 
-uint32_t CDriverBusObject::Sweep(const int64_t& cookie)
+void CDriverBusObject::GetTrace(Result<uint32_t, std::vector<double>>&& result, uint32_t room)
 {
-    return OnReceiver(m_pReceiver,
-                      [&](IEMIReceiver& r) { return r.Sweep(static_cast<long>(cookie)); });
+    Queue(std::move(result),
+          [room](const Driver& d)
+          {
+              // The room a caller asks for is bounded, so that no caller
+              // makes the server take memory without end.
+              std::vector<float> amplitudes(d.receiver ? std::min(room, MAX_TRACE_POINTS) : 0u);
+              unsigned int count = static_cast<unsigned int>(amplitudes.size());
+              const KSTATUS status = OnReceiver(d, [&](IEMIReceiver& r)
+                                                { return r.GetTrace(amplitudes.data(), count); });
+              amplitudes.resize(std::min<std::size_t>(count, amplitudes.size()));
+              return std::make_tuple(status,
+                                     std::vector<double>(amplitudes.begin(), amplitudes.end()));
+          });
 }
 
-std::tuple<uint32_t, std::vector<double>> CDriverBusObject::GetTrace(const uint32_t& room)
+void CDriverBusObject::PositionMarker(Result<uint32_t>&& result, double freq)
 {
-    // The room a caller asks for is bounded, so that no caller makes the
-    // server take memory without end.
-    std::vector<float> amplitudes(std::min(room, MAX_TRACE_POINTS));
-    unsigned int count = static_cast<unsigned int>(amplitudes.size());
-    const KSTATUS status = OnReceiver(m_pReceiver, [&](IEMIReceiver& r)
-                                      { return r.GetTrace(amplitudes.data(), count); });
-    amplitudes.resize(std::min<std::size_t>(count, amplitudes.size()));
-    return {status, std::vector<double>(amplitudes.begin(), amplitudes.end())};
+    Queue(std::move(result), [freq](const Driver& d)
+          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.PositionMarker(freq); }); });
 }
 
-uint32_t CDriverBusObject::PositionMarker(const double& freq)
+void CDriverBusObject::GetSignalAtMarker(Result<uint32_t, BusSignal>&& result, BusSignal signal)
 {
-    return OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.PositionMarker(freq); });
+    Queue(std::move(result),
+          [signal = std::move(signal)](const Driver& d)
+          {
+              __MIDL_IEMIReceiver_0001 record = FromBus(signal);
+              const KSTATUS status =
+                  OnReceiver(d, [&](IEMIReceiver& r) { return r.GetSignalAtMarker(&record); });
+              return std::make_tuple(status, ToBus(record));
+          });
 }
 
-std::tuple<uint32_t, BusSignal> CDriverBusObject::GetSignalAtMarker(const BusSignal& signal)
+void CDriverBusObject::MeasureSignal(Result<uint32_t, BusSignal>&& result, BusSignal signal,
+                                     std::vector<BusState> peakState,
+                                     std::vector<BusState> quasiPeakState,
+                                     std::vector<BusState> averageState)
 {
-    __MIDL_IEMIReceiver_0001 record = FromBus(signal);
-    const KSTATUS status =
-        OnReceiver(m_pReceiver, [&](IEMIReceiver& r) { return r.GetSignalAtMarker(&record); });
-    return {status, ToBus(record)};
+    Queue(std::move(result),
+          [signal = std::move(signal),
+           lists =
+               std::array<std::vector<BusState>, 3>{std::move(peakState), std::move(quasiPeakState),
+                                                    std::move(averageState)}](const Driver& d)
+          {
+              // Each state is a list of none (not measured with that
+              // detector) or one.
+              __MIDL_IEMIReceiver_0004 states[3];
+              const __MIDL_IEMIReceiver_0004* given[3] = {};
+              bool bRead = true;
+              for (int i = 0; i < 3; ++i)
+              {
+                  bRead = bRead && lists[i].size() <= 1 &&
+                          (lists[i].empty() || bFromBus(lists[i].front(), states[i]));
+                  if (lists[i].size() == 1)
+                      given[i] = &states[i];
+              }
+              __MIDL_IEMIReceiver_0001 record = FromBus(signal);
+              const KSTATUS status =
+                  OnReceiver(d,
+                             [&](IEMIReceiver& r) {
+                                 return bRead
+                                            ? r.MeasureSignal(&record, given[0], given[1], given[2])
+                                            : RCV_E_BADPARAM;
+                             });
+              return std::make_tuple(status, bRead ? ToBus(record) : signal);
+          });
 }
 
-std::tuple<uint32_t, BusSignal>
-CDriverBusObject::MeasureSignal(const BusSignal& signal, const std::vector<BusState>& peakState,
-                                const std::vector<BusState>& quasiPeakState,
-                                const std::vector<BusState>& averageState)
+void CDriverBusObject::GetFrequencyRange(Result<uint32_t, double, double>&& result,
+                                         std::string input, double start, double stop)
 {
-    // Each state is a list of none (not measured with that detector) or one.
-    __MIDL_IEMIReceiver_0004 states[3];
-    const __MIDL_IEMIReceiver_0004* given[3] = {};
-    const std::vector<BusState>* lists[3] = {&peakState, &quasiPeakState, &averageState};
-    for (int i = 0; i < 3; ++i)
-    {
-        if (lists[i]->size() > 1 ||
-            (lists[i]->size() == 1 && !bFromBus(lists[i]->front(), states[i])))
-            return {RCV_E_BADPARAM, signal};
-        if (lists[i]->size() == 1)
-            given[i] = &states[i];
-    }
-    __MIDL_IEMIReceiver_0001 record = FromBus(signal);
-    const KSTATUS status =
-        OnReceiver(m_pReceiver, [&](IEMIReceiver& r)
-                   { return r.MeasureSignal(&record, given[0], given[1], given[2]); });
-    return {status, ToBus(record)};
+    Queue(std::move(result),
+          [input = CString(std::move(input)), start, stop](const Driver& d)
+          {
+              double outStart = start;
+              double outStop = stop;
+              const KSTATUS status =
+                  OnReceiver(d, [&](IEMIReceiver& r)
+                             { return r.GetFrequencyRange(input, outStart, outStop); });
+              return std::make_tuple(status, outStart, outStop);
+          });
 }
 
-std::tuple<uint32_t, double, double> CDriverBusObject::GetFrequencyRange(const std::string& input,
-                                                                         const double& start,
-                                                                         const double& stop)
+void CDriverBusObject::ReceiverInputFromFreq(Result<uint32_t, std::string>&& result, double start,
+                                             double stop, std::string input)
 {
-    double outStart = start;
-    double outStop = stop;
-    const KSTATUS status =
-        OnReceiver(m_pReceiver, [&](IEMIReceiver& r)
-                   { return r.GetFrequencyRange(CString(input), outStart, outStop); });
-    return {status, outStart, outStop};
-}
-
-std::tuple<uint32_t, std::string> CDriverBusObject::ReceiverInputFromFreq(const double& start,
-                                                                          const double& stop,
-                                                                          const std::string& input)
-{
-    CString out(input);
-    const KSTATUS status = OnReceiver(m_pReceiver, [&](IEMIReceiver& r)
-                                      { return r.ReceiverInputFromFreq(start, stop, out); });
-    return {status, out.str()};
+    Queue(std::move(result),
+          [input = std::move(input), start, stop](const Driver& d)
+          {
+              CString out(input);
+              const KSTATUS status = OnReceiver(
+                  d, [&](IEMIReceiver& r) { return r.ReceiverInputFromFreq(start, stop, out); });
+              return std::make_tuple(status, out.str());
+          });
 }

@@ -1,24 +1,34 @@
 #pragma once
 // CDriverBusObject: one pooled driver object of the asset server, exported
 // on the bus at a path of its own with com.vosbeck.Korbel1 and, when the
-// object is a receiver, com.vosbeck.EMIReceiver1. Calls go straight to the
-// driver's IKorbel and IEMIReceiver; statuses come back as they are, and a
-// record from the bus that does not read is RCV_E_BADPARAM without a call.
-// When the object is no receiver, the receiver interface answers
-// ASSET_E_FAIL.
+// object is a receiver, com.vosbeck.EMIReceiver1. Calls go to the driver's
+// IKorbel and IEMIReceiver; statuses come back as they are, and a record
+// from the bus that does not read is RCV_E_BADPARAM without a call. When the
+// object is no receiver, the receiver interface answers ASSET_E_FAIL.
+//
+// Holders: only a client that holds a use of the object (the service counts
+// the uses and tells this object who holds one) is answered; any other
+// caller gets AS_E_NOTHELD at once and nothing reaches the driver, so no
+// program can abort, preset or retune a receiver another one uses.
+//
+// Call threads: each holder's calls run in the order they came on a call
+// queue of its own (CCallQueue over the service's call threads), never on
+// the event-loop thread, so that one client's long call (a measurement that
+// takes its dwell) holds neither the loop nor another client's calls. A
+// holder's queue goes when it lets go of its last use; calls already queued
+// still run, on a driver object they keep alive.
 //
 // Events: Advise advises a sink of the server's on the driver for the
-// calling client; the driver's events that carry its cookie go to that
+// calling holder; the driver's events that carry its cookie go to that
 // client alone through the event forwarder. The cookie is the caller's: only
-// it may unadvise it, and DropClient unadvises every cookie of a client that
-// left.
+// it may unadvise it, and a holder that lets go of its last use, or leaves
+// the bus, loses its cookies. The destructor tells the forwarder to let go
+// of what it keeps for the path.
 //
-// Uses: the number of uses of the pooled object that clients hold through
-// this export; the service unexports the object when it falls to zero.
-//
-// Threads: the methods, DropClient and the destructor run on the
-// connection's event-loop thread (the destructor unadvises what is left).
-// The sinks run on the driver's threads and only queue.
+// Threads: the methods (up to the queueing), the holder changes and the
+// destructor run on the connection's event-loop thread. The queued calls
+// run on call threads; they touch only the driver and the reply. The sinks
+// run on the driver's threads and only queue.
 
 #include "korbelhost/EMIReceiver.h"
 #include "korbelhost/Korbel.h"
@@ -27,10 +37,13 @@
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost_bus/EMIReceiver1Adaptor.h"
 #include "korbelhost_bus/Korbel1Adaptor.h"
+#include "platform/bus/CallQueue.h"
+#include "platform/bus/CallThreads.h"
 
 #include <map>
 #include <memory>
 #include <sdbus-c++/sdbus-c++.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,101 +51,112 @@ class CDriverBusObject : public sdbus::AdaptorInterfaces<com::vosbeck::Korbel1_a
                                                          com::vosbeck::EMIReceiver1_adaptor>
 {
 public:
+    // calls: the threads the holders' queues run on; it outlives the object.
     CDriverBusObject(sdbus::IConnection& connection, std::string path,
-                     std::shared_ptr<IKorbelObject> object, CDriverEventForwarder& forwarder);
+                     std::shared_ptr<IKorbelObject> object, CDriverEventForwarder& forwarder,
+                     CCallThreads& calls);
     ~CDriverBusObject();
     CDriverBusObject(const CDriverBusObject&) = delete;
     CDriverBusObject& operator=(const CDriverBusObject&) = delete;
 
     const std::string& Path() const { return m_sPath; }
-    const IKorbelObject* Object() const { return m_pObject.get(); }
+    const IKorbelObject* Object() const { return m_driver->object.get(); }
     // The interfaces the object implements ("IKorbel", "IEMIReceiver").
     std::vector<std::string> Interfaces() const;
     // The uses clients hold (kept by the service).
     int& Uses() { return m_nUses; }
 
-    // Unadvises every cookie of a client that left the bus.
-    void DropClient(const std::string& client);
+    // The client holds a use of the object from now on.
+    void AddHolder(const std::string& client);
+    // The client holds no use any more (it let go of its last, or left the
+    // bus): its cookies are unadvised and its call queue let go.
+    void DropHolder(const std::string& client);
+
+    // What a call reaches: the driver's interfaces, or none (the call then
+    // answers the refusal).
+    struct Driver
+    {
+        std::shared_ptr<IKorbelObject> object;
+        IKorbel* korbel = nullptr;
+        IEMIReceiver* receiver = nullptr;
+        KSTATUS refusal = ASSET_E_FAIL;
+    };
 
 private:
     class Sink;
     using BusState = korbelhost_bus::BusState;
     using BusSignal = korbelhost_bus::BusSignal;
     using BusCapabilities = korbelhost_bus::BusCapabilities;
+    template <class... Values> using Result = sdbus::Result<Values...>;
 
     std::string Caller() const;
-    // The receiver, or null (its calls then answer ASSET_E_FAIL).
-    IEMIReceiver* Receiver() const { return m_pReceiver; }
+    // Answers the call for a holder on its queue, or with AS_E_NOTHELD at
+    // once for anyone else. call(const Driver&) gives the reply's values (one
+    // value or a tuple); it must own everything it uses.
+    template <class... Values, class Call> void Queue(Result<Values...>&& result, Call call);
 
     // com.vosbeck.Korbel1
-    std::tuple<uint32_t, int16_t> GetProperty1(const int16_t& value) override;
-    std::tuple<uint32_t, int16_t> GetProperty2(const int16_t& value) override;
-    uint32_t SystemControl(const std::string& assetName) override;
-    uint32_t SetProperty1(const int64_t& value) override;
-    uint32_t Initialize(const int64_t& cookie) override;
-    uint32_t Cleanup(const int64_t& cookie) override;
-    uint32_t Ping(const int64_t& cookie) override;
-    std::tuple<uint32_t, std::string> GetString1(const std::string& value) override;
-    std::tuple<uint32_t, std::string> GetString2(const std::string& value) override;
-    std::tuple<uint32_t, std::string> GetSerialNumber(const std::string& serialNumber) override;
-    uint32_t Abort() override;
+    void GetProperty1(Result<uint32_t, int16_t>&& result, int16_t value) override;
+    void GetProperty2(Result<uint32_t, int16_t>&& result, int16_t value) override;
+    void SystemControl(Result<uint32_t>&& result, std::string assetName) override;
+    void SetProperty1(Result<uint32_t>&& result, int64_t value) override;
+    void Initialize(Result<uint32_t>&& result, int64_t cookie) override;
+    void Cleanup(Result<uint32_t>&& result, int64_t cookie) override;
+    void Ping(Result<uint32_t>&& result, int64_t cookie) override;
+    void GetString1(Result<uint32_t, std::string>&& result, std::string value) override;
+    void GetString2(Result<uint32_t, std::string>&& result, std::string value) override;
+    void GetSerialNumber(Result<uint32_t, std::string>&& result, std::string serialNumber) override;
+    void Abort(Result<uint32_t>&& result) override;
     std::tuple<uint32_t, int64_t> Advise() override;
     uint32_t Unadvise(const int64_t& cookie) override;
 
     // com.vosbeck.EMIReceiver1
-    uint32_t LogEventMsg(const int32_t& on) override;
-    uint32_t SetCorrection(const int32_t& on) override;
-    uint32_t SetMarker(const int32_t& on) override;
-    std::tuple<uint32_t, BusCapabilities> GetCapabilities(const BusCapabilities& in) override;
-    uint32_t VerifyHardwareModel() override;
-    uint32_t Setup(const int64_t& cookie) override;
-    uint32_t Preset(const int64_t& cookie) override;
-    std::tuple<uint32_t, int32_t> GetAvailAmpCorrectionPoints(const int32_t& count) override;
-    uint32_t SendAmpCorrection(const std::vector<sdbus::Struct<double, double>>& points,
-                               const int32_t& freqScale, const int32_t& units,
-                               const int32_t& correctionSet) override;
-    uint32_t ClearAmpCorrection() override;
-    uint32_t
-    SendLimitLine(const std::vector<sdbus::Struct<double, double, double, double>>& segments,
-                  const int32_t& margin, const int32_t& freqScale, const int32_t& ampScale,
-                  const int32_t& limitIndex) override;
-    uint32_t SetUsePreamp(const int32_t& on) override;
-    uint32_t SetMaxHold(const int32_t& on) override;
-    uint32_t RestoreState() override;
-    uint32_t SaveState() override;
-    uint32_t SetState(const BusState& state, const int32_t& flag) override;
-    std::tuple<uint32_t, BusState> GetState(const BusState& state) override;
-    std::tuple<uint32_t, double> GetFreqUncertainty(const double& start, const double& stop,
-                                                    const double& rbw,
-                                                    const double& uncertainty) override;
-    std::tuple<uint32_t, double> GetSpanUncertainty(const double& span, const double& freq,
-                                                    const double& uncertainty) override;
-    std::tuple<uint32_t, BusState, int32_t> ValidateState(const BusState& state,
-                                                          const int32_t& parameter) override;
-    std::tuple<uint32_t, BusState> IncrementParameter(const BusState& state,
-                                                      const int32_t& parameter) override;
-    std::tuple<uint32_t, BusState> DecrementParameter(const BusState& state,
-                                                      const int32_t& parameter) override;
-    uint32_t SetDemod(const int32_t& demod, const double& dwellTime) override;
-    uint32_t SetContinuousSweep(const int32_t& on) override;
-    uint32_t Tune(const double& start, const double& stop) override;
-    uint32_t Sweep(const int64_t& cookie) override;
-    std::tuple<uint32_t, std::vector<double>> GetTrace(const uint32_t& room) override;
-    uint32_t PositionMarker(const double& freq) override;
-    std::tuple<uint32_t, BusSignal> GetSignalAtMarker(const BusSignal& signal) override;
-    std::tuple<uint32_t, BusSignal>
-    MeasureSignal(const BusSignal& signal, const std::vector<BusState>& peakState,
-                  const std::vector<BusState>& quasiPeakState,
-                  const std::vector<BusState>& averageState) override;
-    std::tuple<uint32_t, double, double>
-    GetFrequencyRange(const std::string& input, const double& start, const double& stop) override;
-    std::tuple<uint32_t, std::string> ReceiverInputFromFreq(const double& start, const double& stop,
-                                                            const std::string& input) override;
-
-    // Runs a receiver operation on a state record read from the bus, and
-    // returns it as the driver left it.
-    template <class Operation>
-    std::tuple<uint32_t, BusState> OnState(const BusState& state, Operation operation);
+    void LogEventMsg(Result<uint32_t>&& result, int32_t on) override;
+    void SetCorrection(Result<uint32_t>&& result, int32_t on) override;
+    void SetMarker(Result<uint32_t>&& result, int32_t on) override;
+    void GetCapabilities(Result<uint32_t, BusCapabilities>&& result, BusCapabilities in) override;
+    void VerifyHardwareModel(Result<uint32_t>&& result) override;
+    void Setup(Result<uint32_t>&& result, int64_t cookie) override;
+    void Preset(Result<uint32_t>&& result, int64_t cookie) override;
+    void GetAvailAmpCorrectionPoints(Result<uint32_t, int32_t>&& result, int32_t count) override;
+    void SendAmpCorrection(Result<uint32_t>&& result,
+                           std::vector<sdbus::Struct<double, double>> points, int32_t freqScale,
+                           int32_t units, int32_t correctionSet) override;
+    void ClearAmpCorrection(Result<uint32_t>&& result) override;
+    void SendLimitLine(Result<uint32_t>&& result,
+                       std::vector<sdbus::Struct<double, double, double, double>> segments,
+                       int32_t margin, int32_t freqScale, int32_t ampScale,
+                       int32_t limitIndex) override;
+    void SetUsePreamp(Result<uint32_t>&& result, int32_t on) override;
+    void SetMaxHold(Result<uint32_t>&& result, int32_t on) override;
+    void RestoreState(Result<uint32_t>&& result) override;
+    void SaveState(Result<uint32_t>&& result) override;
+    void SetState(Result<uint32_t>&& result, BusState state, int32_t flag) override;
+    void GetState(Result<uint32_t, BusState>&& result, BusState state) override;
+    void GetFreqUncertainty(Result<uint32_t, double>&& result, double start, double stop,
+                            double rbw, double uncertainty) override;
+    void GetSpanUncertainty(Result<uint32_t, double>&& result, double span, double freq,
+                            double uncertainty) override;
+    void ValidateState(Result<uint32_t, BusState, int32_t>&& result, BusState state,
+                       int32_t parameter) override;
+    void IncrementParameter(Result<uint32_t, BusState>&& result, BusState state,
+                            int32_t parameter) override;
+    void DecrementParameter(Result<uint32_t, BusState>&& result, BusState state,
+                            int32_t parameter) override;
+    void SetDemod(Result<uint32_t>&& result, int32_t demod, double dwellTime) override;
+    void SetContinuousSweep(Result<uint32_t>&& result, int32_t on) override;
+    void Tune(Result<uint32_t>&& result, double start, double stop) override;
+    void Sweep(Result<uint32_t>&& result, int64_t cookie) override;
+    void GetTrace(Result<uint32_t, std::vector<double>>&& result, uint32_t room) override;
+    void PositionMarker(Result<uint32_t>&& result, double freq) override;
+    void GetSignalAtMarker(Result<uint32_t, BusSignal>&& result, BusSignal signal) override;
+    void MeasureSignal(Result<uint32_t, BusSignal>&& result, BusSignal signal,
+                       std::vector<BusState> peakState, std::vector<BusState> quasiPeakState,
+                       std::vector<BusState> averageState) override;
+    void GetFrequencyRange(Result<uint32_t, double, double>&& result, std::string input,
+                           double start, double stop) override;
+    void ReceiverInputFromFreq(Result<uint32_t, std::string>&& result, double start, double stop,
+                               std::string input) override;
 
     struct Advised
     {
@@ -141,10 +165,11 @@ private:
     };
 
     const std::string m_sPath;
-    const std::shared_ptr<IKorbelObject> m_pObject;
-    IKorbel* const m_pKorbel;
-    IEMIReceiver* const m_pReceiver;
+    const std::shared_ptr<const Driver> m_driver;
     CDriverEventForwarder& m_forwarder;
+    CCallThreads& m_calls;
     std::map<long, Advised> m_advised;
+    std::set<std::string> m_holders;
+    std::map<std::string, std::shared_ptr<CCallQueue>> m_queues;
     int m_nUses = 0;
 };

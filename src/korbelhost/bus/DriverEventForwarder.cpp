@@ -23,9 +23,27 @@ CDriverEventForwarder::~CDriverEventForwarder()
 
 void CDriverEventForwarder::Post(Event event)
 {
+    Push(Item{std::move(event), false});
+}
+
+void CDriverEventForwarder::Forget(const std::string& path)
+{
+    Event event;
+    event.path = path;
+    Push(Item{std::move(event), true});
+}
+
+std::size_t CDriverEventForwarder::Emitters() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nEmitters;
+}
+
+void CDriverEventForwarder::Push(Item item)
+{
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(event));
+        m_queue.push_back(std::move(item));
     }
     m_wake.notify_one();
 }
@@ -36,14 +54,21 @@ void CDriverEventForwarder::Run()
     std::map<std::string, std::unique_ptr<sdbus::IObject>> emitters;
     for (;;)
     {
-        Event event;
+        Item item;
         {
             std::unique_lock lock(m_mutex);
+            m_nEmitters = emitters.size();
             m_wake.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
             if (m_queue.empty())
                 return;
-            event = std::move(m_queue.front());
+            item = std::move(m_queue.front());
             m_queue.pop_front();
+        }
+        const Event& event = item.event;
+        if (item.bForget)
+        {
+            emitters.erase(event.path);
+            continue;
         }
         try
         {

@@ -11,13 +11,16 @@
 // driver objects may go at any time on the event-loop thread: the bus
 // library runs every call and callback under one connection lock, and a
 // callback that waits for a driver's thread must never wait for a thread
-// that waits for that lock.
+// that waits for that lock. Forget, queued behind the path's events, lets
+// the path's emitting object go once they are sent, so that drivers taken
+// and given back leave nothing behind.
 //
 // Locking: one mutex over the queue, never held while emitting. Any thread
 // may Post; the destructor (owner's thread) drains the queue, stops and
 // joins the thread.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -45,14 +48,27 @@ public:
     CDriverEventForwarder& operator=(const CDriverEventForwarder&) = delete;
 
     void Post(Event event);
+    // The path's driver object is gone: its emitting object goes after the
+    // events queued before.
+    void Forget(const std::string& path);
+    // The number of emitting objects kept after the items taken so far.
+    std::size_t Emitters() const;
 
 private:
+    struct Item
+    {
+        Event event;
+        bool bForget = false;
+    };
+
     void Run();
+    void Push(Item item);
 
     sdbus::IConnection& m_connection;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Event> m_queue;
+    std::deque<Item> m_queue;
+    std::size_t m_nEmitters = 0;
     bool m_bStop = false;
     std::thread m_thread;
 };

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <sdbus-c++/sdbus-c++.h>
 #include <string>
 #include <vector>
@@ -49,4 +50,18 @@ BusSignal ToBus(const __MIDL_IEMIReceiver_0001& signal);
 __MIDL_IEMIReceiver_0001 FromBus(const BusSignal& signal);
 BusCapabilities ToBus(const __MIDL_IEMIReceiver_0003& capabilities);
 __MIDL_IEMIReceiver_0003 FromBus(const BusCapabilities& capabilities);
+
+// Sends the reply of a call the server answers later, from any thread; a
+// caller that left the bus gets none (noted on the server's output).
+template <class Result, class... Values> void Answer(const Result& result, const Values&... values)
+{
+    try
+    {
+        result.returnResults(values...);
+    }
+    catch (const sdbus::Error& error)
+    {
+        std::fprintf(stderr, "KorbelHost: a reply is not sent: %s\n", error.what());
+    }
+}
 } // namespace korbelhost_bus

@@ -45,6 +45,8 @@ CKorbelHostBusService::~CKorbelHostBusService()
     // The uses still held go back, so that the pool lets its objects go.
     while (!m_uses.empty())
         OnDeparture(m_uses.begin()->first);
+    // Calls still running finish first; their replies find no loop.
+    m_calls.JoinAll();
 }
 
 std::string CKorbelHostBusService::Admit() const
@@ -86,9 +88,11 @@ CKorbelHostBusService::GetAssetByName(const std::string& AssetName)
     if (!exported || exported->Object() != object.get())
     {
         exported = std::make_unique<CDriverBusObject>(
-            m_connection, DRIVER_PATH_PREFIX + std::to_string(m_nNextPath++), object, m_forwarder);
+            m_connection, DRIVER_PATH_PREFIX + std::to_string(m_nNextPath++), object, m_forwarder,
+            m_calls);
     }
     ++exported->Uses();
+    exported->AddHolder(client);
     ++m_uses[client][name];
     return {status, sdbus::ObjectPath(exported->Path()), exported->Interfaces()};
 }
@@ -112,15 +116,21 @@ void CKorbelHostBusService::ReleaseUse(const std::string& client, const CString&
     auto use = held->second.find(name);
     if (use == held->second.end())
         return;
-    if (--use->second <= 0)
+    const bool bLastOfClient = --use->second <= 0;
+    if (bLastOfClient)
         held->second.erase(use);
     if (held->second.empty())
         m_uses.erase(held);
 
     // The export goes first (its sinks unadvised), then the pool's use.
     auto exported = m_exports.find(name);
-    if (exported != m_exports.end() && --exported->second->Uses() <= 0)
-        m_exports.erase(exported);
+    if (exported != m_exports.end())
+    {
+        if (bLastOfClient)
+            exported->second->DropHolder(client);
+        if (--exported->second->Uses() <= 0)
+            m_exports.erase(exported);
+    }
     m_server.ReleaseAssetByName(name);
 }
 
@@ -128,7 +138,7 @@ void CKorbelHostBusService::OnDeparture(const std::string& client)
 {
     m_lifetime.DropClient(client);
     for (auto& [name, exported] : m_exports)
-        exported->DropClient(client);
+        exported->DropHolder(client);
     auto held = m_uses.find(client);
     if (held == m_uses.end())
         return;
@@ -138,10 +148,13 @@ void CKorbelHostBusService::OnDeparture(const std::string& client)
             ReleaseUse(client, name);
 }
 
-uint32_t CKorbelHostBusService::PingAsset(const std::string& AssetName)
+void CKorbelHostBusService::PingAsset(sdbus::Result<uint32_t>&& result, std::string AssetName)
 {
     Admit();
-    return m_server.PingAsset(CString(AssetName));
+    auto answer = std::make_shared<sdbus::Result<uint32_t>>(std::move(result));
+    if (!m_calls.bRun([this, answer, name = CString(std::move(AssetName))]
+                      { Answer(*answer, m_server.PingAsset(name)); }))
+        Answer(*answer, AS_E_PINGFAILED);
 }
 
 std::tuple<uint32_t, BusAsset> CKorbelHostBusService::AMGetAsset(const int32_t& nAsset)
@@ -188,13 +201,19 @@ CKorbelHostBusService::AMGetInstalledAsset(const int32_t& role, const int32_t& n
     return {status, index, ToBus(installed)};
 }
 
-std::tuple<uint32_t, std::string>
-CKorbelHostBusService::AMQuerySerialNumber(const std::string& AssetName)
+void CKorbelHostBusService::AMQuerySerialNumber(sdbus::Result<uint32_t, std::string>&& result,
+                                                std::string AssetName)
 {
     Admit();
-    CString serial;
-    const KSTATUS status = m_server.AMQuerySerialNumber(CString(AssetName), serial);
-    return {status, serial.str()};
+    auto answer = std::make_shared<sdbus::Result<uint32_t, std::string>>(std::move(result));
+    if (!m_calls.bRun(
+            [this, answer, name = CString(std::move(AssetName))]
+            {
+                CString serial;
+                const KSTATUS status = m_server.AMQuerySerialNumber(name, serial);
+                Answer(*answer, status, serial.str());
+            }))
+        Answer(*answer, AS_E_FAIL, std::string());
 }
 
 std::tuple<uint32_t, BusAsset> CKorbelHostBusService::ACMGetInfo(const std::string& AssetName)

@@ -18,9 +18,13 @@
 // hold the server, so they meet no ending server.)
 //
 // Threads: the methods and the departure handler run on the connection's
-// event-loop thread, and so do the driver calls (statuses come back as they
-// are). Construct before the loop runs; destroy after it has stopped. The
-// server object and the lifetime outlive the service.
+// event-loop thread. What may take as long as an instrument does runs on
+// call threads (CCallThreads) instead, so that it never holds the loop and
+// with it every other client: PingAsset and AMQuerySerialNumber each on a
+// thread of its own, the driver objects' calls on each holder's call queue
+// (CDriverBusObject). Construct before the loop runs; destroy after it has
+// stopped (the destructor waits for the call threads). The server object
+// and the lifetime outlive the service.
 
 #include "korbelhost/ZRAssetServer.h"
 #include "korbelhost/bus/DriverBusObject.h"
@@ -28,6 +32,7 @@
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost_bus/KorbelHost1Adaptor.h"
 #include "platform/bus/BusDaemon.h"
+#include "platform/bus/CallThreads.h"
 #include "platform/bus/ServerLifetime.h"
 
 #include <map>
@@ -54,7 +59,7 @@ private:
     std::tuple<uint32_t, sdbus::ObjectPath, std::vector<std::string>>
     GetAssetByName(const std::string& AssetName) override;
     uint32_t ReleaseAssetByName(const std::string& AssetName) override;
-    uint32_t PingAsset(const std::string& AssetName) override;
+    void PingAsset(sdbus::Result<uint32_t>&& result, std::string AssetName) override;
     std::tuple<uint32_t, BusAsset> AMGetAsset(const int32_t& nAsset) override;
     uint32_t AMSetAsset(const BusAsset& AssetStruct, const std::string& oldName) override;
     uint32_t AMChangeAssetName(const std::string& oldName, const std::string& newName) override;
@@ -62,7 +67,8 @@ private:
     uint32_t AMRemoveAsset(const std::string& AssetName) override;
     std::tuple<uint32_t, int32_t, BusInstalledAsset>
     AMGetInstalledAsset(const int32_t& role, const int32_t& nIKorbel) override;
-    std::tuple<uint32_t, std::string> AMQuerySerialNumber(const std::string& AssetName) override;
+    void AMQuerySerialNumber(sdbus::Result<uint32_t, std::string>&& result,
+                             std::string AssetName) override;
     std::tuple<uint32_t, BusAsset> ACMGetInfo(const std::string& AssetName) override;
 
     // The calling client; throws the quitting error once the server ends.
@@ -74,6 +80,8 @@ private:
     sdbus::IConnection& m_connection;
     ZRAssetServer& m_server;
     CServerLifetime& m_lifetime;
+    // Outlives the driver objects, whose holders' queues run on it.
+    CCallThreads m_calls;
     CDriverEventForwarder m_forwarder;
     std::shared_ptr<ListSink> m_listSink;
     long m_lListCookie = 0;

@@ -18,6 +18,17 @@ public:
     {
     }
 
+    // Sends SystemControl without waiting for the server's answer; it still
+    // runs before the calls sent after it.
+    void SendSystemControl(const std::string& assetName)
+    {
+        getProxy()
+            .callMethod("SystemControl")
+            .onInterface(com::vosbeck::Korbel1_proxy::INTERFACE_NAME)
+            .withArguments(assetName)
+            .dontExpectReply();
+    }
+
 private:
     // Events come through the link's one match; this proxy's own signal
     // handler is never registered.
@@ -151,7 +162,14 @@ KSTATUS CKorbelObjectProxy::GetProperty2(std::int16_t& value)
 
 KSTATUS CKorbelObjectProxy::SystemControl(const CString& assetName)
 {
-    return OverTheBus([&](DriverProxy& bus) { return bus.SystemControl(assetName.str()); });
+    // Its callers ignore the driver's answer, so the call does not wait for
+    // it: one round trip fewer before every command.
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            bus.SendSystemControl(assetName.str());
+            return ASSET_S_OK;
+        });
 }
 
 KSTATUS CKorbelObjectProxy::SetProperty1(long value)

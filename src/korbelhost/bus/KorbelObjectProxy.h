@@ -7,8 +7,10 @@
 // Every call goes to the server instance of the link it was made through
 // and answers the driver's status; a call that cannot reach the server
 // answers AS_E_NOSERVER. Receiver calls carry the interface's long
-// time-outs. Out values the driver leaves unwritten keep what the caller
-// had; GetTrace writes at most the room the caller gave.
+// time-outs. SystemControl, whose answer its callers ignore, is sent without
+// waiting for the server: it answers ASSET_S_OK once sent (AS_E_NOSERVER when
+// it cannot be), and the server runs it before this client's next call. Out values the driver
+// leaves unwritten keep what the caller had; GetTrace writes at most the room the caller gave.
 //
 // Events: Advise advises at the server and keeps the sink here under the
 // cookie the server gave; the link hands this object the AEvent signals of
