@@ -409,7 +409,15 @@ public:
     void AttachSession(CSession* pSession);
     // True when a new test was made and attached; false when the user
     // cancelled, no library was available or the save asked for failed.
+    // The new-test command (ID_FILE_NEW, enabled only while idle) runs it
+    // with the save question.
     bool NewTestFromSetup(bool bAskSave);
+    // The setup summary shows the current test afresh, and shows itself
+    // when its "Show Always" box is ticked.
+    void RefreshSetupSummary();
+    // Whether the File menu's recent-file entries may be chosen now (only
+    // while idle).
+    bool bRecentFilesOffered() const;
     // Saves the current test (through the application's shell dialogs).
     bool SaveTestFile(bool bSaveAs);
     // When the current test is modified, asks whether to save it (Yes, No,
@@ -496,6 +504,11 @@ private:
     bool bAskAndSave();
     // The run commands and their update rules in the command map.
     void AddRunCommands();
+    // The new-test command.
+    void AddSessionCommands();
+    // The File menu's recent-file entries from the application's list,
+    // before the menu shows.
+    void UpdateRecentFileMenu(QMenu& menu);
     // Splitter, swap view with its two views, outlook bar.
     void OnCreateClient();
     void BuildOutlookBar();

@@ -13,6 +13,7 @@
 #include "persist/DB.h"
 #include "testsupport/ConfigHome.h"
 #include "testsupport/CurrentFolder.h"
+#include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/TempFolder.h"
 #include "toolwell/Application.h"
@@ -107,12 +108,11 @@ public:
     std::vector<std::string> m_listed;
 };
 
-// The program's start-up steps, the outlook bar's folder changes recorded
-// and no new test offered.
-class FolderSteps : public CShellSteps
+// The program's start-up steps without its questions, the outlook bar's
+// folder changes recorded.
+class FolderSteps : public QuietShellSteps
 {
 public:
-    bool bNewTestFromSetup(CMainAppApp&, bool) override { return false; }
     void SelectOutlookFolder(CMainAppApp&, int nFolder) override { m_folders.push_back(nFolder); }
     std::vector<int> m_folders;
 };
