@@ -66,6 +66,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -137,13 +138,15 @@ void LeaveFocus(QWidget* widget)
     QApplication::sendEvent(widget, &event);
 }
 
-// The window with the dialog drawn over its middle, as the user sees both.
-QPixmap WindowWithDialog(QWidget& window, QWidget& dialog)
+// The window with the dialog drawn over it, as the user sees both: at the
+// place given, or in the middle.
+QPixmap WindowWithDialog(QWidget& window, QWidget& dialog, std::optional<QPoint> place = {})
 {
     QPixmap canvas = window.grab();
     const QPixmap shown = dialog.grab();
     QPainter painter(&canvas);
-    const QPoint at((canvas.width() - shown.width()) / 2, (canvas.height() - shown.height()) / 2);
+    const QPoint at = place.value_or(
+        QPoint((canvas.width() - shown.width()) / 2, (canvas.height() - shown.height()) / 2));
     painter.drawPixmap(at, shown);
     painter.setPen(Qt::darkGray);
     painter.drawRect(QRect(at, shown.size()).adjusted(0, 0, -1, -1));
@@ -527,12 +530,6 @@ TEST_F(FirstStartRoad, FromTheWizardToASavedTestThatReopensFromTheRecentFiles)
     // --- The saved file in the File menu's recent files, opened from there.
     QMenu& file = FileMenu();
     EXPECT_EQ(RecentEntries(file), std::vector<std::string>{"&1 Road1.tdb"});
-    {
-        file.popup(Frame().mapToGlobal(QPoint(0, 0)));
-        QApplication::processEvents();
-        SavePicture(WindowWithDialog(Frame(), file), "file_menu_recent_files");
-        file.hide();
-    }
     for (QAction* action : file.actions())
         if (action->text() == "&1 Road1.tdb")
             action->trigger();
@@ -548,6 +545,19 @@ TEST_F(FirstStartRoad, FromTheWizardToASavedTestThatReopensFromTheRecentFiles)
     m_files.m_answer = second;
     ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
     ASSERT_EQ(m_app->GetRecentFiles(), (std::deque<CString>{second, saved}));
+    // The File menu with both, as the user opens it.
+    {
+        QMenu& file = FileMenu();
+        file.popup(Frame().mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        // Where it opens: under its title in the menu bar.
+        const QRect title =
+            Frame().menuBar()->actionGeometry(Frame().menuBar()->actions().value(ID_FILE_MENU));
+        SavePicture(
+            WindowWithDialog(Frame(), file, Frame().menuBar()->mapTo(&Frame(), title.bottomLeft())),
+            "file_menu_recent_files");
+        file.hide();
+    }
     fs::remove(saved.str());
     const std::size_t boxes = ui_test::Messages().GetTexts().size();
     for (QAction* action : FileMenu().actions())

@@ -11,6 +11,7 @@
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Session.h"
 #include "ordovan/TestSetup.h"
+#include "ordovan/TreeNodePair.h"
 #include "platform/Messages.h"
 #include "platform/ProfileStore.h"
 #include "testsupport/ConfigHome.h"
