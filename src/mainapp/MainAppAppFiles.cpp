@@ -309,9 +309,17 @@ bool CMainAppApp::OnOpenRecentFile(unsigned int nId)
         return true;
     try
     {
+        const CString path = GetRecentFiles()[index];
+        // The entry of the test that is open already: it stays as it is
+        // (opening its file a second time would find it held, by this
+        // program).
+        std::error_code error;
+        if (m_pTestDB && std::filesystem::equivalent(
+                             std::filesystem::path(path.str()),
+                             std::filesystem::path(m_pTestDB->sGetDBName().str()), error))
+            return true;
         if (m_pMainFrame && !m_pMainFrame->bAskToSaveChanges())
             return true;
-        const CString path = GetRecentFiles()[index];
         // The window's file path follows only a test that opened: a failed
         // open leaves the current test's name and path as they were.
         if (OpenTestFile(path))

@@ -12,7 +12,9 @@
 // (205 in Setup, 129 elsewhere); the bar's items run the Test and Output
 // commands or show the setup pages. Placements and tool-bar visibility are
 // kept in the profile; the view menu lists the test's traces and limit
-// lines at each opening. It
+// lines at each opening, the File menu the application's recent files
+// (greyed, as Open, unless the run state is idle). Keys run a command only
+// while it is enabled, as its menu entry would. It
 // is the message target of the main window; the messages of a running test
 // reach it on the user-interface thread.
 //

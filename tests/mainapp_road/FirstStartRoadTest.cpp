@@ -70,6 +70,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -428,7 +429,12 @@ TEST_F(FirstStartRoad, FromTheWizardToASavedTestThatReopensFromTheRecentFiles)
         {
             if (Frame().nGetRunState() != CMainFrame::RUN_RUNNING)
                 return;
-            // While the run works New Test and the recent files are greyed.
+            // While the run works New Test is greyed, and its key does
+            // nothing (no setup choice is shown).
+            if (!sawRunning)
+                for (QShortcut* key : Frame().findChildren<QShortcut*>())
+                    if (key->key() == QKeySequence(Qt::CTRL | Qt::Key_N))
+                        Q_EMIT key->activated();
             sawRunning = true;
             Frame().UpdateCommandStates();
             if (Frame().GetCommandMap().bIsEnabled(CMainFrame::ID_FILE_NEW))
