@@ -19,7 +19,6 @@
 #include "devices/TestResourceFolder.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "mainapp/GraphListView.h"
-#include "mainapp/IFileDialogs.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/RecentFileList.h"
@@ -39,6 +38,7 @@
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/TempFolder.h"
 #include "vistal/ui/MeasureDlg.h"
 #include "vistal/ui/ResourceSelectionView.h"
@@ -101,32 +101,6 @@ constexpr const char* SIMULATOR_INI = "[Simulator]\nTime Scale=0.05\n"
                                       "Quasi-peak=-72\nAverage=-75\n";
 // The node type of a signal path (its prototype's).
 constexpr unsigned int SIGNAL_PATH_TYPE = 368;
-
-// The file dialogs answered with the path the road chose; what was asked
-// is recorded.
-class ScriptedFiles : public IFileDialogs
-{
-public:
-    ScriptedFiles() { InstallFileDialogs(this); }
-    ~ScriptedFiles() override { InstallFileDialogs(nullptr); }
-    bool bAskFile(const FILE_DIALOG& dialog, CString& path) override
-    {
-        m_asked.push_back(dialog.bOpen ? "open" : "save");
-        if (m_answer.IsEmpty())
-            return false;
-        path = m_answer;
-        return true;
-    }
-    bool bAskPrinter(QPrinter&) override { return false; }
-    bool bAskPageSetup(QPrinter&, QWidget*) override { return false; }
-    bool bSelectStrings(QWidget*, const CString&, const CString&, std::vector<CString>&,
-                        std::vector<bool>*) override
-    {
-        return false;
-    }
-    CString m_answer;
-    std::vector<std::string> m_asked;
-};
 
 template <class T> T* Control(const QWidget& root, int nId)
 {
@@ -369,7 +343,7 @@ protected:
     AssetServerSetup m_setup{SIMULATOR_INI};
     TempFolder m_folder;
     CurrentFolder m_current{m_folder.Path()};
-    ScriptedFiles m_files;
+    ScriptedFileDialogs m_files;
     ModalAnswers m_answers;
     std::optional<CMainAppApp> m_app;
 };
@@ -495,7 +469,7 @@ TEST_F(FirstStartRoad, FromTheWizardToASavedTestThatReopensFromTheRecentFiles)
     EXPECT_EQ(SubNodeNames(m_app->m_pResources->pGetTestSetups()->pGetSubNode("Road", 0, 0)),
               std::vector<std::string>{"First Sweep"});
     const CString saved((m_folder.Path() / "Road1.tdb").string());
-    m_files.m_answer = saved;
+    m_files.m_files.push_back(saved.str());
     ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
     ASSERT_TRUE(fs::exists(saved.str()));
     EXPECT_EQ(Test().sGetTestName(), saved);
@@ -548,7 +522,7 @@ TEST_F(FirstStartRoad, FromTheWizardToASavedTestThatReopensFromTheRecentFiles)
 
     // --- A recent file that is gone: a clear error, and the entry leaves.
     const CString second((m_folder.Path() / "Road2.tdb").string());
-    m_files.m_answer = second;
+    m_files.m_files.push_back(second.str());
     ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
     ASSERT_EQ(m_app->GetRecentFiles(), (std::deque<CString>{second, saved}));
     // The File menu with both, as the user opens it.
@@ -579,4 +553,5 @@ TEST_F(FirstStartRoad, FromTheWizardToASavedTestThatReopensFromTheRecentFiles)
     EXPECT_TRUE(m_answers.GetUnexpected().empty())
         << ::testing::PrintToString(m_answers.GetUnexpected());
     EXPECT_EQ(m_answers.nPending(), 0u);
+    EXPECT_TRUE(m_files.m_files.empty());
 }

@@ -4,7 +4,6 @@
 // shown, placed and kept through the window.
 
 #include "devices/MeasurementResources.h"
-#include "mainapp/IFileDialogs.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/RecordingSteps.h"
@@ -17,6 +16,7 @@
 #include "testsupport/ConfigHome.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/TempFolder.h"
 #include "vistal/ui/SetupChooser.h"
 #include "vistal/ui/SetupSummary.h"
@@ -199,8 +199,7 @@ TEST_F(SetupPaneTest, SummaryShowsThroughTheWindow)
 
 namespace
 {
-// The setup chooser answering with one setup; the file dialogs with one
-// file.
+// The setup chooser answering with one setup.
 class OneSetupChooser : public ISetupChooser
 {
 public:
@@ -213,25 +212,6 @@ public:
     CTestSetup* pShowSave(CTreeNode*, CString&) override { return nullptr; }
     void ShowManage(CTreeNode*, CString&) override {}
     CTestSetup* m_pSetup;
-};
-class OneFile : public IFileDialogs
-{
-public:
-    explicit OneFile(const CString& path) : m_path(path) { InstallFileDialogs(this); }
-    ~OneFile() override { InstallFileDialogs(nullptr); }
-    bool bAskFile(const FILE_DIALOG&, CString& path) override
-    {
-        path = m_path;
-        return true;
-    }
-    bool bAskPrinter(QPrinter&) override { return false; }
-    bool bAskPageSetup(QPrinter&, QWidget*) override { return false; }
-    bool bSelectStrings(QWidget*, const CString&, const CString&, std::vector<CString>&,
-                        std::vector<bool>*) override
-    {
-        return false;
-    }
-    CString m_path;
 };
 } // namespace
 
@@ -246,12 +226,10 @@ TEST_F(SetupPaneTest, NewAndOpenedTestsRefreshTheSummaryShownWhenShowAlways)
     m_app.m_pResources->pGetTestSetups()->AddSubNode(setup);
     m_app.m_pSession->SaveTestSetup(setup);
     const CString file((m_folder.Path() / "Run1.tdb").string());
-    {
-        OneFile saveTo(file);
-        ASSERT_TRUE(Frame().SaveTestFile(true));
-    }
+    ScriptedFileDialogs files;
+    files.m_files = {file.str(), file.str(), file.str()};
+    ASSERT_TRUE(Frame().SaveTestFile(true));
     OneSetupChooser chooser(setup);
-    OneFile openFrom(file);
     const struct
     {
         const char* command;
