@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QPainter>
 #include <QPrinter>
 
 #include <map>
@@ -39,6 +40,8 @@ class PdfListView : public CSignalListView
 {
 public:
     std::string m_path;
+    // The page descriptions printed, in page order.
+    QStringList m_pageTexts;
 
 protected:
     bool bChoosePrinter(QPrinter& printer) override
@@ -46,6 +49,11 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(m_path));
         return true;
+    }
+    void PrintPageDescription(QPainter& painter, const QRectF& band, const QString& text) override
+    {
+        m_pageTexts << text;
+        CSignalListView::PrintPageDescription(painter, band, text);
     }
 };
 
@@ -224,6 +232,11 @@ TEST_F(SignalListCaptureTest, PrintHasRowRangesTimesColumnRangesPages)
     const auto count =
         std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator());
     EXPECT_EQ(static_cast<size_t>(count), pages.nGetCount());
+    // Every page carries its number and the page count at its foot.
+    QStringList expected;
+    for (size_t i = 1; i <= pages.nGetCount(); ++i)
+        expected << QStringLiteral("Page %1 / %2").arg(i).arg(pages.nGetCount());
+    EXPECT_EQ(view.m_pageTexts, expected);
     m_scene.App().m_pListView = &m_scene.View();
 }
 } // namespace

@@ -45,6 +45,7 @@ class CSignalList;
 class CEMCString;
 class QPainter;
 class QPrinter;
+class QRectF;
 struct CCmdUI;
 
 class CSignalListView : public CGridView, public CObject, public CMessageTarget
@@ -335,6 +336,8 @@ public:
     int nPrintOn(QPrinter& printer);
     PRINT_PAGES GetPrintPages(QPrinter& printer);
     int nGetPrintScale() const { return m_nPrintScale; }
+    // The text at the foot of page nPage (from 0) of nCount: "Page 2 / 3".
+    static QString sGetPageDescription(size_t nPage, size_t nCount);
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -342,6 +345,9 @@ protected:
     // the documents folder on a machine without one); false when there is
     // none. Tests replace it.
     virtual bool bChoosePrinter(QPrinter& printer);
+    // Draws a page's description centred at the foot of the band, in grid
+    // pixels on the scaled painter.
+    virtual void PrintPageDescription(QPainter& painter, const QRectF& band, const QString& text);
 
 private:
     // The settings in use; null without a test or its list-settings process.
