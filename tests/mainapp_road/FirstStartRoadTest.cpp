@@ -2,21 +2,18 @@
 // (the program's own start-up steps and dialogs), from an empty home and
 // profile, on the simulated receiver: the first start shows the receiver
 // setup wizard and choosing the simulated receiver puts it in the library's
-// Receivers; the start-up's setup choice is cancelled; a signal path with
-// the receiver; a sweep over 9 kHz to 1 GHz, Add Peaks, Measure; Save Setup
-// and Save As; New Test offers the select-setup dialog in its new-test mode
-// and the setup chosen becomes the test; the saved file is in the File
-// menu's recent files and opens again from there. Only the modal dialogs
-// get scripted answers, which act on them as the user would. Started with
-// --png=<folder>, the binary writes the first start with the wizard, the
-// select-setup dialog in new-test mode and the File menu with its recent
-// files.
+// Receivers; the start-up's setup choice is cancelled; Signal Paths, New
+// Signal Path and the receiver added to it; a sweep over 9 kHz to 1 GHz,
+// Add Peaks, Measure; Save Setup and Save As; New Test offers the
+// select-setup dialog in its new-test mode and the setup chosen becomes the
+// test; the saved file is in the File menu's recent files and opens again
+// from there. Only the modal dialogs get scripted answers, which act on
+// them as the user would. Started with --png=<folder>, the binary writes the
+// first start with the wizard, the select-setup dialog in new-test mode and
+// the File menu with its recent files.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/MeasurementResources.h"
-#include "devices/ProxyNode.h"
-#include "devices/SignalPath.h"
-#include "devices/TestResourceFolder.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
@@ -33,26 +30,21 @@
 #include "platform/MessageQueue.h"
 #include "platform/ProfileStore.h"
 #include "processes/rangor/CompositeSweepProcess.h"
-#include "support/Menu.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/ScriptedFileDialogs.h"
+#include "testsupport/SetupRoad.h"
 #include "testsupport/TempFolder.h"
 #include "vistal/ui/MeasureDlg.h"
-#include "vistal/ui/ResourceSelectionView.h"
 #include "vistal/ui/SelectReceiverPage.h"
 #include "vistal/ui/SelectSetup.h"
 #include "vistal/ui/SetupWizard.h"
 #include "vistal/ui/SignalListView.h"
 #include "vistal/ui/SweepDlg2.h"
 #include "vistal/ui/SweepPageRange.h"
-#include "vistal/ui/TestSetupTreeView.h"
-#include "vistal/ui/TestSetupView.h"
-#include "vistal/ui/TestSetupWHelpView.h"
 #include "vistal/ui/TraceToListDlg.h"
-#include "vistal/ui/TreeNodeCtrl.h"
 #include "widgery/ui/FlatComboBox.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +53,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,8 +62,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <chrono>
 #include <cstdio>
@@ -80,7 +69,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,8 +87,6 @@ constexpr const char* SIMULATOR_INI = "[Simulator]\nTime Scale=0.05\n"
                                       "Quasi-peak=-63\nAverage=-64\n"
                                       "[Emitter 2]\nFrequency=144000000\nPeak=-70\n"
                                       "Quasi-peak=-72\nAverage=-75\n";
-// The node type of a signal path (its prototype's).
-constexpr unsigned int SIGNAL_PATH_TYPE = 368;
 
 template <class T> T* Control(const QWidget& root, int nId)
 {
@@ -224,85 +210,18 @@ protected:
         return texts;
     }
 
-    // --- The setup window as the user works in it -------------------------
-    CTestSetupWHelpView& SetupWindow()
+    // Signal Paths: a new signal path, the receiver the wizard put in added
+    // to it from the path's pane.
+    void MakeSignalPath()
     {
-        for (QWidget* w : Frame().pGetSetupPane()->findChildren<QWidget*>())
-            if (auto* window = dynamic_cast<CTestSetupWHelpView*>(w))
-                return *window;
-        throw std::runtime_error("no setup window");
-    }
-    CTreeNodeCtrl& SetupTree()
-    {
-        return SetupWindow().GetTestSetupView().pGetTreeView()->GetTree();
-    }
-    CTreeNode* Pair(const char* path)
-    {
-        return m_app->m_pTreeNodePair->pGetNodeFromPath(path, 0, 0);
-    }
-    // Clicks the node's item of the setup tree.
-    bool bClick(CTreeNode* node)
-    {
-        QTreeWidgetItem* item = node ? SetupTree().hGetItemFromNode(node, true) : nullptr;
-        if (!item)
-            return false;
-        SetupTree().setCurrentItem(item);
-        QApplication::processEvents();
-        return true;
-    }
-    // Space on the selected item toggles it, as a click on its box.
-    void ToggleSelected()
-    {
-        QKeyEvent space(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
-        QApplication::sendEvent(&SetupTree(), &space);
-        QApplication::processEvents();
-    }
-    // Chooses the entry of that text from the selected item's context menu.
-    bool bChooseFromContextMenu(const std::string& text)
-    {
-        CMenu menu;
-        SetupTree().FillContextMenu(menu);
-        for (int i = 0; i < menu.GetMenuItemCount(); ++i)
-        {
-            const CMenu::ITEM& item = menu.GetItem(i);
-            QString shown = QString::fromStdString(item.strText.str());
-            if (!item.bSeparator && item.bEnabled && shown.remove('&').toStdString() == text)
-                return SetupTree().OnCommand(item.nID, 0);
-        }
-        return false;
-    }
-
-    // Equipment shows the receiver the wizard put in; Signal Paths: a new
-    // signal path with the receiver.
-    void SetUpSignalPath()
-    {
-        Frame().SelectOutlookItem(CMainFrame::OUTLOOK_SETUP_FOLDER, 3);
-        ASSERT_TRUE(bClick(Pair("Equipment^Receivers^ZR-Simulator")));
-        Frame().SelectOutlookItem(CMainFrame::OUTLOOK_SETUP_FOLDER, 4);
-        ASSERT_TRUE(bClick(Pair("Signal Paths")));
-
-        // ROAD CONTINUES HERE in the setup tree: the user chooses "New Signal
-        // Path" from the context menu of Signal Paths, selects the receiver
-        // in the new path's resource selection and clicks Add
-        // (bChooseFromContextMenu("New Signal Path"), then button
-        // CResourceSelectionView::IDC_BUTTON). The new path still comes in
-        // twice there, so the road makes the same path through the model:
-        // a library path holding a link to the receiver, taken into the
-        // test as ticking it in the tree does.
-        CTreeNode* receiver = LibraryNode("Equipment^Receivers^ZR-Simulator");
-        ASSERT_NE(receiver, nullptr);
-        auto* path = new CSignalPath;
-        path->SetName("Path 1");
-        path->SetType(SIGNAL_PATH_TYPE);
-        auto* link = new CProxyNode;
-        link->SetResourceNode(receiver, receiver->sGetPathFromRoot());
-        path->CFolder::AddSubNode(link);
-        LibraryNode("Signal Paths")->AddSubNode(path);
-        Test().AddResource(path);
-
+        setup_road::SetupItem(Frame(), setup_road::SIGNAL_PATHS);
+        ASSERT_NE(setup_road::pClick(*m_app, "Signal Paths"), nullptr);
+        ASSERT_TRUE(
+            setup_road::bMenuCommand(setup_road::Tree(Frame()).GetTree(), "New Signal Path"));
+        ASSERT_TRUE(setup_road::bAddToSelectedPath(Frame(), "Receivers^ZR-Simulator"));
         std::vector<CString> paths;
         Test().GetPathNames(paths);
-        ASSERT_EQ(paths.size(), 1u);
+        ASSERT_EQ(paths, std::vector<CString>{"Untitled Signal Path"});
     }
 
     // The answers of the first start: the wizard puts the simulated
@@ -367,8 +286,8 @@ TEST_F(FirstStartRoad, FromTheWizardToASavedTestThatReopensFromTheRecentFiles)
     EXPECT_EQ(Test().sGetTestName(), "Untitled Test");
     EXPECT_EQ(Frame().nGetOutlookFolder(), CMainFrame::OUTLOOK_SETUP_FOLDER);
 
-    // --- Setup: the receiver into the test, a new signal path with it -----
-    SetUpSignalPath();
+    // --- Setup: a new signal path with the receiver.
+    MakeSignalPath();
     if (HasFatalFailure())
         return;
 
