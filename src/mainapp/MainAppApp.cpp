@@ -28,6 +28,7 @@
 #include <QPrinter>
 
 #include <cmath>
+#include <filesystem>
 
 #include <langinfo.h>
 
@@ -63,6 +64,11 @@ bool CMainAppApp::InitInstance()
         ~EndWait() { user_messages::Get().EndWaitCursor(); }
     } endWait;
 
+    CProfileStore profile(profile_keys::APPLICATION);
+    // A user who never ran the program has no profile yet: the first start
+    // sets up a receiver as an installer's "Run Wizard" asks for.
+    const bool firstStart = bIsFirstStart(profile);
+    m_recentFiles.Read();
     m_options.bReadFromRegistry();
     // The user's locale for everything but numbers: machine-readable text is
     // written and read with '.' whatever the user's decimal mark.
@@ -117,9 +123,8 @@ bool CMainAppApp::InitInstance()
 
     m_pSteps->OpenResourceDatabase(*this);
 
-    CProfileStore profile(profile_keys::APPLICATION);
     bool wizardRan = false;
-    if (profile.GetProfileInt(OWN_SECTION, RUN_WIZARD, 0) != 0)
+    if (firstStart || profile.GetProfileInt(OWN_SECTION, RUN_WIZARD, 0) != 0)
     {
         wizardRan = m_pSteps->bRunSetupWizard(*this);
         if (wizardRan)
@@ -134,6 +139,15 @@ bool CMainAppApp::InitInstance()
     m_bDebugMessages =
         profile.GetProfileInt(CAppOptions::SECTION, DEBUG_MESSAGES, m_bDebugMessages) != 0;
     return true;
+}
+
+bool CMainAppApp::bIsFirstStart(const CProfileStore& profile)
+{
+    const CString& path = profile.sGetPath();
+    if (path.IsEmpty())
+        return false;
+    std::error_code error;
+    return !std::filesystem::exists(std::filesystem::path(path.str()), error) && !error;
 }
 
 bool CMainAppApp::bStopRun()

@@ -22,19 +22,24 @@
 // left to the process's end) rather than being freed under it.
 //
 // The steps of start-up (library opening, wizard, attaching, new test,
-// outlook bar) are reached through IShellSteps (CShellSteps unless a test
-// installs others). The dialogs that opening and making a test need are
+// outlook bar) are reached through IShellSteps. The receiver setup wizard
+// runs when the profile's "Run Wizard" is set and on a user's first start
+// (no profile yet); after it ran, "Run Wizard" is 0 and the new test is
+// offered without the save question. The steps are CShellSteps unless a
+// test installs others. The dialogs that opening and making a test need are
 // reached through IShellDialogs (CShellDialogs unless one is installed).
 //
 // Test files: OpenTestFile opens a test with its record lock, reconciles
 // its embedded resources with the library and makes it the current test;
 // the application keeps the test's database as long as the test is current,
-// which keeps the lock. The recent-file list holds at most RECENT_FILES
-// paths, newest first, in memory.
+// which keeps the lock. The recent-file list holds the RECENT_FILES test
+// files opened or saved last, newest first; it is read from the profile at
+// start-up and kept there (CRecentFileList).
 //
 // User-interface thread only; a test run's worker reads the session, the
 // options and the coupling flag.
 
+#include "mainapp/RecentFileList.h"
 #include "mainapp/ShellDialogs.h"
 #include "mainapp/ShellSteps.h"
 #include "platform/String.h"
@@ -52,6 +57,7 @@ class CAssetServerConnection;
 class CDB;
 class CMainFrame;
 class CMeasurementResources;
+class CProfileStore;
 class CSession;
 class CSetupSummaryWindow;
 class CTestSetupWindow;
@@ -94,6 +100,10 @@ public:
     // (at most STOP_WAIT, delivering messages); true when no worker is left.
     bool bStopRun();
 
+    // True when the profile's file does not exist yet (a user's first
+    // start); false when its place is not known.
+    static bool bIsFirstStart(const CProfileStore& profile);
+
     // The locale's measurement system as the two characters "0" (metric) or
     // "1" (U.S.); "0" when it cannot be read.
     static CString sGetLocaleMeasure(locale_t locale);
@@ -103,9 +113,11 @@ public:
     CMainFrame* pGetMainFrame() const { return m_pMainFrame.get(); }
 
     // --- Resource library and test files ------------------------------------
-    // The commands of the recent-file entries.
+    // The commands of the recent-file entries (the range the menu may use;
+    // the list has RECENT_FILES entries).
     static constexpr unsigned int ID_FILE_MRU_FIRST = 57616;
-    static constexpr unsigned int RECENT_FILES = 16;
+    static constexpr unsigned int ID_FILE_MRU_LAST = 57631;
+    static constexpr unsigned int RECENT_FILES = 4;
     // Opens the library the "Resource File" option names (a blank option
     // becomes "Resources.rdb"), creating it with the default library only
     // when the file does not exist; any other failure is reported and leaves
@@ -119,8 +131,9 @@ public:
     // after the save question; an entry that does not open leaves the list.
     // Always true (the command is handled).
     bool OnOpenRecentFile(unsigned int nId);
+    // Puts the file in front of the recent-file list (and the profile).
     void AddToRecentFileList(const CString& path);
-    const std::deque<CString>& GetRecentFiles() const { return m_recentFiles; }
+    const std::deque<CString>& GetRecentFiles() const { return m_recentFiles.GetPaths(); }
     // Deletes the current test, its database and the tree pair (each when
     // present) and clears the members; what fails there is left unreported.
     void DeleteTestObjects();
@@ -197,7 +210,7 @@ private:
     CShellDialogs m_dialogs;
     IShellDialogs* m_pDialogs = &m_dialogs;
     unsigned int m_nMainMenuId = 129;
-    std::deque<CString> m_recentFiles;
+    CRecentFileList m_recentFiles{RECENT_FILES};
     // The setup summary the main window shows; it outlives the window.
     std::unique_ptr<CSetupSummaryWindow> m_pSetupSummary;
     // The setup view the main window shows in its setup pane; it outlives the

@@ -112,9 +112,12 @@ void CMainAppApp::OpenResourceDatabase()
     // library of another file is never kept over the default file.
     if (m_pResources && m_pResourceDB->sGetDBName() == file)
         return;
+    CMainFrame* frame = m_pMainFrame.get();
+    // The setup view lets go of the library and the tree pair before they go.
+    if (frame)
+        frame->ShowSetupHelpView(nullptr);
     DetachResources();
 
-    CMainFrame* frame = m_pMainFrame.get();
     if (frame)
         frame->SetStatusText(LexLoadString(IDS_LOADING_RESOURCES));
     auto fail = [&](const CException& e)
@@ -166,7 +169,10 @@ void CMainAppApp::OpenResourceDatabase()
     }
     LinkResources();
     if (frame)
+    {
+        frame->ShowSetupHelpView(m_pResources);
         frame->SetStatusText(LexLoadString(IDS_READY));
+    }
 }
 
 void CMainAppApp::ReconcileResources(CSession* pSession)
@@ -292,22 +298,28 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
 
 void CMainAppApp::AddToRecentFileList(const CString& path)
 {
-    std::erase(m_recentFiles, path);
-    m_recentFiles.push_front(path);
-    if (m_recentFiles.size() > RECENT_FILES)
-        m_recentFiles.resize(RECENT_FILES);
+    // A list the profile did not take is still shown for this run.
+    m_recentFiles.Add(path);
 }
 
 bool CMainAppApp::OnOpenRecentFile(unsigned int nId)
 {
     const unsigned int index = nId - ID_FILE_MRU_FIRST;
-    if (index >= m_recentFiles.size())
+    if (nId < ID_FILE_MRU_FIRST || index >= GetRecentFiles().size())
         return true;
     try
     {
+        const CString path = GetRecentFiles()[index];
+        // The entry of the test that is open already: it stays as it is
+        // (opening its file a second time would find it held, by this
+        // program).
+        std::error_code error;
+        if (m_pTestDB && std::filesystem::equivalent(
+                             std::filesystem::path(path.str()),
+                             std::filesystem::path(m_pTestDB->sGetDBName().str()), error))
+            return true;
         if (m_pMainFrame && !m_pMainFrame->bAskToSaveChanges())
             return true;
-        const CString path = m_recentFiles[index];
         // The window's file path follows only a test that opened: a failed
         // open leaves the current test's name and path as they were.
         if (OpenTestFile(path))
@@ -316,7 +328,7 @@ bool CMainAppApp::OnOpenRecentFile(unsigned int nId)
                 m_pMainFrame->SetTestFilePath(path);
         }
         else
-            std::erase(m_recentFiles, path);
+            m_recentFiles.Remove(path);
     }
     catch (const std::exception&)
     {

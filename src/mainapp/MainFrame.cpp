@@ -89,6 +89,7 @@ CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     AddReceiverCommands();
     AddEditCommands();
     AddReceiverToolCommands();
+    AddSessionCommands();
     if (m_pApp)
     {
         m_pFileCommands = std::make_unique<CTestFileCommands>(*this, *m_pApp);
@@ -121,9 +122,9 @@ int CMainFrame::OnCreate(unsigned int nMenuId)
     for (QAction* action : m_menu->actions())
         menuBar()->addAction(action);
     m_commands.Attach(m_menu, [this](UINT nId) { OnCommand(nId); });
-    // The edit and view menus get their dynamic entries as they open.
+    // The file, edit and view menus get their dynamic entries as they open.
     const QList<QAction*> popups = m_menu->actions();
-    for (int i = 1; i <= 2 && i < popups.size(); ++i)
+    for (int i = 0; i <= 2 && i < popups.size(); ++i)
         if (QMenu* popup = popups[i]->menu())
             QObject::connect(popup, &QMenu::aboutToShow, this,
                              [this, popup, i] { OnInitMenuPopup(popup, i); });

@@ -12,7 +12,9 @@
 // (205 in Setup, 129 elsewhere); the bar's items run the Test and Output
 // commands or show the setup pages. Placements and tool-bar visibility are
 // kept in the profile; the view menu lists the test's traces and limit
-// lines at each opening. It
+// lines at each opening, the File menu the application's recent files
+// (greyed, as Open, unless the run state is idle). Keys run a command only
+// while it is enabled, as its menu entry would. It
 // is the message target of the main window; the messages of a running test
 // reach it on the user-interface thread.
 //
@@ -412,7 +414,15 @@ public:
     void AttachSession(CSession* pSession);
     // True when a new test was made and attached; false when the user
     // cancelled, no library was available or the save asked for failed.
+    // The new-test command (ID_FILE_NEW, enabled only while idle) runs it
+    // with the save question.
     bool NewTestFromSetup(bool bAskSave);
+    // The setup summary shows the current test afresh, and shows itself
+    // when its "Show Always" box is ticked.
+    void RefreshSetupSummary();
+    // Whether the File menu's recent-file entries may be chosen now (only
+    // while idle).
+    bool bRecentFilesOffered() const;
     // Saves the current test (through the application's shell dialogs).
     bool SaveTestFile(bool bSaveAs);
     // When the current test is modified, asks whether to save it (Yes, No,
@@ -499,6 +509,11 @@ private:
     bool bAskAndSave();
     // The run commands and their update rules in the command map.
     void AddRunCommands();
+    // The new-test command.
+    void AddSessionCommands();
+    // The File menu's recent-file entries from the application's list,
+    // before the menu shows.
+    void UpdateRecentFileMenu(QMenu& menu);
     // Splitter, swap view with its two views, outlook bar.
     void OnCreateClient();
     void BuildOutlookBar();

@@ -1,7 +1,7 @@
 // The main window's layout: the client area (outlook bar and swap view), the
 // outlook bar's folders and items and what a click on them does, the window
 // placements and tool-bar state kept in the profile, the dynamic entries of
-// the edit and view menus, and the small commands of the same group.
+// the file, edit and view menus, and the small commands of the same group.
 
 #include "mainapp/MainFrame.h"
 
@@ -34,6 +34,7 @@
 
 #include <array>
 #include <climits>
+#include <filesystem>
 
 namespace
 {
@@ -51,6 +52,8 @@ constexpr unsigned int KEY_TEST_SETUPS = 349;
 constexpr unsigned int KEY_SHOW_SETUP = 383;
 constexpr unsigned int KEY_HEADER = 904;
 constexpr unsigned int FIRST_PANE_ID = 59648;
+// Marks the File menu's recent-file entries made at its opening.
+constexpr const char* ADDED_ENTRY = "recentFileEntry";
 
 constexpr const char* TOOLBAR_SECTION = "ToolBar";
 constexpr const char* SHOWN_STATUS = "ShownStatus";
@@ -288,7 +291,17 @@ void CMainFrame::LoadAccelTable(unsigned int nTable)
         auto* key = new QShortcut(sequence, this);
         key->setContext(Qt::WindowShortcut);
         const unsigned int nId = nCommand;
-        QObject::connect(key, &QShortcut::activated, this, [this, nId] { OnCommand(nId); });
+        QObject::connect(key, &QShortcut::activated, this,
+                         [this, nId]
+                         {
+                             // As from the menu: a key does not run a command
+                             // that is greyed now.
+                             CCmdUI cmd;
+                             cmd.nID = nId;
+                             if (m_commands.bUpdate(cmd) && !cmd.bEnabled)
+                                 return;
+                             OnCommand(nId);
+                         });
         m_accelerators.push_back(key);
     }
     m_nAccelTable = nTable;
@@ -450,11 +463,63 @@ void CMainFrame::OnInitMenuPopup(QMenu* pPopup, int nIndex)
 {
     if (!pPopup)
         return;
-    if (nIndex == 1)
+    if (nIndex == 0)
+        UpdateRecentFileMenu(*pPopup);
+    else if (nIndex == 1)
         UpdateUndoEntry(*pPopup);
     else if (nIndex == 2 && !pPopup->actions().isEmpty() &&
              pPopup->actions().front()->data().toUInt() == ID_VIEW_REDISPLAY)
         RebuildViewMenu(*pPopup);
+}
+
+void CMainFrame::UpdateRecentFileMenu(QMenu& menu)
+{
+    if (!m_pApp)
+        return;
+    // The menu's own entry of the first command is the list's place; the
+    // entries added at the last showing go.
+    constexpr unsigned int first = CMainAppApp::ID_FILE_MRU_FIRST;
+    QAction* place = nullptr;
+    for (QAction* action : menu.actions())
+    {
+        const unsigned int nId = action->data().toUInt();
+        if (action->menu() || nId < first || nId > CMainAppApp::ID_FILE_MRU_LAST)
+            continue;
+        if (!place && action->property(ADDED_ENTRY).isNull())
+            place = action;
+        else
+            delete action;
+    }
+    if (!place)
+        return;
+    const std::deque<CString>& paths = m_pApp->GetRecentFiles();
+    if (paths.empty())
+    {
+        place->setText(ToQString(LexLoadString(first)));
+        place->setEnabled(false);
+        return;
+    }
+    std::error_code error;
+    const CString here(std::filesystem::current_path(error).string());
+    const bool offered = bRecentFilesOffered();
+    const QList<QAction*> actions = menu.actions();
+    QAction* next = actions.value(actions.indexOf(place) + 1);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        const unsigned int nId = first + static_cast<unsigned int>(i);
+        QAction* entry = place;
+        if (i > 0)
+        {
+            entry = new QAction(&menu);
+            entry->setObjectName(QString::number(nId));
+            entry->setData(nId);
+            entry->setProperty(ADDED_ENTRY, true);
+            QObject::connect(entry, &QAction::triggered, this, [this, nId] { OnCommand(nId); });
+            menu.insertAction(next, entry);
+        }
+        entry->setText(ToQString(CRecentFileList::sGetMenuText(i, paths[i], error ? "" : here)));
+        entry->setEnabled(offered);
+    }
 }
 
 void CMainFrame::UpdateUndoEntry(QMenu& menu)

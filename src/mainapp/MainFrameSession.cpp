@@ -7,6 +7,7 @@
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/ISetupHelpView.h"
+#include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
 #include "ordovan/Process.h"
 #include "ordovan/Session.h"
@@ -55,15 +56,37 @@ bool CMainFrame::OnCommand(unsigned int nId)
 {
     if (!m_pApp)
         return false;
-    if (nId == ID_FILE_NEW)
+    if (nId >= CMainAppApp::ID_FILE_MRU_FIRST && nId <= CMainAppApp::ID_FILE_MRU_LAST)
     {
-        NewTestFromSetup(true);
-        return true;
+        // An entry can be chosen only while it is offered (see the File menu).
+        return bRecentFilesOffered() ? m_pApp->OnOpenRecentFile(nId) : true;
     }
-    if (nId >= CMainAppApp::ID_FILE_MRU_FIRST &&
-        nId < CMainAppApp::ID_FILE_MRU_FIRST + CMainAppApp::RECENT_FILES)
-        return m_pApp->OnOpenRecentFile(nId);
     return m_commands.bRun(nId);
+}
+
+void CMainFrame::AddSessionCommands()
+{
+    if (!m_pApp)
+        return;
+    m_commands.Add(
+        ID_FILE_NEW, [this] { NewTestFromSetup(true); },
+        [this](CCmdUI& cmd) { EnableIfIdle(cmd); });
+}
+
+bool CMainFrame::bRecentFilesOffered() const
+{
+    // Opening a test replaces the one a run works on: only while idle, as
+    // the Open command.
+    return m_nRunState == RUN_IDLE;
+}
+
+void CMainFrame::RefreshSetupSummary()
+{
+    if (!m_pSetupSummary)
+        return;
+    m_pSetupSummary->Update();
+    if (m_pSetupSummary->bGetCheckShowAlways())
+        m_pSetupSummary->DisplayWindow();
 }
 
 void CMainFrame::SetStatusText(const CString& text)
@@ -308,6 +331,7 @@ bool CMainFrame::NewTestFromSetup(bool bAskSave)
         app.NewTreeNodePair();
         AttachSession(app.m_pSession);
         SetStatusText(LexLoadString(IDS_DONE));
+        RefreshSetupSummary();
         SetTuneChecksFrom(*app.m_pSession);
         return true;
     }

@@ -4,6 +4,7 @@
 #include "mainapp/TestFileCommands.h"
 
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/SetupChooser.h"
 #include "vistal/ui/StringSelectDlg.h"
 
 bool CShellDialogs::bSelectStrings(QWidget* pParent, const CString& caption, const CString& prompt,
@@ -19,6 +20,11 @@ bool CShellDialogs::bSelectStrings(QWidget* pParent, const CString& caption, con
     checks.resize(names.size(), false);
     checked = checks;
     return true;
+}
+
+CTestSetup* CShellDialogs::pChooseNewSetup(CTreeNode* pSetupsFolder, CString& folderName)
+{
+    return setup_chooser::Get().pShowNew(pSetupsFolder, folderName);
 }
 
 bool CShellDialogs::bSaveTestFile(CMainFrame& frame, bool bSaveAs)

@@ -3,9 +3,10 @@
 // the user through dialogs of their own: which mismatching test settings are
 // taken from the library (a check list), which test setup a new test starts
 // from, and the save of the current test. CShellDialogs answers the first
-// with the string-selection dialog (template 179), the second with no setup
-// until the select-setup step is wired in, and the third through the
-// window's test file commands (no save for a bare window).
+// with the string-selection dialog (template 179), the second with the
+// select-setup dialog in its new-test mode (through setup_chooser, so a test
+// of another part may install a chooser of its own), and the third through
+// the window's test file commands (no save for a bare window).
 // Tests install a scripted implementation (CMainAppApp::SetShellDialogs).
 //
 // User-interface thread only.
@@ -42,6 +43,6 @@ class CShellDialogs : public IShellDialogs
 public:
     bool bSelectStrings(QWidget* pParent, const CString& caption, const CString& prompt,
                         const std::vector<CString>& names, std::vector<bool>& checked) override;
-    CTestSetup* pChooseNewSetup(CTreeNode*, CString&) override { return nullptr; }
+    CTestSetup* pChooseNewSetup(CTreeNode* pSetupsFolder, CString& folderName) override;
     bool bSaveTestFile(CMainFrame& frame, bool bSaveAs) override;
 };

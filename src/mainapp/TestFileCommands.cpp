@@ -119,6 +119,7 @@ void CTestFileCommands::OnTestOpen()
         if (m_app.OpenTestFile(path))
             m_frame.SetTestFilePath(path);
         UpdateTitle();
+        m_frame.RefreshSetupSummary();
     }
     catch (const CException& e)
     {

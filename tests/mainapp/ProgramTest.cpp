@@ -1,12 +1,15 @@
 // The program's outside starts: the clean-up program only from the program
 // folder (never the current directory), without our descriptors; and the
 // main program itself, started offscreen on the default test in an empty
-// data folder (as scripts/run starts it), which it leaves holding the
-// default resource library, and closed.
+// data folder and home (as scripts/run starts it): a first start, whose
+// questions the closing signal cancels, which leaves the default resource
+// library there and the wizard marked as run.
 
 #include "devices/MeasurementResources.h"
 #include "mainapp/CleanupProgram.h"
+#include "mainapp/MainAppApp.h"
 #include "persist/DB.h"
+#include "platform/ProfileStore.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/TempFolder.h"
@@ -98,7 +101,7 @@ TEST(CleanupProgram, StartedOnlyFromTheProgramFolderWithoutOurDescriptors)
     EXPECT_EQ(ReadAll(marker), "clean\n");
 }
 
-TEST(MainProgram, StartsOffscreenInAnEmptyDataFolderAndLeavesTheLibraryThere)
+TEST(MainProgram, FirstStartOffscreenIsClosedBySignalAndLeavesTheLibrary)
 {
     TempFolder home;
     const fs::path data = home.Path() / "data" / "Z3107K";
@@ -125,6 +128,13 @@ TEST(MainProgram, StartsOffscreenInAnEmptyDataFolderAndLeavesTheLibraryThere)
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(std::chrono::seconds(120)), 0);
     inData.reset();
+
+    // The first start ran the receiver setup wizard (closed by the signal)
+    // and marked it as run.
+    CProfileData profile;
+    profile.Parse(ReadAll(home.Path() / "config" / "emi-profiles" /
+                          CProfileStore::sFileNameForKey(profile_keys::APPLICATION).str()));
+    EXPECT_EQ(profile.GetInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD, -1), 0);
 
     CDB db;
     db.Open(CString((data / "Resources.rdb").string()));

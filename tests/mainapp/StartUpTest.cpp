@@ -18,6 +18,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace
@@ -35,6 +36,7 @@ std::vector<std::string> SubNodeNames(CTreeNode* node, bool prototypes)
 struct StartCase
 {
     const char* name;
+    bool profile;                 // the user's profile exists
     std::optional<int> runWizard; // the stored "Run Wizard" (nothing: missing)
     bool wizardRuns;
     bool setupChosen;
@@ -44,24 +46,47 @@ struct StartCase
 
 const StartCase START_CASES[] = {
     {"no wizard, setup cancelled",
+     true,
      std::nullopt,
      false,
      false,
      {"library", "attach Untitled Test", "new test asking", "outlook 0"},
      -1},
+    {"first start: no profile yet",
+     false,
+     std::nullopt,
+     true,
+     false,
+     {"library", "wizard", "attach Untitled Test", "new test not asking", "outlook 0"},
+     0},
+    {"first start, wizard not run",
+     false,
+     std::nullopt,
+     false,
+     false,
+     {"library", "wizard", "attach Untitled Test", "new test asking", "outlook 0"},
+     -1},
     {"wizard runs once",
+     true,
      1,
      true,
      false,
      {"library", "wizard", "attach Untitled Test", "new test not asking", "outlook 0"},
      0},
     {"wizard asked for but not run",
+     true,
      1,
      false,
      true,
      {"library", "wizard", "attach Untitled Test", "new test asking"},
      1},
-    {"setup chosen", 0, false, true, {"library", "attach Untitled Test", "new test asking"}, 0},
+    {"setup chosen",
+     true,
+     0,
+     false,
+     true,
+     {"library", "attach Untitled Test", "new test asking"},
+     0},
 };
 
 class StartUp : public ::testing::Test
@@ -78,6 +103,10 @@ TEST_F(StartUp, StepsInOrderAndRunWizardClearedOnlyAfterAWizardRan)
     for (const StartCase& c : START_CASES)
     {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(Profile().sGetPath().str());
+        if (c.profile)
+            ASSERT_TRUE(
+                Profile().WriteProfileInt(CAppOptions::SECTION, CAppOptions::UNDO_STACK_SIZE, 10));
         if (c.runWizard)
         {
             ASSERT_TRUE(Profile().WriteProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD,

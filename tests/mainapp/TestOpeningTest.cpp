@@ -27,6 +27,7 @@
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/CompositeTraceView.h"
 
+#include <QMenu>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -248,6 +249,69 @@ TEST_F(TestOpening, TestThatDoesNotOpenLeavesTheCurrentTest)
         EXPECT_EQ(m_messages.nWaitCursorDepth(), 0);
     }
     holder.Close();
+}
+
+// The File menu lists the recent files as the menu opens; while a run works
+// they are greyed and choosing one opens nothing (the run's test stays).
+TEST_F(TestOpening, RecentFilesAreListedAndOfferedOnlyWhileIdle)
+{
+    m_app.OpenResourceDatabase();
+    for (const char* name : {"Run1.tdb", "Run2.tdb"})
+    {
+        WriteTest(File(name), [](CSession&) {});
+        m_app.AddToRecentFileList(File(name));
+    }
+    QMenu* file = Frame().pGetMenu()->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    auto entries = [file]
+    {
+        Q_EMIT file->aboutToShow();
+        std::vector<std::string> texts;
+        for (QAction* action : file->actions())
+            if (action->data().toUInt() >= CMainAppApp::ID_FILE_MRU_FIRST &&
+                action->data().toUInt() <= CMainAppApp::ID_FILE_MRU_LAST)
+                texts.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " off"));
+        return texts;
+    };
+    struct Case
+    {
+        int runState;
+        std::vector<std::string> entries;
+        bool opens;
+    };
+    const Case cases[] = {
+        {CMainFrame::RUN_RUNNING, {"&1 Run2.tdb off", "&2 Run1.tdb off"}, false},
+        {CMainFrame::RUN_PAUSED, {"&1 Run2.tdb off", "&2 Run1.tdb off"}, false},
+        {CMainFrame::RUN_IDLE, {"&1 Run2.tdb", "&2 Run1.tdb"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.runState);
+        Frame().SetRunState(c.runState);
+        EXPECT_EQ(entries(), c.entries);
+        CSession* current = m_app.m_pSession;
+        EXPECT_TRUE(Frame().OnCommand(CMainAppApp::ID_FILE_MRU_FIRST + 1));
+        EXPECT_EQ(m_app.m_pSession != current, c.opens);
+    }
+    EXPECT_EQ(m_app.m_pSession->sGetTestName(), File("Run1.tdb"));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"&1 Run1.tdb", "&2 Run2.tdb"}));
+
+    // The entry of the test that is open already: it stays open and listed.
+    CSession* open = m_app.m_pSession;
+    EXPECT_TRUE(Frame().OnCommand(CMainAppApp::ID_FILE_MRU_FIRST));
+    EXPECT_EQ(m_app.m_pSession, open);
+    EXPECT_TRUE(m_messages.GetIds().empty());
+    EXPECT_EQ(entries(), (std::vector<std::string>{"&1 Run1.tdb", "&2 Run2.tdb"}));
+}
+
+TEST_F(TestOpening, AnEmptyRecentFileListShowsItsPlaceGreyed)
+{
+    QMenu* file = Frame().pGetMenu()->actions().value(0)->menu();
+    Q_EMIT file->aboutToShow();
+    QAction* place = file->findChild<QAction*>(QString::number(CMainAppApp::ID_FILE_MRU_FIRST));
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->text().toStdString(), "Recent File");
+    EXPECT_FALSE(place->isEnabled());
 }
 
 TEST_F(TestOpening, OpenedTestHasTuneOffIsNotModifiedAndStaysLocked)

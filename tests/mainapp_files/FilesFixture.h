@@ -13,7 +13,9 @@
 #include "persist/DB.h"
 #include "testsupport/ConfigHome.h"
 #include "testsupport/CurrentFolder.h"
+#include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/TempFolder.h"
 #include "toolwell/Application.h"
 #include "vistal/ui/CompositeTraceView.h"
@@ -33,86 +35,11 @@
 #include <string>
 #include <vector>
 
-class ScriptedFileDialogs : public IFileDialogs
+// The program's start-up steps without its questions, the outlook bar's
+// folder changes recorded.
+class FolderSteps : public QuietShellSteps
 {
 public:
-    ScriptedFileDialogs() { InstallFileDialogs(this); }
-    ~ScriptedFileDialogs() override { InstallFileDialogs(nullptr); }
-
-    // Each file dialog takes the next answer: a path, or nothing for Cancel.
-    bool bAskFile(const FILE_DIALOG& dialog, CString& path) override
-    {
-        m_asked.push_back(dialog);
-        std::optional<std::string> answer;
-        if (!m_files.empty())
-        {
-            answer = m_files.front();
-            m_files.pop_front();
-        }
-        if (!answer)
-            return false;
-        path = *answer;
-        return true;
-    }
-    // Prints into m_pdf, or Cancel when it is empty.
-    bool bAskPrinter(QPrinter& printer) override
-    {
-        if (m_pdf.empty())
-            return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(m_pdf));
-        return true;
-    }
-    // Sets the printer's margins to m_pageMarginsMm, or Cancel without them.
-    bool bAskPageSetup(QPrinter& printer, QWidget*) override
-    {
-        if (!m_pageMarginsMm)
-            return false;
-        printer.setPageMargins(*m_pageMarginsMm, QPageLayout::Millimeter);
-        return true;
-    }
-    // Records the list; ticks m_ticks by index (everything when empty);
-    // Cancel when m_bSelectOk is false.
-    bool bSelectStrings(QWidget*, const CString& caption, const CString&,
-                        std::vector<CString>& items, std::vector<bool>* pChecks) override
-    {
-        m_selectCaptions.push_back(caption.str());
-        m_listed.clear();
-        for (const CString& item : items)
-            m_listed.push_back(item.str());
-        if (!m_bSelectOk)
-            return false;
-        std::vector<bool> ticks = m_ticks.empty() ? std::vector<bool>(items.size(), true) : m_ticks;
-        ticks.resize(items.size(), false);
-        if (pChecks)
-            *pChecks = ticks;
-        else
-        {
-            std::vector<CString> kept;
-            for (size_t i = 0; i < items.size(); ++i)
-                if (ticks[i])
-                    kept.push_back(items[i]);
-            items = kept;
-        }
-        return true;
-    }
-
-    std::deque<std::optional<std::string>> m_files;
-    std::vector<FILE_DIALOG> m_asked;
-    std::string m_pdf;
-    std::optional<QMarginsF> m_pageMarginsMm;
-    bool m_bSelectOk = true;
-    std::vector<bool> m_ticks;
-    std::vector<std::string> m_selectCaptions;
-    std::vector<std::string> m_listed;
-};
-
-// The program's start-up steps, the outlook bar's folder changes recorded
-// and no new test offered.
-class FolderSteps : public CShellSteps
-{
-public:
-    bool bNewTestFromSetup(CMainAppApp&, bool) override { return false; }
     void SelectOutlookFolder(CMainAppApp&, int nFolder) override { m_folders.push_back(nFolder); }
     std::vector<int> m_folders;
 };

@@ -17,6 +17,7 @@
 #include "processes/tallier/MeasureProcess.h"
 #include "richtext/RichText.h"
 #include "testsupport/ConfigHome.h"
+#include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "toolwell/TestStatus.h"
@@ -34,7 +35,7 @@
 
 namespace
 {
-class QuietSteps : public CShellSteps
+class QuietSteps : public QuietShellSteps
 {
 public:
     void OpenResourceDatabase(CMainAppApp&) override {}

@@ -21,6 +21,7 @@
 #include "processes/tallier/MeasureProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/SimulatorInstallation.h"
@@ -45,7 +46,7 @@ using Log = std::vector<std::string>;
 
 // The start-up steps as the program has them, except that the library is
 // not opened and the outlook bar's folder changes are recorded.
-class RunSteps : public CShellSteps
+class RunSteps : public QuietShellSteps
 {
 public:
     void OpenResourceDatabase(CMainAppApp&) override {}

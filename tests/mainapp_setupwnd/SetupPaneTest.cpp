@@ -3,16 +3,22 @@
 // setup pane, a closed test leaves no page showing it, and the summary is
 // shown, placed and kept through the window.
 
+#include "devices/MeasurementResources.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/RecordingSteps.h"
+#include "mainapp/TestFileCommands.h"
 #include "ordovan/Session.h"
+#include "ordovan/TestSetup.h"
+#include "ordovan/TreeNodePair.h"
 #include "platform/Messages.h"
 #include "platform/ProfileStore.h"
 #include "testsupport/ConfigHome.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/TempFolder.h"
+#include "vistal/ui/SetupChooser.h"
 #include "vistal/ui/SetupSummary.h"
 #include "vistal/ui/ShowSetupView.h"
 #include "vistal/ui/SwapView.h"
@@ -24,6 +30,7 @@
 #include "widgery/ui/EMCRichEditView.h"
 
 #include <QApplication>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,6 +134,43 @@ TEST_F(SetupPaneTest, ClosedTestLeavesTheSetupTreeEmpty)
     EXPECT_EQ(Window()->pGetLowerView(), &Window()->GetTestSetupView());
 }
 
+// The library goes when another one is opened: the setup window lets go of
+// it and its tree pair first, and shows the new library once it is open,
+// also when it comes late (Open Resource Library after a failure).
+TEST_F(SetupPaneTest, ALateLibraryFillsTheSetupTreeAndTheOldPairIsLetGo)
+{
+    constexpr unsigned int ID_OPEN_RESOURCE_LIBRARY = 32786;
+    Frame().SelectOutlookFolder(0);
+    Frame().SelectOutlookItem(0, 2);
+    ASSERT_EQ(Tree()->GetTree().topLevelItemCount(), 1);
+
+    // A library file that does not open: reported, no library, an empty
+    // tree (the old pair is gone).
+    m_folder.WriteFile("Bad.rdb", "not a library");
+    m_app.m_options.m_sResourceFile = "Bad.rdb";
+    m_app.OpenResourceDatabase();
+    ASSERT_EQ(m_app.m_pResources, nullptr);
+    EXPECT_EQ(m_messages.GetIds(), std::vector<unsigned int>{4825});
+    EXPECT_EQ(Window()->pGetLowerView(), &Window()->GetTestSetupView());
+    Frame().SelectOutlookItem(0, 3);
+    EXPECT_EQ(Tree()->GetTree().topLevelItemCount(), 0);
+
+    // Open Resource Library, once the option names a library again.
+    m_app.m_options.m_sResourceFile = "Other.rdb";
+    ASSERT_TRUE(Frame().OnCommand(ID_OPEN_RESOURCE_LIBRARY));
+    ASSERT_NE(m_app.m_pResources, nullptr);
+    for (int item : {2, 3, 4})
+    {
+        SCOPED_TRACE(item);
+        Frame().SelectOutlookItem(0, item);
+        ASSERT_EQ(Tree()->GetTree().topLevelItemCount(), 1);
+        CTreeNode* shown = Tree()->GetTree().pGetNodeFromItem(Tree()->GetTree().topLevelItem(0));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(m_app.m_pTreeNodePair->pGetSubNode(shown->sGetName(), 0, 0), shown);
+    }
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), "Ready");
+}
+
 TEST_F(SetupPaneTest, SummaryShowsThroughTheWindow)
 {
     CSetupSummary* summary = Summary();
@@ -151,6 +195,63 @@ TEST_F(SetupPaneTest, SummaryShowsThroughTheWindow)
         Frame().GetCommandMap().bRun(ID_SETUP_SUMMARY);
         EXPECT_TRUE(summary->isVisible());
         EXPECT_FALSE(summary->GetTextCtrl().toPlainText().isEmpty());
+    }
+}
+
+namespace
+{
+// The setup chooser answering with one setup.
+class OneSetupChooser : public ISetupChooser
+{
+public:
+    explicit OneSetupChooser(CTestSetup* pSetup) : m_pSetup(pSetup)
+    {
+        setup_chooser::Install(this);
+    }
+    ~OneSetupChooser() override { setup_chooser::Install(nullptr); }
+    CTestSetup* pShowNew(CTreeNode*, CString&) override { return m_pSetup; }
+    CTestSetup* pShowSave(CTreeNode*, CString&) override { return nullptr; }
+    void ShowManage(CTreeNode*, CString&) override {}
+    CTestSetup* m_pSetup;
+};
+} // namespace
+
+// A new test and an opened one refresh the summary, which shows itself when
+// its "Show Always" box is ticked.
+TEST_F(SetupPaneTest, NewAndOpenedTestsRefreshTheSummaryShownWhenShowAlways)
+{
+    CSetupSummary* summary = Summary();
+    ASSERT_NE(summary, nullptr);
+    auto* setup = new CTestSetup(false);
+    setup->SetName("Radiated");
+    m_app.m_pResources->pGetTestSetups()->AddSubNode(setup);
+    m_app.m_pSession->SaveTestSetup(setup);
+    const CString file((m_folder.Path() / "Run1.tdb").string());
+    ScriptedFileDialogs files;
+    files.m_files = {file.str(), file.str(), file.str()};
+    ASSERT_TRUE(Frame().SaveTestFile(true));
+    OneSetupChooser chooser(setup);
+    const struct
+    {
+        const char* command;
+        bool bShowAlways;
+    } cases[] = {{"new", false}, {"new", true}, {"open", false}, {"open", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.command) + (c.bShowAlways ? " always" : ""));
+        summary->hide();
+        summary->SetCheckShowAlways(c.bShowAlways);
+        if (std::string(c.command) == "new")
+            ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_FILE_NEW));
+        else
+            ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
+        EXPECT_EQ(m_app.m_pSession->sGetTestName().str(),
+                  std::string(c.command) == "new" ? "Untitled Test" : file.str());
+        EXPECT_EQ(summary->isVisible(), c.bShowAlways);
+        if (c.bShowAlways)
+            EXPECT_NE(summary->GetTextCtrl().toPlainText().toStdString().find("Radiated"),
+                      std::string::npos)
+                << summary->GetTextCtrl().toPlainText().toStdString();
     }
 }
 

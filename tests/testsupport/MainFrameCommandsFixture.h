@@ -15,6 +15,7 @@
 #include "mainapp/MainFrame.h"
 #include "ordovan/Session.h"
 #include "testsupport/AssetServerSetup.h"
+#include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/TempFolder.h"
@@ -34,8 +35,9 @@ namespace main_frame_commands
 using Log = std::vector<std::string>;
 
 // The start-up steps as the program has them, except that the library is
-// not opened, no setup view is shown and the wizard is only recorded.
-class Steps : public CShellSteps
+// not opened, no setup view is shown, the wizard is only recorded and no
+// new test is offered.
+class Steps : public QuietShellSteps
 {
 public:
     void OpenResourceDatabase(CMainAppApp&) override {}
@@ -101,6 +103,8 @@ protected:
                                          { return new CSignalListView(pParent); });
         m_app.emplace(&m_steps);
         ASSERT_TRUE(m_app->InitInstance());
+        // The first start's wizard is not one the tests ask for.
+        m_steps.m_log.clear();
         m_app->m_options.m_sResourceFile = CString((m_folder.Path() / "Resources.rdb").string());
         m_parts = simulated_sweep::Build(Test());
         Test().SetActivePath("Path 1", false);

@@ -13,6 +13,7 @@
 #include "mainapp/ShellSteps.h"
 #include "ordovan/TreeNodePair.h"
 #include "support/Menu.h"
+#include "testsupport/QuietShellSteps.h"
 #include "vistal/ui/NameCollectionView.h"
 #include "vistal/ui/ResourceSelectionView.h"
 #include "vistal/ui/TestSetupTreeView.h"
@@ -30,12 +31,7 @@ namespace setup_road
 {
 // The program's start-up steps without the wizard and the new-test offer:
 // the test stays the default test.
-class Steps : public CShellSteps
-{
-public:
-    bool bRunSetupWizard(CMainAppApp&) override { return false; }
-    bool bNewTestFromSetup(CMainAppApp&, bool) override { return false; }
-};
+using Steps = QuietShellSteps;
 
 // The outlook bar's Setup items.
 enum SETUP_ITEM

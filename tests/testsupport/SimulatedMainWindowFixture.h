@@ -15,6 +15,7 @@
 #include "mainapp/ShellSteps.h"
 #include "ordovan/Session.h"
 #include "testsupport/AssetServerSetup.h"
+#include "testsupport/QuietShellSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 #include <string>
 
 // The program's start-up steps without the library and the setup window.
-class NoLibraryShellSteps : public CShellSteps
+class NoLibraryShellSteps : public QuietShellSteps
 {
 public:
     void OpenResourceDatabase(CMainAppApp&) override {}

@@ -11,6 +11,7 @@
 #include "ordovan/Session.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/QuietShellSteps.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "toolwell/UserMessages.h"
@@ -27,7 +28,7 @@
 namespace
 {
 // The program's start-up steps without the library.
-class NoLibrarySteps : public CShellSteps
+class NoLibrarySteps : public QuietShellSteps
 {
 public:
     void OpenResourceDatabase(CMainAppApp&) override {}

@@ -8,6 +8,7 @@
 #include "mainapp/MainFrame.h"
 #include "mainapp/ShellSteps.h"
 #include "testsupport/AssetServerSetup.h"
+#include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SimulatorInstallation.h"
 #include "vistal/ui/CompositeTraceView.h"
@@ -19,7 +20,7 @@
 namespace
 {
 // The start-up steps without the library and the outlook bar.
-class QuietSteps : public CShellSteps
+class QuietSteps : public QuietShellSteps
 {
 public:
     void OpenResourceDatabase(CMainAppApp&) override {}

@@ -13,6 +13,7 @@
 #include "ordovan/Signal.h"
 #include "processes/snapwell/CaptureProcess.h"
 #include "testsupport/ConfigHome.h"
+#include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SnapshotScene.h"
 #include "testsupport/TempFolder.h"
@@ -30,11 +31,10 @@
 
 namespace
 {
-class QuietSteps : public CShellSteps
+class QuietSteps : public QuietShellSteps
 {
 public:
     void OpenResourceDatabase(CMainAppApp&) override {}
-    bool bNewTestFromSetup(CMainAppApp&, bool) override { return false; }
     void SelectOutlookFolder(CMainAppApp&, int) override {}
 };
 
