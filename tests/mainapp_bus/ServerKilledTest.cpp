@@ -12,6 +12,7 @@
 #include "lexicon/Lexicon.h"
 #include "mainapp/ReceiverHandback.h"
 #include "mainapp/TestFileCommands.h"
+#include "mainapp_files/FilesFixture.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
@@ -19,7 +20,6 @@
 #include "platform/bus/BusDaemon.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
-#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 
