@@ -4,6 +4,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempFolder.h"
 #include "widgery/EMCString.h"
+#include "widgery/ui/PrintDestination.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,9 @@ public:
     std::string m_path;
 
 protected:
-    bool bChoosePrinter(QPrinter& printer) override
+    bool bChoosePrinter(CPrintDestination& destination) override
     {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(m_path));
+        destination.UseFile(QString::fromStdString(m_path));
         return true;
     }
 };

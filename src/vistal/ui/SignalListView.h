@@ -44,6 +44,7 @@ class CSignal;
 class CSignalList;
 class CEMCString;
 class QPainter;
+class CPrintDestination;
 class QPrinter;
 struct CCmdUI;
 
@@ -328,7 +329,8 @@ public:
         size_t nGetCount() const { return rows.size() * cols.size(); }
     };
     // The grid on the printer that bChoosePrinter gives, without a dialog;
-    // false when nothing was printed.
+    // false when nothing was printed (reported when not even the file of a
+    // machine without a printer could be written).
     bool DoPrint();
     // The grid on that printer, scaled so that all its columns fill the
     // printable width; the number of pages printed.
@@ -338,10 +340,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
-    // The printer of the print command: the default printer (a PDF file in
-    // the documents folder on a machine without one); false when there is
-    // none. Tests replace it.
-    virtual bool bChoosePrinter(QPrinter& printer);
+    // Where the print command's print goes: the default printer, or a new
+    // PDF file in the documents folder on a machine without one
+    // (CPrintDestination::Choose); false when there is no place for it.
+    // Tests replace it.
+    virtual bool bChoosePrinter(CPrintDestination& destination);
 
 private:
     // The settings in use; null without a test or its list-settings process.

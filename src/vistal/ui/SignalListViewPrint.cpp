@@ -6,8 +6,9 @@
 
 #include "vistal/ui/SignalListView.h"
 
+#include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
-#include "widgery/ui/RichTextPrinting.h"
+#include "widgery/ui/PrintDestination.h"
 
 #include <QHeaderView>
 #include <QPageLayout>
@@ -19,6 +20,9 @@
 
 namespace
 {
+// "Nothing was printed: there is no printer, and the file %1 could not be written."
+constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
+
 // The grid's measures in its own logical pixels.
 struct GridMetrics
 {
@@ -78,9 +82,11 @@ double PrinterPerGridPixel(const CSignalListView& view, QPrinter& printer, int n
 }
 } // namespace
 
-bool CSignalListView::bChoosePrinter(QPrinter& printer)
+bool CSignalListView::bChoosePrinter(CPrintDestination& destination)
 {
-    return rich_text_printing::bUseDefaultPrinter(printer, QStringLiteral("Signal List"));
+    const CPrintDestination::CHOICE choice = destination.Choose();
+    return choice == CPrintDestination::CHOICE::PRINTER ||
+           choice == CPrintDestination::CHOICE::PDF_FILE;
 }
 
 CSignalListView::PRINT_PAGES CSignalListView::GetPrintPages(QPrinter& printer)
@@ -129,10 +135,16 @@ int CSignalListView::nPrintOn(QPrinter& printer)
 bool CSignalListView::DoPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!bChoosePrinter(printer))
-        return false;
-    CWaitCursor wait;
-    return nPrintOn(printer) > 0;
+    CPrintDestination destination(printer, QStringLiteral("Signal List"));
+    bool bPrinted = false;
+    if (bChoosePrinter(destination))
+    {
+        CWaitCursor wait;
+        bPrinted = destination.bFinish(nPrintOn(printer));
+    }
+    if (destination.bFileFailed())
+        ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, destination.sGetPlace().toStdString().c_str());
+    return bPrinted;
 }
 
 void CSignalListView::PrintPage(QPainter& painter, const PRINT_PAGES& pages, size_t nPage) const
