@@ -40,7 +40,7 @@ namespace
 // "Z3107K"
 constexpr unsigned int IDS_APP_NAME = 57344;
 // "No printer is installed: the print was saved as %1"
-constexpr unsigned int IDS_PRINTED_TO_FILE = 11066;
+constexpr unsigned int IDS_PRINTED_TO_FILE = 11068;
 // glibc's measurement system of a locale: 1 metric, 2 U.S.
 constexpr char GLIBC_MEASURE_US = 2;
 // The wait while a stopping worker ends: messages are delivered meanwhile.
