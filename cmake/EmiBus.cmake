@@ -10,9 +10,10 @@ set(EMI_BUS_DIR ${PROJECT_BINARY_DIR}/bus)
 set(EMI_BUS_SERVICE_DIR ${EMI_BUS_DIR}/services)
 file(MAKE_DIRECTORY ${EMI_BUS_SERVICE_DIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/bus/session.conf.in ${EMI_BUS_DIR}/session.conf @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/bus/run-on-private-bus.in
-  ${EMI_BUS_DIR}/run-on-private-bus @ONLY
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+foreach(runner run-on-private-bus run-in-empty-home)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/bus/${runner}.in ${EMI_BUS_DIR}/${runner} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
 
 # emi_bus_interface(<target> XML <file> [ADAPTOR] [PROXY])
 # Generates <name>Adaptor.h and/or <name>Proxy.h from the XML (name: the file
@@ -45,11 +46,29 @@ endfunction()
 
 # emi_bus_service(<program target> NAME <bus name>)
 # Writes the activation file of the program into the build tree's service
-# folder, so that the private test bus starts it on the first call.
+# folder, so that the private test bus starts it on the first call. The
+# build's install step (cmake --install, which scripts/run runs before the
+# main program starts) registers the program for the user: the program's own
+# "-RegServer" writes its activation file into $XDG_DATA_HOME/dbus-1/services
+# (~/.local/share/... when unset), naming the program as built, so that the
+# user's session bus starts it. A registration that fails ends the step with
+# an error.
 function(emi_bus_service target)
   cmake_parse_arguments(S "" "NAME" "" ${ARGN})
   file(GENERATE OUTPUT ${EMI_BUS_SERVICE_DIR}/${S_NAME}.service
     CONTENT "[D-BUS Service]\nName=${S_NAME}\nExec='$<TARGET_FILE:${target}>'\n")
+  install(CODE "
+    message(STATUS \"Registering ${S_NAME}: $<TARGET_FILE:${target}>\")
+    execute_process(COMMAND \"$<TARGET_FILE:${target}>\" -RegServer COMMAND_ERROR_IS_FATAL ANY)")
+endfunction()
+
+# emi_add_first_start_test(<name> ...): emi_add_test whose cases each run as
+# on a first start: in an empty home of their own, on a session bus of their
+# own with the standard session configuration (run-in-empty-home), which
+# activates services only from the user's and the system's service folders.
+function(emi_add_first_start_test name)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${EMI_BUS_DIR}/run-in-empty-home)
+  emi_add_test(${name} ${ARGN})
 endfunction()
 
 # emi_add_bus_test(<name> ...): emi_add_test whose cases each run on a private

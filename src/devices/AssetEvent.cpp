@@ -62,3 +62,10 @@ KSTATUS CAssetEvent::AEvent(long callbackId, const CString&, const CString&, lon
         m_pDevice->HandleCompletionCallback(callbackId);
     return ASSET_S_OK;
 }
+
+void CAssetEvent::ServerLost(KSTATUS status) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pDevice && m_bAdvised)
+        m_pDevice->HandleServerLost(status);
+}

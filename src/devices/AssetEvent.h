@@ -4,6 +4,7 @@
 // the driver object's connection point; the driver then calls AEvent (on the
 // driver's own thread) after every asynchronous call, and the sink hands the
 // callback id to its device when the event carries the sink's own cookie.
+// A driver whose server has gone tells the device so through the sink.
 //
 // Members: the device (null when not advised or detached), the advised flag
 // and the advise cookie, all under one mutex. AEvent holds that mutex while
@@ -49,6 +50,9 @@ public:
     // device is kept; always succeeds.
     KSTATUS AEvent(long callbackId, const CString& text1, const CString& text2,
                    long cookie) noexcept override;
+    // Tells the device, when one is kept and the sink is advised, that its
+    // driver's server has gone (CAutoDevice::HandleServerLost).
+    void ServerLost(KSTATUS status) noexcept override;
 
 private:
     mutable std::mutex m_mutex;

@@ -318,6 +318,7 @@ void CAutoDevice::ReleaseConnection(bool releaseRole)
     {
     }
     m_sConnectedName.Empty();
+    m_lostStatus = ASSET_S_OK; // the next connection reaches a server anew
     m_bConnected = false;
 }
 
@@ -415,13 +416,32 @@ void CAutoDevice::CheckErrors(KSTATUS status)
     throw 1;
 }
 
+void CAutoDevice::HandleServerLost(KSTATUS status)
+{
+    // The status first: a wait released here, or one that begins after it,
+    // finds it.
+    m_lostStatus = status;
+    SignalAbort();
+}
+
 void CAutoDevice::Wait(KSTATUS status, long timeout)
 {
     // A call that failed sends no completion.
     if (!bDriverSucceeded(status))
         lSetCallbackID(NO_CALLBACK);
     CheckErrors(status);
-    if (bWaitForCompletion(timeout))
+    const auto failIfLost = [this]
+    {
+        if (const KSTATUS lost = m_lostStatus; !bDriverSucceeded(lost))
+        {
+            lSetCallbackID(NO_CALLBACK);
+            CheckErrors(lost);
+        }
+    };
+    failIfLost();
+    const bool completed = bWaitForCompletion(timeout);
+    failIfLost();
+    if (completed)
         return;
     lSetCallbackID(NO_CALLBACK);
     WarningMessage(IDS_TIMED_OUT, nullptr, sGetName());

@@ -23,6 +23,8 @@
 // is cleared by an abort, a time-out and a failing status, and the semaphore
 // is drained before every asynchronous call, so a completion that comes late
 // never ends the next wait. SignalAbort may be called from any thread.
+// A driver whose server has gone (over the bus) ends the wait at once
+// through HandleServerLost, with the server's status as the wait's failure.
 // The asset-event thread (one a process, started by the first connect and
 // ended with the last automated device) attaches and detaches the sink; a
 // request to it is bounded by HANDSHAKE_TIMEOUT.
@@ -146,6 +148,11 @@ public:
     bool HandleCompletionCallback(long id);
     // Ends the wait for an awaited completion (the awaited id is cleared).
     void SignalAbort();
+    // From the sink when the driver's server has gone: the wait for an
+    // awaited completion ends at once, and it and every later wait of this
+    // connection fail with status (message 4816) until the device is
+    // released.
+    void HandleServerLost(KSTATUS status);
 
     // acquire: waits up to timeout ms for the control lock and, when it gets
     // it, makes object the controller. Give back (acquire false): when object
@@ -179,7 +186,8 @@ protected:
     // CheckErrors (a failing status also clears the awaited id), then waits
     // for the completion: without limit for WAIT_FOREVER, else up to timeout
     // ms; a time-out clears the awaited id, shows message 4908 and throws
-    // CUserException.
+    // CUserException. A server lost before or during the wait ends it with
+    // CheckErrors on the lost status.
     void Wait(KSTATUS status, long timeout);
     // The asynchronous command pattern: drain the semaphore, await
     // callbackId, call(cookie) with the sink's cookie, Wait on its status.
@@ -233,4 +241,7 @@ private:
     CControlLock m_controlLock;
     CEvent m_completion{false, false};
     std::atomic<long> m_lCallbackID{NO_CALLBACK};
+    // The status the driver's lost server left (ASSET_S_OK while it is not
+    // lost); cleared when the connection is let go.
+    std::atomic<KSTATUS> m_lostStatus{ASSET_S_OK};
 };

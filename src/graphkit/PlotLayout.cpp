@@ -128,6 +128,78 @@ double CPlotLayout::dTickWidth(PlotAxisId id) const
     return dWidth;
 }
 
+namespace
+{
+// Decimals that resolve a part of a range (1e4: a ten-thousandth).
+int nDecimalsFor(double dSpan, double dParts)
+{
+    if (!(dSpan > 0.0) || !std::isfinite(dSpan))
+        return 0;
+    return std::clamp(static_cast<int>(std::ceil(std::log10(dParts / dSpan))), 0, 9);
+}
+
+QString ValueWithUnit(double dValue, int nDecimals, const std::string& sUnit)
+{
+    QString sText = QLocale().toString(dValue, 'f', nDecimals);
+    if (!sUnit.empty())
+        sText += QLatin1Char(' ') + QString::fromStdString(sUnit);
+    return sText;
+}
+} // namespace
+
+QString CPlotLayout::CursorReadout(const CPlotModel& model)
+{
+    double dX = 0.0;
+    float fY = 0.0f;
+    bool bRight = false;
+    if (!model.bCursorCell(dX, fY, bRight))
+        return QString();
+    const PlotAxisId yId = bRight ? PlotAxisId::RY : PlotAxisId::Y;
+    double dMinX = 0.0;
+    double dMaxX = 0.0;
+    double dMinY = 0.0;
+    double dMaxY = 0.0;
+    model.GetRange(PlotAxisId::X, dMinX, dMaxX);
+    model.GetRange(yId, dMinY, dMaxY);
+    return ValueWithUnit(dX, nDecimalsFor(dMaxX - dMinX, 1e4),
+                         model.GetReadoutUnit(PlotAxisId::X)) +
+           QStringLiteral(", ") +
+           ValueWithUnit(fY, nDecimalsFor(dMaxY - dMinY, 1e3), model.GetReadoutUnit(yId));
+}
+
+bool CPlotLayout::bPlaceCursor(const CPlotModel& model, QPointF& point, QRectF& readout) const
+{
+    double dX = 0.0;
+    float fY = 0.0f;
+    bool bRight = false;
+    if (!model.bCursorCell(dX, fY, bRight))
+        return false;
+    const CPlotAxis& xAxis = Axis(PlotAxisId::X);
+    const CPlotAxis& yAxis = Axis(bRight ? PlotAxisId::RY : PlotAxisId::Y);
+    if (!xAxis.bCanPlace(dX) || !yAxis.bCanPlace(fY))
+        return false;
+    point = QPointF(std::round(xAxis.dToPixel(dX)), std::round(yAxis.dToPixel(fY)));
+    const QRectF plot(m_plot);
+    if (!plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(point))
+        return false;
+    const QString sText = CursorReadout(model);
+    const double dPad = 3.0 * m_dScale;
+    const QSizeF size(m_metrics.horizontalAdvance(sText) + 2.0 * dPad, m_metrics.height() + dPad);
+    // Clear of the mark's cross, which reaches twice its half size.
+    const double dOff = 2.0 * dCursorHalf() + dPad;
+    QRectF box(QPointF(point.x() + dOff, point.y() - dOff - size.height()), size);
+    if (box.right() > plot.right())
+        box.moveRight(point.x() - dOff);
+    if (box.top() < plot.top())
+        box.moveTop(point.y() + dOff);
+    if (box.left() < plot.left())
+        box.moveLeft(plot.left());
+    if (box.bottom() > plot.bottom())
+        box.moveBottom(plot.bottom());
+    readout = box;
+    return true;
+}
+
 QString CPlotLayout::TickText(const CPlotAxis::GridLine& line)
 {
     return QLocale().toString(line.dValue, 'f', line.nDecimals);

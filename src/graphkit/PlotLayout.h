@@ -82,6 +82,19 @@ public:
     // point lies outside the plot area.
     bool bPlaceAnnotation(const PLOTANNOTATION& annotation, ANNOTATIONGEOMETRY& geometry) const;
 
+    // The data cursor's readout: its cell's X and Y, each with its axis's
+    // readout unit, "X unit, Y unit"; X to a ten-thousandth and Y to a
+    // thousandth of the range on view (at least whole numbers). Empty while
+    // the cursor is off or not on data. Numbers as the user's locale writes
+    // them.
+    static QString CursorReadout(const CPlotModel& model);
+    // Where the cursor's mark and its readout box go: the box beside the mark,
+    // above and right of it unless that leaves the plot; false when the
+    // cursor shows nothing.
+    bool bPlaceCursor(const CPlotModel& model, QPointF& point, QRectF& readout) const;
+    // Half the size of the cursor's mark.
+    double dCursorHalf() const { return 4.0 * m_dScale; }
+
     // The left, centre and right parts of a title line "left|centre|right";
     // a line with fewer parts leaves the others empty, further "|" stay in
     // the right part.

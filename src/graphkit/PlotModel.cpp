@@ -255,6 +255,24 @@ bool CPlotModel::bMoveCursor(int nStep)
     return true;
 }
 
+bool CPlotModel::bCursorCell(double& dX, float& fY, bool& bRightAxis) const
+{
+    if (!bCursorOn() || !bGetCell(m_nCursorSubset, m_nCursorPoint, dX, fY) || bIsNull(dX, fY))
+        return false;
+    bRightAxis = bOnRightAxis(m_nCursorSubset);
+    return true;
+}
+
+void CPlotModel::SetReadoutUnit(PlotAxisId id, std::string_view sUnit)
+{
+    m_readoutUnits[static_cast<int>(id)] = sUnit;
+}
+
+const std::string& CPlotModel::GetReadoutUnit(PlotAxisId id) const
+{
+    return m_readoutUnits[static_cast<int>(id)];
+}
+
 void CPlotModel::SetZoomX(double dMin, double dMax)
 {
     m_dZoomMinX = dMin;

@@ -21,6 +21,9 @@
 // lines likewise by their index. An annotation with no text and no symbol
 // draws nothing and is never hit.
 //
+// The data cursor's readout names the unit of each axis (set by the owner;
+// an empty unit is left out of the readout).
+//
 // Axes: a scale control of 3 takes the manual range; any other value takes
 // the range of the data drawn against that axis (the manual range while
 // there is none). The plot area (pixels, set by the widget at each layout)
@@ -183,6 +186,12 @@ public:
     // Moves the cursor by nStep points within its subset; false when it
     // cannot move (cursor off, subset outside the subsets, at an end).
     bool bMoveCursor(int nStep);
+    // The cell under the data cursor: false while the cursor is off or not
+    // on a cell that holds data; bRightAxis tells its subset's Y axis.
+    bool bCursorCell(double& dX, float& fY, bool& bRightAxis) const;
+    // The unit the readout gives for values of an axis.
+    void SetReadoutUnit(PlotAxisId id, std::string_view sUnit);
+    const std::string& GetReadoutUnit(PlotAxisId id) const;
     void SetZoomMode(int nMode) { m_nZoomMode = nMode; }
     int nGetZoomMode() const { return m_nZoomMode; }
     void SetZoomX(double dMin, double dMax);
@@ -272,6 +281,7 @@ private:
     int m_nCursorMode = 0;
     int m_nCursorSubset = 0;
     int m_nCursorPoint = 0;
+    std::string m_readoutUnits[3];
     int m_nZoomMode = 0;
     double m_dZoomMinX = 0.0;
     double m_dZoomMaxX = 0.0;

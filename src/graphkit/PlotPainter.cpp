@@ -72,7 +72,8 @@ QColor CPlotPainter::ToColor(COLORREF crColor)
                   static_cast<int>((crColor >> 16) & 0xFF));
 }
 
-void CPlotPainter::Paint(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout)
+void CPlotPainter::Paint(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
+                         bool bReadout)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -80,7 +81,7 @@ void CPlotPainter::Paint(QPainter& painter, const CPlotModel& model, const CPlot
     PaintGrid(painter, model, layout);
     PaintSubsets(painter, model, layout);
     PaintAnnotations(painter, model, layout);
-    PaintCursor(painter, model, layout);
+    PaintCursor(painter, model, layout, bReadout);
     painter.setClipping(false);
     painter.setPen(MakePen(ToColor(model.GetTextColor()), layout));
     painter.setBrush(Qt::NoBrush);
@@ -200,29 +201,31 @@ void CPlotPainter::PaintAnnotations(QPainter& painter, const CPlotModel& model,
 }
 
 void CPlotPainter::PaintCursor(QPainter& painter, const CPlotModel& model,
-                               const CPlotLayout& layout)
+                               const CPlotLayout& layout, bool bReadout)
 {
-    const int nSubset = model.nGetCursorSubset();
-    double dX = 0.0;
-    float fY = 0.0f;
-    if (!model.bCursorOn() || !model.bHasData(nSubset, model.nGetCursorPoint()) ||
-        !model.bGetCell(nSubset, model.nGetCursorPoint(), dX, fY))
+    QPointF point;
+    QRectF readout;
+    if (!layout.bPlaceCursor(model, point, readout))
         return;
-    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
-    const CPlotAxis& yAxis =
-        layout.Axis(model.bOnRightAxis(nSubset) ? PlotAxisId::RY : PlotAxisId::Y);
-    if (!xAxis.bCanPlace(dX) || !yAxis.bCanPlace(fY))
-        return;
-    const QPointF point(std::round(xAxis.dToPixel(dX)), std::round(yAxis.dToPixel(fY)));
-    const double dHalf = 4.0 * layout.dScale();
+    const double dHalf = layout.dCursorHalf();
+    const QColor text = ToColor(model.GetTextColor());
     painter.setClipRect(layout.Plot());
-    painter.setPen(MakePen(ToColor(model.GetTextColor()), layout));
+    painter.setPen(MakePen(text, layout));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(point.x() - dHalf, point.y() - dHalf, 2 * dHalf, 2 * dHalf));
     painter.drawLine(QPointF(point.x(), point.y() - 2 * dHalf),
                      QPointF(point.x(), point.y() + 2 * dHalf));
     painter.drawLine(QPointF(point.x() - 2 * dHalf, point.y()),
                      QPointF(point.x() + 2 * dHalf, point.y()));
+    if (!bReadout)
+        return;
+    // The readout: the text in a box of the plot's background, framed in the
+    // text colour, so that it reads over traces and grid.
+    painter.fillRect(readout, ToColor(model.GetGraphBackColor()));
+    painter.drawRect(readout);
+    painter.setFont(layout.Font());
+    painter.setPen(text);
+    painter.drawText(readout, Qt::AlignCenter, CPlotLayout::CursorReadout(model));
 }
 
 void CPlotPainter::PaintTicks(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout)

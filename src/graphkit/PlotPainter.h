@@ -31,7 +31,10 @@ public:
     // The colour of a COLORREF (0x00BBGGRR).
     static QColor ToColor(COLORREF crColor);
 
-    void Paint(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
+    // bReadout: the data cursor carries its readout box (on screen; images
+    // for print and copy show the mark alone).
+    void Paint(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
+               bool bReadout = false);
 
 private:
     void PaintBackground(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
@@ -40,7 +43,8 @@ private:
     void PaintSubset(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
                      int nSubset);
     void PaintAnnotations(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
-    void PaintCursor(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
+    void PaintCursor(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
+                     bool bReadout);
     void PaintTicks(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
     void PaintTexts(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
 

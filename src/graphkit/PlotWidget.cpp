@@ -73,6 +73,38 @@ void CPlotWidget::CopyToClipboard(int nWidth, int nHeight) const
     QGuiApplication::clipboard()->setImage(RenderPrintImage(nWidth, nHeight));
 }
 
+QString CPlotWidget::CursorReadout() const
+{
+    QPointF point;
+    QRectF readout;
+    const CPlotLayout layout(m_model, size(), *this);
+    return layout.bPlaceCursor(m_model, point, readout) ? CPlotLayout::CursorReadout(m_model)
+                                                        : QString();
+}
+
+int CPlotWidget::nFirstClearPlace(const std::vector<PLOTANNOTATION>& candidates,
+                                  const std::vector<int>& obstacleIds) const
+{
+    const CPlotLayout layout(m_model, size(), *this);
+    std::vector<QRectF> obstacles;
+    ANNOTATIONGEOMETRY geometry;
+    for (int nId : obstacleIds)
+        if (const PLOTANNOTATION* annotation = m_model.pFindAnnotation(nId))
+            if (layout.bPlaceAnnotation(*annotation, geometry))
+                obstacles.push_back(geometry.Bounds());
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+    {
+        // One that is not drawn overlaps nothing.
+        if (!layout.bPlaceAnnotation(candidates[i], geometry))
+            return static_cast<int>(i);
+        const QRectF bounds = geometry.Bounds();
+        if (std::none_of(obstacles.begin(), obstacles.end(),
+                         [&](const QRectF& taken) { return taken.intersects(bounds); }))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 // --- Hit testing
 
 HOTSPOTDATA CPlotWidget::HitTest(const QPoint& pos) const
@@ -148,7 +180,7 @@ void CPlotWidget::paintEvent(QPaintEvent*)
     const CPlotLayout layout(m_model, size(), *this);
     m_model.SetPlotArea(layout.Area());
     QPainter painter(this);
-    m_painter.Paint(painter, m_model, layout);
+    m_painter.Paint(painter, m_model, layout, true);
     if (m_bZooming)
     {
         QPen pen(CPlotPainter::ToColor(m_model.GetTextColor()), 1.0, Qt::DashLine);

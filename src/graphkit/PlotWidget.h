@@ -37,6 +37,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <vector>
+
 class CPlotLayout;
 
 class CPlotWidget : public QWidget
@@ -70,6 +72,17 @@ public:
     QImage RenderPrintImage(int nWidth, int nHeight) const;
     // RenderPrintImage placed on the system clipboard.
     void CopyToClipboard(int nWidth, int nHeight) const;
+
+    // The data cursor's readout as the widget shows it beside the cursor
+    // (CPlotLayout::CursorReadout); empty while the cursor shows nothing.
+    QString CursorReadout() const;
+
+    // Of the candidate annotations, the first whose text and symbol, placed
+    // as they would be drawn now, overlap those of none of the annotations
+    // with the given ids (what is not drawn, for want of room or of a place
+    // on the axes, overlaps nothing); -1 when every candidate overlaps one.
+    int nFirstClearPlace(const std::vector<PLOTANNOTATION>& candidates,
+                         const std::vector<int>& obstacleIds) const;
 
     // The hot spot at a point of the widget.
     HOTSPOTDATA HitTest(const QPoint& pos) const;

@@ -10,6 +10,12 @@
 // returned. It must return soon, throws nothing, and must not give up the
 // last reference to the driver object (the driver cannot join the thread it
 // is running on).
+//
+// A driver object reached in another process (over the bus) can be lost with
+// its server: the object then calls ServerLost once on every advised sink,
+// and no completion awaited through it will come any more. It runs on the
+// object's event thread under the same rules as AEvent. A driver object in
+// the process never calls it.
 
 #include "korbelhost/KorbelStatus.h"
 #include "platform/String.h"
@@ -26,4 +32,7 @@ public:
     // nothing the system reads. Returns success.
     virtual KSTATUS AEvent(long callbackId, const CString& text1, const CString& text2,
                            long cookie) noexcept = 0;
+    // The driver object's server has gone; status is the status the awaited
+    // operations end with (AS_E_NOSERVER). Does nothing unless overridden.
+    virtual void ServerLost(KSTATUS /*status*/) noexcept {}
 };

@@ -358,9 +358,7 @@ void CGfxOutBarCtrl::OnTimer(unsigned int nId)
             m_pToolTip = new CEMCToolTip(folder->items[static_cast<std::size_t>(nItem)]->sTip,
                                          parentWidget());
             const QPoint at = parentWidget()->mapFromGlobal(mapToGlobal(cursor));
-            m_pToolTip->setGeometry(at.x(), at.y() + m_pToolTip->GetLabelHeight(),
-                                    m_pToolTip->GetLabelWidth(), m_pToolTip->GetLabelHeight());
-            m_pToolTip->raise();
+            m_pToolTip->MoveTo(QPoint(at.x(), at.y() + m_pToolTip->GetLabelHeight()));
         }
         m_nTipFolder = -1;
         m_nTipItem = -1;

@@ -24,9 +24,9 @@
 // Timers: TIMER_HOVER (100 ms) removes the highlights once the cursor has
 // left the bar; TIMER_SCROLL (300 ms) repeats a held scroll arrow;
 // TIMER_TOOLTIP (500 ms, one shot) opens the item's tooltip (a CEMCToolTip
-// on the bar's parent) when the cursor still rests on the item; TIMER_SLIDE
-// draws the slide. They run through the IBarTimers handed in (a test fires
-// them with OnTimer), or Qt's own without one.
+// floating below the cursor, owned by the bar's parent) when the cursor still rests on the item;
+// TIMER_SLIDE draws the slide. They run through the IBarTimers handed in (a test fires them with
+// OnTimer), or Qt's own without one.
 //
 // The bar owns its folders, a folder its items, an item its texts; item data
 // values are the owner's. The image list and the owner are borrowed and must

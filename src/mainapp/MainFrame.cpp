@@ -176,9 +176,10 @@ bool CMainFrame::bCreateToolBars()
             delete bar;
             return false;
         }
-        // The receiver and run bars take a second row, so that their
-        // controls are not folded away in a narrow window.
-        if (TOOLBAR_IDS[i] == 170)
+        // The run bar takes a row of its own, so that its controls are not
+        // folded away in a narrow window; where the receiver bar goes is
+        // decided when the tool-bar state is loaded.
+        if (TOOLBAR_IDS[i] == 183)
             addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, bar);
         m_toolBars[i] = bar;

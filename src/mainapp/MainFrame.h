@@ -115,6 +115,7 @@ class CFlatComboBox;
 class COutsidePrograms;
 class CGfxSplitterWnd;
 class CToolBarEx;
+class QToolBar;
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -390,6 +391,8 @@ public:
     // and 183 (default 7; 183 always starts hidden).
     void LoadToolbarState();
     bool SaveToolbarState();
+    // Docks a tool bar on the row of another, just to its right.
+    void DockControlBarNextTo(QToolBar* pBar, QToolBar* pNeighbour);
     // The dynamic entries of pop-up nIndex of the menu before it shows: the
     // undo entry (1) and the trace, limit-line and zoom entries of the view
     // menu (2).

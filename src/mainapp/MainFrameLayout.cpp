@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <climits>
 
 namespace
 {
@@ -62,17 +63,18 @@ constexpr std::array<int, 4> SHOWN_BITS = {1, 2, 4, 8};
 // maximised one.
 constexpr int SHOWCMD_STORED = 9;
 
-// The help title and text of the Setup items 2 to 5.
+// The help title and text of the Setup items 2 to 6 (the Test Sequence's
+// text is of this system's own range).
 struct SetupHelp
 {
     unsigned int nTitle;
     unsigned int nText;
 };
-constexpr std::array<SetupHelp, 4> SETUP_HELP = {
-    {{348, 3507}, {337, 3508}, {367, 3509}, {347, 3505}}};
+constexpr std::array<SetupHelp, 5> SETUP_HELP = {
+    {{348, 3507}, {337, 3508}, {367, 3509}, {347, 3505}, {369, 63014}}};
 constexpr int SETUP_ITEM_EQUIPMENT = 3;
 constexpr int SETUP_ITEM_SIGNAL_PATHS = 4;
-constexpr int SETUP_ITEMS = 6;
+constexpr int SETUP_ITEMS = 7;
 
 // The commands the Test and Output items run.
 constexpr std::array<unsigned int, 3> TEST_ITEM_COMMANDS = {32791, 32804, 32792};
@@ -206,7 +208,7 @@ void CMainFrame::OnOutlookItemClicked(int nItem)
 
 void CMainFrame::OnSetupItem(int nItem)
 {
-    // The bar has six Setup items; any other (command 32932) does nothing.
+    // The bar has seven Setup items; any other does nothing.
     if (nItem < 0 || nItem >= SETUP_ITEMS)
         return;
     m_nSetupItem = nItem;
@@ -295,6 +297,12 @@ void CMainFrame::LoadAccelTable(unsigned int nTable)
 
 // --- Placements and tool bars --------------------------------------------------
 
+namespace
+{
+// A value no stored coordinate has: the entry is missing.
+constexpr int NOT_STORED = INT_MIN;
+} // namespace
+
 bool CMainFrame::RestoreWindowPlacement(QWidget* pWindow, const CString& section,
                                         unsigned int nDialogId)
 {
@@ -323,10 +331,12 @@ bool CMainFrame::RestoreWindowPlacement(QWidget* pWindow, const CString& section
     const long long top = data.GetInt(section, "Top", current.top());
     const long long width = data.GetInt(section, "Right", current.left() + current.width()) - left;
     const long long height = data.GetInt(section, "Bottom", current.top() + current.height()) - top;
-    placement.rcNormalPosition = width > 0 && height > 0 && width < (1 << 24) && height < (1 << 24)
-                                     ? QRect(static_cast<int>(left), static_cast<int>(top),
-                                             static_cast<int>(width), static_cast<int>(height))
-                                     : current;
+    const bool bStored = data.GetInt(section, "Left", NOT_STORED) != NOT_STORED &&
+                         data.GetInt(section, "Top", NOT_STORED) != NOT_STORED && width > 0 &&
+                         height > 0 && width < (1 << 24) && height < (1 << 24);
+    placement.rcNormalPosition = bStored ? QRect(static_cast<int>(left), static_cast<int>(top),
+                                                 static_cast<int>(width), static_cast<int>(height))
+                                         : current;
 
     if (nDialogId == IDD_SETUP_SUMMARY)
     {
@@ -337,7 +347,10 @@ bool CMainFrame::RestoreWindowPlacement(QWidget* pWindow, const CString& section
         }
         return true;
     }
-    window->setGeometry(placement.rcNormalPosition);
+    // Without a stored placement the window opens centred on its screen; a
+    // stored one that lies off every screen comes back onto one.
+    window->setGeometry(
+        screen_placement::OnScreenRect(placement.rcNormalPosition, bStored, *window));
     if (placement.showCmd == WINDOWPLACEMENT::SW_SHOWMAXIMIZED)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return true;
@@ -388,10 +401,33 @@ void CMainFrame::LoadToolbarState()
         bar->setAllowedAreas(areas[i]);
         if (TOOLBAR_IDS[i] == TOOLBAR_IDS[1])
             addToolBar(Qt::RightToolBarArea, bar);
+        // The receiver bar sits just right of the main bar when that one is
+        // shown, else on a row of its own.
+        if (TOOLBAR_IDS[i] == TOOLBAR_IDS[2])
+        {
+            CToolBarEx* main = pGetToolBar(TOOLBAR_IDS[0]);
+            if (main && !main->isHidden())
+                DockControlBarNextTo(bar, main);
+            else if (!toolBarBreak(bar))
+                insertToolBarBreak(bar);
+        }
         // The run bar always starts hidden.
         const bool bShown = i < 3 && (bits & SHOWN_BITS[i]) != 0;
         bar->setVisible(bShown);
     }
+}
+
+void CMainFrame::DockControlBarNextTo(QToolBar* pBar, QToolBar* pNeighbour)
+{
+    if (!pBar || !pNeighbour || pBar == pNeighbour)
+        return;
+    // Qt puts a bar on the row of the bar it is inserted before: the bar goes
+    // before its neighbour, then the neighbour before the bar, which leaves
+    // the bar just right of it.
+    if (toolBarBreak(pBar))
+        removeToolBarBreak(pBar);
+    insertToolBar(pNeighbour, pBar);
+    insertToolBar(pBar, pNeighbour);
 }
 
 bool CMainFrame::SaveToolbarState()

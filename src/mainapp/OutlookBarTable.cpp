@@ -7,6 +7,9 @@
 
 namespace
 {
+// The tip of the Test Sequence item (a text of this system's own range).
+constexpr unsigned int IDS_TEST_SEQUENCE_TIP = 63013;
+
 struct OutlookItem
 {
     unsigned int nText;
@@ -33,7 +36,8 @@ const std::vector<OutlookFolder>& Table()
           {348, 3490, 2, true},
           {337, 3491, 3, true},
           {367, 3492, 4, true},
-          {347, 3503, 1, true}}},
+          {347, 3503, 1, true},
+          {369, IDS_TEST_SEQUENCE_TIP, 5, true}}},
         {"Test", 1, {{1106, 3494, 6, false}, {371, 3501, 10, false}, {851, 3495, 11, false}}},
         {"Output", 0, {{376, 3500, 12, false}, {1505, 3498, 7, false}}},
     };

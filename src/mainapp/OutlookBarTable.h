@@ -1,8 +1,8 @@
 #pragma once
 // The folders and items of the main window's outlook bar, in order: Setup
 // (Show Setup, Header, Limit Lines, Equipment, Signal Paths, Ambient
-// Lists), Test (Sweep, Add Peaks to List, Measure) and Output (Report,
-// Snapshot), with texts and tips from the string table and icons of bitmap
+// Lists, Test Sequence), Test (Sweep, Add Peaks to List, Measure) and
+// Output (Report, Snapshot), with texts and tips from the string table and icons of bitmap
 // 196. The Setup items that select a folder of the setup tree (all but
 // Header) carry as data the address of that folder's name, a copy of the
 // item's text kept in the names list handed in; the others carry 0.

@@ -2,10 +2,12 @@
 
 #include "devices/AssetServerConnection.h"
 #include "devices/bus/AssetServerChoice.h"
+#include "platform/DateForm.h"
 #include "processes/quillet/ui/QtReportPrinter.h"
 #include "richtext/TextMeasure.h"
 #include "toolwell/ui/QtMessagePump.h"
 #include "toolwell/ui/QtUserMessages.h"
+#include "widgery/ui/QtDateForm.h"
 #include "widgery/ui/QtTextMeasure.h"
 
 #include <memory>
@@ -24,6 +26,7 @@ void Install(const CString& programFolder)
     g_userMessages = std::make_unique<CQtUserMessages>();
     user_messages::Install(g_userMessages.get());
     text_measure::Install(std::make_shared<CQtTextMeasure>());
+    date_form::Install(std::make_shared<CQtDateForm>());
     g_reportPrinter = std::make_unique<CQtReportPrinter>();
     report_printer::Install(g_reportPrinter.get());
     // Drivers only from the folder beside the program (none without one).
@@ -41,6 +44,7 @@ void Uninstall()
     CAssetServerConnection::SetServerSource({});
     report_printer::Install(nullptr);
     g_reportPrinter.reset();
+    date_form::Install(nullptr);
     text_measure::Install(nullptr);
     user_messages::Install(nullptr);
     g_userMessages.reset();

@@ -413,7 +413,14 @@ void CTreeNodePair::AddSubNode(CTreeNode* node, CTreeNode* before)
         at = m_subPairs.end();
     m_subPairs.insert(at, pair);
 
-    if (CTreeNode* first = pair->m_pFirst)
+    // The sides the pair came with. Adding the first side is heard by the
+    // test, which follows the library and may add a node of its own for it;
+    // that node reaches the new pair as its second side, already in the
+    // test: it is not added there again, and a second side the pair came
+    // with gives way to it.
+    CTreeNode* const first = pair->m_pFirst;
+    CTreeNode* const second = pair->m_pSecond;
+    if (first)
     {
         if (m_pFirst && m_pFirst->bCanAddSubNode(first))
             m_pFirst->AddSubNode(first, beforeFirst);
@@ -423,9 +430,11 @@ void CTreeNodePair::AddSubNode(CTreeNode* node, CTreeNode* before)
             delete first;
         }
     }
-    if (CTreeNode* second = pair->m_pSecond)
+    if (second)
     {
-        if (m_pSecond && m_pSecond->bCanAddSubNode(second))
+        if (pair->m_pSecond != second)
+            delete second; // the test took a node of its own for the first side
+        else if (m_pSecond && m_pSecond->bCanAddSubNode(second))
             m_pSecond->AddSubNode(second, beforeSecond);
         else
         {

@@ -2,6 +2,7 @@
 
 #include "platform/ResourceStrings.h"
 #include "richtext/RichText.h"
+#include "richtext/TableStops.h"
 #include "support/Trace.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/UnitNames.h"
@@ -250,7 +251,8 @@ CString CAmpCorrection::sGetReport(int indent) const
             CString::Formatted("%.2f", UnitsConvertFreq(point.dGetFreq(), FREQ_HZ, appUnit)),
             CString::Formatted("%.*f", ampDecimals, static_cast<double>(point.fGetAmp())));
 
-    // Tab stops after the widest text of each column, the header in bold.
+    // Tab stops after the widest text of each column (the header in bold)
+    // and the gap between columns.
     CRichText measure(report.GetCharFormat());
     int width1 = 0;
     int width2 = 0;
@@ -262,7 +264,7 @@ CString CAmpCorrection::sGetReport(int indent) const
     measure.SetSelBold(true);
     width1 = std::max(width1, measure.GetTextWidth(freqHeader));
     width2 = std::max(width2, measure.GetTextWidth(ampHeader));
-    report.SetTabStops({width1, width1 + width2});
+    report.SetTabStops(table_stops::Stops({width1, width2}));
 
     const bool wasBold = report.SelIsBold();
     report.SetSelBold(true);

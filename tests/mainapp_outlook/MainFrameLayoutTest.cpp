@@ -161,10 +161,12 @@ TEST_F(MainFrameLayoutTest, ShownStatusDecidesWhichToolBarsStartShown)
     {
         int nStored;             // -1: no value
         std::vector<bool> shown; // 180, 135, 170, 183
-    } cases[] = {{-1, {true, true, true, false}},
-                 {0, {false, false, false, false}},
-                 {15, {true, true, true, false}},
-                 {5, {true, false, true, false}}};
+        bool b170OwnRow;         // else just right of 180
+    } cases[] = {{-1, {true, true, true, false}, false},
+                 {0, {false, false, false, false}, true},
+                 {15, {true, true, true, false}, false},
+                 {3, {true, true, false, false}, false},
+                 {5, {true, false, true, false}, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.nStored);
@@ -184,6 +186,20 @@ TEST_F(MainFrameLayoutTest, ShownStatusDecidesWhichToolBarsStartShown)
         for (unsigned int nBar : CMainFrame::TOOLBAR_IDS)
             shown.push_back(bShown(nBar));
         EXPECT_EQ(shown, c.shown);
+
+        // With every bar shown, 170 stands on 180's row just to its right,
+        // or on a row of its own.
+        CToolBarEx* main = Frame().pGetToolBar(180);
+        CToolBarEx* receiver = Frame().pGetToolBar(170);
+        EXPECT_EQ(Frame().toolBarBreak(receiver), c.b170OwnRow);
+        for (unsigned int nBar : CMainFrame::TOOLBAR_IDS)
+            Frame().pGetToolBar(nBar)->show();
+        Frame().show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(receiver->geometry().top() == main->geometry().top(), !c.b170OwnRow);
+        if (!c.b170OwnRow)
+            EXPECT_GE(receiver->geometry().left(), main->geometry().right());
+        EXPECT_GT(Frame().pGetToolBar(183)->geometry().top(), main->geometry().top());
     }
 }
 
@@ -232,7 +248,9 @@ TEST_F(MainFrameLayoutTest, ItemsRunTheirCommandsAndShowTheSetupPages)
         {0, 3, 1, {}, {}, {3552}},
         {0, 4, 2, {}, {}, {3552}},
         {0, 5, 4, {}, {"help 347 3505", "page 349", "select Ambient Lists"}, {}},
-        {0, 6, 0, {}, {}, {}},
+        // The Test Sequence follows no run-state rule of its own.
+        {0, 6, 1, {}, {"help 369 63014", "page 349", "select Test Sequence"}, {}},
+        {0, 7, 0, {}, {}, {}},
     };
     for (const auto& c : cases)
     {

@@ -95,6 +95,7 @@ TEST_F(SetupPaneTest, SetupItemsShowTheWindowsPagesForTheCurrentTest)
         {3, &window->GetTestSetupView(), "Equipment:  Select equipment", "Equipment"},
         {4, &window->GetTestSetupView(), "Signal Paths:  Select signal paths", "Signal Paths"},
         {5, &window->GetTestSetupView(), "Ambient Lists:  Select an ambient", "Ambient Lists"},
+        {6, &window->GetTestSetupView(), "Test Sequence:  Add the steps", "Test Sequence"},
     };
     Frame().SelectOutlookFolder(0);
     for (const auto& c : cases)

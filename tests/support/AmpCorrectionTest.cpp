@@ -1,6 +1,7 @@
 #include "support/AmpCorrection.h"
 #include "lexicon/Lexicon.h"
 #include "richtext/RichText.h"
+#include "richtext/TableStops.h"
 #include "support/Trace.h"
 #include "testsupport/TempDatabase.h"
 #include "units/NoValueMarks.h"
@@ -207,8 +208,10 @@ TEST_F(AmpCorrectionTest, ReportListsScaleUnitsAndPointsUnderTabStops)
     ASSERT_GE(paragraphs.size(), 3u);
     EXPECT_EQ(paragraphs[0].format.nLeftIndent, 2 * 1440); // 5 / 2 inches
     // Fixed metric: a bold character 120 twips, a plain one 100.
-    // Widest first column: "Frequency" in bold (1080); second: "Amplitude" (1080).
-    EXPECT_EQ(paragraphs[2].format.tabStops, (std::vector<int>{1080, 2160}));
+    // Widest first column: "Frequency" in bold (1080); second: "Amplitude"
+    // (1080); each followed by the gap between columns.
+    constexpr int gap = table_stops::COLUMN_GAP;
+    EXPECT_EQ(paragraphs[2].format.tabStops, (std::vector<int>{1080 + gap, 2160 + 2 * gap}));
     ASSERT_FALSE(paragraphs[2].runs.empty());
     EXPECT_TRUE(paragraphs[2].runs.front().format.bBold);
     ASSERT_FALSE(paragraphs[4].runs.empty());

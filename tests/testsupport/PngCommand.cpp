@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -42,7 +43,15 @@ QSize SizeArgs(int argc, char** argv, QSize fallback)
 bool bWrite(QWidget& widget, const QString& file)
 {
     QApplication::processEvents();
-    const QImage image = widget.grab().toImage();
+    QImage image = widget.grab().toImage();
+    // Tool tips float in windows of their own: drawn over the picture where
+    // they show.
+    QPainter painter(&image);
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != &widget && window->isVisible() && window->windowType() == Qt::ToolTip)
+            painter.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - origin, window->grab());
+    painter.end();
     if (!image.isNull() && image.save(file, "PNG"))
         return true;
     std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());

@@ -33,8 +33,8 @@ int Run(int argc, char** argv, const Usage& usage,
 // and height arguments when both are given, fallback otherwise.
 QSize SizeArgs(int argc, char** argv, QSize fallback);
 
-// Lets pending events run (layout, paint), renders the widget and writes it
-// to file as PNG. False, after a message naming the file on stderr, when the
-// picture could not be written.
+// Lets pending events run (layout, paint), renders the widget with the tool
+// tips that float over it and writes it to file as PNG. False, after a message naming the file on
+// stderr, when the picture could not be written.
 bool bWrite(QWidget& widget, const QString& file);
 } // namespace png_command

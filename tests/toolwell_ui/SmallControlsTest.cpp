@@ -219,7 +219,7 @@ TEST_F(SmallControls, PictureOfAFormWithEachControl)
     auto* ctrl = new CColorPickerCtrl;
     ASSERT_TRUE(ctrl->Create(1050, form, RGB(0xFF, 0xD7, 0x00)));
     auto* tip = new CEMCToolTip("Peak 1: 52.3 dBuV", form);
-    tip->setGeometry(260, 6, tip->GetLabelWidth(), tip->GetLabelHeight());
+    tip->MoveTo(QPoint(260, 6));
     CProgressBar bar("Sweeping", 100, 100, true, 0);
     bar.SetPos(60);
     m_main.m_pStatus->SetPaneText(1, "MHz");

@@ -1,6 +1,8 @@
 #include "vistal/ui/CompositeTraceView.h"
+#include "platform/DateForm.h"
 
 #include "devices/TestResourceFolder.h"
+#include "graphkit/PlotLayout.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
@@ -48,14 +50,12 @@ void InsertSegment(CCompositeTrace& trace, double start, double stop,
     trace.Insert(static_cast<unsigned>(amps.size()), amps.data(), correction, correction, state);
 }
 
-// The view's date text for a time, as the user's locale shows it.
+// The view's date text for a time: the program's one date form.
 QString DateText(const QDateTime& when)
 {
-    const QLocale locale;
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(when.time(), timeFormat.trimmed());
+    const COleDateTime at(when.date().year(), when.date().month(), when.date().day(),
+                          when.time().hour(), when.time().minute(), when.time().second());
+    return QString::fromStdString(date_form::sDateTime(at).str());
 }
 
 // A test (installed as the application's) with a limit-line folder, and the
@@ -288,6 +288,38 @@ TEST_F(TraceViewTest, LabelPositionFromStoredOrPoints)
         EXPECT_DOUBLE_EQ(label->dX, c.expectX / 1e6) << c.name;
         EXPECT_NEAR(label->dY, UnitsConvertAmp(float(c.expectY), AMP_DBM, AMP_DBUV), 1e-3);
         m_pView->HideAllTraces();
+    }
+}
+
+// Traces over the same points: each label keeps clear of the labels placed
+// before it (the first at the highest point, the next at the highest point
+// where it overlaps none of them).
+TEST_F(TraceViewTest, LabelsOfSeveralTracesDoNotOverlap)
+{
+    const std::vector<float> amps{-70, -50, -50, -60, -20};
+    std::vector<CCompositeTrace*> traces;
+    for (const char* name : {"Scan", "Scan QP", "Scan Avg"})
+    {
+        traces.push_back(AddTrace(name, 0x008000, TRACETYPE_MEASURED, 100e6, 200e6, amps));
+        m_pView->ShowTrace(traces.back());
+    }
+    m_pView->RefreshTraces();
+
+    const CPlotWidget& window = *m_pView->GetMainGraph().pGetWindow();
+    const CPlotLayout layout(window.Model(), window.size(), window);
+    std::vector<QRectF> placed;
+    for (CCompositeTrace* trace : traces)
+    {
+        int nIndex = 0;
+        ASSERT_TRUE(m_pView->LocateSubsetInfo(trace, CCompositeTraceView::SUBSET_TRACE, &nIndex));
+        const PLOTANNOTATION* label =
+            Main().pFindAnnotation(m_pView->GetSubsetInfo()[nIndex].nLabelId);
+        ASSERT_NE(label, nullptr);
+        ANNOTATIONGEOMETRY geometry;
+        ASSERT_TRUE(layout.bPlaceAnnotation(*label, geometry)) << label->sText;
+        for (const QRectF& other : placed)
+            EXPECT_FALSE(other.intersects(geometry.Bounds())) << label->sText;
+        placed.push_back(geometry.Bounds());
     }
 }
 

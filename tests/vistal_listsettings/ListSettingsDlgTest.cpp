@@ -16,9 +16,12 @@
 #include "vistal/ui/ListPageSignals.h"
 #include "vistal/ui/SignalLimitColumnListCtrl.h"
 #include "vistal/ui/SignalListView.h"
+#include "widgery/ui/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -278,6 +281,31 @@ TEST_F(ListSettingsDlgTest, ShownOrderAfterOkIsTheListsColumnOrder)
     ASSERT_NE(m_pView->pGetSettings(), nullptr);
     EXPECT_EQ(Columns(m_pView->pGetSettings()->GetColumnNames()), expected);
     EXPECT_EQ(Settings().m_dFontSize, 13.0);
+}
+
+TEST_F(ListSettingsDlgTest, TheHiddenUnitsGroupShowsTheListsUnitsAndStoresNothing)
+{
+    Settings().m_nFreqUnit = FREQ_KHZ;
+    Settings().m_nAmpUnit = AMP_DBM;
+    CListSettingsDlg& dlg = Open();
+    QWidget* page = dlg.GetPage(TAB_COLUMNS);
+    auto* group = ui_test::pFindControl<QGroupBox>(page, 1068);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isHidden());
+    EXPECT_EQ(group->title(), "Units");
+    auto* freq = ui_test::pFindControl<QComboBox>(page, 1019);
+    auto* amp = ui_test::pFindControl<QComboBox>(page, 1021);
+    ASSERT_TRUE(freq && amp);
+    EXPECT_EQ(freq->currentText(), ToQString(LexLoadString(FREQ_KHZ)));
+    EXPECT_EQ(amp->currentText(), ToQString(LexLoadString(AMP_DBM)));
+    EXPECT_EQ(ui_test::pFindControl<QLabel>(page, 1069)->text(), "Frequency");
+
+    // Another unit in the combos is never stored.
+    freq->setCurrentIndex((freq->currentIndex() + 1) % freq->count());
+    amp->setCurrentIndex((amp->currentIndex() + 1) % amp->count());
+    dlg.OnOK();
+    EXPECT_EQ(Settings().m_nFreqUnit, FREQ_KHZ);
+    EXPECT_EQ(Settings().m_nAmpUnit, AMP_DBM);
 }
 
 TEST_F(ListSettingsDlgTest, FilterChoicesStoreTheirSettings)

@@ -14,8 +14,10 @@
 #include "vistal/ui/ReportGen.h"
 #include "widgery/ui/EMCRichEditView.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -112,6 +114,13 @@ TEST_F(ReportDlgTest, PreviewShowsTheReportAndWritesNoFile)
         {
             preview.OnInitDialog();
             shown = preview.pGetView()->toPlainText().toStdString();
+            // The preview opens at the report's start, also where the
+            // report is longer than the window.
+            preview.resize(preview.width(), 200);
+            preview.show();
+            QApplication::processEvents();
+            EXPECT_EQ(preview.pGetView()->textCursor().position(), 0);
+            EXPECT_EQ(preview.pGetView()->verticalScrollBar()->value(), 0);
             EXPECT_TRUE(ui_test::SavePng(preview, "report_preview"));
         });
     EXPECT_TRUE(m_pDlg->OnButtonPrintPreview());

@@ -1,6 +1,7 @@
 #include "testsupport/SnapshotScene.h"
 
 #include "lexicon/Lexicon.h"
+#include "richtext/TableStops.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempFolder.h"
 #include "widgery/EMCString.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QPainter>
 #include <QPrinter>
 
 #include <map>
@@ -40,12 +42,19 @@ class PdfListView : public CSignalListView
 {
 public:
     std::string m_path;
+    // The page descriptions printed, in page order.
+    QStringList m_pageTexts;
 
 protected:
     bool bChoosePrinter(CPrintDestination& destination) override
     {
         destination.UseFile(QString::fromStdString(m_path));
         return true;
+    }
+    void PrintPageDescription(QPainter& painter, const QRectF& band, const QString& text) override
+    {
+        m_pageTexts << text;
+        CSignalListView::PrintPageDescription(painter, band, text);
     }
 };
 
@@ -106,8 +115,9 @@ TEST_F(SignalListCaptureTest, BlockHasBoldNamesAndUnitsThenRowsWithCumulativeTab
         EXPECT_EQ(p[i].text, expected[i].text);
         if (!p[i].text.empty())
             EXPECT_EQ(p[i].bBold, expected[i].bBold);
-        // Widest text plus 40: "Frequency " 100, "Peak " 50, "Comment" 70.
-        EXPECT_EQ(p[i].stops, (std::vector<int>{140, 230, 340}));
+        // Widest text plus the gap: "Frequency " 100, "Peak " 50, "Comment" 70.
+        constexpr int gap = table_stops::COLUMN_GAP;
+        EXPECT_EQ(p[i].stops, (std::vector<int>{100 + gap, 150 + 2 * gap, 220 + 3 * gap}));
     }
     for (size_t i = std::size(expected); i < p.size(); ++i)
         EXPECT_EQ(p[i].text, "");
@@ -126,9 +136,10 @@ TEST_F(SignalListCaptureTest, BlocksEndAtTheBlockWidthAndAtThirtyTwoTabStops)
         SCOPED_TRACE(c.nWidthAfterFirst);
         m_scene.SetColumns({COL_FREQUENCY, COL_PEAK, COL_COMMENT});
         m_scene.Show();
-        // Every text 0 wide: columns of 40, the comment's header makes up the rest.
+        // Every text 0 wide: columns of the gap alone, the comment's header
+        // makes up the rest.
         const std::vector<ReadParagraph> headers =
-            Headers(Capture(0, {{"Comment", c.nWidthAfterFirst - 80}}));
+            Headers(Capture(0, {{"Comment", c.nWidthAfterFirst - 2 * table_stops::COLUMN_GAP}}));
         ASSERT_EQ(headers.size(), c.nBlocks);
         EXPECT_EQ(headers.back().text,
                   c.nBlocks == 1 ? "Frequency \tPeak \tComment\t" : "Frequency \tComment\t");
@@ -224,6 +235,11 @@ TEST_F(SignalListCaptureTest, PrintHasRowRangesTimesColumnRangesPages)
     const auto count =
         std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator());
     EXPECT_EQ(static_cast<size_t>(count), pages.nGetCount());
+    // Every page carries its number and the page count at its foot.
+    QStringList expected;
+    for (size_t i = 1; i <= pages.nGetCount(); ++i)
+        expected << QStringLiteral("Page %1 / %2").arg(i).arg(pages.nGetCount());
+    EXPECT_EQ(view.m_pageTexts, expected);
     m_scene.App().m_pListView = &m_scene.View();
 }
 } // namespace

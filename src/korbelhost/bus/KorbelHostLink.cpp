@@ -2,6 +2,7 @@
 
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost_bus/Korbel1Proxy.h"
+#include "platform/bus/BusDaemon.h"
 #include "platform/bus/LifetimeNames.h"
 
 #include <array>
@@ -15,30 +16,44 @@ CKorbelHostLink::ServerProxy::ServerProxy(sdbus::IConnection& connection, std::s
 CKorbelHostLink::CKorbelHostLink() : m_connection(sdbus::createSessionBusConnection())
 {
     // Everything that reads the connection directly is done before the loop
-    // runs: the hold's call (activation included) and the match.
+    // runs: the hold's call (activation included), the match and the watch.
     m_hold = std::make_unique<CServerHold>(*m_connection, korbelhost_bus::SERVICE_NAME,
                                            korbelhost_bus::OBJECT_PATH);
-    m_server = std::make_unique<ServerProxy>(*m_connection, m_hold->ServerName());
-    m_match = m_connection->addMatch(
-        "type='signal',sender='" + m_hold->ServerName() + "',interface='" +
-            com::vosbeck::Korbel1_proxy::INTERFACE_NAME + "',member='AEvent'",
-        [this](sdbus::Message& signal) { OnEvent(signal); });
-    m_loop = std::make_unique<CBusLoopThread>(*m_connection);
+    m_sServer = m_hold->ServerName();
+    m_server = std::make_unique<ServerProxy>(*m_connection, m_sServer);
+    m_match = m_connection->addMatch("type='signal',sender='" + m_sServer + "',interface='" +
+                                         com::vosbeck::Korbel1_proxy::INTERFACE_NAME +
+                                         "',member='AEvent'",
+                                     [this](sdbus::Message& signal) { OnEvent(signal); });
+    m_daemon = std::make_unique<CBusDaemon>(*m_connection,
+                                            [this](const std::string& uniqueName)
+                                            {
+                                                if (uniqueName == m_sServer)
+                                                    ServerGone();
+                                            });
+    // A server that left between the hold and the watch left unseen.
+    if (m_daemon->NameOwner(m_sServer).empty())
+        ServerGone();
+    m_loop = std::make_unique<CBusLoopThread>(*m_connection, [this] { ServerGone(); });
 }
 
 CKorbelHostLink::~CKorbelHostLink()
 {
     m_hold.reset(); // the release still needs the loop
     m_loop->Stop();
+    m_daemon.reset();
     m_match.reset();
     m_server.reset();
     m_connection.reset(); // the server drops what this client still held
 }
 
-void CKorbelHostLink::RegisterObject(const std::string& path, EventHandler handler)
+void CKorbelHostLink::RegisterObject(const std::string& path, EventHandler handler,
+                                     GoneHandler onGone)
 {
     std::lock_guard lock(m_mutex);
-    m_objects[path] = std::move(handler);
+    if (m_bGone)
+        onGone();
+    m_objects[path] = Registered{std::move(handler), std::move(onGone)};
 }
 
 void CKorbelHostLink::UnregisterObject(const std::string& path)
@@ -51,7 +66,7 @@ void CKorbelHostLink::OnEvent(sdbus::Message& signal)
 {
     // The match already took only the held server's signals; a message from
     // anyone else never gets here.
-    if (signal.getSender() != m_hold->ServerName())
+    if (signal.getSender() != m_sServer)
         return;
     std::int64_t callbackId = 0;
     std::int64_t cookie = 0;
@@ -68,7 +83,17 @@ void CKorbelHostLink::OnEvent(sdbus::Message& signal)
     std::lock_guard lock(m_mutex);
     auto it = m_objects.find(signal.getPath());
     if (it != m_objects.end())
-        it->second(callbackId, text1, text2, cookie);
+        it->second.onEvent(callbackId, text1, text2, cookie);
+}
+
+void CKorbelHostLink::ServerGone()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_bGone)
+        return;
+    m_bGone = true;
+    for (auto& [path, object] : m_objects)
+        object.onGone();
 }
 
 bool bServerGone(const sdbus::Error& error)

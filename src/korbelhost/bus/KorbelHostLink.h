@@ -10,6 +10,17 @@
 // server's unique bus name - and hands each to the object proxy registered
 // for its path. Driver object proxies register while they live.
 //
+// A vanished server: the bus daemon's departures, also subscribed before the
+// loop starts, are watched for the held server's unique name. When that
+// name leaves the bus (the server ended or was killed), or the link's
+// own connection to the bus is lost, the link counts the server as gone:
+// every registered object is told once (and one that registers later at
+// once), so that the waits for its completions end; its calls then answer
+// AS_E_NOSERVER without reaching for the bus, and the server proxy makes a
+// new link (and so starts a new server) for the next use. Calls already
+// sent fail at once too: the bus daemon answers them with an error when the
+// server leaves.
+//
 // Ownership: shared by the server proxy and the driver object proxies made
 // through it; the last one to let go ends the reference and closes the
 // connection (never on the loop thread). Locking: one mutex over the table
@@ -18,9 +29,11 @@
 // call, several at a time, except the loop's own.
 
 #include "korbelhost_bus/KorbelHost1Proxy.h"
+#include "platform/bus/BusDaemon.h"
 #include "platform/bus/BusLoopThread.h"
 #include "platform/bus/ServerHold.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +49,8 @@ public:
     // two texts, the cookie.
     using EventHandler =
         std::function<void(std::int64_t, const std::string&, const std::string&, std::int64_t)>;
+    // What an object proxy does when the server has gone.
+    using GoneHandler = std::function<void()>;
 
     class ServerProxy : public sdbus::ProxyInterfaces<com::vosbeck::KorbelHost1_proxy>
     {
@@ -58,21 +73,36 @@ public:
 
     sdbus::IConnection& Connection() { return *m_connection; }
     // The unique bus name of the server held.
-    const std::string& ServerName() const { return m_hold->ServerName(); }
+    const std::string& ServerName() const { return m_sServer; }
     ServerProxy& Server() { return *m_server; }
 
-    void RegisterObject(const std::string& path, EventHandler handler);
+    // Hands the object at path its events, and tells it when the server has
+    // gone (at once when it already has).
+    void RegisterObject(const std::string& path, EventHandler handler, GoneHandler onGone);
     void UnregisterObject(const std::string& path);
+    // Whether the server held has gone (or the bus with it).
+    bool bGone() const { return m_bGone; }
 
 private:
+    struct Registered
+    {
+        EventHandler onEvent;
+        GoneHandler onGone;
+    };
+
     void OnEvent(sdbus::Message& signal);
+    // Counts the server as gone and tells every registered object, once.
+    void ServerGone();
 
     std::unique_ptr<sdbus::IConnection> m_connection;
     std::unique_ptr<CServerHold> m_hold;
+    std::string m_sServer; // the held server's unique name, kept after the hold ends
     std::unique_ptr<ServerProxy> m_server;
     sdbus::Slot m_match;
+    std::unique_ptr<CBusDaemon> m_daemon; // watches the server's unique name
     std::mutex m_mutex;
-    std::map<std::string, EventHandler> m_objects;
+    std::map<std::string, Registered> m_objects;
+    std::atomic<bool> m_bGone{false}; // written under m_mutex
     std::unique_ptr<CBusLoopThread> m_loop;
 };
 

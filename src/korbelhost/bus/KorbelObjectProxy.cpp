@@ -36,9 +36,11 @@ CKorbelObjectProxy::CKorbelObjectProxy(std::shared_ptr<CKorbelHostLink> link, st
         m_bReceiver = m_bReceiver || iid == IEMIReceiver::IID;
     }
     m_bus = std::make_unique<DriverProxy>(m_link->Connection(), m_link->ServerName(), m_sPath);
-    m_link->RegisterObject(m_sPath, [this](std::int64_t callbackId, const std::string& text1,
-                                           const std::string& text2, std::int64_t cookie)
-                           { Deliver(callbackId, text1, text2, cookie); });
+    m_link->RegisterObject(
+        m_sPath,
+        [this](std::int64_t callbackId, const std::string& text1, const std::string& text2,
+               std::int64_t cookie) { Deliver(callbackId, text1, text2, cookie); },
+        [this] { ServerLost(); });
 }
 
 CKorbelObjectProxy::~CKorbelObjectProxy()
@@ -48,6 +50,8 @@ CKorbelObjectProxy::~CKorbelObjectProxy()
 
 template <class Call> KSTATUS CKorbelObjectProxy::OverTheBus(Call call)
 {
+    if (m_link->bGone())
+        return AS_E_NOSERVER;
     try
     {
         return call(*m_bus);
@@ -113,6 +117,13 @@ void CKorbelObjectProxy::Deliver(std::int64_t callbackId, const std::string& tex
     if (it != m_sinks.end())
         it->second->AEvent(static_cast<long>(callbackId), CString(text1), CString(text2),
                            static_cast<long>(cookie));
+}
+
+void CKorbelObjectProxy::ServerLost()
+{
+    std::lock_guard lock(m_sinkMutex);
+    for (const auto& [cookie, sink] : m_sinks)
+        sink->ServerLost(AS_E_NOSERVER);
 }
 
 // IKorbel ---------------------------------------------------------------------

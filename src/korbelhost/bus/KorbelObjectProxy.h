@@ -14,7 +14,9 @@
 // cookie the server gave; the link hands this object the AEvent signals of
 // its path from that server only, and a sink gets only the events that carry
 // its own cookie, on the link's loop thread. After Unadvise (or the
-// destructor) returns, the sink gets no further event.
+// destructor) returns, the sink gets no further event. When the link finds
+// the server gone, every advised sink is told (IKorbelEvent::ServerLost with
+// AS_E_NOSERVER), and every later call answers AS_E_NOSERVER at once.
 //
 // Ownership: shared, like any driver object; it holds its link (and so the
 // server). Locking: one mutex over the sinks, held while an event is handed
@@ -110,6 +112,8 @@ private:
 
     void Deliver(std::int64_t callbackId, const std::string& text1, const std::string& text2,
                  std::int64_t cookie);
+    // Tells every advised sink that the server has gone.
+    void ServerLost();
     // Runs a call; a bus that fails it means the server cannot be reached.
     template <class Call> KSTATUS OverTheBus(Call call);
     // A receiver operation on a state record, which it may rewrite.

@@ -36,7 +36,12 @@ std::string CKorbelServerProxy::ClientName()
 
 std::shared_ptr<CKorbelHostLink> CKorbelServerProxy::Link()
 {
+    std::shared_ptr<CKorbelHostLink> gone; // let go after the lock
     std::lock_guard lock(m_mutex);
+    // A link whose server has gone is replaced: the new one starts a new
+    // server. The driver objects of the former one keep it until they go.
+    if (m_link && m_link->bGone())
+        gone = std::move(m_link);
     if (!m_link)
     {
         try

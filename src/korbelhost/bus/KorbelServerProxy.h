@@ -8,9 +8,10 @@
 // driver object it hands out (CKorbelObjectProxy) holds that link too, so
 // the server lives while the process uses it and may end once it no longer
 // does. A call that meets a server that is ending or gone is tried once more
-// through a new link (which starts a new server through activation); a call
-// that still cannot reach a server answers AS_E_NOSERVER. The server's
-// statuses come back unchanged.
+// through a new link (which starts a new server through activation), and a
+// link that has seen its server leave the bus is replaced before the next
+// call; a call that still cannot reach a server answers AS_E_NOSERVER. The
+// server's statuses come back unchanged.
 //
 // Locking: one mutex over the current link, never held across a call on it
 // (only while a new link is made). Any thread may call, several at a time.

@@ -13,9 +13,11 @@
 #include "ordovan/MeasurementProcess.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "platform/DateForm.h"
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
 #include "richtext/RichText.h"
+#include "richtext/TableStops.h"
 #include "support/AmpCorrection.h"
 #include "support/ReportLines.h"
 #include "toolwell/AppAccess.h"
@@ -76,13 +78,13 @@ private:
     bool m_bWas;
 };
 
-// A date and time as the user's locale writes them; the time is left out at
+// A date and time in the program's date form; the time is left out at
 // midnight. Empty for a date that is not valid.
 CString sFormatDate(const COleDateTime& date)
 {
     double whole = 0.0;
     const bool midnight = std::modf(date.Value(), &whole) == 0.0;
-    return date.Format(midnight ? "%x" : "%x %X");
+    return midnight ? date_form::sDate(date) : date_form::sDateTime(date);
 }
 
 CString sJoinTabs(const std::vector<CString>& cells)
@@ -286,8 +288,8 @@ CString CReportProcess::sFormatEquipmentTable(const std::vector<CDevice*>& devic
                             sFormatDate(device->GetCalDueDateTime())});
     }
 
-    // Each column as wide as its widest text (the headings in bold); the tab
-    // stops at the columns' right edges.
+    // Each column as wide as its widest text (the headings in bold) and the
+    // gap between columns; the tab stops at the columns' right edges.
     CRichText piece;
     std::vector<int> widths(headings.size(), 0);
     piece.SetSelBold(true);
@@ -297,11 +299,7 @@ CString CReportProcess::sFormatEquipmentTable(const std::vector<CDevice*>& devic
     for (const std::vector<CString>& row : rows)
         for (size_t c = 0; c < row.size(); ++c)
             widths[c] = std::max(widths[c], piece.GetTextWidth(row[c]));
-    std::vector<int> stops;
-    int edge = 0;
-    for (int width : widths)
-        stops.push_back(edge += width);
-    piece.SetTabStops(stops);
+    piece.SetTabStops(table_stops::Stops(widths));
 
     piece.SetSelBold(true);
     piece.AppendText(sJoinTabs(headings));

@@ -2,10 +2,10 @@
 
 #include "toolwell/ui/ValidationFailure.h"
 #include "widgery/ui/DataExchange.h"
+#include "widgery/ui/QtDateForm.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <vector>
 
@@ -13,22 +13,15 @@ namespace
 {
 const QDate DAY_ZERO(1899, 12, 30);
 
-// The user's short date form with the year in four digits, so that the text
-// shown reads back as the same year.
+// The program's date and time forms (four-digit years, seconds, no zone).
 QString dateFormat(const QLocale& locale)
 {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
+    return CQtDateForm::DateFormat(locale);
 }
 
-// The user's time form with seconds and without a time zone.
 QString timeFormat(const QLocale& locale)
 {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-    return format.trimmed();
+    return CQtDateForm::TimeFormat(locale);
 }
 
 QString showDate(const COleDateTime& value)

@@ -6,8 +6,12 @@
 #include <QPainter>
 
 CEMCToolTip::CEMCToolTip(const CString& text, QWidget* pParent)
-    : QWidget(pParent), m_text(ToQString(text))
+    : QWidget(pParent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      m_text(ToQString(text))
 {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
     setObjectName(QString::number(ID_LABEL));
     QFont label(QStringLiteral("MS Sans Serif"));
     label.setStyleHint(QFont::SansSerif);
@@ -16,7 +20,15 @@ CEMCToolTip::CEMCToolTip(const CString& text, QWidget* pParent)
     setFont(label);
     setAutoFillBackground(true);
     Measure();
+    resize(GetLabelWidth(), GetLabelHeight());
     show();
+}
+
+void CEMCToolTip::MoveTo(const QPoint& pos)
+{
+    const QPoint global = parentWidget() ? parentWidget()->mapToGlobal(pos) : pos;
+    setGeometry(global.x(), global.y(), GetLabelWidth(), GetLabelHeight());
+    raise();
 }
 
 void CEMCToolTip::Measure()

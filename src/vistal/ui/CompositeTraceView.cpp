@@ -329,6 +329,7 @@ void CCompositeTraceView::MakeSubsets(CGraph& graph)
     std::vector<COLORREF> colours(static_cast<size_t>(nRecords));
 
     m_NewestTraceTime = COleDateTime(0.0);
+    m_PlacedLabels.clear();
     if (m_nABSubsets > 0)
         ShowRYAxis(graph);
     else
@@ -355,6 +356,7 @@ void CCompositeTraceView::MakeSubsets(CGraph& graph)
                              data.crColor);
         else
             graph.SetLabel(data.dLabelX, data.dLabelY, record.nLabelId, data.sLabel, data.crColor);
+        m_PlacedLabels.push_back(record.nLabelId);
     }
 
     graph.SetXData(xAll.data(), static_cast<int>(xAll.size()));
@@ -418,27 +420,21 @@ void CCompositeTraceView::TracePoints(SUBSET_INFO& record, CCompositeTrace& trac
         trace.GetMaxTrace(dStart, dStop, data.x.data(), data.y.data(), nPoints, eScale, true);
 
     nNextLabelId(record);
-    const double dMinY = bAB ? graph.dGetMinRY() : GraphToSystemAmpUnit(graph.dGetMinY());
-    const double dMaxY = bAB ? graph.dGetMaxRY() : GraphToSystemAmpUnit(graph.dGetMaxY());
-    double dX = trace.dGetNameX();
-    double dY = trace.dGetNameY();
-    if (!bStrictlyInside(dX, dStart, dStop) || !bStrictlyInside(dY, dMinY, dMaxY))
-    {
-        const size_t k = static_cast<size_t>(nLabelPoint(data, dStart, dStop, dMinY, dMaxY));
-        dX = data.x[k];
-        dY = data.y[k];
-    }
-    trace.SetNameX(dX);
-    trace.SetNameY(dY);
-
     UnitsConvertFreqArray(data.x.data(), nPoints, FREQ_HZ,
                           static_cast<FREQUNITS>(m_GraphSettings.m_nFreqUnit));
     if (!bAB)
         UnitsConvertAmpArray(data.y.data(), nPoints, AMP_DBM,
                              static_cast<AMPUNITS>(m_GraphSettings.m_nAmpUnit));
-    data.dLabelX = SystemToGraphFreqUnit(dX);
-    data.dLabelY = bAB ? dY : SystemToGraphAmpUnit(static_cast<float>(dY));
     data.bRightAxis = bAB;
+    const double dNameX = trace.dGetNameX();
+    const double dNameY = trace.dGetNameY();
+    data.dLabelX = SystemToGraphFreqUnit(dNameX);
+    data.dLabelY = bAB ? dNameY : SystemToGraphAmpUnit(static_cast<float>(dNameY));
+    if (bPlaceLabel(graph, data))
+    {
+        trace.SetNameX(GraphToSystemFreqUnit(data.dLabelX));
+        trace.SetNameY(bAB ? data.dLabelY : GraphToSystemAmpUnit(static_cast<float>(data.dLabelY)));
+    }
 }
 
 // A limit line or its margin line in the graph's units over its window; the
@@ -464,36 +460,52 @@ void CCompositeTraceView::LimitPoints(SUBSET_INFO& record, CLimitLine& line, CGr
                        INTERPOLATION_LOG, eFreqUnit, eAmpUnit);
 
     nNextLabelId(record);
-    const double dMinY = graph.dGetMinY();
-    const double dMaxY = graph.dGetMaxY();
-    double dX = SystemToGraphFreqUnit(line.dGetNameX());
-    double dY = SystemToGraphAmpUnit(static_cast<float>(line.dGetNameY()));
-    if (!bStrictlyInside(dX, dMinX, dMaxX) || !bStrictlyInside(dY, dMinY, dMaxY))
+    data.dLabelX = SystemToGraphFreqUnit(line.dGetNameX());
+    data.dLabelY = SystemToGraphAmpUnit(static_cast<float>(line.dGetNameY()));
+    if (bPlaceLabel(graph, data))
     {
-        const size_t k = static_cast<size_t>(nLabelPoint(data, dMinX, dMaxX, dMinY, dMaxY));
-        dX = data.x[k];
-        dY = data.y[k];
+        line.SetNameX(GraphToSystemFreqUnit(data.dLabelX));
+        line.SetNameY(GraphToSystemAmpUnit(static_cast<float>(data.dLabelY)));
     }
-    line.SetNameX(GraphToSystemFreqUnit(dX));
-    line.SetNameY(GraphToSystemAmpUnit(static_cast<float>(dY)));
-    data.dLabelX = dX;
-    data.dLabelY = dY;
 }
 
-// The point a label moves to: the highest of the points strictly inside the
-// window (the first, so the lowest frequency, among equals), else point 0.
-int CCompositeTraceView::nLabelPoint(const SubsetData& data, double dMinX, double dMaxX,
-                                     double dMinY, double dMaxY)
+// A label stays where its object keeps it while that lies strictly inside
+// the window and clear of the labels placed before it in this rebuild.
+// Otherwise it goes to the highest point strictly inside the window (the
+// lowest frequency among equals) where it is clear of them; when there is
+// no such point, to the highest point inside; without any, to point 0.
+bool CCompositeTraceView::bPlaceLabel(const CGraph& graph, SubsetData& data) const
 {
-    int nBest = -1;
+    const double dMinX = graph.dGetMinX();
+    const double dMaxX = graph.dGetMaxX();
+    const double dMinY = data.bRightAxis ? graph.dGetMinRY() : graph.dGetMinY();
+    const double dMaxY = data.bRightAxis ? graph.dGetMaxRY() : graph.dGetMaxY();
+    if (bStrictlyInside(data.dLabelX, dMinX, dMaxX) &&
+        bStrictlyInside(data.dLabelY, dMinY, dMaxY) &&
+        graph.nFirstClearLabelPlace({{data.dLabelX, data.dLabelY}}, data.sLabel, data.bRightAxis,
+                                    m_PlacedLabels) == 0)
+        return false;
+
+    std::vector<size_t> inside;
     for (size_t i = 0; i < data.x.size(); ++i)
+        if (bStrictlyInside(data.x[i], dMinX, dMaxX) && bStrictlyInside(data.y[i], dMinY, dMaxY))
+            inside.push_back(i);
+    std::stable_sort(inside.begin(), inside.end(),
+                     [&](size_t a, size_t b) { return data.y[a] > data.y[b]; });
+    size_t k = 0;
+    if (!inside.empty())
     {
-        if (!bStrictlyInside(data.x[i], dMinX, dMaxX) || !bStrictlyInside(data.y[i], dMinY, dMaxY))
-            continue;
-        if (nBest < 0 || data.y[i] > data.y[static_cast<size_t>(nBest)])
-            nBest = static_cast<int>(i);
+        std::vector<std::pair<double, double>> places;
+        places.reserve(inside.size());
+        for (size_t i : inside)
+            places.emplace_back(data.x[i], data.y[i]);
+        const int nClear =
+            graph.nFirstClearLabelPlace(places, data.sLabel, data.bRightAxis, m_PlacedLabels);
+        k = inside[nClear < 0 ? 0 : static_cast<size_t>(nClear)];
     }
-    return nBest < 0 ? 0 : nBest;
+    data.dLabelX = data.x[k];
+    data.dLabelY = data.y[k];
+    return true;
 }
 
 int CCompositeTraceView::nNextLabelId(SUBSET_INFO& record)
@@ -629,6 +641,7 @@ void CCompositeTraceView::OnCommand(int nCode, const CPlotWidget* pSender)
         break;
     case GRAPH_NOTIFY_ZOOMING_IN:
         GraphZoomingIn(graph.dGetZoomMinX(), graph.dGetZoomMaxX());
+        m_bZoomBoxReleased = true;
         break;
     case GRAPH_NOTIFY_CLICK:
         StartLabelDrag(graph);
@@ -641,7 +654,11 @@ void CCompositeTraceView::OnCommand(int nCode, const CPlotWidget* pSender)
         MoveDragTip(graph);
         break;
     case GRAPH_NOTIFY_BUTTON_UP:
-        graph.pGetWindow()->setFocus();
+        // The release that ended a zoom box leaves the focus with the zoom
+        // graph, which the zoom made active.
+        if (!m_bZoomBoxReleased)
+            graph.pGetWindow()->setFocus();
+        m_bZoomBoxReleased = false;
         DropLabel(graph);
         break;
     default:
@@ -675,7 +692,7 @@ void CCompositeTraceView::MoveDragTip(CGraph& graph)
         return;
     const QPoint pos = graph.pGetWindow()->LastMousePos();
     const int nHeight = m_pDragTip->GetLabelHeight();
-    m_pDragTip->setGeometry(pos.x(), pos.y() - nHeight, m_pDragTip->GetLabelWidth(), nHeight);
+    m_pDragTip->MoveTo(QPoint(pos.x(), pos.y() - nHeight));
 }
 
 // The label goes where the button was released, kept DRAG_EDGE inside the

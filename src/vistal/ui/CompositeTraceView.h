@@ -406,9 +406,9 @@ private:
     SubsetData GetFreqAmpTrace(SUBSET_INFO& record, CGraph& graph);
     void TracePoints(SUBSET_INFO& record, CCompositeTrace& trace, CGraph& graph, SubsetData& data);
     void LimitPoints(SUBSET_INFO& record, CLimitLine& line, CGraph& graph, SubsetData& data);
-    // The label position of a record over its points (see the .cpp).
-    static int nLabelPoint(const SubsetData& data, double dMinX, double dMaxX, double dMinY,
-                           double dMaxY);
+    // The label position of a record over its points (see the .cpp): true
+    // when it moved away from where its object keeps it.
+    bool bPlaceLabel(const CGraph& graph, SubsetData& data) const;
     int nNextLabelId(SUBSET_INFO& record);
     void BlankLabel(const SUBSET_INFO& record);
     void WriteRecordLabel(CGraph& graph, const SUBSET_INFO& record, bool bSetColor);
@@ -449,6 +449,9 @@ private:
     double m_dZoomStart = 0.0;
     double m_dZoomStop = 0.0;
 
+    // A zoom box was released: the button-up that follows keeps the focus
+    // where the zoom put it.
+    bool m_bZoomBoxReleased = false;
     HOTSPOTDATA m_HotSpot{};
     int m_nDragLabelId = NO_LABEL;
     bool m_bDragging = false;
@@ -464,6 +467,9 @@ private:
     int m_nABSubsets = 0;
     std::vector<SUBSET_INFO> m_SubsetInfo;
     std::vector<MARKER_INFO> m_Markers;
+    // The label ids written so far in the rebuild of a graph, which the
+    // labels after them keep clear of.
+    std::vector<int> m_PlacedLabels;
 
     // Title parts: two lines above the plot and one below, each left, centre
     // and right.

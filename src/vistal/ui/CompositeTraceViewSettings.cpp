@@ -6,14 +6,12 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
+#include "platform/DateForm.h"
 #include "support/LimitLine.h"
 #include "support/LimitMargin.h"
 #include "toolwell/AppAccess.h"
 #include "units/Units.h"
-
-#include <QDateTime>
-#include <QLocale>
-#include <QRegularExpression>
+#include "widgery/ui/QtText.h"
 
 #include <algorithm>
 
@@ -32,20 +30,13 @@ AMPUNITS ampUnit(int nUnit)
     return static_cast<AMPUNITS>(nUnit);
 }
 
-// The date as the user's short date, a space and the time in the user's
-// form (with seconds, without a time zone); empty when it has no calendar
-// date a clock can show.
+// The date and time in the program's date form; empty when it has no
+// calendar date a clock can show.
 QString dateTimeText(const COleDateTime& when)
 {
     if (when.GetStatus() != COleDateTime::valid || when.GetYear() < 1601)
         return QString();
-    const QDate date(when.GetYear(), when.GetMonth(), when.GetDay());
-    const QTime time(when.GetHour(), when.GetMinute(), when.GetSecond());
-    const QLocale locale;
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-    return locale.toString(date, QLocale::ShortFormat) + u' ' +
-           locale.toString(time, timeFormat.trimmed());
+    return ToQString(date_form::sDateTime(when));
 }
 } // namespace
 
@@ -73,8 +64,14 @@ void CCompositeTraceView::SetGraphSettings(CGraphSettings& settings)
 
     CString sFreqUnit = LexLoadString(static_cast<unsigned int>(settings.m_nFreqUnit));
     SetFreqUnitText(sFreqUnit);
-    SetAmpUnitText(LexLoadString(static_cast<unsigned int>(settings.m_nAmpUnit)));
+    const CString sAmpUnit = LexLoadString(static_cast<unsigned int>(settings.m_nAmpUnit));
+    SetAmpUnitText(sAmpUnit);
     SetNotes(settings.m_strNotes);
+    // The cursor's readout names the units the graph shows; A-B traces on
+    // the right axis are differences in dB.
+    for (CGraph* graph : {&m_MainGraph, &m_ZoomGraph})
+        graph->SetReadoutUnits(LexLoadString(static_cast<unsigned int>(settings.m_nFreqUnit)),
+                               sAmpUnit, LexLoadString(CGraph::RY_LABEL_STRING));
 
     SetXAxisScale(settings.m_nFreqScale == INTERPOLATION_LINEAR ? 1 : 2);
 
@@ -344,6 +341,11 @@ void CCompositeTraceView::GraphZoomingIn(double dStart, double dStop)
         m_MainGraph.SetVerticalLine(m_dZoomStop, 2);
     }
     Refresh();
+    // The zoom graph is the one the commands act on from here, also while
+    // its window cannot take the focus yet (a sheet open, the window not
+    // active); its focus-in says the same again.
+    m_pActiveGraph = &m_ZoomGraph;
+    ApplyLayout();
     m_ZoomGraph.pGetWindow()->setFocus();
     TuneToWindow(m_dZoomStart, m_dZoomStop);
 }
@@ -357,6 +359,9 @@ void CCompositeTraceView::OnZoomOut()
     SetFreqUnitText(sFreqUnit);
     m_ZoomGraph.SetElement(GRAPH_PROP_MULTI_BOTTOM_TITLES, 0, sGetTitleLine(true, 0));
     Refresh();
+    // Only the main graph is on view.
+    if (m_pActiveGraph)
+        m_pActiveGraph = &m_MainGraph;
     ApplyLayout();
     m_MainGraph.pGetWindow()->setFocus();
     TuneToWindow(m_MainGraph.dGetMinX(), m_MainGraph.dGetMaxX());

@@ -1,6 +1,7 @@
 #include "vistal/ui/DateExchange.h"
 
 #include "widgery/ui/DataExchange.h"
+#include "widgery/ui/QtDateForm.h"
 
 #include <QDateTimeEdit>
 
@@ -29,13 +30,9 @@ bool FromQDateTime(const QDateTime& when, COleDateTime& value)
     return true;
 }
 
-// The user's short date form with a four-digit year.
 QString LongYearDateFormat(const QLocale& locale)
 {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return format;
+    return CQtDateForm::DateFormat(locale);
 }
 
 void ExchangeDate(CDataExchange* pDX, int nIDC, COleDateTime& value)

@@ -16,6 +16,7 @@ class CDataExchange;
 QDateTime ToQDateTime(const COleDateTime& when);
 // False (value untouched) for a date the system type cannot hold.
 bool FromQDateTime(const QDateTime& when, COleDateTime& value);
+// The program's date form (CQtDateForm::DateFormat): four-digit years.
 QString LongYearDateFormat(const QLocale& locale);
 // A picker (QDateTimeEdit) named nIDC; an invalid value shows 1899-12-30.
 void ExchangeDate(CDataExchange* pDX, int nIDC, COleDateTime& value);

@@ -21,6 +21,7 @@
 #include "vistal/ui/NodeFileExchange.h"
 #include "vistal/ui/ViewFactory.h"
 #include "widgery/ui/DataExchange.h"
+#include "widgery/ui/QtDateForm.h"
 #include "widgery/ui/QtText.h"
 
 #include <QComboBox>
@@ -33,7 +34,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <fstream>
@@ -295,10 +295,9 @@ bool CDeviceView::bReadFileDate(const CString& text, COleDateTime& when)
     const QLocale locale;
     const QString date = LongYearDateFormat(locale);
     // The long time form without its time zone: seconds, as the pickers' values have.
-    QString time = locale.timeFormat(QLocale::LongFormat);
-    time.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    const QString time = CQtDateForm::TimeFormat(locale);
     for (const QString& form :
-         {date + u' ' + time.trimmed(), date + u' ' + locale.timeFormat(),
+         {date + u' ' + time, date + u' ' + locale.timeFormat(),
           locale.dateTimeFormat(QLocale::ShortFormat), locale.dateTimeFormat(QLocale::LongFormat)})
         if (const QDateTime read = locale.toDateTime(trimmed, form); read.isValid())
             return FromQDateTime(read, when);

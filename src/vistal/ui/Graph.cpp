@@ -1,6 +1,7 @@
 #include "vistal/ui/Graph.h"
 
 #include "lexicon/Lexicon.h"
+#include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowStyles.h"
 
 #include <QString>
@@ -77,6 +78,20 @@ void CGraph::SetCreationDefaults()
     for (const Default& d : last)
         SetInt(d.nProperty, d.nValue);
     m_pWindow->ResetImage();
+}
+
+void CGraph::SetReadoutUnits(const CString& sFreq, const CString& sAmp, const CString& sRightAmp)
+{
+    CPlotModel& model = m_pWindow->Model();
+    model.SetReadoutUnit(PlotAxisId::X, sFreq.str());
+    model.SetReadoutUnit(PlotAxisId::Y, sAmp.str());
+    model.SetReadoutUnit(PlotAxisId::RY, sRightAmp.str());
+    m_pWindow->ResetImage();
+}
+
+CString CGraph::sGetCursorReadout() const
+{
+    return FromQString(m_pWindow->CursorReadout());
 }
 
 void CGraph::Refresh()
@@ -357,6 +372,23 @@ void CGraph::SetRYLabel(double dX, double dY, int nId, const CString& sText, COL
 {
     SetLabel(dX, dY, nId, sText, crColor);
     SetElement(GRAPH_PROP_ANNOTATION_TYPE, nId, GRAPH_ANNOTATION_RIGHT_AXIS);
+}
+
+int CGraph::nFirstClearLabelPlace(const std::vector<std::pair<double, double>>& places,
+                                  const CString& sText, bool bRightAxis,
+                                  const std::vector<int>& obstacleIds) const
+{
+    if (obstacleIds.empty())
+        return places.empty() ? -1 : 0;
+    std::vector<PLOTANNOTATION> candidates(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+    {
+        candidates[i].dX = places[i].first;
+        candidates[i].dY = places[i].second;
+        candidates[i].nType = bRightAxis ? GRAPH_ANNOTATION_RIGHT_AXIS : 0;
+        candidates[i].sText = sText.str();
+    }
+    return m_pWindow->nFirstClearPlace(candidates, obstacleIds);
 }
 
 void CGraph::MoveLabel(double dX, double dY, int nId)

@@ -23,6 +23,8 @@
 #include <QRect>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -114,6 +116,12 @@ public:
 
     // Cursor, hot spot, zoom window, vertical lines.
     void SetDataCursor(bool bOn) { SetInt(GRAPH_PROP_CURSOR_MODE, bOn ? 3 : 0); }
+    // The units the data cursor's readout names: frequency, amplitude (left
+    // axis) and the right axis's unit.
+    void SetReadoutUnits(const CString& sFreq, const CString& sAmp, const CString& sRightAmp);
+    // The data cursor's readout as the graph shows it beside the cursor
+    // ("48.02 MHz, 45.1 dBuV"); empty while the cursor shows nothing.
+    CString sGetCursorReadout() const;
     void GetHotSpot(HOTSPOTDATA* pHotSpot) const;
     void SetZoomWindow(double dMinX, double dMaxX);
     double dGetZoomMinX() const { return dGetDouble(GRAPH_PROP_ZOOM_MIN_X); }
@@ -130,6 +138,12 @@ public:
     void MoveRYLabel(double dX, double dY, int nId);
     void SetMarker(double dX, double dY, int nId, int nKind, COLORREF crColor);
     void SetMarkerAtPixel(int nPixelX, int nPixelY, int nId, int nKind, COLORREF crColor);
+    // Of the places (graph units) tried in the order given, the first where a
+    // label of that text would overlap none of the annotations with the given
+    // ids as they are drawn now; -1 when there is none.
+    int nFirstClearLabelPlace(const std::vector<std::pair<double, double>>& places,
+                              const CString& sText, bool bRightAxis,
+                              const std::vector<int>& obstacleIds) const;
 
     // Coordinates: client pixels to data against the left or the right Y
     // axis, and data to pixels (left axis).

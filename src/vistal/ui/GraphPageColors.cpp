@@ -77,10 +77,14 @@ CGraphPageColors::~CGraphPageColors() = default;
 
 void CGraphPageColors::OnInitDialog()
 {
-    for (const auto& [nId, nText] : GROUPS)
-        findChild<QGroupBox*>(QString::number(nId))->setTitle(ToQString(LexLoadString(nText)));
     if (m_sheet.pGetGSP())
         ShowSettings();
+}
+
+void CGraphPageColors::SetFormText()
+{
+    for (const auto& [nId, nText] : GROUPS)
+        findChild<QGroupBox*>(QString::number(nId))->setTitle(ToQString(LexLoadString(nText)));
 }
 
 void CGraphPageColors::ShowSettings()

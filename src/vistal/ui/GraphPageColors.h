@@ -62,6 +62,7 @@ public:
     unsigned long m_crText = 0;
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

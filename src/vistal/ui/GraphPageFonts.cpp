@@ -43,12 +43,16 @@ CGraphPageFonts::~CGraphPageFonts() = default;
 
 void CGraphPageFonts::OnInitDialog()
 {
+    if (m_sheet.pGetGSP())
+        ShowSettings();
+}
+
+void CGraphPageFonts::SetFormText()
+{
     findChild<QGroupBox*>(QString::number(IDC_GROUP))
         ->setTitle(ToQString(LexLoadString(IDS_GROUP)));
     for (const auto& [nId, nText] : BUTTONS)
         findChild<QRadioButton*>(QString::number(nId))->setText(ToQString(LexLoadString(nText)));
-    if (m_sheet.pGetGSP())
-        ShowSettings();
 }
 
 void CGraphPageFonts::ShowSettings()

@@ -27,6 +27,7 @@ public:
     int m_nFontSize = 1;
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

@@ -113,9 +113,13 @@ void CGraphPageSettings::OnCreate()
 
 void CGraphPageSettings::OnInitDialog()
 {
-    SetTexts();
     if (m_sheet.pGetGSP())
         ShowSettings();
+}
+
+void CGraphPageSettings::SetFormText()
+{
+    SetTexts();
 }
 
 void CGraphPageSettings::SetTexts()

@@ -67,6 +67,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

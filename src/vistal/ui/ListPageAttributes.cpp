@@ -8,6 +8,7 @@
 #include "vistal/ui/ListSettingsDlg.h"
 #include "widgery/ui/QtText.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,15 @@ namespace
 constexpr int IDC_GROUP = 1056;
 constexpr int IDC_AVAILABLE_LABEL = 1492;
 constexpr int IDC_SHOWN_LABEL = 1493;
+// The units group: hidden, it only shows the settings' units and is never
+// stored.
+constexpr int IDC_UNITS_GROUP = 1068;
+constexpr int IDC_FREQ_LABEL = 1069;
+constexpr int IDC_AMP_LABEL = 1071;
+constexpr int IDC_FREQ_UNIT = 1019;
+constexpr int IDC_AMP_UNIT = 1021;
+constexpr int LIST_FREQ_UNITS = 2;
+constexpr int LIST_AMP_UNITS = 1;
 constexpr int ICON_SIZE = 28;
 
 void AddEntry(QListWidget& list, const CString& text, COLUMN_NAMES column)
@@ -77,8 +87,18 @@ CListPageAttributes::CListPageAttributes(CListSettingsDlg& sheet)
     grid->addWidget(m_pAvailable, 1, 0);
     grid->addLayout(moves, 1, 1);
     grid->addWidget(m_pShown, 1, 2);
+    auto* units = WithControlId(new QGroupBox(this), IDC_UNITS_GROUP);
+    auto* unitGrid = new QGridLayout(units);
+    m_pFreqUnit = WithControlId(new QComboBox(units), IDC_FREQ_UNIT);
+    m_pAmpUnit = WithControlId(new QComboBox(units), IDC_AMP_UNIT);
+    unitGrid->addWidget(WithControlId(new QLabel(units), IDC_FREQ_LABEL), 0, 0);
+    unitGrid->addWidget(m_pFreqUnit, 0, 1);
+    unitGrid->addWidget(WithControlId(new QLabel(units), IDC_AMP_LABEL), 1, 0);
+    unitGrid->addWidget(m_pAmpUnit, 1, 1);
+    units->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
+    layout->addWidget(units);
 
     connect(m_pAvailable, &QListWidget::itemDoubleClicked, this, [this] { OnAdd(); });
     connect(m_pShown, &QListWidget::itemDoubleClicked, this, [this] { OnRemove(); });
@@ -99,8 +119,8 @@ void CListPageAttributes::OnCreate()
 
 void CListPageAttributes::OnInitDialog()
 {
-    SetFormTexts(*this, {{IDC_AVAILABLE_LABEL, 489}, {IDC_SHOWN_LABEL, 490}});
-    findChild<QGroupBox*>(QString::number(IDC_GROUP))->setTitle(ToQString(LexLoadString(491)));
+    LexFillComboBox(m_pFreqUnit, LIST_FREQ_UNITS);
+    LexFillComboBox(m_pAmpUnit, LIST_AMP_UNITS);
     if (m_sheet.pGetLSP())
         ShowSettings();
     const std::pair<QPushButton*, unsigned int> icons[] = {
@@ -111,6 +131,17 @@ void CListPageAttributes::OnInitDialog()
         b->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
     }
     UpdateButtons();
+}
+
+void CListPageAttributes::SetFormText()
+{
+    SetFormTexts(*this, {{IDC_AVAILABLE_LABEL, 489},
+                         {IDC_SHOWN_LABEL, 490},
+                         {IDC_FREQ_LABEL, 1528},
+                         {IDC_AMP_LABEL, 1529}});
+    findChild<QGroupBox*>(QString::number(IDC_GROUP))->setTitle(ToQString(LexLoadString(491)));
+    findChild<QGroupBox*>(QString::number(IDC_UNITS_GROUP))
+        ->setTitle(ToQString(LexLoadString(1535)));
 }
 
 void CListPageAttributes::ShowSettings()
@@ -133,6 +164,10 @@ void CListPageAttributes::ShowSettings()
             continue;
         AddEntry(*m_pAvailable, name, column);
     }
+    m_pFreqUnit->setCurrentIndex(m_pFreqUnit->findText(
+        ToQString(LexLoadString(static_cast<unsigned>(settings->m_nFreqUnit)))));
+    m_pAmpUnit->setCurrentIndex(m_pAmpUnit->findText(
+        ToQString(LexLoadString(static_cast<unsigned>(settings->m_nAmpUnit)))));
     UpdateButtons();
 }
 

@@ -5,7 +5,9 @@
 // column's name and its data the column; Add, Remove, Up and Down (1000 to
 // 1003) move entries, and their enabled states follow after each move, a
 // selection change and a drop in the drag list (35084). A user column is
-// offered only while it has a header name.
+// offered only while it has a header name. A hidden units group (1068) shows
+// the settings' frequency and amplitude units (1019, 1021) and is never
+// stored.
 //
 // This page reads the sheet's placement ("ListSettingsDlg") when it is made
 // and writes it on Cancel; Apply and OK go through the sheet (bPageApply).
@@ -19,6 +21,7 @@
 
 class CCustomDragListBox;
 class CListSettingsDlg;
+class QComboBox;
 class QListWidget;
 class QPushButton;
 
@@ -61,6 +64,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void SetFormText() override;
     void OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -74,4 +78,6 @@ private:
     QPushButton* m_pRemove = nullptr;
     QPushButton* m_pUp = nullptr;
     QPushButton* m_pDown = nullptr;
+    QComboBox* m_pFreqUnit = nullptr;
+    QComboBox* m_pAmpUnit = nullptr;
 };

@@ -48,9 +48,13 @@ void CListPageFonts::OnInitDialog()
     for (int n : SIZES)
         size->addItem(QString::number(n));
     size->setCurrentIndex(0);
-    SetFormTexts(*this, {{1484, 3512}, {1485, 3528}, {1412, 1246}});
     if (m_sheet.pGetLSP())
         ShowSettings();
+}
+
+void CListPageFonts::SetFormText()
+{
+    SetFormTexts(*this, {{1484, 3512}, {1485, 3528}, {1412, 1246}});
 }
 
 void CListPageFonts::ShowSettings()

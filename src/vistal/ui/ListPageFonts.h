@@ -34,6 +34,7 @@ public:
     COLORREF m_crAmbient = 0xFF0000;
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

@@ -87,15 +87,19 @@ void CListPageLimitLines::OnInitDialog()
     for (const LEXLISTITEM& item : LexGetPredefinedList(LIST_DETECTORS))
         detector->addItem(ToQString(item.sText), item.nValue);
     detector->setCurrentIndex(detector->count() > 0 ? 0 : -1);
+    m_sheet.LoadLimitLineNames(*findChild<QComboBox*>(QString::number(IDC_LIMIT_LINE)));
+    if (m_sheet.pGetLSP())
+        ShowSettings();
+}
+
+void CListPageLimitLines::SetFormText()
+{
     SetFormTexts(*this, {{1078, 461},
                          {1080, 462},
                          {1081, 348},
                          {IDC_ADD, 1444},
                          {IDC_REPLACE, 1460},
                          {IDC_DELETE, 1445}});
-    m_sheet.LoadLimitLineNames(*findChild<QComboBox*>(QString::number(IDC_LIMIT_LINE)));
-    if (m_sheet.pGetLSP())
-        ShowSettings();
 }
 
 void CListPageLimitLines::ShowSettings()

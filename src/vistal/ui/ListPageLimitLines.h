@@ -46,6 +46,7 @@ public:
     const std::deque<int>& GetFreeColumns() const { return m_free; }
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
 
 private:

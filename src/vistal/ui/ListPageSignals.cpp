@@ -178,6 +178,15 @@ void CListPageSignals::OnInitDialog()
             box->addItem(ToQString(item.sText), item.nValue);
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
     }
+    FillLists();
+    if (m_sheet.pGetLSP())
+        ShowSettings();
+    else
+        EnableControls();
+}
+
+void CListPageSignals::SetFormText()
+{
     SetFormTexts(*this, {{IDC_NO_FILTER, 1496},
                          {IDC_ALL, 452},
                          {IDC_OVER, 453},
@@ -194,11 +203,6 @@ void CListPageSignals::OnInitDialog()
         {IDC_FILTER_GROUP, 1526}, {IDC_DISPLAY_GROUP, 451}, {IDC_MATCH_GROUP, 459}};
     for (const auto& [nId, nText] : groups)
         findChild<QGroupBox*>(QString::number(nId))->setTitle(ToQString(LexLoadString(nText)));
-    FillLists();
-    if (m_sheet.pGetLSP())
-        ShowSettings();
-    else
-        EnableControls();
 }
 
 void CListPageSignals::FillLists()

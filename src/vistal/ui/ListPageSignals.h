@@ -69,6 +69,7 @@ public:
     int m_nSort = 0;
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

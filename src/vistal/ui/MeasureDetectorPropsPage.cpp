@@ -65,6 +65,11 @@ FREQUNITS CMeasureDetectorPropsPage::eGetBandwidthUnit(int eFreqUnit)
 
 void CMeasureDetectorPropsPage::OnInitDialog()
 {
+    CPropertyPage::OnInitDialog();
+}
+
+void CMeasureDetectorPropsPage::SetFormText()
+{
     SetFormTexts(*this, {{IDC_FREQ_SEARCH, IDS_FREQ_SEARCH},
                          {IDC_DWELL_UNIT, IDS_TIME_UNIT},
                          {IDC_RBW_GROUP, IDS_RBW},
@@ -73,7 +78,6 @@ void CMeasureDetectorPropsPage::OnInitDialog()
                          {IDC_AUTO_VBW, IDS_AUTO}});
     findChild<QLabel*>(QString::number(IDC_DWELL_LABEL))
         ->setText(ToQString(LexLoadString(IDS_DWELL_TIME)) + QStringLiteral(":"));
-    CPropertyPage::OnInitDialog();
 }
 
 void CMeasureDetectorPropsPage::Display(const CReceiverState& state)

@@ -50,6 +50,11 @@ CMeasureEachSignal::~CMeasureEachSignal() = default;
 
 void CMeasureEachSignal::OnInitDialog()
 {
+    Display();
+}
+
+void CMeasureEachSignal::SetFormText()
+{
     SetFormTexts(*this, {{IDC_BEFORE_GROUP, 1302},
                          {IDC_FREQ_SEARCH, 843},
                          {IDC_TUNE_LISTEN, 832},
@@ -59,7 +64,6 @@ void CMeasureEachSignal::OnInitDialog()
                          {IDC_ALWAYS, UPDATES[0]},
                          {IDC_IF_LARGER, UPDATES[1]},
                          {IDC_OK_OR_SKIP, UPDATES[2]}});
-    Display();
 }
 
 void CMeasureEachSignal::Display()

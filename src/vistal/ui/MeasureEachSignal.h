@@ -47,6 +47,7 @@ public:
     int m_nUpdate = -1;
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

@@ -86,6 +86,11 @@ CMeasureRcvSettingsPage::~CMeasureRcvSettingsPage() = default;
 
 void CMeasureRcvSettingsPage::OnInitDialog()
 {
+    m_sheet.RunHandler([this] { Display(); });
+}
+
+void CMeasureRcvSettingsPage::SetFormText()
+{
     SetFormTexts(*this, {{IDC_PREAMP, IDS_PREAMP},
                          {IDC_INPUT_LABEL, IDS_INPUT},
                          {IDC_SWEEP_TIME_LABEL, IDS_SWEEP_TIME},
@@ -97,7 +102,6 @@ void CMeasureRcvSettingsPage::OnInitDialog()
                          {IDC_AUTO_VBW, IDS_AUTO},
                          {IDC_AUTO_ATTEN, IDS_AUTO},
                          {IDC_ATTEN_UNIT, IDS_DB}});
-    m_sheet.RunHandler([this] { Display(); });
 }
 
 void CMeasureRcvSettingsPage::Display()

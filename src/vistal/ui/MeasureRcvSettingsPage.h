@@ -80,6 +80,7 @@ public:
     FREQUNITS m_eUnit = FREQ_KHZ;
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

@@ -110,6 +110,12 @@ void CMeasureSelectPage::OnCreate()
 
 void CMeasureSelectPage::OnInitDialog()
 {
+    LoadSignalPaths();
+    Display();
+}
+
+void CMeasureSelectPage::SetFormText()
+{
     const unsigned int unit = static_cast<unsigned int>(appUnit());
     SetFormTexts(*this, {{IDC_PATH_LABEL, IDS_PATH},
                          {IDC_FROM_LIST_GROUP, IDS_FROM_LIST},
@@ -125,8 +131,6 @@ void CMeasureSelectPage::OnInitDialog()
                          {IDC_AVERAGE, IDS_AVERAGE}});
     for (int n = 0; n < 3; ++n)
         SetFormTexts(*this, {{DWELL_LABELS[n], IDS_DWELL_TIME}, {DWELL_UNITS[n], IDS_TIME_UNIT}});
-    LoadSignalPaths();
-    Display();
 }
 
 void CMeasureSelectPage::LoadSignalPaths()

@@ -68,6 +68,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

@@ -55,6 +55,10 @@ COptionsPageDirectories::~COptionsPageDirectories() = default;
 void COptionsPageDirectories::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
+}
+
+void COptionsPageDirectories::SetFormText()
+{
     for (auto [nId, nText] : {std::pair{1204, 567}, std::pair{1205, 568}})
         findChild<QLabel*>(QString::number(nId))->setText(ToQString(LexLoadString(nText)) + ':');
     SetFormTexts(*this,

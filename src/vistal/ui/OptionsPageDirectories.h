@@ -43,6 +43,7 @@ public:
     void OnKillFocusResourceFile();
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -75,6 +75,10 @@ void COptionsPageGeneral::OnInitDialog()
     LexFillComboBox(findChild<QComboBox*>(QString::number(IDC_AMP_UNIT)), AMP_LIST);
     FillLanguageList();
     CPropertyPage::OnInitDialog();
+}
+
+void COptionsPageGeneral::SetFormText()
+{
     SetFormTexts(*this, {{1205, 573},
                          {1194, 574},
                          {IDC_COMMA, 3266},

@@ -66,6 +66,7 @@ public:
     bool OnApply() override { return UpdateData(true); }
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

@@ -70,6 +70,11 @@ COptionsPageTune::~COptionsPageTune() = default;
 void COptionsPageTune::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
+    OnTuneClicked();
+}
+
+void COptionsPageTune::SetFormText()
+{
     SetFormTexts(*this, {{IDC_TUNE_GROUP, 561},
                          {IDC_DEMOD_GROUP, 562},
                          {IDC_TUNE, 566},
@@ -84,7 +89,6 @@ void COptionsPageTune::OnInitDialog()
         else if (auto* label = findChild<QLabel*>(QString::number(nId)))
             label->setText(text);
     }
-    OnTuneClicked();
 }
 
 void COptionsPageTune::DoDataExchange(CDataExchange* pDX)

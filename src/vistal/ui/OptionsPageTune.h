@@ -50,6 +50,7 @@ public:
     bool OnApply() override { return UpdateData(true); }
 
 protected:
+    void SetFormText() override;
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

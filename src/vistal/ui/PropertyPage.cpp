@@ -16,8 +16,17 @@ void CPropertyPage::Create()
     if (m_bCreated)
         return;
     m_bCreated = true;
+    LoadTexts();
     OnCreate();
     OnInitDialog();
+}
+
+void CPropertyPage::LoadTexts()
+{
+    if (m_bTextsLoaded)
+        return;
+    m_bTextsLoaded = true;
+    SetFormText();
 }
 
 void CPropertyPage::SetModified(bool bChanged)

@@ -2,7 +2,9 @@
 // CPropertyPage: one page of a CPropertySheet. Its controls are made with the
 // page (children carrying their control ids as objectName), but the page
 // gets its "window" only when it is first shown: Create marks it visited,
-// runs OnCreate and then OnInitDialog, once. A page that was never shown has
+// runs OnCreate and then OnInitDialog, once. Its texts come earlier: the
+// sheet loads every page's texts (SetFormText) when it is made, so that it
+// can take the size of its largest page before any page is shown. A page that was never shown has
 // no window: the sheet neither applies nor cancels it, and its owner leaves
 // it out of what it shows and stores.
 //
@@ -27,8 +29,12 @@ public:
     unsigned int nGetTemplateId() const { return m_nTemplateId; }
     CPropertySheet* pGetSheet() const { return m_pSheet; }
 
-    // Makes the page's window (OnCreate, then OnInitDialog); once.
+    // Makes the page's window (its texts when not yet loaded, OnCreate, then
+    // OnInitDialog); once.
     void Create();
+    // Loads the page's texts into its controls; once. Values and lists stay
+    // for OnInitDialog.
+    void LoadTexts();
     // Whether the page has been shown (its window made).
     bool bHasWindow() const { return m_bCreated; }
 
@@ -49,6 +55,9 @@ public:
     virtual void OnCancel() {}
 
 protected:
+    // The texts of the page's controls (labels, groups, buttons); the base
+    // has none.
+    virtual void SetFormText() {}
     // When the window is made, before OnInitDialog.
     virtual void OnCreate() {}
     // Loads texts and values: the base moves the values into the controls.
@@ -61,6 +70,7 @@ private:
 
     unsigned int m_nTemplateId;
     bool m_bCreated = false;
+    bool m_bTextsLoaded = false;
     bool m_bModified = false;
     CPropertySheet* m_pSheet = nullptr;
 };

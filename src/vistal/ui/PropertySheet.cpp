@@ -113,15 +113,28 @@ void CPropertySheet::Create()
     if (m_bCreated)
         return;
     m_bCreated = true;
+    // Every page's texts first, so that the sheet knows its largest page.
+    for (CPropertyPage* page : m_pages)
+        page->LoadTexts();
     const int nFirst = GetPage(static_cast<int>(m_nFirstPage)) ? static_cast<int>(m_nFirstPage) : 0;
     m_pTabs->blockSignals(true);
     m_pTabs->setCurrentIndex(nFirst);
     m_pTabs->blockSignals(false);
     if (CPropertyPage* page = GetPage(nFirst))
         page->Create();
+    FitLargestPage();
     OnInitDialog();
     if (CPropertyPage* page = GetPage(nFirst))
         page->OnSetActive();
+}
+
+void CPropertySheet::FitLargestPage()
+{
+    QSize largest(0, 0);
+    for (const CPropertyPage* page : m_pages)
+        largest = largest.expandedTo(page->sizeHint()).expandedTo(page->minimumSizeHint());
+    for (CPropertyPage* page : m_pages)
+        page->setMinimumSize(largest.expandedTo(page->minimumSize()));
 }
 
 int CPropertySheet::DoModal()
@@ -147,7 +160,11 @@ void CPropertySheet::OnTabChanged(int nPage)
         return;
     if (CPropertyPage* page = GetPage(nPage))
     {
+        const bool bNew = !page->bHasWindow();
         page->Create();
+        // A page whose lists made it larger still is the size of every page.
+        if (bNew)
+            FitLargestPage();
         page->OnSetActive();
     }
 }

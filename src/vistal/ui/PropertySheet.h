@@ -12,6 +12,11 @@
 // OnCancel of each page with a window and close with IDCANCEL; the close box
 // runs OnClose first. Help sends the main window's help command (32956).
 //
+// Size: the sheet takes the size of its largest page, as measured with every
+// page's texts when the sheet is made (and again when a page first shown
+// grows with its values), so that the pages and the buttons below them
+// keep their places from tab to tab.
+//
 // Placement: the sheet is a CWindowPersistence; its remembered rectangle,
 // when set (a page or a derived sheet reads it from the profile), is where
 // the sheet moves when it is initialised.
@@ -84,6 +89,8 @@ protected:
 
 private:
     void OnTabChanged(int nPage);
+    // Gives every page the size of the largest.
+    void FitLargestPage();
 
     QTabWidget* m_pTabs = nullptr;
     QPushButton* m_pOk = nullptr;

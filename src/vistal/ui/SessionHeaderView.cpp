@@ -2,6 +2,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
+#include "platform/DateForm.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
 #include "vistal/ViewClasses.h"
@@ -9,11 +10,9 @@
 #include "widgery/ui/QtText.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -28,14 +27,10 @@ constexpr int DIALOG_MARGIN = 5;
 const view_factory::Binding binding(VIEW_CLASS(CSessionHeaderView),
                                     [](QWidget* parent) { return new CSessionHeaderView(parent); });
 
-// The date and time in the user's locale; empty for an invalid date.
+// The date and time in the program's date form; empty for an invalid date.
 CString LocaleText(const COleDateTime& when)
 {
-    if (when.GetStatus() != COleDateTime::valid || when.GetYear() < 0)
-        return CString();
-    const QDateTime local(QDate(when.GetYear(), when.GetMonth(), when.GetDay()),
-                          QTime(when.GetHour(), when.GetMinute(), when.GetSecond()));
-    return FromQString(QLocale::system().toString(local, QLocale::ShortFormat));
+    return date_form::sDateTime(when);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "platform/DateForm.h"
 #include "processes/rostel/ListSettingsProcess.h"
 #include "support/LimitLine.h"
 #include "toolwell/AppAccess.h"
@@ -15,7 +16,6 @@
 #include "widgery/ui/ColorRef.h"
 #include "widgery/ui/QtText.h"
 
-#include <QDateTime>
 #include <QHeaderView>
 #include <QLocale>
 #include <QResizeEvent>
@@ -228,11 +228,10 @@ private:
         return CellValue{significant(value, 7)};
     }
 
+    // In the program's date form, as every view and report shows a date.
     static QString dateText(const COleDateTime& when)
     {
-        const QDateTime dt(QDate(when.GetYear(), when.GetMonth(), when.GetDay()),
-                           QTime(when.GetHour(), when.GetMinute(), when.GetSecond()));
-        return QLocale().toString(dt, QLocale::ShortFormat);
+        return ToQString(date_form::sDateTime(when));
     }
 
     const CSignal& m_signal;

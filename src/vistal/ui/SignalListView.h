@@ -46,6 +46,7 @@ class CEMCString;
 class QPainter;
 class CPrintDestination;
 class QPrinter;
+class QRectF;
 struct CCmdUI;
 
 class CSignalListView : public CGridView, public CObject, public CMessageTarget
@@ -337,6 +338,8 @@ public:
     int nPrintOn(QPrinter& printer);
     PRINT_PAGES GetPrintPages(QPrinter& printer);
     int nGetPrintScale() const { return m_nPrintScale; }
+    // The text at the foot of page nPage (from 0) of nCount: "Page 2 / 3".
+    static QString sGetPageDescription(size_t nPage, size_t nCount);
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -345,6 +348,9 @@ protected:
     // (CPrintDestination::Choose); false when there is no place for it.
     // Tests replace it.
     virtual bool bChoosePrinter(CPrintDestination& destination);
+    // Draws a page's description centred at the foot of the band, in grid
+    // pixels on the scaled painter.
+    virtual void PrintPageDescription(QPainter& painter, const QRectF& band, const QString& text);
 
 private:
     // The settings in use; null without a test or its list-settings process.

@@ -6,6 +6,7 @@
 #include "vistal/ui/SignalListView.h"
 
 #include "richtext/RichText.h"
+#include "richtext/TableStops.h"
 #include "toolwell/UnitNames.h"
 #include "widgery/EMCString.h"
 #include "widgery/ui/QtText.h"
@@ -16,8 +17,6 @@
 
 namespace
 {
-// Twips added to the widest text of a column.
-constexpr int COLUMN_GAP = 40;
 // Text 41 (dB): the unit whose precision the dB columns show.
 constexpr int UNIT_DB = 41;
 
@@ -129,7 +128,7 @@ CString CSignalListView::sBuildCapture()
                                    : sGetFormattedValue(static_cast<unsigned int>(c), value);
             w = std::max(w, measure->nGetTextWidth(text, plain));
         }
-        widths[c] = w + COLUMN_GAP;
+        widths[c] = w + table_stops::COLUMN_GAP;
     }
 
     for (const std::vector<size_t>& block : SplitIntoBlocks(widths))

@@ -2,14 +2,18 @@
 // grid is scaled so that all its columns, the row headers included, fill the
 // printable width; the pages are then cut from it: ranges of rows that fit
 // the page height under the column headers, and ranges of columns that fit
-// the width beside the row headers, every pair of ranges one page.
+// the width beside the row headers, every pair of ranges one page. A band
+// at the foot of each page carries its page description, "Page 1 / 3".
 
 #include "vistal/ui/SignalListView.h"
 
+#include "lexicon/Lexicon.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "widgery/ui/PrintDestination.h"
+#include "widgery/ui/QtText.h"
 
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QPageLayout>
 #include <QPainter>
@@ -22,6 +26,9 @@ namespace
 {
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
 constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
+// The word before a printed page's number, "Page"; the page count follows
+// the number after " / ".
+constexpr unsigned int IDS_PRINT_PAGE = 11080;
 
 // The grid's measures in its own logical pixels.
 struct GridMetrics
@@ -75,6 +82,13 @@ GridMetrics Measure(const CSignalListView& view)
     return m;
 }
 
+// The height of the page-description band at the foot of a page, in grid
+// pixels: one and a half lines of the grid's font.
+int FooterHeight(const CSignalListView& view)
+{
+    return view.fontMetrics().height() * 3 / 2;
+}
+
 // Printer pixels per grid pixel at the print scale.
 double PrinterPerGridPixel(const CSignalListView& view, QPrinter& printer, int nScale)
 {
@@ -100,7 +114,8 @@ CSignalListView::PRINT_PAGES CSignalListView::GetPrintPages(QPrinter& printer)
     const double factor = PrinterPerGridPixel(*this, printer, m_nPrintScale);
 
     PRINT_PAGES pages;
-    pages.rows = Ranges(m.rowHeights, page.height() / factor - m.nHeaderHeight);
+    pages.rows =
+        Ranges(m.rowHeights, page.height() / factor - m.nHeaderHeight - FooterHeight(*this));
     pages.cols = Ranges(m.colWidths, page.width() / factor - m.nRowHeaderWidth);
     // A grid without rows still prints its headers.
     if (pages.rows.empty())
@@ -125,6 +140,11 @@ int CSignalListView::nPrintOn(QPrinter& printer)
         painter.save();
         painter.scale(factor, factor);
         PrintPage(painter, pages, page);
+        const double pageHeight = Printable(printer).height() / factor;
+        const int footer = FooterHeight(*this);
+        PrintPageDescription(
+            painter, QRectF(0, pageHeight - footer, Printable(printer).width() / factor, footer),
+            sGetPageDescription(page, pages.nGetCount()));
         painter.restore();
         ++printed;
     }
@@ -147,12 +167,29 @@ bool CSignalListView::DoPrint()
     return bPrinted;
 }
 
+QString CSignalListView::sGetPageDescription(size_t nPage, size_t nCount)
+{
+    return ToQString(LexLoadString(IDS_PRINT_PAGE)) +
+           QStringLiteral(" %1 / %2").arg(nPage + 1).arg(nCount);
+}
+
+void CSignalListView::PrintPageDescription(QPainter& painter, const QRectF& band,
+                                           const QString& text)
+{
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(band, Qt::AlignHCenter | Qt::AlignBottom, text);
+}
+
 void CSignalListView::PrintPage(QPainter& painter, const PRINT_PAGES& pages, size_t nPage) const
 {
     const GridMetrics m = Measure(*this);
     const auto [firstRow, lastRow] = pages.rows[nPage / pages.cols.size()];
     const auto [firstCol, lastCol] = pages.cols[nPage % pages.cols.size()];
-    painter.setFont(font());
+    // The painter is scaled from grid pixels to printer pixels: the font goes
+    // in grid pixels too, else its point size would be scaled a second time.
+    QFont printFont = font();
+    printFont.setPixelSize(QFontInfo(font()).pixelSize());
+    painter.setFont(printFont);
     const QPen grid(Qt::gray);
 
     auto cell = [&](const QRect& rect, const QString& text, Qt::Alignment alignment,

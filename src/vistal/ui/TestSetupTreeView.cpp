@@ -144,6 +144,19 @@ void CTestSetupTreeView::SelectNode(const CString& sSection, bool bCollapseOther
     m_pTree->Display(section, 1);
     if (node)
         SelectNode(node, bCollapseOthers, bExpand, bExpandSubNodes);
+    // The tree shows another section now; without a node selected in it the
+    // pane shows none, not the one of the section shown before.
+    if (!m_pTree->pGetSelectedNode())
+        ShowNoNode();
+}
+
+void CTestSetupTreeView::ShowNoNode()
+{
+    m_pShownNode = nullptr;
+    m_pShownPair = nullptr;
+    CTreeNodeView* pane = pGetPropertyView();
+    if (pane && pane->GetRuntimeClass() != VIEW_CLASS(CBlankView))
+        pReplacePane(VIEW_CLASS(CBlankView));
 }
 
 void CTestSetupTreeView::SelectNode(CTreeNode* pNode, bool bCollapseOthers, bool bExpand,

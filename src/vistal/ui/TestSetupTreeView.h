@@ -97,6 +97,8 @@ private:
     // Replaces the pane by a new view of the class (CBlankView when none is
     // built for it); the new view, or null without a pane.
     CTreeNodeView* pReplacePane(const CRuntimeClass* pClass);
+    // The pane shows no node (a blank view).
+    void ShowNoNode();
     void RestoreShownNode(CTreeNode* pNode);
     void OnTreeNodeAdded(CTreeNode* pParent, CTreeNode* pNode);
     void OnTreeNodeModified(CTreeNode* pNode, CTreeNode* pNewNode);

@@ -108,8 +108,12 @@ bool CEMCRichEditCtrl::SetTextRTF(const CString& rtf)
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.setBlockCharFormat(typing);
-    setTextCursor(end);
-    setCurrentCharFormat(typing);
+    // A new content is read from its start: caret and view go there.
+    QTextCursor start(document());
+    setTextCursor(start);
+    if (document()->isEmpty())
+        setCurrentCharFormat(typing);
+    ensureCursorVisible();
     return true;
 }
 

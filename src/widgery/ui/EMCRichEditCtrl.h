@@ -34,7 +34,8 @@ public:
     explicit CEMCRichEditCtrl(QWidget* pParent = nullptr);
 
     // Streaming. The RTF setters answer false, and change nothing, when the
-    // text cannot be read as RTF.
+    // text cannot be read as RTF. SetTextRTF replaces the whole content and
+    // leaves the caret and the view at its start.
     bool SetTextRTF(const CString& rtf);
     void SetText(const CString& text);
     bool AddTextRTF(const CString& rtf);

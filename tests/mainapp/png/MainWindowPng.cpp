@@ -1,12 +1,14 @@
-// main_window_png <file.png>
+// main_window_png <file.png> [--all-toolbars]
 // Draws the main window with its menu, tool bars and status bar over the
-// default test offscreen into a PNG file. Settings and data go to a fresh
+// default test offscreen into a PNG file; with --all-toolbars the run bar,
+// which starts hidden, is shown too. Settings and data go to a fresh
 // temporary folder; the start-up steps that open the library only record.
 
 #include "../RecordingSteps.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "testsupport/PngCommand.h"
+#include "widgery/ui/ToolBarEx.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -18,9 +20,10 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool bAllToolBars = argc == 3 && std::string(argv[2]) == "--all-toolbars";
+    if (argc != 2 && !bAllToolBars)
     {
-        std::fprintf(stderr, "usage: main_window_png <file.png>\n");
+        std::fprintf(stderr, "usage: main_window_png <file.png> [--all-toolbars]\n");
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -41,6 +44,9 @@ int main(int argc, char** argv)
         {
             CMainFrame& frame = *app.pGetMainFrame();
             frame.resize(1100, 500);
+            if (bAllToolBars)
+                for (unsigned int nBar : CMainFrame::TOOLBAR_IDS)
+                    frame.pGetToolBar(nBar)->show();
             frame.show();
             result = png_command::bWrite(frame, QString::fromLocal8Bit(argv[1])) ? 0 : 1;
             app.ExitInstance();

@@ -4,10 +4,12 @@
 // look at.
 
 #include "lexicon/Lexicon.h"
+#include "richtext/TextMeasure.h"
 #include "testsupport/PngCommand.h"
 #include "testsupport/SnapshotScene.h"
 #include "vistal/ui/SnapshotDlg.h"
 #include "vistal/ui/SnapshotPreviewDlg.h"
+#include "widgery/ui/QtTextMeasure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
     if (!LexSetLanguage("ENU"))
         return 1;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
+    // The program measures the captured columns with the screen's fonts.
+    text_measure::Install(std::make_shared<CQtTextMeasure>());
 
     SnapshotScene scene;
     scene.Add(30.5e6, -52.0f, "cable");

@@ -1,0 +1,207 @@
+// The asset server program killed (SIGKILL) while the main window's sweep
+// runs on its simulated receiver: the run ends at once with the
+// device-communication message naming the unreachable-server status, the
+// part of the trace swept so far is kept, Save As and Open give it back
+// whole, and the next sweep starts a new server through the bus and runs to
+// its end. Each case on a private session bus whose service folder is the
+// build tree's (the server program with the shipped simulator settings).
+
+#include "devices/AssetServerConnection.h"
+#include "korbelhost/bus/KorbelHostBus.h"
+#include "korbelhost/bus/KorbelServerProxy.h"
+#include "lexicon/Lexicon.h"
+#include "mainapp/ReceiverHandback.h"
+#include "mainapp/TestFileCommands.h"
+#include "mainapp_files/FilesFixture.h"
+#include "ordovan/Band.h"
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/Sequence.h"
+#include "platform/MessageQueue.h"
+#include "platform/bus/BusDaemon.h"
+#include "testsupport/AssetServerSetup.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/SimulatedMainWindowFixture.h"
+#include "testsupport/SimulatedSweepTest.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <mutex>
+#include <shared_mutex>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// The sweep sheet answers OK with a 9 kHz-1 GHz sweep into "Scan" and makes
+// it the test's interactive process, as the real sheet does; no progress
+// dialog.
+class SweepDialogs : public IMainDialogs
+{
+public:
+    bool bSweepSheet(CMainFrame&, CSession& test, CCompositeSweepProcess& process) override
+    {
+        process.GetDefaultBand().SetStartFreq(9e3);
+        process.GetDefaultBand().SetStopFreq(1e9);
+        process.SetOutputTraceName("Scan");
+        test.SetInteractiveProcess(&process);
+        return true;
+    }
+    bool bMeasureSheet(CMainFrame&, CSession&, const CString&) override { return false; }
+    bool bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&) override { return false; }
+    bool bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&) override { return false; }
+    bool bTestHeader(CMainFrame&, CSession&) override { return false; }
+    ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS&) override { return nullptr; }
+    int nOptionsSheet(CMainFrame&, CAppOptions&, CMessageTarget*) override { return IDCANCEL; }
+    bool bTraceProps(CString&, unsigned long&, int&) override { return false; }
+    void InsertSignals(CMainFrame&) override {}
+};
+
+class ServerKilledTest : public ::testing::Test
+{
+protected:
+    ServerKilledTest() : m_bus(sdbus::createSessionBusConnection()), m_daemon(*m_bus)
+    {
+        // The activated servers keep the asset list in the case's own folder.
+        EXPECT_TRUE(
+            m_daemon.bSetActivationEnvironment({{"XDG_CONFIG_HOME", m_config.Path().string()}}));
+    }
+
+    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
+
+    void SetUp() override
+    {
+        std::shared_ptr<CKorbelServerProxy> server = CKorbelServerProxy::Shared();
+        ASSERT_NE(server, nullptr);
+        ASSERT_EQ(server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
+        CAssetServerConnection::SetServerSource([server](const CString&) { return server; });
+        m_app.emplace(&m_steps);
+        ASSERT_TRUE(m_app->InitInstance());
+        // A receiver of the simulator's model, which the run's end only lets
+        // go.
+        simulated_sweep::Build(Test()).pReceiver->SetModel(CReceiverHandback::SIMULATOR_MODEL);
+        Test().SetActivePath("Path 1", false);
+        Frame().SetMainDialogs(&m_dialogs);
+    }
+    void TearDown() override
+    {
+        if (m_app && m_app->m_pSession && Test().pGetSequence())
+            Test().pGetSequence()->StopAndWait();
+        if (m_app)
+            m_app->ExitInstance();
+        m_app.reset();
+        CAssetServerConnection::SetServerSource({});
+    }
+
+    CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
+    CSession& Test() { return *m_app->m_pSession; }
+    bool bRunning() { return Test().pGetSequence() && Test().pGetSequence()->bIsRunning(); }
+    // Delivers the window's messages until the run has ended and the window
+    // has taken in its last status, or the time is up; whether it ended.
+    bool bRunEndsWithin(std::chrono::milliseconds limit)
+    {
+        const auto queue = CMessageQueue::Current();
+        return bEventually(
+            [&]
+            {
+                queue->DeliverPending();
+                return !bRunning() && Frame().nGetRunState() != CMainFrame::RUN_RUNNING;
+            },
+            limit);
+    }
+    // The points of "Scan" swept so far, read while the run may write.
+    std::size_t SweptPoints()
+    {
+        CCompositeTrace* trace = nullptr;
+        {
+            std::shared_lock lock(Test().GetDataLock());
+            trace = Test().pGetCompositeTrace("Scan");
+        }
+        // The trace takes the test's lock itself; it lives as long as the run.
+        return trace ? trace->GetPoints().size() : 0;
+    }
+    CCompositeTrace::PointMap Scan()
+    {
+        CCompositeTrace* trace = Test().pGetCompositeTrace("Scan");
+        return trace ? trace->GetPoints() : CCompositeTrace::PointMap();
+    }
+    std::uint32_t ServerPid()
+    {
+        return m_daemon.ProcessIdOf(korbelhost_bus::SERVICE_NAME).value_or(0);
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const CString& text : m_messages.GetTexts())
+            texts.push_back(text.str());
+        return texts;
+    }
+
+    ConfigHome m_config;
+    std::unique_ptr<sdbus::IConnection> m_bus;
+    CBusDaemon m_daemon;
+    TempFolder m_folder;
+    CurrentFolder m_current{m_folder.Path()};
+    CRecordingUserMessages m_messages;
+    ScriptedFileDialogs m_files;
+    SweepDialogs m_dialogs;
+    NoLibraryShellSteps m_steps;
+    std::optional<CMainAppApp> m_app;
+};
+} // namespace
+
+TEST_F(ServerKilledTest, ARunWhoseServerIsKilledEndsAtOnceKeepsItsTraceAndTheNextSweepWorks)
+{
+    // The sweep's server is killed part of the way through.
+    const std::uint32_t first = ServerPid();
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    const auto queue = CMessageQueue::Current();
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            queue->DeliverPending();
+            return SweptPoints() > 0;
+        },
+        60s));
+    ASSERT_TRUE(bRunning()) << "the sweep ended before the server was killed";
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bRunEndsWithin(10s));
+    EXPECT_LE(std::chrono::steady_clock::now() - killed, 2s);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "Device communication failure: Rx returned code: 0xa0080214"});
+
+    // What was swept before stays, and is saved and opened again whole.
+    const CCompositeTrace::PointMap partial = Scan();
+    EXPECT_GT(partial.size(), 0u);
+    const std::string file = (m_folder.Path() / "Killed.tdb").string();
+    // Saved as the file, then as another, so that the program holds the
+    // first one no more and opens it again.
+    m_files.m_files = {file, (m_folder.Path() / "Other.tdb").string(), file};
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+    CSession* saved = &Test();
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
+    ASSERT_NE(&Test(), saved) << "the file did not open";
+    ASSERT_EQ(Frame().sGetTestFilePath(), file);
+    const CCompositeTrace::PointMap reopened = Scan();
+    ASSERT_EQ(reopened.size(), partial.size());
+    auto there = partial.begin();
+    for (const auto& [freq, point] : reopened)
+    {
+        EXPECT_EQ(freq, there->first);
+        EXPECT_EQ(point.fMaxAmp, there->second.fMaxAmp) << freq;
+        ++there;
+    }
+
+    // The next sweep reaches a new server and runs to its end.
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    ASSERT_TRUE(bRunEndsWithin(120s));
+    EXPECT_EQ(Boxes().size(), 1u) << Boxes().back();
+    EXPECT_GT(Scan().size(), partial.size()) << "a whole sweep has more than the killed one";
+    const std::uint32_t second = ServerPid();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+}

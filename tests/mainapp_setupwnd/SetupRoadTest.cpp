@@ -1,0 +1,303 @@
+// The setup window walked through the main window as a new user does, over
+// a new library and the simulated receiver: a signal path with the receiver
+// survives leaving for the Test folder, the tree's commands leave one node
+// of the wanted name in library and test, the pane follows the section, the
+// Test Sequence item shows the sequence and a sweep step added there runs.
+
+#include "devices/MeasurementResources.h"
+#include "devices/SignalPath.h"
+#include "mainapp/GraphListView.h"
+#include "ordovan/Band.h"
+#include "ordovan/Sequence.h"
+#include "platform/MessageQueue.h"
+#include "processes/rangor/CompositeSweepProcess.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/QtTestSupport.h"
+#include "testsupport/SetupRoadFixture.h"
+#include "vistal/ui/BlankView.h"
+#include "vistal/ui/CompositeSweepBandView.h"
+#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/ProcessView.h"
+#include "vistal/ui/SwapView.h"
+#include "widgery/ui/EMCRichEditView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace setup_road;
+
+namespace
+{
+std::vector<std::string> Names(CTreeNode* folder)
+{
+    std::vector<std::string> names;
+    NODEPOS pos;
+    if (folder)
+        for (CTreeNode* sub = folder->pGetFirstSubNode(pos); sub;
+             sub = folder->pGetNextSubNode(pos))
+            names.push_back(sub->sGetName().str());
+    return names;
+}
+
+long Count(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::count(names.begin(), names.end(), name);
+}
+
+std::vector<std::string> Strings(const std::vector<CString>& texts)
+{
+    std::vector<std::string> strings;
+    for (const CString& text : texts)
+        strings.push_back(text.str());
+    return strings;
+}
+
+class SetupRoadTest : public SetupRoadFixture
+{
+};
+} // namespace
+
+// Equipment, the receiver added to Receivers; Signal Paths, New Signal Path,
+// the receiver added to it; then the Test folder: the path's property view
+// is written back and the tree shows the path again, comparing it with the
+// library's.
+TEST_F(SetupRoadTest, ANewPathWithTheReceiverSurvivesLeavingForTheTestFolder)
+{
+    AddReceiver("ZR-Simulator");
+    SetupItem(SIGNAL_PATHS);
+    Click("Signal Paths");
+    ASSERT_TRUE(bMenuCommand("New Signal Path"));
+    EXPECT_EQ(Ctrl().pGetSelectedNode(),
+              Pair().pGetNodeFromPath("Signal Paths^Untitled Signal Path", 0, 0));
+    AddToSelectedPath("Receivers^ZR-Simulator");
+
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    EXPECT_EQ(Frame().pGetSwapView()->GetActiveView(), Frame().pGetGraphListView());
+    std::vector<CString> paths;
+    Test().GetPathNames(paths);
+    EXPECT_EQ(Strings(paths), std::vector<std::string>{"Untitled Signal Path"});
+    EXPECT_EQ(Names(Test().pGetNodeFromPath("Signal Paths^Untitled Signal Path", 0, 0)),
+              std::vector<std::string>{"ZR-Simulator"});
+    EXPECT_EQ(Names(Library().pGetNodeFromPath("Signal Paths", 0, 0)),
+              std::vector<std::string>{"Untitled Signal Path"});
+
+    // Back in the setup: the path is shown once, with its receiver.
+    SetupItem(SIGNAL_PATHS);
+    EXPECT_EQ(Names(Pair().pGetNodeFromPath("Signal Paths", 0, 0)),
+              std::vector<std::string>{"Untitled Signal Path"});
+    EXPECT_EQ(Names(Pair().pGetNodeFromPath("Signal Paths^Untitled Signal Path", 0, 0)),
+              std::vector<std::string>{"ZR-Simulator"});
+}
+
+// Each command of the tree's context menu, on the library's folders (which
+// the test follows) and on the test's own sequence, leaves exactly one node
+// of the wanted name (none after Delete) in the library, the test and the
+// tree; the steps go in order, each on what the one before left.
+TEST_F(SetupRoadTest, TreeCommandsLeaveOneNodeOfTheWantedName)
+{
+    const struct
+    {
+        SETUP_ITEM item;
+        const char* clicked; // the node right-clicked, a path of the tree
+        const char* command;
+        const char* folder; // where the node is counted, a path of each tree
+        const char* name;
+        int nLibrary; // -1: the library has no such folder
+        int nTest;
+    } steps[] = {
+        {LIMIT_LINES, "Limit Lines", "New Folder", "Limit Lines", "Untitled Folder", 1, 1},
+        {LIMIT_LINES, "Limit Lines^Untitled Folder", "New Limit Line",
+         "Limit Lines^Untitled Folder", "Untitled Limit Line", 1, 1},
+        {LIMIT_LINES, "Limit Lines^Untitled Folder^Untitled Limit Line", "Copy",
+         "Limit Lines^Untitled Folder", "Untitled Limit Line", 1, 1},
+        {LIMIT_LINES, "Limit Lines^Untitled Folder", "Paste", "Limit Lines^Untitled Folder",
+         "Copy of Untitled Limit Line", 1, 1},
+        {LIMIT_LINES, "Limit Lines^Untitled Folder^Copy of Untitled Limit Line", "Move Up",
+         "Limit Lines^Untitled Folder", "Copy of Untitled Limit Line", 1, 1},
+        {LIMIT_LINES, "Limit Lines^Untitled Folder^Copy of Untitled Limit Line", "Delete",
+         "Limit Lines^Untitled Folder", "Copy of Untitled Limit Line", 0, 0},
+        {SIGNAL_PATHS, "Signal Paths", "New Signal Path", "Signal Paths", "Untitled Signal Path", 1,
+         1},
+        {TEST_SEQUENCE, "Test Sequence", "New Sweep", "Test Sequence", "Untitled Sweep", -1, 1},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "New Band", "Test Sequence^Untitled Sweep",
+         "Untitled Band", -1, 1},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Untitled Band", "Copy",
+         "Test Sequence^Untitled Sweep", "Untitled Band", -1, 1},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "Paste", "Test Sequence^Untitled Sweep",
+         "Copy of Untitled Band", -1, 1},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Copy of Untitled Band", "Move Up",
+         "Test Sequence^Untitled Sweep", "Copy of Untitled Band", -1, 1},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Copy of Untitled Band", "Delete",
+         "Test Sequence^Untitled Sweep", "Copy of Untitled Band", -1, 0},
+        {TEST_SEQUENCE, "Test Sequence", "New Prompt", "Test Sequence", "Untitled Prompt", -1, 1},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Prompt", "Move Up", "Test Sequence",
+         "Untitled Prompt", -1, 1},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "Duplicate", "Test Sequence",
+         "Copy of Untitled Sweep", -1, 1},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.clicked) + " " + step.command);
+        SetupItem(step.item);
+        ASSERT_NE(Click(step.clicked), nullptr);
+        if (std::string(step.command) == "Delete")
+            ui_test::Messages().AnswerBox(IDOK);
+        ASSERT_TRUE(bMenuCommand(step.command));
+        if (step.nLibrary >= 0)
+            EXPECT_EQ(Count(Names(Library().pGetNodeFromPath(step.folder, 0, 0)), step.name),
+                      step.nLibrary);
+        EXPECT_EQ(Count(Names(Test().pGetNodeFromPath(step.folder, 0, 0)), step.name), step.nTest);
+        EXPECT_EQ(Count(Names(Pair().pGetNodeFromPath(step.folder, 0, 0)), step.name),
+                  std::max(step.nLibrary, step.nTest));
+    }
+    // What the test's own lists say.
+    std::vector<CString> lines;
+    Test().GetLimitLineNames(lines);
+    EXPECT_EQ(Strings(lines), std::vector<std::string>{"Untitled Limit Line"});
+    std::vector<CString> paths;
+    Test().GetPathNames(paths);
+    EXPECT_EQ(Strings(paths), std::vector<std::string>{"Untitled Signal Path"});
+    EXPECT_EQ(
+        Names(Test().pGetNodeFromPath("Test Sequence", 0, 0)),
+        (std::vector<std::string>{"Untitled Prompt", "Untitled Sweep", "Copy of Untitled Sweep"}));
+}
+
+// A switch of section leaves no node of the section before in the pane.
+TEST_F(SetupRoadTest, ThePaneFollowsTheSection)
+{
+    AddReceiver("ZR-Simulator");
+    Click("Equipment^Receivers^ZR-Simulator");
+    ASSERT_EQ(Tree().pGetShownNode(),
+              Library().pGetNodeFromPath("Equipment^Receivers^ZR-Simulator", 0, 0));
+    for (SETUP_ITEM item : {LIMIT_LINES, SIGNAL_PATHS, AMBIENT_LISTS, TEST_SEQUENCE})
+    {
+        SCOPED_TRACE(item);
+        SetupItem(EQUIPMENT);
+        Click("Equipment^Receivers^ZR-Simulator");
+        SetupItem(item);
+        EXPECT_EQ(Tree().pGetShownNode(), nullptr);
+        EXPECT_NE(Pane<CBlankView>(), nullptr);
+    }
+}
+
+// The Test Sequence item (and its command) shows the test's sequence with
+// its help; a sweep step with one band made there runs with Run Test
+// Sequence, and its trace is shown.
+TEST_F(SetupRoadTest, ASweepStepMadeInTheTestSequenceRuns)
+{
+    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+    ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
+    ASSERT_EQ(Ctrl().topLevelItemCount(), 1);
+    EXPECT_EQ(Ctrl().topLevelItem(0)->text(0).toStdString(), "Test Sequence");
+    EXPECT_EQ(Window().GetHelpView().toPlainText().toStdString().rfind(
+                  "Test Sequence:  Add the steps", 0),
+              0u);
+
+    Click("Test Sequence");
+    ASSERT_TRUE(bMenuCommand("New Sweep"));
+    auto* sweep = dynamic_cast<CCompositeSweepProcess*>(
+        Test().pGetNodeFromPath("Test Sequence^Untitled Sweep", 0, 0));
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(Tree().pGetShownNode(), sweep);
+    EXPECT_NE(Pane<CProcessView>(), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Band"));
+    auto* band = dynamic_cast<CBand*>(
+        Test().pGetNodeFromPath("Test Sequence^Untitled Sweep^Untitled Band", 0, 0));
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(Tree().pGetShownNode(), band);
+    ASSERT_NE(Pane<CProcessView>(), nullptr);
+    // 9 kHz to 1 GHz, typed in the band's view in the program's unit (MHz),
+    // on the path chosen there.
+    auto* view = Pane<CProcessView>();
+    ui_test::pFindControl<QLineEdit>(view, CCompositeSweepBandView::IDC_START)->setText("0.009");
+    ui_test::pFindControl<QLineEdit>(view, CCompositeSweepBandView::IDC_STOP)->setText("1000");
+    auto* path = ui_test::pFindControl<QComboBox>(view, CCompositeSweepBandView::IDC_PATH);
+    const int chosen = path->findText("Untitled Signal Path");
+    ASSERT_GE(chosen, 0);
+    path->setCurrentIndex(chosen);
+    path->activated(chosen);
+
+    Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+    EXPECT_DOUBLE_EQ(band->dGetStartFreq(), 9e3);
+    EXPECT_DOUBLE_EQ(band->dGetStopFreq(), 1e9);
+    EXPECT_EQ(band->sGetPath().str(), "Untitled Signal Path");
+    const auto queue = CMessageQueue::Current();
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            queue->DeliverPending();
+            QApplication::processEvents();
+            return !Test().pGetSequence()->bIsRunning() &&
+                   Frame().nGetRunState() == CMainFrame::RUN_IDLE;
+        },
+        std::chrono::seconds(120)));
+    std::vector<CString> traces;
+    Test().GetCompositeTraceNames(traces);
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_TRUE(Frame().pGetGraphListView()->pGetGraphView()->LocateSubsetInfo(
+        Test().pGetCompositeTrace(traces.front()), CCompositeTraceView::SUBSET_TRACE, nullptr));
+}
+
+// What the tree's context menu offers: the receivers folder nothing of its
+// own (its flags are read for the receivers in it; new receivers come from
+// the installed drivers listed in its pane), a receiver what the folder's
+// flags give, another equipment folder its New entry, and the sequence one
+// New entry for each kind of step.
+TEST_F(SetupRoadTest, TheMenusOfEquipmentAndSequence)
+{
+    AddReceiver("ZR-Simulator");
+    using Texts = std::vector<std::string>;
+    const struct
+    {
+        SETUP_ITEM item;
+        const char* clicked;
+        Texts menu;
+    } cases[] = {
+        {EQUIPMENT, "Equipment^Receivers", {}},
+        {EQUIPMENT,
+         "Equipment^Receivers^ZR-Simulator",
+         {"Delete", "Replace with", "Duplicate", "Rename"}},
+        {EQUIPMENT, "Equipment^PreAmps", {"New PreAmp"}},
+        {TEST_SEQUENCE,
+         "Test Sequence",
+         {"New Sweep", "New Add Peaks to List", "New Trace Operations", "New Signal Measurement",
+          "New Prompt", "New Command", "New List Settings", "New Graph Settings",
+          "New Capture for Report", "New Report", "Enable All", "Disable All"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clicked);
+        SetupItem(c.item);
+        ASSERT_NE(Click(c.clicked), nullptr);
+        EXPECT_EQ(MenuTexts(), c.menu);
+    }
+}
+
+// Every kind of step made in the Test Sequence section is selected and
+// shown in its own property view.
+TEST_F(SetupRoadTest, EachKindOfStepIsMadeAndShownInItsView)
+{
+    SetupItem(TEST_SEQUENCE);
+    for (const char* kind :
+         {"Sweep", "Add Peaks to List", "Trace Operations", "Signal Measurement", "Prompt",
+          "Command", "List Settings", "Graph Settings", "Capture for Report", "Report"})
+    {
+        SCOPED_TRACE(kind);
+        ASSERT_NE(Click("Test Sequence"), nullptr);
+        ASSERT_TRUE(bMenuCommand(std::string("New ") + kind));
+        const std::string path = std::string("Test Sequence^Untitled ") + kind;
+        CTreeNode* step = Test().pGetNodeFromPath(path.c_str(), 0, 0);
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(Tree().pGetShownNode(), step);
+        ASSERT_NE(Pane<CProcessView>(), nullptr);
+        EXPECT_EQ(Pane<CProcessView>()->GetRuntimeClass(), step->pGetViewRTClass());
+    }
+    EXPECT_EQ(Names(Test().pGetSequence()).size(), 10u);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The program as a user starts it on a new machine, for the tests that walk
+// the setup window through the main window: an empty profile and current
+// folder (the library is made anew there), the simulated receiver installed
+// at the in-process asset server of SimulatedMainWindowFixture, and the
+// start-up steps of the program except the wizard and the new-test offer
+// (setup_road::Steps), so the setup window is there. The user's steps are
+// those of testsupport/SetupRoad.h on this program. Header-only; main thread
+// only.
+
+#include "devices/MeasurementResources.h"
+#include "testsupport/CurrentFolder.h"
+#include "testsupport/SetupRoad.h"
+#include "testsupport/SimulatedMainWindowFixture.h"
+#include "testsupport/TempFolder.h"
+
+#include <string>
+#include <vector>
+
+class SetupRoadFixture : public SimulatedMainWindowFixture<setup_road::Steps>
+{
+protected:
+    void SetUp() override
+    {
+        SimulatedMainWindowFixture::SetUp();
+        ASSERT_NE(m_app->m_pTreeNodePair, nullptr);
+        ASSERT_NE(setup_road::pWindow(Frame()), nullptr);
+        Frame().resize(1100, 700);
+        Frame().show();
+    }
+
+    CTreeNodePair& Pair() { return *m_app->m_pTreeNodePair; }
+    CMeasurementResources& Library() { return *m_app->m_pResources; }
+    CTestSetupWHelpView& Window() { return *setup_road::pWindow(Frame()); }
+    CTestSetupTreeView& Tree() { return setup_road::Tree(Frame()); }
+    CTreeNodeCtrl& Ctrl() { return Tree().GetTree(); }
+    // The property pane as the view class wanted; null when it is another.
+    template <class View> View* Pane() { return dynamic_cast<View*>(Tree().pGetPropertyView()); }
+
+    void SetupItem(setup_road::SETUP_ITEM item) { setup_road::SetupItem(Frame(), item); }
+    CTreeNode* Click(const char* path)
+    {
+        CTreeNode* node = setup_road::pClick(*m_app, path);
+        EXPECT_NE(node, nullptr) << path;
+        return node;
+    }
+    std::vector<std::string> MenuTexts() { return setup_road::MenuTexts(Ctrl()); }
+    bool bMenuCommand(const std::string& text) { return setup_road::bMenuCommand(Ctrl(), text); }
+    void AddReceiver(const char* driver)
+    {
+        ASSERT_TRUE(setup_road::bAddReceiver(*m_app, driver)) << driver;
+    }
+    void AddToSelectedPath(const char* device)
+    {
+        ASSERT_TRUE(setup_road::bAddToSelectedPath(Frame(), device)) << device;
+    }
+
+    // The library's folder, the current one while the program runs.
+    TempFolder m_folder;
+    CurrentFolder m_current{m_folder.Path()};
+};
