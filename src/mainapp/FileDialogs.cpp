@@ -30,8 +30,7 @@ bool CFileDialogs::bAskFile(const FILE_DIALOG& dialog, CString& path)
     CFileDialog box(dialog.bOpen, dialog.sDefExt, CString(), dialog.nFlags, dialog.sFilter);
     if (!dialog.sTitle.IsEmpty())
         box.setWindowTitle(ToQString(dialog.sTitle));
-    if (!dialog.sInitialFolder.IsEmpty())
-        box.setDirectory(ToQString(dialog.sInitialFolder));
+    box.StartIn(dialog.sInitialFolder);
     if (box.DoModal() != IDOK)
         return false;
     path = box.GetPathName();

@@ -9,7 +9,9 @@
 // FILE_DIALOG describes one file dialog as the commands ask for it: open or
 // save, the default extension, the filter in the system's form ("Test Files
 // (*.tdb)|*.tdb||"), the flags of CFileDialog, the title (empty: the dialog's
-// own) and the folder it starts in (empty: the dialog's own).
+// own) and the folder it starts in until the user has chosen a file in any
+// file dialog (empty: the Test Files folder); afterwards every dialog starts
+// in the folder of the file chosen last.
 //
 // User-interface thread only.
 

@@ -19,10 +19,13 @@
 #include "platform/MessageQueue.h"
 #include "platform/ProfileStore.h"
 #include "toolwell/AppAccess.h"
+#include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/FileDialog.h"
 #include "vistal/ui/SignalListView.h"
+#include "widgery/ui/PrintDestination.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -36,6 +39,8 @@ namespace
 {
 // "Z3107K"
 constexpr unsigned int IDS_APP_NAME = 57344;
+// "No printer is installed: the print was saved as %1"
+constexpr unsigned int IDS_PRINTED_TO_FILE = 11068;
 // glibc's measurement system of a locale: 1 metric, 2 U.S.
 constexpr char GLIBC_MEASURE_US = 2;
 // The wait while a stopping worker ends: messages are delivered meanwhile.
@@ -70,6 +75,14 @@ bool CMainAppApp::InitInstance()
     const bool firstStart = bIsFirstStart(profile);
     m_recentFiles.Read();
     m_options.bReadFromRegistry();
+    // Relative folders of the options name folders of the data folder, the
+    // folder the program runs in.
+    std::error_code noDataFolder;
+    const std::filesystem::path dataFolder = std::filesystem::current_path(noDataFolder);
+    if (!noDataFolder)
+        m_options.ResolveFolders(dataFolder);
+    CFileDialog::ForgetLastFolder();
+    CFileDialog::SetStartFolder(m_options.m_sTestFilesDirectory);
     // The user's locale for everything but numbers: machine-readable text is
     // written and read with '.' whatever the user's decimal mark.
     setlocale(LC_ALL, "");
@@ -116,6 +129,11 @@ bool CMainAppApp::InitInstance()
     m_pTreeNodePair = nullptr;
 
     m_pMainFrame->show();
+    // A print on a machine without a printer went into a file: the status
+    // bar names it.
+    CPrintDestination::SetFileNotice(
+        [](const QString& path)
+        { StatusMessage(IDS_PRINTED_TO_FILE, nullptr, path.toStdString().c_str()); });
 
     m_bMetric = nMetricOf(sGetUserMeasure());
     m_rectPageMargins = DEFAULT_MARGINS;
@@ -174,6 +192,7 @@ bool CMainAppApp::bStopRun()
 int CMainAppApp::ExitInstance(int exitCode)
 {
     const bool stopped = bStopRun();
+    CPrintDestination::SetFileNotice({});
     m_pMainFrame.reset();
     m_pSetupSummary.reset();
     m_pSetupView.reset();

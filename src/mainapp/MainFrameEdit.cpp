@@ -21,6 +21,7 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/FileDialog.h"
 #include "vistal/ui/SignalListView.h"
 #include "vistal/ui/SwapView.h"
 #include "widgery/ui/ToolBarEx.h"
@@ -448,6 +449,8 @@ void CMainFrame::OnOptions()
     auto* setup = dynamic_cast<CTestSetupWindow*>(m_pSetupView);
     if (m_pDialogs->nOptionsSheet(*this, options, setup ? setup->pGetView() : nullptr) != IDOK)
         return;
+    // The file dialogs start in the Test Files folder chosen.
+    CFileDialog::SetStartFolder(options.m_sTestFilesDirectory);
     if (options.m_sLanguage != before.m_sLanguage)
         InformationBox(IDS_LANGUAGE_CHANGE);
     if (options.m_sResourceFile != before.m_sResourceFile)

@@ -14,6 +14,7 @@
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/OutlookBarTable.h"
+#include "mainapp/OutsidePrograms.h"
 #include "ordovan/Session.h"
 #include "ordovan/UndoManager.h"
 #include "platform/ProfileStore.h"
@@ -692,9 +693,13 @@ void CMainFrame::AddLayoutCommands()
 
 void CMainFrame::OnHelpContents()
 {
-    const CString path = GetAppPath() + "Help.chm";
-    if (m_pOpener->bOpen(path))
+    // The help file of the program folder only; a folder that cannot be
+    // found names the file alone in the message.
+    CString path = GetOutsidePrograms().sGetHelpFile();
+    if (!path.IsEmpty() && m_pOpener->bOpen(path))
         return;
+    if (path.IsEmpty())
+        path = COutsidePrograms::HELP;
     CMessageBoxRequest request;
     request.sText = sGetMessageText(IDS_UNABLE_TO_OPEN, path.c_str());
     request.nType = MB_OK | MB_ICONSTOP;

@@ -15,9 +15,8 @@
 #include "vistal/ui/FileDialog.h"
 #include "vistal/ui/SignalListView.h"
 #include "widgery/ui/EMCRichEditView.h"
-#include "widgery/ui/RichTextPrinting.h"
+#include "widgery/ui/PrintDestination.h"
 
-#include <QPageSize>
 #include <QPrinter>
 
 #include <fstream>
@@ -35,6 +34,8 @@ constexpr unsigned int IDS_EXPORT_GRAPH = 1209;
 // "Error:\n", "An error occurred."
 constexpr unsigned int IDS_ERROR = 4825;
 constexpr unsigned int IDS_AN_ERROR = 4826;
+// "Nothing was printed: there is no printer, and the file %1 could not be written."
+constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
 // OFN_EXPLORER of the system's file dialogs (no effect here).
 constexpr unsigned long OFN_EXPLORER = 0x00080000;
 
@@ -51,21 +52,6 @@ FILE_DIALOG FileDialog(bool bOpen, const char* ext, unsigned int nFilterName, un
     return dialog;
 }
 
-// Prints the view's document on printer, on the view's paper and within its
-// margins (both in twips); the number of pages printed.
-int nPrintOnPaper(const CEMCRichEditView& view, QPrinter& printer)
-{
-    printer.setFullPage(true);
-    printer.setPageSize(
-        QPageSize(QSizeF(view.m_sizePaper.width() / 20.0, view.m_sizePaper.height() / 20.0),
-                  QPageSize::Point, QString(), QPageSize::ExactMatch));
-    const double dots = printer.resolution() / 1440.0;
-    const QMargins& m = view.m_rectMargin;
-    const QRectF rect(m.left() * dots, m.top() * dots,
-                      printer.width() - (m.left() + m.right()) * dots,
-                      printer.height() - (m.top() + m.bottom()) * dots);
-    return rich_text_printing::nPrint(*view.document(), printer, rect);
-}
 } // namespace
 
 COutputCommands::COutputCommands(CMainFrame& frame, CMainAppApp& app) : m_frame(frame), m_app(app)
@@ -122,8 +108,19 @@ void COutputCommands::OnPrintGraphAndList()
 {
     if (!m_pPrinter)
         m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!GetFileDialogs().bAskPrinter(*m_pPrinter))
+    // On a machine without a printer no dialog is shown: the print goes into
+    // a new PDF file in the documents folder.
+    CPrintDestination destination(*m_pPrinter, QStringLiteral("Graph and Signal List"));
+    const CPrintDestination::CHOICE choice =
+        destination.Choose([](QPrinter& printer) { return GetFileDialogs().bAskPrinter(printer); });
+    if (choice == CPrintDestination::CHOICE::CANCELLED)
         return;
+    if (choice == CPrintDestination::CHOICE::NONE)
+    {
+        ReportFailure(
+            sGetMessageText(IDS_PRINT_FILE_FAILED, destination.sGetPlace().toStdString().c_str()));
+        return;
+    }
     CCompositeTraceView* graph = m_frame.pGetGraphListView()->pGetGraphView();
     const CString graphText = graph->CaptureView();
     CString listText;
@@ -138,8 +135,12 @@ void COutputCommands::OnPrintGraphAndList()
     view.SetTextRTF(graphText);
     if (!listText.IsEmpty())
         view.AppendTextRTF(listText);
-    if (nPrintOnPaper(view, *m_pPrinter) <= 0)
-        ReportFailure("The graph and the signal list could not be printed.");
+    if (destination.bFinish(view.nPrintOnPaper(*m_pPrinter)))
+        return;
+    ReportFailure(
+        destination.bFileFailed()
+            ? sGetMessageText(IDS_PRINT_FILE_FAILED, destination.sGetPlace().toStdString().c_str())
+            : CString("The graph and the signal list could not be printed."));
 }
 
 void COutputCommands::OnImportSignalList()

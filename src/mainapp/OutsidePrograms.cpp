@@ -89,6 +89,14 @@ CString COutsidePrograms::sGetProgramFolder() const
     return m_sProgramFolder.IsEmpty() ? GetAppPath() : m_sProgramFolder;
 }
 
+CString COutsidePrograms::sGetHelpFile() const
+{
+    const std::filesystem::path folder(sGetProgramFolder().str());
+    if (folder.empty() || !folder.is_absolute())
+        return CString();
+    return CString((folder / HELP).string());
+}
+
 bool COutsidePrograms::bOpenLogger()
 {
     const CString folder = sGetProgramFolder();

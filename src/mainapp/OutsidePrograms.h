@@ -1,12 +1,12 @@
 #pragma once
 // COutsidePrograms: the programs outside this system that the main window
-// starts, the command logger "Logger" and the quick tour "3107Tour", and the
-// start of such a program. A program is started only from the program folder
-// (GetAppPath, or the folder set for this object), never from the current
-// directory: by absolute path, without a shell, in a session of its own, with
-// standard input, output and error on /dev/null and no other descriptor of
-// ours. Nothing of the started program is kept; a thread of its own collects
-// its end.
+// starts, the command logger "Logger" and the quick tour "3107Tour", the
+// start of such a program, and the program's help file "Help.html" (an HTML
+// guide, opened with the desktop's viewer), which lies in the same folder. A program is started
+// only from the program folder (GetAppPath, or the folder set for this object), never from the
+// current directory: by absolute path, without a shell, in a session of its own, with standard
+// input, output and error on /dev/null and no other descriptor of ours. Nothing of the started
+// program is kept; a thread of its own collects its end.
 //
 // The logger is reached on the user's session bus by its well-known name.
 // When the name has no owner the logger is started and the name awaited (up
@@ -34,6 +34,7 @@ class COutsidePrograms
 public:
     static constexpr const char* LOGGER = "Logger";
     static constexpr const char* TOUR = "3107Tour";
+    static constexpr const char* HELP = "Help.html";
     static constexpr std::chrono::seconds LOGGER_WAIT{10};
 
     COutsidePrograms();
@@ -57,6 +58,9 @@ public:
     bool bOpenLogger();
     // Starts the quick tour; false when it could not be started.
     bool bStartTour();
+    // The help file's path in the program folder; empty when that folder is
+    // not an absolute one (never a file of the current directory).
+    CString sGetHelpFile() const;
 
 private:
     // Waits for the logger's name, delivering messages; true once it has an

@@ -1,6 +1,8 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +46,31 @@ void SyncFolder(const std::string& path)
 
 namespace atomic_file
 {
+mode_t nNewFileMode(mode_t requested)
+{
+    // The mask is read from the kernel's status of this process: umask()
+    // itself can only be read by changing it, which would race with other
+    // threads creating files.
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+        {
+            mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            break;
+        }
+    return requested & 0777 & ~mask & ~S_IWOTH;
+}
+
+mode_t nReplacementMode(const std::string& path, mode_t requested)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 0777 & ~S_IWOTH;
+    return nNewFileMode(requested);
+}
+
 bool bReplace(const std::string& path, std::string_view bytes, mode_t mode, int& errorNumber)
 {
     errorNumber = 0;

@@ -2,6 +2,11 @@
 // Replacing a user's file as a whole: the bytes go to a temporary file in the
 // target's folder, which is synced and renamed over the target only when all
 // was written, so the target holds either its old or its new contents.
+//
+// Permissions: a new file takes the bits asked for less the process's file
+// mode creation mask (the user's umask), as a file created by open() would;
+// a file that replaces another keeps that one's bits. Neither is ever
+// writable by others.
 
 #include <string>
 #include <string_view>
@@ -10,7 +15,14 @@
 
 namespace atomic_file
 {
-// Writes bytes to path with the given permission bits. On failure the target
-// is unchanged, no temporary file is left and errorNumber holds the cause.
+// The bits a new file asked with requested gets: less the umask, never
+// writable by others.
+mode_t nNewFileMode(mode_t requested);
+// The bits for the file that replaces path: those of the regular file there
+// now, else nNewFileMode(requested); never writable by others.
+mode_t nReplacementMode(const std::string& path, mode_t requested);
+// Writes bytes to path with exactly the given permission bits. On failure
+// the target is unchanged, no temporary file is left and errorNumber holds
+// the cause.
 bool bReplace(const std::string& path, std::string_view bytes, mode_t mode, int& errorNumber);
 } // namespace atomic_file

@@ -542,5 +542,5 @@ bool CProfileStore::bWriteLocked(const CProfileData& data) const
         return false;
 
     int errorNumber = 0;
-    return atomic_file::bReplace(path, text, 0600, errorNumber);
+    return atomic_file::bReplace(path, text, atomic_file::nNewFileMode(0600), errorNumber);
 }

@@ -44,21 +44,6 @@ CString LineError(std::size_t lineNumber, const char* what)
     return CString::Formatted("Line %zu %s.", lineNumber, what);
 }
 
-// The permissions a new file gets: 0666 less the process's file mode mask.
-mode_t NewFileMode()
-{
-    mode_t mask = 022;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-        {
-            mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-            break;
-        }
-    return 0666 & ~mask;
-}
-
 // Trims blanks and tabs from both ends.
 std::string_view TrimBlanks(std::string_view text)
 {
@@ -243,22 +228,16 @@ bool bReplaceFile(const CString& path, const std::string& bytes, CString& error)
         error = "No file name was given.";
         return false;
     }
-    mode_t mode = 0;
     struct stat info;
-    if (::stat(target.c_str(), &info) == 0)
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     {
-        if (!S_ISREG(info.st_mode))
-        {
-            error = "\"" + path + "\" is not a file.";
-            return false;
-        }
-        mode = info.st_mode & 07777;
+        error = "\"" + path + "\" is not a file.";
+        return false;
     }
-    else
-        mode = NewFileMode();
 
     int errorNumber = 0;
-    if (!atomic_file::bReplace(target, bytes, mode, errorNumber))
+    if (!atomic_file::bReplace(target, bytes, atomic_file::nReplacementMode(target, 0666),
+                               errorNumber))
     {
         error = "\"" + path + "\" cannot be written: " + std::strerror(errorNumber);
         return false;

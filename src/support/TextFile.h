@@ -104,7 +104,8 @@ bool bGetDelimiterChar(const CString& word, char& separator);
 // Replaces (or creates) the file at path with bytes: they are written to a
 // temporary file in the same folder, flushed to disk and renamed over the
 // target, so the old file stays whole when anything fails. An existing
-// file's permissions are kept. False, with a text for the user in error and
+// file's permissions are kept, a new one's follow the umask, and neither is
+// writable by others. False, with a text for the user in error and
 // the target untouched, on failure.
 bool bReplaceFile(const CString& path, const std::string& bytes, CString& error);
 } // namespace textfile

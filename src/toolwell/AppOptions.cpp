@@ -43,3 +43,15 @@ bool CAppOptions::bWriteToRegistry() const
         });
     return written && allSet;
 }
+
+void CAppOptions::ResolveFolders(const std::filesystem::path& dataFolder)
+{
+    std::filesystem::path folder(m_sTestFilesDirectory.str());
+    if (folder.is_relative())
+        folder = dataFolder / folder;
+    folder = folder.lexically_normal();
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    m_sTestFilesDirectory = CString(text);
+}

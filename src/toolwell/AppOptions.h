@@ -5,6 +5,8 @@
 #include "platform/String.h"
 #include "units/Units.h"
 
+#include <filesystem>
+
 class CAppOptions
 {
 public:
@@ -38,6 +40,11 @@ public:
     // Writes the seven stored options in one replacement of the profile file;
     // true only when they were all written.
     bool bWriteToRegistry() const;
+    // Makes a relative "Test Files Directory" (".", an empty value, "Tests")
+    // absolute against the data folder, in its plain form (no "." or ".."
+    // parts, no closing "/"), so that it shows and is used as the folder it
+    // names. An absolute folder is only brought into that form.
+    void ResolveFolders(const std::filesystem::path& dataFolder);
 
     CString m_sResourceFile = "Resources.rdb";
     CString m_sTestFilesDirectory = ".";

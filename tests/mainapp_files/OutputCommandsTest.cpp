@@ -10,9 +10,18 @@
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "platform/ProfileStore.h"
 #include "processes/quillet/ReportProcess.h"
+#include "testsupport/PrintMachine.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <regex>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -149,6 +158,7 @@ TEST_F(OutputCommandsTest, ExportGraphWritesOnePicture)
 
 TEST_F(OutputCommandsTest, PrintGoesOnTheApplicationsPaper)
 {
+    const PrintMachine machine(true);
     m_output->OnPrintGraphAndList(); // the print dialog cancelled
     EXPECT_FALSE(std::filesystem::exists(File("print.pdf")));
 
@@ -174,4 +184,153 @@ TEST_F(OutputCommandsTest, ReportAndSnapshotComeFromTheDialogInterface)
     m_output->OnSnapshot();
     Frame().SetMainDialogs(nullptr);
     EXPECT_EQ(dialogs.m_log, (std::vector<std::string>{"report", "snapshot"}));
+}
+
+TEST_F(OutputCommandsTest, WithoutAPrinterEveryPrintIsANewPdfInTheDocumentsFolder)
+{
+    PrintMachine machine(false);
+    const std::filesystem::path docs = machine.Documents();
+    Test().Insert(new CSignal(100e6, -40.0f));
+    auto statusText = [this] { return Frame().statusBar()->currentMessage().toStdString(); };
+
+    // The graph's print command, from its context menu: no dialog, the
+    // documents folder made, the file named in the status bar.
+    ASSERT_FALSE(std::filesystem::exists(docs));
+    ASSERT_TRUE(Graph().bOnCommand(CCompositeTraceView::ID_PRINT_GRAPH));
+    const std::string graph = Bytes((docs / "Graph.pdf").string());
+    EXPECT_EQ(nPdfPageCount(graph), 1);
+    const auto [width, height] = PdfPageSize(graph);
+    EXPECT_GT(width, 500.0);
+    EXPECT_GT(height, width); // a portrait page of the default paper
+    EXPECT_GT(graph.size(), 10000u) << "the graph's picture";
+    EXPECT_EQ(statusText(),
+              "No printer is installed: the print was saved as " + (docs / "Graph.pdf").string());
+
+    // Another print takes a new name and leaves the first file alone; the
+    // graph with the list goes on the application's paper.
+    ASSERT_TRUE(Graph().bOnCommand(CCompositeTraceView::ID_PRINT_GRAPH));
+    EXPECT_EQ(Bytes((docs / "Graph.pdf").string()), graph);
+    m_output->OnPrintGraphAndList(); // the scripted print dialog would cancel
+    EXPECT_EQ(
+        machine.DocumentNames(),
+        (std::vector<std::string>{"Graph (2).pdf", "Graph and Signal List.pdf", "Graph.pdf"}));
+    const std::string both = Bytes((docs / "Graph and Signal List.pdf").string());
+    EXPECT_GE(nPdfPageCount(both), 1);
+    EXPECT_EQ(PdfPageSize(both), std::make_pair(612.0, 792.0));
+    EXPECT_TRUE(m_messages.GetIds().empty());
+
+    // Only when not even the file can be written is the print reported.
+    std::filesystem::remove_all(docs);
+    std::ofstream(docs) << "a file where the folder should be";
+    ASSERT_TRUE(Graph().bOnCommand(CCompositeTraceView::ID_PRINT_GRAPH));
+    m_output->OnPrintGraphAndList();
+    EXPECT_EQ(m_messages.GetIds(), (std::vector<unsigned int>{11067, 4825}));
+    const std::string failed = "Nothing was printed: there is no printer, and the file " +
+                               docs.string() + " could not be written.";
+    for (const CString& text : m_messages.GetTexts())
+        EXPECT_NE(text.str().find(failed), std::string::npos) << text.str();
+}
+
+TEST_F(OutputCommandsTest, UserFilesFollowTheUmaskAndAreNeverWritableByOthers)
+{
+    PrintMachine machine(false);
+    if (!dynamic_cast<CReportProcess*>(Test().pGetInteractiveReport()))
+        Test().SetInteractiveReport(new CReportProcess(false));
+    auto& report = dynamic_cast<CReportProcess&>(*Test().pGetInteractiveReport());
+    report.SetReportTarget(CReportProcess::REPORT_TO_FILE);
+    report.SetSession(&Test());
+    const std::string profile = CProfileStore(profile_keys::APPLICATION).sGetPath().str();
+    auto mode = [](const std::string& path)
+    { return std::filesystem::status(path).permissions() & std::filesystem::perms::mask; };
+    using P = std::filesystem::perms;
+    const P rw = P::owner_read | P::owner_write;
+
+    struct Case
+    {
+        mode_t umask;
+        P shared;           // a user file
+        P replacedWritable; // one that was writable by all before
+    };
+    for (const Case& c : {Case{022, rw | P::group_read | P::others_read,
+                               rw | P::group_read | P::group_write | P::others_read},
+                          Case{077, rw, rw | P::group_read | P::group_write | P::others_read}})
+    {
+        SCOPED_TRACE(c.umask);
+        const mode_t former = ::umask(c.umask);
+        const std::string tag = std::to_string(c.umask);
+        m_dialogs.m_files = {File(("list" + tag + ".txt").c_str()),
+                             File(("graph" + tag + ".rtf").c_str()),
+                             File(("test" + tag + ".tdb").c_str())};
+        m_output->OnExportSignalList();
+        m_output->OnExportGraph();
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+        report.SetFileName(File(("report" + tag + ".rtf").c_str()));
+        report.Start();
+        ASSERT_TRUE(Graph().bOnCommand(CCompositeTraceView::ID_PRINT_GRAPH));
+        std::filesystem::remove(profile);
+        ASSERT_TRUE(m_app.m_options.bWriteToRegistry());
+        // A report that replaces a file everybody could write.
+        const std::string old = File(("old" + tag + ".rtf").c_str());
+        std::ofstream(old) << "old";
+        std::filesystem::permissions(old, P::owner_read | P::owner_write | P::group_read |
+                                              P::group_write | P::others_read | P::others_write);
+        report.SetFileName(old);
+        CReportProcess::ChooseReportFile(old);
+        report.Start();
+        ::umask(former);
+
+        for (const std::string& name : {"list" + tag + ".txt", "graph" + tag + ".rtf",
+                                        "test" + tag + ".tdb", "report" + tag + ".rtf"})
+            EXPECT_EQ(mode(File(name.c_str())), c.shared) << name;
+        const std::string pdf = (machine.Documents() / ("Graph.pdf")).string();
+        EXPECT_EQ(mode(pdf), c.shared) << pdf;
+        std::filesystem::remove(pdf);
+        EXPECT_EQ(mode(profile), rw) << "the profile is the user's alone";
+        EXPECT_EQ(mode(old), c.replacedWritable);
+        EXPECT_NE(Bytes(old), "old");
+    }
+    EXPECT_TRUE(m_messages.GetIds().empty());
+}
+
+TEST_F(OutputCommandsTest, FileDialogsStartInTheTestFilesFolderThenInTheFolderLastUsed)
+{
+    // "." of a new profile is the data folder the program runs in, shown whole.
+    const std::filesystem::path data = std::filesystem::current_path();
+    EXPECT_EQ(m_app.m_options.m_sTestFilesDirectory, data.string());
+
+    // The program's own dialogs, answered as a user would.
+    InstallFileDialogs(nullptr);
+    std::vector<std::string> startedIn;
+    std::deque<std::string> answers;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* dialog =
+                             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                         if (!dialog || !dialog->isVisible())
+                             return;
+                         startedIn.push_back(dialog->directory().absolutePath().toStdString());
+                         if (answers.empty())
+                             dialog->reject();
+                         else
+                         {
+                             dialog->selectFile(QString::fromStdString(answers.front()));
+                             answers.pop_front();
+                             static_cast<QDialog*>(dialog)->accept();
+                         }
+                     });
+    answer.start(10);
+    const std::filesystem::path site = data / "Site A";
+    std::filesystem::create_directory(site);
+    answers = {(site / "list.txt").string(), (site / "graph.rtf").string()};
+    m_output->OnExportSignalList();
+    m_output->OnExportGraph();
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN)); // cancelled
+    answer.stop();
+    InstallFileDialogs(&m_dialogs);
+
+    EXPECT_EQ(startedIn, (std::vector<std::string>{data.string(), site.string(), site.string()}));
+    EXPECT_TRUE(std::filesystem::exists(site / "list.txt"));
+    EXPECT_TRUE(std::filesystem::exists(site / "graph.rtf"));
 }

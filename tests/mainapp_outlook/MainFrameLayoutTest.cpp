@@ -10,6 +10,7 @@
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/OutsidePrograms.h"
 #include "mainapp/RecordingSteps.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
@@ -25,8 +26,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -337,11 +341,72 @@ TEST_F(MainFrameLayoutTest, ViewMenuListsEachTraceOnceAndTogglesByName)
     EXPECT_EQ(graph->LocateSubsetInfo(ab, CCompositeTraceView::SUBSET_TRACE, &index), before);
 }
 
-TEST_F(MainFrameLayoutTest, HelpWithoutItsFileSaysSo)
+TEST_F(MainFrameLayoutTest, HelpOpensTheGuideOfTheProgramFolder)
 {
-    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_HELP_CONTENTS));
-    const std::string path = GetAppPath().str() + "Help.chm";
-    EXPECT_EQ(m_opener.m_paths, Log{path});
-    ASSERT_EQ(m_messages.GetTexts().size(), 1u);
-    EXPECT_EQ(m_messages.GetTexts()[0].str(), "Unable to open " + path);
+    // Installed beside the program: an HTML guide of the program's own.
+    const std::string help = std::string(PROGRAM_FOLDER) + "/Help.html";
+    std::ifstream file(help);
+    const std::string guide((std::istreambuf_iterator<char>(file)), {});
+    for (const char* topic : {"<html", "Setup", "Test", "Output", "A first sweep",
+                              "The setup window", "Test sequences", "Reports"})
+        EXPECT_NE(guide.find(topic), std::string::npos) << topic;
+
+    struct Case
+    {
+        const char* what;
+        std::string folder;
+        bool bOpens;
+        Log opened;
+        std::string message;
+    };
+    const std::string noHelp = m_config.Path().string();
+    for (const Case& c : {Case{"installed", PROGRAM_FOLDER, true, {help}, ""},
+                          Case{"missing",
+                               noHelp,
+                               false,
+                               {noHelp + "/Help.html"},
+                               "Unable to open " + noHelp + "/Help.html"},
+                          // The test binary is not the program: no folder, nothing opened.
+                          Case{"no program folder", "", true, {}, "Unable to open Help.html"}})
+    {
+        SCOPED_TRACE(c.what);
+        Frame().GetOutsidePrograms().SetProgramFolder(CString(c.folder));
+        m_opener.m_paths.clear();
+        m_opener.m_bOpens = c.bOpens;
+        const size_t shown = m_messages.GetTexts().size();
+        ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_HELP_CONTENTS));
+        EXPECT_EQ(m_opener.m_paths, c.opened);
+        if (c.message.empty())
+            EXPECT_EQ(m_messages.GetTexts().size(), shown);
+        else
+        {
+            ASSERT_EQ(m_messages.GetTexts().size(), shown + 1);
+            EXPECT_EQ(m_messages.GetTexts().back().str(), c.message);
+        }
+    }
+}
+
+TEST_F(MainFrameLayoutTest, ToolBarButtonsShowIconsWithTheirTextsAsTips)
+{
+    int nButtons = 0;
+    for (unsigned int nBar : CMainFrame::TOOLBAR_IDS)
+    {
+        CToolBarEx* bar = Frame().pGetToolBar(nBar);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        for (QAction* action : bar->actions())
+        {
+            // Separators and the places of embedded controls.
+            if (action->isSeparator() || !action->data().isValid() ||
+                qobject_cast<QWidgetAction*>(action))
+                continue;
+            ++nButtons;
+            const QString text = action->text();
+            EXPECT_FALSE(action->icon().isNull()) << text.toStdString();
+            EXPECT_FALSE(action->icon().pixmap(16, 16).toImage().isNull()) << text.toStdString();
+            EXPECT_EQ(action->toolTip(), text);
+            EXPECT_FALSE(text.isEmpty());
+        }
+    }
+    EXPECT_EQ(nButtons, 14);
 }

@@ -5,6 +5,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "richtext/RichText.h"
+#include "testsupport/PrintMachine.h"
 #include "toolwell/ui/QtMessagePump.h"
 #include "widgery_ui/PdfFile.h"
 
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <fstream>
 #include <thread>
 
 namespace
@@ -52,6 +54,8 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
     QtReportPrinterTest() { m_printer.m_sPdf = m_dir.filePath("report.pdf"); }
 
+    // The print dialog shows on a machine with a printer only.
+    PrintMachine m_machine{true};
     QTemporaryDir m_dir;
     CPdfReportPrinter m_printer;
 };
@@ -103,4 +107,26 @@ TEST_F(QtReportPrinterTest, NothingPrintedGivesTheReason)
             << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
     }
+}
+
+TEST(QtReportPrinterWithoutPrinter, TheReportBecomesAPdfInTheDocumentsFolder)
+{
+    ASSERT_TRUE(LexSetLanguage("ENU"));
+    PrintMachine machine(false);
+    CQtReportPrinter printer; // its print dialog would wait for a user
+    CString reason;
+    ASSERT_TRUE(printer.bPrint(Report("Emission Report"), CPageSize{11906, 16838},
+                               CPageRect{1800, 1440, 1800, 1440}, reason))
+        << reason;
+    const std::string pdf = readFile(machine.Documents() / "Report.pdf");
+    EXPECT_EQ(nPdfPageCount(pdf), 1);
+    EXPECT_NEAR(PdfPageSize(pdf).first, 595.3, 0.5); // A4: 11906 twips
+
+    // No folder can be made where a file is: the reason names the place.
+    std::filesystem::remove_all(machine.Documents());
+    std::ofstream(machine.Documents()) << "x";
+    EXPECT_FALSE(printer.bPrint(Report("Emission Report"), CPageSize{11906, 16838},
+                                CPageRect{1800, 1440, 1800, 1440}, reason));
+    EXPECT_EQ(reason.str(), "Nothing was printed: there is no printer, and the file " +
+                                machine.Documents().string() + " could not be written.");
 }

@@ -191,3 +191,24 @@ TEST_F(AppOptionsTest, AFailedWriteIsReported)
     EXPECT_EQ(read.m_sLanguage, "DEU");
     EXPECT_EQ(read.m_sResourceFile, "Resources.rdb");
 }
+
+TEST_F(AppOptionsTest, RelativeTestFilesFoldersResolveAgainstTheDataFolder)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* resolved;
+    };
+    for (const Case& c :
+         {Case{".", "/home/emi/.local/share/Z3107K"}, Case{"", "/home/emi/.local/share/Z3107K"},
+          Case{"./", "/home/emi/.local/share/Z3107K"},
+          Case{"Tests/Site A", "/home/emi/.local/share/Z3107K/Tests/Site A"},
+          Case{"../Tests", "/home/emi/.local/share/Tests"},
+          Case{"/srv/emi//tests/", "/srv/emi/tests"}, Case{"/", "/"}})
+    {
+        CAppOptions options;
+        options.m_sTestFilesDirectory = c.stored;
+        options.ResolveFolders("/home/emi/.local/share/Z3107K");
+        EXPECT_EQ(options.m_sTestFilesDirectory, c.resolved) << '"' << c.stored << '"';
+    }
+}

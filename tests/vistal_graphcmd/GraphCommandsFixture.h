@@ -20,6 +20,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "vistal/ui/CompositeTraceView.h"
+#include "widgery/ui/PrintDestination.h"
 #include "widgery/ui/WindowRecords.h"
 
 #include <gtest/gtest.h>
@@ -54,12 +55,11 @@ protected:
         sName = *m_answer;
         return true;
     }
-    bool bChoosePrinter(QPrinter& printer) override
+    bool bChoosePrinter(CPrintDestination& destination) override
     {
         if (!m_bHasPrinter)
             return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_sPdf);
+        destination.UseFile(m_sPdf);
         return true;
     }
 };

@@ -463,13 +463,16 @@ TEST_F(GraphCommandsTest, RichTextOutputs)
     m_pView->m_bHasPrinter = false;
     ASSERT_TRUE(m_pView->bOnCommand(CCompositeTraceView::ID_PRINT_GRAPH));
     EXPECT_FALSE(QFile::exists(m_pView->m_sPdf));
+    // No printer and no file either: "Nothing was printed: ..."
+    EXPECT_EQ(NewIds(), std::vector<unsigned int>{11067});
     m_pView->m_bHasPrinter = true;
     m_pView->OnGraphPrint();
     EXPECT_EQ(folder.ReadFile("graph.pdf").rfind("%PDF", 0), 0u);
 
     const std::string missing = (folder.Path() / "no folder" / "graph.rtf").string();
     EXPECT_FALSE(m_pView->CopyToFile(CString(missing.c_str())));
-    EXPECT_EQ(NewIds(), std::vector<unsigned int>{CCompositeTraceView::IDS_FILE_NOT_SAVED});
+    EXPECT_EQ(NewIds(),
+              (std::vector<unsigned int>{11067, CCompositeTraceView::IDS_FILE_NOT_SAVED}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's text"));
 
     ASSERT_TRUE(m_pView->bOnCommand(CCompositeTraceView::ID_COPY_GRAPH));

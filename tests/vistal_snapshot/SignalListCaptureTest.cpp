@@ -5,6 +5,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempFolder.h"
 #include "widgery/EMCString.h"
+#include "widgery/ui/PrintDestination.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,9 @@ public:
     QStringList m_pageTexts;
 
 protected:
-    bool bChoosePrinter(QPrinter& printer) override
+    bool bChoosePrinter(CPrintDestination& destination) override
     {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(m_path));
+        destination.UseFile(QString::fromStdString(m_path));
         return true;
     }
     void PrintPageDescription(QPainter& painter, const QRectF& band, const QString& text) override

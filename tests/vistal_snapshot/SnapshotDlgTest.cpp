@@ -1,6 +1,7 @@
 #include "testsupport/SnapshotScene.h"
 
 #include "lexicon/Lexicon.h"
+#include "testsupport/PrintMachine.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempFolder.h"
 #include "vistal/ui/SignalLimitColumnListCtrl.h"
@@ -21,7 +22,9 @@
 #include <QTreeWidget>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <sys/resource.h>
 
@@ -307,6 +310,19 @@ TEST_F(SnapshotPreviewTest, EditsAreKeptOnEveryWayOut)
         EXPECT_NE(all.find(way.way), std::string::npos) << all;
         m_scene.Test().bDeleteSnapshot("abc");
     }
+}
+
+TEST_F(SnapshotPreviewTest, PrintWithoutAPrinterWritesAPdfOfTheSnapshotsName)
+{
+    const PrintMachine machine(false);
+    m_scene.Test().InsertSnapshot("Site A", GRAPH_RTF);
+    CSnapshotPreviewDlg dialog(&m_scene.Test(), "Site A");
+    RunModal(
+        dialog, [&] { dialog.OnButtonPrint(); }, [&] { dialog.OnButtonClose(); });
+    std::ifstream file(machine.Documents() / "Site A.pdf", std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(nPdfPageCount(pdf), 1);
+    EXPECT_GT(PdfPageSize(pdf).first, 0.0);
 }
 
 TEST_F(SnapshotPreviewTest, ExportReportsAFailedWriteAndKeepsTheOldFile)

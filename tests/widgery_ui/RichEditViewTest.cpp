@@ -2,6 +2,7 @@
 
 #include "PdfFile.h"
 #include "richtext/RichText.h"
+#include "testsupport/PrintMachine.h"
 #include "testsupport/QtTestSupport.h"
 #include "widgery/ui/WindowStyles.h"
 
@@ -74,6 +75,7 @@ TEST(RichEditView, SaveWritesRtfAndFailsInAMissingFolder)
 
 TEST(RichEditView, PrintOffersPagesUpTo4095OnItsPaperInTwips)
 {
+    const PrintMachine machine(true);
     QTemporaryDir dir;
     CPdfView view;
     view.SetText("printed");

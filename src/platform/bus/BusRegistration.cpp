@@ -91,7 +91,8 @@ bool bWriteServiceFile(const std::string& busName, const std::string& programPat
         errorNumber = error.value();
         return false;
     }
-    return atomic_file::bReplace(path, ServiceFileText(busName, programPath), 0644, errorNumber);
+    return atomic_file::bReplace(path, ServiceFileText(busName, programPath),
+                                 atomic_file::nNewFileMode(0644), errorNumber);
 }
 
 bool bRemoveServiceFile(const std::string& busName, int& errorNumber)

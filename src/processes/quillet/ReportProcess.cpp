@@ -256,7 +256,8 @@ bool CReportProcess::ReportToFile(const CString& fileName)
         return false;
     int errorNumber = 0;
     if (!fileName.IsEmpty() &&
-        atomic_file::bReplace(fileName.str(), m_strAllReport.str(), 0666, errorNumber))
+        atomic_file::bReplace(fileName.str(), m_strAllReport.str(),
+                              atomic_file::nReplacementMode(fileName.str(), 0666), errorNumber))
         return true;
     const std::runtime_error why(fileName.IsEmpty() ? sGetMessageText(IDS_NO_FILE_NAME).str()
                                                     : std::string(std::strerror(errorNumber)));

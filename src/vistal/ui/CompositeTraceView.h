@@ -67,6 +67,7 @@ class CLimitLine;
 class CPlotWidget;
 class CRichTextBox;
 struct CCmdUI;
+class CPrintDestination;
 class QPrinter;
 
 class CCompositeTraceView : public QWidget, public CObject, public CMessageTarget
@@ -352,10 +353,11 @@ protected:
     // The name dialog (CNameDlg) holding the name; true and the name entered
     // on OK. Tests replace it.
     virtual bool bAskTraceName(CString& sName);
-    // The printer for the print command: the default printer (a PDF file in
-    // the documents folder on a machine without one); false when there is
-    // none. Tests replace it.
-    virtual bool bChoosePrinter(QPrinter& printer);
+    // Where the print command's print goes: the default printer, or a new
+    // PDF file in the documents folder on a machine without one
+    // (CPrintDestination::Choose); false when there is no place for it.
+    // Tests replace it.
+    virtual bool bChoosePrinter(CPrintDestination& destination);
     // The graph's context menu at the mouse: the view's commands run here,
     // the others go to the main window.
     virtual void TrackContextMenu();

@@ -7,7 +7,7 @@
 #include "toolwell/MessageFunctions.h"
 #include "vistal/ui/HiddenDlg.h"
 #include "vistal/ui/RichTextBox.h"
-#include "widgery/ui/RichTextPrinting.h"
+#include "widgery/ui/PrintDestination.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,6 +19,9 @@
 
 namespace
 {
+// "Nothing was printed: there is no printer, and the file %1 could not be written."
+constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
+
 // Hundredths of a millimetre to twips.
 int twips(int nHundredthsMm)
 {
@@ -79,16 +82,23 @@ bool CCompositeTraceView::CopyToPrinter(QPrinter& printer)
     return box.bPrintOn(printer);
 }
 
-bool CCompositeTraceView::bChoosePrinter(QPrinter& printer)
+bool CCompositeTraceView::bChoosePrinter(CPrintDestination& destination)
 {
-    return rich_text_printing::bUseDefaultPrinter(printer, QStringLiteral("Graph"));
+    const CPrintDestination::CHOICE choice = destination.Choose();
+    return choice == CPrintDestination::CHOICE::PRINTER ||
+           choice == CPrintDestination::CHOICE::PDF_FILE;
 }
 
 void CCompositeTraceView::OnGraphPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (bChoosePrinter(printer))
-        CopyToPrinter(printer);
+    CPrintDestination destination(printer, QStringLiteral("Graph"));
+    if (bChoosePrinter(destination))
+        destination.bFinish(CopyToPrinter(printer) ? 1 : 0);
+    // A printer that fails is the printer's to report; a machine without
+    // one says when not even the file could be written.
+    if (destination.bFileFailed())
+        ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, destination.sGetPlace().toStdString().c_str());
 }
 
 CString CCompositeTraceView::CaptureView()

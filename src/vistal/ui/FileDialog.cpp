@@ -3,7 +3,24 @@
 #include "toolwell/UserMessages.h"
 #include "widgery/ui/QtText.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+
+namespace
+{
+// The program's memory of folders (user-interface thread only).
+struct Folders
+{
+    CString sStart;
+    CString sLast;
+};
+
+Folders& Remembered()
+{
+    static Folders folders;
+    return folders;
+}
+} // namespace
 
 CFileDialog::CFileDialog(bool bOpenFileDialog, const CString& defExt, const CString& fileName,
                          unsigned long flags, const CString& filter, QWidget* pParent)
@@ -20,14 +37,50 @@ CFileDialog::CFileDialog(bool bOpenFileDialog, const CString& defExt, const CStr
     const QStringList filters = ConvertFilter(filter);
     if (!filters.isEmpty())
         setNameFilters(filters);
-    if (!fileName.IsEmpty())
-        selectFile(ToQString(fileName));
+    m_sFileName = fileName;
+    StartIn(CString());
+}
+
+void CFileDialog::StartIn(const CString& folder)
+{
+    const Folders& folders = Remembered();
+    const CString& start = !folders.sLast.IsEmpty() ? folders.sLast
+                           : !folder.IsEmpty()      ? folder
+                                                    : folders.sStart;
+    if (!start.IsEmpty())
+        setDirectory(ToQString(start));
+    // A file name with a folder of its own starts there.
+    if (!m_sFileName.IsEmpty())
+        selectFile(ToQString(m_sFileName));
+}
+
+void CFileDialog::SetStartFolder(const CString& folder)
+{
+    Folders& folders = Remembered();
+    if (folders.sStart != folder)
+        folders.sLast.Empty();
+    folders.sStart = folder;
+}
+
+CString CFileDialog::sGetLastFolder()
+{
+    return Remembered().sLast;
+}
+
+void CFileDialog::ForgetLastFolder()
+{
+    Remembered().sLast.Empty();
 }
 
 int CFileDialog::DoModal()
 {
     OnInitDialog();
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    if (exec() != QDialog::Accepted)
+        return IDCANCEL;
+    const QString chosen = selectedFiles().value(0);
+    if (!chosen.isEmpty())
+        Remembered().sLast = FromQString(QFileInfo(chosen).absolutePath());
+    return IDOK;
 }
 
 CString CFileDialog::GetPathName() const

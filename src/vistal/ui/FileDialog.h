@@ -11,7 +11,13 @@
 // name filter, the description without its own pattern list followed by
 // the patterns ("*.*" meaning every file).
 //
+// Folder: a dialog starts in the folder of the file the user chose last in
+// any of these dialogs; until one was chosen, in the folder its caller asks
+// for (StartIn), else in the program's start folder (the Test Files folder,
+// SetStartFolder). A file name with a folder of its own starts there.
+//
 // Data: the flags and the default extension; the rest is the QFileDialog's.
+// The folders above are one memory for the whole program.
 // User-interface thread only; modal, on the caller's stack.
 
 #include "platform/String.h"
@@ -41,7 +47,20 @@ public:
     // The Qt name filters of a filter in the system's form.
     static QStringList ConvertFilter(const CString& filter);
 
+    // Starts in the folder last used, else in folder (empty: the start folder).
+    void StartIn(const CString& folder);
+    // The folder the dialogs start in while no file was chosen; a change
+    // forgets the folder last used (the user moved the Test Files folder).
+    static void SetStartFolder(const CString& folder);
+    // The folder of the file chosen last; empty before the first.
+    static CString sGetLastFolder();
+    // Forgets the folder last used (a new start of the program, tests).
+    static void ForgetLastFolder();
+
 protected:
     // Sets the dialog's texts when it opens; the base sets none.
     virtual void OnInitDialog() {}
+
+private:
+    CString m_sFileName;
 };

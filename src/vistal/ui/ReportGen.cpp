@@ -3,6 +3,7 @@
 #include "lexicon/Lexicon.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
+#include "toolwell/MessageFunctions.h"
 #include "widgery/ui/EMCRichEditView.h"
 #include "widgery/ui/QtText.h"
 
@@ -12,6 +13,8 @@
 
 namespace
 {
+// "Nothing was printed: there is no printer, and the file %1 could not be written."
+constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
 constexpr unsigned int IDS_REPORT = 376;
 constexpr unsigned int IDS_PREVIEW = 1498;
 constexpr unsigned int IDS_PRINT = 1488;
@@ -92,8 +95,13 @@ void CReportGen::Layout()
 
 void CReportGen::OnButtonPrint()
 {
-    if (m_pRichEditView)
-        m_pRichEditView->Print();
+    if (!m_pRichEditView)
+        return;
+    // On a machine without a printer the print goes into a PDF file.
+    const CEMCRichEditView::PRINT_OUTCOME outcome =
+        m_pRichEditView->PrintDocument(ToQString(LexLoadString(IDS_REPORT)));
+    if (outcome.bFileFailed)
+        ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, outcome.sPlace.toStdString().c_str());
 }
 
 void CReportGen::OnButtonPagesetup()

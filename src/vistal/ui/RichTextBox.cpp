@@ -43,5 +43,6 @@ bool CRichTextBox::InsertPicture(const QImage& image, int nWidthTwips, int nHeig
 bool CRichTextBox::SaveFile(const CString& path) const
 {
     int error = 0;
-    return atomic_file::bReplace(path.str(), GetTextRTF().str(), 0644, error);
+    return atomic_file::bReplace(path.str(), GetTextRTF().str(),
+                                 atomic_file::nReplacementMode(path.str(), 0666), error);
 }

@@ -44,6 +44,7 @@ class CSignal;
 class CSignalList;
 class CEMCString;
 class QPainter;
+class CPrintDestination;
 class QPrinter;
 class QRectF;
 struct CCmdUI;
@@ -329,7 +330,8 @@ public:
         size_t nGetCount() const { return rows.size() * cols.size(); }
     };
     // The grid on the printer that bChoosePrinter gives, without a dialog;
-    // false when nothing was printed.
+    // false when nothing was printed (reported when not even the file of a
+    // machine without a printer could be written).
     bool DoPrint();
     // The grid on that printer, scaled so that all its columns fill the
     // printable width; the number of pages printed.
@@ -341,10 +343,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
-    // The printer of the print command: the default printer (a PDF file in
-    // the documents folder on a machine without one); false when there is
-    // none. Tests replace it.
-    virtual bool bChoosePrinter(QPrinter& printer);
+    // Where the print command's print goes: the default printer, or a new
+    // PDF file in the documents folder on a machine without one
+    // (CPrintDestination::Choose); false when there is no place for it.
+    // Tests replace it.
+    virtual bool bChoosePrinter(CPrintDestination& destination);
     // Draws a page's description centred at the foot of the band, in grid
     // pixels on the scaled painter.
     virtual void PrintPageDescription(QPainter& painter, const QRectF& band, const QString& text);

@@ -8,9 +8,10 @@
 #include "vistal/ui/SignalListView.h"
 
 #include "lexicon/Lexicon.h"
+#include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
+#include "widgery/ui/PrintDestination.h"
 #include "widgery/ui/QtText.h"
-#include "widgery/ui/RichTextPrinting.h"
 
 #include <QFontInfo>
 #include <QHeaderView>
@@ -23,6 +24,8 @@
 
 namespace
 {
+// "Nothing was printed: there is no printer, and the file %1 could not be written."
+constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
 // The word before a printed page's number, "Page"; the page count follows
 // the number after " / ".
 constexpr unsigned int IDS_PRINT_PAGE = 11080;
@@ -93,9 +96,11 @@ double PrinterPerGridPixel(const CSignalListView& view, QPrinter& printer, int n
 }
 } // namespace
 
-bool CSignalListView::bChoosePrinter(QPrinter& printer)
+bool CSignalListView::bChoosePrinter(CPrintDestination& destination)
 {
-    return rich_text_printing::bUseDefaultPrinter(printer, QStringLiteral("Signal List"));
+    const CPrintDestination::CHOICE choice = destination.Choose();
+    return choice == CPrintDestination::CHOICE::PRINTER ||
+           choice == CPrintDestination::CHOICE::PDF_FILE;
 }
 
 CSignalListView::PRINT_PAGES CSignalListView::GetPrintPages(QPrinter& printer)
@@ -150,10 +155,16 @@ int CSignalListView::nPrintOn(QPrinter& printer)
 bool CSignalListView::DoPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!bChoosePrinter(printer))
-        return false;
-    CWaitCursor wait;
-    return nPrintOn(printer) > 0;
+    CPrintDestination destination(printer, QStringLiteral("Signal List"));
+    bool bPrinted = false;
+    if (bChoosePrinter(destination))
+    {
+        CWaitCursor wait;
+        bPrinted = destination.bFinish(nPrintOn(printer));
+    }
+    if (destination.bFileFailed())
+        ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, destination.sGetPlace().toStdString().c_str());
+    return bPrinted;
 }
 
 QString CSignalListView::sGetPageDescription(size_t nPage, size_t nCount)

@@ -20,6 +20,8 @@
 
 namespace
 {
+// "Nothing was printed: there is no printer, and the file %1 could not be written."
+constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
 // The buttons along the bottom, from the right edge leftwards.
 constexpr int BOTTOM_BUTTONS[] = {
     CSnapshotPreviewDlg::IDC_CLOSE, CSnapshotPreviewDlg::IDC_COPY, CSnapshotPreviewDlg::IDC_EXPORT,
@@ -141,8 +143,12 @@ void CSnapshotPreviewDlg::OnButtonCopy()
 
 void CSnapshotPreviewDlg::OnButtonPrint()
 {
-    if (m_pEditor)
-        m_pEditor->Print();
+    if (!m_pEditor)
+        return;
+    // On a machine without a printer the print goes into a PDF file.
+    const CEMCRichEditView::PRINT_OUTCOME outcome = m_pEditor->PrintDocument(ToQString(m_sName));
+    if (outcome.bFileFailed)
+        ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, outcome.sPlace.toStdString().c_str());
 }
 
 void CSnapshotPreviewDlg::OnButtonPageSetup()

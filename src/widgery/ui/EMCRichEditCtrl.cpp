@@ -2,6 +2,7 @@
 
 #include "richtext/RichText.h"
 #include "widgery/ui/ColorRef.h"
+#include "widgery/ui/PrintDestination.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/RichTextConverter.h"
 #include "widgery/ui/RichTextPrinting.h"
@@ -514,15 +515,19 @@ int CEMCRichEditCtrl::GetTextWidth(const CString& text) const
 bool CEMCRichEditCtrl::Print(bool bAsk)
 {
     QPrinter printer(QPrinter::HighResolution);
+    CPrintDestination destination(printer, documentTitle());
+    std::function<bool(QPrinter&)> dialog;
     if (bAsk)
-    {
-        QPrintDialog dialog(&printer, this);
-        if (!bRunPrintDialog(dialog))
-            return false;
-    }
-    else if (!rich_text_printing::bUseDefaultPrinter(printer, documentTitle()))
+        dialog = [this](QPrinter& chosen)
+        {
+            QPrintDialog box(&chosen, this);
+            return bRunPrintDialog(box);
+        };
+    const CPrintDestination::CHOICE choice = destination.Choose(dialog);
+    if (choice != CPrintDestination::CHOICE::PRINTER &&
+        choice != CPrintDestination::CHOICE::PDF_FILE)
         return false;
-    return bPrintOn(printer);
+    return destination.bFinish(bPrintOn(printer) ? 1 : 0);
 }
 
 bool CEMCRichEditCtrl::bPrintOn(QPrinter& printer) const

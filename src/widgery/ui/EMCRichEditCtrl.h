@@ -95,8 +95,9 @@ public:
     int GetTextWidth(const CString& text) const;
 
     // Prints the content: after the print dialog when asked (false on
-    // Cancel), else on the default printer (a PDF file in the documents
-    // folder when the machine has none). False when nothing was printed.
+    // Cancel), else on the default printer; on a machine without a printer
+    // into a new PDF file in the documents folder (CPrintDestination).
+    // False when nothing was printed.
     bool Print(bool bAsk);
     // Prints on the printer given: its printable area less one inch on each side.
     bool bPrintOn(QPrinter& printer) const;

@@ -52,16 +52,38 @@ bool CEMCRichEditView::Save(const CString& path)
     SelectAll();
     const CString rtf = GetSelRTF();
     int error = 0;
-    return atomic_file::bReplace(path.str(), rtf.str(), 0644, error);
+    return atomic_file::bReplace(path.str(), rtf.str(),
+                                 atomic_file::nReplacementMode(path.str(), 0666), error);
+}
+
+CEMCRichEditView::PRINT_OUTCOME CEMCRichEditView::PrintDocument(const QString& documentName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    CPrintDestination destination(printer, documentName);
+    PRINT_OUTCOME outcome;
+    outcome.eChoice = destination.Choose(
+        [this](QPrinter& chosen)
+        {
+            QPrintDialog dialog(&chosen, this);
+            dialog.setMinMax(1, MAX_PRINT_PAGE);
+            return bRunPrintDialog(dialog);
+        });
+    if (outcome.eChoice == CPrintDestination::CHOICE::PRINTER ||
+        outcome.eChoice == CPrintDestination::CHOICE::PDF_FILE)
+        outcome.bPrinted = destination.bFinish(nPrintOnPaper(printer));
+    outcome.sPlace = destination.sGetPlace();
+    outcome.bFileFailed = destination.bFileFailed();
+    return outcome;
 }
 
 bool CEMCRichEditView::Print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, MAX_PRINT_PAGE);
-    if (!bRunPrintDialog(dialog))
-        return false;
+    const QString title = window()->windowTitle();
+    return PrintDocument(title.isEmpty() ? QStringLiteral("Document") : title).bPrinted;
+}
+
+int CEMCRichEditView::nPrintOnPaper(QPrinter& printer) const
+{
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QSizeF(m_sizePaper.width() / 20.0, m_sizePaper.height() / 20.0),
                                   QPageSize::Point, QString(), QPageSize::ExactMatch));
@@ -69,7 +91,7 @@ bool CEMCRichEditView::Print()
     const QRectF rect(m_rectMargin.left() * dots, m_rectMargin.top() * dots,
                       printer.width() - (m_rectMargin.left() + m_rectMargin.right()) * dots,
                       printer.height() - (m_rectMargin.top() + m_rectMargin.bottom()) * dots);
-    return rich_text_printing::nPrint(*document(), printer, rect) > 0;
+    return rich_text_printing::nPrint(*document(), printer, rect);
 }
 
 void CEMCRichEditView::ToggleEffect(std::uint32_t mask, std::uint32_t effect)

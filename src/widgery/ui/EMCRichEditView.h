@@ -3,7 +3,8 @@
 // dialog (or in a frame) with its own document. It is a rich-text control
 // (CEMCRichEditCtrl) with control id 4000 that also
 //  - saves its whole content as an RTF file and prints it through the print
-//    dialog, on its paper size and margins in twips;
+//    dialog, on its paper size and margins in twips (into a PDF file in the
+//    documents folder on a machine without a printer, CPrintDestination);
 //  - handles the commands of its format bar's buttons (32908 to 32915) and
 //    their command states (WM_COMMAND, WM_IDLEUPDATECMDUI);
 //  - exchanges the selection's character format with the format bar
@@ -18,6 +19,7 @@
 
 #include "platform/MessageTarget.h"
 #include "widgery/ui/EMCRichEditCtrl.h"
+#include "widgery/ui/PrintDestination.h"
 
 #include <QMargins>
 #include <QSize>
@@ -56,9 +58,26 @@ public:
     // Writes the whole content as RTF; the file is replaced only when all of
     // it was written. False when it cannot be written.
     bool Save(const CString& path);
-    // The print dialog (pages 1 to 4095), then the pages on the paper and
-    // within the margins below. False on Cancel or when nothing was printed.
+    // How a print ended: where it went, whether pages were printed, and the
+    // place of its file (the documents folder when none could be made).
+    struct PRINT_OUTCOME
+    {
+        CPrintDestination::CHOICE eChoice = CPrintDestination::CHOICE::NONE;
+        bool bPrinted = false;
+        QString sPlace;
+        // No printer, and the file could not be made or written.
+        bool bFileFailed = false;
+    };
+    // Prints the document on the paper and within the margins below: after
+    // the print dialog (pages 1 to 4095) on a machine with a printer, else
+    // into a new PDF file of that name in the documents folder.
+    PRINT_OUTCOME PrintDocument(const QString& documentName);
+    // PrintDocument named after the window's title; false on Cancel or when
+    // nothing was printed.
     bool Print();
+    // Prints the document on printer, on the paper and within the margins
+    // below; the number of pages printed.
+    int nPrintOnPaper(QPrinter& printer) const;
 
     // Paper size and page margins in twips, read by Print.
     QSize m_sizePaper{12240, 15840};

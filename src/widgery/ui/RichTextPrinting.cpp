@@ -1,12 +1,8 @@
 #include "widgery/ui/RichTextPrinting.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
-#include <QStandardPaths>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -56,28 +52,4 @@ int nPrint(const QTextDocument& source, QPrinter& printer, const QRectF& rect)
     return painter.end() ? last - first + 1 : 0;
 }
 
-bool bUseDefaultPrinter(QPrinter& printer, const QString& documentName)
-{
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (!info.isNull())
-    {
-        printer.setPrinterName(info.printerName());
-        printer.setOutputFormat(QPrinter::NativeFormat);
-        return true;
-    }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return false;
-    // The name becomes one file name in that folder, never a path.
-    QString base = documentName;
-    base.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QChar(0), QLatin1Char('_'));
-    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
-        base.prepend(QStringLiteral("Document"));
-    QString path = QDir(folder).filePath(base + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    return true;
-}
 } // namespace rich_text_printing

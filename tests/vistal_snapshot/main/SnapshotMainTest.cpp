@@ -13,6 +13,7 @@
 #include "ordovan/Signal.h"
 #include "processes/snapwell/CaptureProcess.h"
 #include "testsupport/ConfigHome.h"
+#include "testsupport/PrintMachine.h"
 #include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SnapshotScene.h"
@@ -27,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 
 namespace
 {
@@ -59,13 +59,6 @@ public:
     }
     std::string m_pdf;
 };
-
-size_t nPdfPages(const std::string& pdf)
-{
-    const std::regex page(R"(/Type\s*/Page[^s])");
-    return static_cast<size_t>(
-        std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
-}
 
 std::string Paragraphs(const CString& rtf)
 {
@@ -136,6 +129,7 @@ TEST_F(SnapshotMainTest, ListRichTextAnswersTheMainWindowsCaptureMessages)
 
 TEST_F(SnapshotMainTest, PrintOfGraphAndListCarriesTheList)
 {
+    const PrintMachine machine(true);
     TempFolder folder;
     PdfDialogs dialogs;
     struct Case
@@ -150,8 +144,8 @@ TEST_F(SnapshotMainTest, PrintOfGraphAndListCarriesTheList)
         dialogs.m_pdf = (folder.Path() / ("print" + std::to_string(c.nSignals) + ".pdf")).string();
         COutputCommands commands(Frame(), *m_app);
         commands.OnPrintGraphAndList();
-        const size_t pages =
-            nPdfPages(folder.ReadFile(dialogs.m_pdf.substr(folder.Path().string().size() + 1)));
+        const size_t pages = size_t(nPdfPageCount(
+            folder.ReadFile(dialogs.m_pdf.substr(folder.Path().string().size() + 1))));
         EXPECT_GE(pages, c.nMinPages);
         if (c.nSignals == 0)
             EXPECT_LE(pages, 2u);

@@ -10,6 +10,8 @@ namespace
 {
 constexpr unsigned int IDS_NOT_PRINTED = 11064; // "Printing was cancelled, or no page was printed."
 constexpr unsigned int IDS_UNREADABLE = 11065;  // "The report cannot be read."
+// "Nothing was printed: there is no printer, and the file %1 could not be written."
+constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
 } // namespace
 
 CQtReportPrinter::CQtReportPrinter() : m_gui(CMessageQueue::Current()) {}
@@ -56,8 +58,12 @@ bool CQtReportPrinter::bPrintHere(const CString& rtf, const CPageSize& paper,
         reason = sGetMessageText(IDS_UNREADABLE);
         return false;
     }
-    if (view.Print())
+    // On a machine without a printer the report goes into a PDF file.
+    const CEMCRichEditView::PRINT_OUTCOME outcome = view.PrintDocument(QStringLiteral("Report"));
+    if (outcome.bPrinted)
         return true;
-    reason = sGetMessageText(IDS_NOT_PRINTED);
+    reason = outcome.bFileFailed
+                 ? sGetMessageText(IDS_PRINT_FILE_FAILED, outcome.sPlace.toStdString().c_str())
+                 : sGetMessageText(IDS_NOT_PRINTED);
     return false;
 }

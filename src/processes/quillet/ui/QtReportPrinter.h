@@ -1,7 +1,9 @@
 #pragma once
 // CQtReportPrinter: prints composed reports with Qt. The report is loaded
 // into a hidden rich-text view on the paper and within the margins given,
-// the print dialog is shown and the pages are printed, always on the
+// the print dialog is shown and the pages are printed (on a machine without
+// a printer: into a new PDF file in the documents folder, whose path the
+// status bar shows, CPrintDestination), always on the
 // user-interface thread: the printer is created there (it remembers that
 // thread's message queue), and a call from another thread (a report step
 // of a test run) is carried out on it through the message layer while the

@@ -1,0 +1,169 @@
+#include "widgery/ui/PrintDestination.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+std::function<bool()>& PrinterCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+std::function<void(const QString&)>& FileNotice()
+{
+    static std::function<void(const QString&)> notice;
+    return notice;
+}
+
+// Numbered names tried before giving up on a folder.
+constexpr int MAX_NUMBER = 9999;
+
+// The document's name as one file name: never a path, never hidden.
+QString FileBase(QString name)
+{
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QChar(0), QLatin1Char('_'));
+    name = name.trimmed();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("Document"));
+    return name;
+}
+
+// Creates path as a new empty file; false when it exists or cannot be made
+// (errno tells which). It is never writable by others, whatever the umask.
+bool bCreateNew(const QString& path)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0664);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+} // namespace
+
+CPrintDestination::CPrintDestination(QPrinter& printer, QString documentName)
+    : m_printer(printer), m_sName(std::move(documentName))
+{
+}
+
+CPrintDestination::~CPrintDestination()
+{
+    // A file taken for a print that never ended holds nothing.
+    if (m_bReserved && !m_bFinished)
+        QFile::remove(m_sFile);
+}
+
+bool CPrintDestination::bMachineHasPrinter()
+{
+    if (PrinterCheck())
+        return PrinterCheck()();
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+void CPrintDestination::SetPrinterCheck(std::function<bool()> check)
+{
+    PrinterCheck() = std::move(check);
+}
+
+void CPrintDestination::SetFileNotice(std::function<void(const QString& path)> notice)
+{
+    FileNotice() = std::move(notice);
+}
+
+QString CPrintDestination::sDocumentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString CPrintDestination::sGetPlace() const
+{
+    return m_sFile.isEmpty() ? sDocumentsFolder() : m_sFile;
+}
+
+CPrintDestination::CHOICE
+CPrintDestination::Choose(const std::function<bool(QPrinter&)>& printDialog)
+{
+    if (bMachineHasPrinter())
+    {
+        if (printDialog)
+        {
+            m_eChoice = printDialog(m_printer) ? CHOICE::PRINTER : CHOICE::CANCELLED;
+            return m_eChoice;
+        }
+        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull())
+            info = QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().value(0));
+        m_printer.setOutputFormat(QPrinter::NativeFormat);
+        m_printer.setPrinterName(info.printerName());
+        m_eChoice = CHOICE::PRINTER;
+        return m_eChoice;
+    }
+    const QString file = sReserveFile();
+    if (file.isEmpty())
+    {
+        m_eChoice = CHOICE::NONE;
+        return m_eChoice;
+    }
+    UseFile(file);
+    m_bReserved = true;
+    return m_eChoice;
+}
+
+void CPrintDestination::UseFile(const QString& path)
+{
+    m_printer.setOutputFormat(QPrinter::PdfFormat);
+    m_printer.setOutputFileName(path);
+    m_sFile = path;
+    m_eChoice = CHOICE::PDF_FILE;
+}
+
+bool CPrintDestination::bFinish(int nPagesPrinted)
+{
+    m_bFinished = true;
+    m_bPrinted = false;
+    if (m_eChoice == CHOICE::PRINTER)
+        m_bPrinted = nPagesPrinted > 0;
+    else if (m_eChoice == CHOICE::PDF_FILE)
+    {
+        m_bPrinted = nPagesPrinted > 0 && QFileInfo(m_sFile).size() > 0;
+        if (!m_bPrinted && m_bReserved)
+            QFile::remove(m_sFile);
+        if (m_bPrinted && FileNotice())
+            FileNotice()(m_sFile);
+    }
+    return m_bPrinted;
+}
+
+bool CPrintDestination::bFileFailed() const
+{
+    return m_eChoice == CHOICE::NONE || (m_eChoice == CHOICE::PDF_FILE && !m_bPrinted);
+}
+
+QString CPrintDestination::sReserveFile() const
+{
+    const QString folder = sDocumentsFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QString();
+    const QDir dir(folder);
+    const QString base = FileBase(m_sName);
+    QString path = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; !bCreateNew(path); ++n)
+    {
+        if (errno != EEXIST || n > MAX_NUMBER)
+            return QString();
+        path = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+    }
+    return path;
+}
