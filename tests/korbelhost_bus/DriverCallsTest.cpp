@@ -249,7 +249,9 @@ TEST_F(KorbelHostBusTest, DriversTakenAndGivenBackManyTimesLeaveTheServerAsItWas
     EXPECT_EQ(ExportedDrivers(*m_bus, server->ServerName()), 0u);
     EXPECT_TRUE(bEventually([&] { return ProcessStatus(pid, "Threads") <= threads; }, 10s))
         << ProcessStatus(pid, "Threads") << " threads against " << threads;
-    EXPECT_LT(ProcessStatus(pid, "VmRSS") - memory, 4096) << "kB more after 200 cycles";
+    // The resident size under the sanitizer moves by a few megabytes with its
+    // allocator's caches; a leak of every cycle's objects grows past that.
+    EXPECT_LT(ProcessStatus(pid, "VmRSS") - memory, 8192) << "kB more after 200 cycles";
 }
 
 // The event forwarder lets go of a path's emitting object once the driver
