@@ -2,11 +2,13 @@
 // folder (never the current directory), without our descriptors; and the
 // main program itself, started offscreen on the default test in an empty
 // data folder (as scripts/run starts it), which it leaves holding the
-// default resource library, and closed.
+// default resource library and its own bus library written into the new
+// profile, and closed.
 
 #include "devices/MeasurementResources.h"
 #include "mainapp/CleanupProgram.h"
 #include "persist/DB.h"
+#include "platform/ProfileStore.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/TempFolder.h"
@@ -134,4 +136,13 @@ TEST(MainProgram, StartsOffscreenInAnEmptyDataFolderAndLeavesTheLibraryThere)
     library.Restore(&db, false, true);
     EXPECT_EQ(library.sGetName(), "System Resources");
     db.Close();
+
+    // As an installer would, the first start made the bus library installed
+    // beside the program the one the bus command steps load.
+    const fs::path beside = fs::canonical(Z3107K_PROGRAM).parent_path() / "libvisa.so";
+    EXPECT_TRUE(fs::is_regular_file(beside));
+    CProfileData profile;
+    profile.Parse(ReadAll(home.Path() / "config" / "emi-profiles" /
+                          CProfileStore::sFileNameForKey(profile_keys::APPLICATION).str()));
+    EXPECT_EQ(profile.GetString("VISA", "visa32.dll", CString()), CString(beside.string()));
 }
