@@ -333,7 +333,9 @@ TEST_F(SessionResourcesTest, ARenamedLibraryNodeMovesTheTestsLinksAndTheyReadBac
     {
         auto* link = dynamic_cast<CProxyNode*>(reopened.pGetNodeFromPath(path, 0, 0));
         ASSERT_NE(link, nullptr) << path;
-        EXPECT_EQ(link->pGetResourceNode(&m_root), library) << path;
+        // The file carries a copy of the line; the link still names the
+        // library's line at its new path.
+        EXPECT_EQ(link->pGetLinkedNode(&m_root), library) << path;
     }
     reopened.SetResources(nullptr);
 }
