@@ -410,6 +410,8 @@ TEST_F(CommandProcess, AFirstStartMakesTheOwnBusLibraryTheOneTheStepsLoad)
         Map("GPIB0::18::INSTR", m_instrument.sEndpoint());
 
         CCommandProcess process;
+        process.SetBusType("GPIB");
+        process.SetBusId("0");
         process.SetBusAddress(18);
         process.SetCmd("*RST");
         process.SetTerminator("LF");
