@@ -16,10 +16,11 @@
 // fails, is dead: its deliveries end, its queue is emptied and takes nothing
 // more (bIsDead).
 //
-// The queue holds at most QUEUE_LIMIT events: a sink that does not keep up
-// (a slow but living remote sink) loses its oldest events, and the drops are
-// counted on the standard error, the server's log (at the first drop and
-// at every QUEUE_LIMIT-th one).
+// The queue holds at most QUEUE_LIMIT events (twice the largest burst a
+// living sink on the bus takes whole): a sink that does not keep up (a slow
+// but living remote sink) loses its oldest events, and the drops are counted
+// on the standard error, the server's log (at the first drop and at every
+// QUEUE_LIMIT-th one).
 //
 // Threads and locking: the queue has its own lock; the interested events are
 // swapped as a whole under a mutex of the entry, so the delivery thread
@@ -43,7 +44,7 @@
 class CVrexSinkMapEntry
 {
 public:
-    static constexpr std::size_t QUEUE_LIMIT = 1000;
+    static constexpr std::size_t QUEUE_LIMIT = 20000;
 
     CVrexSinkMapEntry();
     ~CVrexSinkMapEntry();
