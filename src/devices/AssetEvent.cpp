@@ -2,13 +2,19 @@
 
 #include "devices/AutoDevice.h"
 
-bool CAssetEvent::Advise(CAutoDevice* device, IKorbelObject& driver)
+void CAssetEvent::Attach(CAutoDevice* device)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_bAdvised)
+        m_pDevice = device;
+}
+
+bool CAssetEvent::Advise(IKorbelObject& driver)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_bAdvised)
-            return true;
-        m_pDevice = device;
+        if (m_bAdvised || !m_pDevice)
+            return m_bAdvised;
     }
     long cookie = 0;
     const KSTATUS status = driver.Advise(shared_from_this(), cookie);
@@ -19,6 +25,12 @@ bool CAssetEvent::Advise(CAutoDevice* device, IKorbelObject& driver)
         m_lCookie = cookie;
     }
     return m_bAdvised;
+}
+
+bool CAssetEvent::Advise(CAutoDevice* device, IKorbelObject& driver)
+{
+    Attach(device);
+    return Advise(driver);
 }
 
 KSTATUS CAssetEvent::Unadvise(CAutoDevice* device, IKorbelObject& driver)

@@ -32,9 +32,14 @@ public:
     CAssetEvent(const CAssetEvent&) = delete;
     CAssetEvent& operator=(const CAssetEvent&) = delete;
 
-    // When not advised yet: keeps the device and advises the sink on the
-    // driver object; the flag is set only when that succeeds (the device is
-    // kept either way). Returns the advised flag.
+    // When not advised yet: keeps the device (the asset-event thread does
+    // this while the device cannot go away).
+    void Attach(CAutoDevice* device);
+    // When not advised yet and a device is kept: advises the sink on the
+    // driver object; the flag is set only when that succeeds. Returns the
+    // advised flag. A device detached meanwhile is never reached.
+    bool Advise(IKorbelObject& driver);
+    // Attach, then Advise.
     bool Advise(CAutoDevice* device, IKorbelObject& driver);
     // Only when advised and device is the kept one: clears cookie, flag and
     // device, then unadvises with the former cookie and returns the driver's

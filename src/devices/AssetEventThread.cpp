@@ -14,22 +14,50 @@ struct AcpRequest
     std::shared_ptr<IKorbelObject> driver;
 };
 
-void Connect(CAutoDevice& device, IKorbelObject* driver)
+using DeviceLink = CAssetEventThread::DeviceLink;
+
+// Gives the device a new sink, unless it has one, and advises it on the
+// driver: the device is touched under the link's lock, the driver called
+// outside it.
+void Connect(DeviceLink& link, IKorbelObject* driver)
 {
-    if (device.pGetAssetEventTarget() || !driver)
+    if (!driver)
         return;
-    auto sink = std::make_shared<CAssetEvent>();
-    device.SetAssetEventTarget(sink);
-    sink->Advise(&device, *driver);
+    std::shared_ptr<CAssetEvent> sink;
+    link.With(
+        [&](CAutoDevice& device)
+        {
+            if (device.pGetAssetEventTarget())
+                return;
+            sink = std::make_shared<CAssetEvent>();
+            sink->Attach(&device);
+            device.SetAssetEventTarget(sink);
+        });
+    if (sink)
+        sink->Advise(*driver);
 }
 
-void Disconnect(CAutoDevice& device, IKorbelObject* driver)
+// Unadvises the device's sink from the driver (outside the link's lock),
+// then takes the sink from the device when it is still the device's.
+void Disconnect(DeviceLink& link, IKorbelObject* driver)
 {
-    std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
+    std::shared_ptr<CAssetEvent> sink;
+    CAutoDevice* owner = nullptr;
+    link.With(
+        [&](CAutoDevice& device)
+        {
+            sink = device.pGetAssetEventTarget();
+            owner = &device;
+        });
     if (!sink || !driver)
         return;
-    sink->Unadvise(&device, *driver);
-    device.SetAssetEventTarget(nullptr);
+    sink->Unadvise(owner, *driver);
+    link.With(
+        [&](CAutoDevice& device)
+        {
+            if (device.pGetAssetEventTarget() == sink)
+                device.SetAssetEventTarget(nullptr);
+        });
 }
 
 // The thread's message target: handles the two requests.
@@ -44,23 +72,19 @@ protected:
         if ((message != WM_ACP_CONNECT && message != WM_ACP_DISCONNECT) || !lParam)
             return CMessageTarget::WindowProc(message, wParam, lParam);
         auto* request = reinterpret_cast<AcpRequest*>(lParam);
-        request->device->With(
-            [&](CAutoDevice& device)
-            {
-                // A failure leaves the device without an advised sink, which
-                // its connect reports; the waiting thread is released always.
-                try
-                {
-                    if (message == WM_ACP_CONNECT)
-                        Connect(device, request->driver.get());
-                    else
-                        Disconnect(device, request->driver.get());
-                }
-                catch (const std::exception&) // see above
-                {
-                }
-                device.HandleCompletionCallback(0);
-            });
+        // A failure leaves the device without an advised sink, which its
+        // connect reports; the waiting thread is released always.
+        try
+        {
+            if (message == WM_ACP_CONNECT)
+                Connect(*request->device, request->driver.get());
+            else
+                Disconnect(*request->device, request->driver.get());
+        }
+        catch (const std::exception&) // see above
+        {
+        }
+        request->device->With([](CAutoDevice& device) { device.HandleCompletionCallback(0); });
         return 0;
     }
 };

@@ -11,8 +11,10 @@
 // the thread's message target, freed by the message layer after it was
 // handled or when it could not be delivered. The link reaches the device
 // only while the device lives (CAutoDevice clears it in its destructor,
-// waiting for a request being handled), so a request that outlives its
-// device's bounded wait touches nothing.
+// waiting for a short step on the device being made), so a request that
+// outlives its device's bounded wait touches nothing. The driver's Advise
+// and Unadvise are called outside the link's lock: a device going away
+// meanwhile detaches its sink, and no event reaches it afterwards.
 //
 // Post and Quit may be called from any thread; the thread object itself is
 // made and ended by CAutoDevice under its lock.
@@ -37,9 +39,10 @@ public:
     {
     public:
         explicit DeviceLink(CAutoDevice* device) : m_pDevice(device) {}
-        // Forgets the device, waiting for a request being handled.
+        // Forgets the device, waiting for a step With is making.
         void Clear();
         // Runs f with the device under the link's lock, when there is one.
+        // f is a short step on the device that calls into no other library.
         template <class F> void With(F f)
         {
             std::lock_guard lock(m_mutex);

@@ -18,6 +18,7 @@
 #include "platform/Event.h"
 #include "platform/MessageQueue.h"
 #include "platform/ProfileStore.h"
+#include "processes/bidder/VisaLibrary.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
@@ -83,6 +84,10 @@ bool CMainAppApp::InitInstance()
         m_options.ResolveFolders(dataFolder);
     CFileDialog::ForgetLastFolder();
     CFileDialog::SetStartFolder(m_options.m_sTestFilesDirectory);
+    // As an installer would: a first start makes the program's own bus
+    // library the one the bus command steps load, unless the profile names
+    // libraries already.
+    CVisaLibrary::bInstallOwnLibrary(GetAppPath());
     // The user's locale for everything but numbers: machine-readable text is
     // written and read with '.' whatever the user's decimal mark.
     setlocale(LC_ALL, "");

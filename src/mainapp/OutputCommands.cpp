@@ -158,9 +158,20 @@ void COutputCommands::OnImportSignalList()
         ReportFailure(CString::Formatted("The file %s cannot be opened.", path));
         return;
     }
-    CString error;
-    if (!test->ImportSignalList(file, static_cast<SEPARATOR>(m_app.m_options.m_eSeparator), &error))
+    CString error, warning;
+    if (!test->ImportSignalList(file, static_cast<SEPARATOR>(m_app.m_options.m_eSeparator), &error,
+                                &warning))
         ReportFailure(error);
+    else if (!warning.IsEmpty())
+    {
+        // The signals are in; the user learns which dates were not read.
+        CMessageBoxRequest box;
+        box.sText = warning;
+        box.sCaption = m_app.sGetAppName();
+        box.nType = MB_OK | MB_ICONEXCLAMATION;
+        box.pParent = &m_frame;
+        user_messages::Get().nMessageBox(box);
+    }
 }
 
 void COutputCommands::OnExportSignalList()

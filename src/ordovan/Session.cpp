@@ -1422,9 +1422,10 @@ bool CSession::ExportSignalList(std::ostream& file, SEPARATOR separator) const
     return m_pSignalList && ::ExportSignalList(*m_pSignalList, file, separator);
 }
 
-bool CSession::ImportSignalList(std::istream& file, SEPARATOR separator, CString* error)
+bool CSession::ImportSignalList(std::istream& file, SEPARATOR separator, CString* error,
+                                CString* warning)
 {
-    return m_pSignalList && ::ImportSignalList(*m_pSignalList, file, separator, error);
+    return m_pSignalList && ::ImportSignalList(*m_pSignalList, file, separator, error, warning);
 }
 
 // ---------------------------------------------------------------------------

@@ -376,10 +376,11 @@ public:
     // auto-add, a node added to the library is added to the test.
     void ResourceAdded(CTreeNode* parent, CTreeNode* node) override;
     void ResourceDeleted(CTreeNode* node) override;
-    // The test's node at the renamed node's place takes its new name; the
-    // views (a limit line), the main window's setup summary (a limit line or
-    // path) and the processes are told; the enabled lines of a renamed
-    // limit-line folder are removed and added again.
+    // The test's node at the renamed node's former place takes its new name
+    // and the links below it name the library's new paths (no link is
+    // duplicated); the views (a limit line), the main window's setup summary
+    // (a limit line or path) and the processes are told; the enabled lines of
+    // a renamed limit-line folder are removed and added again.
     void ResourceRenamed(CTreeNode* node, CString oldName) override;
     // A limit line: the test's views are told. The library ambient list the
     // test links to: its removed, changed and added signals are applied to
@@ -513,9 +514,11 @@ public:
     // Marks the signal against the signal list with the test's percentage.
     void UpdateDuplicateAndAmbient(CSignal* signal);
     // The signal-list text file of the test's signals, written or read with
-    // the separator; false (with a text for the user) on failure.
+    // the separator; false (with a text for the user) on failure. A read
+    // that took unreadable dates as now says so in warning.
     bool ExportSignalList(std::ostream& file, SEPARATOR separator) const;
-    bool ImportSignalList(std::istream& file, SEPARATOR separator, CString* error = nullptr);
+    bool ImportSignalList(std::istream& file, SEPARATOR separator, CString* error = nullptr,
+                          CString* warning = nullptr);
 
     // --- Questions to the signal-list view ---------------------------------------
     // Sent synchronously to the list view taken by SetMainFrame (nothing
@@ -560,6 +563,9 @@ private:
     // Tells the add-peaks-to-list, list-settings and graph-settings
     // processes (when interactiveToo), then every process of the sequence.
     void TellProcesses(bool interactiveToo, const std::function<void(CProcess&)>& tell);
+    // The links below mine (the test's node of the library node renamed from
+    // oldName) that named a library path under the old name name the new one.
+    static void RelinkBelow(CTreeNode* mine, CTreeNode* node, const CString& oldName);
     // Hands the nodes of the limit-line folder that are links (directly or
     // in a sub-folder), the devices of the equipment's categories and the
     // nodes of the path folder, in folder order, to the three calls; stops

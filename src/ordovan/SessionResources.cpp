@@ -190,10 +190,19 @@ void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
                         reinterpret_cast<LPARAM>(node));
     if (line || dynamic_cast<CSignalPath*>(node))
         SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
-    if (CTreeNode* mine =
-            pGetNodeFromPath(sRelativePath(node), node->nGetType(), node->nGetNumber());
-        mine && mine != this)
+    // The test's node still carries the old name, so it is looked up at the
+    // old path (a node matched by type and number is found at the new one).
+    const CString newPath = sRelativePath(node);
+    const int caret = newPath.ReverseFind('^');
+    const CString oldPath = (caret < 0 ? CString() : newPath.Left(caret + 1)) + oldName;
+    CTreeNode* mine = pGetNodeFromPath(oldPath, node->nGetType(), node->nGetNumber());
+    if (!mine)
+        mine = pGetNodeFromPath(newPath, node->nGetType(), node->nGetNumber());
+    if (mine && mine != this)
+    {
         mine->SetName(node->sGetName());
+        RelinkBelow(mine, node, oldName);
+    }
     TellProcesses(true, [&](CProcess& process) { process.ResourceRenamed(node, oldName); });
     if (node->nGetType() == TYPE_LIMIT_LINE_FOLDER)
         for (CTreeNode* sub : SubNodes(node))
@@ -202,6 +211,29 @@ void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
                 RemoveResource(sub);
                 AddResource(sub);
             }
+}
+
+void CSession::RelinkBelow(CTreeNode* mine, CTreeNode* node, const CString& oldName)
+{
+    const CString newFull = node->sGetPathFromRoot();
+    const int caret = newFull.ReverseFind('^');
+    const CString oldFull = (caret < 0 ? CString() : newFull.Left(caret + 1)) + oldName;
+    for (CTreeNode* sub : SubNodes(mine))
+    {
+        if (auto* link = dynamic_cast<CProxyNode*>(sub))
+        {
+            const CString path = link->sGetResourcePath();
+            if (path.GetLength() > oldFull.GetLength() &&
+                path.Left(oldFull.GetLength()) == oldFull && path[oldFull.GetLength()] == '^')
+            {
+                const CString rest = path.Mid(oldFull.GetLength());
+                if (CTreeNode* linked = node->pGetNodeFromPath(
+                        node->sGetName() + rest, link->nGetType(), link->nGetNumber()))
+                    link->SetResourceNode(linked, newFull + rest);
+            }
+        }
+        RelinkBelow(sub, node, oldName);
+    }
 }
 
 void CSession::ResourceModified(CTreeNode* node)

@@ -149,16 +149,8 @@ struct CField
     bool bNone; // empty or "--"
 };
 
-COleDateTime ParseDateTime(const CString& text)
-{
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
-    COleDateTime date;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
-                    &second, &used) != 6 ||
-        used != text.GetLength() || date.SetDateTime(year, month, day, hour, minute, second) != 0)
-        date.SetStatus(COleDateTime::invalid);
-    return date;
-}
+// The lines an import's warning names one by one; further ones are counted.
+constexpr int MAX_NOTES_LISTED = 10;
 
 CString NotANumber(unsigned int column, const CString& text)
 {
@@ -205,7 +197,8 @@ CString FormatAmbientSignal(const CSignal& signal, char separator)
 }
 
 bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char separator,
-                  FREQUNITS freqUnits, AMPUNITS ampUnits, CSignal& signal, CString& error)
+                  FREQUNITS freqUnits, AMPUNITS ampUnits, CSignal& signal, CString& error,
+                  CString* note)
 {
     CEMCString::SeparatorScope scope(separator);
     const CString noValue = Text(TEXT_NO_VALUE);
@@ -318,7 +311,13 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
         (signal.*entry.set)(value);
     }
     if (field(COL_DATE_TIME, f))
-        signal.SetDateTime(f.bNone ? COleDateTime::GetCurrentTime() : ParseDateTime(f.sText));
+    {
+        COleDateTime when = COleDateTime::GetCurrentTime();
+        if (!f.bNone && !COleDateTime::bReadExchanged(f.sText, when) && note)
+            *note = "the " + CSignal::sGetListRes(COL_DATE_TIME) + " value \"" + f.sText +
+                    "\" is not a date; the time of the import is taken.";
+        signal.SetDateTime(when);
+    }
     for (auto [column, set] : {std::pair{COL_CABLE, &CSignal::SetCableCorrection},
                                std::pair{COL_TRANSDUCER, &CSignal::SetTransducerCorrection}})
     {
@@ -386,7 +385,8 @@ bool ExportSignalListFile(const CSignalList& list, const CString& path, SEPARATO
     return ok;
 }
 
-bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator, CString* error)
+bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator, CString* error,
+                      CString* warning)
 {
     CString message;
     auto fail = [&](const CString& text)
@@ -447,6 +447,8 @@ bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator
                                   : "The file is not a signal-list file: it has no " + dataMarker +
                                         " section.");
     std::vector<std::unique_ptr<CSignal>> signals;
+    CString notes;
+    int noteCount = 0;
     for (int i = data + 1;
          i < static_cast<int>(lines.size()) && !bIsMarker(lines[std::size_t(i)], headerMarker); ++i)
     {
@@ -455,15 +457,23 @@ bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator
         if (line.IsEmpty())
             continue;
         auto signal = std::make_unique<CSignal>();
+        CString note;
         if (!ImportSignal(columnOrder, line, sep, static_cast<FREQUNITS>(freqUnits),
-                          static_cast<AMPUNITS>(ampUnits), *signal, message))
+                          static_cast<AMPUNITS>(ampUnits), *signal, message, &note))
             return fail(CString::Formatted("Line %d: ", i + 1) + message);
+        if (!note.IsEmpty() && ++noteCount <= MAX_NOTES_LISTED)
+            notes += CString::Formatted("Line %d: ", i + 1) + note + "\n";
         signals.push_back(std::move(signal));
     }
+    if (noteCount > MAX_NOTES_LISTED)
+        notes += CString::Formatted("%d more lines like these.\n", noteCount - MAX_NOTES_LISTED);
+    notes.TrimRight();
     for (auto& signal : signals)
         list.Insert(signal.release(), nullptr);
     if (error)
         error->Empty();
+    if (warning)
+        *warning = notes;
     return true;
 }
 

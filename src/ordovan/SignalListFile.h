@@ -19,7 +19,9 @@
 // three decimals), Peak, QP, Avg, A - B (dBm, one decimal), Cable
 // Correction, Transducer Correction (dB, one decimal), RBW, VBW (Hz, "%f"),
 // Tower, Table (integers), Polarity ("Horz", "Vert", empty for none), Trace
-// Name, Date/Time ("YYYY-MM-DDThh:mm:ss"), Comment. A number without value
+// Name, Date/Time ("YYYY-MM-DDThh:mm:ss"; read also with a blank for the
+// 'T', as a date alone, or in the user's locale form), Comment. A number
+// without value
 // is written "--". A separator, CR or LF inside a text field is written as
 // a blank (a separating blank as "_"), so that every signal stays one line
 // of the right columns; for the same reason the column names are written
@@ -52,9 +54,11 @@ CString FormatAmbientSignal(const CSignal& signal, char separator);
 // is missing there keeps the signal's value (the comment is never read).
 // Frequencies are converted from freqUnits to Hz, amplitudes from ampUnits
 // to dBm. False, with a text for the user in error and the signal in an
-// unspecified state, when a number or position is not readable.
+// unspecified state, when a number or position is not readable. A date that
+// is not readable is taken as now, and note (when given) says so.
 bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char separator,
-                  FREQUNITS freqUnits, AMPUNITS ampUnits, CSignal& signal, CString& error);
+                  FREQUNITS freqUnits, AMPUNITS ampUnits, CSignal& signal, CString& error,
+                  CString* note = nullptr);
 
 // Writes the signal-list file of the list's signals, in frequency order.
 // False when the separator is not one of the four or the stream fails (what
@@ -71,9 +75,11 @@ bool ExportSignalListFile(const CSignalList& list, const CString& path, SEPARATO
 // bounds of textfile::bReadLines, has no data section, or holds a value that
 // is not readable inserts nothing and gives false with a text for the user
 // in error (naming the line of the file). A file without a header section
-// is read in the default column order, in Hz and dBm.
+// is read in the default column order, in Hz and dBm. A date that is not
+// readable is taken as now: the signals are inserted, and warning (when
+// given) names the lines for the user; it is empty when every date read.
 bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator,
-                      CString* error = nullptr);
+                      CString* error = nullptr, CString* warning = nullptr);
 
 // Writes the ambient-list file of every signal of the list (ambient or not).
 bool ExportAmbients(const CSignalList& list, std::ostream& file, SEPARATOR separator);

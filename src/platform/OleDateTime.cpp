@@ -3,6 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <string>
+#include <vector>
+
+#include <langinfo.h>
 
 namespace
 {
@@ -112,4 +116,64 @@ CString COleDateTime::Format(const char* format) const
     char buf[256];
     const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
     return CString(buf, static_cast<int>(n));
+}
+
+namespace
+{
+// The whole text read by the strptime form (blanks after it allowed) into a
+// valid date.
+bool bReadWhole(const char* text, const std::string& form, COleDateTime& when)
+{
+    if (form.empty())
+        return false;
+    std::tm tm{};
+    const char* rest = strptime(text, form.c_str(), &tm);
+    if (!rest)
+        return false;
+    while (*rest == ' ' || *rest == '\t')
+        ++rest;
+    COleDateTime read;
+    if (*rest != '\0' || read.SetDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                                          tm.tm_min, tm.tm_sec) != 0)
+        return false;
+    when = read;
+    return true;
+}
+
+// The locale's forms to try, those with a time first.
+std::vector<std::string> LocaleForms()
+{
+    const std::string date = nl_langinfo(D_FMT);
+    const std::string time = nl_langinfo(T_FMT);
+    const std::string dateTime = nl_langinfo(D_T_FMT);
+    std::string longYear = date;
+    // A two-digit year form reads the four-digit years the user interface shows.
+    if (const auto at = longYear.find("%y"); at != std::string::npos)
+        longYear.replace(at, 2, "%Y");
+    std::vector<std::string> forms;
+    for (const std::string& day : {longYear, date})
+        if (!day.empty() && !time.empty())
+            forms.push_back(day + " " + time);
+    forms.push_back(dateTime);
+    forms.push_back(longYear);
+    forms.push_back(date);
+    return forms;
+}
+} // namespace
+
+bool COleDateTime::bReadExchanged(const CString& text, COleDateTime& when)
+{
+    std::string trimmed = text.str();
+    const auto first = trimmed.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    trimmed.erase(0, first);
+    // Digits and signs only: the same in every locale.
+    for (const char* form : {"%Y-%m-%dT%H:%M:%S", "%Y-%m-%d %H:%M:%S", "%Y-%m-%d"})
+        if (bReadWhole(trimmed.c_str(), form, when))
+            return true;
+    for (const std::string& form : LocaleForms())
+        if (bReadWhole(trimmed.c_str(), form, when))
+            return true;
+    return false;
 }

@@ -50,6 +50,16 @@ public:
     // text unless the date is valid and in range.
     CString Format(const char* format) const;
 
+    // Reads a date of an exchanged text file: the written form, yyyy-MM-dd
+    // with or without a time hh:mm:ss after a blank or a 'T', or the form of
+    // the calling thread's time locale (LC_TIME: the user's, as the program
+    // start sets it): its date form (with the year in four digits or as the
+    // form has it), with or without its time form after a blank, or its
+    // date-and-time form. A date alone is midnight. Blanks around the text
+    // are ignored; false, and when left as it was, when the text reads in
+    // none of these or names no valid date.
+    static bool bReadExchanged(const CString& text, COleDateTime& when);
+
     friend bool operator==(const COleDateTime& a, const COleDateTime& b)
     {
         return a.m_dt == b.m_dt && a.m_status == b.m_status;

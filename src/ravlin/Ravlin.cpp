@@ -447,7 +447,10 @@ HRESULT CRavlin::Send(const RavlinCaller& caller, EventCode code, const std::str
                 return EVS_E_ENTRYCREATE;
             entry->SetEventCode(code);
             entry->SetDescription(description);
-            entry->SetTimeStamp(timeStamp);
+            // A stamp in the future is held to now: the log writer takes an
+            // event only once it is old enough, so a far-future one would
+            // stay queued until the server ends.
+            entry->SetTimeStamp(std::min(timeStamp, UtcNow()));
 
             bool bLogged = false;
             Loc source;

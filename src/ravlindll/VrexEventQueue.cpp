@@ -2,14 +2,23 @@
 
 #include <algorithm>
 
-bool CVrexEventQueue::Push(EventEntryPtr entry)
+bool CVrexEventQueue::Push(EventEntryPtr entry, bool* dropped)
 {
     if (!entry)
         return false;
     const FileTime stamp = entry->GetTimeStamp();
+    EventEntryPtr oldest; // released after the lock
     std::lock_guard lock(m_mutex);
     if (m_bClosed)
         return false;
+    if (m_nLimit > 0 && m_items.size() >= m_nLimit)
+    {
+        oldest = std::move(m_items.front().entry);
+        m_items.pop_front();
+        ++m_nDropped;
+        if (dropped)
+            *dropped = true;
+    }
     auto at = m_items.end();
     if (m_bOrdered)
     {
@@ -61,4 +70,10 @@ std::size_t CVrexEventQueue::Size() const
 {
     std::lock_guard lock(m_mutex);
     return m_items.size();
+}
+
+std::size_t CVrexEventQueue::Dropped() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nDropped;
 }

@@ -6,8 +6,11 @@
 // An ordered queue (the server's log queue) keeps its items in ascending
 // time-stamp order, items with equal stamps in the order queued: an item
 // older than the last one is sorted into place. A queue that is not ordered
-// (a sink's queue) keeps the order queued. A closed queue (a sink found dead)
-// holds nothing and takes nothing more.
+// (a sink's queue) keeps the order queued. A queue made with a limit holds at
+// most that many items: a push into a full queue drops the oldest item first
+// and counts it (a sink that does not keep up loses its oldest events, not
+// the server its memory). A closed queue (a sink found dead) holds nothing
+// and takes nothing more.
 //
 // Data structure: a deque; pushing an item in time order and popping the
 // front are constant time, sorting in an older item walks back from the end.
@@ -23,13 +26,18 @@
 class CVrexEventQueue
 {
 public:
-    explicit CVrexEventQueue(bool bOrdered) : m_bOrdered(bOrdered) {}
+    // limit 0: no limit.
+    explicit CVrexEventQueue(bool bOrdered, std::size_t limit = 0)
+        : m_bOrdered(bOrdered), m_nLimit(limit)
+    {
+    }
     CVrexEventQueue(const CVrexEventQueue&) = delete;
     CVrexEventQueue& operator=(const CVrexEventQueue&) = delete;
 
     // Queues the entry; false (nothing queued) when the queue is closed or
-    // the entry null.
-    bool Push(EventEntryPtr entry);
+    // the entry null. When the queue was full, its oldest item went first
+    // and dropped (when given) is set.
+    bool Push(EventEntryPtr entry, bool* dropped = nullptr);
     // Takes the first item; false when the queue is empty.
     bool Pop(EventEntryPtr& entry);
     // Takes the first item when it is stamped no later than latest; false
@@ -39,6 +47,8 @@ public:
     void Close();
     bool bIsClosed() const;
     std::size_t Size() const;
+    // How many items a full queue has dropped in all.
+    std::size_t Dropped() const;
 
 private:
     struct Item
@@ -48,7 +58,9 @@ private:
     };
 
     const bool m_bOrdered;
+    const std::size_t m_nLimit;
     mutable std::mutex m_mutex;
     std::deque<Item> m_items;
     bool m_bClosed = false;
+    std::size_t m_nDropped = 0;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -135,8 +136,16 @@ bool CVrexSinkMapEntry::bListensTo(const Loc& location) const
 
 bool CVrexSinkMapEntry::bQueue(EventEntryPtr event)
 {
-    if (!m_queue.Push(std::move(event)))
+    bool dropped = false;
+    if (!m_queue.Push(std::move(event), &dropped))
         return false;
+    if (const std::size_t count = dropped ? m_queue.Dropped() : 0;
+        count == 1 || (count > 0 && count % QUEUE_LIMIT == 0))
+        std::fprintf(stderr,
+                     "Ravlin: the sink of process %u on %s does not keep up: its queue holds "
+                     "%zu events, %zu of the oldest dropped so far\n",
+                     static_cast<unsigned int>(m_location.processId), m_location.hostName.c_str(),
+                     QUEUE_LIMIT, count);
     m_newEvent.Set();
     return true;
 }

@@ -16,6 +16,12 @@
 // fails, is dead: its deliveries end, its queue is emptied and takes nothing
 // more (bIsDead).
 //
+// The queue holds at most QUEUE_LIMIT events (twice the largest burst a
+// living sink on the bus takes whole): a sink that does not keep up (a slow
+// but living remote sink) loses its oldest events, and the drops are counted
+// on the standard error, the server's log (at the first drop and at every
+// QUEUE_LIMIT-th one).
+//
 // Threads and locking: the queue has its own lock; the interested events are
 // swapped as a whole under a mutex of the entry, so the delivery thread
 // applies a new list from the next event it takes. No lock is held while the
@@ -38,6 +44,8 @@
 class CVrexSinkMapEntry
 {
 public:
+    static constexpr std::size_t QUEUE_LIMIT = 20000;
+
     CVrexSinkMapEntry();
     ~CVrexSinkMapEntry();
     CVrexSinkMapEntry(const CVrexSinkMapEntry&) = delete;
@@ -61,7 +69,7 @@ public:
     bool bListensTo(const Loc& location) const;
 
     // Queues an event for the sink and wakes its thread; false when the sink
-    // is dead.
+    // is dead. A full queue drops its oldest event first.
     bool bQueue(EventEntryPtr event);
 
     // Starts the delivery thread; false when it cannot be started.
@@ -87,7 +95,7 @@ private:
     Loc m_location;
     mutable std::mutex m_interestMutex;
     std::shared_ptr<const EntryList> m_interested;
-    CVrexEventQueue m_queue{false};
+    CVrexEventQueue m_queue{false, QUEUE_LIMIT};
     CWaitableEvent m_stop;
     CWaitableEvent m_newEvent;
     std::thread m_thread;

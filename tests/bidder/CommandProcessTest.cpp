@@ -11,6 +11,8 @@
 #include "richtext/RichText.h"
 #include "testsupport/TempDatabase.h"
 
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <set>
@@ -361,4 +363,64 @@ TEST_F(CommandProcessDB, SettingsAreStoredAndCopied)
         EXPECT_EQ(copy->lGetDelayTime(), 4);
     }
     EXPECT_EQ(back.sGetName(), "Reset");
+}
+
+// A first start writes the program's own bus library into a profile that has
+// no section "VISA" yet; a command step then reaches the instrument that a
+// GPIB address is mapped to, with nothing configured by hand.
+TEST_F(CommandProcess, AFirstStartMakesTheOwnBusLibraryTheOneTheStepsLoad)
+{
+    const CString beside(std::filesystem::path(BUS_LIBRARY_PATH).parent_path().string());
+    const struct
+    {
+        const char* what;
+        std::function<void()> before;
+        CString programFolder;
+        bool bWritten;
+        std::optional<std::string> bytes;
+        std::vector<unsigned int> shown;
+    } cases[] = {
+        {"a fresh profile", [] {}, beside, true, "*RST\n", {}},
+        {"the user's section stays",
+         [] { Configure("nivisa32.dll", NOT_CONFIGURED); },
+         beside,
+         false,
+         std::nullopt,
+         {4896}},
+        {"no library beside the program",
+         [] {},
+         CString(m_config.Path().string()),
+         false,
+         std::nullopt,
+         {4896}},
+        {"a program folder that is not known", [] {}, CString(), false, std::nullopt, {4896}},
+    };
+    for (const auto& c : cases)
+    {
+        ConfigHome fresh;
+        const size_t shownBefore = m_messages.GetIds().size();
+        c.before();
+        EXPECT_EQ(CVisaLibrary::bInstallOwnLibrary(c.programFolder), c.bWritten) << c.what;
+        if (c.bWritten)
+            EXPECT_EQ(CVisaLibrary::sGetConfiguredPath(CVisaLibrary::SYSTEM_LIBRARY),
+                      CString((std::filesystem::path(beside.str()) / "libvisa.so").string()))
+                << c.what;
+        // Written once only: a second start leaves it.
+        EXPECT_FALSE(CVisaLibrary::bInstallOwnLibrary(c.programFolder)) << c.what;
+        Map("GPIB0::18::INSTR", m_instrument.sEndpoint());
+
+        CCommandProcess process;
+        process.SetBusType("GPIB");
+        process.SetBusId("0");
+        process.SetBusAddress(18);
+        process.SetCmd("*RST");
+        process.SetTerminator("LF");
+        process.Start();
+        EXPECT_EQ(m_instrument.Take(), c.bytes) << c.what;
+        const std::vector<unsigned int> shown = m_messages.GetIds();
+        EXPECT_EQ(
+            std::vector<unsigned int>(shown.begin() + std::ptrdiff_t(shownBefore), shown.end()),
+            c.shown)
+            << c.what;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "DevicesFixture.h"
 #include "devices/AssetEvent.h"
+#include "devices/AssetEventThread.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "persist/Exception.h"
 #include "testsupport/HeadlessLoop.h"
@@ -37,6 +38,42 @@ public:
     }
     std::shared_ptr<IKorbelEvent> m_sink;
     long m_unadvised = 0;
+};
+
+// A driver object whose Advise (or Unadvise) stays inside the call until
+// the test releases it.
+class CHeldAdviseObject : public CAdviseOnlyObject
+{
+public:
+    explicit CHeldAdviseObject(bool bHoldAdvise) : m_bHoldAdvise(bHoldAdvise) {}
+    KSTATUS Advise(std::shared_ptr<IKorbelEvent> sink, long& cookie) override
+    {
+        if (m_bHoldAdvise)
+            Hold();
+        return CAdviseOnlyObject::Advise(std::move(sink), cookie);
+    }
+    KSTATUS Unadvise(long cookie) override
+    {
+        if (!m_bHoldAdvise)
+            Hold();
+        return CAdviseOnlyObject::Unadvise(cookie);
+    }
+    bool bWaitEntered()
+    {
+        return m_entered.get_future().wait_for(std::chrono::seconds(10)) ==
+               std::future_status::ready;
+    }
+    void Release() { m_release.set_value(); }
+
+private:
+    void Hold()
+    {
+        m_entered.set_value();
+        m_release.get_future().wait_for(std::chrono::seconds(10));
+    }
+    const bool m_bHoldAdvise;
+    std::promise<void> m_entered;
+    std::promise<void> m_release;
 };
 
 // The operations of the recorded calls, with their arguments.
@@ -345,6 +382,36 @@ TEST_F(AutoDeviceTest, SinkActsOnlyOnItsOwnCookieForItsDevice)
     EXPECT_EQ(sink->Unadvise(&device, driver), ASSET_S_OK);
     EXPECT_EQ(driver.m_unadvised, 7);
     EXPECT_FALSE(sink->bIsAdvised());
+}
+
+TEST_F(AutoDeviceTest, ADeviceGoesAwayWhileTheDriverIsInsideAdviseOrUnadvise)
+{
+    for (const bool bAdvise : {true, false})
+    {
+        const char* what = bAdvise ? "Advise" : "Unadvise";
+        auto device = std::make_unique<CTestAutoDevice>("Rx");
+        auto link = std::make_shared<CAssetEventThread::DeviceLink>(device.get());
+        auto driver = std::make_shared<CHeldAdviseObject>(bAdvise);
+        if (!bAdvise)
+        {
+            auto sink = std::make_shared<CAssetEvent>();
+            ASSERT_TRUE(sink->Advise(device.get(), *driver));
+            device->SetAssetEventTarget(sink);
+        }
+        CAssetEventThread thread;
+        ASSERT_TRUE(thread.bPost(bAdvise ? WM_ACP_CONNECT : WM_ACP_DISCONNECT, link, driver));
+        ASSERT_TRUE(driver->bWaitEntered()) << what;
+
+        // The device's destructor clears its link: that must not wait for
+        // the driver's call to end.
+        auto cleared = std::async(std::launch::async, [&] { link->Clear(); });
+        const bool bPrompt = cleared.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        driver->Release();
+        cleared.wait();
+        EXPECT_TRUE(bPrompt) << what << ": clearing the link waited for the driver";
+        device.reset();
+        EXPECT_TRUE(thread.bQuit(CAssetEventThread::QUIT_TIMEOUT)) << what;
+    }
 }
 
 TEST_F(AutoDeviceTest, DevicesShareOneAssetEventThreadUntilTheLastGoes)

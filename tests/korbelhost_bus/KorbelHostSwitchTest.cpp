@@ -73,3 +73,16 @@ TEST(KorbelHostSwitchTest, RegServerWritesAndUnregServerRemovesTheActivationFile
     EXPECT_EQ(serving.Wait(60s), 0);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+TEST(KorbelHostSwitchTest, VersionPrintsTheDescriptionAndVersionThatTheFileCarries)
+{
+    ChildProcess program(KORBELHOST_PROGRAM, {"--version"});
+    EXPECT_EQ(program.ReadLine(60s), std::optional<std::string>("KorbelHost Module A.01.05.020"));
+    EXPECT_EQ(program.Wait(60s), 0);
+
+    std::ifstream file(KORBELHOST_PROGRAM, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    for (const std::string entry : {"FileDescription=KorbelHost Module", "FileVersion=A.01.05.020"})
+        EXPECT_NE(bytes.str().find(entry + '\0'), std::string::npos) << entry;
+}

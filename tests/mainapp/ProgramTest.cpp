@@ -3,7 +3,8 @@
 // main program itself, started offscreen on the default test in an empty
 // data folder and home (as scripts/run starts it): a first start, whose
 // questions the closing signal cancels, which leaves the default resource
-// library there and the wizard marked as run.
+// library there, its own bus library written into the new profile and the
+// wizard marked as run.
 
 #include "devices/MeasurementResources.h"
 #include "mainapp/CleanupProgram.h"
@@ -144,4 +145,13 @@ TEST(MainProgram, FirstStartOffscreenIsClosedBySignalAndLeavesTheLibrary)
     library.Restore(&db, false, true);
     EXPECT_EQ(library.sGetName(), "System Resources");
     db.Close();
+
+    // As an installer would, the first start made the bus library installed
+    // beside the program the one the bus command steps load.
+    const fs::path beside = fs::canonical(Z3107K_PROGRAM).parent_path() / "libvisa.so";
+    EXPECT_TRUE(fs::is_regular_file(beside));
+    CProfileData profile;
+    profile.Parse(ReadAll(home.Path() / "config" / "emi-profiles" /
+                          CProfileStore::sFileNameForKey(profile_keys::APPLICATION).str()));
+    EXPECT_EQ(profile.GetString("VISA", "visa32.dll", CString()), CString(beside.string()));
 }

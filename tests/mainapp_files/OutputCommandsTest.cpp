@@ -115,6 +115,8 @@ TEST_F(OutputCommandsTest, SignalListFilesAreWholeOrReportedAndChangeNothing)
     m_dialogs.m_files = {File("two.txt")};
     m_output->OnExportSignalList();
     std::ofstream(File("bad.txt")) << "[DATA]\nnot,numbers,at,all\n";
+    std::ofstream(File("date.txt"))
+        << "[HEADER]\nColumn Order=Frequency\tDate/Time\n[DATA]\n300000000\tnonsense\n";
 
     struct Case
     {
@@ -123,12 +125,15 @@ TEST_F(OutputCommandsTest, SignalListFilesAreWholeOrReportedAndChangeNothing)
         std::string path;
         size_t nSignalsAfter;
         bool bReported;
+        unsigned int nMessage = 4825;
     };
     for (const Case& c : {Case{"unreadable values", true, File("bad.txt"), 2, true},
                           Case{"missing file", true, File("none.txt"), 2, true},
                           Case{"folder missing", false, File("no/such.txt"), 2, true},
                           Case{"cancelled", true, std::string(), 2, false},
-                          Case{"a list file", true, File("two.txt"), 4, false}})
+                          Case{"a list file", true, File("two.txt"), 4, false},
+                          // Read, taken as now, and the user told which line.
+                          Case{"an unreadable date", true, File("date.txt"), 5, true, 0}})
     {
         SCOPED_TRACE(c.what);
         const size_t shown = m_messages.GetIds().size();
@@ -140,8 +145,10 @@ TEST_F(OutputCommandsTest, SignalListFilesAreWholeOrReportedAndChangeNothing)
         EXPECT_EQ(nSignals(), c.nSignalsAfter);
         EXPECT_EQ(m_messages.GetIds().size(), shown + (c.bReported ? 1 : 0));
         if (c.bReported)
-            EXPECT_EQ(m_messages.GetIds().back(), 4825u);
+            EXPECT_EQ(m_messages.GetIds().back(), c.nMessage);
     }
+    EXPECT_GE(m_messages.GetTexts().back().Find("Line 4: the Date/Time value \"nonsense\""), 0)
+        << m_messages.GetTexts().back().str();
     EXPECT_FALSE(std::filesystem::exists(File("no")));
 }
 

@@ -1,5 +1,6 @@
 // The test's resources against the library: the reconciliation of a test's
-// complete copies when it is opened, and the following of library changes.
+// complete copies when it is opened, and the following of library changes
+// (additions, deletions, renames, and the changes of the linked ambient list).
 
 #include "devices/LibraryFixture.h"
 #include "devices/TestResourceFolder.h"
@@ -10,7 +11,10 @@
 #include "support/Segment.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/FakeMainWindow.h"
+#include "testsupport/TempDatabase.h"
 #include "toolwell/AppAccess.h"
+
+#include <functional>
 
 namespace
 {
@@ -242,4 +246,159 @@ TEST_F(SessionResourcesTest, AnAmbientListReplacesTheOneHeldAndMismatchesAreSeen
     EXPECT_TRUE(m_session.bResourceMismatch(cableCopy, &m_root));
     delete equal;
     delete differing;
+}
+
+TEST_F(SessionResourcesTest, ARenamedLibraryNodeMovesTheTestsLinksAndTheyReadBack)
+{
+    m_session.SetResources(&m_root);
+    CTreeNode* lines = m_session.pGetLimitLines();
+    auto* classes = new CFolder;
+    classes->SetName("CISPR");
+    classes->SetType(360);
+    Node("Limit Lines")->AddSubNode(classes);
+    auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR, FREQ_MHZ,
+                                AMP_DBM, 6);
+    classes->AddSubNode(line);
+    CLimitLine* plain = AddLine("FCC");
+    ASSERT_EQ(SubNodeNames(lines), (std::vector<std::string>{"CISPR", "FCC"}));
+
+    // The test's link of a library line: its name, and the path it names.
+    const auto linkOf = [&](const char* path)
+    { return dynamic_cast<CProxyNode*>(m_session.pGetNodeFromPath(path, 0, 0)); };
+    const struct
+    {
+        const char* what;
+        CTreeNode* renamed;
+        const char* newName;
+        std::vector<std::string> folders; // the test's limit lines
+        const char* linkPath;             // in the test, after the rename
+        const char* libraryPath;          // the link's resource path
+    } cases[] = {
+        {"a limit-line folder",
+         classes,
+         "CISPR 22",
+         {"CISPR 22", "FCC"},
+         "Limit Lines^CISPR 22^Class B",
+         "System Resources^Limit Lines^CISPR 22^Class B"},
+        {"a line in it",
+         line,
+         "Class B (QP)",
+         {"CISPR 22", "FCC"},
+         "Limit Lines^CISPR 22^Class B (QP)",
+         "System Resources^Limit Lines^CISPR 22^Class B (QP)"},
+        {"a line at the top",
+         plain,
+         "FCC 15",
+         {"CISPR 22", "FCC 15"},
+         "Limit Lines^FCC 15",
+         "System Resources^Limit Lines^FCC 15"},
+        {"the folder back",
+         classes,
+         "CISPR",
+         {"CISPR", "FCC 15"},
+         "Limit Lines^CISPR^Class B (QP)",
+         "System Resources^Limit Lines^CISPR^Class B (QP)"},
+    };
+    for (const auto& c : cases)
+    {
+        const CString oldName = c.renamed->sGetName();
+        ASSERT_TRUE(c.renamed->pGetParent()->bSetSubNodeName(c.renamed, c.newName)) << c.what;
+        c.renamed->UpdateViewsNodeRenamed(nullptr, c.renamed, oldName);
+        EXPECT_EQ(SubNodeNames(lines), c.folders) << c.what;
+        CProxyNode* link = linkOf(c.linkPath);
+        ASSERT_NE(link, nullptr) << c.what;
+        EXPECT_EQ(link->sGetResourcePath(), c.libraryPath) << c.what;
+        EXPECT_EQ(link->pGetResourceNode(&m_root),
+                  m_root.CTreeNode::pGetNodeFromPath(CString(c.libraryPath), 0, 0))
+            << c.what;
+        // One link a line: nothing was added beside the renamed one.
+        for (CTreeNode* folder :
+             {lines->pGetSubNode("CISPR", 0, 0), lines->pGetSubNode("CISPR 22", 0, 0)})
+            if (folder)
+                EXPECT_EQ(SubNodeNames(folder).size(), 1u) << c.what;
+    }
+
+    // Saved and opened again, the test's links find the renamed lines.
+    TempDatabase file;
+    file.SaveNew(m_session, true, true);
+    CSession reopened(false);
+    reopened.SetInMemory(false);
+    file.Restore(reopened);
+    reopened.SetResources(&m_root);
+    EXPECT_EQ(SubNodeNames(reopened.pGetLimitLines()),
+              (std::vector<std::string>{"CISPR", "FCC 15"}));
+    for (const auto& [path, library] :
+         {std::pair<const char*, CTreeNode*>{"Limit Lines^CISPR^Class B (QP)", line},
+          std::pair<const char*, CTreeNode*>{"Limit Lines^FCC 15", plain}})
+    {
+        auto* link = dynamic_cast<CProxyNode*>(reopened.pGetNodeFromPath(path, 0, 0));
+        ASSERT_NE(link, nullptr) << path;
+        // The file carries a copy of the line; the link still names the
+        // library's line at its new path.
+        EXPECT_EQ(link->pGetLinkedNode(&m_root), library) << path;
+    }
+    reopened.SetResources(nullptr);
+}
+
+TEST_F(SessionResourcesTest, TheLinkedAmbientListsChangesReachTheTestsSignalList)
+{
+    m_session.SetAmbientLists(NewFolder("Ambient Lists"));
+    m_session.SetResources(&m_root);
+    auto* site = new CSignalList;
+    site->SetName("Site A");
+    Node("Ambient Lists")->AddSubNode(site);
+    ASSERT_EQ(SubNodeNames(m_session.pGetAmbientLists()), (std::vector<std::string>{"Site A"}));
+    CSignalList& mine = *m_session.pGetSignalList();
+
+    // The frequencies of the test's signals, ascending.
+    const auto frequencies = [&]
+    {
+        std::vector<CSignal*> copies;
+        mine.GetSignalListCopy(copies);
+        std::vector<double> found;
+        for (CSignal* signal : copies)
+        {
+            found.push_back(signal->dGetFreq());
+            delete signal;
+        }
+        return found;
+    };
+    auto* first = new CSignal(100e6, -40.0f);
+    auto* second = new CSignal(200e6, -50.0f);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<double> after;
+    } cases[] = {
+        {"signals added",
+         [&] {
+             site->Insert({first, second}, nullptr);
+         },
+         {100e6, 200e6}},
+        {"a signal changed",
+         [&]
+         {
+             CSignal moved(*second);
+             moved.SetFreq(300e6);
+             site->Modify({second}, {&moved}, nullptr);
+         },
+         {100e6, 300e6}},
+        {"a signal removed", [&] { site->Delete({first}, nullptr); }, {300e6}},
+        {"a list the test does not link to",
+         [&]
+         {
+             auto* other = new CSignalList;
+             other->SetName("Site B");
+             m_session.SetAutoAddResources(false);
+             Node("Ambient Lists")->AddSubNode(other);
+             other->Insert({new CSignal(400e6, -30.0f)}, nullptr);
+         },
+         {300e6}},
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ(frequencies(), c.after) << c.what;
+    }
 }

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include <locale.h>
 #include <unistd.h>
 
 namespace
@@ -63,11 +65,37 @@ std::string Export(const CSignalList& list, SEPARATOR separator)
 }
 
 bool Import(CSignalList& list, const std::string& text, SEPARATOR separator,
-            CString* error = nullptr)
+            CString* error = nullptr, CString* warning = nullptr)
 {
     std::istringstream in(text);
-    return ImportSignalList(list, in, separator, error);
+    return ImportSignalList(list, in, separator, error, warning);
 }
+
+// The calling thread's time locale for the scope; bIsThere() false when the
+// machine lacks the locale.
+class ThreadTimeLocale
+{
+public:
+    explicit ThreadTimeLocale(const char* name)
+        : m_locale(newlocale(LC_TIME_MASK, name, static_cast<locale_t>(nullptr))),
+          m_former(m_locale ? uselocale(m_locale) : static_cast<locale_t>(nullptr))
+    {
+    }
+    ~ThreadTimeLocale()
+    {
+        if (!m_locale)
+            return;
+        uselocale(m_former);
+        freelocale(m_locale);
+    }
+    ThreadTimeLocale(const ThreadTimeLocale&) = delete;
+    ThreadTimeLocale& operator=(const ThreadTimeLocale&) = delete;
+    bool bIsThere() const { return m_locale != nullptr; }
+
+private:
+    locale_t m_locale;
+    locale_t m_former;
+};
 
 class SignalListFileTest : public ::testing::Test
 {
@@ -196,7 +224,8 @@ TEST_F(SignalListFileTest, HeaderUnitsColumnOrderAndMissingValues)
     EXPECT_EQ(read[0]->dGetFreq(), 0.0);
     EXPECT_EQ(read[0]->fGetPeakAmp(), NOVAL);
     EXPECT_EQ(read[0]->nGetTower(), 0);
-    EXPECT_EQ(read[0]->GetDateTime().GetStatus(), COleDateTime::invalid);
+    // An unreadable date is taken as now (checked with the other forms below).
+    EXPECT_EQ(read[0]->GetDateTime().GetStatus(), COleDateTime::valid);
     EXPECT_EQ(read[0]->eGetPolarity(), POLARITY_NONE); // an unknown text leaves it
     EXPECT_EQ(read[1]->dGetFreq(), 30e6);
     EXPECT_NEAR(read[1]->fGetPeakAmp(), 50.0f - 107.0f, 0.05f); // dBuV to dBm at 50 ohm
@@ -226,6 +255,68 @@ TEST_F(SignalListFileTest, HeaderUnitsColumnOrderAndMissingValues)
     std::istringstream in("anything");
     ImportAmbients(other, in, SEPARATOR_TAB);
     EXPECT_EQ(other.size(), 2u);
+}
+
+TEST_F(SignalListFileTest, DatesReadInTheWrittenOrTheLocaleFormElseAreReportedAndTakenAsNow)
+{
+    const COleDateTime jan2(2020, 1, 2, 3, 4, 5);
+    const COleDateTime midnight(2020, 1, 2, 0, 0, 0);
+    const COleDateTime NOW; // stands for "the time of the import"
+    const struct
+    {
+        const char* text;
+        COleDateTime inC;      // read in the C locale
+        COleDateTime inGerman; // read in de_DE
+        bool bReported;        // when taken as now
+    } cases[] = {
+        {"2020-01-02T03:04:05", jan2, jan2, false},
+        {"2020-01-02 03:04:05", jan2, jan2, false},
+        {"  2020-01-02  ", midnight, midnight, false},
+        {"01/02/2020 03:04:05", jan2, NOW, true},
+        {"02.01.2020 03:04:05", NOW, jan2, true},
+        {"02.01.2020", NOW, midnight, true},
+        {"2020-02-31", NOW, NOW, true},
+        {"nonsense", NOW, NOW, true},
+        {"", NOW, NOW, false},
+        {"--", NOW, NOW, false},
+    };
+    for (const char* locale : {"C", "de_DE.UTF-8"})
+    {
+        ThreadTimeLocale scope(locale);
+        if (!scope.bIsThere())
+        {
+            ADD_FAILURE() << "locale " << locale << " is not installed";
+            continue;
+        }
+        const bool bGerman = std::string(locale) != "C";
+        for (const auto& c : cases)
+        {
+            const COleDateTime expected = bGerman ? c.inGerman : c.inC;
+            const bool bNow = expected == NOW;
+            CSignalList list;
+            CString error, warning;
+            const COleDateTime before = COleDateTime::GetCurrentTime();
+            ASSERT_TRUE(Import(list,
+                               std::string("[HEADER]\nColumn Order=Frequency;Date/Time\n[DATA]\n"
+                                           "30;") +
+                                   c.text + "\n",
+                               SEPARATOR_SEMICOLON, &error, &warning))
+                << c.text << ": " << error.str();
+            const COleDateTime after = COleDateTime::GetCurrentTime();
+            const auto read = Signals(list);
+            ASSERT_EQ(read.size(), 1u) << c.text;
+            const COleDateTime got = read[0]->GetDateTime();
+            EXPECT_EQ(got.GetStatus(), COleDateTime::valid) << locale << " " << c.text;
+            if (bNow)
+                EXPECT_TRUE(!(got < before) && !(after < got)) << locale << " " << c.text;
+            else
+                EXPECT_EQ(got, expected) << locale << " " << c.text;
+            const bool bReported = bNow && c.bReported;
+            EXPECT_EQ(!warning.IsEmpty(), bReported) << locale << " " << c.text;
+            if (bReported)
+                EXPECT_GE(warning.Find(CString("\"") + CString(c.text) + "\""), 0) << warning.str();
+        }
+    }
 }
 
 TEST_F(SignalListFileTest, LinesInWindows1252AndAFinalCtrlZAreRead)

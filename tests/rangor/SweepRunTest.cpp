@@ -206,7 +206,7 @@ TEST_F(SweepRun, RefusesBadBandsAndSegmentsThatCannotAdvance)
              AddBand(30 * MHz, 60 * MHz);
              m_pSweep->SetSegmentOverlapPercent(40000.0);
          },
-         0},
+         11069},
     };
     for (const Case& c : cases)
     {
@@ -217,6 +217,11 @@ TEST_F(SweepRun, RefusesBadBandsAndSegmentsThatCannotAdvance)
         EXPECT_TRUE(failed) << c.what;
         ASSERT_FALSE(ShownIds().empty()) << c.what;
         EXPECT_EQ(ShownIds().back(), c.message) << c.what;
+        // Every refusal is a text of the string table, the sizes filled in.
+        const CString shown = m_messages.GetTexts().back();
+        EXPECT_EQ(shown.Find("%1"), -1) << c.what;
+        if (c.message == 11069)
+            EXPECT_GE(shown.Find("(segment size "), 0) << shown.str();
         // The receiver was given back on the way out.
         EXPECT_EQ(m_pReceiver->pSetControllingObject(m_pSweep, true, 0), m_pSweep) << c.what;
         m_pReceiver->pSetControllingObject(m_pSweep, false, 0);

@@ -1,5 +1,6 @@
 #include "ravlin/Ravlin.h"
 
+#include "ravlindll/VrexSinkMapEntry.h"
 #include "testsupport/FakeEventClients.h"
 #include "testsupport/StateHome.h"
 
@@ -182,6 +183,61 @@ TEST_F(RavlinTest, SendEventReachesSinksWithTheCodeMadeFromTheResult)
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0]->GetDescription(), "x");
     EXPECT_EQ(logged[0]->GetLocation(), SOURCE_AT);
+}
+
+TEST_F(RavlinTest, AStampInTheFutureIsHeldToNow)
+{
+    auto byEntry = std::make_shared<EntrySink>();
+    Sink(byEntry);
+    const std::uint32_t source = Source();
+    const FileTime day = 24ull * 3600ull * FILETIME_SECOND;
+    const struct
+    {
+        const char* what;
+        FileTime stamp;
+        bool bKept;
+    } cases[] = {
+        {"in the past", T0, true},
+        {"a day ahead", FileTimeNow() + day, false},
+        {"centuries ahead", FileTimeNow() + 100000 * day, false},
+        {"the largest stamp", ~FileTime(0), false},
+    };
+    std::size_t count = 0;
+    for (const auto& c : cases)
+    {
+        const FileTime before = FileTimeNow();
+        ASSERT_EQ(m_server->SendEvent(1, c.what, c.stamp, source), S_OK);
+        const FileTime after = FileTimeNow();
+        ASSERT_TRUE(byEntry->bWaitForCount(++count)) << c.what;
+        const FileTime given = byEntry->Deliveries().back().timeStamp;
+        if (c.bKept)
+            EXPECT_EQ(given, c.stamp) << c.what;
+        else
+            EXPECT_TRUE(given >= before && given <= after) << c.what;
+    }
+}
+
+TEST_F(RavlinTest, ASinkThatDoesNotReadHoldsAtMostTheLimitAndLosesTheOldest)
+{
+    auto sink = std::make_shared<CodeSink>();
+    Sink(sink);
+    const std::uint32_t source = Source();
+    sink->HoldNextCall();
+    ASSERT_EQ(m_server->SendEvent(1, "held", T0, source), S_OK);
+    ASSERT_TRUE(sink->bWaitUntilHeld());
+
+    const std::size_t limit = CVrexSinkMapEntry::QUEUE_LIMIT;
+    const std::size_t sent = limit + limit / 2;
+    for (std::size_t i = 0; i < sent; ++i)
+        ASSERT_EQ(m_server->SendEvent(1, std::to_string(i), T0, source), S_OK);
+    sink->Release();
+    ASSERT_TRUE(sink->bWaitForCount(1 + limit));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::vector<std::string> got = Descriptions(sink->Deliveries());
+    ASSERT_EQ(got.size(), 1 + limit) << "the queue held more than its limit";
+    EXPECT_EQ(got[0], "held");
+    EXPECT_EQ(got[1], std::to_string(sent - limit)); // the oldest went
+    EXPECT_EQ(got.back(), std::to_string(sent - 1));
 }
 
 TEST_F(RavlinTest, SinksOfTheSourcesOwnProcessMissItsSendEventEvents)

@@ -83,6 +83,11 @@ TEST_F(ResweepDlgTest, OffersTheSequencesSweepsAndSelectsTheLast)
     sweepB->SetDetector(DETECTOR_QUASI_PEAK);
     auto* report = new CReportProcess;
     report->SetName("Report");
+    auto* mast = new CCompositeSweepProcess;
+    mast->SetName("Mast");
+    auto* near = new CCompositeSweepProcess;
+    near->SetName("nearfield");
+    near->SetDetector(DETECTOR_AVERAGE);
     const std::vector<Case> cases = {
         {"no sweeps", [](CSequence&) {}, {"None"}, "None", "Peak"},
         {"report after two sweeps",
@@ -94,6 +99,16 @@ TEST_F(ResweepDlgTest, OffersTheSequencesSweepsAndSelectsTheLast)
          },
          {"A sweep", "B sweep", "None"},
          "A sweep",
+         "Average"},
+        // Listed as a person reads them, case ignored.
+        {"names in reading order",
+         [&](CSequence& sequence)
+         {
+             sequence.AddSubNode(mast);
+             sequence.AddSubNode(near);
+         },
+         {"Mast", "nearfield", "None"},
+         "nearfield",
          "Average"},
     };
     for (const Case& c : cases)

@@ -70,10 +70,10 @@ TEST_F(ReportViewFixture, OffersTheTestsItemsAndCorrectionsByMode)
         {true, true,
          "Bilog Corrections|Cable 1 Corrections|Current Graph|Current List|Equipment Table|"
          "Limit Lines|Measure Settings|Signal Paths|Sweep Settings|Test Header"},
-        // Every path's, each title once.
+        // Every path's, each title once, in reading order (case ignored).
         {true, false,
          "Bilog Corrections|Cable 1 Corrections|Current Graph|Current List|Equipment Table|"
-         "LISN 1 Corrections|Limit Lines|Measure Settings|Signal Paths|Sweep Settings|"
+         "Limit Lines|LISN 1 Corrections|Measure Settings|Signal Paths|Sweep Settings|"
          "Test Header"},
     };
     for (const Case& c : cases)

@@ -152,4 +152,32 @@ TEST_F(CollectionViewTest, LimitViewListsTheFolderChosenAndAddsToTheShownOne)
     EXPECT_EQ(linesB->pGetProtoSubNode(CString("Q")), nullptr);
     EXPECT_NE(linesA->pGetProtoSubNode(CString("P1")), nullptr);
 }
+
+TEST_F(CollectionViewTest, BothViewsListNamesInReadingOrderWhateverTheirCase)
+{
+    const std::vector<std::string> added = {"zeta", "LISN 2", "Alpha", "beta", "Limit B", "Gamma"};
+    const std::vector<std::string> expected = {"Alpha",   "beta",   "Gamma",
+                                               "Limit B", "LISN 2", "zeta"};
+    for (const bool bLimitView : {false, true})
+    {
+        CFolder parent;
+        auto* folder = new CFolder;
+        folder->SetName("Lines");
+        for (const std::string& name : added)
+            folder->AddProtoSubNode(Proto(name.c_str(), false));
+        parent.AddSubNode(folder);
+        if (bLimitView)
+        {
+            CLimitCollectionView view;
+            view.DisplayObject(folder);
+            EXPECT_EQ(Entries(view.GetList()), expected) << "limit view";
+        }
+        else
+        {
+            CNameCollectionView view;
+            view.DisplayObject(folder);
+            EXPECT_EQ(Entries(view.GetList()), expected) << "name view";
+        }
+    }
+}
 } // namespace

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -396,4 +398,19 @@ TEST_F(SweepDlg2Test, ThePlacementComesBackAtTheNextOpening)
     ASSERT_FALSE(m_pDlg->isVisible());
     Open();
     EXPECT_EQ(m_pDlg->geometry(), placed);
+}
+
+TEST_F(SweepDlg2Test, TheOutputTracesAreListedInReadingOrder)
+{
+    for (const char* name : {"peak hold", "Scan", "Average", "max"})
+        m_pSession->Insert(new CCompositeTrace(name, 0x0000FF, TRACETYPE_MEASURED, 0.0, 0.0));
+    m_pSession->Insert(new CCompositeTrace("A-B", 0x0000FF, TRACETYPE_AB, 0.0, 0.0));
+    Open();
+    auto* output = Control<QComboBox>(CSweepPageRange::IDC_OUTPUT_TRACE);
+    ASSERT_NE(output, nullptr);
+    std::vector<std::string> items;
+    for (int i = 0; i < output->count(); ++i)
+        items.push_back(output->itemText(i).toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"Average", "max", "peak hold", "Scan"}));
+    EXPECT_EQ(output->currentText().toStdString(), "Scan") << "the process's output stays chosen";
 }

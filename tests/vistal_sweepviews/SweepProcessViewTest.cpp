@@ -47,6 +47,7 @@ TEST_F(SweepProcessViewTest, TheListHoldsTracesAndTheOutputsUpToTheShownSweepInT
 {
     m_pSession->Insert(new CCompositeTrace("Scan", GREY, TRACETYPE_MEASURED, 0.0, 0.0));
     m_pSession->Insert(new CCompositeTrace("A-B", GREY, TRACETYPE_AB, 0.0, 0.0));
+    m_pSession->Insert(new CCompositeTrace("max hold", RED, TRACETYPE_MEASURED, 0.0, 0.0));
     m_parts.pSweep->SetTraceColor(YELLOW); // the first sweep writes "Scan"
     addSweep(*m_parts.pSequence, "Sweep 2", "New", RED);
     CCompositeSweepProcess* shown = addSweep(*m_parts.pSequence, "Sweep 3", "New", GREEN);
@@ -58,16 +59,17 @@ TEST_F(SweepProcessViewTest, TheListHoldsTracesAndTheOutputsUpToTheShownSweepInT
         const char* name;
         COLORREF colour;
     };
-    const Case listed[] = {{"A-B", GREY}, {"New", GREEN}, {"Scan", YELLOW}};
-    ASSERT_EQ(list->count(), 3);
-    for (int i = 0; i < 3; ++i)
+    // In reading order, case ignored.
+    const Case listed[] = {{"A-B", GREY}, {"max hold", RED}, {"New", GREEN}, {"Scan", YELLOW}};
+    ASSERT_EQ(list->count(), 4);
+    for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(list->itemText(i), listed[i].name);
         EXPECT_EQ(list->itemData(i).value<COLORREF>(), listed[i].colour) << listed[i].name;
     }
     // Choosing an item gives the picker its colour; a typed name keeps it.
-    list->setCurrentIndex(2);
-    Q_EMIT list->activated(2);
+    list->setCurrentIndex(3);
+    Q_EMIT list->activated(3);
     EXPECT_EQ(m_pView->GetPicker().GetColor(), YELLOW);
     list->setEditText("A-B");
     ASSERT_TRUE(m_pView->bUpdateObject());
@@ -75,7 +77,7 @@ TEST_F(SweepProcessViewTest, TheListHoldsTracesAndTheOutputsUpToTheShownSweepInT
     EXPECT_EQ(shown->GetTraceColor(), YELLOW);
     // Shown again, every list is rebuilt, not appended to.
     m_pView->DisplayObject(shown, m_pSession.get());
-    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->count(), 4);
     EXPECT_EQ(Control<QComboBox>(V::IDC_DETECTOR)->count(), 3);
 }
 

@@ -47,6 +47,29 @@ CString CVisaLibrary::sGetConfiguredPath(const CString& storedName)
     return path;
 }
 
+bool CVisaLibrary::bInstallOwnLibrary(const CString& programFolder)
+{
+    if (programFolder.IsEmpty())
+        return false;
+    const std::filesystem::path library =
+        std::filesystem::path(programFolder.str()) / OWN_LIBRARY_FILE;
+    std::error_code error;
+    if (!library.is_absolute() || !std::filesystem::is_regular_file(library, error))
+        return false;
+    bool written = false;
+    CProfileStore profile(profile_keys::APPLICATION);
+    return profile.bUpdate(
+               [&](CProfileData& data)
+               {
+                   if (data.bHasSection(PROFILE_SECTION))
+                       return false;
+                   written = data.SetString(PROFILE_SECTION, SYSTEM_LIBRARY,
+                                            CString(library.lexically_normal().string()));
+                   return written;
+               }) &&
+           written;
+}
+
 bool CVisaLibrary::bLoad(const CString& fileName)
 {
     if (m_handle && m_sFileName == fileName)

@@ -25,6 +25,8 @@ class CVisaLibrary
 public:
     static constexpr const char* PROFILE_SECTION = "VISA";
     static constexpr const char* SYSTEM_LIBRARY = "visa32.dll";
+    // The file of the program's own bus library, installed beside the program.
+    static constexpr const char* OWN_LIBRARY_FILE = "libvisa.so";
     static constexpr size_t FUNCTION_COUNT = 18;
     // The functions resolved, all required, in the order they are resolved.
     static const std::array<const char*, FUNCTION_COUNT> FUNCTION_NAMES;
@@ -64,6 +66,12 @@ public:
     // The configured absolute path of a stored library name; empty when there
     // is none or it is not absolute.
     static CString sGetConfiguredPath(const CString& storedName);
+    // What an installer does on a first start: when the profile has no
+    // section "VISA" yet, writes the program's own bus library
+    // (OWN_LIBRARY_FILE in programFolder, an absolute folder) as its first
+    // library, SYSTEM_LIBRARY. True when it was written; a section that is
+    // there, even empty, is the user's and stays as it is.
+    static bool bInstallOwnLibrary(const CString& programFolder);
 
 private:
     void* m_handle = nullptr;

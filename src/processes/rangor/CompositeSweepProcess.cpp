@@ -28,24 +28,16 @@ constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
 // The edges at which a band of automatic RBW is cut, ascending.
 constexpr std::array<double, 3> PIECE_EDGES = {150000.0, 30000000.0, 1000000000.0};
 
-// Shown when a piece's segments would not advance.
-constexpr const char* SEGMENT_OVERLAP_TEXT =
-    "The segment size must be larger than the segment overlap (segment size %1 Hz, "
-    "overlap %2 Hz at %3 Hz). Check the band's segment size and the sweep's "
-    "\"Segment Overlap %\".";
+// Shown when a piece's segments would not advance: "The segment size must be
+// larger than the segment overlap (segment size %1 Hz, overlap %2 Hz at %3
+// Hz). ..."
+constexpr unsigned int IDS_SEGMENTS_CANNOT_ADVANCE = 11069;
 
 [[noreturn]] void RefuseSegments(double size, double overlap, double freq)
 {
-    CString text = SEGMENT_OVERLAP_TEXT;
-    text.Replace("%1", CString::Formatted("%.3f", size));
-    text.Replace("%2", CString::Formatted("%.3f", overlap));
-    text.Replace("%3", CString::Formatted("%.3f", freq));
-    CMessageBoxRequest request;
-    request.sText = text;
-    IApplication* app = pGetApp();
-    request.sCaption = app ? app->sGetAppName() : CString();
-    request.nType = MB_OK | MB_ICONEXCLAMATION;
-    user_messages::Get().nMessageBox(request);
+    WarningMessage(IDS_SEGMENTS_CANNOT_ADVANCE, nullptr, CString::Formatted("%.3f", size).c_str(),
+                   CString::Formatted("%.3f", overlap).c_str(),
+                   CString::Formatted("%.3f", freq).c_str());
     throw CUserException();
 }
 

@@ -1,6 +1,7 @@
 #include "vistal/ui/CheckListItems.h"
 
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QListWidget>
 
@@ -13,8 +14,7 @@ int nAdd(QListWidget& list, const CString& text, bool bSorted)
     if (bSorted)
     {
         nRow = 0;
-        while (nRow < list.count() &&
-               QString::compare(list.item(nRow)->text(), shown, Qt::CaseInsensitive) <= 0)
+        while (nRow < list.count() && reading_order::nCompare(list.item(nRow)->text(), shown) <= 0)
             ++nRow;
     }
     auto* item = new QListWidgetItem(shown);

@@ -1,8 +1,9 @@
 #pragma once
 // The items of a check list (a list whose entries carry a tick), as the
 // trace lists of the process views use it: a QListWidget whose items are
-// checkable. A sorted list keeps its entries in case-insensitive order of
-// their text, as they are added; entries are matched by exact text.
+// checkable. A sorted list keeps its entries in reading order of their text
+// (widgery/ui/ReadingOrder.h), as they are added; entries are matched by
+// exact text.
 //
 // No data of its own; user-interface thread only.
 

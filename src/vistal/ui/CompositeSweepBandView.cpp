@@ -17,6 +17,7 @@
 #include "vistal/ui/ViewFactory.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -206,7 +207,7 @@ void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession
         pSession->GetPathNames(paths);
     for (const CString& path : paths)
         m_pPath->addItem(ToQString(path));
-    m_pPath->model()->sort(0);
+    reading_order::Sort(*m_pPath);
     m_pPath->setCurrentIndex(
         m_pPath->findText(ToQString(band->sGetPath()), Qt::MatchExactly | Qt::MatchCaseSensitive));
     // The inputs are the shown band's receiver's only; a receiver failure

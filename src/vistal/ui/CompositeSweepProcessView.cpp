@@ -15,6 +15,7 @@
 #include "widgery/EMCString.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -191,7 +192,7 @@ void CCompositeSweepProcessView::LoadCompositeTraceNames()
                 break;
         }
     }
-    m_pTrace->model()->sort(0);
+    reading_order::Sort(*m_pTrace);
     m_pTrace->setCurrentIndex(-1);
 }
 

@@ -8,6 +8,7 @@
 #include "widgery/ui/ColourPicker.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,7 +28,7 @@ void fillList(QListWidget& list, const std::vector<CString>& names, const CStrin
 {
     list.clear();
     for (const CString& name : names)
-        list.addItem(ToQString(name));
+        list.addItem(new CReadingOrderItem(ToQString(name)));
     const QList<QListWidgetItem*> found = list.findItems(ToQString(selected), Qt::MatchExactly);
     if (!found.isEmpty())
         list.setCurrentItem(found.front());

@@ -6,6 +6,7 @@
 #include "vistal/ui/FormTexts.h"
 #include "vistal/ui/ViewFactory.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ void CLimitCollectionView::FillList(CTreeNode* pFolder)
     {
         if (proto->bIsDefaultProto())
             continue;
-        auto* item = new QListWidgetItem(ToQString(proto->sGetName()));
+        auto* item = new CReadingOrderItem(ToQString(proto->sGetName()));
         item->setData(Qt::UserRole, QVariant::fromValue<void*>(proto));
         m_pList->addItem(item);
     }

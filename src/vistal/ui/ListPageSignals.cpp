@@ -12,6 +12,7 @@
 #include "vistal/ui/SweepOutputNames.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,7 +230,7 @@ void CListPageSignals::FillLists()
         QStringList list;
         for (const CString& name : names)
             list.push_back(ToQString(name));
-        list.sort();
+        std::stable_sort(list.begin(), list.end(), reading_order::bLess);
         traces->addItems(list);
         traces->setCurrentIndex(traces->count() > 0 ? 0 : -1);
     }

@@ -6,6 +6,7 @@
 #include "vistal/ui/FormTexts.h"
 #include "vistal/ui/ViewFactory.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +68,7 @@ void CNameCollectionView::DisplayObject(CTreeNode* pNode)
     {
         if (proto->bIsDefaultProto())
             continue;
-        m_pList->addItem(ToQString(proto->sGetName()));
+        m_pList->addItem(new CReadingOrderItem(ToQString(proto->sGetName())));
         if (!proto->bIsReadOnly())
             m_pDelete->setVisible(true);
     }

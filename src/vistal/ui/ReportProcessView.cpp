@@ -19,6 +19,7 @@
 #include "vistal/ui/ViewFactory.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -281,7 +282,7 @@ CReportInfo* CReportProcessView::pInfoOf(const QListWidgetItem* item)
 
 QListWidgetItem* CReportProcessView::pMakeItem(const CString& title, CReportInfo* info)
 {
-    auto* item = new QListWidgetItem(ToQString(title));
+    auto* item = new CReadingOrderItem(ToQString(title));
     item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(info)));
     return item;
 }

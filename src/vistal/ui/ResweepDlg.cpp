@@ -19,6 +19,7 @@
 #include "vistal/ui/TestInProgressDlg.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,7 +84,7 @@ void ExchangeFreq(CDataExchange* pDX, int nIDC, double& value, const char* szNam
 // Sorts a combo box's items by text, as a sorted list box keeps them.
 void SortItems(QComboBox* combo)
 {
-    combo->model()->sort(0);
+    reading_order::Sort(*combo);
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "vistal/ui/SweepPageSettings.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -291,7 +292,7 @@ void CSweepPageRange::LoadCompositeTraceNames()
             continue;
         m_pOutput->addItem(ToQString(name), QVariant::fromValue<COLORREF>(trace->GetColor()));
     }
-    m_pOutput->model()->sort(0);
+    reading_order::Sort(*m_pOutput);
     m_pOutput->setCurrentIndex(-1);
     if (m_strOutputTrace.IsEmpty())
     {

@@ -1,6 +1,7 @@
 #include "widgery/ui/EMCComboBox.h"
 
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -20,7 +21,7 @@ int CEMCComboBox::AddString(const CString& text)
     if (m_bSorted)
     {
         index = 0;
-        while (index < count() && QString::compare(itemText(index), item, Qt::CaseInsensitive) <= 0)
+        while (index < count() && reading_order::nCompare(itemText(index), item) <= 0)
             ++index;
     }
     insertItem(index, item);

@@ -4,7 +4,7 @@
 //
 // Data: the length in characters of the longest item added so far and the
 // width its text took (the drop-down list's width), whether items are added
-// in sorted order, and whether the tooltip is active (from the first
+// in reading order, and whether the tooltip is active (from the first
 // AddString on). User-interface thread only.
 
 #include "platform/String.h"
@@ -25,7 +25,7 @@ public:
     // Empties the list and forgets the drop-down width.
     virtual void ResetContent();
 
-    // Items added with AddString go in case-insensitive order.
+    // Items added with AddString go in reading order (widgery/ui/ReadingOrder.h).
     void SetSorted(bool bSorted) { m_bSorted = bSorted; }
     // The drop-down list's width set by AddString (0: the box's own).
     int GetDroppedWidth() const { return m_nDroppedWidth; }
