@@ -150,8 +150,5 @@ TEST(MainProgram, FirstStartOffscreenIsClosedBySignalAndLeavesTheLibrary)
     // beside the program the one the bus command steps load.
     const fs::path beside = fs::canonical(Z3107K_PROGRAM).parent_path() / "libvisa.so";
     EXPECT_TRUE(fs::is_regular_file(beside));
-    CProfileData profile;
-    profile.Parse(ReadAll(home.Path() / "config" / "emi-profiles" /
-                          CProfileStore::sFileNameForKey(profile_keys::APPLICATION).str()));
     EXPECT_EQ(profile.GetString("VISA", "visa32.dll", CString()), CString(beside.string()));
 }
