@@ -57,7 +57,9 @@ bool CMainFrame::OnCommand(unsigned int nId)
         return false;
     if (nId == ID_FILE_NEW)
     {
-        NewTestFromSetup(true);
+        // The test of a run is not replaced (greyed too, see the file commands).
+        if (!bRefuseWhenNotIdle())
+            NewTestFromSetup(true);
         return true;
     }
     if (nId >= CMainAppApp::ID_FILE_MRU_FIRST &&
