@@ -444,7 +444,8 @@ LRESULT CTestSetupTreeView::OnTreeNodeMessage(UINT message, WPARAM wParam, LPARA
             OnTreeNodeModified(record->first, record->second);
         return 0;
     case WM_TREENODE_GET_ENABLE:
-        if (const auto* pair = reinterpret_cast<CTreeNodePair*>(lParam);
+        // Nodes of the test sequence are shown as they are, not as pairs.
+        if (const auto* pair = dynamic_cast<CTreeNodePair*>(reinterpret_cast<CTreeNode*>(lParam));
             pair && !pair->pGetSecond() && bIs<CProxyNode>(pair->pGetFirst()))
             *reinterpret_cast<bool*>(wParam) = pair->pGetFirst()->bIsEnabled();
         return 0;
