@@ -120,6 +120,8 @@ protected:
         MainFrameCommandsFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The simulated receiver has no front panel to be handed back to.
+        m_parts.pReceiver->SetModel("ZR-Simulator");
         List()->AttachTest(&Test());
         m_tree.show();
     }
@@ -506,9 +508,11 @@ TEST_F(EditGateTest, TheTreeCannotDeleteOrMoveTheStepsOfARunningSequence)
 {
     Enter(RUNNING);
     const std::string before = Activity();
-    TreeCommand(m_pSweepA, Ctrl::ID_DELETE);
+    // The order of the steps, a band of the next step, the step being run
+    // with the band being swept (which the tree frees at once).
     TreeCommand(m_pSweepB, Ctrl::ID_MOVE_UP);
-    TreeKey(pBandOf(m_pSweepA), Qt::Key_Delete);
+    TreeKey(pBandOf(m_pSweepB), Qt::Key_Delete);
+    TreeCommand(m_pSweepA, Ctrl::ID_DELETE);
     EXPECT_EQ(Boxes(), (Log{RUNNING_TEXT, RUNNING_TEXT, RUNNING_TEXT}));
     EXPECT_EQ(Activity(), before);
     // Stopped while it sweeps, the run ends as a stop (no failure shown)
