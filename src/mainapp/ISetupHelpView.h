@@ -28,6 +28,8 @@ public:
     // False when the page shown cannot store its edits (the window then
     // stays where it is).
     virtual bool bUpdateObject() { return true; }
+    // The run state changed: the page follows what the test allows now.
+    virtual void RunStateChanged() {}
     // Selects the setup tree's folder of that name.
     virtual void SelectNode(const CString& /*section*/, bool /*bCollapseOthers*/, bool /*bExpand*/,
                             bool /*bExpandSubNodes*/, unsigned int /*nType*/, int /*nNumber*/)

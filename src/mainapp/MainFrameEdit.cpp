@@ -208,8 +208,11 @@ void CMainFrame::OnAppExit()
 
 void CMainFrame::OnEditUndo()
 {
-    if (CSession* session = pGetSession(); session && session->pGetUndoMgr())
-        session->pGetUndoMgr()->Undo();
+    CSession* session = pGetSession();
+    if (!session || session->bRefuseEdit(CSession::EDIT_TEST, this))
+        return;
+    if (CUndoManager* undo = session->pGetUndoMgr())
+        undo->Undo();
 }
 
 void CMainFrame::OnEditCopy()
@@ -223,6 +226,9 @@ void CMainFrame::OnEditCopy()
 
 void CMainFrame::OnEditDelete()
 {
+    if (const CSession* session = pGetSession();
+        session && session->bRefuseEdit(CSession::EDIT_TEST, this))
+        return;
     CCompositeTraceView* graph = m_pGraphListView->pGetGraphView();
     if (graph && graph->InFocus())
     {
@@ -238,6 +244,10 @@ void CMainFrame::OnEditDelete()
 
 void CMainFrame::OnClearTestData()
 {
+    // A run holds the traces and signals it writes: nothing is asked then.
+    if (const CSession* session = pGetSession();
+        session && session->bRefuseEdit(CSession::EDIT_TEST, this))
+        return;
     const int answer = nShowBox(IDS_CONFIRM_CLEAR, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2,
                                 this, LexLoadString(IDS_CONFIRM_CLEAR));
     CSession* session = pGetSession();
@@ -370,6 +380,9 @@ void CMainFrame::FocusGraph()
 
 void CMainFrame::OnAddSignal()
 {
+    if (const CSession* session = pGetSession();
+        session && session->bRefuseEdit(CSession::EDIT_SIGNAL_CELLS, this))
+        return;
     try
     {
         SelectOutlookFolder(OUTLOOK_TEST_FOLDER);
@@ -392,6 +405,9 @@ void CMainFrame::OnAddSignal()
 void CMainFrame::OnInsertSignals()
 {
     SelectOutlookFolder(OUTLOOK_TEST_FOLDER);
+    if (const CSession* session = pGetSession();
+        session && session->bRefuseEdit(CSession::EDIT_SIGNAL_CELLS, this))
+        return;
     m_pDialogs->InsertSignals(*this);
 }
 

@@ -3,6 +3,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
+#include "mainapp/ISetupHelpView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "ordovan/Band.h"
@@ -97,6 +98,8 @@ void CMainFrame::SetRunState(int nState)
 {
     m_nRunState = nState;
     UpdateCommandStates();
+    if (m_pSetupView)
+        m_pSetupView->RunStateChanged();
 }
 
 void CMainFrame::UpdateCommandStates()
@@ -111,7 +114,10 @@ void CMainFrame::UpdateCommandStates()
 
 bool CMainFrame::bRefuseWhenNotIdle()
 {
-    if (m_nRunState == RUN_IDLE)
+    // The window's state follows the run's posted status; the test knows at
+    // once when a run has begun.
+    const CSession* session = pGetSession();
+    if (m_nRunState == RUN_IDLE && (!session || session->bMayEdit()))
         return false;
     WarningMessage(IDS_TEST_RUNNING, this);
     return true;
@@ -285,6 +291,9 @@ void CMainFrame::OnRepeatSweep()
         OnTestSweep();
         return;
     }
+    // The band is changed below: not while a run may read it.
+    if (bRefuseWhenNotIdle())
+        return;
     CSession* session = pGetSession();
     if (!session)
         return;
@@ -300,10 +309,16 @@ void CMainFrame::OnRepeatMeasure()
         OnTestMeasure();
         return;
     }
+    if (bRefuseWhenNotIdle())
+        return;
     CSession* session = pGetSession();
     if (!session)
         return;
     SelectRunSelection(IDS_MEASURE);
+    // The signals are collected afresh, as the measurement dialogs do: the
+    // ones of the last run may have been deleted since.
+    if (auto* measure = dynamic_cast<CMeasureProcess*>(session->pGetInteractiveMeasure()))
+        measure->SetSignals(measure->CollectSignals(*session));
     bStartNewRun(*session);
 }
 

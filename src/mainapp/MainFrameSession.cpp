@@ -68,8 +68,14 @@ void CMainFrame::AddSessionCommands()
 {
     if (!m_pApp)
         return;
+    // The test of a run is not replaced (greyed too).
     m_commands.Add(
-        ID_FILE_NEW, [this] { NewTestFromSetup(true); },
+        ID_FILE_NEW,
+        [this]
+        {
+            if (!bRefuseWhenNotIdle())
+                NewTestFromSetup(true);
+        },
         [this](CCmdUI& cmd) { EnableIfIdle(cmd); });
 }
 

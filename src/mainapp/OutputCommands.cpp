@@ -147,7 +147,7 @@ void COutputCommands::OnImportSignalList()
 {
     CSession* test = m_app.m_pSession;
     CString path;
-    if (!test ||
+    if (!test || test->bRefuseEdit(CSession::EDIT_TEST, &m_frame) ||
         !GetFileDialogs().bAskFile(
             FileDialog(true, "txt", IDS_SIGNAL_LIST_FILES, IDS_IMPORT_SIGNAL_LIST), path) ||
         path.IsEmpty())

@@ -59,8 +59,10 @@ void CTestFileCommands::AddCommands(CCommandMap& commands)
         ID_TEST_SAVE, [this] { OnTestSave(); }, notRunning);
     commands.Add(
         ID_TEST_SAVE_AS, [this] { OnTestSaveAs(); }, notRunning);
+    // Save Setup moves and copies the test's resources before it writes the
+    // setup: not while a run, paused or not, reads them.
     commands.Add(
-        ID_SAVE_SETUP, [this] { OnSaveSetup(); }, notRunning);
+        ID_SAVE_SETUP, [this] { OnSaveSetup(); }, idle);
     commands.Add(
         ID_PAGE_SETUP, [this] { OnPageSetup(); }, notRunning);
     commands.Add(
@@ -105,6 +107,8 @@ void CTestFileCommands::CopyGraphSettings(CSession& test)
 
 void CTestFileCommands::OnTestOpen()
 {
+    if (m_app.m_pSession && m_app.m_pSession->bRefuseEdit(CSession::EDIT_TEST, &m_frame))
+        return;
     std::unique_ptr<CWaitCursor> wait;
     try
     {
@@ -155,7 +159,7 @@ bool CTestFileCommands::bTakeSetupsFolder(CTreeNode*& setups)
 void CTestFileCommands::OnSaveSetup()
 {
     CSession* test = m_app.m_pSession;
-    if (!test)
+    if (!test || test->bRefuseEdit(CSession::EDIT_TEST, &m_frame))
         return;
     std::unique_ptr<CWaitCursor> wait;
     try

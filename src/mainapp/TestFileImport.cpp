@@ -60,7 +60,7 @@ void InsertUnderFreeName(CSession& test, CCompositeTrace& trace)
 void CTestFileCommands::OnImportTraces()
 {
     CSession* test = m_app.m_pSession;
-    if (!test)
+    if (!test || test->bRefuseEdit(CSession::EDIT_TEST, &m_frame))
         return;
     FILE_DIALOG dialog = TestFileDialog(true, CFileDialog::OFN_HIDEREADONLY |
                                                   CFileDialog::OFN_FILEMUSTEXIST | OFN_EXPLORER);

@@ -2,6 +2,8 @@
 
 #include "devices/MeasurementResources.h"
 #include "ordovan/TreeNodePair.h"
+#include "vistal/ui/TestSetupTreeView.h"
+#include "vistal/ui/TestSetupView.h"
 
 CTestSetupWindow::CTestSetupWindow() : m_pView(new CTestSetupWHelpView()) {}
 
@@ -32,6 +34,14 @@ void CTestSetupWindow::SetMainView(unsigned int nKey)
 bool CTestSetupWindow::bUpdateObject()
 {
     return !m_pView || m_pView->bUpdateObject();
+}
+
+void CTestSetupWindow::RunStateChanged()
+{
+    if (!m_pView)
+        return;
+    if (CTestSetupTreeView* tree = m_pView->GetTestSetupView().pGetTreeView())
+        tree->UpdatePaneEditable();
 }
 
 void CTestSetupWindow::SelectNode(const CString& section, bool bCollapseOthers, bool bExpand,

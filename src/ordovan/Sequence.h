@@ -112,6 +112,9 @@ public:
     // True from Start until the worker has finished its steps (running,
     // paused or stopping).
     bool bIsRunning() const { return m_bRunActive.load(); }
+    // True while the worker waits in a pause, until the controlling thread
+    // resumes or stops it.
+    bool bIsPaused() const { return m_bPaused.load(); }
     // The process the worker is running; null outside a run. Alive while
     // the run lasts.
     CProcess* pGetCurrentProcess() const { return m_pCurrentProcess.load(); }

@@ -78,6 +78,7 @@ class CSignalList;
 class CSignalPath;
 class CTestResourceFolder;
 class CTestSetup;
+class QWidget;
 
 class CSession : public CTreeNode, public CResourceClient, public ISessionServices
 {
@@ -350,6 +351,35 @@ public:
     CString sGetActiveRunSel() const { return m_strActiveRunSel; }
 
     CEvent& GetRunEvent(RUN_EVENT which) { return m_runEvents[which]; }
+
+    // --- The gate between a run and the user's edits -----------------------
+    // What an edit changes. A run (running or paused) walks the test's
+    // sequence, steps and bands by position, reads its resources and keeps
+    // pointers to its signals, so nothing of the test may change while a run
+    // is active, except what the signal list allows while the run is
+    // paused: signals added and signal cells edited, under the data lock.
+    enum EDIT_KIND
+    {
+        EDIT_TEST,        // anything but the signal list's additions and cells
+        EDIT_SIGNAL_CELLS // a signal added or a signal's cell edited
+    };
+    // Whether the test may be changed now by an edit of that kind: with no
+    // run active, yes; while a run works, no; while it is paused, only an
+    // edit of EDIT_SIGNAL_CELLS.
+    bool bMayEdit(EDIT_KIND kind = EDIT_TEST) const;
+    // As bMayEdit, but a refusal is told to the user (3526 "The test is
+    // already running.", a warning over pParent): true when refused, and
+    // the caller then changes nothing.
+    bool bRefuseEdit(EDIT_KIND kind = EDIT_TEST, QWidget* pParent = nullptr) const;
+    // Whether an edit of node changes this test: the node is the test or its
+    // signal list or lies below them, or lies in the tree of library and test that
+    // SetResourcesAndSetup names (library changes reach the test's links,
+    // devices and paths).
+    bool bIsPartOfTest(const CTreeNode* node) const;
+    // The test an edit of node changes: the test above it, else the
+    // application's open test when node is part of it (bIsPartOfTest); null
+    // for none (a library tree that no test shows, a stored setup).
+    static const CSession* pGetTestOf(const CTreeNode* node);
 
     // --- Persistence -------------------------------------------------------
     // Embeds copies of the linked library resources and keeps in the

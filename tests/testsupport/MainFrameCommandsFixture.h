@@ -93,7 +93,7 @@ class MainFrameCommandsFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_setup.emplace();
+        m_setup.emplace(m_simulatorIni);
         ASSERT_EQ(m_setup->server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
         IKorbelServer* server = m_setup->server.get();
         CAssetServerConnection::SetServerSource(
@@ -168,6 +168,8 @@ protected:
         m_dialogs.m_sTraceName.clear();
     }
 
+    // The simulator's settings; a derived fixture sets them before SetUp.
+    std::string m_simulatorIni = SimulatorInstallation::QUICK_INI;
     std::optional<AssetServerSetup> m_setup;
     TempFolder m_folder;
     CRecordingUserMessages m_messages;

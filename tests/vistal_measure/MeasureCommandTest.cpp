@@ -8,6 +8,7 @@
 #include "ordovan/Band.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
+#include "ordovan/UndoManager.h"
 #include "platform/MessageQueue.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "support/ReceiverState.h"
@@ -23,10 +24,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -76,6 +79,36 @@ protected:
                            });
     }
 
+    // Delivers the window's messages until the run has ended and its dialog
+    // has closed itself.
+    void WaitForTheRun()
+    {
+        const QPointer<QWidget> held(dynamic_cast<QWidget*>(Frame().m_pTestDlg));
+        const auto queue = CMessageQueue::Current();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((held || Test().pGetSequence()->bIsRunning() ||
+                Frame().nGetRunState() != CMainFrame::RUN_IDLE) &&
+               std::chrono::steady_clock::now() < end)
+        {
+            queue->DeliverPending();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(held) << "the dialog closes itself after the run";
+        ASSERT_FALSE(Test().pGetSequence()->bIsRunning());
+    }
+    // The row of the signal selected alone, then the Delete key in the list.
+    void DeleteRow(const CSignal* signal)
+    {
+        const auto row = static_cast<int>(List().GetRowForSignal(signal)) - 1;
+        List().selectionModel()->select(List().Grid().index(row, 0),
+                                        QItemSelectionModel::ClearAndSelect |
+                                            QItemSelectionModel::Rows);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(&List(), &press);
+    }
+
     std::vector<CSignal*> m_rows;
 };
 } // namespace
@@ -87,20 +120,9 @@ TEST_F(MeasureCommandTest, RunMeasuresTheShownRowsUnderTheMeasureControlDialog)
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_MEASURE));
     auto* dialog = dynamic_cast<QWidget*>(Frame().m_pTestDlg);
     ASSERT_NE(dialog, nullptr);
-    const QPointer<QWidget> held(dialog);
     EXPECT_EQ(FromQString(dialog->windowTitle()), "Measure Control");
 
-    const auto queue = CMessageQueue::Current();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((held || Test().pGetSequence()->bIsRunning()) && std::chrono::steady_clock::now() < end)
-    {
-        queue->DeliverPending();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_FALSE(held) << "the dialog closes itself after the run";
-    EXPECT_FALSE(Test().pGetSequence()->bIsRunning());
+    WaitForTheRun();
     auto* measure = dynamic_cast<CMeasureProcess*>(Test().pGetInteractiveMeasure());
     ASSERT_NE(measure, nullptr);
     EXPECT_EQ(measure->GetSignals(), m_rows);
@@ -124,4 +146,65 @@ TEST_F(MeasureCommandTest, DoneStoresTheSheetAndStartsNothing)
     EXPECT_TRUE(ui_test::Messages().GetIds().empty())
         << ::testing::PrintToString(ui_test::Messages().GetIds()) << " "
         << (ui_test::Messages().GetTexts().empty() ? "" : ui_test::Messages().GetTexts()[0].str());
+}
+
+// After a measurement the list loses rows (the first deleted one freed once
+// the undo stack of one item drops it) and gains one: Start with the run
+// selection "Measure" and Repeat Measure each measure exactly the rows the
+// list shows now. (They measured the signals of the last run before, the
+// freed one included.)
+TEST_F(MeasureCommandTest, StartAndRepeatMeasureMeasureTheRowsTheListShowsNow)
+{
+    AnswerSheet(IDOK);
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_MEASURE));
+    WaitForTheRun();
+    Test().pGetUndoMgr()->SetStackCapacity(1);
+    double freq = 400e6;
+    for (unsigned int command : {CMainFrame::ID_TEST_START, CMainFrame::ID_REPEAT_MEASURE})
+    {
+        SCOPED_TRACE(command);
+        CSignal* gone = List().GetShownSignals()[1];
+        CSignal* kept = Test().Insert(new CSignal(freq, 10.0f));
+        CSignal* other = Test().Insert(new CSignal(freq + 1e6, 10.0f));
+        freq += 100e6;
+        DeleteRow(gone);
+        DeleteRow(other);
+        const std::vector<CSignal*> shown = List().GetShownSignals();
+        ASSERT_EQ(shown.size(), 3u);
+        ASSERT_NE(std::find(shown.begin(), shown.end(), kept), shown.end());
+        for (CSignal* row : shown)
+            row->SetPeakAmp(10.0f);
+        ASSERT_TRUE(Frame().OnCommand(command));
+        WaitForTheRun();
+        auto* measure = dynamic_cast<CMeasureProcess*>(Test().pGetInteractiveMeasure());
+        ASSERT_NE(measure, nullptr);
+        std::vector<CSignal*> measured = measure->GetSignals();
+        std::vector<CSignal*> expected = shown;
+        std::sort(measured.begin(), measured.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(measured, expected);
+        for (const CSignal* row : shown)
+            EXPECT_NE(row->fGetPeakAmp(), 10.0f) << row->dGetFreq();
+    }
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty())
+        << ::testing::PrintToString(ui_test::Messages().GetIds());
+}
+
+// Clear Test Data after a measurement, then Start: nothing is left to
+// measure, and the run says so (4911) instead of reading the freed signals.
+TEST_F(MeasureCommandTest, StartAfterClearTestDataFindsNoSignalsToMeasure)
+{
+    AnswerSheet(IDOK);
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_MEASURE));
+    WaitForTheRun();
+    ui_test::Messages().AnswerBox(IDOK);
+    ASSERT_TRUE(Frame().OnCommand(32939));
+    ASSERT_TRUE(List().GetShownSignals().empty());
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_START));
+    WaitForTheRun();
+    const std::vector<unsigned int> ids = ui_test::Messages().GetIds();
+    EXPECT_EQ(ids, (std::vector<unsigned int>{571, 4911}));
+    auto* measure = dynamic_cast<CMeasureProcess*>(Test().pGetInteractiveMeasure());
+    ASSERT_NE(measure, nullptr);
+    EXPECT_TRUE(measure->GetSignals().empty());
 }

@@ -162,6 +162,27 @@ void CMeasureProcess::SetSignals(const std::vector<CSignal*>& signals)
     m_signals = signals;
 }
 
+std::vector<CSignal*> CMeasureProcess::CollectSignals(CSession& session) const
+{
+    std::vector<CSignal*> signals;
+    switch (eGetSignalSelection())
+    {
+    case SELECT_SELECTED:
+        session.GetSelectedSignals(signals);
+        break;
+    case SELECT_FROM_RANGE:
+    {
+        CFreqRange range = m_selectionRange;
+        session.GetSignalsFromRange(signals, range);
+        break;
+    }
+    default:
+        session.GetViewedSignals(signals);
+        break;
+    }
+    return signals;
+}
+
 void CMeasureProcess::SetSkipSignal(bool skip)
 {
     m_bSkipSignal = skip;

@@ -43,6 +43,7 @@
 #include <vector>
 
 class CEMIReceiver;
+class CSession;
 class CSignal;
 class CSignalPath;
 class CMeasureProcess;
@@ -137,6 +138,11 @@ public:
     // must stay in it until the run has ended).
     void SetSignals(const std::vector<CSignal*>& signals);
     const std::vector<CSignal*>& GetSignals() const { return m_signals; }
+    // The signals of the test that the selection names now: those selected
+    // in the signal-list view, those it shows within the selection range,
+    // or all it shows. A run is given these afresh (SetSignals) each time it
+    // starts, since the list may have lost signals since the last run.
+    std::vector<CSignal*> CollectSignals(CSession& session) const;
     // The signal being measured or prompted for; null outside a run.
     CSignal* pGetCurrentSignal() const { return m_pCurrentSignal; }
 

@@ -228,7 +228,7 @@ void CInteractiveMeasureDlg::OnOK()
     CMeasureProcess* process = pGetProcess();
     // The signals are collected afresh: the list may have lost some since
     // the process was last given them.
-    const std::vector<CSignal*> signals = CMeasureDlg::CollectSignals(*m_pSession, *process);
+    const std::vector<CSignal*> signals = process->CollectSignals(*m_pSession);
     if (signals.empty())
     {
         WarningMessage(CMeasureDlg::IDS_NO_SIGNALS, this);

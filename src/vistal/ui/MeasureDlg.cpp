@@ -68,27 +68,6 @@ CMeasureProcess* CMeasureDlg::pEnsureProcess(CSession* pSession)
     return dynamic_cast<CMeasureProcess*>(pSession->pGetInteractiveMeasure());
 }
 
-std::vector<CSignal*> CMeasureDlg::CollectSignals(CSession& session, CMeasureProcess& process)
-{
-    std::vector<CSignal*> signals;
-    switch (process.eGetSignalSelection())
-    {
-    case CMeasureProcess::SELECT_SELECTED:
-        session.GetSelectedSignals(signals);
-        break;
-    case CMeasureProcess::SELECT_FROM_RANGE:
-    {
-        CFreqRange range = process.GetFreqRange();
-        session.GetSignalsFromRange(signals, range);
-        break;
-    }
-    default:
-        session.GetViewedSignals(signals);
-        break;
-    }
-    return signals;
-}
-
 void CMeasureDlg::OnInitDialog()
 {
     CPropertySheet::OnInitDialog();
@@ -220,7 +199,7 @@ void CMeasureDlg::OnRun()
     if (!m_pSession || !m_pProcess || !bUpdateObject())
         return;
     bWriteDisplayToRegistry(this, PLACEMENT_SECTION);
-    const std::vector<CSignal*> signals = CollectSignals(*m_pSession, *m_pProcess);
+    const std::vector<CSignal*> signals = m_pProcess->CollectSignals(*m_pSession);
     if (signals.empty())
     {
         WarningMessage(IDS_NO_SIGNALS, this);

@@ -76,10 +76,6 @@ public:
     // The test's interactive measure, made and given to the test when it has
     // none; null without a test.
     static CMeasureProcess* pEnsureProcess(CSession* pSession);
-    // The signals a run of the process measures, collected now by its
-    // selection (selected, in its range, or all shown): the list may have
-    // changed since the process was last given its signals.
-    static std::vector<CSignal*> CollectSignals(CSession& session, CMeasureProcess& process);
     // Runs a handler; a receiver failure (which the receiver layer has
     // already reported) ends it there.
     template <class Handler> void RunHandler(Handler handler);

@@ -322,6 +322,10 @@ void CSignalListView::DeleteSelectedSignals()
     const std::vector<unsigned long> rows = GetSelectedRows();
     if (rows.empty())
         return;
+    // A run keeps pointers to the test's signals: none is taken from it then.
+    if (const CSession* test = CSession::pGetTestOf(m_pSignalList);
+        test && test->bRefuseEdit(CSession::EDIT_TEST, this))
+        return;
     {
         RedrawLock lock(*this);
         std::vector<CSignal*> deleted;

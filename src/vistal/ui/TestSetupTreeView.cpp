@@ -293,6 +293,7 @@ void CTestSetupTreeView::DisplayPropertyView(CTreeNode* pNode)
         pane = pReplacePane(viewClass);
     if (!pane)
         return;
+    pane->setEnabled(bShownNodeEditable());
 
     if (auto* folder = dynamic_cast<CTestResourceFolder*>(m_pShownNode);
         folder && folder->nGetType() == IDS_SIGNAL_PATH)
@@ -329,12 +330,51 @@ bool CTestSetupTreeView::bUpdateInProgress() const
     return pane && pane->bUpdateInProgress();
 }
 
+bool CTestSetupTreeView::bShownNodeEditable() const
+{
+    const CSession* test = CSession::pGetTestOf(m_pTree->pGetSelectedNode());
+    if (!test)
+        test = CSession::pGetTestOf(m_pShownNode);
+    if (!test)
+        return true;
+    // The test's own signal list takes cell edits while a run is paused.
+    const bool bSignalList =
+        m_pShownNode && m_pShownNode == static_cast<const CTreeNode*>(test->pGetSignalList());
+    return test->bMayEdit(bSignalList ? CSession::EDIT_SIGNAL_CELLS : CSession::EDIT_TEST);
+}
+
+void CTestSetupTreeView::UpdatePaneEditable()
+{
+    CTreeNodeView* pane = pGetPropertyView();
+    if (!pane || !m_pShownNode)
+        return;
+    // A pane that a run found open keeps the user's edits until it is left
+    // (bUpdateObject refuses them then); a greyed one comes back with the
+    // values the node holds now.
+    if (pane->testAttribute(Qt::WA_ForceDisabled) && bShownNodeEditable())
+        DisplayPropertyView(m_pTree->pGetSelectedNode());
+}
+
 bool CTestSetupTreeView::bUpdateObject()
 {
     CTreeNodeView* pane = pGetPropertyView();
     if (!pane || !m_pTree->pGetSelectedNode())
         return true;
-    if (pane->bUpdateInProgress() || !pane->bUpdateObject())
+    if (pane->bUpdateInProgress())
+        return false;
+    // A greyed pane holds no edits.
+    if (pane->testAttribute(Qt::WA_ForceDisabled))
+        return true;
+    if (!bShownNodeEditable())
+    {
+        // A run began while the pane was open: its edits are dropped, and
+        // the pane shows the node's values, greyed.
+        pane->setEnabled(false);
+        WarningMessage(CSession::IDS_TEST_RUNNING, this);
+        DisplayPropertyView(m_pTree->pGetSelectedNode());
+        return true;
+    }
+    if (!pane->bUpdateObject())
         return false;
     if (m_pShownNode)
     {
@@ -417,7 +457,8 @@ LRESULT CTestSetupTreeView::OnTreeNodeMessage(UINT message, WPARAM wParam, LPARA
             OnTreeNodeModified(record->first, record->second);
         return 0;
     case WM_TREENODE_GET_ENABLE:
-        if (const auto* pair = reinterpret_cast<CTreeNodePair*>(lParam);
+        // Nodes of the test sequence are shown as they are, not as pairs.
+        if (const auto* pair = dynamic_cast<CTreeNodePair*>(reinterpret_cast<CTreeNode*>(lParam));
             pair && !pair->pGetSecond() && bIs<CProxyNode>(pair->pGetFirst()))
             *reinterpret_cast<bool*>(wParam) = pair->pGetFirst()->bIsEnabled();
         return 0;

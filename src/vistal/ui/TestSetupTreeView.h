@@ -7,7 +7,10 @@
 // CBlankView), swaps the pane only when that class changes and hands the
 // view its node. Before the user leaves the property view for the tree, the
 // view writes back (bUpdateObject); a refusal, or an update still running,
-// eats the click or focus move, so the user stays in the view.
+// eats the click or focus move, so the user stays in the view. While a run
+// holds the test (CSession::bMayEdit) the pane of a node of the test is
+// greyed and stores nothing; edits made before a run began are dropped with
+// 3526 when the view is left.
 //
 // Enabling and disabling in the tree add and remove the library node as a
 // resource of the test (one ambient list at most is enabled); the context
@@ -68,6 +71,9 @@ public:
     bool bUpdateInProgress() const;
     // Chooses, fills and, when its class changes, swaps the property pane.
     void DisplayPropertyView(CTreeNode* pNode);
+    // After a change of the run state: a pane greyed because a run held the
+    // test is shown again, enabled, once the test allows edits.
+    void UpdatePaneEditable();
 
     // Runs a command of the tree's context menu (lParam 0: from the menu);
     // true when handled.
@@ -105,6 +111,8 @@ private:
     void OnEnableChanging(bool bEnable, CTreeNode* pNode);
     bool bUseResourceVersion();
     void ShowHoverCursor(const QPoint& pos);
+    // Whether the test (if any) allows the node shown to be changed now.
+    bool bShownNodeEditable() const;
 
     CTreeNodeCtrl* m_pTree;
     CSession* m_pSession = nullptr;

@@ -2,6 +2,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
+#include "ordovan/Session.h"
 #include "ordovan/TreeNodePair.h"
 #include "support/TreeNode.h"
 #include "toolwell/AppAccess.h"
@@ -730,7 +731,8 @@ void CTreeNodeCtrl::keyReleaseEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && isVisible())
         if (QTreeWidgetItem* item = pSelectedItem())
             ToggleEnable(item);
-    if (event->key() == Qt::Key_Delete && !event->isAutoRepeat() && state() != EditingState)
+    if (event->key() == Qt::Key_Delete && !event->isAutoRepeat() && state() != EditingState &&
+        !bRefusedByRun(pGetSelectedNode()))
         OnDelete();
 }
 
@@ -739,7 +741,7 @@ void CTreeNodeCtrl::keyReleaseEvent(QKeyEvent* event)
 void CTreeNodeCtrl::ToggleEnable(QTreeWidgetItem* pItem)
 {
     CTreeNode* node = pGetNodeFromItem(pItem);
-    if (!node || pItem->data(0, STATE_ROLE).toInt() < 0)
+    if (!node || pItem->data(0, STATE_ROLE).toInt() < 0 || bRefusedByRun(node))
         return;
     bool bEnabled = node->bIsEnabled();
     Tell(WM_TREENODE_GET_ENABLE, reinterpret_cast<WPARAM>(&bEnabled),
@@ -797,6 +799,10 @@ bool CTreeNodeCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     CTreeNode* parent = item ? pGetNodeFromItem(item->parent()) : nullptr;
     if (!parent || !parent->bAllowSubNodeNameEdit())
         return false;
+    // No edit box opens on a test that a run holds (Rename from the menu is
+    // refused with its message before it gets here).
+    if (const CSession* test = CSession::pGetTestOf(parent); test && !test->bMayEdit())
+        return false;
     return QTreeWidget::edit(index, trigger, event);
 }
 
@@ -810,7 +816,7 @@ void CTreeNodeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
         nShowBox(IDS_ENTER_NAME, MB_OK | MB_ICONSTOP, this);
         return;
     }
-    if (text == node->sGetName())
+    if (text == node->sGetName() || bRefusedByRun(node))
         return;
     if (Tell(WM_TREENODE_NAME_CHANGING, reinterpret_cast<WPARAM>(&text),
              reinterpret_cast<LPARAM>(node)) != 0)

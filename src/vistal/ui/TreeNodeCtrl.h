@@ -33,6 +33,11 @@
 // is kept as a weak reference: whoever deletes that node (this control,
 // the undo stack, a replace, another window, closing the test), Paste
 // finds it gone and is greyed.
+//
+// A node of a test (CSession::pGetTestOf) changes only while the test allows
+// edits (CSession::bMayEdit): while a run is active every changing command,
+// the state picture and a label edit are refused with 3526 and change
+// nothing; Copy stays.
 
 #include "platform/MessageTarget.h"
 #include "platform/String.h"
@@ -197,6 +202,9 @@ private:
     void AddCopy(CTreeNode* pSource, CTreeNode* pTarget);
     void MoveSelected(int nStep);
     void RenameSignalPathEntries(CTreeNode* pSelected, CTreeNode* pCopy);
+    // Whether the test that pNode belongs to refuses changes now (a run is
+    // active); the user is told (3526). False for a node of no test.
+    bool bRefusedByRun(const CTreeNode* pNode);
 
     CTreeNode* m_pRoot = nullptr;
     ITreeNodeCtrlOwner* m_pOwner = nullptr;

@@ -195,6 +195,9 @@ bool CTreeNodeCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     if (lParam != 0)
         return false; // a control's notice: the window's default handling
     const auto id = static_cast<UINT>(wParam & 0xFFFF);
+    // Every command but Copy may change the test the selection belongs to.
+    if (id != ID_COPY && bRefusedByRun(pGetSelectedNode()))
+        return true;
     if (Tell(WM_COMMAND, wParam, 0) != 0)
         return true;
     CTreeNode* node = pGetSelectedNode();
@@ -230,6 +233,12 @@ bool CTreeNodeCtrl::bRunOperation(UINT nID)
         return false;
     (this->*operations[nID - ID_DELETE])();
     return true;
+}
+
+bool CTreeNodeCtrl::bRefusedByRun(const CTreeNode* pNode)
+{
+    const CSession* test = CSession::pGetTestOf(pNode);
+    return test && test->bRefuseEdit(CSession::EDIT_TEST, this);
 }
 
 void CTreeNodeCtrl::ReportFailure(const std::exception& failure)
