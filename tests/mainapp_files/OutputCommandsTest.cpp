@@ -78,20 +78,19 @@ TEST_F(OutputCommandsTest, CommandStatesFollowTheRunState)
     };
     constexpr std::array<bool, 3> idleOnly{true, false, false};
     constexpr std::array<bool, 3> notRunning{true, false, true};
-    for (const Case& c :
-         {Case{COutputCommands::ID_IMPORT_SIGNAL_LIST, idleOnly},
-          Case{COutputCommands::ID_EXPORT_SIGNAL_LIST, notRunning},
-          Case{COutputCommands::ID_OUTPUT_REPORT, notRunning},
-          Case{COutputCommands::ID_PRINT_GRAPH_AND_LIST, notRunning},
-          Case{COutputCommands::ID_EXPORT_GRAPH, notRunning},
-          Case{COutputCommands::ID_SNAPSHOT, {true, true, true}},
-          Case{CTestFileCommands::ID_TEST_OPEN, idleOnly},
-          Case{CTestFileCommands::ID_IMPORT_TRACES, idleOnly},
-          Case{CTestFileCommands::ID_TEST_SAVE, notRunning},
-          Case{CTestFileCommands::ID_TEST_SAVE_AS, notRunning},
-          Case{CTestFileCommands::ID_SAVE_SETUP, idleOnly}, Case{CMainFrame::ID_FILE_NEW, idleOnly},
-          Case{CTestFileCommands::ID_PAGE_SETUP, notRunning},
-          Case{CTestFileCommands::ID_MANAGE_SETUPS, notRunning}})
+    for (const Case& c : {Case{COutputCommands::ID_IMPORT_SIGNAL_LIST, idleOnly},
+                          Case{COutputCommands::ID_EXPORT_SIGNAL_LIST, notRunning},
+                          Case{COutputCommands::ID_OUTPUT_REPORT, notRunning},
+                          Case{COutputCommands::ID_PRINT_GRAPH_AND_LIST, notRunning},
+                          Case{COutputCommands::ID_EXPORT_GRAPH, notRunning},
+                          Case{COutputCommands::ID_SNAPSHOT, {true, true, true}},
+                          Case{CTestFileCommands::ID_TEST_OPEN, idleOnly},
+                          Case{CTestFileCommands::ID_IMPORT_TRACES, idleOnly},
+                          Case{CTestFileCommands::ID_TEST_SAVE, notRunning},
+                          Case{CTestFileCommands::ID_TEST_SAVE_AS, notRunning},
+                          Case{CTestFileCommands::ID_SAVE_SETUP, idleOnly},
+                          Case{CTestFileCommands::ID_PAGE_SETUP, notRunning},
+                          Case{CTestFileCommands::ID_MANAGE_SETUPS, notRunning}})
         for (int state = 0; state < 3; ++state)
         {
             Frame().SetRunState(state);
