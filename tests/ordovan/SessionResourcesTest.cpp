@@ -73,6 +73,15 @@ protected:
         Node("Limit Lines")->AddSubNode(line);
         return line;
     }
+    // A limit-line sub-folder of the library.
+    CFolder* AddFolder(const char* name)
+    {
+        auto* folder = new CFolder;
+        folder->SetName(name);
+        folder->SetType(360);
+        Node("Limit Lines")->AddSubNode(folder);
+        return folder;
+    }
     // A link of the test to a library node, embedding a copy of it.
     static CProxyNode* LinkWithCopy(CTreeNode* node,
                                     const std::function<void(CTreeNode&)>& edit = {})
@@ -177,10 +186,7 @@ TEST_F(SessionResourcesTest, FollowsTheLibrary)
     CTreeNode* lines = m_session.pGetLimitLines();
 
     // A line in a library sub-folder the test lacks: the folder comes first.
-    auto* classes = new CFolder;
-    classes->SetName("CISPR");
-    classes->SetType(360);
-    Node("Limit Lines")->AddSubNode(classes);
+    CFolder* classes = AddFolder("CISPR");
     auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR, FREQ_MHZ,
                                 AMP_DBM, 6);
     classes->AddSubNode(line);
@@ -252,10 +258,7 @@ TEST_F(SessionResourcesTest, ARenamedLibraryNodeMovesTheTestsLinksAndTheyReadBac
 {
     m_session.SetResources(&m_root);
     CTreeNode* lines = m_session.pGetLimitLines();
-    auto* classes = new CFolder;
-    classes->SetName("CISPR");
-    classes->SetType(360);
-    Node("Limit Lines")->AddSubNode(classes);
+    CFolder* classes = AddFolder("CISPR");
     auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR, FREQ_MHZ,
                                 AMP_DBM, 6);
     classes->AddSubNode(line);
