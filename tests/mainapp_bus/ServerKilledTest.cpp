@@ -20,6 +20,7 @@
 #include "platform/bus/BusDaemon.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/EndMainProgram.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 
@@ -84,15 +85,7 @@ protected:
         Test().SetActivePath("Path 1", false);
         Frame().SetMainDialogs(&m_dialogs);
     }
-    void TearDown() override
-    {
-        if (m_app && m_app->m_pSession && Test().pGetSequence())
-            Test().pGetSequence()->StopAndWait();
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        CAssetServerConnection::SetServerSource({});
-    }
+    void TearDown() override { EndMainProgram(m_app); }
 
     CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
     CSession& Test() { return *m_app->m_pSession; }

@@ -32,6 +32,7 @@
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/CurrentFolder.h"
+#include "testsupport/EndMainProgram.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/ScriptedFileDialogs.h"
@@ -137,15 +138,8 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app)
-        {
-            if (CSession* test = m_app->m_pSession; test && test->pGetSequence())
-                test->pGetSequence()->StopAndWait();
-            m_app->ExitInstance();
-        }
-        m_app.reset();
+        EndMainProgram(m_app);
         CGraphListView::SetListPaneMaker({});
-        CAssetServerConnection::SetServerSource({});
     }
 
     CMainFrame& Frame() { return *m_app->pGetMainFrame(); }

@@ -21,6 +21,7 @@
 #include "processes/tallier/MeasureProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/EndMainProgram.h"
 #include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SimulatedSweepTest.h"
@@ -178,15 +179,7 @@ protected:
         Frame().SetMainDialogs(&m_dialogs);
         m_steps.m_log.clear();
     }
-    void TearDown() override
-    {
-        if (m_app && m_app->m_pSession && Test().pGetSequence())
-            Test().pGetSequence()->StopAndWait();
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        CAssetServerConnection::SetServerSource({});
-    }
+    void TearDown() override { EndMainProgram(m_app); }
 
     CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
     CSession& Test() { return *m_app->m_pSession; }

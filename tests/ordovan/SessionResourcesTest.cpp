@@ -82,6 +82,14 @@ protected:
         Node("Limit Lines")->AddSubNode(folder);
         return folder;
     }
+    // The line "Class B" (short name "B", no segments) in a library folder.
+    static CLimitLine* AddClassB(CFolder& folder)
+    {
+        auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR,
+                                    FREQ_MHZ, AMP_DBM, 6);
+        folder.AddSubNode(line);
+        return line;
+    }
     // A link of the test to a library node, embedding a copy of it.
     static CProxyNode* LinkWithCopy(CTreeNode* node,
                                     const std::function<void(CTreeNode&)>& edit = {})
@@ -187,9 +195,7 @@ TEST_F(SessionResourcesTest, FollowsTheLibrary)
 
     // A line in a library sub-folder the test lacks: the folder comes first.
     CFolder* classes = AddFolder("CISPR");
-    auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR, FREQ_MHZ,
-                                AMP_DBM, 6);
-    classes->AddSubNode(line);
+    CLimitLine* line = AddClassB(*classes);
     EXPECT_EQ(SubNodeNames(lines), (std::vector<std::string>{"CISPR"}));
     EXPECT_EQ(SubNodeNames(lines->pGetSubNode("CISPR", 0, 0)),
               (std::vector<std::string>{"Class B"}));
@@ -259,9 +265,7 @@ TEST_F(SessionResourcesTest, ARenamedLibraryNodeMovesTheTestsLinksAndTheyReadBac
     m_session.SetResources(&m_root);
     CTreeNode* lines = m_session.pGetLimitLines();
     CFolder* classes = AddFolder("CISPR");
-    auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR, FREQ_MHZ,
-                                AMP_DBM, 6);
-    classes->AddSubNode(line);
+    CLimitLine* line = AddClassB(*classes);
     CLimitLine* plain = AddLine("FCC");
     ASSERT_EQ(SubNodeNames(lines), (std::vector<std::string>{"CISPR", "FCC"}));
 

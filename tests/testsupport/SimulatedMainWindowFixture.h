@@ -15,6 +15,7 @@
 #include "mainapp/ShellSteps.h"
 #include "ordovan/Session.h"
 #include "testsupport/AssetServerSetup.h"
+#include "testsupport/EndMainProgram.h"
 #include "testsupport/QuietShellSteps.h"
 
 #include <gtest/gtest.h>
@@ -55,13 +56,7 @@ protected:
         m_app.emplace(&m_steps);
         ASSERT_TRUE(m_app->InitInstance());
     }
-    void TearDown() override
-    {
-        if (m_app)
-            m_app->ExitInstance();
-        m_app.reset();
-        CAssetServerConnection::SetServerSource({});
-    }
+    void TearDown() override { EndMainProgram(m_app); }
 
     CSession& Test() { return *m_app->m_pSession; }
     CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
