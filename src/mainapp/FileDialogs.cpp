@@ -1,8 +1,8 @@
 #include "mainapp/FileDialogs.h"
 
 #include "toolwell/UserMessages.h"
-#include "vistal/ui/FileDialog.h"
-#include "vistal/ui/StringSelectDlg.h"
+#include "vistal/ui/common/FileDialog.h"
+#include "vistal/ui/common/StringSelectDlg.h"
 #include "widgery/ui/QtText.h"
 
 #include <QPageSetupDialog>

@@ -1,7 +1,7 @@
 #include "mainapp/GraphListView.h"
 
 #include "platform/MessageTarget.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <QResizeEvent>
 #include <QSplitter>

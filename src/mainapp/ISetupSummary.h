@@ -8,7 +8,7 @@
 //
 // User-interface thread only.
 
-#include "vistal/ui/WindowPlacement.h"
+#include "vistal/ui/common/WindowPlacement.h"
 
 class QWidget;
 

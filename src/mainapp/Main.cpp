@@ -11,7 +11,7 @@
 #include "mainapp/MainFrame.h"
 #include "mainapp/ProgramServices.h"
 #include "toolwell/AppAccess.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
 #include <QDialog>

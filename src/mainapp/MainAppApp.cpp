@@ -23,9 +23,9 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/FileDialog.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/common/FileDialog.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 #include "widgery/ui/PrintDestination.h"
 
 #include <QPageLayout>

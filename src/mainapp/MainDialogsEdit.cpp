@@ -5,11 +5,11 @@
 #include "mainapp/MainDialogs.h"
 #include "mainapp/MainFrame.h"
 #include "toolwell/UserMessages.h"
-#include "vistal/ui/GraphSettingsDlg.h"
-#include "vistal/ui/InsertSignalsDlg.h"
-#include "vistal/ui/ListSettingsDlg.h"
-#include "vistal/ui/OptionsDlg.h"
-#include "vistal/ui/TracePropsDlg.h"
+#include "vistal/ui/graph/TracePropsDlg.h"
+#include "vistal/ui/options/OptionsDlg.h"
+#include "vistal/ui/settings/GraphSettingsDlg.h"
+#include "vistal/ui/settings/ListSettingsDlg.h"
+#include "vistal/ui/signallist/InsertSignalsDlg.h"
 
 int CMainDialogs::nOptionsSheet(CMainFrame& frame, CAppOptions& options,
                                 CMessageTarget* pSetupWindow)

@@ -101,7 +101,7 @@
 #include "mainapp/SnapshotRtf.h"
 #include "platform/MessageTarget.h"
 #include "platform/String.h"
-#include "vistal/ui/PeakFinder.h"
+#include "vistal/ui/graph/PeakFinder.h"
 
 #include <QMainWindow>
 

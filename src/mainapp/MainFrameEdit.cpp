@@ -20,10 +20,10 @@
 #include "support/GraphSettings.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/FileDialog.h"
-#include "vistal/ui/SignalListView.h"
-#include "vistal/ui/SwapView.h"
+#include "vistal/ui/common/FileDialog.h"
+#include "vistal/ui/common/SwapView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 #include "widgery/ui/ToolBarEx.h"
 
 #include <QApplication>

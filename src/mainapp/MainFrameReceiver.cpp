@@ -15,7 +15,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 #include "widgery/ui/FlatComboBox.h"
 
 #include <QCheckBox>

@@ -22,8 +22,8 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <QCheckBox>
 #include <QStatusBar>

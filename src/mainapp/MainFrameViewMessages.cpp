@@ -12,8 +12,8 @@
 #include "support/LimitLine.h"
 #include "support/ListSettings.h"
 #include "support/TreeNode.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 #include "processes/quillet/ReportProcess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/FileDialog.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/common/FileDialog.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 #include "widgery/ui/EMCRichEditView.h"
 #include "widgery/ui/PrintDestination.h"
 

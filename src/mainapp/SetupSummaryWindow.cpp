@@ -1,6 +1,6 @@
 #include "mainapp/SetupSummaryWindow.h"
 
-#include "vistal/ui/SetupSummary.h"
+#include "vistal/ui/setup/SetupSummary.h"
 
 CSetupSummaryWindow::CSetupSummaryWindow() : m_pDialog(std::make_unique<CSetupSummary>()) {}
 

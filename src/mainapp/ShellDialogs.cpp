@@ -4,8 +4,8 @@
 #include "mainapp/TestFileCommands.h"
 
 #include "toolwell/UserMessages.h"
-#include "vistal/ui/SetupChooser.h"
-#include "vistal/ui/StringSelectDlg.h"
+#include "vistal/ui/common/StringSelectDlg.h"
+#include "vistal/ui/setup/SetupChooser.h"
 
 bool CShellDialogs::bSelectStrings(QWidget* pParent, const CString& caption, const CString& prompt,
                                    const std::vector<CString>& names, std::vector<bool>& checked)

@@ -2,7 +2,7 @@
 
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
-#include "vistal/ui/SetupWizard.h"
+#include "vistal/ui/setup/SetupWizard.h"
 
 void CShellSteps::OpenResourceDatabase(CMainAppApp& app)
 {

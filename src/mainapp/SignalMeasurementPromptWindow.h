@@ -6,7 +6,7 @@
 // telling the window (WM_PARENTNOTIFY). User-interface thread only.
 
 #include "mainapp/ISignalMeasurementPromptDlg.h"
-#include "vistal/ui/SignalMeasurementPromptDlg.h"
+#include "vistal/ui/run/SignalMeasurementPromptDlg.h"
 
 class CSignalMeasurementPromptWindow : public CSignalMeasurementPromptDlg,
                                        public ISignalMeasurementPromptDlg

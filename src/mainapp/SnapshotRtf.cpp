@@ -2,7 +2,7 @@
 
 #include "ordovan/Session.h"
 #include "processes/snapwell/CaptureProcess.h"
-#include "vistal/ui/SnapshotDlg.h"
+#include "vistal/ui/signallist/SnapshotDlg.h"
 
 CString BuildSnapshotRtf(const CString& graphRtf, const CString& listRtf)
 {

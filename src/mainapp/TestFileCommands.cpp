@@ -18,9 +18,9 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/FileDialog.h"
-#include "vistal/ui/SetupChooser.h"
+#include "vistal/ui/common/FileDialog.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/setup/SetupChooser.h"
 
 #include <QStatusBar>
 

@@ -12,8 +12,8 @@
 #include "persist/DB.h"
 #include "persist/Exception.h"
 #include "toolwell/MessageFunctions.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/FileDialog.h"
+#include "vistal/ui/common/FileDialog.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <memory>
 #include <vector>

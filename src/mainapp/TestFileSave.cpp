@@ -13,7 +13,7 @@
 #include "platform/OleDateTime.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
-#include "vistal/ui/FileDialog.h"
+#include "vistal/ui/common/FileDialog.h"
 
 #include <memory>
 

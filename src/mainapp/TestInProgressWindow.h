@@ -9,7 +9,7 @@
 // User-interface thread only.
 
 #include "mainapp/IMainDialogs.h"
-#include "vistal/ui/TestInProgressDlg.h"
+#include "vistal/ui/run/TestInProgressDlg.h"
 
 class CTestInProgressWindow : public CTestInProgressDlg, public ITestInProgressDlg
 {

@@ -2,8 +2,8 @@
 
 #include "devices/MeasurementResources.h"
 #include "ordovan/TreeNodePair.h"
-#include "vistal/ui/TestSetupTreeView.h"
-#include "vistal/ui/TestSetupView.h"
+#include "vistal/ui/setup/TestSetupTreeView.h"
+#include "vistal/ui/setup/TestSetupView.h"
 
 CTestSetupWindow::CTestSetupWindow() : m_pView(new CTestSetupWHelpView()) {}
 

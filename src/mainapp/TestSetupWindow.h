@@ -14,7 +14,7 @@
 // User-interface thread only.
 
 #include "mainapp/ISetupHelpView.h"
-#include "vistal/ui/TestSetupWHelpView.h"
+#include "vistal/ui/setup/TestSetupWHelpView.h"
 
 #include <QPointer>
 

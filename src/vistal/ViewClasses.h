@@ -6,7 +6,7 @@
 // CProcessView's, so that a name read from a file is taken only when it
 // names a view. The records are registered when this library is loaded, so a
 // file naming one of these views reads it back and saves it unchanged; the
-// user interface binds widgets to them (vistal/ui/ViewFactory.h) and shows
+// user interface binds widgets to them (vistal/ui/common/ViewFactory.h) and shows
 // the blank view for a record it has no widget for.
 //
 // Plain data, no user-interface toolkit: a test is built and saved headless.

@@ -9,8 +9,8 @@
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainFrame.h"
 #include "testsupport/QtTestSupport.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/SwapView.h"
+#include "vistal/ui/common/SwapView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/TempFolder.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <QMenu>
 #include <QStatusBar>

@@ -20,11 +20,11 @@
 #include "testsupport/MainFrameCommandsFixture.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ViewClasses.h"
-#include "vistal/ui/CompositeSweepProcessView.h"
-#include "vistal/ui/SetupChooser.h"
-#include "vistal/ui/TestSetupTreeView.h"
-#include "vistal/ui/TestSetupView.h"
-#include "vistal/ui/TreeNodeCtrl.h"
+#include "vistal/ui/setup/SetupChooser.h"
+#include "vistal/ui/setup/TestSetupTreeView.h"
+#include "vistal/ui/setup/TestSetupView.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
+#include "vistal/ui/sweep/CompositeSweepProcessView.h"
 #include "widgery/ui/QtText.h"
 
 #include <QApplication>

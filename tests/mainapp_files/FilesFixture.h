@@ -18,7 +18,7 @@
 #include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/TempFolder.h"
 #include "toolwell/Application.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <QMarginsF>
 #include <QPageLayout>

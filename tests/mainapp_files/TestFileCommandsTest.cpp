@@ -14,8 +14,8 @@
 #include "persist/OID.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/FileDialog.h"
-#include "vistal/ui/SetupChooser.h"
+#include "vistal/ui/common/FileDialog.h"
+#include "vistal/ui/setup/SetupChooser.h"
 
 #include <QStatusBar>
 

@@ -19,8 +19,8 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "toolwell/AppAccess.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/SwapView.h"
+#include "vistal/ui/common/SwapView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 #include "widgery/ui/ToolBarEx.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The swap view shows one child at a time over its whole client area.
 
-#include "vistal/ui/SwapView.h"
+#include "vistal/ui/common/SwapView.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the outlook bar's tooltip floating over the window without changing its
 // layout.
 
-#include "vistal/ui/WindowPlacement.h"
+#include "vistal/ui/common/WindowPlacement.h"
 #include "mainapp/EMCOutlookCtrl.h"
 #include "mainapp/GfxSplitterWnd.h"
 #include "mainapp/MainAppApp.h"
@@ -13,7 +13,7 @@
 #include "testsupport/ConfigHome.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingUserMessages.h"
-#include "vistal/ui/SwapView.h"
+#include "vistal/ui/common/SwapView.h"
 
 #include <QApplication>
 #include <QCursor>

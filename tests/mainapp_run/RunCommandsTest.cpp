@@ -27,7 +27,7 @@
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/SimulatorInstallation.h"
 #include "testsupport/TempFolder.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 #include "widgery/ui/FlatComboBox.h"
 #include "widgery/ui/ToolBarEx.h"
 

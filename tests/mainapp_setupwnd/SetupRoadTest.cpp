@@ -14,11 +14,11 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SetupRoadFixture.h"
-#include "vistal/ui/BlankView.h"
-#include "vistal/ui/CompositeSweepBandView.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/ProcessView.h"
-#include "vistal/ui/SwapView.h"
+#include "vistal/ui/common/BlankView.h"
+#include "vistal/ui/common/ProcessView.h"
+#include "vistal/ui/common/SwapView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/sweep/CompositeSweepBandView.h"
 #include "widgery/ui/EMCRichEditView.h"
 
 #include <QApplication>

@@ -20,8 +20,8 @@
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/TempFolder.h"
 #include "toolwell/AppOptions.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/ReportProcessView.h"
+#include "vistal/ui/report/ReportProcessView.h"
 #include "widgery/ui/QtText.h"
 
 #include <QHBoxLayout>

@@ -14,12 +14,12 @@
 #include "ordovan/TreeNodePair.h"
 #include "support/Menu.h"
 #include "testsupport/QuietShellSteps.h"
-#include "vistal/ui/NameCollectionView.h"
-#include "vistal/ui/ResourceSelectionView.h"
-#include "vistal/ui/TestSetupTreeView.h"
-#include "vistal/ui/TestSetupView.h"
-#include "vistal/ui/TestSetupWHelpView.h"
-#include "vistal/ui/TreeNodeCtrl.h"
+#include "vistal/ui/setup/NameCollectionView.h"
+#include "vistal/ui/setup/ResourceSelectionView.h"
+#include "vistal/ui/setup/TestSetupTreeView.h"
+#include "vistal/ui/setup/TestSetupView.h"
+#include "vistal/ui/setup/TestSetupWHelpView.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include "support/ListSettings.h"
 #include "testsupport/FakeApplication.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "testsupport/FakeApplication.h"
 #include "units/Units.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <memory>
 #include <string>

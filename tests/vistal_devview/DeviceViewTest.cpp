@@ -1,7 +1,7 @@
 // The device view: showing and writing back a device, the frequency unit of
 // its grid, and the correction text file through Export and Import.
 
-#include "vistal/ui/DeviceView.h"
+#include "vistal/ui/setup/DeviceView.h"
 
 #include "ViewFixture.h"
 #include "devices/Device.h"
@@ -9,8 +9,8 @@
 #include "support/FreqAmp.h"
 #include "toolwell/FreqBuckets.h"
 #include "vistal/CorrectionFile.h"
-#include "vistal/ui/CorrectionsGridCtrl.h"
-#include "vistal/ui/ViewFactory.h"
+#include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/setup/CorrectionsGridCtrl.h"
 #include "widgery/EMCString.h"
 
 #include <QComboBox>

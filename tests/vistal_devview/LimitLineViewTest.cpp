@@ -1,13 +1,13 @@
 // The limit line view: showing a line, storing it through the error box,
 // unit changes of its grid, and the ".lim" file through Export and Import.
 
-#include "vistal/ui/LimitLineView.h"
+#include "vistal/ui/setup/LimitLineView.h"
 
 #include "ViewFixture.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "toolwell/FreqBuckets.h"
-#include "vistal/ui/LimitGridCtrl.h"
+#include "vistal/ui/setup/LimitGridCtrl.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The dialog base: which ways of ending a dialog delete it, and that a
 // refused value keeps it open.
 
-#include "vistal/ui/BaseDialog.h"
+#include "vistal/ui/common/BaseDialog.h"
 
 #include "testsupport/QtTestSupport.h"
 #include "toolwell/UserMessages.h"

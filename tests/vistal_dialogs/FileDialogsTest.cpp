@@ -1,10 +1,10 @@
 // The file and folder dialogs driven offscreen, and the drag list box's
 // drops.
 
-#include "vistal/ui/CustomDragListBox.h"
-#include "vistal/ui/CustomFileDialog.h"
-#include "vistal/ui/DirDialog.h"
-#include "vistal/ui/SelectDlg.h"
+#include "vistal/ui/common/CustomDragListBox.h"
+#include "vistal/ui/common/CustomFileDialog.h"
+#include "vistal/ui/common/DirDialog.h"
+#include "vistal/ui/common/SelectDlg.h"
 
 #include "lexicon/Lexicon.h"
 #include "platform/Messages.h"

@@ -16,13 +16,13 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
 #include "units/Units.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/GraphSettingsDlg.h"
-#include "vistal/ui/ListSettingsDlg.h"
-#include "vistal/ui/MeasureDlg.h"
-#include "vistal/ui/OptionsDlg.h"
-#include "vistal/ui/PropertyPage.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/common/PropertyPage.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/measure/MeasureDlg.h"
+#include "vistal/ui/options/OptionsDlg.h"
+#include "vistal/ui/settings/GraphSettingsDlg.h"
+#include "vistal/ui/settings/ListSettingsDlg.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
 #include <QPushButton>

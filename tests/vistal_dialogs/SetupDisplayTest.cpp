@@ -1,11 +1,11 @@
 // The setup summary window and the setup display on the default test, and
 // the capture helper's rich text, file, print and clipboard behaviour.
 
-#include "vistal/ui/HiddenDlg.h"
-#include "vistal/ui/RichTextBox.h"
-#include "vistal/ui/SetupPreviewWnd.h"
-#include "vistal/ui/SetupSummary.h"
-#include "vistal/ui/ShowSetupView.h"
+#include "vistal/ui/common/HiddenDlg.h"
+#include "vistal/ui/common/RichTextBox.h"
+#include "vistal/ui/setup/SetupPreviewWnd.h"
+#include "vistal/ui/setup/SetupSummary.h"
+#include "vistal/ui/setup/ShowSetupView.h"
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"

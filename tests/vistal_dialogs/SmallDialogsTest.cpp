@@ -2,9 +2,9 @@
 // user drives them: when OK may be pressed, what comes back at OK, and what
 // the trace dialog refuses and keeps in the profile.
 
-#include "vistal/ui/NameDlg.h"
-#include "vistal/ui/StringSelectDlg.h"
-#include "vistal/ui/TracePropsDlg.h"
+#include "vistal/ui/common/NameDlg.h"
+#include "vistal/ui/common/StringSelectDlg.h"
+#include "vistal/ui/graph/TracePropsDlg.h"
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"

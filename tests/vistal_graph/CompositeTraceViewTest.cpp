@@ -1,4 +1,4 @@
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 #include "platform/DateForm.h"
 
 #include "devices/TestResourceFolder.h"

@@ -19,7 +19,7 @@
 #include "testsupport/FakeMainWindow.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedSweepTest.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 #include "widgery/ui/PrintDestination.h"
 #include "widgery/ui/WindowRecords.h"
 

@@ -1,6 +1,6 @@
 // The peak search of the trace graph view over plain point values.
 
-#include "vistal/ui/PeakFinder.h"
+#include "vistal/ui/graph/PeakFinder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "ordovan/Sequence.h"
 #include "platform/ProfileStore.h"
 #include "processes/rangor/CompositeSweepProcess.h"
-#include "vistal/ui/GraphPageColors.h"
-#include "vistal/ui/GraphPageFonts.h"
-#include "vistal/ui/GraphPageSettings.h"
+#include "vistal/ui/settings/GraphPageColors.h"
+#include "vistal/ui/settings/GraphPageFonts.h"
+#include "vistal/ui/settings/GraphPageSettings.h"
 #include "widgery/ui/ColourPicker.h"
 #include "widgery/ui/WindowRecords.h"
 

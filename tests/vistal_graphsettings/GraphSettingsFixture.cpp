@@ -1,6 +1,6 @@
 #include "vistal_graphsettings/GraphSettingsFixture.h"
 
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 GraphSettingsFixture::GraphSettingsFixture() = default;
 GraphSettingsFixture::~GraphSettingsFixture() = default;

@@ -22,7 +22,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
 #include "units/Units.h"
-#include "vistal/ui/GraphSettingsDlg.h"
+#include "vistal/ui/settings/GraphSettingsDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "vistal_graphsettings/GraphSettingsFixture.h"
 
 #include "support/LimitMargin.h"
-#include "vistal/ui/LimitMarginGridCtrl.h"
+#include "vistal/ui/settings/LimitMarginGridCtrl.h"
 
 #include <QApplication>
 #include <QKeyEvent>

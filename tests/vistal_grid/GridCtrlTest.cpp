@@ -1,5 +1,5 @@
-#include "vistal/ui/CorrectionsGridCtrl.h"
-#include "vistal/ui/LimitGridCtrl.h"
+#include "vistal/ui/setup/CorrectionsGridCtrl.h"
+#include "vistal/ui/setup/LimitGridCtrl.h"
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Signal.h"

@@ -2,7 +2,7 @@
 // test's signal list (each in one insertion), and which entries are refused
 // with which message, leaving the list untouched and the dialog open.
 
-#include "vistal/ui/InsertSignalsDlg.h"
+#include "vistal/ui/signallist/InsertSignalsDlg.h"
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"

@@ -2,7 +2,7 @@
 // what Run stores and measures, which path it shows, and what Cancel and a
 // refused sweep time leave.
 
-#include "vistal/ui/InteractiveMeasureDlg.h"
+#include "vistal/ui/measure/InteractiveMeasureDlg.h"
 
 #include "devices/SignalPath.h"
 #include "ordovan/Band.h"

@@ -1,7 +1,7 @@
 // The resweep dialog on a test with the simulated receiver: what its lists
 // offer, what it refuses, and that "Sweep" sweeps the range it shows.
 
-#include "vistal/ui/ResweepDlg.h"
+#include "vistal/ui/sweep/ResweepDlg.h"
 
 #include "ordovan/CompositeTrace.h"
 #include "processes/quillet/ReportProcess.h"

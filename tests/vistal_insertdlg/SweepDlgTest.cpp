@@ -2,7 +2,7 @@
 // each way of leaving it ends, what it writes, what it refuses, a stop
 // frequency the receiver moves, and where the preamplifier choice goes.
 
-#include "vistal/ui/SweepDlg.h"
+#include "vistal/ui/sweep/SweepDlg.h"
 
 #include "korbelhost/KorbelObject.h"
 #include "testsupport/QtTestSupport.h"

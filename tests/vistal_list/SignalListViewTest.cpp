@@ -1,6 +1,6 @@
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
-#include "vistal/ui/NumericEditGX.h"
+#include "vistal/ui/common/NumericEditGX.h"
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"

@@ -1,4 +1,4 @@
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
@@ -10,7 +10,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SignalListViewFixture.h"
 #include "units/Units.h"
-#include "vistal/ui/ListSettingsDlg.h"
+#include "vistal/ui/settings/ListSettingsDlg.h"
 #include "widgery/EMCString.h"
 #include "widgery/ui/WindowRecords.h"
 

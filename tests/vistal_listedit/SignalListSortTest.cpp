@@ -1,4 +1,4 @@
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"

@@ -1,13 +1,13 @@
 // The signal list view's answers to its list's notifications and questions,
 // and its markers on the trace graph.
 
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include "platform/MessageQueue.h"
 #include "support/FreqRange.h"
 #include "testsupport/SignalListViewFixture.h"
 #include "units/NoValueMarks.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
-#include "vistal/ui/MeasureDlg.h"
-#include "vistal/ui/MeasureSelectPage.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/measure/MeasureDlg.h"
+#include "vistal/ui/measure/MeasureSelectPage.h"
+#include "vistal/ui/signallist/SignalListView.h"
 #include "widgery/ui/QtText.h"
 
 #include <gtest/gtest.h>

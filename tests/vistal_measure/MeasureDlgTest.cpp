@@ -2,16 +2,16 @@
 // stores on Run and Done, which signals a run gets, the units it shows, a
 // refused value, the receiver settings page and a receiver failure.
 
-#include "vistal/ui/MeasureDlg.h"
+#include "vistal/ui/measure/MeasureDlg.h"
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
 #include "korbelhost/KorbelStatus.h"
 #include "ordovan/Band.h"
 #include "platform/ProfileStore.h"
 #include "support/ReceiverState.h"
-#include "vistal/ui/MeasureEachSignal.h"
-#include "vistal/ui/MeasureRcvSettingsPage.h"
-#include "vistal/ui/MeasureSelectPage.h"
+#include "vistal/ui/measure/MeasureEachSignal.h"
+#include "vistal/ui/measure/MeasureRcvSettingsPage.h"
+#include "vistal/ui/measure/MeasureSelectPage.h"
 #include "vistal_measure/MeasureFixture.h"
 #include "vistal_sweepdlg/NoPreampReceiver.h"
 

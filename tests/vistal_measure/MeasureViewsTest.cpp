@@ -6,11 +6,11 @@
 #include "devices/SignalPath.h"
 #include "ordovan/Band.h"
 #include "support/ReceiverState.h"
-#include "vistal/ui/MeasureBandView.h"
-#include "vistal/ui/MeasureDetectorPropsPage.h"
-#include "vistal/ui/MeasureDetectorPropsSheet.h"
-#include "vistal/ui/MeasureProcessView.h"
-#include "vistal/ui/ViewFactory.h"
+#include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/measure/MeasureBandView.h"
+#include "vistal/ui/measure/MeasureDetectorPropsPage.h"
+#include "vistal/ui/measure/MeasureDetectorPropsSheet.h"
+#include "vistal/ui/measure/MeasureProcessView.h"
 #include "vistal_measure/MeasureFixture.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "vistal/ui/OptionsDlg.h"
+#include "vistal/ui/options/OptionsDlg.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "ordovan/UndoItem.h"
@@ -12,11 +12,11 @@
 #include "testsupport/TempFolder.h"
 #include "toolwell/AppOptions.h"
 #include "units/Units.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/OptionsPageDirectories.h"
-#include "vistal/ui/OptionsPageGeneral.h"
-#include "vistal/ui/OptionsPageTune.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/options/OptionsPageDirectories.h"
+#include "vistal/ui/options/OptionsPageGeneral.h"
+#include "vistal/ui/options/OptionsPageTune.h"
+#include "vistal/ui/signallist/SignalListView.h"
 #include "widgery/ui/QtText.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 // bus type shows, the lists following a new bus type, what is stored (the
 // delay in whole seconds, a refused delay) and the reports of unknown types.
 
-#include "vistal/ui/CommandProcessView.h"
+#include "vistal/ui/setup/CommandProcessView.h"
 
 #include "lexicon/Lexicon.h"
 #include "processes/bidder/CommandProcess.h"

@@ -8,9 +8,9 @@
 
 #include "ordovan/SignalList.h"
 #include "support/FreqRange.h"
-#include "vistal/ui/OkSkipDlg.h"
-#include "vistal/ui/SignalMeasurementPromptDlg.h"
-#include "vistal/ui/UnMeasuredSignalsDlg.h"
+#include "vistal/ui/run/OkSkipDlg.h"
+#include "vistal/ui/run/SignalMeasurementPromptDlg.h"
+#include "vistal/ui/run/UnMeasuredSignalsDlg.h"
 #include "widgery/ui/QtText.h"
 
 #include <QKeyEvent>

@@ -21,7 +21,7 @@
 #include "testsupport/FakeMainWindow.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedSweepTest.h"
-#include "vistal/ui/TestInProgressDlg.h"
+#include "vistal/ui/run/TestInProgressDlg.h"
 
 #include <gtest/gtest.h>
 

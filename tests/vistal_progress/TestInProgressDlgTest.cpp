@@ -11,7 +11,7 @@
 #include "devices/TestResourceFolder.h"
 #include "ordovan/SignalList.h"
 #include "platform/ProfileStore.h"
-#include "vistal/ui/OkSkipDlg.h"
+#include "vistal/ui/run/OkSkipDlg.h"
 #include "widgery/ui/QtText.h"
 
 #include <QKeyEvent>

@@ -4,14 +4,14 @@
 // cannot be written is reported and answered false. Run with --png=<folder>
 // to draw the dialog and the preview into PNG files.
 
-#include "vistal/ui/ReportDlg.h"
+#include "vistal/ui/report/ReportDlg.h"
 
 #include "processes/quillet/ReportInfo.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/ReportViewFixture.h"
 #include "testsupport/TempFolder.h"
-#include "vistal/ui/CustomDragListBox.h"
-#include "vistal/ui/ReportGen.h"
+#include "vistal/ui/common/CustomDragListBox.h"
+#include "vistal/ui/report/ReportGen.h"
 #include "widgery/ui/EMCRichEditView.h"
 
 #include <QApplication>

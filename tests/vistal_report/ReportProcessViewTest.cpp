@@ -3,11 +3,11 @@
 // that travel unchanged, moving entries with their records, and the
 // parent's Print and Preview following the selection.
 
-#include "vistal/ui/ReportProcessView.h"
+#include "vistal/ui/report/ReportProcessView.h"
 
 #include "processes/quillet/ReportInfo.h"
 #include "testsupport/ReportViewFixture.h"
-#include "vistal/ui/CustomDragListBox.h"
+#include "vistal/ui/common/CustomDragListBox.h"
 
 #include <QPlainTextEdit>
 

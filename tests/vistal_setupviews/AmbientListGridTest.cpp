@@ -3,8 +3,8 @@
 // another view of the list, copy and paste, unit changes, and a signal
 // deleted elsewhere while the grid still names it.
 
-#include "vistal/ui/AmbientListGridCtrl.h"
-#include "vistal/ui/AmbientListView.h"
+#include "vistal/ui/setup/AmbientListGridCtrl.h"
+#include "vistal/ui/setup/AmbientListView.h"
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Signal.h"

@@ -2,7 +2,7 @@
 // behind an in-process asset server: the refused empty interface or
 // address, the library's display name, and Check Device's answers.
 
-#include "vistal/ui/AutoDeviceView.h"
+#include "vistal/ui/setup/AutoDeviceView.h"
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"

@@ -1,8 +1,8 @@
 // The collection views over folders with prototypes: what the list offers,
 // which buttons are on, Add and Delete, and the limit view's Type combo.
 
-#include "vistal/ui/LimitCollectionView.h"
-#include "vistal/ui/NameCollectionView.h"
+#include "vistal/ui/setup/LimitCollectionView.h"
+#include "vistal/ui/setup/NameCollectionView.h"
 
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"

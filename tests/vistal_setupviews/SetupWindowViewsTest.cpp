@@ -10,11 +10,11 @@
 #include "testsupport/RecordingTarget.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ViewClasses.h"
-#include "vistal/ui/AmbientListGridCtrl.h"
-#include "vistal/ui/AmbientListView.h"
-#include "vistal/ui/NameCollectionView.h"
-#include "vistal/ui/TestSetupTreeView.h"
-#include "vistal/ui/TestSetupView.h"
+#include "vistal/ui/setup/AmbientListGridCtrl.h"
+#include "vistal/ui/setup/AmbientListView.h"
+#include "vistal/ui/setup/NameCollectionView.h"
+#include "vistal/ui/setup/TestSetupTreeView.h"
+#include "vistal/ui/setup/TestSetupView.h"
 
 #include <gtest/gtest.h>
 

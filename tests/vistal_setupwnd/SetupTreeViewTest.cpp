@@ -3,7 +3,7 @@
 // of pair shows, enabling ambient lists, a refusing view keeping the user,
 // a failing restore, and "Use resource database version".
 
-#include "vistal/ui/TestSetupTreeView.h"
+#include "vistal/ui/setup/TestSetupTreeView.h"
 
 #include "devices/Device.h"
 #include "devices/MeasurementResources.h"
@@ -23,12 +23,12 @@
 #include "testsupport/RecordingTarget.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ViewClasses.h"
-#include "vistal/ui/BlankView.h"
-#include "vistal/ui/LimitLineView.h"
-#include "vistal/ui/ResourceSelectionView.h"
-#include "vistal/ui/TestSetupView.h"
-#include "vistal/ui/TreeNodeCtrl.h"
-#include "vistal/ui/ViewFactory.h"
+#include "vistal/ui/common/BlankView.h"
+#include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/setup/LimitLineView.h"
+#include "vistal/ui/setup/ResourceSelectionView.h"
+#include "vistal/ui/setup/TestSetupView.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The setup window (help strip over the three lower views chosen by key)
 // and the test header view and dialog over the default test.
 
-#include "vistal/ui/TestSetupWHelpView.h"
+#include "vistal/ui/setup/TestSetupWHelpView.h"
 
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
@@ -13,13 +13,13 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/SessionHeaderDlg.h"
-#include "vistal/ui/SessionHeaderView.h"
-#include "vistal/ui/ShowSetupView.h"
-#include "vistal/ui/TestHeaderView.h"
-#include "vistal/ui/TestSetupTreeView.h"
-#include "vistal/ui/TestSetupView.h"
-#include "vistal/ui/TreeNodeCtrl.h"
+#include "vistal/ui/setup/SessionHeaderDlg.h"
+#include "vistal/ui/setup/SessionHeaderView.h"
+#include "vistal/ui/setup/ShowSetupView.h"
+#include "vistal/ui/setup/TestHeaderView.h"
+#include "vistal/ui/setup/TestSetupTreeView.h"
+#include "vistal/ui/setup/TestSetupView.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 #include "widgery/ui/EMCRichEditView.h"
 
 #include <gtest/gtest.h>

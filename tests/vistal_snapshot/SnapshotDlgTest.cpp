@@ -4,9 +4,9 @@
 #include "testsupport/PrintMachine.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempFolder.h"
-#include "vistal/ui/SignalLimitColumnListCtrl.h"
-#include "vistal/ui/SnapshotDlg.h"
-#include "vistal/ui/SnapshotPreviewDlg.h"
+#include "vistal/ui/settings/SignalLimitColumnListCtrl.h"
+#include "vistal/ui/signallist/SnapshotDlg.h"
+#include "vistal/ui/signallist/SnapshotPreviewDlg.h"
 #include "widgery/ui/EMCRichEditView.h"
 #include "widgery/ui/QtText.h"
 

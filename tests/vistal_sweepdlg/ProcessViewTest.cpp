@@ -1,4 +1,4 @@
-#include "vistal/ui/ProcessView.h"
+#include "vistal/ui/common/ProcessView.h"
 
 #include "ordovan/Session.h"
 #include "support/TreeNode.h"

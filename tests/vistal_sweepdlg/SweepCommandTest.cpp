@@ -15,7 +15,7 @@
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "toolwell/UserMessages.h"
-#include "vistal/ui/SweepDlg2.h"
+#include "vistal/ui/sweep/SweepDlg2.h"
 
 #include <gtest/gtest.h>
 

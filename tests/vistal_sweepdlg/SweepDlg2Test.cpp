@@ -2,7 +2,7 @@
 #include "korbelhost/KorbelStatus.h"
 #include "ordovan/CompositeTrace.h"
 #include "platform/ProfileStore.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal_sweepdlg/NoPreampReceiver.h"
 #include "vistal_sweepdlg/SweepDlgFixture.h"
 

@@ -2,8 +2,8 @@
 
 #include "ordovan/Band.h"
 #include "units/NoValueMarks.h"
-#include "vistal/ui/CompositeSweepBandView.h"
-#include "vistal/ui/ReceiverSettingsPanel.h"
+#include "vistal/ui/sweep/CompositeSweepBandView.h"
+#include "vistal/ui/sweep/ReceiverSettingsPanel.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
 #include "toolwell/ui/ColorPickerCtrl.h"
-#include "vistal/ui/CompositeSweepProcessView.h"
+#include "vistal/ui/sweep/CompositeSweepProcessView.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -3,8 +3,8 @@
 // and the control to correct), what it stores, and the dialog's OK running
 // the step while Cancel leaves it alone.
 
-#include "vistal/ui/TraceMathView.h"
-#include "vistal/ui/TraceMathDlg.h"
+#include "vistal/ui/report/TraceMathView.h"
+#include "vistal/ui/report/TraceMathDlg.h"
 
 #include "testsupport/TraceDialogsFixture.h"
 #include "toolwell/ui/ColorPickerCtrl.h"

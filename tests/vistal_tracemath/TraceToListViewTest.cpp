@@ -4,8 +4,8 @@
 // keeps nothing typed), the whole-dB excursion, Add enabled only while a
 // trace is ticked, and the dialog writing the view back however it ends.
 
-#include "vistal/ui/TraceToListView.h"
-#include "vistal/ui/TraceToListDlg.h"
+#include "vistal/ui/report/TraceToListView.h"
+#include "vistal/ui/report/TraceToListDlg.h"
 
 #include "testsupport/TraceDialogsFixture.h"
 

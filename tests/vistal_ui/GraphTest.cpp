@@ -1,4 +1,4 @@
-#include "vistal/ui/Graph.h"
+#include "vistal/ui/graph/Graph.h"
 
 #include "lexicon/Lexicon.h"
 #include "widgery/ui/WindowStyles.h"

@@ -3,7 +3,7 @@
 // adding links by button and double click, pairs whose test side refuses,
 // and replace mode.
 
-#include "vistal/ui/ResourceSelectionView.h"
+#include "vistal/ui/setup/ResourceSelectionView.h"
 
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
@@ -13,8 +13,8 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/TreeNodeCtrl.h"
-#include "vistal/ui/ViewFactory.h"
+#include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 #include "widgery/ui/QtText.h"
 
 #include <gtest/gtest.h>

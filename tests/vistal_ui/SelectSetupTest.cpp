@@ -2,7 +2,7 @@
 // database open: what each mode shows, what OK returns, and what reaches the
 // file at once (also when the dialog is cancelled).
 
-#include "vistal/ui/SelectSetup.h"
+#include "vistal/ui/setup/SelectSetup.h"
 
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
@@ -11,7 +11,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/TempDatabase.h"
-#include "vistal/ui/SetupChooser.h"
+#include "vistal/ui/setup/SetupChooser.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowRecords.h"
 

@@ -4,7 +4,7 @@
 // every way its node goes, new nodes from prototypes, replace, and the menu
 // shown as a popup.
 
-#include "vistal/ui/TreeNodeCtrl.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
@@ -19,7 +19,7 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/TreeNodeCtrlOwner.h"
+#include "vistal/ui/setup/TreeNodeCtrlOwner.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowRecords.h"
 

@@ -3,7 +3,7 @@
 // picture, renaming through the label editor, showing a tree and its
 // expanded marks, and a node added by a worker while the user interface runs.
 
-#include "vistal/ui/TreeNodeCtrl.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
@@ -14,7 +14,7 @@
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/QtMessagePump.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/TreeNodeCtrlOwner.h"
+#include "vistal/ui/setup/TreeNodeCtrlOwner.h"
 #include "widgery/ui/QtText.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "vistal/ui/TreeNodeView.h"
+#include "vistal/ui/common/TreeNodeView.h"
 
 #include "lexicon/Lexicon.h"
 #include "support/TreeNode.h"
 #include "testsupport/QtTestSupport.h"
 #include "vistal/ViewClasses.h"
-#include "vistal/ui/BlankView.h"
-#include "vistal/ui/FrequencyView.h"
-#include "vistal/ui/ViewFactory.h"
+#include "vistal/ui/common/BlankView.h"
+#include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/setup/FrequencyView.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // signal path holding the current receiver. Started with --png=<folder>,
 // the binary writes a picture of each page.
 
-#include "vistal/ui/SetupWizard.h"
+#include "vistal/ui/setup/SetupWizard.h"
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
@@ -24,9 +24,9 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempDatabase.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/CheckDevicePage.h"
-#include "vistal/ui/ReceiverPropPage.h"
-#include "vistal/ui/SelectReceiverPage.h"
+#include "vistal/ui/setup/CheckDevicePage.h"
+#include "vistal/ui/setup/ReceiverPropPage.h"
+#include "vistal/ui/setup/SelectReceiverPage.h"
 #include "widgery/ui/QtText.h"
 
 #include <gtest/gtest.h>

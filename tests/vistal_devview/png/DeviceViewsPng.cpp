@@ -11,8 +11,8 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
 #include "toolwell/FreqBuckets.h"
-#include "vistal/ui/DeviceView.h"
-#include "vistal/ui/LimitLineView.h"
+#include "vistal/ui/setup/DeviceView.h"
+#include "vistal/ui/setup/LimitLineView.h"
 
 #include <QApplication>
 #include <QDir>

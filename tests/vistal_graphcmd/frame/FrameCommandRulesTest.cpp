@@ -11,7 +11,7 @@
 #include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SimulatorInstallation.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <gtest/gtest.h>
 

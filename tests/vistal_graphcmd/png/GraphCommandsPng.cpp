@@ -15,7 +15,7 @@
 #include "testsupport/PngCommand.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/SimulatedSweepTest.h"
-#include "vistal/ui/CompositeTraceView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <QApplication>
 #include <QImage>

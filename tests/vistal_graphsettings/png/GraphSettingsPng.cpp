@@ -12,8 +12,8 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
 #include "units/Units.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/GraphSettingsDlg.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/settings/GraphSettingsDlg.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -9,8 +9,8 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
 #include "units/Units.h"
-#include "vistal/ui/CorrectionsGridCtrl.h"
-#include "vistal/ui/LimitGridCtrl.h"
+#include "vistal/ui/setup/CorrectionsGridCtrl.h"
+#include "vistal/ui/setup/LimitGridCtrl.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -18,10 +18,10 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
 #include "units/Units.h"
-#include "vistal/ui/InsertSignalsDlg.h"
-#include "vistal/ui/InteractiveMeasureDlg.h"
-#include "vistal/ui/ResweepDlg.h"
-#include "vistal/ui/SweepDlg.h"
+#include "vistal/ui/measure/InteractiveMeasureDlg.h"
+#include "vistal/ui/signallist/InsertSignalsDlg.h"
+#include "vistal/ui/sweep/ResweepDlg.h"
+#include "vistal/ui/sweep/SweepDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

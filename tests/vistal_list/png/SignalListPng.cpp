@@ -14,7 +14,7 @@
 #include "testsupport/PngCommand.h"
 #include "units/Units.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
 #include <QImage>

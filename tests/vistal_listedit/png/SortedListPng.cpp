@@ -10,7 +10,7 @@
 #include "testsupport/PngCommand.h"
 #include "units/NoValueMarks.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -14,8 +14,8 @@
 #include "testsupport/PngCommand.h"
 #include "units/NoValueMarks.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

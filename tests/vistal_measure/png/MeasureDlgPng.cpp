@@ -13,8 +13,8 @@
 #include "processes/tallier/MeasureProcess.h"
 #include "support/FreqRange.h"
 #include "testsupport/PngCommand.h"
-#include "vistal/ui/MeasureBandView.h"
-#include "vistal/ui/MeasureDlg.h"
+#include "vistal/ui/measure/MeasureBandView.h"
+#include "vistal/ui/measure/MeasureDlg.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
 #include "units/Units.h"
-#include "vistal/ui/OptionsDlg.h"
+#include "vistal/ui/options/OptionsDlg.h"
 
 #include <QApplication>
 #include <QDir>

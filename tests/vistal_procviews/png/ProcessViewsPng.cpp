@@ -12,11 +12,11 @@
 #include "processes/snapwell/CaptureProcess.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
-#include "vistal/ui/CaptureProcessView.h"
-#include "vistal/ui/CommandProcessView.h"
-#include "vistal/ui/GraphSettingsView.h"
-#include "vistal/ui/ListSettingsView.h"
-#include "vistal/ui/PromptProcessView.h"
+#include "vistal/ui/settings/GraphSettingsView.h"
+#include "vistal/ui/settings/ListSettingsView.h"
+#include "vistal/ui/setup/CaptureProcessView.h"
+#include "vistal/ui/setup/CommandProcessView.h"
+#include "vistal/ui/setup/PromptProcessView.h"
 
 #include <QApplication>
 #include <QDir>

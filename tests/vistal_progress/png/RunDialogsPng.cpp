@@ -11,10 +11,10 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
 #include "units/Units.h"
-#include "vistal/ui/OkSkipDlg.h"
-#include "vistal/ui/SignalMeasurementPromptDlg.h"
-#include "vistal/ui/TestInProgressDlg.h"
-#include "vistal/ui/UnMeasuredSignalsDlg.h"
+#include "vistal/ui/run/OkSkipDlg.h"
+#include "vistal/ui/run/SignalMeasurementPromptDlg.h"
+#include "vistal/ui/run/TestInProgressDlg.h"
+#include "vistal/ui/run/UnMeasuredSignalsDlg.h"
 
 #include <QApplication>
 #include <QDir>

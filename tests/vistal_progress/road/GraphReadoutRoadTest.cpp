@@ -17,8 +17,8 @@
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "units/Units.h"
-#include "vistal/ui/CompositeTraceView.h"
-#include "vistal/ui/SignalListView.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 #include "widgery/ui/QtText.h"
 
 #include <gtest/gtest.h>

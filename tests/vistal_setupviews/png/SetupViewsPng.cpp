@@ -11,10 +11,10 @@
 #include "support/ProtoNode.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
-#include "vistal/ui/AmbientListView.h"
-#include "vistal/ui/AutoDeviceView.h"
-#include "vistal/ui/LimitCollectionView.h"
-#include "vistal/ui/NameCollectionView.h"
+#include "vistal/ui/setup/AmbientListView.h"
+#include "vistal/ui/setup/AutoDeviceView.h"
+#include "vistal/ui/setup/LimitCollectionView.h"
+#include "vistal/ui/setup/NameCollectionView.h"
 
 #include <QApplication>
 #include <QDir>

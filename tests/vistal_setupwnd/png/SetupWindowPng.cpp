@@ -13,11 +13,11 @@
 #include "testsupport/PngCommand.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ViewClasses.h"
-#include "vistal/ui/SessionHeaderDlg.h"
-#include "vistal/ui/TestSetupTreeView.h"
-#include "vistal/ui/TestSetupView.h"
-#include "vistal/ui/TestSetupWHelpView.h"
-#include "vistal/ui/TreeNodeCtrl.h"
+#include "vistal/ui/setup/SessionHeaderDlg.h"
+#include "vistal/ui/setup/TestSetupTreeView.h"
+#include "vistal/ui/setup/TestSetupView.h"
+#include "vistal/ui/setup/TestSetupWHelpView.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 
 #include <QApplication>
 #include <QDir>

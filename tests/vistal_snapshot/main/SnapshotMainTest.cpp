@@ -18,8 +18,8 @@
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SnapshotScene.h"
 #include "testsupport/TempFolder.h"
-#include "vistal/ui/SignalListView.h"
-#include "vistal/ui/SnapshotDlg.h"
+#include "vistal/ui/signallist/SignalListView.h"
+#include "vistal/ui/signallist/SnapshotDlg.h"
 
 #include <QApplication>
 #include <QListWidget>

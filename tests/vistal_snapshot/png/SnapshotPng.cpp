@@ -7,8 +7,8 @@
 #include "richtext/TextMeasure.h"
 #include "testsupport/PngCommand.h"
 #include "testsupport/SnapshotScene.h"
-#include "vistal/ui/SnapshotDlg.h"
-#include "vistal/ui/SnapshotPreviewDlg.h"
+#include "vistal/ui/signallist/SnapshotDlg.h"
+#include "vistal/ui/signallist/SnapshotPreviewDlg.h"
 #include "widgery/ui/QtTextMeasure.h"
 
 #include <QApplication>

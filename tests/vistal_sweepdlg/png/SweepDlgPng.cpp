@@ -12,9 +12,9 @@
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/PngCommand.h"
 #include "toolwell/AppAccess.h"
-#include "vistal/ui/SweepDlg2.h"
-#include "vistal/ui/SweepPageRange.h"
-#include "vistal/ui/SweepPageSettings.h"
+#include "vistal/ui/sweep/SweepDlg2.h"
+#include "vistal/ui/sweep/SweepPageRange.h"
+#include "vistal/ui/sweep/SweepPageSettings.h"
 
 #include <QApplication>
 #include <QPixmap>

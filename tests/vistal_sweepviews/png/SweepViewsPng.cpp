@@ -12,8 +12,8 @@
 #include "ordovan/Session.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/PngCommand.h"
-#include "vistal/ui/CompositeSweepBandView.h"
-#include "vistal/ui/CompositeSweepProcessView.h"
+#include "vistal/ui/sweep/CompositeSweepBandView.h"
+#include "vistal/ui/sweep/CompositeSweepProcessView.h"
 
 #include <QApplication>
 

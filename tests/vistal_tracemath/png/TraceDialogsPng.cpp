@@ -16,10 +16,10 @@
 #include "testsupport/ConfigHome.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/PngCommand.h"
-#include "vistal/ui/TraceMathDlg.h"
-#include "vistal/ui/TraceMathView.h"
-#include "vistal/ui/TraceToListDlg.h"
-#include "vistal/ui/TraceToListView.h"
+#include "vistal/ui/report/TraceMathDlg.h"
+#include "vistal/ui/report/TraceMathView.h"
+#include "vistal/ui/report/TraceToListDlg.h"
+#include "vistal/ui/report/TraceToListView.h"
 
 #include <QApplication>
 #include <QDir>

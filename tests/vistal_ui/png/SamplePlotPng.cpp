@@ -4,8 +4,8 @@
 // name labels, a peak and an average marker, and three title lines, all
 // written through CGraph as the trace graph view writes its graphs.
 
-#include "vistal/ui/Graph.h"
 #include "lexicon/Lexicon.h"
+#include "vistal/ui/graph/Graph.h"
 
 #include <QApplication>
 #include <QImage>

@@ -9,7 +9,7 @@
 #include "lexicon/Lexicon.h"
 #include "testsupport/PngCommand.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/TreeNodeCtrl.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -9,8 +9,8 @@
 #include "support/Folder.h"
 #include "support/Menu.h"
 #include "vistal/DefaultTrees.h"
-#include "vistal/ui/ResourceSelectionView.h"
-#include "vistal/ui/TreeNodeCtrl.h"
+#include "vistal/ui/setup/ResourceSelectionView.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 
 #include <QApplication>
 #include <QMenu>

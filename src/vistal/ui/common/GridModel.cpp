@@ -1,0 +1,373 @@
+#include "vistal/ui/common/GridModel.h"
+
+#include "units/NoValueMarks.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+// A number of a value text ("." decimals); nothing for any other text.
+std::optional<double> number(const QString& value)
+{
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+} // namespace
+
+CGridModel::CGridModel(QObject* pParent) : QAbstractTableModel(pParent) {}
+
+void CGridModel::InsertRows(unsigned long nBefore, unsigned long nCount)
+{
+    if (nCount == 0)
+        return;
+    const unsigned long at = std::clamp(nBefore, 1ul, GetRowCount() + 1) - 1;
+    beginInsertRows(QModelIndex(), static_cast<int>(at), static_cast<int>(at + nCount - 1));
+    Row row;
+    row.cells.resize(m_columns.size());
+    m_rows.insert(m_rows.begin() + static_cast<long>(at), nCount, row);
+    endInsertRows();
+}
+
+void CGridModel::InsertCols(unsigned long nBefore, unsigned long nCount)
+{
+    if (nCount == 0)
+        return;
+    const unsigned long at = std::clamp(nBefore, 1ul, GetColCount() + 1) - 1;
+    beginInsertColumns(QModelIndex(), static_cast<int>(at), static_cast<int>(at + nCount - 1));
+    m_columns.insert(m_columns.begin() + static_cast<long>(at), nCount, Column());
+    for (Row& row : m_rows)
+        row.cells.insert(row.cells.begin() + static_cast<long>(at), nCount, Cell());
+    endInsertColumns();
+}
+
+void CGridModel::RemoveRows(unsigned long nFirst, unsigned long nLast)
+{
+    nLast = std::min(nLast, GetRowCount());
+    if (nFirst < 1 || nFirst > nLast)
+        return;
+    beginRemoveRows(QModelIndex(), static_cast<int>(nFirst - 1), static_cast<int>(nLast - 1));
+    m_rows.erase(m_rows.begin() + static_cast<long>(nFirst - 1),
+                 m_rows.begin() + static_cast<long>(nLast));
+    endRemoveRows();
+}
+
+void CGridModel::RemoveCols(unsigned long nFirst, unsigned long nLast)
+{
+    nLast = std::min(nLast, GetColCount());
+    if (nFirst < 1 || nFirst > nLast)
+        return;
+    beginRemoveColumns(QModelIndex(), static_cast<int>(nFirst - 1), static_cast<int>(nLast - 1));
+    const auto first = static_cast<long>(nFirst - 1);
+    const auto last = static_cast<long>(nLast);
+    m_columns.erase(m_columns.begin() + first, m_columns.begin() + last);
+    for (Row& row : m_rows)
+        row.cells.erase(row.cells.begin() + first, row.cells.begin() + last);
+    endRemoveColumns();
+}
+
+void CGridModel::MoveCol(unsigned long nCol, unsigned long nBefore)
+{
+    if (nCol < 1 || nCol > GetColCount())
+        return;
+    nBefore = std::clamp(nBefore, 1ul, GetColCount() + 1);
+    // Before itself or before its right neighbour: it stays where it is.
+    if (nBefore == nCol || nBefore == nCol + 1)
+        return;
+    const int from = static_cast<int>(nCol - 1);
+    const int before = static_cast<int>(nBefore - 1);
+    beginMoveColumns(QModelIndex(), from, from, QModelIndex(), before);
+    auto move = [&](auto& items)
+    {
+        const auto first = items.begin();
+        if (before > from)
+            std::rotate(first + from, first + from + 1, first + before);
+        else
+            std::rotate(first + before, first + from, first + from + 1);
+    };
+    move(m_columns);
+    for (Row& row : m_rows)
+        move(row.cells);
+    endMoveColumns();
+}
+
+void CGridModel::SetHeader(unsigned long nCol, const QString& text)
+{
+    if (nCol < 1 || nCol > GetColCount())
+        return;
+    m_columns[nCol - 1].header = text;
+    Q_EMIT headerDataChanged(Qt::Horizontal, static_cast<int>(nCol - 1),
+                             static_cast<int>(nCol - 1));
+}
+
+QString CGridModel::GetHeader(unsigned long nCol) const
+{
+    return nCol >= 1 && nCol <= GetColCount() ? m_columns[nCol - 1].header : QString();
+}
+
+void CGridModel::SetColStyle(unsigned long nCol, const CGridStyle& style)
+{
+    if (nCol < 1 || nCol > GetColCount())
+        return;
+    m_columns[nCol - 1].style = style;
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, static_cast<int>(nCol - 1)),
+                           index(static_cast<int>(m_rows.size() - 1), static_cast<int>(nCol - 1)));
+}
+
+void CGridModel::SetHeaderRows(unsigned long nCount)
+{
+    m_nHeaderRows = nCount;
+    if (!m_rows.empty())
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, static_cast<int>(m_rows.size() - 1));
+}
+
+const CGridStyle& CGridModel::GetColStyle(unsigned long nCol) const
+{
+    static const CGridStyle none;
+    return nCol >= 1 && nCol <= GetColCount() ? m_columns[nCol - 1].style : none;
+}
+
+const CGridModel::Cell* CGridModel::pCell(unsigned long nRow, unsigned long nCol) const
+{
+    if (nRow < 1 || nRow > GetRowCount() || nCol < 1 || nCol > GetColCount())
+        return nullptr;
+    return &m_rows[nRow - 1].cells[nCol - 1];
+}
+
+CGridModel::Cell* CGridModel::pCell(unsigned long nRow, unsigned long nCol)
+{
+    return const_cast<Cell*>(static_cast<const CGridModel*>(this)->pCell(nRow, nCol));
+}
+
+void CGridModel::CellChanged(unsigned long nRow, unsigned long nCol)
+{
+    const QModelIndex at = index(static_cast<int>(nRow - 1), static_cast<int>(nCol - 1));
+    Q_EMIT dataChanged(at, at);
+}
+
+void CGridModel::SetValue(unsigned long nRow, unsigned long nCol, const QString& value)
+{
+    if (Cell* cell = pCell(nRow, nCol))
+    {
+        cell->value = value;
+        CellChanged(nRow, nCol);
+    }
+}
+
+QString CGridModel::GetValue(unsigned long nRow, unsigned long nCol) const
+{
+    const Cell* cell = pCell(nRow, nCol);
+    return cell ? cell->value : QString();
+}
+
+double CGridModel::dGetNumber(unsigned long nRow, unsigned long nCol) const
+{
+    return number(GetValue(nRow, nCol)).value_or(0.0);
+}
+
+void CGridModel::SetNumber(unsigned long nRow, unsigned long nCol, double value, int nDigits)
+{
+    SetValue(nRow, nCol, QString::asprintf("%.*g", nDigits, value));
+}
+
+void CGridModel::SetFreq(unsigned long nRow, unsigned long nCol, double freq)
+{
+    if (freq == NOFREQ)
+        SetValue(nRow, nCol, QString());
+    else
+        SetNumber(nRow, nCol, freq, FREQ_DIGITS);
+}
+
+void CGridModel::SetAmp(unsigned long nRow, unsigned long nCol, float amp)
+{
+    if (amp == NOVAL)
+        SetValue(nRow, nCol, QString());
+    else
+        SetNumber(nRow, nCol, amp, AMP_DIGITS);
+}
+
+QString CGridModel::GetShownText(unsigned long nRow, unsigned long nCol) const
+{
+    const Cell* cell = pCell(nRow, nCol);
+    if (!cell)
+        return QString();
+    const CGridStyle& style = m_columns[nCol - 1].style;
+    const std::optional<double> value = style.bNumeric ? number(cell->value) : std::nullopt;
+    if (!value)
+        return cell->value;
+    return QLocale().toString(*value, 'f', cell->decimals.value_or(style.nDecimals));
+}
+
+void CGridModel::SetCellDecimals(unsigned long nRow, unsigned long nCol, int nDecimals)
+{
+    if (Cell* cell = pCell(nRow, nCol))
+    {
+        cell->decimals = nDecimals;
+        CellChanged(nRow, nCol);
+    }
+}
+
+void CGridModel::SetCellColor(unsigned long nRow, unsigned long nCol, const QColor& colour)
+{
+    if (Cell* cell = pCell(nRow, nCol))
+    {
+        cell->colour = colour;
+        CellChanged(nRow, nCol);
+    }
+}
+
+void CGridModel::SetRowColor(unsigned long nRow, const QColor& colour)
+{
+    if (nRow < 1 || nRow > GetRowCount())
+        return;
+    m_rows[nRow - 1].colour = colour;
+    if (!m_columns.empty())
+        Q_EMIT dataChanged(index(static_cast<int>(nRow - 1), 0),
+                           index(static_cast<int>(nRow - 1), static_cast<int>(GetColCount() - 1)));
+}
+
+QColor CGridModel::GetTextColor(unsigned long nRow, unsigned long nCol) const
+{
+    const Cell* cell = pCell(nRow, nCol);
+    if (!cell)
+        return QColor();
+    return cell->colour.isValid() ? cell->colour : m_rows[nRow - 1].colour;
+}
+
+void CGridModel::SetItemDataPtr(unsigned long nRow, void* pData)
+{
+    if (nRow >= 1 && nRow <= GetRowCount())
+        m_rows[nRow - 1].pData = pData;
+}
+
+void* CGridModel::GetItemDataPtr(unsigned long nRow) const
+{
+    return nRow >= 1 && nRow <= GetRowCount() ? m_rows[nRow - 1].pData : nullptr;
+}
+
+void CGridModel::SortRows(unsigned long nCol, bool bDescending)
+{
+    if (nCol < 1 || nCol > GetColCount())
+        return;
+    const std::size_t c = nCol - 1;
+    const bool bNumeric = m_columns[c].style.bNumeric;
+    // Empty texts and, in a numeric column, texts that are no number come
+    // first, as the lowest value.
+    auto key = [&](const Row& row) -> std::pair<double, QString>
+    {
+        const QString& value = row.cells[c].value;
+        if (value.isEmpty())
+            return {-std::numeric_limits<double>::infinity(), QString()};
+        if (bNumeric)
+            return {number(value).value_or(-std::numeric_limits<double>::infinity()), QString()};
+        return {0.0, value};
+    };
+    auto less = [&](const Row& a, const Row& b)
+    {
+        const auto ka = key(a);
+        const auto kb = key(b);
+        if (ka.first != kb.first)
+            return ka.first < kb.first;
+        return QString::compare(ka.second, kb.second, Qt::CaseInsensitive) < 0;
+    };
+    Q_EMIT layoutAboutToBeChanged();
+    if (bDescending)
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&](const Row& a, const Row& b) { return less(b, a); });
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(), less);
+    Q_EMIT layoutChanged();
+}
+
+int CGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int CGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant CGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const auto nRow = static_cast<unsigned long>(index.row() + 1);
+    const auto nCol = static_cast<unsigned long>(index.column() + 1);
+    const bool bCheckBox =
+        m_columns[nCol - 1].style.nControl == CGridStyle::CONTROL_CHECKBOX && nRow > m_nHeaderRows;
+    switch (role)
+    {
+    case Qt::DisplayRole:
+        return bCheckBox ? QVariant() : QVariant(GetShownText(nRow, nCol));
+    case Qt::CheckStateRole:
+        if (!bCheckBox)
+            return QVariant();
+        return GetValue(nRow, nCol).trimmed().toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+    case Qt::EditRole:
+        return GetValue(nRow, nCol);
+    case Qt::TextAlignmentRole:
+        if (nRow <= m_nHeaderRows)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return QVariant::fromValue(m_columns[nCol - 1].style.alignment);
+    case Qt::ForegroundRole:
+    {
+        const QColor colour = GetTextColor(nRow, nCol);
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool CGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    const auto nRow = static_cast<unsigned long>(index.row() + 1);
+    const auto nCol = static_cast<unsigned long>(index.column() + 1);
+    if (role == Qt::CheckStateRole)
+    {
+        SetValue(nRow, nCol,
+                 value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"));
+        return true;
+    }
+    if (role != Qt::EditRole)
+        return false;
+    SetValue(nRow, nCol, value.toString());
+    return true;
+}
+
+QVariant CGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+    {
+        const auto nRow = static_cast<unsigned long>(section + 1);
+        return nRow <= m_nHeaderRows ? QVariant(QString())
+                                     : QVariant(static_cast<int>(nRow - m_nHeaderRows));
+    }
+    QString text = GetHeader(static_cast<unsigned long>(section + 1));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+Qt::ItemFlags CGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (static_cast<unsigned long>(index.row()) < m_nHeaderRows)
+        return Qt::ItemIsEnabled;
+    const CGridStyle& style = m_columns[static_cast<unsigned long>(index.column())].style;
+    if (style.nControl == CGridStyle::CONTROL_CHECKBOX)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    if (style.bReadOnly)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}

@@ -1,0 +1,129 @@
+#pragma once
+// CGridModel: the table behind every grid of the system. It keeps the grid's
+// own numbering: row 0 is the header row and data rows are 1 to the row
+// count; column 0 is the row-header column and data columns are 1 to the
+// column count. Qt sees data row r as model row r-1 and data column c as
+// model column c-1.
+//
+// Data: per column a header text (a "\r" in it is kept and shown as a line
+// break) and a CGridStyle; per row a vector of cells, an attached item
+// pointer (not owned) and an optional text colour; per cell the value text
+// as written (numbers with "." decimals, whatever the user's locale), and
+// optional overrides of the decimals and the text colour. A cell's own
+// colour wins over its row's. Shown texts are computed from the value text
+// on demand, so changing the user's locale or the decimals never touches a
+// value.
+//
+// The first data rows may be header rows (SetHeaderRows): read-only, with
+// an empty row header; the rows after them are numbered from 1.
+//
+// Sorting is stable over one column: numbers by value for a numeric column,
+// else the texts; empty cells sort before every value.
+//
+// User-interface thread only.
+
+#include "vistal/ui/common/GridStyle.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class CGridModel : public QAbstractTableModel
+{
+public:
+    explicit CGridModel(QObject* pParent = nullptr);
+
+    unsigned long GetRowCount() const { return static_cast<unsigned long>(m_rows.size()); }
+    unsigned long GetColCount() const { return static_cast<unsigned long>(m_columns.size()); }
+
+    // nCount rows / columns inserted before data row / column nBefore (1 for
+    // the first; past the end appends). Columns get the default style.
+    void InsertRows(unsigned long nBefore, unsigned long nCount);
+    void InsertCols(unsigned long nBefore, unsigned long nCount);
+    // Data rows / columns nFirst to nLast; nothing outside the grid.
+    void RemoveRows(unsigned long nFirst, unsigned long nLast);
+    void RemoveCols(unsigned long nFirst, unsigned long nLast);
+    // Moves data column nCol, with its header, style and cells, before data
+    // column nBefore as numbered before the move (past the end: last).
+    void MoveCol(unsigned long nCol, unsigned long nBefore);
+
+    // The header text of data column nCol; row 0 of the grid.
+    void SetHeader(unsigned long nCol, const QString& text);
+    QString GetHeader(unsigned long nCol) const;
+    void SetColStyle(unsigned long nCol, const CGridStyle& style);
+    const CGridStyle& GetColStyle(unsigned long nCol) const;
+
+    // Data rows 1 to nCount become read-only header rows; the row header of
+    // a later row r shows r - nCount.
+    void SetHeaderRows(unsigned long nCount);
+    unsigned long GetHeaderRows() const { return m_nHeaderRows; }
+
+    // Cells of data rows and columns; writes outside the grid are ignored,
+    // reads outside give an empty text.
+    void SetValue(unsigned long nRow, unsigned long nCol, const QString& value);
+    QString GetValue(unsigned long nRow, unsigned long nCol) const;
+    // Significant digits of the frequency and amplitude value texts.
+    static constexpr int FREQ_DIGITS = 13;
+    static constexpr int AMP_DIGITS = 7;
+    // A cell's value as a number: an empty text, or one that is no number,
+    // reads 0. SetNumber writes the number with nDigits significant digits.
+    double dGetNumber(unsigned long nRow, unsigned long nCol) const;
+    void SetNumber(unsigned long nRow, unsigned long nCol, double value, int nDigits);
+    // A frequency or an amplitude with their digits; the no-frequency and
+    // no-value marks leave the cell empty.
+    void SetFreq(unsigned long nRow, unsigned long nCol, double freq);
+    void SetAmp(unsigned long nRow, unsigned long nCol, float amp);
+    // The text shown: the value in the user's locale with the cell's (else
+    // the column's) decimals for a numeric column, else the value itself.
+    QString GetShownText(unsigned long nRow, unsigned long nCol) const;
+    void SetCellDecimals(unsigned long nRow, unsigned long nCol, int nDecimals);
+    void SetCellColor(unsigned long nRow, unsigned long nCol, const QColor& colour);
+    void SetRowColor(unsigned long nRow, const QColor& colour);
+    // The colour the cell's text is drawn in; invalid for the default.
+    QColor GetTextColor(unsigned long nRow, unsigned long nCol) const;
+
+    // The item attached to a data row (not owned); null outside the grid.
+    void SetItemDataPtr(unsigned long nRow, void* pData);
+    void* GetItemDataPtr(unsigned long nRow) const;
+
+    // Stable sort of every data row by data column nCol.
+    void SortRows(unsigned long nCol, bool bDescending);
+
+    // QAbstractTableModel.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Cell
+    {
+        QString value;
+        std::optional<int> decimals;
+        QColor colour;
+    };
+    struct Row
+    {
+        std::vector<Cell> cells;
+        void* pData = nullptr;
+        QColor colour;
+    };
+    struct Column
+    {
+        QString header;
+        CGridStyle style;
+    };
+
+    const Cell* pCell(unsigned long nRow, unsigned long nCol) const;
+    Cell* pCell(unsigned long nRow, unsigned long nCol);
+    void CellChanged(unsigned long nRow, unsigned long nCol);
+
+    std::vector<Row> m_rows;
+    std::vector<Column> m_columns;
+    unsigned long m_nHeaderRows = 0;
+};

@@ -1,0 +1,440 @@
+#include "vistal/ui/common/GridView.h"
+
+#include "vistal/ui/common/NumericEditGX.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QWhatsThis>
+
+#include <algorithm>
+#include <climits>
+
+// Makes each cell's editor from its column's style: a registered control's
+// editor, a drop-down of the choices, or the plain text edit.
+class CGridView::Delegate : public QStyledItemDelegate
+{
+public:
+    explicit Delegate(CGridView& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* pParent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        const CGridStyle& style = styleOf(index);
+        QWidget* editor = nullptr;
+        const CGridControl* control = m_grid.pGetControl(style.nControl);
+        if (control)
+            editor = control->CreateEditor(pParent);
+        else if (!style.choices.isEmpty())
+        {
+            auto* box = new QComboBox(pParent);
+            box->addItems(style.choices);
+            editor = box;
+        }
+        else
+            editor = QStyledItemDelegate::createEditor(pParent, option, index);
+        m_grid.m_pEditor = editor;
+        m_grid.m_editIndex = index;
+        m_grid.m_pEditControl = control;
+        return editor;
+    }
+
+    void setEditorData(QWidget* pEditor, const QModelIndex& index) const override
+    {
+        const QString value = index.data(Qt::EditRole).toString();
+        if (auto* box = qobject_cast<QComboBox*>(pEditor))
+            box->setCurrentIndex(std::max(0, box->findText(value)));
+        else if (auto* edit = qobject_cast<QLineEdit*>(pEditor))
+            edit->setText(control(index) ? control(index)->EditText(value) : value);
+        else
+            QStyledItemDelegate::setEditorData(pEditor, index);
+    }
+
+    void setModelData(QWidget* pEditor, QAbstractItemModel* pModel,
+                      const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(pEditor))
+            pModel->setData(index, box->currentText(), Qt::EditRole);
+        else if (auto* edit = qobject_cast<QLineEdit*>(pEditor))
+            pModel->setData(index,
+                            control(index) ? control(index)->ValueText(edit->text()) : edit->text(),
+                            Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(pEditor, pModel, index);
+    }
+
+private:
+    const CGridStyle& styleOf(const QModelIndex& index) const
+    {
+        return m_grid.Grid().GetColStyle(static_cast<unsigned long>(index.column() + 1));
+    }
+    const CGridControl* control(const QModelIndex& index) const
+    {
+        return m_grid.pGetControl(styleOf(index).nControl);
+    }
+
+    CGridView& m_grid;
+};
+
+// The column headers; a covered section is drawn as one with the sections
+// it covers, carrying the first one's text.
+class CGridView::CoveringHeader : public QHeaderView
+{
+public:
+    explicit CoveringHeader(CGridView& grid) : QHeaderView(Qt::Horizontal, &grid), m_grid(grid) {}
+
+protected:
+    void paintSection(QPainter* pPainter, const QRect& rect, int nLogical) const override
+    {
+        const auto nCol = static_cast<unsigned long>(nLogical + 1);
+        for (const auto& [first, count] : m_grid.m_headerCovers)
+        {
+            if (nCol < first || nCol >= first + count)
+                continue;
+            const int left = sectionViewportPosition(static_cast<int>(first - 1));
+            int width = 0;
+            for (unsigned long c = first; c < first + count; ++c)
+                width += sectionSize(static_cast<int>(c - 1));
+            const QRect whole(left, rect.top(), width, rect.height());
+            pPainter->save();
+            pPainter->setClipRect(rect);
+            QHeaderView::paintSection(pPainter, whole, static_cast<int>(first - 1));
+            pPainter->restore();
+            return;
+        }
+        QHeaderView::paintSection(pPainter, rect, nLogical);
+    }
+
+private:
+    CGridView& m_grid;
+};
+
+CGridView::CGridView(QWidget* pParent) : QTableView(pParent), m_pModel(new CGridModel(this))
+{
+    setModel(m_pModel);
+    setItemDelegate(new Delegate(*this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSortingEnabled(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    auto* header = new CoveringHeader(*this);
+    header->setSectionsClickable(horizontalHeader()->sectionsClickable());
+    header->setHighlightSections(horizontalHeader()->highlightSections());
+    setHorizontalHeader(header);
+}
+
+CGridView::~CGridView() = default;
+
+void CGridView::RegisterControl(std::unique_ptr<CGridControl> pControl)
+{
+    if (pControl)
+    {
+        const int id = pControl->nGetID();
+        m_controls[id] = std::move(pControl);
+    }
+}
+
+const CGridControl* CGridView::pGetControl(int nID) const
+{
+    const auto it = m_controls.find(nID);
+    return it == m_controls.end() ? nullptr : it->second.get();
+}
+
+CGridView::RedrawLock::RedrawLock(CGridView& grid) : m_grid(grid)
+{
+    if (m_grid.m_nRedrawLocks++ == 0)
+        m_grid.setUpdatesEnabled(false);
+}
+
+CGridView::RedrawLock::~RedrawLock()
+{
+    if (--m_grid.m_nRedrawLocks == 0)
+    {
+        m_grid.setUpdatesEnabled(true);
+        m_grid.viewport()->update();
+    }
+}
+
+std::vector<unsigned long> CGridView::GetSelectedRows() const
+{
+    std::vector<unsigned long> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(static_cast<unsigned long>(index.row() + 1));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QString CGridView::SelectedCellsText() const
+{
+    if (!selectionModel())
+        return QString();
+    std::map<int, std::map<int, QString>> cells;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        cells[index.row()][index.column()] =
+            m_pModel->GetShownText(static_cast<unsigned long>(index.row()) + 1,
+                                   static_cast<unsigned long>(index.column()) + 1);
+    QString text;
+    for (const auto& [row, columns] : cells)
+    {
+        QStringList texts;
+        for (const auto& [col, cell] : columns)
+            texts << cell;
+        text += texts.join(u'\t') + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+unsigned long CGridView::GetEditRow() const
+{
+    return m_editIndex.isValid() ? static_cast<unsigned long>(m_editIndex.row() + 1) : 0;
+}
+
+unsigned long CGridView::GetEditCol() const
+{
+    return m_editIndex.isValid() ? static_cast<unsigned long>(m_editIndex.column() + 1) : 0;
+}
+
+bool CGridView::bEditorAccepted(QWidget* pEditor)
+{
+    if (pEditor != m_pEditor || !m_pEditControl)
+        return true;
+    const auto* edit = qobject_cast<QLineEdit*>(pEditor);
+    if (!edit || m_pEditControl->OnValidate(edit->text()))
+        return true;
+    if (m_editIndex.isValid())
+    {
+        if (currentIndex() != m_editIndex)
+            selectionModel()->setCurrentIndex(m_editIndex, QItemSelectionModel::NoUpdate);
+        scrollTo(m_editIndex);
+    }
+    pEditor->setFocus();
+    return false;
+}
+
+void CGridView::commitData(QWidget* pEditor)
+{
+    if (bEditorAccepted(pEditor))
+        QTableView::commitData(pEditor);
+}
+
+void CGridView::closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // A refused text was not committed; the editor stays open on it.
+    if (hint != QAbstractItemDelegate::RevertModelCache && !bEditorAccepted(pEditor))
+        return;
+    if (pEditor == m_pEditor)
+    {
+        m_pEditor = nullptr;
+        m_editIndex = QPersistentModelIndex();
+        m_pEditControl = nullptr;
+    }
+    // Tab and Shift+Tab in an editor walk the cells by the row keys' rules
+    // and open the next cell.
+    if (m_bRowKeys && (hint == QAbstractItemDelegate::EditNextItem ||
+                       hint == QAbstractItemDelegate::EditPreviousItem))
+    {
+        QTableView::closeEditor(pEditor, QAbstractItemDelegate::NoHint);
+        if (hint == QAbstractItemDelegate::EditNextItem)
+            MoveNext();
+        else
+            MovePrevious();
+        OpenCurrentControl();
+        return;
+    }
+    QTableView::closeEditor(pEditor, hint);
+}
+
+void CGridView::SetCovered(unsigned long nRow, unsigned long nCol, unsigned long nRows,
+                           unsigned long nCols)
+{
+    if (nCol < 1 || nRows < 1 || nCols < 1)
+        return;
+    if (nRow == 0)
+    {
+        m_headerCovers.emplace_back(nCol, nCols);
+        horizontalHeader()->viewport()->update();
+        return;
+    }
+    setSpan(static_cast<int>(nRow - 1), static_cast<int>(nCol - 1), static_cast<int>(nRows),
+            static_cast<int>(nCols));
+}
+
+unsigned long CGridView::GetCurrentRow() const
+{
+    const QModelIndex at = currentIndex();
+    return at.isValid() ? static_cast<unsigned long>(at.row() + 1) : 0;
+}
+
+unsigned long CGridView::GetCurrentCol() const
+{
+    const QModelIndex at = currentIndex();
+    return at.isValid() ? static_cast<unsigned long>(at.column() + 1) : 0;
+}
+
+void CGridView::SetCurrentCell(unsigned long nRow, unsigned long nCol)
+{
+    const QModelIndex at = m_pModel->index(static_cast<int>(nRow) - 1, static_cast<int>(nCol) - 1);
+    if (!at.isValid())
+        return;
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    scrollTo(at);
+}
+
+void CGridView::EnableRowKeys(EnterMove enterMove)
+{
+    m_bRowKeys = true;
+    m_enterMove = enterMove;
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(true);
+}
+
+void CGridView::UseNumericEdit(int nControl)
+{
+    RegisterControl(std::make_unique<CNumericEditGX>(nControl, true, true));
+    for (unsigned long col = 1; col <= m_pModel->GetColCount(); ++col)
+        m_pModel->SetColStyle(col, CGridStyle::Numeric(nControl, 6));
+}
+
+void CGridView::AppendRow()
+{
+    m_pModel->InsertRows(m_pModel->GetRowCount() + 1, 1);
+}
+
+void CGridView::ResetDataRows()
+{
+    m_pModel->RemoveRows(FirstDataRow(), m_pModel->GetRowCount());
+    AppendRow();
+}
+
+void CGridView::MoveNext()
+{
+    const unsigned long rows = m_pModel->GetRowCount();
+    const unsigned long cols = m_pModel->GetColCount();
+    const unsigned long row = GetCurrentRow();
+    const unsigned long col = GetCurrentCol();
+    if (row < FirstDataRow())
+        SetCurrentCell(FirstDataRow(), 1);
+    else if (col < cols)
+        SetCurrentCell(row, col + 1);
+    else
+    {
+        if (row >= rows)
+            AppendRow();
+        SetCurrentCell(row + 1, 1);
+    }
+}
+
+void CGridView::MovePrevious()
+{
+    const unsigned long row = GetCurrentRow();
+    const unsigned long col = GetCurrentCol();
+    if (row >= FirstDataRow() && col > 1)
+        SetCurrentCell(row, col - 1);
+    else if (row > FirstDataRow())
+        SetCurrentCell(row - 1, m_pModel->GetColCount());
+    else
+        SetCurrentCell(m_pModel->GetRowCount(), m_pModel->GetColCount());
+}
+
+void CGridView::MoveDown()
+{
+    const unsigned long row = GetCurrentRow();
+    if (row == 0)
+        return;
+    if (row >= m_pModel->GetRowCount())
+    {
+        AppendRow();
+        SetCurrentCell(row + 1, 1);
+    }
+    else
+        SetCurrentCell(row + 1, m_enterMove == EnterMove::SameColumn ? GetCurrentCol() : 1);
+}
+
+void CGridView::InsertRowAtSelection()
+{
+    unsigned long top = GetCurrentRow();
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        top = std::min(top == 0 ? ULONG_MAX : top, static_cast<unsigned long>(index.row() + 1));
+    if (top == 0)
+        AppendRow();
+    else
+        m_pModel->InsertRows(std::max(top, FirstDataRow()), 1);
+}
+
+void CGridView::DeleteSelectedRows()
+{
+    const std::vector<unsigned long> rows = GetSelectedRows();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (*it >= FirstDataRow())
+            m_pModel->RemoveRows(*it, *it);
+}
+
+void CGridView::OpenCurrentControl()
+{
+    const QModelIndex at = currentIndex();
+    if (at.isValid() && (at.flags() & Qt::ItemIsEditable) &&
+        pGetControl(m_pModel->GetColStyle(static_cast<unsigned long>(at.column() + 1)).nControl))
+        edit(at);
+}
+
+void CGridView::keyPressEvent(QKeyEvent* pEvent)
+{
+    if (!m_bRowKeys)
+    {
+        QTableView::keyPressEvent(pEvent);
+        return;
+    }
+    const bool bShift = pEvent->modifiers() & Qt::ShiftModifier;
+    switch (pEvent->key())
+    {
+    case Qt::Key_Tab:
+        MoveNext();
+        return;
+    case Qt::Key_Backtab:
+        MovePrevious();
+        return;
+    case Qt::Key_Help:
+        if (bShift)
+            QWhatsThis::enterWhatsThisMode();
+        else
+            MoveNext();
+        return;
+    case Qt::Key_Insert:
+        InsertRowAtSelection();
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(pEvent);
+}
+
+void CGridView::keyReleaseEvent(QKeyEvent* pEvent)
+{
+    if (m_bRowKeys && !pEvent->isAutoRepeat())
+    {
+        const int key = pEvent->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete)
+        {
+            RedrawLock lock(*this);
+            if (key == Qt::Key_Delete)
+                DeleteSelectedRows();
+            else
+                MoveDown();
+        }
+    }
+    QTableView::keyReleaseEvent(pEvent);
+}
+
+void CGridView::mousePressEvent(QMouseEvent* pEvent)
+{
+    QTableView::mousePressEvent(pEvent);
+    if (m_bRowKeys && pEvent->button() == Qt::LeftButton && pEvent->modifiers() == Qt::NoModifier &&
+        state() != EditingState)
+        OpenCurrentControl();
+}

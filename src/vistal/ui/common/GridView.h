@@ -1,0 +1,145 @@
+#pragma once
+// CGridView: the grid every grid of the system is built on: a QTableView
+// over a CGridModel, which keeps the grid's own row and column numbers (row
+// 0 the headers, column 0 the row headers; data from 1). It adds what the
+// grids need of a grid kit:
+// - cell controls registered by number; a column's style names the control
+//   its cells are edited with. A text the control refuses when the user
+//   leaves the cell is neither stored nor closed: the cell stays current,
+//   in view and in edit with the user's text;
+// - a nesting redraw lock: drawing is suspended while any lock lives and
+//   the grid redrawn once when the last one ends;
+// - whole-row selection (several rows at once) and the rows selected;
+// - the stable one-column row sort of the model;
+// - covered cells: a cell drawn over the cells to its right and below,
+//   also in the column-header row 0;
+// - on request (EnableRowKeys), the row keys of the editing grids: Tab and
+//   Shift+Tab walk the cells row by row (Tab from the last cell appends a
+//   row; Shift+Tab from the first goes to the last cell), the Help key acts
+//   as Tab (with Shift it asks for help on the grid), Enter goes one row
+//   down (appending a row on the last one), Insert adds a row before the
+//   selection, Delete removes the selected whole rows except header rows,
+//   and a click in a cell with a registered control opens it at once.
+//
+// Data: the model (owned, Qt child), the registered controls (owned), the
+// lock depth, the editor open now with its cell and control, the covered
+// header sections and the row-key settings.
+// User-interface thread only.
+
+#include "vistal/ui/common/GridControl.h"
+#include "vistal/ui/common/GridModel.h"
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTableView>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CGridView : public QTableView
+{
+public:
+    explicit CGridView(QWidget* pParent = nullptr);
+    ~CGridView() override;
+
+    CGridModel& Grid() { return *m_pModel; }
+    const CGridModel& Grid() const { return *m_pModel; }
+
+    // Replaces a control of the same number.
+    void RegisterControl(std::unique_ptr<CGridControl> pControl);
+    const CGridControl* pGetControl(int nID) const;
+
+    // Suspends drawing while it lives; locks nest.
+    class RedrawLock
+    {
+    public:
+        explicit RedrawLock(CGridView& grid);
+        ~RedrawLock();
+        RedrawLock(const RedrawLock&) = delete;
+        RedrawLock& operator=(const RedrawLock&) = delete;
+
+    private:
+        CGridView& m_grid;
+    };
+    bool bRedrawLocked() const { return m_nRedrawLocks > 0; }
+
+    // The data rows selected as whole rows, ascending.
+    std::vector<unsigned long> GetSelectedRows() const;
+    // The selected cells as the grid copies them: the shown texts, a tab
+    // between the cells of a row, CR LF after each row; rows and columns in
+    // grid order.
+    QString SelectedCellsText() const;
+
+    // The cell (nRow, nCol) drawn over nRows rows and nCols columns; in row
+    // 0 the column headers nCol to nCol + nCols - 1 show the first one's text.
+    void SetCovered(unsigned long nRow, unsigned long nCol, unsigned long nRows,
+                    unsigned long nCols);
+
+    // The current cell's data row and column; 0 when there is none.
+    unsigned long GetCurrentRow() const;
+    unsigned long GetCurrentCol() const;
+    // Makes a cell current (selecting it) and scrolls it into view.
+    void SetCurrentCell(unsigned long nRow, unsigned long nCol);
+
+    // Where Enter goes on a row that is not the last: the first column of
+    // the next row, or the cell below.
+    enum class EnterMove
+    {
+        FirstColumn,
+        SameColumn
+    };
+    void EnableRowKeys(EnterMove enterMove);
+    // Every column numeric with 6 decimals, edited with a CNumericEditGX
+    // for real numbers with a sign, registered under nControl.
+    void UseNumericEdit(int nControl);
+
+    // The row keys' moves, also for callers.
+    void MoveNext();
+    void MovePrevious();
+    void MoveDown();
+    void InsertRowAtSelection();
+    void DeleteSelectedRows();
+    // Appends one empty row.
+    void AppendRow();
+    // Removes every row after the header rows, then appends one empty row.
+    void ResetDataRows();
+
+    // The cell editor open now (null when none) and its data row and column.
+    QWidget* pGetEditor() const { return m_pEditor; }
+    bool bIsEditing() const { return state() == EditingState && m_pEditor; }
+    unsigned long GetEditRow() const;
+    unsigned long GetEditCol() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void commitData(QWidget* pEditor) override;
+    void closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    class Delegate;
+    friend class Delegate;
+    class CoveringHeader;
+    friend class CoveringHeader;
+
+    unsigned long FirstDataRow() const { return m_pModel->GetHeaderRows() + 1; }
+    void OpenCurrentControl();
+
+    // False when the open editor's control refuses its text; the cell is
+    // then made current and shown again.
+    bool bEditorAccepted(QWidget* pEditor);
+
+    CGridModel* m_pModel;
+    std::map<int, std::unique_ptr<CGridControl>> m_controls;
+    int m_nRedrawLocks = 0;
+    QPointer<QWidget> m_pEditor;
+    QPersistentModelIndex m_editIndex;
+    const CGridControl* m_pEditControl = nullptr;
+    // Covered column headers: first data column and count.
+    std::vector<std::pair<unsigned long, unsigned long>> m_headerCovers;
+    bool m_bRowKeys = false;
+    EnterMove m_enterMove = EnterMove::FirstColumn;
+};

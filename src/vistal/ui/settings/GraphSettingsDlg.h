@@ -1,0 +1,101 @@
+#pragma once
+// CGraphSettingsDlg: the sheet in which the user edits the CGraphSettings of
+// a graph settings process: range, scale, notes and shown traces
+// (CGraphPageSettings, "Traces and Annotation"), the shown limit lines and
+// their margins (CGraphPageLimitLines, "Limit Line Display"), colours
+// (CGraphPageColors) and the font size (CGraphPageFonts), in that order.
+//
+// Two uses: from the graph (the constructor taking the test and the
+// process) the sheet first copies the graph view's present settings into the
+// process, and Apply or OK runs the process, which hands the settings to the
+// main window and so to the graph view; embedded in a sequence's process
+// view (the other constructors) DisplayObject and bUpdateObject are called
+// by the view.
+//
+// Only pages that have been shown show and store anything. A refused number
+// keeps the sheet open on the page that refused it, and the process does not
+// run. The placement is kept under "GraphSettingsDlg": read when the settings
+// page is made, written on Apply, OK, Cancel and close.
+//
+// Data: the four pages (Qt children), the test and the process (neither
+// owned; null until given; the caller keeps both alive while the sheet
+// lives) and the from-graph flag. User-interface thread only, while no run
+// is going.
+
+#include "vistal/ui/common/PropertySheet.h"
+
+#include "platform/String.h"
+
+#include <vector>
+
+class CGraphPageColors;
+class CGraphPageFonts;
+class CGraphPageLimitLines;
+class CGraphPageSettings;
+class CGraphSettingsProcess;
+class CSession;
+class QListWidget;
+
+class CGraphSettingsDlg : public CPropertySheet
+{
+public:
+    static constexpr const char* PLACEMENT_SECTION = "GraphSettingsDlg";
+    static constexpr unsigned int IDS_CAPTION = 416;
+
+    // From the graph: shows the process of the test (its settings first
+    // taken from the graph view). An empty caption takes the sheet's own.
+    CGraphSettingsDlg(CSession* pSession, CGraphSettingsProcess& process, QWidget* pParent,
+                      const char* szCaption, unsigned int nFirstPage);
+    // Embedded: no process until DisplayObject.
+    CGraphSettingsDlg(unsigned int nCaptionId, QWidget* pParent, unsigned int nFirstPage);
+    CGraphSettingsDlg(const char* szCaption, QWidget* pParent, unsigned int nFirstPage);
+    ~CGraphSettingsDlg() override;
+
+    // Keeps both; from the graph the graph view's present settings go into
+    // the process first; then each page that has been shown shows them.
+    void DisplayObject(CGraphSettingsProcess* pProcess, CSession* pSession);
+    // Each page that has been shown stores into the process's settings, in
+    // page order; false (with that page made current) at the first page
+    // that refuses a value.
+    bool bUpdateObject();
+
+    // Fills the list with the test's composite-trace names (A-B traces only
+    // when asked); embedded, then the output traces of the sequence's sweep
+    // processes before this process that are not listed yet. With check,
+    // exactly the items named in the settings' Composite Traces are checked
+    // (embedded only when the test has a sequence). Nothing without a test
+    // and a process.
+    void LoadCompositeTraceNames(QListWidget& list, bool bCheck, bool bIncludeAB);
+
+    CSession* pGetSession() const { return m_pSession; }
+    CGraphSettingsProcess* pGetGSP() const { return m_pProcess; }
+    bool bFromGraph() const { return m_bFromGraph; }
+
+    CGraphPageSettings& GetSettingsPage() { return *m_pSettingsPage; }
+    CGraphPageLimitLines& GetLimitLinesPage() { return *m_pLimitLinesPage; }
+    CGraphPageColors& GetColorsPage() { return *m_pColorsPage; }
+    CGraphPageFonts& GetFontsPage() { return *m_pFontsPage; }
+
+    // The graph view's present colour of a graph element (the colours
+    // page's positions: 0 background, 1 grid, 2 text); false, leaving the
+    // colour as it is, without a graph view.
+    bool bGetGraphColour(int nElement, unsigned long& colour) const;
+
+    // Writes the placement under PLACEMENT_SECTION.
+    void WritePlacement();
+    void OnClose() override;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void AddPages();
+
+    CGraphPageSettings* m_pSettingsPage = nullptr;
+    CGraphPageLimitLines* m_pLimitLinesPage = nullptr;
+    CGraphPageColors* m_pColorsPage = nullptr;
+    CGraphPageFonts* m_pFontsPage = nullptr;
+    CSession* m_pSession = nullptr;
+    CGraphSettingsProcess* m_pProcess = nullptr;
+    bool m_bFromGraph = false;
+};

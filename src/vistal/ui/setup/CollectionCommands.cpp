@@ -1,0 +1,53 @@
+#include "vistal/ui/setup/CollectionCommands.h"
+
+#include "persist/Exception.h"
+#include "support/TreeNode.h"
+#include "toolwell/MessageFunctions.h"
+
+#include <new>
+
+namespace
+{
+constexpr unsigned int IDS_OUT_OF_MEMORY = 4808;
+constexpr unsigned int IDS_ERROR = 4825;
+} // namespace
+
+bool AddFromPrototype(QWidget* pView, CTreeNode* pFolder, const CTreeNode* pProto)
+{
+    if (!pFolder || !pProto)
+        return false;
+    CTreeNode* clone = nullptr;
+    try
+    {
+        clone = pProto->pClone();
+    }
+    catch (const std::bad_alloc&)
+    {
+        clone = nullptr;
+    }
+    if (!clone)
+    {
+        ErrorMessage(IDS_OUT_OF_MEMORY, pView);
+        return false;
+    }
+    clone->SetReadOnly(false);
+    pFolder->AddSubNode(clone);
+    return true;
+}
+
+bool DeletePrototype(QWidget* pView, CTreeNode* pFolder, CTreeNode* pProto)
+{
+    if (!pFolder || !pProto)
+        return false;
+    try
+    {
+        pFolder->RemoveProtoSubNode(pProto);
+    }
+    catch (const CException& e)
+    {
+        ExceptionMessage(IDS_ERROR, &e, pView);
+        return false;
+    }
+    delete pProto;
+    return true;
+}

@@ -1,0 +1,336 @@
+#include "vistal/ui/setup/SetupWizard.h"
+
+#include "devices/AutoDevice.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/TreeNodePair.h"
+#include "persist/Constants.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/Application.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UserMessages.h"
+#include "vistal/ViewClasses.h"
+#include "vistal/ui/setup/CheckDevicePage.h"
+#include "vistal/ui/setup/ReceiverPropPage.h"
+#include "vistal/ui/setup/SelectReceiverPage.h"
+#include "vistal/ui/setup/SetupPreviewWnd.h"
+#include "widgery/ui/QtText.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+constexpr unsigned int IDS_EQUIPMENT = 337;
+constexpr unsigned int IDS_RECEIVERS = 338;
+constexpr unsigned int IDS_VERIFIED = 4809;
+constexpr unsigned int IDS_NOT_VERIFIED = 4810;
+constexpr unsigned int IDS_ERROR = 4825;
+constexpr const char* DEFAULT_ADDRESS = "18";
+constexpr const char* DEFAULT_BUS_ID = "GPIB0";
+
+// The two sides of a folder entry of the merged tree: a pair's nodes, or
+// the node itself.
+CTreeNode* pLibrarySide(CTreeNode* node)
+{
+    auto* pair = dynamic_cast<CTreeNodePair*>(node);
+    return pair ? pair->pGetFirst() : node;
+}
+
+CAutoDevice* pAsDevice(CTreeNode* node)
+{
+    return dynamic_cast<CAutoDevice*>(pLibrarySide(node));
+}
+
+// Deletes an entry taken out of its folder. A pair does not own its plain
+// nodes: each is deleted once it has left its own folder (a side whose
+// removal failed stays where it is).
+void DeleteEntry(CTreeNode* node)
+{
+    auto* pair = dynamic_cast<CTreeNodePair*>(node);
+    if (!pair)
+    {
+        delete node;
+        return;
+    }
+    std::vector<CTreeNode*> sides;
+    for (CTreeNode* side : {pair->pGetFirst(), pair->pGetSecond()})
+        if (side && !dynamic_cast<CTreeNodePair*>(side) && !side->pGetParent())
+            sides.push_back(side);
+    delete pair;
+    for (CTreeNode* side : sides)
+        delete side;
+}
+
+// Reads the device again from its own database, without a lock.
+void RestoreDevice(CAutoDevice& device)
+{
+    device.Restore(device.pGetDB(), false, false);
+}
+
+std::vector<CString> SubNodeNames(CTreeNode& folder)
+{
+    std::vector<CString> names;
+    NODEPOS pos;
+    for (CTreeNode* node = folder.pGetFirstSubNode(pos); node; node = folder.pGetNextSubNode(pos))
+        names.push_back(node->sGetName());
+    return names;
+}
+
+void ShowCheckResult(bool bVerified, QWidget* pParent)
+{
+    CMessageBoxRequest request;
+    request.nId = bVerified ? IDS_VERIFIED : IDS_NOT_VERIFIED;
+    request.sText = LexLoadString(request.nId);
+    request.sCaption = pGetApp() ? pGetApp()->sGetAppName() : CString();
+    request.nType = MB_OK | (bVerified ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
+    request.pParent = pParent;
+    user_messages::Get().nMessageBox(request);
+}
+} // namespace
+
+CSetupWizard::CSetupWizard(QWidget* pParent) : QWizard(pParent)
+{
+    setWindowTitle(ToQString(LexLoadString(TITLE)));
+    m_pSelectPage = new CSelectReceiverPage(*this);
+    m_pSettingsPage = new CReceiverPropPage(this);
+    m_pCheckPage = new CCheckDevicePage(*this);
+    setPage(PAGE_SELECT, m_pSelectPage);
+    setPage(PAGE_SETTINGS, m_pSettingsPage);
+    setPage(PAGE_CHECK, m_pCheckPage);
+    SetPageTitle(PAGE_SELECT, LexLoadString(CSelectReceiverPage::CAPTION));
+    SetPageTitle(PAGE_SETTINGS, LexLoadString(CReceiverPropPage::CAPTION));
+    SetPageTitle(PAGE_CHECK, LexLoadString(CCheckDevicePage::CAPTION));
+    m_pPreview = new CSetupPreviewWnd(this);
+    m_pPreview->hide();
+    // The select page is filled afresh whenever it is shown, also on Back.
+    QObject::connect(this, &QWizard::currentIdChanged, this,
+                     [this](int id)
+                     {
+                         if (id == PAGE_SELECT)
+                             m_pSelectPage->OnSetActive();
+                     });
+}
+
+void CSetupWizard::SetPageTitle(int nPage, const CString& text)
+{
+    if (QWizardPage* pg = page(nPage))
+        pg->setTitle(ToQString(text));
+}
+
+CTreeNode* CSetupWizard::pGetReceiversNode() const
+{
+    IApplication* app = pGetApp();
+    CTreeNodePair* top = app ? app->pGetTreeNodePair() : nullptr;
+    CTreeNode* equipment =
+        top ? top->pGetNodeFromPath(LexLoadString(IDS_EQUIPMENT), 0, 0) : nullptr;
+    return equipment ? equipment->pGetSubNode(LexLoadString(IDS_RECEIVERS), 0, 0) : nullptr;
+}
+
+void CSetupWizard::GetCurrentReceivers(std::vector<CString>& names) const
+{
+    names.clear();
+    CTreeNode* folder = pGetReceiversNode();
+    if (!folder)
+        return;
+    for (const CString& name : SubNodeNames(*folder))
+        if (name != SIMULATOR)
+            names.push_back(name);
+}
+
+void CSetupWizard::GetNewReceivers(std::vector<CString>& names) const
+{
+    names.clear();
+    CTreeNode* folder = pGetReceiversNode();
+    if (!folder)
+        return;
+    names = SubNodeNames(*folder);
+    NODEPOS pos;
+    for (CTreeNode* proto = folder->pGetFirstProtoSubNode(pos); proto;
+         proto = folder->pGetNextProtoSubNode(pos))
+    {
+        const CString name = proto->sGetName();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+}
+
+void CSetupWizard::PresetSettings(const CString& sNewReceiver)
+{
+    CTreeNode* folder = pGetReceiversNode();
+    CAutoDevice* device = folder ? pAsDevice(folder->pGetSubNode(sNewReceiver, 0, 0)) : nullptr;
+    CReceiverPropPage& settings = *m_pSettingsPage;
+    if (!device)
+    {
+        settings.m_sLibrary = VISA_VENDOR_ZR;
+        settings.m_sAddress = DEFAULT_ADDRESS;
+        settings.m_sBusId = DEFAULT_BUS_ID;
+        return;
+    }
+    try
+    {
+        RestoreDevice(*device);
+    }
+    catch (const std::exception& e)
+    {
+        ExceptionMessage(IDS_ERROR, &e, this);
+    }
+    settings.m_sLibrary =
+        device->sGetLibrary().CompareNoCase(VISA_LIBRARY_ZR) == 0 ? VISA_VENDOR_ZR : VISA_VENDOR_NI;
+    settings.m_sAddress = device->GetAddress();
+    settings.m_sBusId = device->GetBusId();
+}
+
+void CSetupWizard::ApplySettings(CAutoDevice& device)
+{
+    const CReceiverPropPage& settings = *m_pSettingsPage;
+    device.SetAddress(settings.m_sAddress);
+    if (settings.m_sLibrary == VISA_VENDOR_ZR)
+        device.SetLibrary(VISA_LIBRARY_ZR);
+    else if (settings.m_sLibrary == VISA_VENDOR_NI)
+        device.SetLibrary(VISA_LIBRARY_NI);
+    device.SetBusId(settings.m_sBusId);
+}
+
+void CSetupWizard::MakeLibraryReceiver(CTreeNode& node)
+{
+    node.SetIconRsrcID(RECEIVER_ICON);
+    node.SetViewRTClass(VIEW_CLASS(CAutoDeviceView));
+    node.SetReadOnly(false);
+}
+
+void CSetupWizard::OnCheckDevice()
+{
+    m_pSelectPage->UpdateData(true);
+    CTreeNode* folder = pGetReceiversNode();
+    if (!folder)
+        return;
+    const CString name = m_pSelectPage->m_sNewReceiver;
+    CAutoDevice* device = nullptr;
+    try
+    {
+        if (CTreeNode* present = folder->pGetSubNode(name, 0, 0))
+            device = pAsDevice(present);
+        else if (CTreeNode* proto = folder->pGetProtoSubNode(name))
+        {
+            // The prototype itself takes the settings; Finish clones it.
+            MakeLibraryReceiver(*proto);
+            device = dynamic_cast<CAutoDevice*>(proto);
+            if (device)
+            {
+                RestoreDevice(*device);
+                ApplySettings(*device);
+                // A prototype has no database: this writes its asset, so
+                // that the check connects with the settings shown.
+                device->Save(nullptr, true, false);
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        ExceptionMessage(IDS_ERROR, &e, this);
+        return;
+    }
+    if (!device)
+        return;
+    bool bVerified = false;
+    try
+    {
+        bVerified = device->Ping();
+    }
+    catch (const std::exception&) // a connection that fails is an unverified device
+    {
+        bVerified = false;
+    }
+    ShowCheckResult(bVerified, this);
+}
+
+void CSetupWizard::OnWizardFinish()
+{
+    m_pSelectPage->UpdateData(true);
+    const CString newName = m_pSelectPage->m_sNewReceiver;
+    const CString currentName = m_pSelectPage->m_sCurrentReceiver;
+    CTreeNode* folder = pGetReceiversNode();
+    if (!folder)
+        return;
+    CTreeNode* present = folder->pGetSubNode(newName, 0, 0);
+    CTreeNode* current = currentName.IsEmpty() ? nullptr : folder->pGetSubNode(currentName, 0, 0);
+    try
+    {
+        if (present)
+        {
+            if (CAutoDevice* device = pAsDevice(present))
+            {
+                RestoreDevice(*device);
+                ApplySettings(*device);
+                device->Save(nullptr, true, false);
+            }
+            if (newName != currentName)
+                ReplaceResourceNodes(current, present, folder);
+            return;
+        }
+        CTreeNode* proto = folder->pGetProtoSubNode(newName);
+        std::unique_ptr<CTreeNode> clone(proto ? proto->pClone() : nullptr);
+        auto* device = dynamic_cast<CAutoDevice*>(clone.get());
+        if (!device)
+            return;
+        MakeLibraryReceiver(*device);
+        RestoreDevice(*device);
+        device->SetName(proto->sGetName());
+        ApplySettings(*device);
+        folder->AddSubNode(clone.release());
+        device->Save(nullptr, true, false);
+        ReplaceResourceNodes(current, device, folder);
+    }
+    catch (const std::exception& e)
+    {
+        ExceptionMessage(IDS_ERROR, &e, this);
+    }
+}
+
+void CSetupWizard::ReplaceResourceNodes(CTreeNode* pCurrent, CTreeNode* pNew, CTreeNode* pFolder)
+{
+    if (!pCurrent || !pNew || !pFolder)
+        return;
+    CTreeNode* current =
+        pFolder->pGetSubNode(pCurrent->sGetName(), pCurrent->nGetType(), pCurrent->nGetNumber());
+    CTreeNode* added = pFolder->pGetSubNode(pNew->sGetName(), pNew->nGetType(), pNew->nGetNumber());
+    if (!current || !added || current == added)
+        return;
+
+    CTreeNode* currentReceiver = pLibrarySide(current);
+    if (!currentReceiver->GetOID().IsEmpty())
+        currentReceiver->Restore(currentReceiver->pGetDB(), false, false);
+    std::unique_ptr<CTreeNode> clone(currentReceiver->pClone());
+    if (!clone)
+        return;
+    pFolder->RemoveSubNode(current);
+    DeleteEntry(current);
+    clone->SetReadOnly(false);
+
+    // The copy takes the new receiver's place and number; the new receiver,
+    // added again, takes the first free number, the one the current had.
+    CTreeNode* copy = clone.release();
+    pFolder->ReplaceSubNode(added, copy);
+    // A test's link to the new receiver stays in the test's folder through
+    // the replacement (the copy has no test side): it is taken out, so that
+    // adding the entry again puts it back once.
+    if (auto* pair = dynamic_cast<CTreeNodePair*>(added))
+        if (CTreeNode* link = pair->pGetSecond(); link && link->pGetParent())
+            link->pGetParent()->RemoveSubNode(link);
+    CTreeNode* newReceiver = pLibrarySide(added);
+    newReceiver->SetDirty(true, true);
+    pFolder->AddSubNode(added);
+
+    IApplication* app = pGetApp();
+    if (CTreeNodePair* top = app ? app->pGetTreeNodePair() : nullptr)
+    {
+        top->ChangeSigPathEquipName(newReceiver);
+        top->ChangeSigPathEquipName(copy);
+    }
+}
+
+void CSetupWizard::accept()
+{
+    OnWizardFinish();
+    QWizard::accept();
+}

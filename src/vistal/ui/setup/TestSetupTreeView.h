@@ -1,0 +1,127 @@
+#pragma once
+// CTestSetupTreeView: the left pane of the test-setup view. It shows one
+// section ("Limit Lines", "Equipment", ...) of the node pair that joins the
+// resource library with the test in a tree-node control (control 1000) and
+// drives the property pane beside it: for the selected node it picks the
+// view class from the registry of known views (an unknown or unbuilt one is
+// CBlankView), swaps the pane only when that class changes and hands the
+// view its node. Before the user leaves the property view for the tree, the
+// view writes back (bUpdateObject); a refusal, or an update still running,
+// eats the click or focus move, so the user stays in the view. While a run
+// holds the test (CSession::bMayEdit) the pane of a node of the test is
+// greyed and stores nothing; edits made before a run began are dropped with
+// 3526 when the view is left.
+//
+// Enabling and disabling in the tree add and remove the library node as a
+// resource of the test (one ambient list at most is enabled); the context
+// menu of a test copy offers command 13 "Use resource database version",
+// which gives the test the library's version again. The pane is shown again
+// before a removed node is deleted; an ambient list taken out of its link is
+// the test's own list: its ambients are refreshed, it is never deleted.
+//
+// Data: the tree control (a Qt child), the test, the library root and the
+// pair shown (not owned; null after construction), the node and the pair the
+// pane shows (not owned; cleared when another test is shown), one remembered
+// path a section (the last node selected in it; "Ambient Lists" and "Test
+// Sequence" share one), and the class-wide first-selection flag (set at
+// program start; the first selection is not remembered). The property pane
+// is the second widget of the QSplitter that is this view's parent; without
+// one the pane is left alone.
+//
+// User-interface thread only; unit changes (35081, 35082) reach it as a
+// message target.
+
+#include "platform/MessageTarget.h"
+#include "platform/String.h"
+#include "vistal/ui/setup/TreeNodeCtrlOwner.h"
+
+#include <QWidget>
+
+#include <array>
+
+class CRuntimeClass;
+class CSession;
+class CTreeNode;
+class CTreeNodeCtrl;
+class CTreeNodePair;
+class CTreeNodeView;
+
+class CTestSetupTreeView : public QWidget, public CMessageTarget, public ITreeNodeCtrlOwner
+{
+public:
+    static constexpr unsigned int TEMPLATE = 203;
+    static constexpr unsigned int IDC_TREE = 1000;
+    // "Use resource database version".
+    static constexpr UINT ID_USE_RESOURCE_VERSION = 13;
+
+    explicit CTestSetupTreeView(QWidget* pParent = nullptr);
+    ~CTestSetupTreeView() override;
+
+    // Shows the test with the library root and the pair node (null: none);
+    // nothing when all three are shown already.
+    void Display(CSession* pSession, CTreeNode* pLibraryRoot, CTreeNode* pPairNode);
+    // Shows a section and reselects the node last selected in it.
+    void SelectNode(const CString& sSection, bool bCollapseOthers, bool bExpand,
+                    bool bExpandSubNodes, UINT nType, int nNumber);
+    void SelectNode(CTreeNode* pNode, bool bCollapseOthers, bool bExpand, bool bExpandSubNodes);
+    void ExpandNode(CTreeNode* pNode, bool bExpandSubNodes);
+    void ExpandNode(const CString& sPath, UINT nType, int nNumber, bool bExpandSubNodes);
+    // Lets the property view write back; false when it refused.
+    bool bUpdateObject();
+    bool bUpdateInProgress() const;
+    // Chooses, fills and, when its class changes, swaps the property pane.
+    void DisplayPropertyView(CTreeNode* pNode);
+    // After a change of the run state: a pane greyed because a run held the
+    // test is shown again, enabled, once the test allows edits.
+    void UpdatePaneEditable();
+
+    // Runs a command of the tree's context menu (lParam 0: from the menu);
+    // true when handled.
+    bool OnCommand(WPARAM wParam, LPARAM lParam);
+
+    CTreeNodeCtrl& GetTree() const { return *m_pTree; }
+    // The view in the property pane, or null.
+    CTreeNodeView* pGetPropertyView() const;
+    CTreeNode* pGetShownNode() const { return m_pShownNode; }
+    CTreeNodePair* pGetShownPair() const { return m_pShownPair; }
+
+    // The program starts with the flag set; tests set it again.
+    static void SetFirstSelection(bool bFirst) { s_bFirstSelection = bFirst; }
+
+    LRESULT OnTreeNodeMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnTreeNodeSelChanged(CTreeNode* pNode) override;
+    void OnTreeNodeLabelEdited(CTreeNode* pNode) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    // The slot of a section's remembered path; null for another section.
+    CString* pRememberedPath(const CString& sSection);
+    void Remember(CTreeNode* pNode);
+    // Replaces the pane by a new view of the class (CBlankView when none is
+    // built for it); the new view, or null without a pane.
+    CTreeNodeView* pReplacePane(const CRuntimeClass* pClass);
+    // The pane shows no node (a blank view).
+    void ShowNoNode();
+    void RestoreShownNode(CTreeNode* pNode);
+    void OnTreeNodeAdded(CTreeNode* pParent, CTreeNode* pNode);
+    void OnTreeNodeModified(CTreeNode* pNode, CTreeNode* pNewNode);
+    void OnEnableChanging(bool bEnable, CTreeNode* pNode);
+    bool bUseResourceVersion();
+    void ShowHoverCursor(const QPoint& pos);
+    // Whether the test (if any) allows the node shown to be changed now.
+    bool bShownNodeEditable() const;
+
+    CTreeNodeCtrl* m_pTree;
+    CSession* m_pSession = nullptr;
+    CTreeNode* m_pLibraryRoot = nullptr;
+    CTreeNodePair* m_pPair = nullptr;
+    CTreeNode* m_pShownNode = nullptr;
+    CTreeNodePair* m_pShownPair = nullptr;
+    // Limit lines, equipment, signal paths, ambient lists and test sequence.
+    std::array<CString, 4> m_remembered;
+
+    static bool s_bFirstSelection;
+};

@@ -1,0 +1,759 @@
+#include "vistal/ui/signallist/SignalListView.h"
+
+#include "lexicon/Lexicon.h"
+#include "ordovan/Session.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "platform/DateForm.h"
+#include "processes/rostel/ListSettingsProcess.h"
+#include "support/LimitLine.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/UnitNames.h"
+#include "units/NoValueMarks.h"
+#include "units/Units.h"
+#include "vistal/ui/common/NumericEditGX.h"
+#include "widgery/ui/ColorRef.h"
+#include "widgery/ui/QtText.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <stdexcept>
+
+IMPLEMENT_DYNCREATE(CSignalListView, CObject)
+
+namespace
+{
+// The unit named in a header's second line.
+enum class HeaderUnit
+{
+    None,
+    Freq,  // the list's frequency unit
+    Amp,   // the list's amplitude unit
+    DB,    // unit 41
+    KHz,   // frequency unit 65
+    Metres // text 705 "cm"
+};
+
+// The decimals a column shows.
+enum class Decimals
+{
+    Text,  // no number format
+    Three, // 3 decimals
+    Amp,   // the amplitude precision of the list's amplitude unit
+    DB,    // the amplitude precision of dB
+    Whole  // a whole number
+};
+
+enum class Kind
+{
+    Numeric,
+    Edit,
+    Choice
+};
+
+struct ColumnDef
+{
+    unsigned int nHeader;
+    HeaderUnit unit;
+    Kind kind;
+    Qt::Alignment alignment;
+    Decimals decimals;
+};
+
+constexpr Qt::Alignment RIGHT = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment LEFT = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment CENTRE = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr unsigned int IDS_CM = 705;
+constexpr int UNIT_DB = 41;
+
+// The built-in columns 0 to 22, by COLUMN_NAMES value.
+constexpr std::array<ColumnDef, COL_USER_FIRST> COLUMNS = {{
+    {688, HeaderUnit::Freq, Kind::Numeric, RIGHT, Decimals::Three},   // frequency
+    {692, HeaderUnit::Freq, Kind::Numeric, RIGHT, Decimals::Three},   // uncertainty
+    {689, HeaderUnit::Amp, Kind::Numeric, RIGHT, Decimals::Amp},      // peak
+    {922, HeaderUnit::Amp, Kind::Edit, RIGHT, Decimals::Amp},         // peak uncorrected
+    {690, HeaderUnit::Amp, Kind::Numeric, RIGHT, Decimals::Amp},      // QP
+    {923, HeaderUnit::Amp, Kind::Edit, RIGHT, Decimals::Amp},         // QP uncorrected
+    {691, HeaderUnit::Amp, Kind::Numeric, RIGHT, Decimals::Amp},      // average
+    {924, HeaderUnit::Amp, Kind::Edit, RIGHT, Decimals::Amp},         // average uncorrected
+    {704, HeaderUnit::DB, Kind::Edit, RIGHT, Decimals::DB},           // A - B
+    {693, HeaderUnit::DB, Kind::Edit, RIGHT, Decimals::DB},           // correction
+    {926, HeaderUnit::DB, Kind::Edit, RIGHT, Decimals::DB},           // cable
+    {925, HeaderUnit::DB, Kind::Edit, RIGHT, Decimals::DB},           // transducer
+    {697, HeaderUnit::KHz, Kind::Numeric, RIGHT, Decimals::Three},    // RBW
+    {698, HeaderUnit::KHz, Kind::Numeric, RIGHT, Decimals::Three},    // VBW
+    {695, HeaderUnit::None, Kind::Edit, LEFT, Decimals::Text},        // trace name
+    {694, HeaderUnit::None, Kind::Edit, LEFT, Decimals::Text},        // date/time
+    {699, HeaderUnit::None, Kind::Choice, LEFT, Decimals::Text},      // duplicate
+    {700, HeaderUnit::None, Kind::Edit, CENTRE, Decimals::Text},      // ambient
+    {1247, HeaderUnit::None, Kind::Choice, LEFT, Decimals::Text},     // potential ambient
+    {696, HeaderUnit::None, Kind::Edit, LEFT, Decimals::Text},        // comment
+    {701, HeaderUnit::Metres, Kind::Numeric, RIGHT, Decimals::Whole}, // tower
+    {702, HeaderUnit::None, Kind::Numeric, RIGHT, Decimals::Whole},   // table
+    {703, HeaderUnit::None, Kind::Choice, LEFT, Decimals::Text},      // polarity
+}};
+
+constexpr std::array<unsigned int, 3> STATUS_CHOICES = {1090, SIGSTATUS_USER_SET_YES,
+                                                        SIGSTATUS_USER_SET_NO};
+constexpr std::array<unsigned int, 3> POLARITY_CHOICES = {POLARITY_HORZ, POLARITY_VERT,
+                                                          POLARITY_NONE};
+
+bool bUserColumn(int column)
+{
+    return column >= COL_USER_FIRST && column <= COL_USER_LAST;
+}
+
+QString text(unsigned int id)
+{
+    return ToQString(LexLoadString(id));
+}
+
+QString significant(double value, int digits)
+{
+    return QString::asprintf("%.*g", digits, value);
+}
+
+// A value written to a cell, with the cell's own decimals when it sets them.
+struct CellValue
+{
+    explicit CellValue(QString t, std::optional<int> d = std::nullopt)
+        : text(std::move(t)), decimals(d)
+    {
+    }
+    QString text;
+    std::optional<int> decimals;
+};
+
+// The values of the built-in columns for a signal; nothing for an absent
+// value, which leaves the cell as it was.
+class CellValues
+{
+public:
+    CellValues(const CSignal& signal, const CListSettings& settings)
+        : m_signal(signal), m_settings(settings)
+    {
+    }
+
+    std::optional<CellValue> operator()(COLUMN_NAMES column) const
+    {
+        const CSignal& s = m_signal;
+        switch (column)
+        {
+        case COL_FREQUENCY:
+            if (s.dGetFreq() == NOFREQ)
+                return std::nullopt;
+            return CellValue{significant(UnitsConvertFreq(s.dGetFreq(), FREQ_HZ, freqUnit()), 13)};
+        case COL_FREQ_UNCERT:
+            return freq(s.fGetFreqUncertainty(), freqUnit());
+        case COL_PEAK:
+            return amp(s.fGetPeakAmp());
+        case COL_PEAK_UNCORRECTED:
+            return amp(s.fGetUncorrectedPeakAmp());
+        case COL_QP:
+            return amp(s.fGetQPAmp());
+        case COL_QP_UNCORRECTED:
+            return amp(s.fGetUncorrectedQPAmp());
+        case COL_AVG:
+            return amp(s.fGetAvgAmp());
+        case COL_AVG_UNCORRECTED:
+            return amp(s.fGetUncorrectedAvgAmp());
+        case COL_A_MINUS_B:
+            return dB(s.fGetABAmp());
+        case COL_CORRECTION:
+            return dB(s.fGetTotalCorrection());
+        case COL_CABLE_CORRECTION:
+            return dB(s.fGetCableCorrection());
+        case COL_TRANSDUCER_CORRECTION:
+            return dB(s.fGetTransducerCorrection());
+        case COL_RBW:
+            return freq(s.fGetRBW(), FREQ_KHZ);
+        case COL_VBW:
+            return freq(s.fGetVBW(), FREQ_KHZ);
+        case COL_TRACE_NAME:
+            if (s.sGetTraceName().IsEmpty())
+                return std::nullopt;
+            return CellValue{ToQString(s.sGetTraceName())};
+        case COL_DATE_TIME:
+            return CellValue{dateText(s.GetDateTime())};
+        case COL_DUPLICATE:
+            return CellValue{text(s.eGetDuplicate())};
+        case COL_AMBIENT:
+            return CellValue{text(s.bGetAmbient() ? SIGSTATUS_YES : SIGSTATUS_NO)};
+        case COL_POTENTIAL_AMBIENT:
+            return CellValue{text(s.eGetPotentialAmbient())};
+        case COL_COMMENT:
+            return CellValue{ToQString(s.sGetComment())};
+        case COL_TOWER:
+            return CellValue{QString::number(s.nGetTower())};
+        case COL_TABLE:
+            return CellValue{QString::number(s.nGetTable())};
+        case COL_POLARITY:
+            return CellValue{text(s.eGetPolarity())};
+        default:
+            return std::nullopt;
+        }
+    }
+
+private:
+    FREQUNITS freqUnit() const { return static_cast<FREQUNITS>(m_settings.m_nFreqUnit); }
+
+    static std::optional<CellValue> freq(float hz, FREQUNITS unit)
+    {
+        if (hz == NOVAL)
+            return std::nullopt;
+        return CellValue{significant(UnitsConvertFreq(hz, FREQ_HZ, unit), 7)};
+    }
+
+    std::optional<CellValue> amp(float dBm) const
+    {
+        if (dBm == NOVAL)
+            return std::nullopt;
+        const int unit = m_settings.m_nAmpUnit;
+        return CellValue{significant(UnitsConvertAmp(dBm, AMP_DBM, static_cast<AMPUNITS>(unit)), 7),
+                         nGetAmpPrecision(unit)};
+    }
+
+    static std::optional<CellValue> dB(float value)
+    {
+        if (value == NOVAL)
+            return std::nullopt;
+        return CellValue{significant(value, 7)};
+    }
+
+    // In the program's date form, as every view and report shows a date.
+    static QString dateText(const COleDateTime& when)
+    {
+        return ToQString(date_form::sDateTime(when));
+    }
+
+    const CSignal& m_signal;
+    const CListSettings& m_settings;
+};
+} // namespace
+
+CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
+{
+    // The grid's initial set-up: the numeric control, whole rows, a header
+    // row tall enough for two lines, and the first headers.
+    RegisterControl(std::make_unique<CNumericEditGX>(IDC_NUMERIC, true, true));
+    QFont standard(QStringLiteral("MS Sans Serif"));
+    standard.setPointSizeF(8.0);
+    setFont(standard);
+    horizontalHeader()->setMinimumHeight(3 * fontMetrics().height());
+    QObject::connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+                     [this](int section)
+                     { SortOnHeader(static_cast<unsigned long>(section) + 1); });
+    ConnectEditing();
+    ConnectMarkersAndTuning();
+    SetHeaders();
+}
+
+CSignalListView::~CSignalListView()
+{
+    if (m_pSignalList)
+        m_pSignalList->RemoveView(this);
+}
+
+CListSettings* CSignalListView::pGetListSettings() const
+{
+    CSession* session = ::pGetSession();
+    auto* process = session
+                        ? dynamic_cast<CListSettingsProcess*>(session->pGetInteractiveRosteless())
+                        : nullptr;
+    return process ? &process->GetListSettings() : nullptr;
+}
+
+CListSettings& CSignalListView::ListSettings() const
+{
+    CListSettings* settings = pGetListSettings();
+    if (!settings)
+        throw std::logic_error("the current test has no list settings");
+    return *settings;
+}
+
+void CSignalListView::AttachTest(CSession* pSession)
+{
+    if (!pSession)
+    {
+        RemoveAllSignals();
+        Display(nullptr);
+        return;
+    }
+    Display(pSession->pGetSignalList());
+    CListSettings* settings = pGetListSettings();
+    if (!settings)
+    {
+        SetSettings(settings);
+        return;
+    }
+    settings->m_bNoChange = false;
+    SetSettings(settings);
+    settings->m_bNoChange = true;
+}
+
+void CSignalListView::Display(CSignalList* pList)
+{
+    if (pList == m_pSignalList)
+        return;
+    if (m_pSignalList)
+        m_pSignalList->RemoveView(this);
+    m_pSignalList = pList;
+    if (m_pSignalList)
+        m_pSignalList->AddView(this);
+}
+
+template <class F> void CSignalListView::ApplyGuarded(F&& apply)
+{
+    try
+    {
+        apply();
+    }
+    catch (const std::exception&)
+    {
+        // The redraw locks have ended with the unwinding; the grid keeps
+        // what was rebuilt.
+        viewport()->update();
+        ErrorMessage(IDS_APPLY_FAILED, this, 0, CString::Formatted("%u", IDS_APPLY_FAILED));
+    }
+    DoMarkers();
+}
+
+void CSignalListView::SetSettings(const CListSettings* pSettings)
+{
+    if (pSettings && pSettings == pGetListSettings())
+        ApplyGuarded([this] { ApplySettings(); });
+    else if (pSettings)
+        SetSettings(*pSettings);
+    else
+        ApplyGuarded([] { throw std::invalid_argument("no list settings to apply"); });
+}
+
+void CSignalListView::SetSettings(const CListSettings& settings)
+{
+    ApplyGuarded(
+        [&]
+        {
+            CListSettings& own = ListSettings();
+            if (&settings != &own)
+                own = settings;
+            ApplySettings();
+        });
+}
+
+void CSignalListView::GetSettings(CListSettings& settings)
+{
+    if (const CListSettings* own = pGetListSettings())
+        settings = *own;
+}
+
+const CListSettings* CSignalListView::pGetSettings()
+{
+    return pGetListSettings();
+}
+
+void CSignalListView::ApplySettings()
+{
+    CListSettings& settings = ListSettings();
+    RedrawLock lock(*this);
+    Grid().RemoveRows(1, Grid().GetRowCount());
+    Grid().RemoveCols(1, Grid().GetColCount());
+    QFont font(ToQString(settings.m_strFontFace));
+    font.setPointSizeF(settings.m_dFontSize > 0 ? settings.m_dFontSize : 8.0);
+    setFont(font);
+    SetHeaders();
+
+    if (settings.m_bNoChange)
+    {
+        for (CSignal* signal : m_ShownSignals)
+            AppendRow(signal);
+    }
+    else
+    {
+        m_ShownSignals.clear();
+        if (m_pSignalList)
+        {
+            // The list takes its own lock (exclusively: it marks the
+            // duplicates first); none is held here.
+            std::vector<CSignal*> signals;
+            m_pSignalList->GetSignalList(&settings, signals);
+            for (CSignal* signal : signals)
+                AddSignal(signal);
+        }
+    }
+
+    const auto sortColumn = static_cast<COLUMN_NAMES>(settings.m_nSortColumn);
+    int index = 0;
+    if (settings.bGetColumnNameIndex(sortColumn, index))
+        Grid().SortRows(static_cast<unsigned long>(index + 1),
+                        settings.eGetSortOrder(sortColumn) == COLSORT_DESCENDING);
+    FitLastColumn();
+}
+
+CString CSignalListView::sGetFreqUnit() const
+{
+    return LexLoadString(static_cast<unsigned int>(ListSettings().m_nFreqUnit));
+}
+
+CString CSignalListView::sGetAmpUnit() const
+{
+    return LexLoadString(static_cast<unsigned int>(ListSettings().m_nAmpUnit));
+}
+
+void CSignalListView::SetHeaders()
+{
+    const CListSettings* settings = pGetListSettings();
+    if (!settings)
+        return;
+    RedrawLock lock(*this);
+    horizontalHeader()->setMinimumHeight(3 * fontMetrics().height());
+    const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
+    for (unsigned int i = 0; i < order.size(); ++i)
+    {
+        const unsigned long col = i + 1;
+        Grid().InsertCols(col, 1);
+        const COLUMN_NAMES k = order[i];
+        if (bUserColumn(k))
+        {
+            LoadUserHeader(k, i);
+            continue;
+        }
+        if (static_cast<int>(k) < 0 || static_cast<int>(k) >= COL_USER_FIRST)
+            continue;
+        const ColumnDef& def = COLUMNS[static_cast<std::size_t>(k)];
+        QString unit;
+        switch (def.unit)
+        {
+        case HeaderUnit::Freq:
+            unit = ToQString(sGetFreqUnit());
+            break;
+        case HeaderUnit::Amp:
+            unit = ToQString(sGetAmpUnit());
+            break;
+        case HeaderUnit::DB:
+            unit = text(UNIT_DB);
+            break;
+        case HeaderUnit::KHz:
+            unit = text(FREQ_KHZ);
+            break;
+        case HeaderUnit::Metres:
+            unit = text(IDS_CM);
+            break;
+        case HeaderUnit::None:
+            break;
+        }
+        Grid().SetHeader(col, text(def.nHeader).replace(QStringLiteral("%1"), unit));
+
+        CGridStyle style;
+        style.alignment = def.alignment;
+        style.nControl = def.kind == Kind::Numeric ? IDC_NUMERIC : CGridStyle::CONTROL_EDIT;
+        style.bNumeric = def.decimals != Decimals::Text;
+        style.nDecimals = def.decimals == Decimals::Three ? 3
+                          : def.decimals == Decimals::Amp ? nGetAmpPrecision(settings->m_nAmpUnit)
+                          : def.decimals == Decimals::DB  ? nGetAmpPrecision(UNIT_DB)
+                                                          : 0;
+        if (def.kind == Kind::Choice)
+        {
+            const auto& choices = k == COL_POLARITY ? POLARITY_CHOICES : STATUS_CHOICES;
+            for (unsigned int id : choices)
+                style.choices << text(id);
+        }
+        Grid().SetColStyle(col, style);
+    }
+    FitLastColumn();
+}
+
+void CSignalListView::LoadUserHeader(COLUMN_NAMES column, unsigned int nIndex)
+{
+    const CListSettings& settings = ListSettings();
+    const CListUserData* data = settings.pGetUserData(column);
+    if (!data)
+        return;
+    const bool bLimitValue = data->eGetDetector() == DETECTOR_NONE;
+    const QString unit = bLimitValue ? ToQString(sGetAmpUnit()) : text(UNIT_DB);
+    Grid().SetHeader(nIndex + 1, ToQString(data->sGetHeaderName()) + u'\r' + unit);
+    CGridStyle style;
+    style.alignment = RIGHT;
+    style.bNumeric = true;
+    style.nDecimals = nGetAmpPrecision(settings.m_nAmpUnit);
+    Grid().SetColStyle(nIndex + 1, style);
+}
+
+CSignal CSignalListView::Snapshot(const CSignal& signal) const
+{
+    if (!m_pSignalList)
+        return CSignal(signal, true);
+    std::shared_lock lock(*m_pSignalList->pGetLock());
+    return CSignal(signal, true);
+}
+
+void CSignalListView::ShowSignal(unsigned long nRow, CSignal* pSignal)
+{
+    const CListSettings* settings = pGetListSettings();
+    if (!pSignal || !settings)
+        return;
+    const CSignal signal = Snapshot(*pSignal);
+    const CellValues values(signal, *settings);
+    const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
+    for (unsigned int i = 0; i < order.size(); ++i)
+    {
+        const COLUMN_NAMES k = order[i];
+        const unsigned long col = i + 1;
+        if (bUserColumn(k))
+        {
+            SetLimitValue(signal, k, nRow, i);
+            continue;
+        }
+        const std::optional<CellValue> value = values(k);
+        if (!value)
+            continue;
+        Grid().SetValue(nRow, col, value->text);
+        if (value->decimals)
+            Grid().SetCellDecimals(nRow, col, *value->decimals);
+        // The trace's own colour; the cell's colour wins over the row's.
+        unsigned long colour = 0;
+        CSession* session = k == COL_TRACE_NAME ? ::pGetSession() : nullptr;
+        if (session && session->GetColorForTraceName(signal.sGetTraceName(), colour))
+            Grid().SetCellColor(nRow, col, ToQColor(static_cast<COLORREF>(colour)));
+    }
+    Grid().SetRowColor(nRow, signal.bGetAmbient()
+                                 ? ToQColor(static_cast<COLORREF>(settings->m_crAmbientColor))
+                                 : palette().color(QPalette::WindowText));
+}
+
+void CSignalListView::SetSignalValue(unsigned long nRow, unsigned long nCol, float fValue,
+                                     int nDecimals)
+{
+    Grid().SetValue(nRow, nCol, significant(fValue, 7));
+    Grid().SetCellDecimals(nRow, nCol, nDecimals);
+}
+
+void CSignalListView::SetLimitValue(const CSignal& signal, COLUMN_NAMES column, unsigned long nRow,
+                                    unsigned int nIndex)
+{
+    CSession* session = ::pGetSession();
+    const CListSettings& settings = ListSettings();
+    if (session && session->bSavingTest())
+        return;
+    const CListUserData* data = settings.pGetUserData(column);
+    if (signal.dGetFreq() == NOFREQ || !data)
+        return;
+    const unsigned long col = nIndex + 1;
+    const int decimals = nGetAmpPrecision(settings.m_nAmpUnit);
+    const CLimitLine* line = session ? session->pGetLimitLine(data->sGetLimitLine()) : nullptr;
+    if (!line)
+    {
+        Grid().SetValue(nRow, col, QStringLiteral("0"));
+        Grid().SetCellDecimals(nRow, col, decimals);
+        return;
+    }
+    const float limit = line->fGetLimitAtFreq(signal.dGetFreq(), FREQ_HZ, AMP_DBM);
+    if (limit == NOVAL)
+        return;
+    auto margin = [limit](float amp) { return amp == NOVAL ? NOVAL : amp - limit; };
+    float value = NOVAL;
+    switch (data->eGetDetector())
+    {
+    case DETECTOR_PEAK:
+        value = margin(signal.fGetPeakAmp());
+        break;
+    case DETECTOR_QUASI_PEAK:
+        value = margin(signal.fGetQPAmp());
+        break;
+    case DETECTOR_AVERAGE:
+        value = margin(signal.fGetAvgAmp());
+        break;
+    case DETECTOR_NONE:
+        value = UnitsConvertAmp(limit, AMP_DBM, static_cast<AMPUNITS>(settings.m_nAmpUnit));
+        break;
+    default:
+        break;
+    }
+    if (value != NOVAL)
+        SetSignalValue(nRow, col, value, decimals);
+}
+
+void CSignalListView::AppendRow(CSignal* pSignal)
+{
+    const unsigned long row = Grid().GetRowCount() + 1;
+    Grid().InsertRows(row, 1);
+    Grid().SetItemDataPtr(row, pSignal);
+    ShowSignal(row, pSignal);
+    if (ListSettings().m_bAmpMarkers)
+        ShowAmpMarker(pSignal);
+}
+
+void CSignalListView::AddSignal(CSignal* pSignal)
+{
+    m_ShownSignals.push_back(pSignal);
+    const std::vector<unsigned long> selected = GetSelectedRows();
+    const unsigned long row =
+        selected.size() == 1 ? selected.front() + 1 : Grid().GetRowCount() + 1;
+    Grid().InsertRows(row, 1);
+    Grid().SetItemDataPtr(row, pSignal);
+    ShowSignal(row, pSignal);
+    const CListSettings* settings = pGetListSettings();
+    if (settings && settings->m_bAmpMarkers)
+        ShowAmpMarker(pSignal);
+}
+
+unsigned long CSignalListView::GetRowForSignal(const CSignal* pSignal) const
+{
+    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
+        if (Grid().GetItemDataPtr(row) == pSignal)
+            return row;
+    return NO_ROW;
+}
+
+void CSignalListView::DeleteSignal(unsigned long nRow)
+{
+    auto* signal = static_cast<CSignal*>(Grid().GetItemDataPtr(nRow));
+    if (!signal)
+        return;
+    const auto it = std::find(m_ShownSignals.begin(), m_ShownSignals.end(), signal);
+    if (it != m_ShownSignals.end())
+        m_ShownSignals.erase(it);
+    Grid().RemoveRows(nRow, nRow);
+}
+
+void CSignalListView::RemoveSignal(const CSignal* pSignal)
+{
+    if (!pSignal)
+        return;
+    const unsigned long row = GetRowForSignal(pSignal);
+    if (row == NO_ROW)
+        return;
+    const auto it = std::find(m_ShownSignals.begin(), m_ShownSignals.end(), pSignal);
+    if (it == m_ShownSignals.end())
+        return;
+    m_ShownSignals.erase(it);
+    Grid().RemoveRows(row, row);
+}
+
+void CSignalListView::UpdateSignals()
+{
+    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
+        if (auto* signal = static_cast<CSignal*>(Grid().GetItemDataPtr(row)))
+            ShowSignal(row, signal);
+}
+
+void CSignalListView::SetFreqUnit(int nUnit)
+{
+    CListSettings* settings = pGetListSettings();
+    if (!settings || settings->m_nFreqUnit == nUnit)
+        return;
+    settings->m_nFreqUnit = nUnit;
+    const QString name = ToQString(sGetFreqUnit());
+    RedrawLock lock(*this);
+    const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
+    for (unsigned int i = 0; i < order.size(); ++i)
+    {
+        const COLUMN_NAMES k = order[i];
+        if (k != COL_FREQUENCY && k != COL_FREQ_UNCERT)
+            continue;
+        const unsigned long col = i + 1;
+        Grid().SetHeader(col, text(COLUMNS[k].nHeader).replace(QStringLiteral("%1"), name));
+        for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
+        {
+            const auto* signal = static_cast<const CSignal*>(Grid().GetItemDataPtr(row));
+            if (!signal)
+                continue;
+            const CSignal copy = Snapshot(*signal);
+            if (const std::optional<CellValue> value = CellValues(copy, *settings)(k))
+                Grid().SetValue(row, col, value->text);
+        }
+    }
+}
+
+void CSignalListView::SetAmpUnit(int nUnit)
+{
+    CListSettings* settings = pGetListSettings();
+    if (!settings || settings->m_nAmpUnit == nUnit)
+        return;
+    settings->m_nAmpUnit = nUnit;
+    const QString name = ToQString(sGetAmpUnit());
+    RedrawLock lock(*this);
+    const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
+    for (unsigned int i = 0; i < order.size(); ++i)
+    {
+        const COLUMN_NAMES k = order[i];
+        if (k >= COL_PEAK && k <= COL_AVG_UNCORRECTED)
+            Grid().SetHeader(i + 1, text(COLUMNS[k].nHeader).replace(QStringLiteral("%1"), name));
+        else if (bUserColumn(k))
+        {
+            const CListUserData* data = settings->pGetUserData(k);
+            if (data && data->eGetDetector() == DETECTOR_NONE)
+                LoadUserHeader(k, i);
+        }
+    }
+    UpdateSignals();
+}
+
+void CSignalListView::UpdateLimits(const CString& sLimitLine)
+{
+    CListSettings* settings = pGetListSettings();
+    if (!settings || Grid().GetRowCount() == 0 || !settings->bLimitUsed(sLimitLine))
+        return;
+    RedrawLock lock(*this);
+    const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
+    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
+    {
+        const auto* signal = static_cast<const CSignal*>(Grid().GetItemDataPtr(row));
+        if (!signal)
+            continue;
+        const CSignal copy = Snapshot(*signal);
+        for (unsigned int i = 0; i < order.size(); ++i)
+        {
+            const CListUserData* data =
+                bUserColumn(order[i]) ? settings->pGetUserData(order[i]) : nullptr;
+            if (data && data->sGetLimitLine() == sLimitLine)
+                SetLimitValue(copy, order[i], row, i);
+        }
+    }
+}
+
+void CSignalListView::RemoveAllSignals()
+{
+    {
+        RedrawLock lock(*this);
+        Grid().RemoveRows(1, Grid().GetRowCount());
+        m_ShownSignals.clear();
+    }
+    DoMarkers();
+}
+
+int CSignalListView::GetColWidth(unsigned long nCol) const
+{
+    if (nCol < 1 || nCol > Grid().GetColCount())
+        return 0;
+    const int column = static_cast<int>(nCol - 1);
+    const int own = nCol == Grid().GetColCount() ? horizontalHeader()->defaultSectionSize()
+                                                 : columnWidth(column);
+    if (nCol != Grid().GetColCount() || isColumnHidden(column))
+        return own;
+    int before = 0;
+    for (int c = 0; c < column; ++c)
+        if (!isColumnHidden(c))
+            before += columnWidth(c);
+    return std::max(own, viewport()->width() - before - 1);
+}
+
+void CSignalListView::FitLastColumn()
+{
+    const unsigned long last = Grid().GetColCount();
+    if (last > 0)
+        setColumnWidth(static_cast<int>(last - 1), GetColWidth(last));
+}
+
+void CSignalListView::resizeEvent(QResizeEvent* pEvent)
+{
+    CGridView::resizeEvent(pEvent);
+    FitLastColumn();
+}

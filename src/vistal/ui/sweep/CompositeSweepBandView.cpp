@@ -1,0 +1,381 @@
+#include "vistal/ui/sweep/CompositeSweepBandView.h"
+
+#include "korbelhost/ReceiverRecords.h"
+#include "lexicon/Lexicon.h"
+#include "ordovan/Band.h"
+#include "ordovan/Session.h"
+#include "processes/rangor/CompositeSweepProcess.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/ui/NumericEdit.h"
+#include "units/NoValueMarks.h"
+#include "units/Units.h"
+#include "vistal/ViewClasses.h"
+#include "vistal/ui/common/ControlExchange.h"
+#include "vistal/ui/common/FormTexts.h"
+#include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/sweep/ReceiverSettingsPanel.h"
+#include "vistal/ui/sweep/SweepDlg2.h"
+#include "widgery/ui/DataExchange.h"
+#include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace
+{
+const view_factory::Binding binding(VIEW_CLASS(CCompositeSweepBandView), [](QWidget* parent)
+                                    { return new CCompositeSweepBandView(parent); });
+
+constexpr unsigned int IDS_START = 1530;
+constexpr unsigned int IDS_STOP = 1531;
+constexpr unsigned int IDS_PATH = 368;
+constexpr unsigned int IDS_DWELL_FOR = 1201;
+constexpr unsigned int IDS_SWEEPS = 995;
+constexpr unsigned int IDS_DWELL_TIME = 565;
+constexpr unsigned int IDS_TIME_UNIT = 73;
+constexpr unsigned int IDS_VIDEO_AVERAGE = 1517;
+constexpr unsigned int IDS_UNCAL = 1514;
+
+// What a band without a range, and the settings before the state is read, show.
+constexpr double DEFAULT_START_HZ = 30e6;
+constexpr double DEFAULT_STOP_HZ = 1e9;
+constexpr double DEFAULT_RBW_HZ = 120e3;
+constexpr double DEFAULT_VBW_HZ = 300e3;
+constexpr float DEFAULT_REF_LEVEL_DBUV = 80.0f;
+} // namespace
+
+CCompositeSweepBandView::CCompositeSweepBandView(QWidget* pParent) : CProcessView(TEMPLATE, pParent)
+{
+    MakeControls();
+    OnInitialUpdate();
+}
+
+CCompositeSweepBandView::~CCompositeSweepBandView()
+{
+    m_pPanel->StopHandling();
+    for (QObject* watched : {findChild<QObject*>(QString::number(IDC_START)),
+                             findChild<QObject*>(QString::number(IDC_STOP))})
+        watched->removeEventFilter(this);
+}
+
+const CRuntimeClass* CCompositeSweepBandView::GetRuntimeClass() const
+{
+    return VIEW_CLASS(CCompositeSweepBandView);
+}
+
+void CCompositeSweepBandView::MakeControls()
+{
+    auto label = [this](int id) { return WithControlId(new QLabel(this), id); };
+    auto edit = [](QWidget* parent, int id) { return WithControlId(new CNumericEdit(parent), id); };
+
+    auto* name = label(IDC_NAME);
+    name->setTextFormat(Qt::PlainText);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(label(IDC_START_LABEL), 0, 0);
+    grid->addWidget(edit(this, IDC_START), 0, 1);
+    grid->addWidget(label(IDC_START_UNIT), 0, 2);
+    grid->addWidget(label(IDC_STOP_LABEL), 1, 0);
+    grid->addWidget(edit(this, IDC_STOP), 1, 1);
+    grid->addWidget(label(IDC_STOP_UNIT), 1, 2);
+    m_pPath = WithControlId(new QComboBox(this), IDC_PATH);
+    grid->addWidget(label(IDC_PATH_LABEL), 2, 0);
+    grid->addWidget(m_pPath, 2, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    for (int id : {IDC_START, IDC_STOP})
+        findChild<QWidget*>(QString::number(id))->installEventFilter(this);
+
+    auto* dwell = WithControlId(new QGroupBox(this), IDC_DWELL_GROUP);
+    auto* dwellLayout = new QGridLayout(dwell);
+    dwellLayout->addWidget(WithControlId(new QRadioButton(dwell), IDC_BY_SWEEPS), 0, 0);
+    dwellLayout->addWidget(edit(dwell, IDC_SWEEPS), 0, 1);
+    dwellLayout->addWidget(WithControlId(new QLabel(dwell), IDC_SWEEPS_LABEL), 0, 2);
+    dwellLayout->addWidget(WithControlId(new QRadioButton(dwell), IDC_BY_DWELL), 1, 0);
+    dwellLayout->addWidget(edit(dwell, IDC_DWELL), 1, 1);
+    dwellLayout->addWidget(WithControlId(new QLabel(dwell), IDC_DWELL_UNIT), 1, 2);
+    dwellLayout->addWidget(WithControlId(new QCheckBox(dwell), IDC_VIDEO_AVERAGE), 2, 0, 1, 3);
+    dwellLayout->setColumnStretch(1, 1);
+
+    m_pPanel = new CReceiverSettingsPanel(this, *this, {false, IDC_SWEEP_TIME_UNIT},
+                                          [this] { OnValidateState(); });
+    // This view never shows the uncalibrated warning.
+    QLabel* uncal = CSweepDlg2::pCreateUncalWarning(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(name);
+    layout->addLayout(grid);
+    layout->addWidget(dwell);
+    layout->addWidget(m_pPanel);
+    layout->addWidget(uncal);
+    layout->addStretch(1);
+
+    connect(m_pPath, &QComboBox::activated, this,
+            [this] { CSweepDlg2::RunHandler([this] { OnSelChangePath(); }); });
+}
+
+void CCompositeSweepBandView::OnInitialUpdate()
+{
+    m_eFreqUnit = eGetAppFreqUnit();
+    m_eAmpUnit = eGetAppAmpUnit();
+    m_eBandwidthUnit = CReceiverSettingsPanel::eBandwidthUnitOf(m_eFreqUnit);
+    SetFormText();
+}
+
+void CCompositeSweepBandView::SetFormText()
+{
+    const auto freqUnit = static_cast<unsigned int>(m_eFreqUnit);
+    SetFormTexts(*this, {{IDC_START_LABEL, IDS_START},
+                         {IDC_STOP_LABEL, IDS_STOP},
+                         {IDC_START_UNIT, freqUnit},
+                         {IDC_STOP_UNIT, freqUnit},
+                         {IDC_PATH_LABEL, IDS_PATH},
+                         {IDC_DWELL_GROUP, IDS_DWELL_FOR},
+                         {IDC_SWEEPS_LABEL, IDS_SWEEPS},
+                         {IDC_DWELL_UNIT, IDS_TIME_UNIT},
+                         {IDC_VIDEO_AVERAGE, IDS_VIDEO_AVERAGE},
+                         {IDC_UNCAL, IDS_UNCAL}});
+    m_pPanel->SetFormText(m_eBandwidthUnit, m_eAmpUnit);
+}
+
+double CCompositeSweepBandView::ToHz(double value, int eUnit) const
+{
+    return UnitsConvertFreq(value, static_cast<FREQUNITS>(eUnit), FREQ_HZ);
+}
+
+double CCompositeSweepBandView::FromHz(double value, int eUnit) const
+{
+    return UnitsConvertFreq(value, FREQ_HZ, static_cast<FREQUNITS>(eUnit));
+}
+
+CBand* CCompositeSweepBandView::pGetBand() const
+{
+    return dynamic_cast<CBand*>(m_pNode);
+}
+
+CString CCompositeSweepBandView::sGetSelectedPath() const
+{
+    if (m_pPath->currentIndex() < 0)
+        return "";
+    return FromQString(m_pPath->currentText());
+}
+
+bool CCompositeSweepBandView::UpdateData(bool bSave)
+{
+    const bool ok = ::UpdateData(
+        this, bSave,
+        [this](CDataExchange* pDX)
+        {
+            DDX_Text(pDX, IDC_NAME, m_strBandName);
+            DDX_Radio(pDX, {IDC_BY_SWEEPS, IDC_BY_DWELL}, m_nDwellChoice);
+            DDX_Check(pDX, IDC_VIDEO_AVERAGE, m_bVideoAverage);
+            CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str());
+            CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str());
+            CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps, LexLoadString(IDS_SWEEPS).c_str());
+            CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str());
+        });
+    // One exchange: a refused field ends it, the fields before it read.
+    return ok && m_pPanel->UpdateData(bSave);
+}
+
+void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession)
+{
+    m_pNode = pNode;
+    m_pSession = pSession;
+    CBand* band = pGetBand();
+    m_pSweep = nullptr;
+    m_pReceiver = nullptr;
+    if (!band)
+        return;
+    m_strBandName = band->sGetName();
+    m_pSweep = dynamic_cast<CCompositeSweepProcess*>(band->pGetParent());
+
+    m_pPath->clear();
+    std::vector<CString> paths;
+    if (pSession)
+        pSession->GetPathNames(paths);
+    for (const CString& path : paths)
+        m_pPath->addItem(ToQString(path));
+    reading_order::Sort(*m_pPath);
+    m_pPath->setCurrentIndex(
+        m_pPath->findText(ToQString(band->sGetPath()), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    // The inputs are the shown band's receiver's only; a receiver failure
+    // loses only them, the band is shown all the same.
+    m_pPanel->LoadInputs({}, false);
+    CSweepDlg2::RunHandler([this] { LoadReceiverInputs(); });
+
+    m_dRBW = FromHz(DEFAULT_RBW_HZ, m_eBandwidthUnit);
+    m_dVBW = FromHz(DEFAULT_VBW_HZ, m_eBandwidthUnit);
+    m_dRefLevel =
+        UnitsConvertAmp(DEFAULT_REF_LEVEL_DBUV, AMP_DBUV, static_cast<AMPUNITS>(m_eAmpUnit));
+    const double start = band->dGetStartFreq() != NOFREQ ? band->dGetStartFreq() : DEFAULT_START_HZ;
+    const double stop = band->dGetStopFreq() != NOFREQ ? band->dGetStopFreq() : DEFAULT_STOP_HZ;
+
+    m_state = band->GetReceiverState(0);
+    m_state.SetStartFreq(start);
+    m_state.SetStopFreq(stop);
+    m_state.SetAutoSegmentSize(band->bGetAutoSegmentSize());
+    m_state.SetSegmentSize(band->dGetSegmentSize());
+
+    m_bAutoAll = band->bGetUseCISPRSettings() ? 1 : 0;
+    m_nNumSweeps = m_state.nGetNumSweeps();
+    m_bUsePreamp = m_state.bGetUsePreamp() ? 1 : 0;
+    m_pPanel->SetCheckStates(m_bAutoAll);
+
+    GetState(m_state, true);
+    CSweepDlg2::RunHandler([this] { OnValidateState(); });
+}
+
+void CCompositeSweepBandView::LoadReceiverInputs()
+{
+    __MIDL_IEMIReceiver_0003 capabilities;
+    if (CReceiverSettingsPanel::bReadPathReceiver(m_pSession, sGetSelectedPath(), m_pReceiver,
+                                                  capabilities) &&
+        !capabilities.sInputs.IsEmpty())
+        m_pPanel->LoadInputs(CReceiverSettingsPanel::SplitInputs(capabilities.sInputs), false);
+}
+
+void CCompositeSweepBandView::GetState(const CReceiverState& state, bool bRefresh)
+{
+    m_dStartFreq =
+        CReceiverSettingsPanel::dThreeDecimals(FromHz(state.dGetStartFreq(), m_eFreqUnit));
+    m_dStopFreq = CReceiverSettingsPanel::dThreeDecimals(FromHz(state.dGetStopFreq(), m_eFreqUnit));
+    m_nDwellChoice = state.bGetUseDwellTime() != 0.0f ? 1 : 0;
+    if (state.fGetDwellTime() != float(NOTIME))
+        m_dDwellTime = state.fGetDwellTime();
+    m_bVideoAverage = state.nGetNumVideoAvgs() != 0 ? 1 : 0;
+
+    m_bAutoRBW = state.bGetAutoRBW();
+    m_bAutoRefLevel = state.bGetAutoRefLevel();
+    m_bAutoSweepTime = state.bGetAutoSweepTime();
+    m_bAutoVBW = state.bGetAutoVBW();
+    m_bAutoAttenuation = state.bGetAutoAttenuation();
+
+    if (state.fGetRBW() != NOVAL)
+        m_dRBW = FromHz(state.fGetRBW(), m_eBandwidthUnit);
+    if (state.fGetVBW() != NOVAL)
+        m_dVBW = FromHz(state.fGetVBW(), m_eBandwidthUnit);
+    if (state.fGetRefLevel() != NOVAL)
+        m_dRefLevel =
+            UnitsConvertAmp(state.fGetRefLevel(), AMP_DBM, static_cast<AMPUNITS>(m_eAmpUnit));
+    if (state.fGetSweepTime() != float(NOTIME))
+        m_dSweepTime = state.fGetSweepTime();
+    if (state.fGetAttenuation() != NOVAL)
+        m_dAttenuation = state.fGetAttenuation();
+    m_bAutoSegmentSize = state.bGetAutoSegmentSize();
+    m_dSegmentSize = FromHz(state.dGetSegmentSize(), m_eBandwidthUnit);
+    m_strInput = state.sGetInput();
+
+    if (!bRefresh)
+        return;
+    UpdateData(false);
+    m_pPanel->FormatRefLevel();
+    m_pPanel->FormatSweepTime();
+    m_pPanel->FormatSegmentSize();
+}
+
+void CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls)
+{
+    if (bFromControls)
+        UpdateData(true);
+    if (m_pSweep)
+        state.SetDetector(m_pSweep->eGetDetector());
+
+    state.SetAutoSegmentSize(m_bAutoSegmentSize != 0);
+    state.SetSegmentSize(ToHz(m_dSegmentSize, m_eBandwidthUnit));
+    state.SetStartFreq(ToHz(m_dStartFreq, m_eFreqUnit));
+    state.SetStopFreq(ToHz(m_dStopFreq, m_eFreqUnit));
+    state.SetNumSweeps(m_nNumSweeps);
+
+    if (CBand* band = pGetBand())
+    {
+        band->SetStartFreq(state.dGetStartFreq());
+        band->SetStopFreq(state.dGetStopFreq());
+        band->SetAutoSegmentSize(state.bGetAutoSegmentSize());
+        band->SetSegmentSize(state.dGetSegmentSize());
+    }
+
+    state.SetUseDwellTime(m_nDwellChoice == 1);
+    state.SetDwellTime(static_cast<float>(m_dDwellTime));
+    state.SetAutoRBW(m_bAutoRBW != 0);
+    state.SetRBW(static_cast<float>(ToHz(m_dRBW, m_eBandwidthUnit)));
+    state.SetAutoRefLevel(m_bAutoRefLevel != 0);
+    state.SetRefLevel(UnitsConvertAmp(static_cast<float>(m_dRefLevel),
+                                      static_cast<AMPUNITS>(m_eAmpUnit), AMP_DBM));
+    state.SetAutoSweepTime(m_bAutoSweepTime != 0);
+    state.SetSweepTime(static_cast<float>(m_dSweepTime));
+    state.SetAutoVBW(m_bAutoVBW != 0);
+    state.SetVBW(static_cast<float>(ToHz(m_dVBW, m_eBandwidthUnit)));
+    state.SetAutoAttenuation(m_bAutoAttenuation != 0);
+    state.SetAttenuation(static_cast<float>(m_dAttenuation));
+    state.SetUsePreamp(m_bUsePreamp != 0);
+
+    state.SetNumVideoAvgs(CReceiverSettingsPanel::nVideoAverages(
+        m_bVideoAverage != 0, m_nDwellChoice, m_dDwellTime, m_dSweepTime, m_nNumSweeps));
+}
+
+void CCompositeSweepBandView::OnValidateState()
+{
+    if (!pGetBand())
+        return;
+    SetState(m_state, true);
+    GetState(m_state, true);
+}
+
+bool CCompositeSweepBandView::bUpdateObject()
+{
+    const UpdateScope scope(*this);
+    CBand* band = pGetBand();
+    if (!scope.bEntered())
+        return false;
+    if (!band)
+        return true;
+    if (!UpdateData(true))
+        return false;
+    SetState(m_state, true);
+
+    const CString path = sGetSelectedPath();
+    if (!path.IsEmpty())
+        band->SetPath(path);
+    const CString input = m_pPanel->sGetSelectedInput();
+    if (!input.IsEmpty())
+        m_state.SetInput(input);
+    band->SetSegmentSize(ToHz(m_dSegmentSize, m_eBandwidthUnit));
+    band->SetUseCISPRSettings(m_bAutoAll != 0);
+
+    band->SetReceiverState(0, m_state);
+    band->SetDirty(true, true);
+
+    GetState(m_state, true);
+    return true;
+}
+
+void CCompositeSweepBandView::OnSelChangePath()
+{
+    LoadReceiverInputs();
+    m_pPanel->SelectFirstInput();
+    OnValidateState();
+}
+
+void CCompositeSweepBandView::OnKillFocusEdit()
+{
+    OnValidateState();
+}
+
+bool CCompositeSweepBandView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        CSweepDlg2::RunHandler([this] { OnKillFocusEdit(); });
+    return CProcessView::eventFilter(watched, event);
+}
