@@ -5,7 +5,7 @@
 // a view in dialog mode. AddPaths gives the test the signal paths "Path 1"
 // (active: the simulated receiver "Rx", the cable "Cable 1" and the antenna
 // "Bilog") and "Path 2" (a second "Cable 1" and "LISN 1"). Header-only, for binaries that link
-// vistal_ui and testsupport_qt.
+// vistal_ui_report and testsupport_qt.
 
 #include "devices/Device.h"
 #include "devices/EMIReceiver.h"

@@ -2,7 +2,7 @@
 // The start of the signal-list view tests: the default test installed as
 // the application's, and (from ShowView on) the list view showing it
 // offscreen at 900 by 300. The view goes before the test. Header-only, for
-// the binaries that link vistal_ui and testsupport_qt.
+// the binaries that link vistal_ui_signallist and testsupport_qt.
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
