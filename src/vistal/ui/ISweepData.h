@@ -19,7 +19,8 @@ public:
     virtual ~ISweepData() = default;
 
     virtual CSession* pGetSession() const = 0;
-    // Start and stop frequency; RBW, VBW and segment size; reference level.
+    // The units of start and stop, of RBW, VBW and segment size, and of the
+    // reference level.
     virtual int eGetFreqUnit() const = 0;
     virtual int eGetBandwidthUnit() const = 0;
     virtual int eGetAmpUnit() const = 0;
