@@ -1,12 +1,12 @@
 #include "vistal/ui/CheckDevicePage.h"
 
 #include "vistal/ui/FormTexts.h"
-#include "vistal/ui/SetupWizard.h"
+#include "vistal/ui/ISetupWizardData.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CCheckDevicePage::CCheckDevicePage(CSetupWizard& wizard)
+CCheckDevicePage::CCheckDevicePage(ISetupWizardData& wizard)
 {
     auto* check = WithControlId(new QPushButton(this), IDC_CHECK);
     auto* layout = new QVBoxLayout(this);

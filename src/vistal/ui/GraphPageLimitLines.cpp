@@ -1,11 +1,11 @@
 #include "vistal/ui/GraphPageLimitLines.h"
 
-#include "vistal/ui/GraphSettingsDlg.h"
+#include "vistal/ui/IGraphSettingsData.h"
 #include "vistal/ui/LimitMarginGridCtrl.h"
 
 #include <QVBoxLayout>
 
-CGraphPageLimitLines::CGraphPageLimitLines(CGraphSettingsDlg& sheet)
+CGraphPageLimitLines::CGraphPageLimitLines(IGraphSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     m_pGrid = new CLimitMarginGridCtrl(this);

@@ -8,7 +8,7 @@
 #include "toolwell/ui/NumericEdit.h"
 #include "vistal/ui/ControlExchange.h"
 #include "vistal/ui/FormTexts.h"
-#include "vistal/ui/ListSettingsDlg.h"
+#include "vistal/ui/IListSettingsData.h"
 #include "vistal/ui/SweepOutputNames.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -76,7 +76,7 @@ constexpr int FILTER_CONTROLS[] = {IDC_DISPLAY_GROUP,
                                    CListPageSignals::IDC_SORT};
 } // namespace
 
-CListPageSignals::CListPageSignals(CListSettingsDlg& sheet)
+CListPageSignals::CListPageSignals(IListSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     auto check = [this](int nId)
