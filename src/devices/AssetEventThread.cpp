@@ -69,9 +69,11 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if ((message != WM_ACP_CONNECT && message != WM_ACP_DISCONNECT) || !lParam)
+        if (message != WM_ACP_CONNECT && message != WM_ACP_DISCONNECT)
             return CMessageTarget::WindowProc(message, wParam, lParam);
-        auto* request = reinterpret_cast<AcpRequest*>(lParam);
+        const auto request = TakeMessageRecord<AcpRequest>(lParam);
+        if (!request)
+            return 0;
         // A failure leaves the device without an advised sink, which its
         // connect reports; the waiting thread is released always.
         try
@@ -121,9 +123,8 @@ CAssetEventThread::~CAssetEventThread()
 bool CAssetEventThread::bPost(UINT message, std::shared_ptr<DeviceLink> device,
                               std::shared_ptr<IKorbelObject> driver)
 {
-    auto request = std::make_unique<AcpRequest>(AcpRequest{std::move(device), std::move(driver)});
-    LPARAM lParam = reinterpret_cast<LPARAM>(request.get());
-    return m_target.PostMessage(message, 0, lParam, CMessagePayload(std::move(request)));
+    return m_target.PostMessage(
+        message, 0, std::make_unique<AcpRequest>(AcpRequest{std::move(device), std::move(driver)}));
 }
 
 bool CAssetEventThread::bQuit(std::chrono::milliseconds timeout)

@@ -8,8 +8,8 @@
 //
 // A request carries the device's link and a reference to the driver object
 // (in place of a marshalled interface); the request is a posted record of
-// the thread's message target, freed by the message layer after it was
-// handled or when it could not be delivered. The link reaches the device
+// the thread's message target, which its handler takes, or which the message
+// layer frees when it could not be delivered. The link reaches the device
 // only while the device lives (CAutoDevice clears it in its destructor,
 // waiting for a short step on the device being made), so a request that
 // outlives its device's bounded wait touches nothing. The driver's Advise

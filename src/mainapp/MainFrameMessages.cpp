@@ -88,10 +88,15 @@ bool CMainFrame::bDispatchRunMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnTestStatus(reinterpret_cast<const CTestStatus*>(lParam));
         break;
     case WM_PROMPT_CONTINUE:
-        OnPromptContinue(reinterpret_cast<const char*>(lParam));
+    {
+        // A prompt opens even without a text record (then empty).
+        const auto text = TakeMessageRecord<CString>(lParam);
+        OnPromptContinue(text ? text->c_str() : nullptr);
         break;
+    }
     case WM_SIGNAL_MEASUREMENT_PROMPT:
-        OnSignalMeasurementPrompt(reinterpret_cast<const MEASURE_PROMPT_INFO*>(lParam));
+        if (const auto record = TakeMessageRecord<CMeasurePromptRecord>(lParam))
+            OnSignalMeasurementPrompt(&record->info);
         break;
     case WM_OK_SKIP_PROMPT:
         if (lParam)
@@ -150,11 +155,14 @@ bool CMainFrame::bDispatchRunMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_FRAME_NO_OP:
         break;
     case WM_PROCESS_STATUS:
-        // The record is the posted message's: the message layer frees it
-        // (and its text) after this handler, with or without a test.
-        if (CSession* test = pGetSession())
+    {
+        // The record (and its text) is freed here, with or without a test;
+        // the views borrow it for their synchronous WM_TEST_STATUS.
+        const auto status = TakeMessageRecord<CTestStatus>(lParam);
+        if (CSession* test = pGetSession(); status && test)
             test->MessageAllViews(nullptr, WM_TEST_STATUS, 0, lParam);
         break;
+    }
     case WM_END_WAIT_CURSOR:
         user_messages::Get().EndWaitCursor();
         break;

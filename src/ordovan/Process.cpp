@@ -18,8 +18,8 @@ namespace
 constexpr unsigned int IDS_PAUSED = 4832;
 constexpr unsigned int IDS_RESUMING_FROM_PAUSE = 4840;
 
-// A status record posted to the main window; it carries its own copy of the
-// text, so the layer frees both with the record.
+// A status record posted to the main window (as a CTestStatus, the type its
+// handler takes); it carries its own copy of the text, freed with the record.
 class CPostedTestStatus : public CTestStatus
 {
 public:

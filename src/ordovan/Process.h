@@ -96,8 +96,8 @@ public:
     // what follows it) for a later call. The second flag is not used here.
     virtual void CheckEvents(bool allowPause, bool second);
     // Posts WM_PROCESS_STATUS to the main window with a new status record
-    // (a copy of the text, progress, state, no node) that the receiver's
-    // message layer frees. Nothing when the process has no test.
+    // (a copy of the text, progress, state, no node) that the receiver takes
+    // over. Nothing when the process has no test.
     virtual void ShowStatus(const CString* text, double progress, CTestStatus::RUN_STATE state);
 
 protected:

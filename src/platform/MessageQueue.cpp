@@ -173,7 +173,7 @@ bool CMessageQueue::Post(const std::shared_ptr<CTargetCore>& core, UINT message,
 }
 
 LRESULT CMessageQueue::Send(const std::shared_ptr<CTargetCore>& core, UINT message, WPARAM wParam,
-                            LPARAM lParam)
+                            LPARAM lParam, CMessagePayload* payload)
 {
     if (bIsOwnerThread())
     {
@@ -182,13 +182,17 @@ LRESULT CMessageQueue::Send(const std::shared_ptr<CTargetCore>& core, UINT messa
             std::lock_guard lock(m_mutex);
             target = core->target;
         }
-        return target ? target->WindowProc(message, wParam, lParam) : 0;
+        if (!target)
+            return 0;
+        CMessagePayload::CDelivery delivery(payload);
+        return target->WindowProc(message, wParam, lParam);
     }
     Sent request;
     request.core = core;
     request.message = message;
     request.wParam = wParam;
     request.lParam = lParam;
+    request.payload = payload;
     return SendAndWait(request);
 }
 
@@ -264,6 +268,7 @@ bool CMessageQueue::DeliverOneSent()
     std::exception_ptr error;
     try
     {
+        CMessagePayload::CDelivery delivery(request->payload);
         if (request->call)
             result = (*request->call)();
         else if (target)
@@ -290,8 +295,11 @@ bool CMessageQueue::DeliverOnePosted()
         target = item.core->target;
     }
     if (target)
+    {
+        CMessagePayload::CDelivery delivery(&item.payload);
         target->WindowProc(item.message, item.wParam, item.lParam);
-    return true; // the record is freed with item
+    }
+    return true; // the record, unless the handler took it, is freed with item
 }
 
 bool CMessageQueue::DeliverPending()

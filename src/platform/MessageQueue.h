@@ -16,8 +16,9 @@
 //
 // A thread's queue is closed when the thread ends: messages still queued for
 // its targets are dropped (posted records freed), waiting senders get 0, and
-// later posts fail.
+// later posts fail. Records that messages carry: platform/MessagePayload.h.
 
+#include "platform/MessagePayload.h"
 #include "platform/Messages.h"
 
 #include <atomic>
@@ -42,24 +43,6 @@ struct MSG
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-};
-
-// The record of a posted message. The layer owns it from the post on and frees
-// it exactly once: after the handler has run, or when the message is dropped
-// because its target or the target's thread is gone.
-class CMessagePayload
-{
-public:
-    CMessagePayload() = default;
-    template <class T>
-    explicit CMessagePayload(std::unique_ptr<T> record) : m_record(record.release(), &Free<T>)
-    {
-    }
-    bool bHasRecord() const { return m_record != nullptr; }
-
-private:
-    template <class T> static void Free(void* p) { delete static_cast<T*>(p); }
-    std::unique_ptr<void, void (*)(void*)> m_record{nullptr, nullptr};
 };
 
 class CMessageQueue : public std::enable_shared_from_this<CMessageQueue>
@@ -147,6 +130,7 @@ private:
         WPARAM wParam = 0;
         LPARAM lParam = 0;
         const std::function<LRESULT()>* call = nullptr;
+        CMessagePayload* payload = nullptr; // on the sender's stack too
         std::shared_ptr<CMessageQueue> sender;
         // Guarded by the sender queue's mutex.
         bool done = false;
@@ -160,7 +144,7 @@ private:
     bool Post(const std::shared_ptr<CTargetCore>& core, UINT message, WPARAM wParam, LPARAM lParam,
               CMessagePayload payload);
     LRESULT Send(const std::shared_ptr<CTargetCore>& core, UINT message, WPARAM wParam,
-                 LPARAM lParam);
+                 LPARAM lParam, CMessagePayload* payload = nullptr);
     void Detach(CTargetCore& core);
     // For CEvent.
     void Wake();

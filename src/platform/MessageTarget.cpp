@@ -19,9 +19,19 @@ LRESULT CMessageTarget::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return m_queue->Send(m_core, message, wParam, lParam);
 }
 
-bool CMessageTarget::PostMessage(UINT message, WPARAM wParam, LPARAM lParam,
-                                 CMessagePayload payload)
+bool CMessageTarget::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    return m_queue->Post(m_core, message, wParam, lParam, CMessagePayload());
+}
+
+LRESULT CMessageTarget::SendRecord(UINT message, WPARAM wParam, CMessagePayload payload)
+{
+    return m_queue->Send(m_core, message, wParam, payload.GetAddress(), &payload);
+}
+
+bool CMessageTarget::PostRecord(UINT message, WPARAM wParam, CMessagePayload payload)
+{
+    const LPARAM lParam = payload.GetAddress();
     return m_queue->Post(m_core, message, wParam, lParam, std::move(payload));
 }
 
@@ -39,8 +49,27 @@ LRESULT CTargetHandle::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) c
     return queue ? queue->Send(core, message, wParam, lParam) : 0;
 }
 
-bool CTargetHandle::PostMessage(UINT message, WPARAM wParam, LPARAM lParam,
-                                CMessagePayload payload) const
+LRESULT CTargetHandle::SendRecord(UINT message, WPARAM wParam, CMessagePayload payload) const
+{
+    auto core = m_core.lock();
+    if (!core)
+        return 0;
+    auto queue = core->queue.lock();
+    return queue ? queue->Send(core, message, wParam, payload.GetAddress(), &payload) : 0;
+}
+
+bool CTargetHandle::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return Post(message, wParam, lParam, CMessagePayload());
+}
+
+bool CTargetHandle::PostRecord(UINT message, WPARAM wParam, CMessagePayload payload) const
+{
+    const LPARAM lParam = payload.GetAddress();
+    return Post(message, wParam, lParam, std::move(payload));
+}
+
+bool CTargetHandle::Post(UINT message, WPARAM wParam, LPARAM lParam, CMessagePayload payload) const
 {
     auto core = m_core.lock();
     if (!core)

@@ -125,10 +125,8 @@ void PromptMessage(CString text, QWidget* pParent, bool bModal)
     if (!mainWnd)
         return;
     // The posted message owns its copy of the text, so the caller's text may
-    // change or go at once; lParam points at the copy's characters.
-    auto copy = std::make_unique<CString>(std::move(text));
-    LPARAM lParam = reinterpret_cast<LPARAM>(copy->c_str());
-    mainWnd->PostMessage(WM_PROMPT_CONTINUE, 0, lParam, CMessagePayload(std::move(copy)));
+    // change or go at once.
+    mainWnd->PostMessage(WM_PROMPT_CONTINUE, 0, std::make_unique<CString>(std::move(text)));
 }
 
 void DoExtraDbgMsg(CString& text)

@@ -32,8 +32,8 @@ int ExceptionMessage(unsigned int nId, const std::exception* pException, QWidget
 int ErrorMessageAbort(unsigned int nId, QWidget* pParent = nullptr, int nIgnored = 0,
                       const char* p1 = nullptr, const char* p2 = nullptr, const char* p3 = nullptr);
 // Modal: a box with the text, OK and the information icon, captioned
-// "Prompt". Not modal: posts WM_PROMPT_CONTINUE with a copy of the text to the
-// main window and returns at once.
+// "Prompt". Not modal: posts WM_PROMPT_CONTINUE with a copy of the text (its
+// CString record) to the main window and returns at once.
 void PromptMessage(CString text, QWidget* pParent, bool bModal);
 // A plain box with the text while the application's debug messages are on.
 void DoExtraDbgMsg(CString& text);

@@ -173,14 +173,14 @@ TEST_F(MainFrameMessagesTest, StatusesFollowTheRunAndCloseItsDialogs)
 
     // Both prompts stay open while paused and close when the run goes on.
     const char* text = "Connect the antenna.";
-    Frame().SendMessage(WM_PROMPT_CONTINUE, 0, reinterpret_cast<LPARAM>(text));
-    MEASURE_PROMPT_INFO info{"Listen to the signal.", nullptr};
-    Frame().SendMessage(WM_SIGNAL_MEASUREMENT_PROMPT, 0, reinterpret_cast<LPARAM>(&info));
+    Frame().SendMessage(WM_PROMPT_CONTINUE, 0, std::make_unique<CString>(text));
+    Frame().SendMessage(WM_SIGNAL_MEASUREMENT_PROMPT, 0,
+                        std::make_unique<CMeasurePromptRecord>("Listen to the signal.", nullptr));
     Frame().SendMessage(WM_INIT_PROMPT_BUTTONS);
     ASSERT_NE(Frame().m_pPromptDlg, nullptr);
     EXPECT_EQ(Frame().m_pPromptDlg->sGetMessage(), CString(text));
     ASSERT_NE(m_dialogs.m_pPrompt, nullptr);
-    EXPECT_EQ(m_dialogs.m_pPrompt->m_texts, std::vector<std::string>{info.pszPrompt});
+    EXPECT_EQ(m_dialogs.m_pPrompt->m_texts, std::vector<std::string>{"Listen to the signal."});
     EXPECT_EQ(m_dialogs.m_pPrompt->m_nInits, 1);
     Status(CTestStatus::PAUSED, -1, "Paused");
     EXPECT_EQ(Frame().nGetRunState(), 2);
@@ -245,9 +245,10 @@ TEST_F(MainFrameMessagesTest, ProcessStatusRecordsFromAWorkerAreFreedWithOrWitho
             [&]
             {
                 for (int i = 1; i <= RECORDS; ++i)
-                    Frame().PostMessage(WM_PROCESS_STATUS, 0,
-                                        std::make_unique<OwnedStatus>(std::to_string(i).c_str(), -1,
-                                                                      CTestStatus::PROGRESS));
+                    Frame().PostMessage<CTestStatus>(
+                        WM_PROCESS_STATUS, 0,
+                        std::make_unique<OwnedStatus>(std::to_string(i).c_str(), -1,
+                                                      CTestStatus::PROGRESS));
             });
         worker.join();
         Deliver();

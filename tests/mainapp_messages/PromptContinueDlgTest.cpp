@@ -104,8 +104,8 @@ TEST(PromptContinueDlgTest, ContinueResumesTheRunAndCancelStopsIt)
         bool paused = false;
         main.onMessage = [&](UINT message, LPARAM lParam)
         {
-            if (message == WM_PROCESS_STATUS &&
-                reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::PAUSED)
+            if (const auto* status = PeekMessageRecord<CTestStatus>(lParam);
+                message == WM_PROCESS_STATUS && status && status->m_eState == CTestStatus::PAUSED)
                 paused = true;
         };
         test->Start();

@@ -189,8 +189,9 @@ protected:
                     m_runEnded.Set();
                 if (message == WM_CONTINUE_COMPLETE)
                     m_continued.Set();
-                if (message == WM_PROCESS_STATUS && lParam &&
-                    reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::PAUSED)
+                if (const auto* status = PeekMessageRecord<CTestStatus>(lParam);
+                    message == WM_PROCESS_STATUS && status &&
+                    status->m_eState == CTestStatus::PAUSED)
                     m_pausedShown.Set();
                 return LRESULT(0);
             });

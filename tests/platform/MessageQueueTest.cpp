@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -87,7 +88,7 @@ TEST_F(MessageLayer, PostedRecordsArriveInOrderAndAreFreedAfterTheirHandler)
         {
             // The record is alive during its handler; the earlier ones are freed.
             EXPECT_EQ(CountedRecord::freed.load(), static_cast<int>(seen.size()));
-            seen.push_back(reinterpret_cast<CountedRecord*>(l)->n);
+            seen.push_back(PeekMessageRecord<CountedRecord>(l)->n);
             return LRESULT(0);
         });
     std::thread worker(
@@ -109,8 +110,7 @@ TEST_F(MessageLayer, PostedRecordIsFreedOnceWhenTheTargetIsGoneFirst)
     auto target = std::make_unique<CRecordingTarget>();
     CTargetHandle handle = target->GetHandle();
     ASSERT_TRUE(target->PostMessage(WM_PROCESS_STATUS, 0, std::make_unique<CountedRecord>(1)));
-    ASSERT_TRUE(handle.PostMessage(WM_PROCESS_STATUS, 0, 0,
-                                   CMessagePayload(std::make_unique<CountedRecord>(2))));
+    ASSERT_TRUE(handle.PostMessage(WM_PROCESS_STATUS, 0, std::make_unique<CountedRecord>(2)));
     target.reset();
     EXPECT_EQ(CountedRecord::freed.load(), 2);
     EXPECT_FALSE(CMessageQueue::Current()->DeliverPending());
@@ -118,8 +118,7 @@ TEST_F(MessageLayer, PostedRecordIsFreedOnceWhenTheTargetIsGoneFirst)
 
     // Through a handle, a post to a target that is gone fails and frees the record.
     EXPECT_FALSE(handle.bIsAlive());
-    EXPECT_FALSE(handle.PostMessage(WM_PROCESS_STATUS, 0, 0,
-                                    CMessagePayload(std::make_unique<CountedRecord>(3))));
+    EXPECT_FALSE(handle.PostMessage(WM_PROCESS_STATUS, 0, std::make_unique<CountedRecord>(3)));
     EXPECT_EQ(handle.SendMessage(WM_TEST_STATUS), 0);
     EXPECT_EQ(CountedRecord::freed.load(), 3);
 }
@@ -135,6 +134,179 @@ TEST_F(MessageLayer, RecordsQueuedForAnEndedThreadAreFreedAndLaterPostsFail)
     EXPECT_EQ(CountedRecord::freed.load(), 2);
     EXPECT_FALSE(queue->PostThreadMessage(WM_PROCESS_STOP));
     EXPECT_TRUE(target.GetReceived().empty());
+}
+
+// Every way an owned record travels: it reaches the handler when the message
+// is delivered, and it is freed once - by the handler that took it, else by
+// the layer after the handler or where the message ended undelivered.
+TEST_F(MessageLayer, AnOwnedRecordReachesItsHandlerAndIsFreedOnce)
+{
+    enum Way
+    {
+        SEND_ON_OWNER,          // direct call
+        SEND_FROM_WORKER,       // the worker blocks until the owner handled it
+        SEND_THROUGH_HANDLE,    // from a worker, to a handle
+        POST,                   // from a worker, delivered later
+        SEND_TO_GONE_TARGET,    // through a handle: 0, never delivered
+        SEND_THEN_TARGET_GONE,  // the waiting sender gets 0
+        SEND_TO_CLOSED_QUEUE,   // 0
+        POST_TO_GONE_TARGET,    // through a handle: refused
+        POST_THEN_TARGET_GONE,  // dropped from the queue with its target
+        POST_THEN_QUEUE_CLOSED, // dropped when the owner thread ends
+        POST_TO_CLOSED_QUEUE,   // refused
+    };
+    struct Case
+    {
+        Way way;
+        bool bDelivered;
+    };
+    const Case cases[] = {
+        {SEND_ON_OWNER, true},          {SEND_FROM_WORKER, true},
+        {SEND_THROUGH_HANDLE, true},    {POST, true},
+        {SEND_TO_GONE_TARGET, false},   {SEND_THEN_TARGET_GONE, false},
+        {SEND_TO_CLOSED_QUEUE, false},  {POST_TO_GONE_TARGET, false},
+        {POST_THEN_TARGET_GONE, false}, {POST_THEN_QUEUE_CLOSED, false},
+        {POST_TO_CLOSED_QUEUE, false},
+    };
+    for (const Case& c : cases)
+        for (bool bTake : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "way " << c.way << (bTake ? ", taken" : ", left"));
+            CountedRecord::freed = 0;
+            const bool bOwnQueue = c.way == POST_THEN_QUEUE_CLOSED ||
+                                   c.way == POST_TO_CLOSED_QUEUE || c.way == SEND_TO_CLOSED_QUEUE;
+            auto queue = bOwnQueue ? CMessageQueue::Create() : CMessageQueue::Current();
+            auto target = std::make_unique<CRecordingTarget>(queue);
+            const CTargetHandle handle = target->GetHandle();
+            std::vector<int> seen;
+            target->SetHandler(
+                [&](UINT, WPARAM, LPARAM l)
+                {
+                    const CountedRecord* record = PeekMessageRecord<CountedRecord>(l);
+                    seen.push_back(record ? record->n : -1);
+                    EXPECT_EQ(CountedRecord::freed.load(), 0) << "alive in its handler";
+                    if (bTake)
+                    {
+                        std::unique_ptr<CountedRecord> taken = TakeMessageRecord<CountedRecord>(l);
+                        EXPECT_EQ(taken.get(), record);
+                        EXPECT_EQ(TakeMessageRecord<CountedRecord>(l), nullptr) << "taken once";
+                        taken.reset();
+                        EXPECT_EQ(CountedRecord::freed.load(), 1) << "freed by the handler";
+                    }
+                    return LRESULT(3);
+                });
+            auto record = [] { return std::make_unique<CountedRecord>(7); };
+            auto onWorker = [&](const std::function<void()>& fn)
+            {
+                std::thread worker(fn);
+                CMessageQueue::Current()->JoinDelivering(worker);
+            };
+
+            switch (c.way)
+            {
+            case SEND_ON_OWNER:
+                EXPECT_EQ(target->SendMessage(WM_TEST_STATUS, 0, record()), 3);
+                break;
+            case SEND_FROM_WORKER:
+                onWorker([&] { EXPECT_EQ(target->SendMessage(WM_TEST_STATUS, 0, record()), 3); });
+                break;
+            case SEND_THROUGH_HANDLE:
+                onWorker([&] { EXPECT_EQ(handle.SendMessage(WM_TEST_STATUS, 0, record()), 3); });
+                break;
+            case POST:
+            {
+                std::thread worker(
+                    [&] { EXPECT_TRUE(target->PostMessage(WM_PROCESS_STATUS, 0, record())); });
+                worker.join();
+                EXPECT_TRUE(seen.empty()) << "queued";
+                CMessageQueue::Current()->DeliverPending();
+                break;
+            }
+            case SEND_TO_GONE_TARGET:
+                target.reset();
+                EXPECT_EQ(handle.SendMessage(WM_TEST_STATUS, 0, record()), 0);
+                break;
+            case SEND_THEN_TARGET_GONE:
+            {
+                CEvent arrived(true);
+                CMessageQueue::Current()->SetWakeHandler([&] { arrived.Set(); });
+                std::thread worker(
+                    [&] { EXPECT_EQ(handle.SendMessage(WM_TEST_STATUS, 0, record()), 0); });
+                arrived.Wait(); // the request is queued
+                target.reset();
+                worker.join();
+                CMessageQueue::Current()->SetWakeHandler({});
+                break;
+            }
+            case SEND_TO_CLOSED_QUEUE:
+                queue->Close();
+                EXPECT_EQ(target->SendMessage(WM_TEST_STATUS, 0, record()), 0);
+                break;
+            case POST_TO_GONE_TARGET:
+                target.reset();
+                EXPECT_FALSE(handle.PostMessage(WM_PROCESS_STATUS, 0, record()));
+                break;
+            case POST_THEN_TARGET_GONE:
+                EXPECT_TRUE(target->PostMessage(WM_PROCESS_STATUS, 0, record()));
+                target.reset();
+                EXPECT_EQ(CountedRecord::freed.load(), 1) << "dropped with the target";
+                CMessageQueue::Current()->DeliverPending();
+                break;
+            case POST_THEN_QUEUE_CLOSED:
+                EXPECT_TRUE(target->PostMessage(WM_PROCESS_STATUS, 0, record()));
+                queue->Close();
+                break;
+            case POST_TO_CLOSED_QUEUE:
+                queue->Close();
+                EXPECT_FALSE(target->PostMessage(WM_PROCESS_STATUS, 0, record()));
+                break;
+            }
+            EXPECT_EQ(seen, c.bDelivered ? std::vector<int>{7} : std::vector<int>{});
+            EXPECT_EQ(CountedRecord::freed.load(), 1);
+        }
+}
+
+// A handler gets a record only of the type it was sent with, at lParam, for
+// its own message; otherwise nothing, and the layer still frees it.
+TEST_F(MessageLayer, OnlyItsOwnHandlerTakesARecordOfItsType)
+{
+    struct Other
+    {
+    };
+    CRecordingTarget outer;
+    CRecordingTarget inner;
+    std::vector<bool> got;
+    inner.SetHandler(
+        [&](UINT, WPARAM, LPARAM l)
+        {
+            // The outer message's record, lent to this nested send.
+            got.push_back(TakeMessageRecord<CountedRecord>(l) != nullptr);
+            return LRESULT(0);
+        });
+    outer.SetHandler(
+        [&](UINT message, WPARAM, LPARAM l)
+        {
+            if (message == WM_SHOW_TRACE)
+            {
+                got.push_back(TakeMessageRecord<Other>(l) != nullptr);
+                got.push_back(TakeMessageRecord<CountedRecord>(l + 1) != nullptr);
+                inner.SendMessage(WM_TEST_STATUS, 0, l);
+                got.push_back(PeekMessageRecord<CountedRecord>(l) != nullptr);
+            }
+            else // a message without a record
+                got.push_back(TakeMessageRecord<CountedRecord>(l) != nullptr);
+            return LRESULT(0);
+        });
+    outer.SendMessage(WM_SHOW_TRACE, 0, std::make_unique<CountedRecord>(1));
+    EXPECT_EQ(got, (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(CountedRecord::freed.load(), 1);
+
+    got.clear();
+    CountedRecord kept(2); // lives here; a plain lParam is never taken
+    outer.SendMessage(WM_TEST_STATUS, 0, reinterpret_cast<LPARAM>(&kept));
+    EXPECT_EQ(got, std::vector<bool>{false});
+    EXPECT_EQ(TakeMessageRecord<CountedRecord>(reinterpret_cast<LPARAM>(&kept)), nullptr)
+        << "outside a handler";
 }
 
 TEST_F(MessageLayer, ASenderWaitingForATargetThatIsDestroyedGetsZero)
@@ -295,7 +467,7 @@ TEST_F(MessageLayer, HeadlessLoopDeliversPostsInOrderBeforeItEnds)
         target->SetHandler(
             [&](UINT, WPARAM, LPARAM l)
             {
-                seen.push_back(reinterpret_cast<CountedRecord*>(l)->n);
+                seen.push_back(PeekMessageRecord<CountedRecord>(l)->n);
                 return LRESULT(0);
             });
         for (int i = 0; i < 50; ++i)

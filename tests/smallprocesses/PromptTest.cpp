@@ -91,8 +91,8 @@ TEST_F(Prompt, ContinueCancelStylePausesTheRunUntilTheOperatorAnswers)
         CEvent paused;
         m_onMessage = [&](UINT msg, LPARAM lParam)
         {
-            if (msg == WM_PROCESS_STATUS &&
-                reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::PAUSED)
+            if (const auto* status = PeekMessageRecord<CTestStatus>(lParam);
+                msg == WM_PROCESS_STATUS && status && status->m_eState == CTestStatus::PAUSED)
                 paused.Set();
         };
 

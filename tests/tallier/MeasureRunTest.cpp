@@ -285,7 +285,9 @@ TEST_F(MeasureRun, PromptsBeforeMeasuringAndHandsTheReceiverToItsPanel)
         {
             if (message == WM_SIGNAL_MEASUREMENT_PROMPT)
             {
-                const auto* info = reinterpret_cast<const MEASURE_PROMPT_INFO*>(lParam);
+                const auto* record = PeekMessageRecord<CMeasurePromptRecord>(lParam);
+                ASSERT_NE(record, nullptr);
+                const MEASURE_PROMPT_INFO* info = &record->info;
                 prompts.push_back(info->pszPrompt);
                 EXPECT_EQ(info->pProcess->pGetCurrentSignal()->dGetFreq(), 48 * MHz);
             }

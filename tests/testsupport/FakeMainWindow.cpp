@@ -92,8 +92,9 @@ LRESULT CFakeMainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_PROMPT_CONTINUE:
     {
+        const auto text = TakeMessageRecord<CString>(lParam);
         std::lock_guard lock(m_stateMutex);
-        m_prompts.emplace_back(reinterpret_cast<const char*>(lParam));
+        m_prompts.push_back(text ? *text : CString());
         ++m_nOpenPrompts;
         break;
     }
@@ -117,7 +118,10 @@ LRESULT CFakeMainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_PROCESS_STATUS:
     {
-        // Passed on to the views; the layer frees the posted record afterwards.
+        // Lent to the views, then freed here.
+        const auto status = TakeMessageRecord<CTestStatus>(lParam);
+        if (!status)
+            break;
         std::vector<CMessageTarget*> views;
         {
             std::lock_guard lock(m_stateMutex);

@@ -1,8 +1,16 @@
 // The main of the user-interface test binaries: a QApplication on the
 // offscreen platform, user messages recorded afresh for every test, and the
-// option --png=<folder> for the pictures the tests take.
+// option --png=<folder> for the pictures the tests take. Each process runs
+// in a fresh current folder and with a fresh profile folder of its own: the
+// program keeps its library under a relative name and its settings in the
+// user's profile, and test processes started side by side from one build
+// folder must neither open the library another one is still making nor
+// read settings another one left (or the developer's own).
 
+#include "testsupport/ConfigHome.h"
+#include "testsupport/CurrentFolder.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,5 +37,8 @@ int main(int argc, char** argv)
             ui_test::PngFolder() = QString::fromLocal8Bit(argv[i] + 6);
     QApplication app(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMessages);
+    const ConfigHome profiles;
+    const TempFolder folder;
+    const CurrentFolder current(folder.Path());
     return RUN_ALL_TESTS();
 }

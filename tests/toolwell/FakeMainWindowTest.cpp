@@ -61,8 +61,9 @@ TEST(FakeMainWindow, PostedStatusGoesToTheViewsAndIsFreedAfterwards)
     std::thread worker(
         [&]
         {
-            mainWnd.PostMessage(WM_PROCESS_STATUS, 0,
-                                std::make_unique<PostedStatus>("Done", 0, CTestStatus::FINISHED));
+            mainWnd.PostMessage<CTestStatus>(
+                WM_PROCESS_STATUS, 0,
+                std::make_unique<PostedStatus>("Done", 0, CTestStatus::FINISHED));
         });
     worker.join();
     EXPECT_EQ(PostedStatus::freed.load(), 0);

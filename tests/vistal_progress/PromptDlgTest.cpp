@@ -81,7 +81,9 @@ TEST_F(Prompts, EachAnswerReachesTheRun)
         {
             if (message == WM_SIGNAL_MEASUREMENT_PROMPT)
             {
-                const auto* info = reinterpret_cast<const MEASURE_PROMPT_INFO*>(lParam);
+                const auto* record = PeekMessageRecord<CMeasurePromptRecord>(lParam);
+                ASSERT_NE(record, nullptr);
+                const MEASURE_PROMPT_INFO* info = &record->info;
                 prompt = new P;
                 prompt->Display(info->pszPrompt, info->pProcess, m_pMainWnd.get());
                 buttonsAtDisplay = PromptButtons(prompt);

@@ -48,13 +48,28 @@ class CSignal;
 class CSignalPath;
 class CMeasureProcess;
 
-// What WM_SIGNAL_MEASUREMENT_PROMPT (35036) carries: the prompt text and the
-// process. The posted message owns the record and a copy of the text, so
-// both stay valid until the handler has run, however the worker goes on.
+// What WM_SIGNAL_MEASUREMENT_PROMPT (35036) tells: the prompt text and the
+// process.
 struct MEASURE_PROMPT_INFO
 {
     const char* pszPrompt = nullptr;
     CMeasureProcess* pProcess = nullptr;
+};
+
+// The record WM_SIGNAL_MEASUREMENT_PROMPT hands over (a std::unique_ptr of
+// this type): the info with its own copy of the text it points to, so both
+// stay valid for the handler, however the worker goes on.
+struct CMeasurePromptRecord
+{
+    CMeasurePromptRecord(CString text, CMeasureProcess* process)
+        : sText(std::move(text)), info{sText.c_str(), process}
+    {
+    }
+    CMeasurePromptRecord(const CMeasurePromptRecord&) = delete;
+    CMeasurePromptRecord& operator=(const CMeasurePromptRecord&) = delete;
+
+    const CString sText;
+    const MEASURE_PROMPT_INFO info;
 };
 
 // What WM_OK_SKIP_PROMPT (35039) carries: the process (the dialog answers

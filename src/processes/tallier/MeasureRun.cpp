@@ -101,13 +101,6 @@ float fCorrected(float amp, float correction)
 {
     return amp != NOVAL && correction != NOVAL ? amp + correction : amp;
 }
-
-// The posted prompt's record with its own copy of the text.
-struct PromptRecord
-{
-    CString sText;
-    MEASURE_PROMPT_INFO info;
-};
 } // namespace
 
 bool CMeasureProcess::bGetResources()
@@ -295,14 +288,9 @@ void CMeasureProcess::PromptForSignal(CSignal* signal, CReceiverState* const sta
             m_pReceiver->PositionMarker(freq);
     }
 
-    auto record = std::make_unique<PromptRecord>();
-    record->sText = m_strPromptMessage;
-    record->info.pszPrompt = record->sText.c_str();
-    record->info.pProcess = this;
-    const auto lParam = reinterpret_cast<LPARAM>(&record->info);
     if (CMessageTarget* mainWnd = pMainWnd())
-        mainWnd->PostMessage(WM_SIGNAL_MEASUREMENT_PROMPT, 0, lParam,
-                             CMessagePayload(std::move(record)));
+        mainWnd->PostMessage(WM_SIGNAL_MEASUREMENT_PROMPT, 0,
+                             std::make_unique<CMeasurePromptRecord>(m_strPromptMessage, this));
     try
     {
         Local();

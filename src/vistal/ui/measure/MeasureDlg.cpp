@@ -9,6 +9,7 @@
 #include "support/FreqRange.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/measure/MeasureEachSignal.h"
 #include "vistal/ui/measure/MeasureRcvSettingsPage.h"
 #include "vistal/ui/measure/MeasureSelectPage.h"
@@ -90,7 +91,7 @@ void CMeasureDlg::DisplayObject(CSession* pSession)
     if (m_pEachSignal->bHasWindow())
         m_pEachSignal->Display();
     if (m_pRcvSettings->bHasWindow())
-        RunHandler([this] { m_pRcvSettings->Display(); });
+        RunReceiverHandler([this] { m_pRcvSettings->Display(); });
 }
 
 bool CMeasureDlg::bUpdateObject()
@@ -146,7 +147,7 @@ void CMeasureDlg::LoadReceiverInputs()
 
 void CMeasureDlg::OnSelectPath()
 {
-    RunHandler(
+    RunReceiverHandler(
         [this]
         {
             LoadReceiverInputs();
@@ -159,6 +160,15 @@ void CMeasureDlg::ActivateSelectedPath()
     const CString path = m_pSelect->sGetSelectedPath();
     if (!path.IsEmpty() && m_pSession)
         m_pSession->SetActivePath(path, true);
+}
+
+void CMeasureDlg::ReadPlacement()
+{
+    // Without a stored placement the sheet opens where the window system
+    // puts it.
+    const QRect before = geometry();
+    bReadDisplayFromRegistry(this, PLACEMENT_SECTION, 0);
+    SetRect(geometry() != before ? geometry() : QRect());
 }
 
 void CMeasureDlg::OnTabChanged(int nPage)

@@ -23,14 +23,16 @@
 //
 // Receiver failures: a receiver that cannot be connected, or a driver error
 // the receiver layer has reported, ends only the running handler, caught at
-// its boundary (RunHandler); the sheet stays open with its values.
+// its boundary (RunReceiverHandler); the sheet stays open with its values.
+//
+// The pages reach the sheet through IMeasureData only.
 //
 // User-interface thread only; modal, while no test runs, so it reads and
 // writes the process without locks.
 
-#include "persist/Exception.h"
 #include "platform/String.h"
 #include "vistal/ui/common/PropertySheet.h"
+#include "vistal/ui/measure/IMeasureData.h"
 
 #include <vector>
 
@@ -41,7 +43,7 @@ class CMeasureSelectPage;
 class CSignal;
 class CSession;
 
-class CMeasureDlg : public CPropertySheet
+class CMeasureDlg : public CPropertySheet, public IMeasureData
 {
 public:
     static constexpr const char* PLACEMENT_SECTION = "MeasureDlg";
@@ -64,25 +66,27 @@ public:
     // on page 1, and notes whether that receiver has a preamplifier. Nothing
     // without page 3's window, a selected path, the path or its receiver;
     // an empty input list keeps the inputs shown.
-    void LoadReceiverInputs();
+    void LoadReceiverInputs() override;
 
     // The buttons: Run and Done, as described above.
     void OnRun();
     void OnDone();
     // Another path selected on page 1: the receiver's inputs are reloaded and
     // the path becomes the test's active path.
-    void OnSelectPath();
+    void OnSelectPath() override;
 
     // The test's interactive measure, made and given to the test when it has
     // none; null without a test.
     static CMeasureProcess* pEnsureProcess(CSession* pSession);
-    // Runs a handler; a receiver failure (which the receiver layer has
-    // already reported) ends it there.
-    template <class Handler> void RunHandler(Handler handler);
 
-    CSession* pGetSession() const { return m_pSession; }
+    CSession* pGetSession() const override { return m_pSession; }
     CMeasureProcess* pGetProcess() const { return m_pProcess; }
-    bool bGetHasPreamp() const { return m_bHasPreamp; }
+    // pEnsureProcess of the sheet's test.
+    CMeasureProcess* pGetMeasureProcess() const override { return pEnsureProcess(m_pSession); }
+    bool bGetHasPreamp() const override { return m_bHasPreamp; }
+    // Reads the placement kept under PLACEMENT_SECTION (when the first page
+    // is made).
+    void ReadPlacement() override;
     CMeasureSelectPage& GetSelectPage() { return *m_pSelect; }
     CMeasureEachSignal& GetEachSignalPage() { return *m_pEachSignal; }
     CMeasureRcvSettingsPage& GetRcvSettingsPage() { return *m_pRcvSettings; }
@@ -112,19 +116,3 @@ private:
     int m_nCurrentPage = 0;
     bool m_bInitialised = false;
 };
-
-template <class Handler> void CMeasureDlg::RunHandler(Handler handler)
-{
-    try
-    {
-        handler();
-    }
-    catch (const CUserException&)
-    {
-        // The receiver could not be connected; the receiver layer said so.
-    }
-    catch (int)
-    {
-        // A driver error the receiver layer has reported.
-    }
-}

@@ -5,7 +5,7 @@
 #include "support/ReceiverState.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
-#include "vistal/ui/measure/MeasureDlg.h"
+#include "vistal/ui/measure/IMeasureData.h"
 #include "widgery/ui/DataExchange.h"
 
 #include <QCheckBox>
@@ -23,7 +23,8 @@ constexpr CMeasureProcess::UPDATE_CRITERIA UPDATES[3] = {CMeasureProcess::UPDATE
                                                          CMeasureProcess::UPDATE_PROMPT};
 } // namespace
 
-CMeasureEachSignal::CMeasureEachSignal(CMeasureDlg& sheet) : CPropertyPage(TEMPLATE), m_sheet(sheet)
+CMeasureEachSignal::CMeasureEachSignal(IMeasureData& sheet)
+    : CPropertyPage(TEMPLATE), m_sheet(sheet)
 {
     auto* before = WithControlId(new QGroupBox(this), IDC_BEFORE_GROUP);
     auto* beforeLayout = new QVBoxLayout(before);
@@ -68,7 +69,7 @@ void CMeasureEachSignal::SetFormText()
 
 void CMeasureEachSignal::Display()
 {
-    CMeasureProcess* process = CMeasureDlg::pEnsureProcess(m_sheet.pGetSession());
+    CMeasureProcess* process = m_sheet.pGetMeasureProcess();
     if (!process)
         return;
     m_bFreqSearch = process->GetDefaultBand().GetReceiverState(0).bGetFreqSearch() ? 1 : 0;
@@ -103,7 +104,7 @@ bool CMeasureEachSignal::bUpdate()
 {
     if (!UpdateData(true))
         return false;
-    CMeasureProcess* process = CMeasureDlg::pEnsureProcess(m_sheet.pGetSession());
+    CMeasureProcess* process = m_sheet.pGetMeasureProcess();
     if (!process)
         return true;
     if (m_nUpdate >= 0 && m_nUpdate < 3)

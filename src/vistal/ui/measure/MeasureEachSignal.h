@@ -14,7 +14,7 @@
 #include "platform/String.h"
 #include "vistal/ui/common/PropertyPage.h"
 
-class CMeasureDlg;
+class IMeasureData;
 
 class CMeasureEachSignal : public CPropertyPage
 {
@@ -32,7 +32,7 @@ public:
     static constexpr int IDC_IF_LARGER = 1471;
     static constexpr int IDC_OK_OR_SKIP = 1472;
 
-    explicit CMeasureEachSignal(CMeasureDlg& sheet);
+    explicit CMeasureEachSignal(IMeasureData& sheet);
     ~CMeasureEachSignal() override;
 
     // The process's values into the members and the controls.
@@ -52,5 +52,5 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
-    CMeasureDlg& m_sheet;
+    IMeasureData& m_sheet;
 };

@@ -9,8 +9,9 @@
 #include "units/NoValueMarks.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
+#include "vistal/ui/common/ReceiverHandler.h"
+#include "vistal/ui/measure/IMeasureData.h"
 #include "vistal/ui/measure/MeasureDetectorPropsPage.h"
-#include "vistal/ui/measure/MeasureDlg.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -50,7 +51,7 @@ constexpr AutoGroup GROUPS[3] = {
      CMeasureRcvSettingsPage::IDC_ATTEN, CMeasureRcvSettingsPage::IDC_ATTEN_UNIT}};
 } // namespace
 
-CMeasureRcvSettingsPage::CMeasureRcvSettingsPage(CMeasureDlg& sheet)
+CMeasureRcvSettingsPage::CMeasureRcvSettingsPage(IMeasureData& sheet)
     : CPropertyPage(TEMPLATE), m_sheet(sheet)
 {
     auto* grid = new QGridLayout;
@@ -86,7 +87,7 @@ CMeasureRcvSettingsPage::~CMeasureRcvSettingsPage() = default;
 
 void CMeasureRcvSettingsPage::OnInitDialog()
 {
-    m_sheet.RunHandler([this] { Display(); });
+    RunReceiverHandler([this] { Display(); });
 }
 
 void CMeasureRcvSettingsPage::SetFormText()
@@ -106,7 +107,7 @@ void CMeasureRcvSettingsPage::SetFormText()
 
 void CMeasureRcvSettingsPage::Display()
 {
-    CMeasureProcess* process = CMeasureDlg::pEnsureProcess(m_sheet.pGetSession());
+    CMeasureProcess* process = m_sheet.pGetMeasureProcess();
     if (!process)
         return;
     const CBand& band = process->GetDefaultBand();
@@ -158,7 +159,7 @@ bool CMeasureRcvSettingsPage::bUpdate()
 {
     if (!UpdateData(true))
         return false;
-    CMeasureProcess* process = CMeasureDlg::pEnsureProcess(m_sheet.pGetSession());
+    CMeasureProcess* process = m_sheet.pGetMeasureProcess();
     if (!process)
         return true;
     CBand& band = process->GetDefaultBand();

@@ -22,7 +22,7 @@
 
 #include <vector>
 
-class CMeasureDlg;
+class IMeasureData;
 class QComboBox;
 
 class CMeasureRcvSettingsPage : public CPropertyPage
@@ -49,7 +49,7 @@ public:
     static constexpr int IDC_ATTEN = 1231;
     static constexpr int IDC_ATTEN_UNIT = 1466;
 
-    explicit CMeasureRcvSettingsPage(CMeasureDlg& sheet);
+    explicit CMeasureRcvSettingsPage(IMeasureData& sheet);
     ~CMeasureRcvSettingsPage() override;
 
     // The process's values into the members and the controls, then the
@@ -87,6 +87,6 @@ protected:
 private:
     void EnableEdits();
 
-    CMeasureDlg& m_sheet;
+    IMeasureData& m_sheet;
     QComboBox* m_pInput = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "units/Units.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
-#include "vistal/ui/measure/MeasureDlg.h"
+#include "vistal/ui/measure/IMeasureData.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -50,7 +50,8 @@ FREQUNITS appUnit()
 }
 } // namespace
 
-CMeasureSelectPage::CMeasureSelectPage(CMeasureDlg& sheet) : CPropertyPage(TEMPLATE), m_sheet(sheet)
+CMeasureSelectPage::CMeasureSelectPage(IMeasureData& sheet)
+    : CPropertyPage(TEMPLATE), m_sheet(sheet)
 {
     auto label = [this](int id) { return WithControlId(new QLabel(this), id); };
     auto edit = [this](int id) { return WithControlId(new CNumericEdit(this), id); };
@@ -102,10 +103,8 @@ CMeasureSelectPage::~CMeasureSelectPage() = default;
 void CMeasureSelectPage::OnCreate()
 {
     // The sheet takes its stored placement now and moves there when it is
-    // initialised; without one it opens where the window system puts it.
-    const QRect before = m_sheet.geometry();
-    m_sheet.bReadDisplayFromRegistry(&m_sheet, CMeasureDlg::PLACEMENT_SECTION, 0);
-    m_sheet.SetRect(m_sheet.geometry() != before ? m_sheet.geometry() : QRect());
+    // initialised.
+    m_sheet.ReadPlacement();
 }
 
 void CMeasureSelectPage::OnInitDialog()
@@ -148,7 +147,7 @@ void CMeasureSelectPage::LoadSignalPaths()
 
 void CMeasureSelectPage::Display()
 {
-    CMeasureProcess* process = CMeasureDlg::pEnsureProcess(m_sheet.pGetSession());
+    CMeasureProcess* process = m_sheet.pGetMeasureProcess();
     if (!process)
         return;
     const CBand& band = process->GetDefaultBand();
@@ -201,7 +200,7 @@ bool CMeasureSelectPage::bUpdate()
 {
     if (!UpdateData(true))
         return false;
-    CMeasureProcess* process = CMeasureDlg::pEnsureProcess(m_sheet.pGetSession());
+    CMeasureProcess* process = m_sheet.pGetMeasureProcess();
     if (!process)
         return true;
     CBand& band = process->GetDefaultBand();

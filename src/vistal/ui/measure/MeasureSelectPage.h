@@ -18,7 +18,7 @@
 #include "platform/String.h"
 #include "vistal/ui/common/PropertyPage.h"
 
-class CMeasureDlg;
+class IMeasureData;
 class QComboBox;
 
 class CMeasureSelectPage : public CPropertyPage
@@ -45,7 +45,7 @@ public:
     static constexpr int IDC_QUASI_PEAK_DWELL = 1455;
     static constexpr int IDC_AVERAGE_DWELL = 1458;
 
-    explicit CMeasureSelectPage(CMeasureDlg& sheet);
+    explicit CMeasureSelectPage(IMeasureData& sheet);
     ~CMeasureSelectPage() override;
 
     // The process's values into the members and the controls.
@@ -75,7 +75,7 @@ protected:
 private:
     void LoadSignalPaths();
 
-    CMeasureDlg& m_sheet;
+    IMeasureData& m_sheet;
     QComboBox* m_pPath = nullptr;
     bool m_bFilling = false;
 };

@@ -15,12 +15,15 @@
 // main window's setup window, when the caller gave one, is sent 35081 and
 // then 35082.
 //
+// The pages reach the sheet through IOptionsData only.
+//
 // Data: the three pages (Qt children), the options edited (not owned; null
 // until DisplayObject) and the setup window (not owned; the caller's, alive
 // while the sheet runs; null when there is none). User-interface thread
 // only.
 
 #include "vistal/ui/common/PropertySheet.h"
+#include "vistal/ui/options/IOptionsData.h"
 
 class CAppOptions;
 class CMessageTarget;
@@ -28,7 +31,7 @@ class COptionsPageDirectories;
 class COptionsPageGeneral;
 class COptionsPageTune;
 
-class COptionsDlg : public CPropertySheet
+class COptionsDlg : public CPropertySheet, public IOptionsData
 {
 public:
     static constexpr unsigned int IDS_CAPTION = 575;
@@ -52,13 +55,10 @@ public:
     // The main window's setup window that unit changes are sent to.
     void SetSetupWindow(CMessageTarget* pWindow) { m_pSetupWindow = pWindow; }
 
-    CAppOptions* pGetOptions() const { return m_pOptions; }
-    COptionsPageTune& GetTunePage() { return *m_pTune; }
+    CAppOptions* pGetOptions() const override { return m_pOptions; }
+    COptionsPageTune& GetTunePage() override { return *m_pTune; }
     COptionsPageDirectories& GetDirectoriesPage() { return *m_pDirectories; }
-    COptionsPageGeneral& GetGeneralPage() { return *m_pGeneral; }
-
-    // Whether a stored demodulation mode shows as on: any mode but 0 and 1.
-    static bool bDemodOn(int nDemod) { return nDemod != 0 && nDemod != 1; }
+    COptionsPageGeneral& GetGeneralPage() override { return *m_pGeneral; }
 
 protected:
     void OnInitDialog() override;

@@ -6,7 +6,7 @@
 #include "units/Units.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
-#include "vistal/ui/options/OptionsDlg.h"
+#include "vistal/ui/options/IOptionsData.h"
 #include "vistal/ui/options/OptionsPageTune.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -28,7 +28,7 @@ constexpr int FREQ_LIST = 2;
 constexpr int AMP_LIST = 1;
 } // namespace
 
-COptionsPageGeneral::COptionsPageGeneral(COptionsDlg& sheet)
+COptionsPageGeneral::COptionsPageGeneral(IOptionsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     // Never shown: their values only pass through.

@@ -23,7 +23,7 @@
 #include <filesystem>
 #include <vector>
 
-class COptionsDlg;
+class IOptionsData;
 
 class COptionsPageGeneral : public CPropertyPage
 {
@@ -51,7 +51,7 @@ public:
     // The languages of the data files in folder, in list order.
     static std::vector<Language> ReadLanguages(const std::filesystem::path& folder);
 
-    explicit COptionsPageGeneral(COptionsDlg& sheet);
+    explicit COptionsPageGeneral(IOptionsData& sheet);
     ~COptionsPageGeneral() override;
 
     int m_bConfirmDeletions = 0;
@@ -75,5 +75,5 @@ private:
     void OnAmpUnitChosen(int nIndex);
     void FillLanguageList();
 
-    COptionsDlg& m_sheet;
+    IOptionsData& m_sheet;
 };

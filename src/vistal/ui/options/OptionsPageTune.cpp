@@ -8,7 +8,7 @@
 #include "toolwell/ui/NumericEdit.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
-#include "vistal/ui/options/OptionsDlg.h"
+#include "vistal/ui/options/IOptionsData.h"
 #include "vistal/ui/options/OptionsPageGeneral.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -29,7 +29,7 @@ void SendToMain(UINT message, int nState)
 }
 } // namespace
 
-COptionsPageTune::COptionsPageTune(COptionsDlg& sheet) : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
+COptionsPageTune::COptionsPageTune(IOptionsData& sheet) : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     auto* tuneGroup = WithControlId(new QGroupBox(this), IDC_TUNE_GROUP);
     auto* tune = WithControlId(new QCheckBox(tuneGroup), IDC_TUNE);
@@ -160,6 +160,6 @@ void COptionsPageTune::OnCancel()
     {
         const CTuneSettings& tune = session->GetTuneSettings();
         SendToMain(WM_TUNE_OPTION_CHANGED, tune.m_lTune != 0 ? 1 : 0);
-        SendToMain(WM_DEMOD_OPTION_CHANGED, COptionsDlg::bDemodOn(tune.m_nDemod) ? 1 : 0);
+        SendToMain(WM_DEMOD_OPTION_CHANGED, IOptionsData::bDemodOn(tune.m_nDemod) ? 1 : 0);
     }
 }

@@ -15,7 +15,7 @@
 #include "platform/String.h"
 #include "vistal/ui/common/PropertyPage.h"
 
-class COptionsDlg;
+class IOptionsData;
 
 class COptionsPageTune : public CPropertyPage
 {
@@ -33,7 +33,7 @@ public:
     static constexpr int IDC_DWELL_UNIT = 1197;
     static constexpr int IDC_DWELL_LABEL = 1207;
 
-    explicit COptionsPageTune(COptionsDlg& sheet);
+    explicit COptionsPageTune(IOptionsData& sheet);
     ~COptionsPageTune() override;
 
     void OnSetActive() override;
@@ -61,5 +61,5 @@ private:
     void EnableControls();
     void Enable(int nId, bool bOn);
 
-    COptionsDlg& m_sheet;
+    IOptionsData& m_sheet;
 };

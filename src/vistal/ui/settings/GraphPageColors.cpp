@@ -4,7 +4,7 @@
 #include "ordovan/Session.h"
 #include "processes/plottel/GraphSettingsProcess.h"
 #include "support/LimitLine.h"
-#include "vistal/ui/settings/GraphSettingsDlg.h"
+#include "vistal/ui/settings/IGraphSettingsData.h"
 #include "widgery/ui/ColourPicker.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -43,7 +43,7 @@ CString selectedText(const QListWidget& list)
 }
 } // namespace
 
-CGraphPageColors::CGraphPageColors(CGraphSettingsDlg& sheet)
+CGraphPageColors::CGraphPageColors(IGraphSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     auto* layout = new QGridLayout(this);

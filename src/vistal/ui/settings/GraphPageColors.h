@@ -20,7 +20,7 @@
 #include "platform/String.h"
 
 class CColourPicker;
-class CGraphSettingsDlg;
+class IGraphSettingsData;
 class QListWidget;
 
 class CGraphPageColors : public CPropertyPage
@@ -41,7 +41,7 @@ public:
         ELEMENT_TEXT = 2
     };
 
-    explicit CGraphPageColors(CGraphSettingsDlg& sheet);
+    explicit CGraphPageColors(IGraphSettingsData& sheet);
     ~CGraphPageColors() override;
 
     void ShowSettings();
@@ -70,7 +70,7 @@ private:
     // The element's present colour: the graph view's, else the page's.
     unsigned long ElementColour(int nElement) const;
 
-    CGraphSettingsDlg& m_sheet;
+    IGraphSettingsData& m_sheet;
     QListWidget* m_pTraces = nullptr;
     QListWidget* m_pLimits = nullptr;
     QListWidget* m_pElements = nullptr;

@@ -3,7 +3,7 @@
 #include "lexicon/Lexicon.h"
 #include "processes/plottel/GraphSettingsProcess.h"
 #include "vistal/ui/common/ControlExchange.h"
-#include "vistal/ui/settings/GraphSettingsDlg.h"
+#include "vistal/ui/settings/IGraphSettingsData.h"
 #include "widgery/ui/QtText.h"
 
 #include <QGroupBox>
@@ -21,7 +21,7 @@ constexpr std::pair<int, unsigned int> BUTTONS[] = {{CGraphPageFonts::IDC_LARGE,
 constexpr int MEDIUM = 1;
 } // namespace
 
-CGraphPageFonts::CGraphPageFonts(CGraphSettingsDlg& sheet)
+CGraphPageFonts::CGraphPageFonts(IGraphSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     auto* group = new QGroupBox(this);

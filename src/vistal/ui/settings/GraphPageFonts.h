@@ -8,7 +8,7 @@
 
 #include "vistal/ui/common/PropertyPage.h"
 
-class CGraphSettingsDlg;
+class IGraphSettingsData;
 
 class CGraphPageFonts : public CPropertyPage
 {
@@ -18,7 +18,7 @@ public:
     static constexpr int IDC_MEDIUM = 1134;
     static constexpr int IDC_SMALL = 1135;
 
-    explicit CGraphPageFonts(CGraphSettingsDlg& sheet);
+    explicit CGraphPageFonts(IGraphSettingsData& sheet);
     ~CGraphPageFonts() override;
 
     void ShowSettings();
@@ -32,5 +32,5 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
-    CGraphSettingsDlg& m_sheet;
+    IGraphSettingsData& m_sheet;
 };

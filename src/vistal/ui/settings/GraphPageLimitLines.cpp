@@ -1,11 +1,11 @@
 #include "vistal/ui/settings/GraphPageLimitLines.h"
 
-#include "vistal/ui/settings/GraphSettingsDlg.h"
+#include "vistal/ui/settings/IGraphSettingsData.h"
 #include "vistal/ui/settings/LimitMarginGridCtrl.h"
 
 #include <QVBoxLayout>
 
-CGraphPageLimitLines::CGraphPageLimitLines(CGraphSettingsDlg& sheet)
+CGraphPageLimitLines::CGraphPageLimitLines(IGraphSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     m_pGrid = new CLimitMarginGridCtrl(this);

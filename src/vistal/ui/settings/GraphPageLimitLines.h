@@ -8,8 +8,8 @@
 
 #include "vistal/ui/common/PropertyPage.h"
 
-class CGraphSettingsDlg;
 class CLimitMarginGridCtrl;
+class IGraphSettingsData;
 
 class CGraphPageLimitLines : public CPropertyPage
 {
@@ -17,7 +17,7 @@ public:
     static constexpr unsigned int TEMPLATE_ID = 133;
     static constexpr int IDC_GRID = 1420;
 
-    explicit CGraphPageLimitLines(CGraphSettingsDlg& sheet);
+    explicit CGraphPageLimitLines(IGraphSettingsData& sheet);
     ~CGraphPageLimitLines() override;
 
     void ShowSettings();
@@ -29,6 +29,6 @@ protected:
     void OnInitDialog() override;
 
 private:
-    CGraphSettingsDlg& m_sheet;
+    IGraphSettingsData& m_sheet;
     CLimitMarginGridCtrl* m_pGrid = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/Units.h"
-#include "vistal/ui/settings/GraphSettingsDlg.h"
+#include "vistal/ui/settings/IGraphSettingsData.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -47,7 +47,7 @@ CString notesStored(const QString& text)
 }
 } // namespace
 
-CGraphPageSettings::CGraphPageSettings(CGraphSettingsDlg& sheet)
+CGraphPageSettings::CGraphPageSettings(IGraphSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_nFreqUnit(eGetAppFreqUnit()), m_nAmpUnit(eGetAppAmpUnit()),
       m_sheet(sheet)
 {
@@ -105,10 +105,7 @@ void CGraphPageSettings::OnCreate()
 {
     // The sheet takes its stored placement now and moves there when it is
     // initialised; it draws nothing until then.
-    const QRect before = m_sheet.geometry();
-    m_sheet.bReadDisplayFromRegistry(&m_sheet, CGraphSettingsDlg::PLACEMENT_SECTION, 0);
-    m_sheet.SetRect(m_sheet.geometry() != before ? m_sheet.geometry() : QRect());
-    m_sheet.setUpdatesEnabled(false);
+    m_sheet.ReadPlacement();
 }
 
 void CGraphPageSettings::OnInitDialog()

@@ -22,7 +22,7 @@
 
 #include "platform/String.h"
 
-class CGraphSettingsDlg;
+class IGraphSettingsData;
 class QComboBox;
 class QListWidget;
 class QPlainTextEdit;
@@ -43,7 +43,7 @@ public:
     static constexpr int IDC_STOP_UNIT = 1389;
     static constexpr int IDC_AMP_UNIT = 1390;
 
-    explicit CGraphPageSettings(CGraphSettingsDlg& sheet);
+    explicit CGraphPageSettings(IGraphSettingsData& sheet);
     ~CGraphPageSettings() override;
 
     // The process's settings into the controls.
@@ -74,7 +74,7 @@ protected:
 private:
     void SetTexts();
 
-    CGraphSettingsDlg& m_sheet;
+    IGraphSettingsData& m_sheet;
     QComboBox* m_pScale = nullptr;
     QListWidget* m_pTraces = nullptr;
     QPlainTextEdit* m_pNotes = nullptr;

@@ -164,6 +164,16 @@ bool CGraphSettingsDlg::bGetGraphColour(int nElement, unsigned long& colour) con
     return true;
 }
 
+void CGraphSettingsDlg::ReadPlacement()
+{
+    // Without a stored placement the sheet opens where the window system
+    // puts it.
+    const QRect before = geometry();
+    bReadDisplayFromRegistry(this, PLACEMENT_SECTION, 0);
+    SetRect(geometry() != before ? geometry() : QRect());
+    setUpdatesEnabled(false);
+}
+
 void CGraphSettingsDlg::WritePlacement()
 {
     bWriteDisplayToRegistry(this, PLACEMENT_SECTION);

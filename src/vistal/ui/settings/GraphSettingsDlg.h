@@ -17,12 +17,15 @@
 // run. The placement is kept under "GraphSettingsDlg": read when the settings
 // page is made, written on Apply, OK, Cancel and close.
 //
+// The pages reach the sheet through IGraphSettingsData only.
+//
 // Data: the four pages (Qt children), the test and the process (neither
 // owned; null until given; the caller keeps both alive while the sheet
 // lives) and the from-graph flag. User-interface thread only, while no run
 // is going.
 
 #include "vistal/ui/common/PropertySheet.h"
+#include "vistal/ui/settings/IGraphSettingsData.h"
 
 #include "platform/String.h"
 
@@ -34,9 +37,8 @@ class CGraphPageLimitLines;
 class CGraphPageSettings;
 class CGraphSettingsProcess;
 class CSession;
-class QListWidget;
 
-class CGraphSettingsDlg : public CPropertySheet
+class CGraphSettingsDlg : public CPropertySheet, public IGraphSettingsData
 {
 public:
     static constexpr const char* PLACEMENT_SECTION = "GraphSettingsDlg";
@@ -57,7 +59,7 @@ public:
     // Each page that has been shown stores into the process's settings, in
     // page order; false (with that page made current) at the first page
     // that refuses a value.
-    bool bUpdateObject();
+    bool bUpdateObject() override;
 
     // Fills the list with the test's composite-trace names (A-B traces only
     // when asked); embedded, then the output traces of the sequence's sweep
@@ -65,10 +67,10 @@ public:
     // exactly the items named in the settings' Composite Traces are checked
     // (embedded only when the test has a sequence). Nothing without a test
     // and a process.
-    void LoadCompositeTraceNames(QListWidget& list, bool bCheck, bool bIncludeAB);
+    void LoadCompositeTraceNames(QListWidget& list, bool bCheck, bool bIncludeAB) override;
 
-    CSession* pGetSession() const { return m_pSession; }
-    CGraphSettingsProcess* pGetGSP() const { return m_pProcess; }
+    CSession* pGetSession() const override { return m_pSession; }
+    CGraphSettingsProcess* pGetGSP() const override { return m_pProcess; }
     bool bFromGraph() const { return m_bFromGraph; }
 
     CGraphPageSettings& GetSettingsPage() { return *m_pSettingsPage; }
@@ -79,10 +81,13 @@ public:
     // The graph view's present colour of a graph element (the colours
     // page's positions: 0 background, 1 grid, 2 text); false, leaving the
     // colour as it is, without a graph view.
-    bool bGetGraphColour(int nElement, unsigned long& colour) const;
+    bool bGetGraphColour(int nElement, unsigned long& colour) const override;
 
+    // Reads the placement kept under PLACEMENT_SECTION (when the settings
+    // page is made) and hides the sheet's drawing until it is initialised.
+    void ReadPlacement() override;
     // Writes the placement under PLACEMENT_SECTION.
-    void WritePlacement();
+    void WritePlacement() override;
     void OnClose() override;
 
 protected:

@@ -5,7 +5,7 @@
 #include "platform/Messages.h"
 #include "vistal/ui/common/CustomDragListBox.h"
 #include "vistal/ui/common/FormTexts.h"
-#include "vistal/ui/settings/ListSettingsDlg.h"
+#include "vistal/ui/settings/IListSettingsData.h"
 #include "widgery/ui/QtText.h"
 
 #include <QComboBox>
@@ -58,7 +58,7 @@ int RowOf(const QListWidget& list, COLUMN_NAMES column)
 }
 } // namespace
 
-CListPageAttributes::CListPageAttributes(CListSettingsDlg& sheet)
+CListPageAttributes::CListPageAttributes(IListSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     auto* group = WithControlId(new QGroupBox(this), IDC_GROUP);
@@ -112,9 +112,7 @@ void CListPageAttributes::OnCreate()
 {
     // The sheet takes its stored placement now and moves there when it is
     // initialised.
-    const QRect before = m_sheet.geometry();
-    m_sheet.bReadDisplayFromRegistry(&m_sheet, CListSettingsDlg::PLACEMENT_SECTION, 0);
-    m_sheet.SetRect(m_sheet.geometry() != before ? m_sheet.geometry() : QRect());
+    m_sheet.ReadPlacement();
 }
 
 void CListPageAttributes::OnInitDialog()

@@ -20,7 +20,7 @@
 #include "vistal/ui/common/PropertyPage.h"
 
 class CCustomDragListBox;
-class CListSettingsDlg;
+class IListSettingsData;
 class QComboBox;
 class QListWidget;
 class QPushButton;
@@ -36,7 +36,7 @@ public:
     static constexpr int IDC_UP = 1002;
     static constexpr int IDC_DOWN = 1003;
 
-    explicit CListPageAttributes(CListSettingsDlg& sheet);
+    explicit CListPageAttributes(IListSettingsData& sheet);
     ~CListPageAttributes() override;
 
     void ShowSettings();
@@ -71,7 +71,7 @@ protected:
 private:
     void Moved();
 
-    CListSettingsDlg& m_sheet;
+    IListSettingsData& m_sheet;
     QListWidget* m_pAvailable = nullptr;
     CCustomDragListBox* m_pShown = nullptr;
     QPushButton* m_pAdd = nullptr;

@@ -3,7 +3,7 @@
 #include "support/ListSettings.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
-#include "vistal/ui/settings/ListSettingsDlg.h"
+#include "vistal/ui/settings/IListSettingsData.h"
 #include "widgery/ui/ColourPicker.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -20,7 +20,8 @@ namespace
 constexpr int SIZES[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 } // namespace
 
-CListPageFonts::CListPageFonts(CListSettingsDlg& sheet) : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
+CListPageFonts::CListPageFonts(IListSettingsData& sheet)
+    : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     auto* face = WithControlId(new QComboBox(this), IDC_FACE);
     auto* size = WithControlId(new QComboBox(this), IDC_SIZE);

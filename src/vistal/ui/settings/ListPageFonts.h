@@ -12,7 +12,7 @@
 #include "vistal/ui/common/PropertyPage.h"
 #include "widgery/ui/ColorRef.h"
 
-class CListSettingsDlg;
+class IListSettingsData;
 
 class CListPageFonts : public CPropertyPage
 {
@@ -22,7 +22,7 @@ public:
     static constexpr int IDC_SIZE = 1370;
     static constexpr int IDC_COLOUR = 1413;
 
-    explicit CListPageFonts(CListSettingsDlg& sheet);
+    explicit CListPageFonts(IListSettingsData& sheet);
     ~CListPageFonts() override;
 
     void ShowSettings();
@@ -39,5 +39,5 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
-    CListSettingsDlg& m_sheet;
+    IListSettingsData& m_sheet;
 };

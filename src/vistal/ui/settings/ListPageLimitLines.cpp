@@ -4,8 +4,8 @@
 #include "support/ListSettings.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/FormTexts.h"
+#include "vistal/ui/settings/IListSettingsData.h"
 #include "vistal/ui/settings/ListPageAttributes.h"
-#include "vistal/ui/settings/ListSettingsDlg.h"
 #include "vistal/ui/settings/SignalLimitColumnListCtrl.h"
 #include "widgery/ui/QtText.h"
 
@@ -32,7 +32,7 @@ struct SFields
 };
 } // namespace
 
-CListPageLimitLines::CListPageLimitLines(CListSettingsDlg& sheet)
+CListPageLimitLines::CListPageLimitLines(IListSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     auto* layout = new QGridLayout(this);
@@ -158,7 +158,7 @@ void CListPageLimitLines::OnAdd()
         {
             CMessageBoxRequest request;
             request.sText = LexLoadString(IDS_NO_FREE_COLUMN);
-            request.sCaption = LexLoadString(CListSettingsDlg::IDS_CAPTION);
+            request.sCaption = LexLoadString(IListSettingsData::IDS_CAPTION);
             request.nType = MB_OK | MB_ICONEXCLAMATION;
             request.nId = IDS_NO_FREE_COLUMN;
             request.pParent = this;

@@ -15,8 +15,8 @@
 
 #include <deque>
 
-class CListSettingsDlg;
 class CSignalLimitColumnListCtrl;
+class IListSettingsData;
 
 class CListPageLimitLines : public CPropertyPage
 {
@@ -31,7 +31,7 @@ public:
     static constexpr int IDC_DELETE = 1047;
     static constexpr unsigned int IDS_NO_FREE_COLUMN = 4829;
 
-    explicit CListPageLimitLines(CListSettingsDlg& sheet);
+    explicit CListPageLimitLines(IListSettingsData& sheet);
     ~CListPageLimitLines() override;
 
     void ShowSettings();
@@ -50,7 +50,7 @@ protected:
     void OnInitDialog() override;
 
 private:
-    CListSettingsDlg& m_sheet;
+    IListSettingsData& m_sheet;
     CSignalLimitColumnListCtrl* m_pList = nullptr;
     std::deque<int> m_free;
 };

@@ -9,7 +9,7 @@
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/SweepOutputNames.h"
-#include "vistal/ui/settings/ListSettingsDlg.h"
+#include "vistal/ui/settings/IListSettingsData.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/ReadingOrder.h"
@@ -76,7 +76,7 @@ constexpr int FILTER_CONTROLS[] = {IDC_DISPLAY_GROUP,
                                    CListPageSignals::IDC_SORT};
 } // namespace
 
-CListPageSignals::CListPageSignals(CListSettingsDlg& sheet)
+CListPageSignals::CListPageSignals(IListSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     auto check = [this](int nId)

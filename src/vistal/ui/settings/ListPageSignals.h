@@ -18,7 +18,7 @@
 #include "platform/String.h"
 #include "vistal/ui/common/PropertyPage.h"
 
-class CListSettingsDlg;
+class IListSettingsData;
 class QComboBox;
 
 class CListPageSignals : public CPropertyPage
@@ -44,7 +44,7 @@ public:
     static constexpr int IDC_SORT_COLUMN = 1019;
     static constexpr int IDC_SORT_ORDER = 1021;
 
-    explicit CListPageSignals(CListSettingsDlg& sheet);
+    explicit CListPageSignals(IListSettingsData& sheet);
     ~CListPageSignals() override;
 
     void ShowSettings();
@@ -79,5 +79,5 @@ private:
     void OnMarginLeft();
     QComboBox* Combo(int nId) const;
 
-    CListSettingsDlg& m_sheet;
+    IListSettingsData& m_sheet;
 };

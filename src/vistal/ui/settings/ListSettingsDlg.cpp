@@ -156,6 +156,13 @@ CMessageTarget* CListSettingsDlg::pGetSignalListView() const
     return pGetListView();
 }
 
+void CListSettingsDlg::ReadPlacement()
+{
+    const QRect before = geometry();
+    bReadDisplayFromRegistry(this, PLACEMENT_SECTION, 0);
+    SetRect(geometry() != before ? geometry() : QRect());
+}
+
 void CListSettingsDlg::WritePlacement()
 {
     bWriteDisplayToRegistry(this, PLACEMENT_SECTION);

@@ -16,12 +16,15 @@
 // page was never shown, "No Change" is set so that the list keeps its filter.
 // The placement is kept under "ListSettingsDlg" by the columns page.
 //
+// The pages reach the sheet through IListSettingsData only.
+//
 // Data: the four pages (Qt children), the test and the process (neither
 // owned; null until given), the interactive flag and the working copy of the
 // limit margins (edited on the filter page, stored by it as a whole).
 // User-interface thread only.
 
 #include "vistal/ui/common/PropertySheet.h"
+#include "vistal/ui/settings/IListSettingsData.h"
 
 #include "support/LimitMargin.h"
 #include "support/ListSettings.h"
@@ -37,11 +40,10 @@ class CSession;
 class CMessageTarget;
 class QComboBox;
 
-class CListSettingsDlg : public CPropertySheet
+class CListSettingsDlg : public CPropertySheet, public IListSettingsData
 {
 public:
     static constexpr const char* PLACEMENT_SECTION = "ListSettingsDlg";
-    static constexpr unsigned int IDS_CAPTION = 448;
 
     // Interactive: over the test's process. An empty caption takes the
     // sheet's own.
@@ -62,29 +64,32 @@ public:
     // Apply and OK of a page: the first page that has been shown stores all
     // and runs the process (bApplySettings) and writes the placement; the
     // others accept.
-    bool bPageApply(const CPropertyPage* pPage);
+    bool bPageApply(const CPropertyPage* pPage) override;
 
     // Refills the working copy of the margins from the settings and lists
     // their limit-line names in the box (first selected). Nothing without a
     // test and a process.
-    void LoadLimitLineNames(QComboBox& box);
-    std::vector<CLimitMargin>& GetWorkingMargins() { return m_margins; }
+    void LoadLimitLineNames(QComboBox& box) override;
+    std::vector<CLimitMargin>& GetWorkingMargins() override { return m_margins; }
     // Whether the column is in the settings' shown column order.
-    bool IsColVisible(COLUMN_NAMES column) const;
+    bool IsColVisible(COLUMN_NAMES column) const override;
 
-    CSession* pGetSession() const { return m_pSession; }
-    CListSettingsProcess* pGetLSP() const { return m_pProcess; }
+    CSession* pGetSession() const override { return m_pSession; }
+    CListSettingsProcess* pGetLSP() const override { return m_pProcess; }
     // The settings edited; null without a process.
-    CListSettings* pGetSettings() const;
-    bool bInteractive() const { return m_bInteractive; }
+    CListSettings* pGetSettings() const override;
+    bool bInteractive() const override { return m_bInteractive; }
     CMessageTarget* pGetSignalListView() const;
 
-    CListPageAttributes& GetAttributesPage() { return *m_pAttributes; }
+    CListPageAttributes& GetAttributesPage() override { return *m_pAttributes; }
     CListPageSignals& GetSignalsPage() { return *m_pSignals; }
     CListPageLimitLines& GetLimitLinesPage() { return *m_pLimitLines; }
     CListPageFonts& GetFontsPage() { return *m_pFonts; }
 
-    void WritePlacement();
+    // Reads the placement kept under PLACEMENT_SECTION (when the columns
+    // page is made); writes it there.
+    void ReadPlacement() override;
+    void WritePlacement() override;
     void OnClose() override;
 
 protected:

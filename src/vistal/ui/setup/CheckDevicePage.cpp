@@ -1,12 +1,12 @@
 #include "vistal/ui/setup/CheckDevicePage.h"
 
 #include "vistal/ui/common/FormTexts.h"
-#include "vistal/ui/setup/SetupWizard.h"
+#include "vistal/ui/setup/ISetupWizardData.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CCheckDevicePage::CCheckDevicePage(CSetupWizard& wizard)
+CCheckDevicePage::CCheckDevicePage(ISetupWizardData& wizard)
 {
     auto* check = WithControlId(new QPushButton(this), IDC_CHECK);
     auto* layout = new QVBoxLayout(this);

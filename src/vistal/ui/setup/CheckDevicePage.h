@@ -8,7 +8,7 @@
 
 #include <QWizardPage>
 
-class CSetupWizard;
+class ISetupWizardData;
 
 class CCheckDevicePage : public QWizardPage
 {
@@ -17,7 +17,7 @@ public:
     static constexpr unsigned int CAPTION = 412;
     static constexpr int IDC_CHECK = 1490;
 
-    explicit CCheckDevicePage(CSetupWizard& wizard);
+    explicit CCheckDevicePage(ISetupWizardData& wizard);
 
     void SetFormText();
 };

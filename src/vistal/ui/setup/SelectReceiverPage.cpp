@@ -3,7 +3,7 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
-#include "vistal/ui/setup/SetupWizard.h"
+#include "vistal/ui/setup/ISetupWizardData.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -12,7 +12,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-CSelectReceiverPage::CSelectReceiverPage(CSetupWizard& wizard) : m_wizard(wizard)
+CSelectReceiverPage::CSelectReceiverPage(ISetupWizardData& wizard) : m_wizard(wizard)
 {
     auto* instructions = WithControlId(new QLabel(this), IDC_INSTRUCTIONS);
     instructions->setWordWrap(true);

@@ -20,7 +20,7 @@
 
 #include <vector>
 
-class CSetupWizard;
+class ISetupWizardData;
 class QComboBox;
 class QListWidget;
 
@@ -35,7 +35,7 @@ public:
     static constexpr int IDC_CURRENT = 1019;
     static constexpr int IDC_NEW = 1044;
 
-    explicit CSelectReceiverPage(CSetupWizard& wizard);
+    explicit CSelectReceiverPage(ISetupWizardData& wizard);
 
     // Fills combo 1019 and selects its first entry.
     void AddCurrentReceivers(const std::vector<CString>& names);
@@ -53,7 +53,7 @@ public:
     CString m_sCurrentReceiver;
 
 private:
-    CSetupWizard& m_wizard;
+    ISetupWizardData& m_wizard;
     QFont m_instructionFont;
     QComboBox* m_pCurrent;
     QListWidget* m_pNew;

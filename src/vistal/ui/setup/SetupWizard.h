@@ -18,10 +18,13 @@
 // (with its database when it has one), which also writes its asset, so the
 // check and every later connection use what the page shows.
 //
+// The pages reach the wizard through ISetupWizardData only.
+//
 // Members: the three pages and an unused setup preview (Qt children).
 // Nodes are not kept between steps. User-interface thread only.
 
 #include "platform/String.h"
+#include "vistal/ui/setup/ISetupWizardData.h"
 
 #include <QWizard>
 
@@ -34,7 +37,7 @@ class CSelectReceiverPage;
 class CSetupPreviewWnd;
 class CTreeNode;
 
-class CSetupWizard : public QWizard
+class CSetupWizard : public QWizard, public ISetupWizardData
 {
 public:
     static constexpr unsigned int TITLE = 3539;
@@ -55,17 +58,17 @@ public:
     CTreeNode* pGetReceiversNode() const;
     // The names of the folder's receivers in order, "ZR-Simulator" left out
     // (empty without a folder).
-    void GetCurrentReceivers(std::vector<CString>& names) const;
+    void GetCurrentReceivers(std::vector<CString>& names) const override;
     // The receivers the new-receiver list offers: those present, then the
     // installed drivers not present by name.
-    void GetNewReceivers(std::vector<CString>& names) const;
+    void GetNewReceivers(std::vector<CString>& names) const override;
     void SetPageTitle(int nPage, const CString& text);
 
     // Next on the select page: the settings page shows the settings of the
     // receiver of that name when one is present, else the defaults.
-    void PresetSettings(const CString& sNewReceiver);
+    void PresetSettings(const CString& sNewReceiver) override;
     // Button 1490 of the check page.
-    void OnCheckDevice();
+    void OnCheckDevice() override;
     // Finish: the chosen receiver takes the current one's place (see the
     // source); nothing without a receivers folder.
     void OnWizardFinish();

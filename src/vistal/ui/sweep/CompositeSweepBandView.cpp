@@ -12,9 +12,10 @@
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
+#include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/common/ViewFactory.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
-#include "vistal/ui/sweep/SweepDlg2.h"
+#include "vistal/ui/sweep/UncalWarning.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/ReadingOrder.h"
@@ -111,7 +112,7 @@ void CCompositeSweepBandView::MakeControls()
     m_pPanel = new CReceiverSettingsPanel(this, *this, {false, IDC_SWEEP_TIME_UNIT},
                                           [this] { OnValidateState(); });
     // This view never shows the uncalibrated warning.
-    QLabel* uncal = CSweepDlg2::pCreateUncalWarning(this);
+    QLabel* uncal = pCreateUncalWarning(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(name);
@@ -122,7 +123,7 @@ void CCompositeSweepBandView::MakeControls()
     layout->addStretch(1);
 
     connect(m_pPath, &QComboBox::activated, this,
-            [this] { CSweepDlg2::RunHandler([this] { OnSelChangePath(); }); });
+            [this] { RunReceiverHandler([this] { OnSelChangePath(); }); });
 }
 
 void CCompositeSweepBandView::OnInitialUpdate()
@@ -213,7 +214,7 @@ void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession
     // The inputs are the shown band's receiver's only; a receiver failure
     // loses only them, the band is shown all the same.
     m_pPanel->LoadInputs({}, false);
-    CSweepDlg2::RunHandler([this] { LoadReceiverInputs(); });
+    RunReceiverHandler([this] { LoadReceiverInputs(); });
 
     m_dRBW = FromHz(DEFAULT_RBW_HZ, m_eBandwidthUnit);
     m_dVBW = FromHz(DEFAULT_VBW_HZ, m_eBandwidthUnit);
@@ -234,7 +235,7 @@ void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession
     m_pPanel->SetCheckStates(m_bAutoAll);
 
     GetState(m_state, true);
-    CSweepDlg2::RunHandler([this] { OnValidateState(); });
+    RunReceiverHandler([this] { OnValidateState(); });
 }
 
 void CCompositeSweepBandView::LoadReceiverInputs()
@@ -376,6 +377,6 @@ void CCompositeSweepBandView::OnKillFocusEdit()
 bool CCompositeSweepBandView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut)
-        CSweepDlg2::RunHandler([this] { OnKillFocusEdit(); });
+        RunReceiverHandler([this] { OnKillFocusEdit(); });
     return CProcessView::eventFilter(watched, event);
 }

@@ -8,7 +8,7 @@
 #include "units/Units.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
-#include "vistal/ui/sweep/SweepDlg2.h"
+#include "vistal/ui/common/ReceiverHandler.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -103,7 +103,7 @@ void CReceiverSettingsPanel::MakeControls()
     auto* autoAll = WithControlId(new QCheckBox(this), IDC_AUTO_ALL);
     grid->addWidget(autoAll, 0, 0, 1, 2);
     connect(autoAll, &QCheckBox::clicked, this,
-            [this] { CSweepDlg2::RunHandler([this] { OnAutoAll(); }); });
+            [this] { RunReceiverHandler([this] { OnAutoAll(); }); });
     const size_t rows = m_options.bTracePoints ? SETTINGS.size() : SIX;
     for (size_t index = 0; index < rows; ++index)
     {
@@ -124,7 +124,7 @@ void CReceiverSettingsPanel::MakeControls()
         }
         const int id = setting.autoBox;
         connect(check, &QCheckBox::clicked, this,
-                [this, id] { CSweepDlg2::RunHandler([this, id] { OnAutoClicked(id); }); });
+                [this, id] { RunReceiverHandler([this, id] { OnAutoClicked(id); }); });
         grid->addWidget(box, 1 + static_cast<int>(index) / 2, static_cast<int>(index) % 2);
     }
     m_pInput = WithControlId(new QComboBox(this), IDC_INPUT);
@@ -321,7 +321,7 @@ void CReceiverSettingsPanel::OnAutoAll()
 bool CReceiverSettingsPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut)
-        CSweepDlg2::RunHandler([this] { m_validate(); });
+        RunReceiverHandler([this] { m_validate(); });
     return QGroupBox::eventFilter(watched, event);
 }
 

@@ -11,7 +11,7 @@
 // The panel edits the values of its form (CReceiverSettingsValues, held by
 // the form, which outlives the panel) and calls the form's validation cycle
 // after every finished edit (an Auto box, Auto All, an edit losing the
-// focus). Handlers run through CSweepDlg2::RunHandler, so a receiver failure
+// focus). Handlers run through RunReceiverHandler, so a receiver failure
 // inside the cycle ends only that handler, the values as typed.
 //
 // Also the steps of the sweep forms that do not depend on a form: the

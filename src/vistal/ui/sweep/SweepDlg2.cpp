@@ -13,6 +13,7 @@
 #include "toolwell/UserMessages.h"
 #include "units/NoValueMarks.h"
 #include "units/Units.h"
+#include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
 #include "vistal/ui/sweep/SweepPageRange.h"
@@ -21,7 +22,6 @@
 #include "widgery/ui/WindowRecords.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -368,7 +368,7 @@ void CSweepDlg2::ValidateState()
     {
         // The automatic segment size is what the receiver resolves at the
         // RBW it accepts; when it cannot tell, the size stays as it was.
-        RunHandler(
+        RunReceiverHandler(
             [this]
             {
                 auto parameter = static_cast<__MIDL_IEMIReceiver_0005>(VALIDATE_SEGMENT_SIZE);
@@ -489,22 +489,24 @@ bool CSweepDlg2::OnUpdateSweep()
     return true;
 }
 
-QLabel* CSweepDlg2::pCreateUncalWarning(QWidget* pPage)
-{
-    auto* warning = new QLabel(pPage);
-    warning->setObjectName(QString::number(IDC_UNCAL));
-    warning->setAutoFillBackground(true);
-    QPalette palette = warning->palette();
-    palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x00));
-    warning->setPalette(palette);
-    warning->hide();
-    return warning;
-}
-
 CString CSweepDlg2::sGetGraphActiveTraceName() const
 {
     auto* graph = dynamic_cast<CCompositeTraceView*>(pGetGraphView());
     return graph ? graph->sGetActiveTraceName() : CString();
+}
+
+void CSweepDlg2::ReadPlacement()
+{
+    const QRect before = geometry();
+    bReadDisplayFromRegistry(this, PLACEMENT_SECTION, 0);
+    // Without a stored placement the sheet opens where the window system puts it.
+    SetRect(geometry() != before ? geometry() : QRect());
+    setUpdatesEnabled(false);
+}
+
+void CSweepDlg2::WritePlacement()
+{
+    bWriteDisplayToRegistry(this, PLACEMENT_SECTION);
 }
 
 void CSweepDlg2::EndDialog(int nResult)

@@ -29,13 +29,16 @@
 //
 // Receiver failures: a receiver that cannot be connected, or a driver error
 // the receiver layer has reported, ends only the running handler, caught at
-// its boundary (RunHandler); the sheet stays open with the values as typed.
+// its boundary (RunReceiverHandler); the sheet stays open with the values as
+// typed.
+//
+// The pages reach the sheet through ISweepData only.
 //
 // User-interface thread only; modal, while no test runs, so it reads and
 // writes the process without locks.
 
-#include "persist/Exception.h"
 #include "support/ReceiverState.h"
+#include "vistal/ui/sweep/ISweepData.h"
 #include "widgery/ui/WindowPersistence.h"
 
 #include <QDialog>
@@ -45,19 +48,16 @@ class CEMIReceiver;
 class CSession;
 class CSweepPageRange;
 class CSweepPageSettings;
-class QLabel;
 class QPushButton;
 class QTabWidget;
 
-class CSweepDlg2 : public QDialog, public CWindowPersistence
+class CSweepDlg2 : public QDialog, public CWindowPersistence, public ISweepData
 {
 public:
     static constexpr const char* PLACEMENT_SECTION = "SweepDlg";
     // Control ids of the sheet.
     static constexpr int IDC_TABS = 0x3020;
     static constexpr int IDC_HELP = 9;
-    // The uncalibrated warning on each page.
-    static constexpr int IDC_UNCAL = 1414;
     // The main window's command that opens the help contents.
     static constexpr unsigned int ID_HELP_CONTENTS = 32956;
     // The receiver's status of a measurement that may be uncalibrated.
@@ -90,9 +90,9 @@ public:
     bool bUpdateObject();
     // bUpdateObject, the A-B check and the hand-over of the process to the
     // test; true when the sheet may close.
-    bool OnUpdateSweep();
+    bool OnUpdateSweep() override;
     // SetState reading the controls, then GetState refreshing them.
-    void OnValidateState();
+    void OnValidateState() override;
     // The state's values into the pages (and their controls with refresh).
     void GetState(CReceiverState& state, bool bRefresh);
     // The pages' values (read from the controls first when asked) into the
@@ -103,26 +103,24 @@ public:
     // Shows the uncalibrated warning on each page that exists, or hides it.
     void CheckMeasUnCal();
     // The receiver and the input list of the selected signal path.
-    void LoadReceiverInputs();
+    void LoadReceiverInputs() override;
     // Asks the receiver for the input covering start..stop (Hz), only when
     // input is empty.
-    void GetReceiverInputFromFreq(double dStart, double dStop, CString& input);
+    void GetReceiverInputFromFreq(double dStart, double dStop, CString& input) override;
     // Both frequencies (Hz) to the frequency unit, held to three decimals.
     void SetSweepFrequency(double* pStart, double* pStop);
     // The name of the graph view's active trace (empty without a graph view).
-    CString sGetGraphActiveTraceName() const;
+    CString sGetGraphActiveTraceName() const override;
     void SetPageTitle(int nPage, const char* szTitle);
     void OnHelp();
 
-    // The uncalibrated warning of a page (control 1414), hidden, drawn on
-    // yellow.
-    static QLabel* pCreateUncalWarning(QWidget* pPage);
-    // Runs a handler; a receiver failure (which the receiver layer has
-    // already reported) ends it there. Also the boundary of the handlers of
-    // the other forms that edit a sweep's receiver state.
-    template <class Handler> static void RunHandler(Handler handler);
     // Closes the sheet with IDOK or IDCANCEL.
-    void EndDialog(int nResult);
+    void EndDialog(int nResult) override;
+    // Reads the placement kept under PLACEMENT_SECTION (when the range page
+    // is made) and hides the sheet's drawing until it is initialised; writes
+    // it there.
+    void ReadPlacement() override;
+    void WritePlacement() override;
 
     // The single-page sweep form's rules: the receiver's validation may move
     // the stop frequency too, and the update leaves the process's
@@ -131,16 +129,16 @@ public:
     void SetSinglePageRules(bool bOn) { m_bSinglePageRules = bOn; }
 
     CSweepPageRange& GetRangePage() { return *m_pRange; }
-    CSweepPageSettings& GetSettingsPage() { return *m_pSettings; }
+    CSweepPageSettings& GetSettingsPage() override { return *m_pSettings; }
     CCompositeSweepProcess* pGetProcess() const { return m_pProcess; }
-    CSession* pGetSession() const { return m_pSession; }
+    CSession* pGetSession() const override { return m_pSession; }
     CEMIReceiver* pGetReceiver() const { return m_pReceiver; }
     CReceiverState& GetWorkingState() { return m_state; }
-    int eGetFreqUnit() const { return m_eFreqUnit; }
-    int eGetBandwidthUnit() const { return m_eBandwidthUnit; }
-    int eGetAmpUnit() const { return m_eAmpUnit; }
+    int eGetFreqUnit() const override { return m_eFreqUnit; }
+    int eGetBandwidthUnit() const override { return m_eBandwidthUnit; }
+    int eGetAmpUnit() const override { return m_eAmpUnit; }
     bool bGetMeasUnCal() const { return m_bMeasUnCal; }
-    bool bGetHasPreamp() const { return m_bHasPreamp; }
+    bool bGetHasPreamp() const override { return m_bHasPreamp; }
 
     void accept() override;
     void reject() override;
@@ -175,19 +173,3 @@ private:
     bool m_bHasPreamp = false;
     bool m_bSinglePageRules = false;
 };
-
-template <class Handler> void CSweepDlg2::RunHandler(Handler handler)
-{
-    try
-    {
-        handler();
-    }
-    catch (const CUserException&)
-    {
-        // The receiver could not be connected; the receiver layer said so.
-    }
-    catch (int)
-    {
-        // A driver error the receiver layer has reported.
-    }
-}

@@ -10,8 +10,10 @@
 #include "toolwell/ui/NumericEdit.h"
 #include "units/Units.h"
 #include "vistal/ui/common/ControlExchange.h"
-#include "vistal/ui/sweep/SweepDlg2.h"
+#include "vistal/ui/common/ReceiverHandler.h"
+#include "vistal/ui/sweep/ISweepData.h"
 #include "vistal/ui/sweep/SweepPageSettings.h"
+#include "vistal/ui/sweep/UncalWarning.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/ReadingOrder.h"
@@ -75,7 +77,7 @@ private:
     CSweepPageRange& m_page;
 };
 
-CSweepPageRange::CSweepPageRange(CSweepDlg2& sheet) : m_sheet(sheet)
+CSweepPageRange::CSweepPageRange(ISweepData& sheet) : m_sheet(sheet)
 {
     setObjectName(QString::number(TEMPLATE));
 }
@@ -145,7 +147,7 @@ void CSweepPageRange::MakeControls()
     dwellLayout->addWidget(control(new QCheckBox(dwell), IDC_VIDEO_AVERAGE), 2, 0, 1, 3);
     dwellLayout->setColumnStretch(1, 1);
 
-    m_pUncal = CSweepDlg2::pCreateUncalWarning(this);
+    m_pUncal = pCreateUncalWarning(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -158,19 +160,19 @@ void CSweepPageRange::MakeControls()
             [this]
             {
                 if (!m_nFilling)
-                    m_sheet.RunHandler([this] { OnSelChangeOutputTrace(); });
+                    RunReceiverHandler([this] { OnSelChangeOutputTrace(); });
             });
     connect(m_pPath, &QComboBox::currentIndexChanged, this,
             [this]
             {
                 if (!m_nFilling)
-                    m_sheet.RunHandler([this] { OnSelChangePath(); });
+                    RunReceiverHandler([this] { OnSelChangePath(); });
             });
     connect(m_pDetector, &QComboBox::currentIndexChanged, this,
             [this]
             {
                 if (!m_nFilling)
-                    m_sheet.RunHandler([this] { OnSelChangeDetector(); });
+                    RunReceiverHandler([this] { OnSelChangeDetector(); });
             });
 }
 
@@ -204,14 +206,10 @@ void CSweepPageRange::Create()
         return;
     // The sheet takes its stored placement now and moves there when it is
     // initialised; it draws nothing until then.
-    const QRect before = m_sheet.geometry();
-    bReadDisplayFromRegistry(&m_sheet, CSweepDlg2::PLACEMENT_SECTION, 0);
-    // Without a stored placement the sheet opens where the window system puts it.
-    m_sheet.SetRect(m_sheet.geometry() != before ? m_sheet.geometry() : QRect());
-    m_sheet.setUpdatesEnabled(false);
+    m_sheet.ReadPlacement();
     MakeControls();
     m_bCreated = true;
-    m_sheet.RunHandler([this] { InitDialog(); });
+    RunReceiverHandler([this] { InitDialog(); });
 }
 
 void CSweepPageRange::InitDialog()
@@ -408,11 +406,11 @@ void CSweepPageRange::OnKillFocusOverlap()
 
 void CSweepPageRange::OnOK()
 {
-    m_sheet.RunHandler(
+    RunReceiverHandler(
         [this]
         {
             m_sheet.OnValidateState();
-            m_sheet.bWriteDisplayToRegistry(&m_sheet, CSweepDlg2::PLACEMENT_SECTION);
+            m_sheet.WritePlacement();
             if (m_sheet.OnUpdateSweep())
                 m_sheet.EndDialog(IDOK);
         });
@@ -420,10 +418,10 @@ void CSweepPageRange::OnOK()
 
 void CSweepPageRange::OnCancel()
 {
-    m_sheet.RunHandler(
+    RunReceiverHandler(
         [this]
         {
-            m_sheet.bWriteDisplayToRegistry(&m_sheet, CSweepDlg2::PLACEMENT_SECTION);
+            m_sheet.WritePlacement();
             if (m_sheet.OnUpdateSweep())
                 m_sheet.EndDialog(IDCANCEL);
         });
@@ -435,13 +433,13 @@ bool CSweepPageRange::eventFilter(QObject* watched, QEvent* event)
     {
         const QString id = watched->objectName();
         if (watched == m_pOutput->lineEdit())
-            m_sheet.RunHandler([this] { OnKillFocusOutputTrace(); });
+            RunReceiverHandler([this] { OnKillFocusOutputTrace(); });
         else if (id == QString::number(IDC_START))
-            m_sheet.RunHandler([this] { OnKillFocusStart(); });
+            RunReceiverHandler([this] { OnKillFocusStart(); });
         else if (id == QString::number(IDC_STOP))
-            m_sheet.RunHandler([this] { OnKillFocusStop(); });
+            RunReceiverHandler([this] { OnKillFocusStop(); });
         else if (id == QString::number(IDC_OVERLAP))
-            m_sheet.RunHandler([this] { OnKillFocusOverlap(); });
+            RunReceiverHandler([this] { OnKillFocusOverlap(); });
     }
     return QWidget::eventFilter(watched, event);
 }

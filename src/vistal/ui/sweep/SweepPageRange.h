@@ -23,18 +23,17 @@
 // User-interface thread only; a child of its sheet.
 
 #include "platform/String.h"
-#include "widgery/ui/WindowPersistence.h"
 
 #include <QWidget>
 
 class CColorPickerCtrl;
-class CSweepDlg2;
+class ISweepData;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QRadioButton;
 
-class CSweepPageRange : public QWidget, public CWindowPersistence
+class CSweepPageRange : public QWidget
 {
 public:
     static constexpr unsigned int TEMPLATE = 206;
@@ -69,7 +68,7 @@ public:
     // The overlap that replaces one outside 0 to 100.
     static constexpr double DEFAULT_OVERLAP = 20.0;
 
-    explicit CSweepPageRange(CSweepDlg2& sheet);
+    explicit CSweepPageRange(ISweepData& sheet);
     ~CSweepPageRange() override;
 
     // Makes the controls and initialises them (once): the texts, the colour
@@ -139,7 +138,7 @@ private:
     void SetFormText();
     void InitDialog();
 
-    CSweepDlg2& m_sheet;
+    ISweepData& m_sheet;
     bool m_bCreated = false;
     int m_nFilling = 0;
     CColorPickerCtrl* m_pPicker = nullptr;

@@ -1,7 +1,9 @@
 #include "vistal/ui/sweep/SweepPageSettings.h"
 
 #include "lexicon/Lexicon.h"
-#include "vistal/ui/sweep/SweepDlg2.h"
+#include "vistal/ui/common/ReceiverHandler.h"
+#include "vistal/ui/sweep/ISweepData.h"
+#include "vistal/ui/sweep/UncalWarning.h"
 #include "widgery/ui/QtText.h"
 
 #include <QLabel>
@@ -12,7 +14,7 @@ namespace
 constexpr unsigned int IDS_UNCAL = 1514;
 } // namespace
 
-CSweepPageSettings::CSweepPageSettings(CSweepDlg2& sheet) : m_sheet(sheet)
+CSweepPageSettings::CSweepPageSettings(ISweepData& sheet) : m_sheet(sheet)
 {
     setObjectName(QString::number(TEMPLATE));
 }
@@ -27,7 +29,7 @@ void CSweepPageSettings::MakeControls()
 {
     m_pPanel = new CReceiverSettingsPanel(this, *this, {true, IDC_SWEEP_TIME_UNIT},
                                           [this] { OnKillFocusEdit(); });
-    m_pUncal = CSweepDlg2::pCreateUncalWarning(this);
+    m_pUncal = pCreateUncalWarning(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pPanel);
@@ -41,7 +43,7 @@ void CSweepPageSettings::Create()
         return;
     MakeControls();
     m_bCreated = true;
-    m_sheet.RunHandler(
+    RunReceiverHandler(
         [this]
         {
             m_pPanel->SetFormText(m_sheet.eGetBandwidthUnit(), m_sheet.eGetAmpUnit());

@@ -28,7 +28,7 @@
 
 #include <vector>
 
-class CSweepDlg2;
+class ISweepData;
 class QLabel;
 
 class CSweepPageSettings : public QWidget, public CReceiverSettingsValues
@@ -71,7 +71,7 @@ public:
     static constexpr int IDC_PREAMP = Panel::IDC_PREAMP;
     static constexpr int IDC_UNCAL = 1414;
 
-    explicit CSweepPageSettings(CSweepDlg2& sheet);
+    explicit CSweepPageSettings(ISweepData& sheet);
     ~CSweepPageSettings() override;
 
     // Makes the controls and initialises them (once): the texts, the
@@ -113,7 +113,7 @@ public:
 private:
     void MakeControls();
 
-    CSweepDlg2& m_sheet;
+    ISweepData& m_sheet;
     bool m_bCreated = false;
     CReceiverSettingsPanel* m_pPanel = nullptr;
     QLabel* m_pUncal = nullptr;
