@@ -101,6 +101,15 @@ bool CWindowPersistence::bReadDisplayFromRegistry(QWidget* pWindow, const CStrin
     return true;
 }
 
+void CWindowPersistence::RestorePlacement(QWidget* pWindow, const CString& section)
+{
+    if (!pWindow)
+        return;
+    const QRect before = pWindow->geometry();
+    bReadDisplayFromRegistry(pWindow, section);
+    SetRect(pWindow->geometry() != before ? pWindow->geometry() : QRect());
+}
+
 bool CWindowPersistence::bWriteDisplayToRegistry(QWidget* pWindow, const CString& section)
 {
     if (!pWindow)

@@ -41,6 +41,11 @@ public:
     // while the window is minimised (true). False for a null window or when
     // the file could not be written.
     virtual bool bWriteDisplayToRegistry(QWidget* pWindow, const CString& section);
+    // Reads the section into the window and remembers the rectangle it got;
+    // without a stored placement (the window unchanged) the remembered
+    // rectangle stays unset, so the window opens where the window system
+    // puts it.
+    void RestorePlacement(QWidget* pWindow, const CString& section);
 
     void SetRect(const QRect& rect) { m_rect = rect; }
     QRect& GetRect() { return m_rect; }

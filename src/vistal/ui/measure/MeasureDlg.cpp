@@ -164,11 +164,7 @@ void CMeasureDlg::ActivateSelectedPath()
 
 void CMeasureDlg::ReadPlacement()
 {
-    // Without a stored placement the sheet opens where the window system
-    // puts it.
-    const QRect before = geometry();
-    bReadDisplayFromRegistry(this, PLACEMENT_SECTION, 0);
-    SetRect(geometry() != before ? geometry() : QRect());
+    RestorePlacement(this, PLACEMENT_SECTION);
 }
 
 void CMeasureDlg::OnTabChanged(int nPage)

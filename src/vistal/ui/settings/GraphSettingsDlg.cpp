@@ -166,11 +166,7 @@ bool CGraphSettingsDlg::bGetGraphColour(int nElement, unsigned long& colour) con
 
 void CGraphSettingsDlg::ReadPlacement()
 {
-    // Without a stored placement the sheet opens where the window system
-    // puts it.
-    const QRect before = geometry();
-    bReadDisplayFromRegistry(this, PLACEMENT_SECTION, 0);
-    SetRect(geometry() != before ? geometry() : QRect());
+    RestorePlacement(this, PLACEMENT_SECTION);
     setUpdatesEnabled(false);
 }
 

@@ -158,9 +158,7 @@ CMessageTarget* CListSettingsDlg::pGetSignalListView() const
 
 void CListSettingsDlg::ReadPlacement()
 {
-    const QRect before = geometry();
-    bReadDisplayFromRegistry(this, PLACEMENT_SECTION, 0);
-    SetRect(geometry() != before ? geometry() : QRect());
+    RestorePlacement(this, PLACEMENT_SECTION);
 }
 
 void CListSettingsDlg::WritePlacement()

@@ -497,10 +497,7 @@ CString CSweepDlg2::sGetGraphActiveTraceName() const
 
 void CSweepDlg2::ReadPlacement()
 {
-    const QRect before = geometry();
-    bReadDisplayFromRegistry(this, PLACEMENT_SECTION, 0);
-    // Without a stored placement the sheet opens where the window system puts it.
-    SetRect(geometry() != before ? geometry() : QRect());
+    RestorePlacement(this, PLACEMENT_SECTION);
     setUpdatesEnabled(false);
 }
 
