@@ -402,8 +402,11 @@ bool CAutoDevice::HandleCompletionCallback(long id)
 
 void CAutoDevice::SignalAbort()
 {
-    if (m_lCallbackID.exchange(NO_CALLBACK) != NO_CALLBACK)
-        m_completion.Set();
+    // Released even when no completion is awaited any more, so that a wait
+    // whose completion was lost still ends; the next call drains the
+    // semaphore before it waits.
+    m_lCallbackID.exchange(NO_CALLBACK);
+    m_completion.Set();
 }
 
 void CAutoDevice::CheckErrors(KSTATUS status)

@@ -146,7 +146,8 @@ public:
     // From the driver's completion: when id is the awaited one, clears it,
     // releases the waiting thread and returns true.
     bool HandleCompletionCallback(long id);
-    // Ends the wait for an awaited completion (the awaited id is cleared).
+    // Ends the wait in progress, if any, whether or not its completion is
+    // still awaited (the awaited id is cleared).
     void SignalAbort();
     // From the sink when the driver's server has gone: the wait for an
     // awaited completion ends at once, and it and every later wait of this

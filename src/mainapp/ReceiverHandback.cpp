@@ -3,6 +3,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
 #include "mainapp/ReceiverClaim.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/DeviceControl.h"
@@ -22,6 +23,15 @@ constexpr unsigned int IDS_LOCAL_TRUMO_FAILED = 4913; // "Local(ZRIB) failed."
 constexpr unsigned int IDS_LOCAL_GPIB_FAILED = 4914;  // "Local(GPIB) failed."
 // At most this many limit lines go to the receiver, to slots 1 and up.
 constexpr size_t LIMIT_SLOTS = 2;
+
+// Whether a run of the test is active (running, paused or ending): its
+// worker owns the instruments, and even looking the receiver up would
+// contact it.
+bool bRunActive(const CSession* pTest)
+{
+    const CSequence* sequence = pTest ? pTest->pGetSequence() : nullptr;
+    return sequence && sequence->bIsRunning();
+}
 
 // The receiver of the path; code tells why there is none.
 CEMIReceiver* pReceiverOf(CSession& test, CSignalPath& path, RCV_FAIL_CODE& code)
@@ -86,6 +96,8 @@ void CReceiverHandback::OnReceiverLocal(CSession* pTest)
 
 void CReceiverHandback::LocalSteps(CSession* pTest)
 {
+    if (bRunActive(pTest))
+        return;
     CEMIReceiver* receiver = pActiveReceiver(pTest, !m_bRunEndedInError);
     if (!receiver)
         return;
@@ -127,6 +139,8 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
 
 void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
 {
+    if (bRunActive(pTest))
+        return;
     CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
     if (!path)
         return;
@@ -159,6 +173,8 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
 
 void CReceiverHandback::OnReceiverRemote(CSession* pTest)
 {
+    if (bRunActive(pTest))
+        return;
     CEMIReceiver* receiver = pActiveReceiver(pTest, true);
     if (!receiver)
         return;

@@ -355,7 +355,6 @@ void CSequence::ClearCurrentProcess()
 
 void CSequence::FinishRun(bool failed)
 {
-    ReleaseCOMInterfaces();
     Guarded(
         [failed]
         {
@@ -433,6 +432,10 @@ void CSequence::RunSequence()
         m_pCurrentProcess.store(nullptr);
     else
         ClearCurrentProcess();
+    // The instruments are let go while the run still counts as active: once
+    // its end is seen, a new run or the main window's hand-back of the
+    // receiver never meets this thread at an instrument.
+    ReleaseCOMInterfaces();
     // The run state is cleared before the run event is set, so that a Start
     // made as soon as the event is seen starts a new run.
     EndRunState();

@@ -18,9 +18,10 @@
 // and ends with "Done", "Execution stopped by user." or "Execution aborted due
 // to error." (twice: error state, then finished), sent as WM_TEST_STATUS to
 // the test's views once the main window has handled the status records the
-// steps posted before (so a step's "Paused" never follows the end); it sets the test's first run
-// event, releases the instrument connections it made and posts WM_RECEIVER_LOCAL (35067) to the
-// main window, lParam 1 after an error and 0 otherwise. A failure other than
+// steps posted before (so a step's "Paused" never follows the end); it releases the instrument
+// connections it made while the run still counts as active, then sets the test's first run event
+// and posts WM_RECEIVER_LOCAL (35067) to the main window, lParam 1 after an error and 0
+// otherwise. A failure other than
 // CUserException is shown with the message "Error:\n".
 //
 // Lifetime: the worker's queue and the run state exist before the thread
@@ -165,7 +166,7 @@ private:
     void EndRunState();
     // Clears the interactive flag of the current process and the current process.
     void ClearCurrentProcess();
-    // The worker's last steps: instruments released, WM_RECEIVER_LOCAL posted.
+    // The worker's last step: WM_RECEIVER_LOCAL posted.
     void FinishRun(bool failed);
     // Runs the interactive process alone, lent to the run (see Lifetime).
     void RunInteractive(CProcess& process);

@@ -363,6 +363,39 @@ TEST_F(AutoDeviceTest, ALateReleaseNeverEndsTheNextWait)
     }
 }
 
+// A wait whose awaited completion was lost (another call on the device took
+// the awaited id from it) still ends on an abort, so a stop always ends a
+// run.
+TEST_F(AutoDeviceTest, AnAbortEndsAWaitWhoseCompletionWasLost)
+{
+    CTestAutoDevice device("Rx");
+    std::promise<void> called, returned;
+    std::thread worker(
+        [&]
+        {
+            device.RunAsync(RCV_CB_SETUP, CAutoDevice::WAIT_FOREVER,
+                            [&](long)
+                            {
+                                device.lSetCallbackID(CAutoDevice::NO_CALLBACK);
+                                called.set_value();
+                                return RCV_S_OK;
+                            });
+            returned.set_value();
+        });
+    called.get_future().wait();
+    device.SignalAbort();
+    const bool ended =
+        returned.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended)
+    {
+        // Lets the stuck worker go, so that the test ends.
+        device.lSetCallbackID(RCV_CB_SETUP);
+        device.HandleCompletionCallback(RCV_CB_SETUP);
+    }
+    worker.join();
+    EXPECT_TRUE(ended);
+}
+
 TEST_F(AutoDeviceTest, SinkActsOnlyOnItsOwnCookieForItsDevice)
 {
     CTestAutoDevice device("Rx"), other("Other");

@@ -4,7 +4,9 @@
 #include "mainapp/ReceiverHandback.h"
 #include "devices/LibraryFixture.h"
 #include "devices/TestResourceFolder.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "platform/Event.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/FakeApplication.h"
@@ -219,6 +221,42 @@ TEST_F(ReceiverHandbackTest, AReceiverHeldByARunIsLeftAlone)
     }
     holder.Invoke([&] { return m_pReceiver->pSetControllingObject(&run, false, 0); });
     EXPECT_TRUE(bReceiverIsFree());
+}
+
+// A sequence whose run is active until it is let go, with no step.
+class CHeldSequence : public CSequence
+{
+public:
+    CEvent m_go{true};
+
+protected:
+    void RunSequence() override
+    {
+        m_go.Wait();
+        CSequence::RunSequence();
+    }
+};
+
+// While a run of the test is active its worker owns the receiver, before it
+// has claimed it too (a hand-back whose request arrives after a new run
+// began): nothing is sent to the receiver, not even a connection.
+TEST_F(ReceiverHandbackTest, ARunningTestsReceiverIsNotEvenContacted)
+{
+    auto* sequence = new CHeldSequence;
+    m_test.SetSequence(sequence);
+    sequence->Start();
+    ASSERT_TRUE(sequence->bIsRunning());
+    m_pControl->ClearRecordedCalls();
+    for (const Operation& operation : {LOCAL, REMOTE, LIMITS})
+    {
+        operation(m_handback, &m_test);
+        EXPECT_TRUE(m_pControl->GetRecordedCalls().empty());
+        EXPECT_TRUE(ShownIds().empty());
+        EXPECT_TRUE(bReceiverIsFree());
+    }
+    sequence->m_go.Set();
+    sequence->StopAndWait();
+    EXPECT_FALSE(sequence->bIsRunning());
 }
 
 TEST_F(ReceiverHandbackTest, AFailingReceiverCallStillGivesTheClaimBack)

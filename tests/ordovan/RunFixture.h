@@ -135,13 +135,14 @@ public:
     CRecordingRunDevices() { run_devices::Install(this); }
     ~CRecordingRunDevices() override { run_devices::Install(nullptr); }
 
-    void SignalAbort(CSession&) override { Add("abort"); }
-    void Release(CSession&) override { Add("release"); }
+    void SignalAbort(CSession& session) override { Add("abort", session); }
+    void Release(CSession& session) override { Add("release", session); }
 
     struct Call
     {
         std::string what;
         std::thread::id thread;
+        bool bRunActive; // whether the test's run still counted as active
     };
     std::vector<Call> Get() const
     {
@@ -150,10 +151,11 @@ public:
     }
 
 private:
-    void Add(const char* what)
+    void Add(const char* what, const CSession& session)
     {
+        const bool active = !session.bMayEdit();
         std::lock_guard lock(m_mutex);
-        m_calls.push_back(Call{what, std::this_thread::get_id()});
+        m_calls.push_back(Call{what, std::this_thread::get_id(), active});
     }
     mutable std::mutex m_mutex;
     std::vector<Call> m_calls;
