@@ -23,6 +23,9 @@
 #include <QCheckBox>
 #include <QProgressBar>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 constexpr unsigned int IDS_SWEEP = 1093;
@@ -312,6 +315,12 @@ void CMainFrame::OnSignalUpdated(CSignal* pSignal)
     CSession* test = pGetSession();
     CSignalList* list = test ? test->pGetSignalList() : nullptr;
     if (!list || !pSignal)
+        return;
+    // The run posted the signal: it is touched only while the list still
+    // holds it (found by its address; it may have been freed meanwhile).
+    std::vector<CSignal*> signals;
+    list->GetSignalList(nullptr, signals);
+    if (std::find(signals.begin(), signals.end(), pSignal) == signals.end())
         return;
     list->UpdateFrequency(pSignal);
     list->Update(pSignal, nullptr);
