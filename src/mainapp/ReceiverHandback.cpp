@@ -24,13 +24,14 @@ constexpr unsigned int IDS_LOCAL_GPIB_FAILED = 4914;  // "Local(GPIB) failed."
 // At most this many limit lines go to the receiver, to slots 1 and up.
 constexpr size_t LIMIT_SLOTS = 2;
 
-// Whether a run of the test is active (running, paused or ending): its
-// worker owns the instruments, and even looking the receiver up would
-// contact it.
-bool bRunActive(const CSession* pTest)
+// Whether a run of the test is working (active and not halted in a pause):
+// its worker owns the instruments then, and even looking the receiver up
+// would contact it. A paused worker waits outside every instrument call
+// until this thread resumes it.
+bool bRunWorking(const CSession* pTest)
 {
     const CSequence* sequence = pTest ? pTest->pGetSequence() : nullptr;
-    return sequence && sequence->bIsRunning();
+    return sequence && sequence->bIsRunning() && !sequence->bIsPaused();
 }
 
 // The receiver of the path; code tells why there is none.
@@ -96,7 +97,7 @@ void CReceiverHandback::OnReceiverLocal(CSession* pTest)
 
 void CReceiverHandback::LocalSteps(CSession* pTest)
 {
-    if (bRunActive(pTest))
+    if (bRunWorking(pTest))
         return;
     CEMIReceiver* receiver = pActiveReceiver(pTest, !m_bRunEndedInError);
     if (!receiver)
@@ -139,7 +140,7 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
 
 void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
 {
-    if (bRunActive(pTest))
+    if (bRunWorking(pTest))
         return;
     CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
     if (!path)
@@ -173,7 +174,7 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
 
 void CReceiverHandback::OnReceiverRemote(CSession* pTest)
 {
-    if (bRunActive(pTest))
+    if (bRunWorking(pTest))
         return;
     CEMIReceiver* receiver = pActiveReceiver(pTest, true);
     if (!receiver)

@@ -8,10 +8,12 @@
 //
 // Every operation claims the receiver for the main window without waiting
 // (CReceiverClaim, with this object as the controller) and gives the claim
-// back on every way out. While a run of the test is active, or when another
-// party holds the receiver, the operation does nothing to it (the receiver
-// is not even looked up, which would contact it). A receiver call that fails throws to the
-// caller from Local and from SendLimitsAndCorrections; Remote ignores it.
+// back on every way out. While a run of the test works (it is active and not
+// halted in a pause), or when another party holds the receiver, the
+// operation does nothing to it (the receiver is not even looked up, which
+// would contact it). A receiver call that fails
+// throws to the caller from Local and from SendLimitsAndCorrections; Remote
+// ignores it.
 //
 // Data: the run-ended-in-error flag, set from WM_RECEIVER_LOCAL and cleared by
 // every return of OnReceiverLocal: while it is set, Local shows none of its

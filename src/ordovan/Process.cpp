@@ -213,14 +213,17 @@ UINT CProcess::WaitWhilePaused()
 void CProcess::Pause()
 {
     ReleaseResources();
-    SetRunEvent();
-    PostProcessing();
     UINT request = 0;
     {
         // From here until the wait ends the step touches none of the test's
-        // data, so the test may hold the run still (a save) once it has seen
-        // "Paused"; leaving the wait waits for such a hold to end.
+        // data and no instrument (its post-processing only posts), so the
+        // test may hold the run still (a save) once it has seen "Paused";
+        // leaving the wait waits for such a hold to end. The pause is marked
+        // before the run event is set: whoever sees the halt (the run's
+        // dialog handing the receiver over) finds the run paused.
         CSequence::CPausedWorker paused;
+        SetRunEvent();
+        PostProcessing();
         const CString text = resource_strings::Load(IDS_PAUSED).value_or(CString());
         ShowStatus(&text, -1.0, CTestStatus::PAUSED);
         request = WaitWhilePaused();

@@ -60,8 +60,10 @@ public:
     virtual void Start() = 0;
     // Throws STATUS_EXCEPTION at once (worker thread, inside a running step).
     virtual void Stop();
-    // Gives up the resources, sets the test's first run event, reports
-    // "Paused" and waits on the thread queue for a resume (35030) or a stop
+    // Gives up the resources, marks the run paused (CSequence::bIsPaused),
+    // sets the test's first run event, does the post-processing (which must
+    // touch no data and no instrument), reports "Paused" and waits on the
+    // thread queue for a resume (35030) or a stop
     // (35033, or WM_QUIT: thrown as a stop); further pause requests are
     // swallowed. From "Paused" until the wait ends the test may hold the
     // run still to save (CSequence::HoldStill); the worker goes on only after
@@ -85,7 +87,8 @@ public:
     // The test the process belongs to: the first ancestor that is a test,
     // else the application's current test.
     virtual CSession* pGetSession();
-    // Work that follows a pause or a stop. Nothing here.
+    // Work that follows a pause or a stop; it only posts (a pause has marked
+    // the run paused already). Nothing here.
     virtual void PostProcessing();
     // Polls the calling thread's queue for run requests. A stop (35033) or
     // WM_QUIT anywhere in the queue comes first: Restore, ReleaseResources,

@@ -21,8 +21,7 @@
 // steps posted before (so a step's "Paused" never follows the end); it releases the instrument
 // connections it made while the run still counts as active, then sets the test's first run event
 // and posts WM_RECEIVER_LOCAL (35067) to the main window, lParam 1 after an error and 0
-// otherwise. A failure other than
-// CUserException is shown with the message "Error:\n".
+// otherwise. A failure other than CUserException is shown with the message "Error:\n".
 //
 // Lifetime: the worker's queue and the run state exist before the thread
 // starts; the sequence owns the thread and always joins it (a new run joins

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -223,40 +224,59 @@ TEST_F(ReceiverHandbackTest, AReceiverHeldByARunIsLeftAlone)
     EXPECT_TRUE(bReceiverIsFree());
 }
 
-// A sequence whose run is active until it is let go, with no step.
+// A sequence whose run is active until it is let go, with no step; with
+// bPause its worker waits halted in a pause meanwhile.
 class CHeldSequence : public CSequence
 {
 public:
+    explicit CHeldSequence(bool bPause) : m_bPause(bPause) {}
+    CEvent m_waiting{true};
     CEvent m_go{true};
 
 protected:
     void RunSequence() override
     {
-        m_go.Wait();
+        {
+            std::optional<CPausedWorker> paused;
+            if (m_bPause)
+                paused.emplace();
+            m_waiting.Set();
+            m_go.Wait();
+        }
         CSequence::RunSequence();
     }
+
+private:
+    bool m_bPause;
 };
 
-// While a run of the test is active its worker owns the receiver, before it
-// has claimed it too (a hand-back whose request arrives after a new run
-// began): nothing is sent to the receiver, not even a connection.
-TEST_F(ReceiverHandbackTest, ARunningTestsReceiverIsNotEvenContacted)
+// While a run of the test works its worker owns the receiver, before it has
+// claimed it too (a hand-back whose request arrives after a new run began):
+// nothing is sent to the receiver, not even a connection. A run halted in a
+// pause hands it over as when no run is active.
+TEST_F(ReceiverHandbackTest, AWorkingRunsReceiverIsNotEvenContactedAPausedOneIsHandedOver)
 {
-    auto* sequence = new CHeldSequence;
-    m_test.SetSequence(sequence);
-    sequence->Start();
-    ASSERT_TRUE(sequence->bIsRunning());
-    m_pControl->ClearRecordedCalls();
-    for (const Operation& operation : {LOCAL, REMOTE, LIMITS})
+    for (bool bPause : {false, true})
     {
-        operation(m_handback, &m_test);
-        EXPECT_TRUE(m_pControl->GetRecordedCalls().empty());
-        EXPECT_TRUE(ShownIds().empty());
-        EXPECT_TRUE(bReceiverIsFree());
+        SCOPED_TRACE(bPause ? "paused" : "working");
+        auto* sequence = new CHeldSequence(bPause);
+        m_test.SetSequence(sequence);
+        sequence->Start();
+        ASSERT_TRUE(sequence->m_waiting.Wait(std::chrono::seconds(20)));
+        ASSERT_EQ(sequence->bIsPaused(), bPause);
+        m_pControl->ClearRecordedCalls();
+        for (const Operation& operation : {LOCAL, REMOTE, LIMITS})
+        {
+            operation(m_handback, &m_test);
+            EXPECT_EQ(m_pControl->GetRecordedCalls().empty(), !bPause);
+            EXPECT_TRUE(ShownIds().empty());
+            EXPECT_TRUE(bReceiverIsFree());
+            m_pControl->ClearRecordedCalls();
+        }
+        sequence->m_go.Set();
+        sequence->StopAndWait();
+        EXPECT_FALSE(sequence->bIsRunning());
     }
-    sequence->m_go.Set();
-    sequence->StopAndWait();
-    EXPECT_FALSE(sequence->bIsRunning());
 }
 
 TEST_F(ReceiverHandbackTest, AFailingReceiverCallStillGivesTheClaimBack)

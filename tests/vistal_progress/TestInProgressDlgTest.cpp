@@ -69,7 +69,8 @@ TEST_F(TestInProgress, SweepButtonsFollowPauseContinueAndTheProgramPause)
     EXPECT_EQ(Buttons(), "---");
     ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "-CA"; }));
     EXPECT_EQ(m_buttonsAtLocal, std::vector<std::string>{"---"});
-    EXPECT_EQ(nStatuses("Paused"), 1u);
+    // The worker reports "Paused" just after the halt that the buttons follow.
+    EXPECT_TRUE(bPumpUntil([this] { return nStatuses("Paused") == 1u; }));
     EXPECT_TRUE(m_pSequence->bIsRunning());
 
     dlg->OnContinue();
