@@ -134,8 +134,8 @@ public:
     // nothing while a run is working.
     std::unique_lock<std::mutex> HoldStill(bool pausedRunToo);
 
-    // Made by the worker (CProcess::Pause) from just before it reports
-    // "Paused" until its wait for a resume or a stop ends; on a thread that
+    // Made by the worker (CProcess::Pause) from just before it sets the run
+    // event and reports "Paused" until its wait ends; on a thread that
     // runs no sequence it does nothing. Its end waits for a HoldStill of the
     // controlling thread to be released.
     class CPausedWorker
