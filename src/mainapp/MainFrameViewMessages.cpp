@@ -15,27 +15,10 @@
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
-#include <vector>
-
 namespace
 {
 constexpr unsigned int TYPE_SIGNAL_PATH = 368;
 constexpr unsigned int TYPE_LIMIT_LINE = 360;
-
-// Whether trace is one of the test's traces now, found by its address alone:
-// a trace a run posted may have left the test (and been freed) before the
-// post is delivered.
-bool bIsTraceOf(CSession* test, const CCompositeTrace* trace)
-{
-    if (!test || !trace)
-        return false;
-    std::vector<CString> names;
-    test->GetCompositeTraceNames(names);
-    for (const CString& name : names)
-        if (test->pGetCompositeTrace(name) == trace)
-            return true;
-    return false;
-}
 } // namespace
 
 bool CMainFrame::bOnViewMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -60,7 +43,8 @@ bool CMainFrame::bOnViewMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // A posted trace is shown only while the test still holds it; a
         // synchronous sender keeps its trace alive for the call.
         if (auto* trace = reinterpret_cast<CCompositeTrace*>(lParam);
-            trace && graph && (message == WM_SHOW_TRACE_SYNC || bIsTraceOf(pGetSession(), trace)))
+            trace && graph &&
+            (message == WM_SHOW_TRACE_SYNC || (pGetSession() && pGetSession()->bHoldsTrace(trace))))
         {
             graph->ShowTrace(trace);
             graph->RefreshTraces();

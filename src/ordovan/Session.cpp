@@ -1129,6 +1129,13 @@ bool CSession::GetColorForTraceName(const CString& name, unsigned long& colour)
     return true;
 }
 
+bool CSession::bHoldsTrace(const CCompositeTrace* trace) const
+{
+    std::shared_lock lock(m_DataLock);
+    return trace && std::find(m_CompositeTraces.begin(), m_CompositeTraces.end(), trace) !=
+                        m_CompositeTraces.end();
+}
+
 bool CSession::bRemove(CCompositeTrace* trace)
 {
     if (!trace)

@@ -474,6 +474,9 @@ public:
     CLimitLine* pGetLimitLine(const CString& name) const override;
     // The colour of the trace of that name; false when there is none.
     bool GetColorForTraceName(const CString& name, unsigned long& colour);
+    // Whether the trace is in the test's list, found by its address alone
+    // (nothing is read from the database; a freed address is never read).
+    bool bHoldsTrace(const CCompositeTrace* trace) const;
     // Takes the trace out of the list (not deleted) and marks the test dirty;
     // false when it is not in the list.
     bool bRemove(CCompositeTrace* trace);
