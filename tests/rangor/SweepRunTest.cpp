@@ -265,22 +265,33 @@ TEST_F(SweepRun, ReceiverOfAnotherModelEndsTheRun)
     EXPECT_GE(m_messages.GetTexts()[0].Find("doesn't"), 0);
 }
 
-// Pause and stop are honoured after a segment; a band of 100 segments is
-// redrawn once more when the run pauses or stops.
+// Pause and stop are honoured after the segment being swept when they were
+// asked for; a band of 100 segments (redrawn after its first segment, every
+// fifth and its last) is redrawn once more when the run pauses or stops.
+// The window's handler runs behind the worker by however many posts the
+// machine's load allows, so the segments are counted at the receiver: those
+// swept when the request was made, and those swept when the run halted.
 TEST_F(SweepRun, PauseAndStopWhileSweeping)
 {
     for (bool stop : {false, true})
     {
         SetUp();
         AddBandOfSegments(100);
+        Record();
+        size_t sweptAtRequest = 0;
+        size_t sweptAtPause = 0;
         size_t redrawsAtPause = 0;
-        m_onMessage = [this, stop, &redrawsAtPause](UINT message, LPARAM lParam)
+        m_onMessage = [&, stop](UINT message, LPARAM lParam)
         {
             if (message == WM_SHOW_TRACE && m_pMainWnd->nCount(WM_SHOW_TRACE) == 3)
+            {
                 stop ? m_pSession->Stop() : m_pSession->Pause();
+                sweptAtRequest = nCalls("Sweep");
+            }
             if (message == WM_TEST_STATUS && lParam &&
                 reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::PAUSED)
             {
+                sweptAtPause = nCalls("Sweep");
                 redrawsAtPause = m_pMainWnd->nCount(WM_SHOW_TRACE);
                 m_pSession->Start();
             }
@@ -292,16 +303,23 @@ TEST_F(SweepRun, PauseAndStopWhileSweeping)
         if (stop)
         {
             // Stopped after the segment it was sweeping, redrawn once more.
-            EXPECT_LT(m_pMainWnd->nCount(WM_SHOW_TRACE), 21u);
+            const size_t swept = nCalls("Sweep");
+            EXPECT_GE(swept, sweptAtRequest);
+            EXPECT_LE(swept, sweptAtRequest + 1);
+            EXPECT_EQ(m_pMainWnd->nCount(WM_SHOW_TRACE), 1 + swept / 5 + 1);
             EXPECT_GT(trace->nGetTotalPoints(), 0u);
             EXPECT_LT(trace->dGetStopFreq(), 130 * MHz);
         }
         else
         {
             EXPECT_FALSE(failed) << ::testing::PrintToString(m_messages.GetTexts());
-            // 3 before the pause, the final redraw of the pause, then the rest.
-            EXPECT_EQ(redrawsAtPause, 4u);
+            EXPECT_GE(sweptAtPause, sweptAtRequest);
+            EXPECT_LE(sweptAtPause, sweptAtRequest + 1);
+            // The redraws of the segments swept, then the one of the pause;
+            // after the resume the rest, each segment swept once.
+            EXPECT_EQ(redrawsAtPause, 1 + sweptAtPause / 5 + 1);
             EXPECT_EQ(m_pMainWnd->nCount(WM_SHOW_TRACE), 22u);
+            EXPECT_EQ(nCalls("Sweep"), 100u);
             EXPECT_GE(trace->dGetStopFreq(), 130 * MHz - 1);
         }
         EXPECT_EQ(m_pReceiver->pSetControllingObject(m_pSweep, true, 0), m_pSweep);
