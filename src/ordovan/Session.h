@@ -559,6 +559,8 @@ public:
     // signals selected in it (35005), the signals it shows within the range
     // (35012, wParam the range).
     void GetViewedSignals(std::vector<CSignal*>& signals) const;
+    // Whether SetMainFrame found a list view to ask.
+    bool bHasListView() const { return m_pListView != nullptr; }
     void GetSelectedSignals(std::vector<CSignal*>& signals) const;
     void GetSignalsFromRange(std::vector<CSignal*>& signals, CFreqRange& range) const;
 

@@ -2,13 +2,16 @@
 // a new library and the simulated receiver: a signal path with the receiver
 // survives leaving for the Test folder, the tree's commands leave one node
 // of the wanted name in library and test, the pane follows the section, the
-// Test Sequence item shows the sequence and a sweep step added there runs.
+// Test Sequence item shows the sequence and a sweep, add-peaks and
+// measurement sequence made there runs.
 
 #include "devices/MeasurementResources.h"
 #include "devices/SignalPath.h"
 #include "mainapp/GraphListView.h"
 #include "ordovan/Band.h"
 #include "ordovan/Sequence.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/ChildProcess.h"
@@ -18,14 +21,18 @@
 #include "vistal/ui/common/ProcessView.h"
 #include "vistal/ui/common/SwapView.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/measure/MeasureBandView.h"
 #include "vistal/ui/sweep/CompositeSweepBandView.h"
 #include "widgery/ui/EMCRichEditView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -186,10 +193,17 @@ TEST_F(SetupRoadTest, ThePaneFollowsTheSection)
 }
 
 // The Test Sequence item (and its command) shows the test's sequence with
-// its help; a sweep step with one band made there runs with Run Test
-// Sequence, and its trace is shown.
-TEST_F(SetupRoadTest, ASweepStepMadeInTheTestSequenceRuns)
+// its help; a sweep step with one band made there, an add-peaks step and a
+// signal measurement step with a band on the same path run with Run Test
+// Sequence: the trace is shown and the peaks added are measured with the
+// quasi-peak detector chosen in the measurement band's view.
+TEST_F(SetupRoadTest, ASequenceMadeInTheTreeSweepsAddsPeaksAndMeasuresThem)
 {
+    // The receiver the path is made with sees three emitters.
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=0\n"
+                             "[Emitter 1]\nFrequency=1200000\nPeak=-58\nQuasi-peak=-66\n"
+                             "[Emitter 2]\nFrequency=48000000\nPeak=-62\nQuasi-peak=-63\n"
+                             "[Emitter 3]\nFrequency=144000000\nPeak=-70\nQuasi-peak=-72\n");
     ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
 
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
@@ -224,6 +238,27 @@ TEST_F(SetupRoadTest, ASweepStepMadeInTheTestSequenceRuns)
     path->setCurrentIndex(chosen);
     path->activated(chosen);
 
+    // Add peaks: a new step ticks the trace of the sweep before it.
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Add Peaks to List"));
+    ASSERT_NE(Test().pGetNodeFromPath("Test Sequence^Untitled Add Peaks to List", 0, 0), nullptr);
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Signal Measurement"));
+    ASSERT_TRUE(bMenuCommand("New Band"));
+    auto* measureBand = dynamic_cast<CBand*>(
+        Test().pGetNodeFromPath("Test Sequence^Untitled Signal Measurement^Untitled Band", 0, 0));
+    ASSERT_NE(measureBand, nullptr);
+    auto* measureView = Pane<CMeasureBandView>();
+    ASSERT_NE(measureView, nullptr);
+    auto* measurePath = ui_test::pFindControl<QComboBox>(measureView, CMeasureBandView::IDC_PATH);
+    const int measureChosen = measurePath->findText("Untitled Signal Path");
+    ASSERT_GE(measureChosen, 0);
+    measurePath->setCurrentIndex(measureChosen);
+    measurePath->activated(measureChosen);
+    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_START)->setText("0.009");
+    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_STOP)->setText("1000");
+    ui_test::pFindControl<QCheckBox>(measureView, CMeasureBandView::IDC_QUASI_PEAK)->click();
+
     Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
     EXPECT_DOUBLE_EQ(band->dGetStartFreq(), 9e3);
     EXPECT_DOUBLE_EQ(band->dGetStopFreq(), 1e9);
@@ -243,6 +278,19 @@ TEST_F(SetupRoadTest, ASweepStepMadeInTheTestSequenceRuns)
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_TRUE(Frame().pGetGraphListView()->pGetGraphView()->LocateSubsetInfo(
         Test().pGetCompositeTrace(traces.front()), CCompositeTraceView::SUBSET_TRACE, nullptr));
+    EXPECT_TRUE(measureBand->bGetReceiverStateEnabled(1));
+    // The simulator's emitters were found by the sweep, listed by add peaks
+    // and measured: their quasi-peak values (dBm) are the emitters'.
+    std::vector<CSignal*> signals;
+    Test().pGetSignalList()->GetSignalList(nullptr, signals);
+    for (const auto& [freq, qp] : {std::pair{1.2e6, -66.0f}, {48e6, -63.0f}, {144e6, -72.0f}})
+    {
+        const auto found = std::find_if(signals.begin(), signals.end(),
+                                        [freq](const CSignal* s)
+                                        { return std::fabs(s->dGetFreq() - freq) < 0.5e6; });
+        ASSERT_NE(found, signals.end()) << freq;
+        EXPECT_NEAR((*found)->fGetQPAmp(), qp, 3.0f) << freq;
+    }
 }
 
 // What the tree's context menu offers: the receivers folder nothing of its

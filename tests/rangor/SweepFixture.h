@@ -16,6 +16,7 @@
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "ordovan/SignalList.h"
 #include "platform/Event.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/AssetServerSetup.h"
@@ -66,6 +67,11 @@ protected:
             {
                 if (m_onMessage)
                     m_onMessage(message, lParam);
+                // Asked as the signal-list view (when a test names it so):
+                // it shows every signal of the test's list.
+                if (message == WM_GET_VIEWED_SIGNALS && m_pSession)
+                    m_pSession->pGetSignalList()->GetSignalList(
+                        nullptr, *reinterpret_cast<std::vector<CSignal*>*>(lParam));
                 if (message == WM_RECEIVER_LOCAL)
                     m_runEnded.Set();
                 return LRESULT(0);

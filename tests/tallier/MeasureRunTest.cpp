@@ -38,6 +38,10 @@ protected:
         for (unsigned int i = 0; i < 3; ++i)
             m_pBand->SetReceiverStateEnabled(i, true);
         m_pSession->pGetSignalList()->AddView(m_pMainWnd.get());
+        // The main window answers as the signal-list view, showing every
+        // signal of the list: a step of the sequence measures those.
+        m_app.m_pListView = m_pMainWnd.get();
+        m_pSession->SetMainFrame(m_pMainWnd.get());
     }
 
     // A signal of the test's list at freq (Hz) with that peak value (dBm).
@@ -60,34 +64,29 @@ protected:
 };
 
 // A sweep, add peaks and a measurement with the peak, quasi-peak and average
-// detectors in one receiver call per signal: each emitter's signal takes the
-// receiver's frequency (the frequency search finds the emitter within the
-// signal's uncertainty) and all three values.
+// detectors, steps of one sequence run: the measurement takes the signals the
+// list shows when it begins, the peaks just added, and measures them in one
+// receiver call per signal: each emitter's signal takes the receiver's
+// frequency (the frequency search finds the emitter within the signal's
+// uncertainty) and all three values.
 TEST_F(MeasureRun, MeasuresThePeaksOfASweepWithAllThreeDetectors)
 {
     m_pSweep->Enable(true);
-    m_pMeasure->Enable(false);
     AddBand(1 * MHz, 200 * MHz)->GetReceiverState(0).SetAutoRBW(false);
     auto* addPeaks = new CTraceToRosteless;
     addPeaks->SetName("Add Peaks");
     addPeaks->SetTraceNames({"Scan"});
-    m_pSequence->AddSubNode(addPeaks);
-    ASSERT_TRUE(bRun());
-
-    std::vector<CSignal*> listed;
-    m_pSession->pGetSignalList()->GetSignalList(nullptr, listed);
-    ASSERT_EQ(listed.size(), 3u);
+    m_pSequence->AddSubNode(addPeaks, m_pMeasure);
     // The receiver searches the whole frequency uncertainty of a peak.
     m_pSession->SetPercentFreqUncert(100.0f);
-    m_pMeasure->SetSignals(listed);
-    m_pSweep->Enable(false);
-    addPeaks->Enable(false);
-    m_pMeasure->Enable(true);
     ISimulatorControl* control = Record();
     bool failed = true;
     ASSERT_TRUE(bRun(&failed));
     EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
 
+    std::vector<CSignal*> listed;
+    m_pSession->pGetSignalList()->GetSignalList(nullptr, listed);
+    ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(nCalls("MeasureSignal"), 3u);
     const std::vector<SimulatorCall> calls = control->GetRecordedCalls();
     for (const SimulatorCall& call : calls)

@@ -21,7 +21,9 @@
 #include "vistal/ui/setup/TestSetupWHelpView.h"
 #include "vistal/ui/setup/TreeNodeCtrl.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <string>
@@ -81,7 +83,19 @@ inline bool bClickNode(CTreeNodeCtrl& ctrl, CTreeNode* node)
     item = node ? ctrl.hGetItemFromNode(node, true) : nullptr;
     if (!item)
         return false;
-    ctrl.setCurrentItem(item);
+    // A press on the item in the tree's viewport: the setup view first has
+    // the property pane write back what the user typed there.
+    ctrl.scrollToItem(item);
+    const QPoint at = ctrl.visualItemRect(item).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    {
+        QMouseEvent event(type, at, ctrl.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(ctrl.viewport(), &event);
+    }
+    if (ctrl.currentItem() != item)
+        ctrl.setCurrentItem(item);
     return true;
 }
 

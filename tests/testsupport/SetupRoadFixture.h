@@ -4,15 +4,17 @@
 // folder (the library is made anew there), the simulated receiver installed
 // at the in-process asset server of SimulatedMainWindowFixture, and the
 // start-up steps of the program except the wizard and the new-test offer
-// (setup_road::Steps), so the setup window is there. The user's steps are
-// those of testsupport/SetupRoad.h on this program. Header-only; main thread
-// only.
+// (setup_road::Steps), so the setup window is there, and the signal list
+// below the graph. The user's steps are those of testsupport/SetupRoad.h on
+// this program. Header-only; main thread only.
 
 #include "devices/MeasurementResources.h"
+#include "mainapp/GraphListView.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/SetupRoad.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/TempFolder.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <string>
 #include <vector>
@@ -22,11 +24,20 @@ class SetupRoadFixture : public SimulatedMainWindowFixture<setup_road::Steps>
 protected:
     void SetUp() override
     {
+        // The test folder's signal list, as the program makes it.
+        CGraphListView::SetListPaneMaker([](QWidget* pParent)
+                                         { return new CSignalListView(pParent); });
         SimulatedMainWindowFixture::SetUp();
         ASSERT_NE(m_app->m_pTreeNodePair, nullptr);
         ASSERT_NE(setup_road::pWindow(Frame()), nullptr);
         Frame().resize(1100, 700);
         Frame().show();
+    }
+
+    void TearDown() override
+    {
+        SimulatedMainWindowFixture::TearDown();
+        CGraphListView::SetListPaneMaker({});
     }
 
     CTreeNodePair& Pair() { return *m_app->m_pTreeNodePair; }

@@ -183,6 +183,14 @@ std::vector<CSignal*> CMeasureProcess::CollectSignals(CSession& session) const
     return signals;
 }
 
+void CMeasureProcess::Start()
+{
+    CSession* session = pGetSession();
+    if (!bGetInteractive() && session && session->bHasListView())
+        m_signals = CollectSignals(*session);
+    CMeasurementProcess::Start();
+}
+
 void CMeasureProcess::SetSkipSignal(bool skip)
 {
     m_bSkipSignal = skip;

@@ -171,6 +171,13 @@ public:
     void DeleteCurrentSignal();
     void SetSkipUpdate(STATUS_SKIP_UPDATE answer);
 
+    // A step of a sequence run as a whole is handed its signals by no
+    // dialog: it takes those its selection names when it begins, so that it
+    // measures the peaks the steps before it added. The interactive
+    // measurement keeps the signals its dialog or command gave it, as does
+    // a step of a test that has no signal-list view to ask.
+    void Start() override;
+
     long lGetExecutionTime() override { return 1; }
     void CheckResources() override {}
     // Claims the receiver of the current band's path; false (after telling
