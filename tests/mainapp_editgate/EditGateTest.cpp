@@ -269,6 +269,8 @@ protected:
         walk(Test().pGetSequence(), 0);
         std::vector<CSignal*> signals;
         Test().pGetSignalList()->GetSignalList(nullptr, signals);
+        for (const CSignal* signal : signals)
+            text += std::to_string(signal->dGetFreq()) + " ";
         text += "signals " + std::to_string(signals.size()) + ", rows " +
                 std::to_string(List()->GetShownSignals().size()) + ", undo " +
                 std::to_string(Test().pGetUndoMgr()->nGetStackSize()) + "\n";
@@ -380,6 +382,7 @@ TEST_F(EditGateTest, EachEditIsDoneRefusedOrGreyedByTheRunStateAndARefusalChange
     };
     const auto seq = [this] { return static_cast<CTreeNode*>(Test().pGetSequence()); };
     std::unique_ptr<Pane> pane;
+    int typedMHz = 70; // a new frequency each time, so that a change shows
 
     const std::vector<Edit> edits = {
         edit("Insert Signals", {DONE, REFUSED, DONE, DONE}, command(32805)),
@@ -388,6 +391,14 @@ TEST_F(EditGateTest, EachEditIsDoneRefusedOrGreyedByTheRunStateAndARefusalChange
          {
              FocusFirstRow();
              Frame().OnCommand(32785);
+         }},
+        {"Edit a signal's frequency cell",
+         {DONE, REFUSED, DONE, DONE},
+         never,
+         [&, this]
+         {
+             List()->Grid().SetValue(1, 1, QString::number(++typedMHz));
+             List()->OnEndEditing(1, 1);
          }},
         edit("Undo", IDLE_ONLY, command(32919)),
         {"New step", TREE, never, [&, this] { TreeCommand(seq(), nNewId(seq())); }},

@@ -108,6 +108,15 @@ bool CSignalListView::OnEndEditing(unsigned long nRow, unsigned long nCol)
     const CListSettings* settings = pGetListSettings();
     if (!settings || nCol < 1 || nCol > settings->GetColumnNames().size())
         return true;
+    // While a run works its signals are the run's: a cell edit is refused
+    // and the row shows the signal's values again (a paused run allows it).
+    if (const CSession* test = CSession::pGetTestOf(m_pSignalList);
+        test && test->bRefuseEdit(CSession::EDIT_SIGNAL_CELLS, this))
+    {
+        if (CSignal* signal = pSignalAt(nRow))
+            ShowSignal(nRow, signal);
+        return true;
+    }
     const COLUMN_NAMES column = settings->GetColumnNames()[nCol - 1];
     for (const auto& [k, update] : UPDATES)
         if (k == column)
