@@ -151,6 +151,10 @@ struct CField
 
 // The lines an import's warning names one by one; further ones are counted.
 constexpr int MAX_NOTES_LISTED = 10;
+// "Line %1: the %2 value "%3" is not a date; the time of the import is
+// taken." and "%1 more lines like these."
+constexpr unsigned int IDS_NOT_A_DATE = 11070;
+constexpr unsigned int IDS_MORE_LINES = 11071;
 
 CString NotANumber(unsigned int column, const CString& text)
 {
@@ -314,8 +318,7 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
     {
         COleDateTime when = COleDateTime::GetCurrentTime();
         if (!f.bNone && !COleDateTime::bReadExchanged(f.sText, when) && note)
-            *note = "the " + CSignal::sGetListRes(COL_DATE_TIME) + " value \"" + f.sText +
-                    "\" is not a date; the time of the import is taken.";
+            *note = f.sText;
         signal.SetDateTime(when);
     }
     for (auto [column, set] : {std::pair{COL_CABLE, &CSignal::SetCableCorrection},
@@ -462,11 +465,22 @@ bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator
                           static_cast<AMPUNITS>(ampUnits), *signal, message, &note))
             return fail(CString::Formatted("Line %d: ", i + 1) + message);
         if (!note.IsEmpty() && ++noteCount <= MAX_NOTES_LISTED)
-            notes += CString::Formatted("Line %d: ", i + 1) + note + "\n";
+        {
+            // The file's text goes in last, so that no mark in it is replaced.
+            CString text = Text(IDS_NOT_A_DATE);
+            text.Replace("%1", CString::Formatted("%d", i + 1).c_str());
+            text.Replace("%2", CSignal::sGetListRes(COL_DATE_TIME).c_str());
+            text.Replace("%3", note.c_str());
+            notes += text + "\n";
+        }
         signals.push_back(std::move(signal));
     }
     if (noteCount > MAX_NOTES_LISTED)
-        notes += CString::Formatted("%d more lines like these.\n", noteCount - MAX_NOTES_LISTED);
+    {
+        CString more = Text(IDS_MORE_LINES);
+        more.Replace("%1", CString::Formatted("%d", noteCount - MAX_NOTES_LISTED).c_str());
+        notes += more + "\n";
+    }
     notes.TrimRight();
     for (auto& signal : signals)
         list.Insert(signal.release(), nullptr);

@@ -55,7 +55,7 @@ CString FormatAmbientSignal(const CSignal& signal, char separator);
 // Frequencies are converted from freqUnits to Hz, amplitudes from ampUnits
 // to dBm. False, with a text for the user in error and the signal in an
 // unspecified state, when a number or position is not readable. A date that
-// is not readable is taken as now, and note (when given) says so.
+// is not readable is taken as now, and note (when given) receives its text.
 bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char separator,
                   FREQUNITS freqUnits, AMPUNITS ampUnits, CSignal& signal, CString& error,
                   CString* note = nullptr);

@@ -277,6 +277,7 @@ TEST_F(SignalListFileTest, DatesReadInTheWrittenOrTheLocaleFormElseAreReportedAn
         {"02.01.2020", NOW, midnight, true},
         {"2020-02-31", NOW, NOW, true},
         {"nonsense", NOW, NOW, true},
+        {"%1 and %3", NOW, NOW, true}, // marks of the message, taken as text
         {"", NOW, NOW, false},
         {"--", NOW, NOW, false},
     };
@@ -314,7 +315,8 @@ TEST_F(SignalListFileTest, DatesReadInTheWrittenOrTheLocaleFormElseAreReportedAn
             const bool bReported = bNow && c.bReported;
             EXPECT_EQ(!warning.IsEmpty(), bReported) << locale << " " << c.text;
             if (bReported)
-                EXPECT_GE(warning.Find(CString("\"") + CString(c.text) + "\""), 0) << warning.str();
+                EXPECT_EQ(warning, CString("Line 4: the Date/Time value \"") + c.text +
+                                       "\" is not a date; the time of the import is taken.");
         }
     }
 }
