@@ -19,6 +19,11 @@ CAssetServerConnection::CAssetServerConnection(const CString& machine)
     InstantiateAssetServer(machine);
 }
 
+CAssetServerConnection::CAssetServerConnection(const unsigned short* machine)
+{
+    InstantiateAssetServer(machine ? utf8::FromUtf16(machine) : CString());
+}
+
 CAssetServerConnection::~CAssetServerConnection() = default;
 
 void CAssetServerConnection::InstantiateAssetServer(const CString& machine)

@@ -35,6 +35,8 @@ public:
 
     // Connects to the server of the machine (empty: this machine).
     explicit CAssetServerConnection(const CString& machine = CString());
+    // The same for a zero-terminated UTF-16 machine name (null: this machine).
+    explicit CAssetServerConnection(const unsigned short* machine);
     virtual ~CAssetServerConnection();
     CAssetServerConnection(const CAssetServerConnection&) = delete;
     CAssetServerConnection& operator=(const CAssetServerConnection&) = delete;

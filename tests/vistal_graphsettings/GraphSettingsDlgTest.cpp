@@ -192,6 +192,19 @@ TEST_F(GraphSettingsDlgTest, TraceListFromTheGraphAndInASequence)
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all, (std::vector<std::string>{"Ambient", "Diff", "Early", "Scan"}));
     EXPECT_EQ(Items(*list, true), std::vector<std::string>{"Early"});
+    // The combo-box form lists the same names but the A-B trace; the
+    // captured views are the test's graph captures.
+    QComboBox combo;
+    m_pDlg->LoadCompositeTraceNames(combo);
+    std::vector<std::string> inCombo;
+    for (int i = 0; i < combo.count(); ++i)
+        inCombo.push_back(combo.itemText(i).toStdString());
+    std::sort(inCombo.begin(), inCombo.end());
+    EXPECT_EQ(inCombo, (std::vector<std::string>{"Ambient", "Early", "Scan"}));
+    m_pSession->InsertGraphCapture("Before", "{\\rtf1 }");
+    QListWidget captures;
+    m_pDlg->LoadCapturedViewNames(captures);
+    EXPECT_EQ(Items(captures, false), std::vector<std::string>{"Before"});
 
     Check(*list, "Ambient");
     ASSERT_TRUE(m_pDlg->bUpdateObject());

@@ -14,6 +14,7 @@
 #include "vistal/ui/settings/GraphPageSettings.h"
 #include "widgery/ui/QtText.h"
 
+#include <QComboBox>
 #include <QListWidget>
 
 #include <algorithm>
@@ -111,10 +112,8 @@ bool CGraphSettingsDlg::bUpdateObject()
     return false;
 }
 
-void CGraphSettingsDlg::LoadCompositeTraceNames(QListWidget& list, bool bCheck, bool bIncludeAB)
+std::vector<CString> CGraphSettingsDlg::TraceNames(bool bIncludeAB) const
 {
-    if (!m_pSession || !m_pProcess)
-        return;
     std::vector<CString> names;
     m_pSession->GetCompositeTraceNames(names);
     if (!bIncludeAB)
@@ -133,7 +132,14 @@ void CGraphSettingsDlg::LoadCompositeTraceNames(QListWidget& list, bool bCheck, 
             if (!name.IsEmpty() && std::find(names.begin(), names.end(), name) == names.end())
                 names.push_back(name);
     }
+    return names;
+}
 
+void CGraphSettingsDlg::LoadCompositeTraceNames(QListWidget& list, bool bCheck, bool bIncludeAB)
+{
+    if (!m_pSession || !m_pProcess)
+        return;
+    const std::vector<CString> names = TraceNames(bIncludeAB);
     list.clear();
     for (const CString& name : names)
     {
@@ -151,6 +157,25 @@ void CGraphSettingsDlg::LoadCompositeTraceNames(QListWidget& list, bool bCheck, 
         if (std::find(shown.begin(), shown.end(), name) != shown.end())
             item->setCheckState(Qt::Checked);
     }
+}
+
+void CGraphSettingsDlg::LoadCompositeTraceNames(QComboBox& combo)
+{
+    if (!m_pSession || !m_pProcess)
+        return;
+    combo.clear();
+    for (const CString& name : TraceNames(false))
+        combo.addItem(ToQString(name));
+}
+
+void CGraphSettingsDlg::LoadCapturedViewNames(QListWidget& list)
+{
+    if (!m_pSession)
+        return;
+    std::vector<CString> names;
+    m_pSession->GetGraphCaptureNames(names);
+    for (const CString& name : names)
+        list.addItem(ToQString(name));
 }
 
 bool CGraphSettingsDlg::bGetGraphColour(int nElement, unsigned long& colour) const

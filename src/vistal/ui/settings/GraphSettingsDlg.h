@@ -36,6 +36,7 @@ class CGraphPageFonts;
 class CGraphPageLimitLines;
 class CGraphPageSettings;
 class CGraphSettingsProcess;
+class QComboBox;
 class CSession;
 
 class CGraphSettingsDlg : public CPropertySheet, public IGraphSettingsData
@@ -68,6 +69,10 @@ public:
     // (embedded only when the test has a sequence). Nothing without a test
     // and a process.
     void LoadCompositeTraceNames(QListWidget& list, bool bCheck, bool bIncludeAB) override;
+    // The same names for a combo box, never A-B traces, nothing checked.
+    void LoadCompositeTraceNames(QComboBox& combo);
+    // Adds the names of the test's graph captures.
+    void LoadCapturedViewNames(QListWidget& list);
 
     CSession* pGetSession() const override { return m_pSession; }
     CGraphSettingsProcess* pGetGSP() const override { return m_pProcess; }
@@ -95,6 +100,9 @@ protected:
 
 private:
     void AddPages();
+    // The test's composite-trace names (A-B traces only when asked), then,
+    // embedded, the outputs of the sweeps before the process not yet named.
+    std::vector<CString> TraceNames(bool bIncludeAB) const;
 
     CGraphPageSettings* m_pSettingsPage = nullptr;
     CGraphPageLimitLines* m_pLimitLinesPage = nullptr;
