@@ -7,12 +7,14 @@
 #include "widgery/ui/ColourPicker.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -42,7 +44,7 @@ void CListPageFonts::OnInitDialog()
     for (const QString& family : QFontDatabase::families())
         if (QFontDatabase::isScalable(family))
             families.push_back(family);
-    families.sort();
+    std::stable_sort(families.begin(), families.end(), reading_order::bLess);
     face->addItems(families);
     face->setCurrentIndex(face->count() > 0 ? 0 : -1);
     auto* size = findChild<QComboBox*>(QString::number(IDC_SIZE));

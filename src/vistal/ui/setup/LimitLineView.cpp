@@ -20,6 +20,7 @@
 #include "vistal/ui/setup/NodeFileExchange.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -112,7 +113,7 @@ CLimitLineView::CLimitLineView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pPare
 
     SetFormText();
     LexFillComboBox(m_pFreqUnits, FREQ_UNIT_LIST);
-    m_pFreqUnits->model()->sort(0);
+    reading_order::Sort(*m_pFreqUnits);
     LexFillComboBox(m_pAmpUnits, AMP_UNIT_LIST);
     m_pAmpUnits->setCurrentIndex(m_pAmpUnits->findText(
         ToQString(LexLoadString(static_cast<unsigned int>(AMP_DBUV))), Qt::MatchStartsWith));

@@ -9,6 +9,7 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/ReadingOrder.h"
 #include "widgery/ui/WindowRecords.h"
 
 #include <QComboBox>
@@ -398,7 +399,7 @@ int CSelectSetup::nAddFolder(CTreeNode* folder)
     const QString name = ToQString(folder->sGetName());
     int row = 0;
     while (row < m_pFolders->count() &&
-           QString::compare(m_pFolders->itemText(row), name, Qt::CaseInsensitive) <= 0)
+           reading_order::nCompare(m_pFolders->itemText(row), name) <= 0)
         ++row;
     m_pFolders->insertItem(row, name, nodeData(folder));
     return row;
