@@ -10,6 +10,12 @@ void CCommandMap::Add(UINT nId, Handler onCommand, UpdateHandler onUpdate)
     entry.onUpdate = std::move(onUpdate);
 }
 
+bool CCommandMap::bHandles(UINT nId) const
+{
+    const auto it = m_entries.find(nId);
+    return it != m_entries.end() && it->second.onCommand;
+}
+
 bool CCommandMap::bRun(UINT nId) const
 {
     const auto it = m_entries.find(nId);

@@ -30,6 +30,8 @@ public:
     void Add(UINT nId, Handler onCommand, UpdateHandler onUpdate = {});
     // Runs the command's handler; false when it has none.
     bool bRun(UINT nId) const;
+    // Whether the command has a handler.
+    bool bHandles(UINT nId) const;
     // Re-evaluates cmd.nID through its update handler and fills cmd with the
     // kept state; false (cmd untouched) when the command has no update
     // handler.
