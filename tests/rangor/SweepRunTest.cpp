@@ -328,6 +328,58 @@ TEST_F(SweepRun, PauseAndStopWhileSweeping)
     }
 }
 
+// The output trace holds the receiver's reading plus the corrections of the
+// path's devices: a cable and a transducer (an antenna's factor) of the
+// path, flat over the band, raise the emitter at 48 MHz by their sum.
+TEST_F(SweepRun, TheTraceCarriesTheCorrectionsOfThePathsDevices)
+{
+    struct Case
+    {
+        const char* name;
+        float cable;      // dB, 0: no cable
+        float transducer; // dB/m, 0: no transducer
+        float raised;
+    };
+    for (const Case& c : {Case{"none", 0, 0, 0}, Case{"cable", 2.5f, 0, 2.5f},
+                          Case{"cable and antenna", 2.5f, 12, 14.5f}})
+    {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CSignalPath* path = m_pSession->pGetPath("Path 1");
+        ASSERT_NE(path, nullptr);
+        const auto addDevice = [path](const char* name, int type, float dB)
+        {
+            auto* device = new CDevice;
+            device->SetName(name);
+            device->SetType(type);
+            device->pGetAmpCorrection()->Insert(CFreqAmp(1e6, dB, false));
+            device->pGetAmpCorrection()->Insert(CFreqAmp(1e9, dB, false));
+            path->CFolder::AddSubNode(device);
+        };
+        if (c.cable != 0)
+            addDevice("Cable", CDevice::TYPE_CABLE, c.cable);
+        if (c.transducer != 0)
+            addDevice("Antenna", CDevice::TYPE_TRANSDUCER, c.transducer);
+        AddBand(40 * MHz, 60 * MHz)->GetReceiverState(0).SetAutoRBW(false);
+        bool failed = true;
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+        CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
+        ASSERT_NE(trace, nullptr);
+        std::vector<CSignal*> peaks;
+        trace->FindPeaks(nullptr, peaks, 6.0, CCompositeTrace::LimitFunction());
+        float highest = -1000.0f;
+        for (CSignal* peak : peaks)
+        {
+            if (std::fabs(peak->dGetFreq() - 48 * MHz) < 0.5 * MHz)
+                highest = std::max(highest, peak->fGetPeakAmp());
+            delete peak;
+        }
+        EXPECT_NEAR(highest, -62.0f + c.raised, 0.5f);
+        TearDown();
+    }
+}
+
 TEST_F(SweepRun, ReceiverResolutionIsHalfThePointsTimesTheRBW)
 {
     EXPECT_DOUBLE_EQ(dGetReceiverResolution(m_pReceiver, 120000.0f), 24000000.0);
