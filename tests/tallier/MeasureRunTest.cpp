@@ -357,6 +357,25 @@ TEST_F(MeasureRun, LeavesSignalsOutsideTheInput)
     }
 }
 
+// The measured values carry the path's correction: a cable of 2.5 dB in the
+// path raises each detector's reading of the 48 MHz emitter by it.
+TEST_F(MeasureRun, TheReadingsCarryThePathsCorrection)
+{
+    auto* cable = new CDevice;
+    cable->SetName("Cable");
+    cable->SetType(CDevice::TYPE_CABLE);
+    cable->pGetAmpCorrection()->Insert(CFreqAmp(1e6, 2.5f, false));
+    cable->pGetAmpCorrection()->Insert(CFreqAmp(1e9, 2.5f, false));
+    m_pSession->pGetPath("Path 1")->CFolder::AddSubNode(cable);
+    CSignal* signal = AddSignal(48 * MHz, -100.0f);
+    bool failed = true;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+    EXPECT_NEAR(signal->fGetPeakAmp(), -62.0f + 2.5f, NEAR_DB);
+    EXPECT_NEAR(signal->fGetQPAmp(), -62.0f + 2.5f, NEAR_DB);
+    EXPECT_NEAR(signal->fGetAvgAmp(), -62.0f + 2.5f, NEAR_DB);
+}
+
 // Of five limit lines in the test the first two go to the receiver, as its
 // limit lines 1 and 2.
 TEST_F(MeasureRun, SendsTheFirstTwoLimitLines)
