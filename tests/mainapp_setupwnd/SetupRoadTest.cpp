@@ -2,8 +2,9 @@
 // a new library and the simulated receiver: a signal path with the receiver
 // survives leaving for the Test folder, the tree's commands leave one node
 // of the wanted name in library and test, the pane follows the section, the
-// Test Sequence item shows the sequence and a sweep, add-peaks and
-// measurement sequence made there runs.
+// Test Sequence item shows the sequence, and sequences made there run: a
+// sweep, add-peaks and measurement sequence, and one that goes on to trace
+// operations, graph and list settings, a capture and a report to a file.
 
 #include "devices/MeasurementResources.h"
 #include "devices/SignalPath.h"
@@ -14,6 +15,7 @@
 #include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "richtext/RichText.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SetupRoadFixture.h"
@@ -22,6 +24,14 @@
 #include "vistal/ui/common/SwapView.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/measure/MeasureBandView.h"
+#include "vistal/ui/report/ReportProcessView.h"
+#include "vistal/ui/report/TraceMathView.h"
+#include "vistal/ui/settings/GraphPageSettings.h"
+#include "vistal/ui/settings/GraphSettingsView.h"
+#include "vistal/ui/settings/ListPageAttributes.h"
+#include "vistal/ui/settings/ListSettingsView.h"
+#include "vistal/ui/setup/CaptureProcessView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 #include "vistal/ui/sweep/CompositeSweepBandView.h"
 #include "widgery/ui/EMCRichEditView.h"
 
@@ -29,10 +39,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +70,14 @@ long Count(const std::vector<std::string>& names, const std::string& name)
     return std::count(names.begin(), names.end(), name);
 }
 
+std::vector<std::string> Texts(const QListWidget& list)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < list.count(); ++row)
+        texts.push_back(list.item(row)->text().toStdString());
+    return texts;
+}
+
 std::vector<std::string> Strings(const std::vector<CString>& texts)
 {
     std::vector<std::string> strings;
@@ -66,6 +88,58 @@ std::vector<std::string> Strings(const std::vector<CString>& texts)
 
 class SetupRoadTest : public SetupRoadFixture
 {
+protected:
+    // Test Sequence, New Sweep, New Band: the band set in its view to 9 kHz
+    // to 1 GHz (typed in the program's unit, MHz) on the path "Untitled
+    // Signal Path". The band, or null (with the failure recorded).
+    CBand* pMakeSweepWithBand()
+    {
+        Click("Test Sequence");
+        if (!bMenuCommand("New Sweep"))
+            return nullptr;
+        auto* sweep = dynamic_cast<CCompositeSweepProcess*>(
+            Test().pGetNodeFromPath("Test Sequence^Untitled Sweep", 0, 0));
+        EXPECT_NE(sweep, nullptr);
+        EXPECT_EQ(Tree().pGetShownNode(), sweep);
+        EXPECT_NE(Pane<CProcessView>(), nullptr);
+        if (!sweep || !bMenuCommand("New Band"))
+            return nullptr;
+        auto* band = dynamic_cast<CBand*>(
+            Test().pGetNodeFromPath("Test Sequence^Untitled Sweep^Untitled Band", 0, 0));
+        EXPECT_NE(band, nullptr);
+        EXPECT_EQ(Tree().pGetShownNode(), band);
+        auto* view = Pane<CProcessView>();
+        EXPECT_NE(view, nullptr);
+        if (!band || !view)
+            return nullptr;
+        ui_test::pFindControl<QLineEdit>(view, CCompositeSweepBandView::IDC_START)
+            ->setText("0.009");
+        ui_test::pFindControl<QLineEdit>(view, CCompositeSweepBandView::IDC_STOP)->setText("1000");
+        auto* path = ui_test::pFindControl<QComboBox>(view, CCompositeSweepBandView::IDC_PATH);
+        const int chosen = path->findText("Untitled Signal Path");
+        EXPECT_GE(chosen, 0);
+        if (chosen < 0)
+            return nullptr;
+        path->setCurrentIndex(chosen);
+        path->activated(chosen);
+        return band;
+    }
+
+    // Whether the sequence's run ends (messages delivered meanwhile) within
+    // two minutes.
+    bool bRunEnds()
+    {
+        const auto queue = CMessageQueue::Current();
+        return bEventually(
+            [&]
+            {
+                queue->DeliverPending();
+                QApplication::processEvents();
+                return !Test().pGetSequence()->bIsRunning() &&
+                       Frame().nGetRunState() == CMainFrame::RUN_IDLE;
+            },
+            std::chrono::seconds(120));
+    }
 };
 } // namespace
 
@@ -218,29 +292,8 @@ TEST_F(SetupRoadTest, ASequenceMadeInTheTreeSweepsAddsPeaksAndMeasuresThem)
                   "Test Sequence:  Add the steps", 0),
               0u);
 
-    Click("Test Sequence");
-    ASSERT_TRUE(bMenuCommand("New Sweep"));
-    auto* sweep = dynamic_cast<CCompositeSweepProcess*>(
-        Test().pGetNodeFromPath("Test Sequence^Untitled Sweep", 0, 0));
-    ASSERT_NE(sweep, nullptr);
-    EXPECT_EQ(Tree().pGetShownNode(), sweep);
-    EXPECT_NE(Pane<CProcessView>(), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Band"));
-    auto* band = dynamic_cast<CBand*>(
-        Test().pGetNodeFromPath("Test Sequence^Untitled Sweep^Untitled Band", 0, 0));
+    CBand* band = pMakeSweepWithBand();
     ASSERT_NE(band, nullptr);
-    EXPECT_EQ(Tree().pGetShownNode(), band);
-    ASSERT_NE(Pane<CProcessView>(), nullptr);
-    // 9 kHz to 1 GHz, typed in the band's view in the program's unit (MHz),
-    // on the path chosen there.
-    auto* view = Pane<CProcessView>();
-    ui_test::pFindControl<QLineEdit>(view, CCompositeSweepBandView::IDC_START)->setText("0.009");
-    ui_test::pFindControl<QLineEdit>(view, CCompositeSweepBandView::IDC_STOP)->setText("1000");
-    auto* path = ui_test::pFindControl<QComboBox>(view, CCompositeSweepBandView::IDC_PATH);
-    const int chosen = path->findText("Untitled Signal Path");
-    ASSERT_GE(chosen, 0);
-    path->setCurrentIndex(chosen);
-    path->activated(chosen);
 
     // Add peaks: a new step ticks the trace of the sweep before it.
     ASSERT_NE(Click("Test Sequence"), nullptr);
@@ -267,16 +320,7 @@ TEST_F(SetupRoadTest, ASequenceMadeInTheTreeSweepsAddsPeaksAndMeasuresThem)
     EXPECT_DOUBLE_EQ(band->dGetStartFreq(), 9e3);
     EXPECT_DOUBLE_EQ(band->dGetStopFreq(), 1e9);
     EXPECT_EQ(band->sGetPath().str(), "Untitled Signal Path");
-    const auto queue = CMessageQueue::Current();
-    ASSERT_TRUE(bEventually(
-        [&]
-        {
-            queue->DeliverPending();
-            QApplication::processEvents();
-            return !Test().pGetSequence()->bIsRunning() &&
-                   Frame().nGetRunState() == CMainFrame::RUN_IDLE;
-        },
-        std::chrono::seconds(120)));
+    ASSERT_TRUE(bRunEnds());
     std::vector<CString> traces;
     Test().GetCompositeTraceNames(traces);
     ASSERT_EQ(traces.size(), 1u);
@@ -295,6 +339,141 @@ TEST_F(SetupRoadTest, ASequenceMadeInTheTreeSweepsAddsPeaksAndMeasuresThem)
         ASSERT_NE(found, signals.end()) << freq;
         EXPECT_NEAR((*found)->fGetQPAmp(), qp, 3.0f) << freq;
     }
+}
+
+// After a sweep and add-peaks made as above, the steps an unattended test
+// holds, each set in its pane: a max-hold trace over the sweep's trace, graph
+// settings (a reference level, both traces shown), list settings (a column
+// fewer), a capture of graph and list, and a report of that capture to a
+// file. Run Test Sequence ends without a box; the views show the settings,
+// the test holds the capture and the file holds the captured text.
+TEST_F(SetupRoadTest, ASequenceMadeInTheTreeSetsTheViewsCapturesAndReports)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=0\n"
+                             "[Emitter 1]\nFrequency=48000000\nPeak=-62\nQuasi-peak=-63\n");
+    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+    ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
+    ASSERT_NE(pMakeSweepWithBand(), nullptr);
+    auto* sweep = dynamic_cast<CCompositeSweepProcess*>(
+        Test().pGetNodeFromPath("Test Sequence^Untitled Sweep", 0, 0));
+    ASSERT_NE(sweep, nullptr);
+    const CString sweepTrace = sweep->sGetOutputTraceName();
+    ASSERT_FALSE(sweepTrace.IsEmpty());
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Add Peaks to List"));
+
+    // A max-hold trace over the sweep's trace alone.
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Trace Operations"));
+    auto* math = Pane<CTraceMathView>();
+    ASSERT_NE(math, nullptr);
+    ui_test::pFindControl<QCheckBox>(math, CTraceMathView::IDC_CREATE_MAX)->click();
+    ui_test::pFindControl<QLineEdit>(math, CTraceMathView::IDC_MAX_NAME)->setText("Max Hold");
+    auto* holdTraces = ui_test::pFindControl<QListWidget>(math, CTraceMathView::IDC_HOLD_TRACES);
+    ASSERT_EQ(Texts(*holdTraces), std::vector<std::string>{sweepTrace.str()});
+    holdTraces->item(0)->setCheckState(Qt::Checked);
+
+    // Graph settings: reference level 60 and both traces shown.
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Graph Settings"));
+    auto* graphPane = Pane<CGraphSettingsView>();
+    ASSERT_NE(graphPane, nullptr);
+    ui_test::pFindControl<QLineEdit>(graphPane, CGraphPageSettings::IDC_REF_LEVEL)->setText("60");
+    auto* shownTraces =
+        ui_test::pFindControl<QListWidget>(graphPane, CGraphPageSettings::IDC_TRACES);
+    ASSERT_EQ(Texts(*shownTraces), (std::vector<std::string>{sweepTrace.str(), "Max Hold"}));
+    for (int row = 0; row < shownTraces->count(); ++row)
+        shownTraces->item(row)->setCheckState(Qt::Checked);
+
+    // List settings: the first shown column removed.
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New List Settings"));
+    auto* listPane = Pane<CListSettingsView>();
+    ASSERT_NE(listPane, nullptr);
+    auto* shownColumns =
+        ui_test::pFindControl<QListWidget>(listPane, CListPageAttributes::IDC_SHOWN);
+    ASSERT_GT(shownColumns->count(), 1);
+    const auto removed =
+        static_cast<COLUMN_NAMES>(shownColumns->item(0)->data(Qt::UserRole).toInt());
+    shownColumns->setCurrentRow(0);
+    ui_test::pFindControl<QPushButton>(listPane, CListPageAttributes::IDC_REMOVE)->click();
+
+    // Graph and list captured as "Emissions".
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Capture for Report"));
+    auto* capture = Pane<CCaptureProcessView>();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_TRUE(ui_test::pFindControl<QCheckBox>(capture, CCaptureProcessView::IDC_REPORT_GRAPH)
+                    ->isChecked());
+    EXPECT_TRUE(ui_test::pFindControl<QCheckBox>(capture, CCaptureProcessView::IDC_REPORT_LIST)
+                    ->isChecked());
+    ui_test::pFindControl<QLineEdit>(capture, CCaptureProcessView::IDC_SNAPSHOT_NAME)
+        ->setText("Emissions");
+
+    // The report of the capture, to a file.
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Report"));
+    auto* report = Pane<CReportProcessView>();
+    ASSERT_NE(report, nullptr);
+    ui_test::pFindControl<QLineEdit>(report, CReportProcessView::IDC_TITLE)->setText("Site survey");
+    auto* reportable =
+        ui_test::pFindControl<QListWidget>(report, CReportProcessView::IDC_REPORTABLE);
+    const QList<QListWidgetItem*> offered = reportable->findItems("Emissions", Qt::MatchExactly);
+    ASSERT_EQ(offered.size(), 1);
+    reportable->setCurrentItem(offered.front());
+    ui_test::pFindControl<QPushButton>(report, CReportProcessView::IDC_ADD)->click();
+    ui_test::pFindControl<QRadioButton>(report, CReportProcessView::IDC_FILE)->click();
+    const std::filesystem::path file = m_folder.Path() / "emissions.rtf";
+    ui_test::pFindControl<QLineEdit>(report, CReportProcessView::IDC_FILE_NAME)
+        ->setText(QString::fromStdString(file.string()));
+
+    Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+    ASSERT_TRUE(bRunEnds());
+    EXPECT_EQ(Strings(ui_test::Messages().GetTexts()), std::vector<std::string>{});
+
+    // The graph: the reference level and both traces.
+    CCompositeTraceView* graph = Frame().pGetGraphListView()->pGetGraphView();
+    CGraphSettings shown;
+    graph->GetGraphSettings(shown);
+    EXPECT_DOUBLE_EQ(shown.m_dRefLevel, 60.0);
+    for (const char* name : {"Max Hold", sweepTrace.c_str()})
+    {
+        CCompositeTrace* trace = Test().pGetCompositeTrace(name);
+        ASSERT_NE(trace, nullptr) << name;
+        EXPECT_TRUE(graph->LocateSubsetInfo(trace, CCompositeTraceView::SUBSET_TRACE, nullptr))
+            << name;
+    }
+    // The list: the column removed is not shown.
+    auto* list = dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListTarget());
+    ASSERT_NE(list, nullptr);
+    CListSettings listSettings;
+    list->GetSettings(listSettings);
+    int index = 0;
+    EXPECT_FALSE(listSettings.bGetColumnNameIndex(removed, index));
+
+    // The capture holds graph and list; the report file holds its text.
+    std::vector<CString> snapshots;
+    Test().GetSnapshotNames(snapshots);
+    ASSERT_EQ(Strings(snapshots), std::vector<std::string>{"Emissions"});
+    CString captured;
+    Test().GetSnapshot("Emissions", captured);
+    CRichText capturedText;
+    ASSERT_TRUE(capturedText.SetTextRTF(captured));
+    const std::string capturedPlain = capturedText.sGetPlainText().str();
+    // The graph's picture, then the list as the settings show it: the
+    // emitter's peak (-62 dBm in the list's dBuV), not the column removed.
+    EXPECT_EQ(capturedPlain.find("\xEF\xBF\xBC"), 0u) << capturedPlain;
+    EXPECT_NE(capturedPlain.find("45.0"), std::string::npos) << capturedPlain;
+    const std::string removedHeader = listSettings.sGetColumnName(removed).str();
+    ASSERT_FALSE(removedHeader.empty());
+    EXPECT_EQ(capturedPlain.find(removedHeader), std::string::npos) << removedHeader;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    CRichText written;
+    ASSERT_TRUE(written.SetTextRTF(CString(m_folder.ReadFile("emissions.rtf"))));
+    const std::string writtenPlain = written.sGetPlainText().str();
+    EXPECT_NE(writtenPlain.find("Site survey"), std::string::npos) << writtenPlain;
+    EXPECT_NE(writtenPlain.find(capturedPlain), std::string::npos) << writtenPlain;
 }
 
 // What the tree's context menu offers: the receivers folder nothing of its

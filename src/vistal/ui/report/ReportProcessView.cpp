@@ -6,9 +6,11 @@
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "platform/Messages.h"
 #include "processes/quillet/ReportProcess.h"
+#include "processes/snapwell/CaptureProcess.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ViewClasses.h"
@@ -386,6 +388,20 @@ void CReportProcessView::GetReportableItems()
     {
         std::vector<CString> snapshots;
         session->GetSnapshotNames(snapshots);
+        // A step of the sequence reports what the capture steps before it
+        // will capture, though a run has yet to make those snapshots.
+        if (CSequence* sequence = m_bInDialog ? nullptr : session->pGetSequence())
+        {
+            NODEPOS pos{};
+            for (CTreeNode* node = sequence->pGetFirstSubNode(pos); node && node != m_pNode;
+                 node = sequence->pGetNextSubNode(pos))
+                if (auto* capture = dynamic_cast<CCaptureProcess*>(node);
+                    capture && !capture->sGetSnapshotName().IsEmpty() &&
+                    (capture->bGetReportGraph() || capture->bGetReportList()) &&
+                    std::find(snapshots.begin(), snapshots.end(), capture->sGetSnapshotName()) ==
+                        snapshots.end())
+                    snapshots.push_back(capture->sGetSnapshotName());
+        }
         for (const CString& name : snapshots)
             m_pReportable->addItem(pMakeItem(name, new CReportInfo(REPORT_SNAPSHOT, nullptr)));
     }

@@ -16,6 +16,8 @@
 // which moves with the entry between the lists; clearing a list or ending
 // the view deletes them. The process and the test are not owned.
 //
+// The snapshots offered are the test's; in tree mode also those the capture
+// steps before the shown step will make (named, with a view to capture).
 // In dialog mode the correction items are those of the test's active
 // signal path, in tree mode those of every signal path of the current test;
 // receivers never give correction items.

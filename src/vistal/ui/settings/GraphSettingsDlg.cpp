@@ -127,7 +127,7 @@ std::vector<CString> CGraphSettingsDlg::TraceNames(bool bIncludeAB) const
     {
         std::vector<CString> outputs;
         if (CSequence* sequence = m_pSession->pGetSequence())
-            bCollectSweepOutputs(sequence, m_pProcess, outputs);
+            bCollectTraceOutputs(sequence, m_pProcess, bIncludeAB, outputs);
         for (const CString& name : outputs)
             if (!name.IsEmpty() && std::find(names.begin(), names.end(), name) == names.end())
                 names.push_back(name);

@@ -64,7 +64,8 @@ public:
 
     // Fills the list with the test's composite-trace names (A-B traces only
     // when asked); embedded, then the output traces of the sequence's sweep
-    // processes before this process that are not listed yet. With check,
+    // and trace math processes before this process that are not listed yet
+    // (a trace math step's A-B trace only when asked). With check,
     // exactly the items named in the settings' Composite Traces are checked
     // (embedded only when the test has a sequence). Nothing without a test
     // and a process.
@@ -101,7 +102,8 @@ protected:
 private:
     void AddPages();
     // The test's composite-trace names (A-B traces only when asked), then,
-    // embedded, the outputs of the sweeps before the process not yet named.
+    // embedded, the outputs of the sweeps and trace math steps before the
+    // process not yet named.
     std::vector<CString> TraceNames(bool bIncludeAB) const;
 
     CGraphPageSettings* m_pSettingsPage = nullptr;
