@@ -4,20 +4,28 @@
 // of the wanted name in library and test, the pane follows the section, the
 // Test Sequence item shows the sequence, and sequences made there run: a
 // sweep, add-peaks and measurement sequence, and one that goes on to trace
-// operations, graph and list settings, a capture and a report to a file.
+// operations, graph and list settings, a capture and a report to a file;
+// and a test made so, saved and opened again, gives back what was put in.
 
 #include "devices/MeasurementResources.h"
 #include "devices/SignalPath.h"
 #include "mainapp/GraphListView.h"
+#include "mainapp/TestFileCommands.h"
 #include "ordovan/Band.h"
+#include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
+#include "processes/plottel/GraphSettingsProcess.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/rostel/ListSettingsProcess.h"
 #include "richtext/RichText.h"
+#include "support/LimitLine.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SetupRoadFixture.h"
 #include "vistal/ui/common/BlankView.h"
 #include "vistal/ui/common/ProcessView.h"
@@ -31,6 +39,7 @@
 #include "vistal/ui/settings/ListPageAttributes.h"
 #include "vistal/ui/settings/ListSettingsView.h"
 #include "vistal/ui/setup/CaptureProcessView.h"
+#include "vistal/ui/setup/SelectSetup.h"
 #include "vistal/ui/signallist/SignalListView.h"
 #include "vistal/ui/sweep/CompositeSweepBandView.h"
 #include "widgery/ui/EMCRichEditView.h"
@@ -38,6 +47,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -47,6 +58,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -531,4 +543,299 @@ TEST_F(SetupRoadTest, EachKindOfStepIsMadeAndShownInItsView)
         EXPECT_EQ(Pane<CProcessView>()->GetRuntimeClass(), step->pGetViewRTClass());
     }
     EXPECT_EQ(Names(Test().pGetSequence()).size(), 10u);
+}
+
+namespace
+{
+// What the engineer put into a test, line by line, as far as a saved file
+// must give it back: the header, the traces (points and the level at the
+// emitter), the signals with their values, comments and states, the
+// snapshots, the test's limit lines, the sequence's steps with their
+// settings, and the graph's and the list's settings in the views.
+std::vector<std::string> Kept(CSession& test, CMainFrame& frame)
+{
+    std::vector<std::string> kept = {"operator " + test.sGetOperatorName().str(),
+                                     "EUT " + test.sGetEUTDescription().str(),
+                                     "notes " + test.sGetNotes().str()};
+    std::vector<CString> names;
+    test.GetCompositeTraceNames(names);
+    for (const CString& name : names)
+    {
+        const CCompositeTrace* trace = test.pGetCompositeTrace(name);
+        kept.push_back("trace " + name.str() + " points " +
+                       std::to_string(trace->GetPoints().size()) + " at 48 MHz " +
+                       std::to_string(trace->fGetAmpAtFreq(48e6, trace->eGetType(), false)));
+    }
+    std::vector<CSignal*> signals;
+    test.pGetSignalList()->GetSignalList(nullptr, signals);
+    for (const CSignal* s : signals)
+        kept.push_back("signal " + std::to_string(s->dGetFreq()) + " peak " +
+                       std::to_string(s->fGetPeakAmp()) + " QP " + std::to_string(s->fGetQPAmp()) +
+                       " comment " + s->sGetComment().str() + " duplicate " +
+                       std::to_string(s->eGetDuplicate()) +
+                       (s->bUserUpdatedDuplicate() ? " user" : ""));
+    names.clear();
+    test.GetSnapshotNames(names);
+    for (const CString& name : names)
+    {
+        CString text;
+        test.GetSnapshot(name, text);
+        kept.push_back("snapshot " + name.str() + " " + std::to_string(text.str().size()) + " " +
+                       std::to_string(std::hash<std::string>()(text.str())));
+    }
+    names.clear();
+    test.GetLimitLineNames(names);
+    for (const CString& name : names)
+    {
+        std::string line = "limit line " + name.str();
+        if (const CLimitLine* limit = test.pGetLimitLine(name))
+            for (const auto& segment : limit->GetSegments())
+                line += " " + std::to_string(segment.dGetStartFreq()) + ":" +
+                        std::to_string(segment.fGetStartAmp()) + "-" +
+                        std::to_string(segment.dGetStopFreq()) + ":" +
+                        std::to_string(segment.fGetStopAmp());
+        kept.push_back(line);
+    }
+    // The steps, their bands and the settings they apply.
+    const std::function<void(CTreeNode*, const std::string&)> steps =
+        [&](CTreeNode* node, const std::string& at)
+    {
+        NODEPOS pos;
+        for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
+        {
+            std::string line = "step " + at + sub->sGetName().str();
+            if (const auto* band = dynamic_cast<const CBand*>(sub))
+            {
+                line += " " + std::to_string(band->dGetStartFreq()) + "-" +
+                        std::to_string(band->dGetStopFreq()) + " " + band->sGetPath().str();
+                for (unsigned int detector = 0; detector < 3; ++detector)
+                    line += band->bGetReceiverStateEnabled(detector) ? " on" : " off";
+            }
+            if (auto* graph = dynamic_cast<CGraphSettingsProcess*>(sub))
+                line += " reference " + std::to_string(graph->GetGraphSettings().m_dRefLevel);
+            if (auto* list = dynamic_cast<CListSettingsProcess*>(sub))
+                for (COLUMN_NAMES column : list->GetListSettings().GetColumnNames())
+                    line += " " + std::to_string(column);
+            kept.push_back(line);
+            steps(sub, at + sub->sGetName().str() + "^");
+        }
+    };
+    steps(test.pGetSequence(), "");
+    CGraphSettings graph;
+    frame.pGetGraphListView()->pGetGraphView()->GetGraphSettings(graph);
+    kept.push_back("graph reference " + std::to_string(graph.m_dRefLevel));
+    std::string columns = "list columns";
+    CListSettings list;
+    dynamic_cast<CSignalListView*>(frame.pGetGraphListView()->pGetListTarget())->GetSettings(list);
+    for (COLUMN_NAMES column : list.GetColumnNames())
+        columns += " " + std::to_string(column);
+    kept.push_back(columns);
+    return kept;
+}
+} // namespace
+
+// A test made through the main window, with a sweep, add peaks, a
+// measurement, a max-hold trace, graph and list settings and a capture run
+// from a sequence made in the tree, a comment and a user-set state typed in
+// the list, the header and a limit line with points, saved with Save As and
+// opened again after New Test gives back everything; so does Save after a
+// change. The file is not writable by others.
+TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=0\n"
+                             "[Emitter 1]\nFrequency=48000000\nPeak=-62\nQuasi-peak=-63\n"
+                             "[Emitter 2]\nFrequency=144000000\nPeak=-70\nQuasi-peak=-72\n");
+    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    // The bare setup (the path alone) saved, for New Test to start from.
+    ModalAnswers answers;
+    answers.Expect(
+        "save setup",
+        [](QDialog& dialog)
+        {
+            auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
+            if (!choice || choice->eGetMode() != CSelectSetup::MODE_SAVE)
+                return false;
+            auto* folders = ui_test::pFindControl<QComboBox>(&dialog, CSelectSetup::IDC_FOLDERS);
+            folders->setEditText("Road");
+            QFocusEvent leave(QEvent::FocusOut);
+            QApplication::sendEvent(folders, &leave);
+            ui_test::pFindControl<QLineEdit>(&dialog, CSelectSetup::IDC_NAME)->setText("Bare");
+            ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
+            return true;
+        });
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_SAVE_SETUP));
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+    ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
+    ASSERT_NE(pMakeSweepWithBand(), nullptr);
+    const CString sweepTrace = dynamic_cast<CCompositeSweepProcess*>(
+                                   Test().pGetNodeFromPath("Test Sequence^Untitled Sweep", 0, 0))
+                                   ->sGetOutputTraceName();
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Add Peaks to List"));
+    // A measurement with the quasi-peak detector added to the default ones.
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Signal Measurement"));
+    ASSERT_TRUE(bMenuCommand("New Band"));
+    auto* measureView = Pane<CMeasureBandView>();
+    ASSERT_NE(measureView, nullptr);
+    auto* measurePath = ui_test::pFindControl<QComboBox>(measureView, CMeasureBandView::IDC_PATH);
+    measurePath->setCurrentIndex(measurePath->findText("Untitled Signal Path"));
+    measurePath->activated(measurePath->currentIndex());
+    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_START)->setText("0.009");
+    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_STOP)->setText("1000");
+    ui_test::pFindControl<QCheckBox>(measureView, CMeasureBandView::IDC_QUASI_PEAK)->click();
+    // Max hold over the sweep's trace.
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Trace Operations"));
+    auto* math = Pane<CTraceMathView>();
+    ASSERT_NE(math, nullptr);
+    ui_test::pFindControl<QCheckBox>(math, CTraceMathView::IDC_CREATE_MAX)->click();
+    ui_test::pFindControl<QLineEdit>(math, CTraceMathView::IDC_MAX_NAME)->setText("Max Hold");
+    ui_test::pFindControl<QListWidget>(math, CTraceMathView::IDC_HOLD_TRACES)
+        ->item(0)
+        ->setCheckState(Qt::Checked);
+    // Reference level 60, both traces shown.
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Graph Settings"));
+    auto* graphPane = Pane<CGraphSettingsView>();
+    ASSERT_NE(graphPane, nullptr);
+    ui_test::pFindControl<QLineEdit>(graphPane, CGraphPageSettings::IDC_REF_LEVEL)->setText("60");
+    auto* shownTraces =
+        ui_test::pFindControl<QListWidget>(graphPane, CGraphPageSettings::IDC_TRACES);
+    for (int row = 0; row < shownTraces->count(); ++row)
+        shownTraces->item(row)->setCheckState(Qt::Checked);
+    // The list without its first column.
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New List Settings"));
+    auto* listPane = Pane<CListSettingsView>();
+    ASSERT_NE(listPane, nullptr);
+    ui_test::pFindControl<QListWidget>(listPane, CListPageAttributes::IDC_SHOWN)->setCurrentRow(0);
+    ui_test::pFindControl<QPushButton>(listPane, CListPageAttributes::IDC_REMOVE)->click();
+    // Graph and list captured as "Emissions".
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Capture for Report"));
+    auto* capture = Pane<CCaptureProcessView>();
+    ASSERT_NE(capture, nullptr);
+    ui_test::pFindControl<QLineEdit>(capture, CCaptureProcessView::IDC_SNAPSHOT_NAME)
+        ->setText("Emissions");
+    // A limit line in the test.
+    SetupItem(LIMIT_LINES);
+    ASSERT_NE(Click("Limit Lines"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Folder"));
+    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    ASSERT_NE(Test().pGetLimitLine("Untitled Limit Line"), nullptr);
+
+    Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+    ASSERT_TRUE(bRunEnds());
+    EXPECT_EQ(Strings(ui_test::Messages().GetTexts()), std::vector<std::string>{});
+    std::vector<CString> traces;
+    Test().GetCompositeTraceNames(traces);
+    ASSERT_EQ(Strings(traces), (std::vector<std::string>{"Max Hold", sweepTrace.str()}));
+    ASSERT_GE(Test().pGetSignalList()->size(), 2u);
+
+    // The header, and in the list a comment and a user-set duplicate state
+    // typed on the first row (the duplicate column shown for it).
+    Test().SetOperatorName("R. Tester");
+    Test().SetEUTDescription("Controller board rev. C");
+    Test().SetNotes("Mains filter fitted.");
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    CSignalListView& list =
+        *dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListTarget());
+    CListSettings settings;
+    list.GetSettings(settings);
+    settings.InsertColumnNameAt(99, COL_DUPLICATE);
+    list.SetSettings(settings);
+    const auto type = [&list](COLUMN_NAMES column, const QString& text)
+    {
+        CListSettings shown;
+        list.GetSettings(shown);
+        int index = -1;
+        ASSERT_TRUE(shown.bGetColumnNameIndex(column, index)) << column;
+        const QModelIndex at = list.Grid().index(0, index);
+        list.setCurrentIndex(at);
+        list.edit(at);
+        QWidget* editor = list.pGetEditor();
+        ASSERT_NE(editor, nullptr) << column;
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->setCurrentIndex(box->findText(text));
+        else
+            qobject_cast<QLineEdit*>(editor)->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents();
+    };
+    type(COL_COMMENT, "Clock harmonic");
+    type(COL_DUPLICATE, "User set YES");
+    const auto* first = static_cast<CSignal*>(list.Grid().GetItemDataPtr(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->sGetComment().str(), "Clock harmonic");
+    EXPECT_EQ(first->eGetDuplicate(), SIGSTATUS_USER_SET_YES);
+
+    const std::vector<std::string> made = Kept(Test(), Frame());
+    for (const char* part : {"Max Hold", "snapshot Emissions", "Clock harmonic", "limit line",
+                             "graph reference 60", "Untitled Signal Measurement^Untitled Band"})
+        EXPECT_TRUE(std::any_of(made.begin(), made.end(),
+                                [part](const std::string& line)
+                                { return line.find(part) != std::string::npos; }))
+            << part << "\n"
+            << ::testing::PrintToString(made);
+
+    // Save As, New Test, Open.
+    ScriptedFileDialogs files;
+    const std::string path = (m_folder.Path() / "Kept.tdb").string();
+    const auto reopen = [&]
+    {
+        answers.Expect("new test",
+                       [](QDialog& dialog)
+                       {
+                           auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
+                           if (!choice || choice->eGetMode() != CSelectSetup::MODE_NEW)
+                               return false;
+                           auto* setups = ui_test::pFindControl<QListWidget>(
+                               &dialog, CSelectSetup::IDC_SETUPS);
+                           const auto found = setups->findItems("Bare", Qt::MatchExactly);
+                           if (found.isEmpty())
+                               return false;
+                           setups->setCurrentItem(found.front());
+                           ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
+                           return true;
+                       });
+        const CSession* before = &Test();
+        ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_FILE_NEW));
+        ASSERT_NE(&Test(), before);
+        ASSERT_TRUE(Test().pGetSignalList()->size() == 0);
+        // A test new from a setup can read as modified here; the question
+        // to save it is answered No, so the open's file dialog is not
+        // taken by a save of the new test.
+        if (Test().IsDirty(true))
+            ui_test::Messages().AnswerBox(IDNO);
+        files.m_files.push_back(path);
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
+        ASSERT_EQ(Test().sGetTestName().str(), path);
+    };
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_write,
+              std::filesystem::perms::none);
+    reopen();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Kept(Test(), Frame()), made);
+
+    // A changed comment, Save in place, and open again.
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    type(COL_COMMENT, "Clock harmonic, 3rd");
+    std::vector<std::string> changed = Kept(Test(), Frame());
+    ASSERT_NE(changed, made);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+    reopen();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Kept(Test(), Frame()), changed);
+    EXPECT_TRUE(answers.GetUnexpected().empty())
+        << ::testing::PrintToString(answers.GetUnexpected());
+    EXPECT_EQ(answers.nPending(), 0u);
+    EXPECT_TRUE(files.m_files.empty());
 }
