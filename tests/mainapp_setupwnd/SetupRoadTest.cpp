@@ -59,6 +59,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,74 @@ protected:
         path->setCurrentIndex(chosen);
         path->activated(chosen);
         return band;
+    }
+
+    // Test Sequence, New Trace Operations: a max-hold trace "Max Hold" over
+    // the first trace offered. The traces offered, in their order.
+    std::vector<std::string> MaxHoldStepOverTheFirstTrace()
+    {
+        Click("Test Sequence");
+        EXPECT_TRUE(bMenuCommand("New Trace Operations"));
+        auto* math = Pane<CTraceMathView>();
+        EXPECT_NE(math, nullptr);
+        if (!math)
+            return {};
+        ui_test::pFindControl<QCheckBox>(math, CTraceMathView::IDC_CREATE_MAX)->click();
+        ui_test::pFindControl<QLineEdit>(math, CTraceMathView::IDC_MAX_NAME)->setText("Max Hold");
+        auto* traces = ui_test::pFindControl<QListWidget>(math, CTraceMathView::IDC_HOLD_TRACES);
+        if (traces->count() > 0)
+            traces->item(0)->setCheckState(Qt::Checked);
+        return Texts(*traces);
+    }
+
+    // Test Sequence, New Graph Settings: reference level 60 and every trace
+    // offered ticked. The names offered, in their order.
+    std::vector<std::string> GraphSettingsStepShowingEveryTrace()
+    {
+        Click("Test Sequence");
+        EXPECT_TRUE(bMenuCommand("New Graph Settings"));
+        auto* pane = Pane<CGraphSettingsView>();
+        EXPECT_NE(pane, nullptr);
+        if (!pane)
+            return {};
+        ui_test::pFindControl<QLineEdit>(pane, CGraphPageSettings::IDC_REF_LEVEL)->setText("60");
+        auto* traces = ui_test::pFindControl<QListWidget>(pane, CGraphPageSettings::IDC_TRACES);
+        for (int row = 0; row < traces->count(); ++row)
+            traces->item(row)->setCheckState(Qt::Checked);
+        return Texts(*traces);
+    }
+
+    // Test Sequence, New List Settings: the first shown column removed. The
+    // column removed, none when none could be.
+    std::optional<COLUMN_NAMES> ListSettingsStepWithoutTheFirstColumn()
+    {
+        Click("Test Sequence");
+        EXPECT_TRUE(bMenuCommand("New List Settings"));
+        auto* pane = Pane<CListSettingsView>();
+        EXPECT_NE(pane, nullptr);
+        if (!pane)
+            return std::nullopt;
+        auto* shown = ui_test::pFindControl<QListWidget>(pane, CListPageAttributes::IDC_SHOWN);
+        EXPECT_GT(shown->count(), 1);
+        if (shown->count() < 2)
+            return std::nullopt;
+        const auto removed = static_cast<COLUMN_NAMES>(shown->item(0)->data(Qt::UserRole).toInt());
+        shown->setCurrentRow(0);
+        ui_test::pFindControl<QPushButton>(pane, CListPageAttributes::IDC_REMOVE)->click();
+        return removed;
+    }
+
+    // Test Sequence, New Capture for Report, named "Emissions"; its pane.
+    CCaptureProcessView* pCaptureStepNamedEmissions()
+    {
+        Click("Test Sequence");
+        EXPECT_TRUE(bMenuCommand("New Capture for Report"));
+        auto* pane = Pane<CCaptureProcessView>();
+        EXPECT_NE(pane, nullptr);
+        if (pane)
+            ui_test::pFindControl<QLineEdit>(pane, CCaptureProcessView::IDC_SNAPSHOT_NAME)
+                ->setText("Emissions");
+        return pane;
     }
 
     // Whether the sequence's run ends (messages delivered meanwhile) within
@@ -376,52 +445,24 @@ TEST_F(SetupRoadTest, ASequenceMadeInTheTreeSetsTheViewsCapturesAndReports)
     ASSERT_TRUE(bMenuCommand("New Add Peaks to List"));
 
     // A max-hold trace over the sweep's trace alone.
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Trace Operations"));
-    auto* math = Pane<CTraceMathView>();
-    ASSERT_NE(math, nullptr);
-    ui_test::pFindControl<QCheckBox>(math, CTraceMathView::IDC_CREATE_MAX)->click();
-    ui_test::pFindControl<QLineEdit>(math, CTraceMathView::IDC_MAX_NAME)->setText("Max Hold");
-    auto* holdTraces = ui_test::pFindControl<QListWidget>(math, CTraceMathView::IDC_HOLD_TRACES);
-    ASSERT_EQ(Texts(*holdTraces), std::vector<std::string>{sweepTrace.str()});
-    holdTraces->item(0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(MaxHoldStepOverTheFirstTrace(), std::vector<std::string>{sweepTrace.str()});
 
     // Graph settings: reference level 60 and both traces shown.
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Graph Settings"));
-    auto* graphPane = Pane<CGraphSettingsView>();
-    ASSERT_NE(graphPane, nullptr);
-    ui_test::pFindControl<QLineEdit>(graphPane, CGraphPageSettings::IDC_REF_LEVEL)->setText("60");
-    auto* shownTraces =
-        ui_test::pFindControl<QListWidget>(graphPane, CGraphPageSettings::IDC_TRACES);
-    ASSERT_EQ(Texts(*shownTraces), (std::vector<std::string>{sweepTrace.str(), "Max Hold"}));
-    for (int row = 0; row < shownTraces->count(); ++row)
-        shownTraces->item(row)->setCheckState(Qt::Checked);
+    ASSERT_EQ(GraphSettingsStepShowingEveryTrace(),
+              (std::vector<std::string>{sweepTrace.str(), "Max Hold"}));
 
     // List settings: the first shown column removed.
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New List Settings"));
-    auto* listPane = Pane<CListSettingsView>();
-    ASSERT_NE(listPane, nullptr);
-    auto* shownColumns =
-        ui_test::pFindControl<QListWidget>(listPane, CListPageAttributes::IDC_SHOWN);
-    ASSERT_GT(shownColumns->count(), 1);
-    const auto removed =
-        static_cast<COLUMN_NAMES>(shownColumns->item(0)->data(Qt::UserRole).toInt());
-    shownColumns->setCurrentRow(0);
-    ui_test::pFindControl<QPushButton>(listPane, CListPageAttributes::IDC_REMOVE)->click();
+    const std::optional<COLUMN_NAMES> shownFirst = ListSettingsStepWithoutTheFirstColumn();
+    ASSERT_TRUE(shownFirst.has_value());
+    const COLUMN_NAMES removed = *shownFirst;
 
     // Graph and list captured as "Emissions".
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Capture for Report"));
-    auto* capture = Pane<CCaptureProcessView>();
+    CCaptureProcessView* capture = pCaptureStepNamedEmissions();
     ASSERT_NE(capture, nullptr);
     EXPECT_TRUE(ui_test::pFindControl<QCheckBox>(capture, CCaptureProcessView::IDC_REPORT_GRAPH)
                     ->isChecked());
     EXPECT_TRUE(ui_test::pFindControl<QCheckBox>(capture, CCaptureProcessView::IDC_REPORT_LIST)
                     ->isChecked());
-    ui_test::pFindControl<QLineEdit>(capture, CCaptureProcessView::IDC_SNAPSHOT_NAME)
-        ->setText("Emissions");
 
     // The report of the capture, to a file.
     ASSERT_NE(Click("Test Sequence"), nullptr);
@@ -685,39 +726,13 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
     ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_STOP)->setText("1000");
     ui_test::pFindControl<QCheckBox>(measureView, CMeasureBandView::IDC_QUASI_PEAK)->click();
     // Max hold over the sweep's trace.
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Trace Operations"));
-    auto* math = Pane<CTraceMathView>();
-    ASSERT_NE(math, nullptr);
-    ui_test::pFindControl<QCheckBox>(math, CTraceMathView::IDC_CREATE_MAX)->click();
-    ui_test::pFindControl<QLineEdit>(math, CTraceMathView::IDC_MAX_NAME)->setText("Max Hold");
-    ui_test::pFindControl<QListWidget>(math, CTraceMathView::IDC_HOLD_TRACES)
-        ->item(0)
-        ->setCheckState(Qt::Checked);
+    ASSERT_EQ(MaxHoldStepOverTheFirstTrace().size(), 1u);
     // Reference level 60, both traces shown.
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Graph Settings"));
-    auto* graphPane = Pane<CGraphSettingsView>();
-    ASSERT_NE(graphPane, nullptr);
-    ui_test::pFindControl<QLineEdit>(graphPane, CGraphPageSettings::IDC_REF_LEVEL)->setText("60");
-    auto* shownTraces =
-        ui_test::pFindControl<QListWidget>(graphPane, CGraphPageSettings::IDC_TRACES);
-    for (int row = 0; row < shownTraces->count(); ++row)
-        shownTraces->item(row)->setCheckState(Qt::Checked);
+    GraphSettingsStepShowingEveryTrace();
     // The list without its first column.
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New List Settings"));
-    auto* listPane = Pane<CListSettingsView>();
-    ASSERT_NE(listPane, nullptr);
-    ui_test::pFindControl<QListWidget>(listPane, CListPageAttributes::IDC_SHOWN)->setCurrentRow(0);
-    ui_test::pFindControl<QPushButton>(listPane, CListPageAttributes::IDC_REMOVE)->click();
+    ASSERT_TRUE(ListSettingsStepWithoutTheFirstColumn().has_value());
     // Graph and list captured as "Emissions".
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Capture for Report"));
-    auto* capture = Pane<CCaptureProcessView>();
-    ASSERT_NE(capture, nullptr);
-    ui_test::pFindControl<QLineEdit>(capture, CCaptureProcessView::IDC_SNAPSHOT_NAME)
-        ->setText("Emissions");
+    ASSERT_NE(pCaptureStepNamedEmissions(), nullptr);
     // A limit line in the test.
     SetupItem(LIMIT_LINES);
     ASSERT_NE(Click("Limit Lines"), nullptr);
