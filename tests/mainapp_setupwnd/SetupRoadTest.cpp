@@ -820,11 +820,9 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
         ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_FILE_NEW));
         ASSERT_NE(&Test(), before);
         ASSERT_TRUE(Test().pGetSignalList()->size() == 0);
-        // A test new from a setup can read as modified here; the question
-        // to save it is answered No, so the open's file dialog is not
-        // taken by a save of the new test.
-        if (Test().IsDirty(true))
-            ui_test::Messages().AnswerBox(IDNO);
+        // A new test is unchanged, though the library holds a limit line
+        // whose margin the graph knew: Open asks nothing.
+        EXPECT_FALSE(Test().IsDirty(true));
         files.m_files.push_back(path);
         ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
         ASSERT_EQ(Test().sGetTestName().str(), path);

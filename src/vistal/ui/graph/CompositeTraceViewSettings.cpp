@@ -76,11 +76,15 @@ void CCompositeTraceView::SetGraphSettings(CGraphSettings& settings)
     SetXAxisScale(settings.m_nFreqScale == INTERPOLATION_LINEAR ? 1 : 2);
 
     // The margins the view knows go into the settings, so a limit line shown
-    // above draws its own margin.
+    // above draws its own margin; only those of the test's own limit lines:
+    // the view keeps the margins of the test shown before, which a new test
+    // neither has nor may be marked changed by.
     std::vector<CLimitMargin> margins;
     m_GraphSettings.GetLimitMargin(margins);
+    const CSession* pSession = pGetSession();
     for (const CLimitMargin& margin : margins)
-        settings.SetMargin(margin.sGetName(), margin.nGetMargin());
+        if (pSession && pSession->pGetLimitLine(margin.sGetName()))
+            settings.SetMargin(margin.sGetName(), margin.nGetMargin());
 
     if (&settings != &m_GraphSettings)
         m_GraphSettings = settings;
