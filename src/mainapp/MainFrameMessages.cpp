@@ -23,9 +23,6 @@
 #include <QCheckBox>
 #include <QProgressBar>
 
-#include <algorithm>
-#include <vector>
-
 namespace
 {
 constexpr unsigned int IDS_SWEEP = 1093;
@@ -317,10 +314,8 @@ void CMainFrame::OnSignalUpdated(CSignal* pSignal)
     if (!list || !pSignal)
         return;
     // The run posted the signal: it is touched only while the list still
-    // holds it (found by its address; it may have been freed meanwhile).
-    std::vector<CSignal*> signals;
-    list->GetSignalList(nullptr, signals);
-    if (std::find(signals.begin(), signals.end(), pSignal) == signals.end())
+    // holds it (it may have been freed meanwhile).
+    if (!list->bHolds(pSignal))
         return;
     list->UpdateFrequency(pSignal);
     list->Update(pSignal, nullptr);

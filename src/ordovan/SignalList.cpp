@@ -641,6 +641,13 @@ void CSignalList::CollectCandidates(const CListSettings& settings, SignalSet& ca
                 candidates.insert(entry.second);
 }
 
+bool CSignalList::bHolds(const CSignal* signal) const
+{
+    std::shared_lock lock(*m_pLock);
+    return signal && std::any_of(m_SignalList.begin(), m_SignalList.end(),
+                                 [signal](const auto& entry) { return entry.second == signal; });
+}
+
 void CSignalList::GetSignalList(const CListSettings* settings, std::vector<CSignal*>& signals)
 {
     if (!settings)

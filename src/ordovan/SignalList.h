@@ -40,9 +40,9 @@
 // A signal whose frequency changes is moved to its new place (Modify,
 // UpdateByValue, UpdateFrequency), so that it can always be found again.
 
-#include "support/PersistsMultimap.h"
 #include "ordovan/Signal.h"
 #include "platform/MessageTarget.h"
+#include "support/PersistsMultimap.h"
 #include "support/TreeNode.h"
 #include "support/TreeViewSet.h"
 
@@ -167,6 +167,9 @@ public:
     // The signals a view with these settings shows (every signal in
     // frequency order without settings); marks the whole list first.
     void GetSignalList(const CListSettings* settings, std::vector<CSignal*>& signals);
+    // Whether the list holds this very signal (by address; it may be one
+    // freed since its pointer was taken, which is never read).
+    bool bHolds(const CSignal* signal) const;
     // The top N candidates by the settings' detector amplitude into result.
     static void GetTopNSignals(const CListSettings& settings, const SignalSet& candidates,
                                AmpSignalMap& result);
