@@ -6,9 +6,10 @@
 // Each is loaded only from the absolute path configured for it in the main
 // program's profile, section [Device Control], under the library's stored
 // name ("gpib-32.dll", "trumo32.dll"); there is no default. A library that is
-// not configured, is configured by a relative path, does not load or lacks a
-// function makes both functions return false without calling anything. No
-// message is shown: the caller decides what to tell the user.
+// not configured, is configured by a relative path or does not load makes
+// both functions return false without calling anything, and so does one
+// that lacks a function the call needs. No message is shown: the caller
+// decides what to tell the user.
 //
 // The GPIB library has the usual ib* entry points, with C linkage:
 //   int ibdev(int board, int pad, int sad, int timo, int eot, int eos)
