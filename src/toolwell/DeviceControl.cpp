@@ -1,17 +1,29 @@
 #include "toolwell/DeviceControl.h"
 
+#include "platform/ProfileStore.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <mutex>
 
 namespace
 {
-std::mutex g_mutex;
-CString g_trumoPath;
+using DevFn = int (*)(int, int, int, int, int, int);
+using DescriptorFn = int (*)(int);
+using DescriptorValueFn = int (*)(int, int);
 
 using OpenFn = long (*)(const char*);
 using SessionFn = int (*)(long);
+
+// ibdev's arguments besides the address: board 0, no secondary address, a
+// time-out of 10 s (T10s), EOI with the last byte, no end-of-string byte.
+constexpr int GPIB_BOARD = 0;
+constexpr int GPIB_NO_SECONDARY = 0;
+constexpr int GPIB_T10S = 13;
+constexpr int GPIB_SEND_EOI = 1;
+constexpr int GPIB_NO_EOS = 0;
+// The error bit of a GPIB status word.
+constexpr int GPIB_ERR = 0x8000;
 
 // A loaded library, unloaded when the object goes.
 class CLoadedLibrary
@@ -38,6 +50,33 @@ public:
 private:
     void* m_handle;
 };
+
+bool bGpibOk(int status)
+{
+    return status >= 0 && (status & GPIB_ERR) == 0;
+}
+
+bool bSetGpib(int nAddress, bool bLocal)
+{
+    CLoadedLibrary library(sGetDeviceLibraryPath(DEVICE_LIBRARY_GPIB));
+    if (!library.bIsLoaded())
+        return false;
+    auto dev = library.Find<DevFn>("ibdev");
+    auto loc = library.Find<DescriptorFn>("ibloc");
+    auto sre = library.Find<DescriptorValueFn>("ibsre");
+    auto onl = library.Find<DescriptorValueFn>("ibonl");
+    if (!dev || !onl || (bLocal ? !loc : !sre))
+        return false;
+
+    const int device =
+        dev(GPIB_BOARD, nAddress, GPIB_NO_SECONDARY, GPIB_T10S, GPIB_SEND_EOI, GPIB_NO_EOS);
+    if (device < 0)
+        return false;
+    const bool bSet = bGpibOk(bLocal ? loc(device) : sre(GPIB_BOARD, 1));
+    // The device descriptor is freed whatever happened; the board stays online.
+    const bool bFreed = bGpibOk(onl(device, 0));
+    return bSet && bFreed;
+}
 
 bool bSetTrumo(int nAddress, bool bLocal)
 {
@@ -82,8 +121,7 @@ bool bSetDevice(int nAddress, int nLibrary, bool bLocal)
     switch (nLibrary)
     {
     case DEVICE_LIBRARY_GPIB:
-        // No GPIB library is available on this platform: the missing-library path.
-        return false;
+        return bSetGpib(nAddress, bLocal);
     case DEVICE_LIBRARY_TRUMO:
         return bSetTrumo(nAddress, bLocal);
     default:
@@ -92,23 +130,51 @@ bool bSetDevice(int nAddress, int nLibrary, bool bLocal)
 }
 } // namespace
 
+CString sGetDeviceLibraryName(int nLibrary)
+{
+    switch (nLibrary)
+    {
+    case DEVICE_LIBRARY_GPIB:
+        return "gpib-32.dll";
+    case DEVICE_LIBRARY_TRUMO:
+        return "trumo32.dll";
+    default:
+        return CString();
+    }
+}
+
 bool SetDeviceLibraryPath(int nLibrary, const CString& path)
 {
-    if (nLibrary != DEVICE_LIBRARY_TRUMO)
+    const CString name = sGetDeviceLibraryName(nLibrary);
+    if (name.IsEmpty())
         return false;
     if (!path.IsEmpty() && !std::filesystem::path(path.str()).is_absolute())
         return false;
-    std::lock_guard lock(g_mutex);
-    g_trumoPath = path;
-    return true;
+    CProfileStore profile(profile_keys::APPLICATION);
+    return profile.bUpdate(
+        [&](CProfileData& data)
+        {
+            if (path.IsEmpty())
+            {
+                data.DeleteEntry(DEVICE_LIBRARY_SECTION, name);
+                return true;
+            }
+            return data.SetString(DEVICE_LIBRARY_SECTION, name, path);
+        });
 }
 
+// Only an absolute path is taken: a bare or relative name would be looked
+// for along the library path or in the current folder.
 CString sGetDeviceLibraryPath(int nLibrary)
 {
-    if (nLibrary != DEVICE_LIBRARY_TRUMO)
+    const CString name = sGetDeviceLibraryName(nLibrary);
+    if (name.IsEmpty())
         return CString();
-    std::lock_guard lock(g_mutex);
-    return g_trumoPath;
+    const CString path =
+        CProfileStore(profile_keys::APPLICATION).GetProfileString(DEVICE_LIBRARY_SECTION, name);
+    if (path.IsEmpty() || !std::filesystem::path(path.str()).is_absolute())
+        return CString();
+    return path;
 }
 
 bool SetDeviceLocal(int nAddress, int nLibrary)

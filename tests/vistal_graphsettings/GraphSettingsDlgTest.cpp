@@ -19,6 +19,7 @@
 #include <QRadioButton>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,26 @@ TEST_F(GraphSettingsDlgTest, ShowsItsTextsAndOnlyShownPagesShowOrStore)
     Control<QPushButton>(CPropertySheet::IDC_HELP)->click();
     ASSERT_EQ(m_main.nCount(WM_COMMAND), 1u);
     EXPECT_EQ(m_main.GetReceived().back().wParam, CPropertySheet::ID_HELP_CONTENTS);
+}
+
+TEST_F(GraphSettingsDlgTest, IsMadeByItsClassNameWithoutPages)
+{
+    const CRuntimeClass* cls = CRuntimeClass::FromName("CGraphSettingsDlg");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(OpenFromGraph().GetRuntimeClass(), cls);
+    EXPECT_TRUE(m_pDlg->IsKindOf(RUNTIME_CLASS(CObject)));
+
+    std::unique_ptr<CObject> made(cls->CreateObject());
+    auto* dlg = dynamic_cast<CGraphSettingsDlg*>(made.get());
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->GetPageCount(), 0);
+    EXPECT_FALSE(dlg->bFromGraph());
+    // Its pages were never shown: given a process it shows and stores nothing.
+    m_process.GetGraphSettings().m_nFontSize = 2;
+    dlg->DisplayObject(&m_process, m_pSession.get());
+    EXPECT_TRUE(dlg->bUpdateObject());
+    EXPECT_EQ(m_process.GetGraphSettings().m_nFontSize, 2);
+    EXPECT_EQ(nApplied(), 0u);
 }
 
 TEST_F(GraphSettingsDlgTest, ShowsInTheApplicationsUnitsAndStoresThem)

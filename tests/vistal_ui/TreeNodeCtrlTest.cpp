@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -82,6 +83,17 @@ public:
     }
     void OnTreeNodeSelChanged(CTreeNode* node) override { selections.push_back(node); }
     void OnTreeNodeLabelEdited(CTreeNode* node) override { edited.push_back(node); }
+    void OnTreeNodeClick(CTreeNode* node) override { Clicked('L', node); }
+    void OnTreeNodeRightClick(CTreeNode* node) override { Clicked('R', node); }
+
+    // A click as the owner hears it: the button, the node, the node then
+    // selected and whether the node was then enabled.
+    using Click = std::tuple<char, CTreeNode*, CTreeNode*, bool>;
+    void Clicked(char button, CTreeNode* node)
+    {
+        clicks.emplace_back(button, node, ctrl ? ctrl->pGetSelectedNode() : nullptr,
+                            node && node->bIsEnabled());
+    }
 
     size_t nCount(UINT message) const
     {
@@ -93,6 +105,8 @@ public:
     std::map<UINT, LRESULT> answers;
     std::map<CTreeNode*, bool> enabled, valid;
     std::vector<CTreeNode*> selections, edited;
+    std::vector<Click> clicks;
+    const CTreeNodeCtrl* ctrl = nullptr;
 };
 
 class TreeNodeCtrlTest : public ::testing::Test
@@ -337,6 +351,47 @@ TEST_F(EnableTest, AClickOnTheStatePictureTogglesAndKeepsTheSelection)
     QApplication::sendEvent(m_ctrl.viewport(), &press);
     EXPECT_EQ(States(), "EEE");
     EXPECT_EQ(m_ctrl.pGetSelectedNode(), m_a);
+}
+
+TEST_F(EnableTest, ClicksGoOnToTheOwnerAfterTheControlsOwnHandling)
+{
+    m_owner.ctrl = &m_ctrl;
+    m_ctrl.ShowRightButtonMenu(false);
+    m_ctrl.SelectNode(m_a, false, false, false);
+    const QPoint state = m_ctrl.GetStatePictureRect(Item(m_c)).center();
+    const QPoint labelB = m_ctrl.visualItemRect(Item(m_b)).center();
+    const QPoint labelC = m_ctrl.visualItemRect(Item(m_c)).center();
+    const QPoint below(labelB.x(), m_ctrl.viewport()->height() - 2);
+    ASSERT_EQ(m_ctrl.itemAt(below), nullptr);
+    const auto press = [this](QPoint at, Qt::MouseButton button)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, at, m_ctrl.viewport()->mapToGlobal(at), button,
+                          button, Qt::NoModifier);
+        QApplication::sendEvent(m_ctrl.viewport(), &event);
+    };
+    const auto rightClick = [this](QPoint at)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_ctrl.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(m_ctrl.viewport(), &event);
+    };
+
+    press(state, Qt::LeftButton);  // toggles c (with its ancestors), keeps a selected
+    press(labelB, Qt::LeftButton); // selects b
+    press(below, Qt::LeftButton);
+    press(labelC, Qt::RightButton); // a button press is no right click
+    rightClick(labelC);             // selects c
+    rightClick(below);
+    // The menu key opens no menu here and is no click.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, labelB,
+                          m_ctrl.viewport()->mapToGlobal(labelB));
+    QApplication::sendEvent(m_ctrl.viewport(), &key);
+
+    using Click = CRecordingOwner::Click;
+    EXPECT_EQ(m_owner.clicks, (std::vector<Click>{{'L', m_c, m_a, true},
+                                                  {'L', m_b, m_b, true},
+                                                  {'L', nullptr, m_b, false},
+                                                  {'R', m_c, m_c, true},
+                                                  {'R', nullptr, m_c, false}}));
 }
 
 struct RenameCase

@@ -18,6 +18,7 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace
 {
@@ -38,6 +39,8 @@ template <class Page> bool bStored(Page* pPage)
     return !pPage->bHasWindow() || pPage->bStoreSettings();
 }
 } // namespace
+
+IMPLEMENT_DYNCREATE(CGraphSettingsDlg, CObject)
 
 CGraphSettingsDlg::CGraphSettingsDlg(CSession* pSession, CGraphSettingsProcess& process,
                                      QWidget* pParent, const char* szCaption,
@@ -63,15 +66,31 @@ CGraphSettingsDlg::CGraphSettingsDlg(const char* szCaption, QWidget* pParent,
     AddPages();
 }
 
+CGraphSettingsDlg::CGraphSettingsDlg() : CPropertySheet(QString(), nullptr, 0)
+{
+    MakePages();
+    for (QWidget* page : std::initializer_list<QWidget*>{m_pSettingsPage, m_pLimitLinesPage,
+                                                         m_pColorsPage, m_pFontsPage})
+    {
+        page->setParent(this);
+        page->hide();
+    }
+}
+
 CGraphSettingsDlg::~CGraphSettingsDlg() = default;
 
-void CGraphSettingsDlg::AddPages()
+void CGraphSettingsDlg::MakePages()
 {
     setObjectName(QStringLiteral("GraphSettingsDlg"));
     m_pSettingsPage = new CGraphPageSettings(*this);
     m_pLimitLinesPage = new CGraphPageLimitLines(*this);
     m_pColorsPage = new CGraphPageColors(*this);
     m_pFontsPage = new CGraphPageFonts(*this);
+}
+
+void CGraphSettingsDlg::AddPages()
+{
+    MakePages();
     AddPage(m_pSettingsPage);
     AddPage(m_pLimitLinesPage);
     AddPage(m_pColorsPage);

@@ -19,6 +19,10 @@
 //
 // The pages reach the sheet through IGraphSettingsData only.
 //
+// The sheet is a runtime class that can be made by its name
+// ("CGraphSettingsDlg"); made so, it has its pages built but none added,
+// and shows or stores nothing.
+//
 // Data: the four pages (Qt children), the test and the process (neither
 // owned; null until given; the caller keeps both alive while the sheet
 // lives) and the from-graph flag. User-interface thread only, while no run
@@ -27,6 +31,7 @@
 #include "vistal/ui/common/PropertySheet.h"
 #include "vistal/ui/settings/IGraphSettingsData.h"
 
+#include "platform/RuntimeClass.h"
 #include "platform/String.h"
 
 #include <vector>
@@ -39,8 +44,10 @@ class CGraphSettingsProcess;
 class QComboBox;
 class CSession;
 
-class CGraphSettingsDlg : public CPropertySheet, public IGraphSettingsData
+class CGraphSettingsDlg : public CPropertySheet, public IGraphSettingsData, public CObject
 {
+    DECLARE_DYNCREATE(CGraphSettingsDlg)
+
 public:
     static constexpr const char* PLACEMENT_SECTION = "GraphSettingsDlg";
     static constexpr unsigned int IDS_CAPTION = 416;
@@ -52,6 +59,9 @@ public:
     // Embedded: no process until DisplayObject.
     CGraphSettingsDlg(unsigned int nCaptionId, QWidget* pParent, unsigned int nFirstPage);
     CGraphSettingsDlg(const char* szCaption, QWidget* pParent, unsigned int nFirstPage);
+    // Made by class name: the pages are built (the sheet owns them) and
+    // none is added.
+    CGraphSettingsDlg();
     ~CGraphSettingsDlg() override;
 
     // Keeps both; from the graph the graph view's present settings go into
@@ -100,6 +110,7 @@ protected:
     void OnInitDialog() override;
 
 private:
+    void MakePages();
     void AddPages();
     // The test's composite-trace names (A-B traces only when asked), then,
     // embedded, the outputs of the sweeps and trace math steps before the

@@ -705,15 +705,18 @@ QRect CTreeNodeCtrl::GetStatePictureRect(QTreeWidgetItem* pItem) const
 
 void CTreeNodeCtrl::mousePressEvent(QMouseEvent* event)
 {
-    QTreeWidgetItem* item = itemAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && item &&
-        GetStatePictureRect(item).contains(event->position().toPoint()))
+    const QPoint at = event->position().toPoint();
+    QTreeWidgetItem* item = itemAt(at);
+    if (event->button() == Qt::LeftButton && item && GetStatePictureRect(item).contains(at))
     {
         ToggleEnable(item);
         event->accept();
-        return;
     }
-    QTreeWidget::mousePressEvent(event);
+    else
+        QTreeWidget::mousePressEvent(event);
+    // The click goes on to the owner, with the node now under the cursor.
+    if (event->button() == Qt::LeftButton && m_pOwner)
+        m_pOwner->OnTreeNodeClick(pGetNodeFromItem(itemAt(at)));
 }
 
 void CTreeNodeCtrl::mouseDoubleClickEvent(QMouseEvent* event)

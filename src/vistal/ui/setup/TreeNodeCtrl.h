@@ -24,6 +24,10 @@
 // a deleted node's item is gone before the sender frees the node. The
 // control, like all of its members, is for the user-interface thread only.
 //
+// Clicks of the left and the right button go on to the owner once the
+// control has handled them (a toggled state picture, a new selection, a
+// closed context menu).
+//
 // Context menu (right button or the menu key, while ShowRightButtonMenu is
 // on): a CMenu filled by the control from the capability bits of the
 // selected node and its parent (AddCommandsToMenu), then by the node hooks,

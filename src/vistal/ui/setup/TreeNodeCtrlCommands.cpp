@@ -163,17 +163,23 @@ QMenu* CTreeNodeCtrl::pCreateQMenu(const CMenu& menu, QWidget* pParent)
 void CTreeNodeCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
     QPoint at = event->globalPos();
-    if (event->reason() == QContextMenuEvent::Mouse)
+    const bool bRightClick = event->reason() == QContextMenuEvent::Mouse;
+    if (bRightClick)
     {
         if (QTreeWidgetItem* item = itemAt(event->pos()))
             SelectItem(item);
     }
     else if (QTreeWidgetItem* item = pSelectedItem())
         at = viewport()->mapToGlobal(visualItemRect(item).center());
-    if (!pGetSelectedNode() || !m_bRightButtonMenu)
-        return;
-    event->accept();
-    ShowContextMenu(at);
+    if (pGetSelectedNode() && m_bRightButtonMenu)
+    {
+        event->accept();
+        ShowContextMenu(at);
+    }
+    // A right click goes on to the owner once the menu has closed, with the
+    // node now under the cursor (the menu's command may have changed it).
+    if (bRightClick && m_pOwner)
+        m_pOwner->OnTreeNodeRightClick(pGetNodeFromItem(itemAt(event->pos())));
 }
 
 void CTreeNodeCtrl::ShowContextMenu(const QPoint& globalPos)

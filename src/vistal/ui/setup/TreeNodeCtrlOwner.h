@@ -14,8 +14,9 @@
 //
 // Records passed by address live for the call only. Besides the messages the
 // owner hears of selection changes the user made (never of those the control
-// makes itself) and of a label edit that renamed a node, which the owner
-// saves.
+// makes itself), of a label edit that renamed a node, which the owner
+// saves, and of every click of the left or right mouse button in the
+// control, after the control's own handling of it.
 
 #include "platform/Messages.h"
 
@@ -30,4 +31,10 @@ public:
     // The node now selected (null: none).
     virtual void OnTreeNodeSelChanged(CTreeNode* pNode) { (void)pNode; }
     virtual void OnTreeNodeLabelEdited(CTreeNode* pNode) { (void)pNode; }
+    // A click of the left button (after a click on the state picture has
+    // toggled the node) or of the right button (after the item under it was
+    // selected and its context menu, if any, has closed). The node of the
+    // item under the cursor; null when the click fell on no item.
+    virtual void OnTreeNodeClick(CTreeNode* pNode) { (void)pNode; }
+    virtual void OnTreeNodeRightClick(CTreeNode* pNode) { (void)pNode; }
 };
