@@ -414,3 +414,22 @@ TEST_F(SweepDlg2Test, TheOutputTracesAreListedInReadingOrder)
     EXPECT_EQ(items, (std::vector<std::string>{"Average", "max", "peak hold", "Scan"}));
     EXPECT_EQ(output->currentText().toStdString(), "Scan") << "the process's output stays chosen";
 }
+
+// The sheet's first size shows the output trace's name whole (not scrolled
+// to its end): the default name of a sweep without one, and a long name.
+TEST_F(SweepDlg2Test, FirstSizeShowsTheOutputTraceNameWhole)
+{
+    for (const char* name : {"", "Radiated Emissions 30 MHz to 1 GHz"})
+    {
+        m_pProcess->SetOutputTraceName(name);
+        CSweepDlg2& dialog = Open();
+        dialog.show();
+        QApplication::processEvents();
+        QLineEdit* edit = Control<QComboBox>(CSweepPageRange::IDC_OUTPUT_TRACE)->lineEdit();
+        ASSERT_FALSE(edit->text().isEmpty()) << name;
+        // The text, the line edit's inner margins and its frame.
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 6)
+            << edit->text().toStdString();
+        dialog.hide();
+    }
+}
