@@ -66,7 +66,9 @@ void CCompositeTraceView::CreateGraphs()
          {std::pair{&m_MainGraph, IDC_MAIN_GRAPH}, {&m_ZoomGraph, IDC_ZOOM_GRAPH}})
     {
         graph->bCreate(" ", WS_CHILD | WS_VISIBLE, QRect(), this, nId);
-        const CPlotWidget* pWindow = graph->pGetWindow();
+        CPlotWidget* pWindow = graph->pGetWindow();
+        // Labels are placed clear of each other in the copies and prints too.
+        pWindow->SetPrintSize(QSize(COPY_WIDTH, COPY_HEIGHT));
         connect(pWindow, &CPlotWidget::Notify, this,
                 [this, pWindow](int nCode) { OnCommand(nCode, pWindow); });
         graph->SetManualRange(30.0, 1000.0, 0.0, 100.0);
