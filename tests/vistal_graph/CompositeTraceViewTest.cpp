@@ -607,3 +607,30 @@ TEST_F(TraceViewTest, MadeByClassName)
     EXPECT_NE(view->findChild<QWidget*>(QString::number(CCompositeTraceView::IDC_ZOOM_GRAPH)),
               nullptr);
 }
+
+// The data cursor stays on the composite traces while the records change
+// places at every rebuild: with only a limit line and its margin line it
+// draws nothing (no box on either line), and once a trace shows it is on it.
+TEST_F(TraceViewTest, TheDataCursorStaysOffLimitAndMarginLines)
+{
+    m_pView->ShowTrace(AddLimit("Limit Six", "L6", -6, 0x0000FF));
+    CGraph& graph = m_pView->GetMainGraph();
+    for (int rebuild = 0; rebuild < 2; ++rebuild)
+    {
+        m_pView->RefreshTraces();
+        EXPECT_EQ(graph.sGetCursorReadout(), CString()) << rebuild;
+    }
+    EXPECT_TRUE(ui_test::SavePng(*m_pView, "trace_view_limit_only"));
+    CCompositeTrace* trace =
+        AddTrace("Scan", 0x008000, TRACETYPE_MEASURED, 30e6, 1000e6, {-70, -60, -50});
+    m_pView->ShowTrace(trace);
+    for (int rebuild = 0; rebuild < 2; ++rebuild)
+    {
+        m_pView->RefreshTraces();
+        const int nSubset = graph.nGetInt(GRAPH_PROP_CURSOR_SUBSET);
+        ASSERT_GE(nSubset, 0);
+        ASSERT_LT(static_cast<size_t>(nSubset), m_pView->GetSubsetInfo().size());
+        EXPECT_EQ(m_pView->GetSubsetInfo()[static_cast<size_t>(nSubset)].pObject, trace) << rebuild;
+        EXPECT_NE(graph.sGetCursorReadout(), CString()) << rebuild;
+    }
+}
