@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -432,4 +433,22 @@ TEST_F(SweepDlg2Test, FirstSizeShowsTheOutputTraceNameWhole)
             << edit->text().toStdString();
         dialog.hide();
     }
+}
+
+// The settings page, which gets its controls when it is first shown, fits
+// in the sheet: each of its controls and groups lies whole inside its holder.
+TEST_F(SweepDlg2Test, SettingsPageFirstShownShowsItsBoxesWhole)
+{
+    CSweepDlg2& dialog = Open();
+    dialog.show();
+    QApplication::processEvents();
+    dialog.SetActivePage(1);
+    QApplication::processEvents();
+    QWidget& page = Settings();
+    ASSERT_FALSE(page.findChildren<QGroupBox*>().isEmpty());
+    // Every control and group within the one that holds it.
+    for (const QWidget* control : page.findChildren<QWidget*>())
+        if (control->isVisible() && !control->isWindow())
+            EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
+                << control->metaObject()->className() << " " << control->objectName().toStdString();
 }
