@@ -406,9 +406,10 @@ TEST_F(SignalListFileTest, ErrorsAreWordedByTheSelectedLanguage)
     const auto english = CLexTable::FromFile(LexGetDataFolder() / "LexENU2");
     ASSERT_TRUE(english);
     const std::map<unsigned int, CString> worded = {
-        {11200, "<%1=%2: NaN>"}, {11201, "<%1=%2: range>"}, {11202, "<%1=%2: position>"},
-        {11203, "L%1> %2"},      {11204, "<no writing>"},   {11205, "<separator>"},
-        {11206, "<empty>"},      {11207, "<no %1>"},
+        {11200, "<%1=%2: NaN>"},   {11201, "<%1=%2: range>"}, {11202, "<%1=%2: position>"},
+        {11203, "L%1> %2"},        {11204, "<no writing>"},   {11205, "<separator>"},
+        {11206, "<empty>"},        {11207, "<no %1>"},        {11216, "L%1> <not text>"},
+        {11217, "<no file name>"},
     };
     resource_strings::SetLoader(
         [&](unsigned int id) -> std::optional<CString>
@@ -435,6 +436,9 @@ TEST_F(SignalListFileTest, ErrorsAreWordedByTheSelectedLanguage)
         {"[DATA]\n1,1e39\n", SEPARATOR_COMMA, "L2> <Freq Uncert=1e39: range>"},
         {"[DATA]\n1,,,,,,,,,,-1\n", SEPARATOR_COMMA, "L2> <Tower=-1: position>"},
         {"[DATA]\n1\n", 9, "<separator>"},
+        {"[DATA]\n1,,,,,,,,,,,,,Tr\x81"
+         "ce\n",
+         SEPARATOR_COMMA, "L2> <not text>"},
     };
     for (const Case& c : cases)
     {
@@ -449,6 +453,8 @@ TEST_F(SignalListFileTest, ErrorsAreWordedByTheSelectedLanguage)
     EXPECT_FALSE(ExportSignalListFile(list, CString((fs::temp_directory_path() / "never").string()),
                                       static_cast<SEPARATOR>(-2), &error));
     EXPECT_EQ(error, CString("<no writing>"));
+    EXPECT_FALSE(ExportSignalListFile(list, CString(), SEPARATOR_TAB, &error));
+    EXPECT_EQ(error, CString("<no file name>"));
 }
 
 TEST_F(SignalListFileTest, ExportToAFileReplacesItWhole)
