@@ -43,7 +43,10 @@ bool CPlotWidget::bDataToPixel(double dX, double dY, bool bRightAxis, double& dP
     return m_model.bDataToPixel(dX, dY, bRightAxis, dPixelX, dPixelY);
 }
 
-QImage CPlotWidget::Render(const QSize& size, int nDpi) const
+namespace
+{
+// An image of that size with the resolution of nDpi.
+QImage ImageAt(const QSize& size, int nDpi)
 {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
@@ -51,6 +54,23 @@ QImage CPlotWidget::Render(const QSize& size, int nDpi) const
     const int nDotsPerMetre = static_cast<int>(std::lround(nDpi / 0.0254));
     image.setDotsPerMeterX(nDotsPerMetre);
     image.setDotsPerMeterY(nDotsPerMetre);
+    return image;
+}
+
+// Pixels at PRINT_DPI of a size in hundredths of a millimetre.
+QSize PrintPixels(int nWidth, int nHeight)
+{
+    const auto pixels = [](int nHundredthsMm)
+    { return static_cast<int>(std::lround(nHundredthsMm / 2540.0 * CPlotWidget::PRINT_DPI)); };
+    return QSize(pixels(nWidth), pixels(nHeight));
+}
+} // namespace
+
+QImage CPlotWidget::Render(const QSize& size, int nDpi) const
+{
+    QImage image = ImageAt(size, nDpi);
+    if (image.isNull())
+        return image;
     QPainter painter(&image);
     m_painter.Paint(painter, m_model, CPlotLayout(m_model, size, image));
     return image;
@@ -63,9 +83,7 @@ QImage CPlotWidget::RenderImage(const QSize& size) const
 
 QImage CPlotWidget::RenderPrintImage(int nWidth, int nHeight) const
 {
-    const auto pixels = [](int nHundredthsMm)
-    { return static_cast<int>(std::lround(nHundredthsMm / 2540.0 * PRINT_DPI)); };
-    return Render(QSize(pixels(nWidth), pixels(nHeight)), PRINT_DPI);
+    return Render(PrintPixels(nWidth, nHeight), PRINT_DPI);
 }
 
 void CPlotWidget::CopyToClipboard(int nWidth, int nHeight) const
@@ -85,21 +103,36 @@ QString CPlotWidget::CursorReadout() const
 int CPlotWidget::nFirstClearPlace(const std::vector<PLOTANNOTATION>& candidates,
                                   const std::vector<int>& obstacleIds) const
 {
-    const CPlotLayout layout(m_model, size(), *this);
-    std::vector<QRectF> obstacles;
+    // The plot as the widget draws it and as a print draws it; a widget not
+    // laid out yet has no room and draws nothing.
+    std::vector<CPlotLayout> layouts{CPlotLayout(m_model, size(), *this)};
+    const QImage printDevice = ImageAt(QSize(1, 1), PRINT_DPI);
+    if (!m_printSize.isEmpty() && !printDevice.isNull())
+        layouts.emplace_back(m_model, PrintPixels(m_printSize.width(), m_printSize.height()),
+                             printDevice);
     ANNOTATIONGEOMETRY geometry;
-    for (int nId : obstacleIds)
-        if (const PLOTANNOTATION* annotation = m_model.pFindAnnotation(nId))
-            if (layout.bPlaceAnnotation(*annotation, geometry))
-                obstacles.push_back(geometry.Bounds());
-    for (std::size_t i = 0; i < candidates.size(); ++i)
+    std::vector<std::vector<QRectF>> obstacles(layouts.size());
+    for (std::size_t l = 0; l < layouts.size(); ++l)
+        for (int nId : obstacleIds)
+            if (const PLOTANNOTATION* annotation = m_model.pFindAnnotation(nId))
+                if (layouts[l].bPlaceAnnotation(*annotation, geometry))
+                    obstacles[l].push_back(geometry.Bounds());
+    const auto clearIn = [&](std::size_t l, const PLOTANNOTATION& candidate)
     {
         // One that is not drawn overlaps nothing.
-        if (!layout.bPlaceAnnotation(candidates[i], geometry))
-            return static_cast<int>(i);
-        const QRectF bounds = geometry.Bounds();
-        if (std::none_of(obstacles.begin(), obstacles.end(),
-                         [&](const QRectF& taken) { return taken.intersects(bounds); }))
+        ANNOTATIONGEOMETRY placed;
+        if (!layouts[l].bPlaceAnnotation(candidate, placed))
+            return true;
+        const QRectF bounds = placed.Bounds();
+        return std::none_of(obstacles[l].begin(), obstacles[l].end(),
+                            [&](const QRectF& taken) { return taken.intersects(bounds); });
+    };
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+    {
+        bool bClear = true;
+        for (std::size_t l = 0; l < layouts.size() && bClear; ++l)
+            bClear = clearIn(l, candidates[i]);
+        if (bClear)
             return static_cast<int>(i);
     }
     return -1;

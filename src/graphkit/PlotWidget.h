@@ -77,10 +77,16 @@ public:
     // (CPlotLayout::CursorReadout); empty while the cursor shows nothing.
     QString CursorReadout() const;
 
+    // The size, in hundredths of a millimetre, at which the owner prints the
+    // plot (RenderPrintImage); empty, as at construction, when it does not.
+    void SetPrintSize(const QSize& size) { m_printSize = size; }
+
     // Of the candidate annotations, the first whose text and symbol, placed
     // as they would be drawn now, overlap those of none of the annotations
     // with the given ids (what is not drawn, for want of room or of a place
     // on the axes, overlaps nothing); -1 when every candidate overlaps one.
+    // A candidate must be clear both in the widget and in a print of the
+    // print size, where text takes a larger share of the plot.
     int nFirstClearPlace(const std::vector<PLOTANNOTATION>& candidates,
                          const std::vector<int>& obstacleIds) const;
 
@@ -109,6 +115,7 @@ private:
 
     CPlotModel m_model;
     mutable CPlotPainter m_painter;
+    QSize m_printSize;
     QPoint m_lastMousePos;
     // The zoom box: armed at a press in the plot, drawn once dragged far enough.
     bool m_bZoomArmed = false;

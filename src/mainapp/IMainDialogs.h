@@ -76,9 +76,10 @@ public:
     // The test header dialog.
     virtual bool bTestHeader(CMainFrame& frame, CSession& test) = 0;
     // A new modeless test-in-progress dialog with the texts, made modeless
-    // from template 185 without a parent and not yet shown; null when it
-    // could not be made.
-    virtual ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) = 0;
+    // from template 185 as a window owned by the frame (kept above it, and
+    // gone with it) and not yet shown; null when it could not be made.
+    virtual ITestInProgressDlg* pCreateTestInProgress(CMainFrame& frame,
+                                                      const PROGRESS_TEXTS& texts) = 0;
 
     // The output dialogs, modal over the window: the report dialog over the
     // test's interactive report process (it makes the report itself) and

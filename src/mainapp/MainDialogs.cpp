@@ -76,9 +76,10 @@ bool CMainDialogs::bReportDlg(CMainFrame& frame, CSession& test, CReportProcess&
     return true;
 }
 
-ITestInProgressDlg* CMainDialogs::pCreateTestInProgress(const PROGRESS_TEXTS& texts)
+ITestInProgressDlg* CMainDialogs::pCreateTestInProgress(CMainFrame& frame,
+                                                        const PROGRESS_TEXTS& texts)
 {
-    return CTestInProgressWindow::pCreate(texts);
+    return CTestInProgressWindow::pCreate(texts, &frame);
 }
 
 ISignalMeasurementPromptDlg* CMainDialogs::pCreateSignalMeasurementPrompt()

@@ -19,7 +19,8 @@ public:
     bool bTestHeader(CMainFrame& frame, CSession& test) override;
     bool bSnapshotDlg(CMainFrame& frame, CSession& test) override;
     bool bReportDlg(CMainFrame& frame, CSession& test, CReportProcess& process) override;
-    ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) override;
+    ITestInProgressDlg* pCreateTestInProgress(CMainFrame& frame,
+                                              const PROGRESS_TEXTS& texts) override;
     // MainDialogsEdit.cpp
     int nOptionsSheet(CMainFrame& frame, CAppOptions& options,
                       CMessageTarget* pSetupWindow) override;

@@ -130,7 +130,7 @@ bool CMainFrame::bStartNewRun(CSession& session)
 
 void CMainFrame::CreateTestDialog(const IMainDialogs::PROGRESS_TEXTS& texts, bool bShow)
 {
-    m_pTestDlg = m_pDialogs->pCreateTestInProgress(texts);
+    m_pTestDlg = m_pDialogs->pCreateTestInProgress(*this, texts);
     if (m_pTestDlg)
         m_pTestDlg->ShowWindow(bShow);
 }

@@ -36,6 +36,9 @@ constexpr unsigned int IDS_ERROR = 4825;
 constexpr unsigned int IDS_AN_ERROR = 4826;
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
 constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
+// "The file %1 cannot be opened.", "The graph and the signal list could not be printed."
+constexpr unsigned int IDS_CANNOT_OPEN = 11208;
+constexpr unsigned int IDS_PRINT_FAILED = 11209;
 // OFN_EXPLORER of the system's file dialogs (no effect here).
 constexpr unsigned long OFN_EXPLORER = 0x00080000;
 
@@ -140,7 +143,7 @@ void COutputCommands::OnPrintGraphAndList()
     ReportFailure(
         destination.bFileFailed()
             ? sGetMessageText(IDS_PRINT_FILE_FAILED, destination.sGetPlace().toStdString().c_str())
-            : CString("The graph and the signal list could not be printed."));
+            : sGetMessageText(IDS_PRINT_FAILED));
 }
 
 void COutputCommands::OnImportSignalList()
@@ -155,7 +158,7 @@ void COutputCommands::OnImportSignalList()
     std::ifstream file(path.str());
     if (!file)
     {
-        ReportFailure(CString::Formatted("The file %s cannot be opened.", path));
+        ReportFailure(sGetMessageText(IDS_CANNOT_OPEN, path.c_str()));
         return;
     }
     CString error, warning;

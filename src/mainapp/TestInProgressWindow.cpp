@@ -8,11 +8,13 @@ CTestInProgressWindow::CTestInProgressWindow(const IMainDialogs::PROGRESS_TEXTS&
 {
 }
 
-CTestInProgressWindow* CTestInProgressWindow::pCreate(const IMainDialogs::PROGRESS_TEXTS& texts)
+CTestInProgressWindow* CTestInProgressWindow::pCreate(const IMainDialogs::PROGRESS_TEXTS& texts,
+                                                      QWidget* pOwner)
 {
     auto dialog = std::make_unique<CTestInProgressWindow>(texts);
     dialog->SetModelessFlag(true);
-    if (!dialog->Create(TEMPLATE))
+    // A dialog with a parent stays a window of its own, kept above it.
+    if (!dialog->Create(TEMPLATE, pOwner))
         return nullptr;
     dialog->hide();
     return dialog.release();

@@ -5,8 +5,9 @@
 // the dialog, it goes when the dialog's close sequence has ended (it tells
 // the window first with 35063).
 //
-// pCreate makes one modeless from template 185 without a parent, not shown.
-// User-interface thread only.
+// pCreate makes one modeless from template 185, not shown, as a window of
+// its owner: it stays above the owner and goes with it. User-interface
+// thread only.
 
 #include "mainapp/IMainDialogs.h"
 #include "vistal/ui/run/TestInProgressDlg.h"
@@ -16,9 +17,10 @@ class CTestInProgressWindow : public CTestInProgressDlg, public ITestInProgressD
 public:
     explicit CTestInProgressWindow(const IMainDialogs::PROGRESS_TEXTS& texts);
 
-    // A new modeless dialog with the texts, created and hidden; null when it
-    // could not be created.
-    static CTestInProgressWindow* pCreate(const IMainDialogs::PROGRESS_TEXTS& texts);
+    // A new modeless dialog with the texts, owned by pOwner (the main
+    // window), created and hidden; null when it could not be created.
+    static CTestInProgressWindow* pCreate(const IMainDialogs::PROGRESS_TEXTS& texts,
+                                          QWidget* pOwner);
 
     CMessageTarget& GetTarget() override { return CTestInProgressDlg::GetTarget(); }
     void ShowWindow(bool bShow) override { setVisible(bShow); }

@@ -155,10 +155,32 @@ constexpr int MAX_NOTES_LISTED = 10;
 // taken." and "%1 more lines like these."
 constexpr unsigned int IDS_NOT_A_DATE = 11070;
 constexpr unsigned int IDS_MORE_LINES = 11071;
+// What is wrong with a value: "the %1 value "%2" is not a number.", "... is
+// out of range." and "... is not a position from 0 to 65535."
+constexpr unsigned int IDS_NOT_A_NUMBER = 11200;
+constexpr unsigned int IDS_OUT_OF_RANGE = 11201;
+constexpr unsigned int IDS_NOT_A_POSITION = 11202;
+// "Line %1: %2", the line of the file and what is wrong with it.
+constexpr unsigned int IDS_LINE = 11203;
+constexpr unsigned int IDS_CANNOT_WRITE_SEPARATOR = 11204;
+constexpr unsigned int IDS_UNKNOWN_SEPARATOR = 11205;
+constexpr unsigned int IDS_FILE_EMPTY = 11206;
+// "The file is not a signal-list file: it has no %1 section."
+constexpr unsigned int IDS_NO_DATA_SECTION = 11207;
 
-CString NotANumber(unsigned int column, const CString& text)
+// A text of the table with %1 replaced and then %2, so that a mark inside
+// the file's own text (given last) is never replaced.
+CString Text(unsigned int id, const CString& first, const CString& second = CString())
 {
-    return "the " + CSignal::sGetListRes(column) + " value \"" + text + "\" is not a number.";
+    CString text = Text(id);
+    text.Replace("%1", first.c_str());
+    text.Replace("%2", second.c_str());
+    return text;
+}
+
+CString BadValue(unsigned int id, unsigned int column, const CString& text)
+{
+    return Text(id, CSignal::sGetListRes(column), text);
 }
 } // namespace
 
@@ -239,15 +261,14 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
         double parsed = 0.0;
         if (!textfile::bParseDouble(f.sText, parsed))
         {
-            error = NotANumber(column, f.sText);
+            error = BadValue(IDS_NOT_A_NUMBER, column, f.sText);
             return false;
         }
         if (kind == Kind::FREQ)
             parsed = UnitsConvertFreq(parsed, freqUnits, FREQ_HZ);
         if (!std::isfinite(parsed) || std::fabs(parsed) > std::numeric_limits<float>::max())
         {
-            error = "the " + CSignal::sGetListRes(column) + " value \"" + f.sText +
-                    "\" is out of range.";
+            error = BadValue(IDS_OUT_OF_RANGE, column, f.sText);
             return false;
         }
         value = static_cast<float>(parsed);
@@ -263,8 +284,7 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
         int parsed = 0;
         if (!f.bNone && (!textfile::bParseInt(f.sText, parsed) || parsed < 0 || parsed > 65535))
         {
-            error = "the " + CSignal::sGetListRes(column) + " value \"" + f.sText +
-                    "\" is not a position from 0 to 65535.";
+            error = BadValue(IDS_NOT_A_POSITION, column, f.sText);
             return false;
         }
         value = static_cast<unsigned short>(parsed);
@@ -279,14 +299,13 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
         {
             if (!textfile::bParseDouble(f.sText, freq))
             {
-                error = NotANumber(COL_FREQUENCY, f.sText);
+                error = BadValue(IDS_NOT_A_NUMBER, COL_FREQUENCY, f.sText);
                 return false;
             }
             freq = UnitsConvertFreq(freq, freqUnits, FREQ_HZ);
             if (!std::isfinite(freq))
             {
-                error = "the " + CSignal::sGetListRes(COL_FREQUENCY) + " value \"" + f.sText +
-                        "\" is out of range.";
+                error = BadValue(IDS_OUT_OF_RANGE, COL_FREQUENCY, f.sText);
                 return false;
             }
         }
@@ -380,7 +399,7 @@ bool ExportSignalListFile(const CSignalList& list, const CString& path, SEPARATO
     std::ostringstream text;
     bool ok = ExportSignalList(list, text, separator);
     if (!ok)
-        message = "The signal list cannot be written with this separator.";
+        message = Text(IDS_CANNOT_WRITE_SEPARATOR);
     else
         ok = textfile::bReplaceFile(path, text.str(), message);
     if (error)
@@ -400,7 +419,7 @@ bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator
     };
     const char sep = sGetSeparator(separator);
     if (sep == '\0')
-        return fail("The separator is not one of comma, tab, space and semicolon.");
+        return fail(Text(IDS_UNKNOWN_SEPARATOR));
     std::vector<CString> lines;
     if (!textfile::bReadLines(file, lines, message))
         return fail(message);
@@ -446,9 +465,7 @@ bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator
     const int data = textfile::nFindLine(
         lines, 0, [&](const CString& line) { return bIsMarker(line, dataMarker); });
     if (data < 0)
-        return fail(lines.empty() ? CString("The file is empty.")
-                                  : "The file is not a signal-list file: it has no " + dataMarker +
-                                        " section.");
+        return fail(lines.empty() ? Text(IDS_FILE_EMPTY) : Text(IDS_NO_DATA_SECTION, dataMarker));
     std::vector<std::unique_ptr<CSignal>> signals;
     CString notes;
     int noteCount = 0;
@@ -463,7 +480,7 @@ bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator
         CString note;
         if (!ImportSignal(columnOrder, line, sep, static_cast<FREQUNITS>(freqUnits),
                           static_cast<AMPUNITS>(ampUnits), *signal, message, &note))
-            return fail(CString::Formatted("Line %d: ", i + 1) + message);
+            return fail(Text(IDS_LINE, CString::Formatted("%d", i + 1), message));
         if (!note.IsEmpty() && ++noteCount <= MAX_NOTES_LISTED)
         {
             // The file's text goes in last, so that no mark in it is replaced.

@@ -1,6 +1,7 @@
 #include "support/TextFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ResourceStrings.h"
 
 #include <cerrno>
 #include <charconv>
@@ -20,28 +21,55 @@ namespace textfile
 {
 namespace
 {
+// The errors, texts of the string table: "The file cannot be read.", "The
+// file is larger than %1 bytes.", "The file has more than %1 lines.",
+// "Line %1 is longer than %2 characters.", "Line %1 holds a control
+// character; the file is not a text file.", "Line %1 is neither UTF-8 nor
+// Windows-1252 text.", "No file name was given.", ""%1" is not a file." and
+// ""%1" cannot be written: %2".
+constexpr unsigned int IDS_CANNOT_READ = 11211;
+constexpr unsigned int IDS_TOO_LARGE = 11212;
+constexpr unsigned int IDS_TOO_MANY_LINES = 11213;
+constexpr unsigned int IDS_LINE_TOO_LONG = 11214;
+constexpr unsigned int IDS_CONTROL_CHARACTER = 11215;
+constexpr unsigned int IDS_NOT_TEXT = 11216;
+constexpr unsigned int IDS_NO_FILE_NAME = 11217;
+constexpr unsigned int IDS_NOT_A_FILE = 11218;
+constexpr unsigned int IDS_CANNOT_WRITE = 11219;
+
+// A text of the table with %2 and then %1 replaced, so that a path in %1
+// is put in last and no mark in it is replaced; the text's number when the
+// table lacks it, so that an error never reads empty.
+CString Text(unsigned int id, const CString& first = CString(), const CString& second = CString())
+{
+    CString text = resource_strings::Load(id).value_or(CString::Formatted("#%u", id));
+    text.Replace("%2", second.c_str());
+    text.Replace("%1", first.c_str());
+    return text;
+}
+
+CString Number(std::size_t value)
+{
+    return CString::Formatted("%zu", value);
+}
+
 // The bytes of a line converted to UTF-8 text: a line that is valid UTF-8
 // is taken as it is, any other line is read as Windows-1252 (files are
 // exchanged with installations and tools that write that code page). The
 // control characters other than the tab are refused, in either encoding.
-// Empty when the line is acceptable, else why not.
-const char* ConvertLine(std::string& line)
+// 0 when the line is acceptable, else the text that says why not.
+unsigned int nConvertLine(std::string& line)
 {
     for (const char c : line)
         if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F)
-            return "holds a control character; the file is not a text file";
+            return IDS_CONTROL_CHARACTER;
     if (utf8::IsValid(line))
-        return "";
+        return 0;
     std::string converted;
     if (!utf8::FromWindows1252(line, converted))
-        return "is neither UTF-8 nor Windows-1252 text";
+        return IDS_NOT_TEXT;
     line = std::move(converted);
-    return "";
-}
-
-CString LineError(std::size_t lineNumber, const char* what)
-{
-    return CString::Formatted("Line %zu %s.", lineNumber, what);
+    return 0;
 }
 
 // Trims blanks and tabs from both ends.
@@ -89,7 +117,7 @@ bool bReadLines(std::istream& file, std::vector<CString>& lines, CString& error)
     std::streambuf* buffer = file.rdbuf();
     if (!buffer || !file.good())
     {
-        error = "The file cannot be read.";
+        error = Text(IDS_CANNOT_READ);
         return false;
     }
     // Reads at most one byte more than allowed, to see that there is more.
@@ -103,7 +131,7 @@ bool bReadLines(std::istream& file, std::vector<CString>& lines, CString& error)
         text.append(chunk, static_cast<std::size_t>(got));
         if (text.size() > MAX_FILE_BYTES)
         {
-            error = CString::Formatted("The file is larger than %zu bytes.", MAX_FILE_BYTES);
+            error = Text(IDS_TOO_LARGE, Number(MAX_FILE_BYTES));
             return false;
         }
     }
@@ -126,19 +154,18 @@ bool bReadLines(std::istream& file, std::vector<CString>& lines, CString& error)
         const std::size_t lineNumber = read.size() + 1;
         if (lineNumber > MAX_LINES)
         {
-            error = CString::Formatted("The file has more than %zu lines.", MAX_LINES);
+            error = Text(IDS_TOO_MANY_LINES, Number(MAX_LINES));
             return false;
         }
         if (end - pos > MAX_LINE_BYTES)
         {
-            error = CString::Formatted("Line %zu is longer than %zu characters.", lineNumber,
-                                       MAX_LINE_BYTES);
+            error = Text(IDS_LINE_TOO_LONG, Number(lineNumber), Number(MAX_LINE_BYTES));
             return false;
         }
         std::string line = text.substr(pos, end - pos);
-        if (const char* why = ConvertLine(line); *why)
+        if (const unsigned int why = nConvertLine(line); why != 0)
         {
-            error = LineError(lineNumber, why);
+            error = Text(why, Number(lineNumber));
             return false;
         }
         read.emplace_back(std::move(line));
@@ -225,13 +252,13 @@ bool bReplaceFile(const CString& path, const std::string& bytes, CString& error)
     const std::string& target = path.str();
     if (target.empty())
     {
-        error = "No file name was given.";
+        error = Text(IDS_NO_FILE_NAME);
         return false;
     }
     struct stat info;
     if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     {
-        error = "\"" + path + "\" is not a file.";
+        error = Text(IDS_NOT_A_FILE, path);
         return false;
     }
 
@@ -239,7 +266,7 @@ bool bReplaceFile(const CString& path, const std::string& bytes, CString& error)
     if (!atomic_file::bReplace(target, bytes, atomic_file::nReplacementMode(target, 0666),
                                errorNumber))
     {
-        error = "\"" + path + "\" cannot be written: " + std::strerror(errorNumber);
+        error = Text(IDS_CANNOT_WRITE, path, std::strerror(errorNumber));
         return false;
     }
     return true;

@@ -53,7 +53,10 @@ public:
     bool bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&) override { return false; }
     bool bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&) override { return false; }
     bool bTestHeader(CMainFrame&, CSession&) override { return false; }
-    ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS&) override { return nullptr; }
+    ITestInProgressDlg* pCreateTestInProgress(CMainFrame&, const PROGRESS_TEXTS&) override
+    {
+        return nullptr;
+    }
     int nOptionsSheet(CMainFrame&, CAppOptions&, CMessageTarget*) override { return IDCANCEL; }
     bool bTraceProps(CString&, unsigned long&, int&) override { return false; }
     void InsertSignals(CMainFrame&) override {}

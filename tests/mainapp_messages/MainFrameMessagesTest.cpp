@@ -84,7 +84,7 @@ public:
     bool bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&) override { return false; }
     bool bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&) override { return false; }
     bool bTestHeader(CMainFrame&, CSession&) override { return false; }
-    ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) override
+    ITestInProgressDlg* pCreateTestInProgress(CMainFrame&, const PROGRESS_TEXTS& texts) override
     {
         m_captions.push_back(texts.nCaption);
         m_progress.push_back(std::make_unique<FakeProgressDlg>());

@@ -120,7 +120,7 @@ public:
         m_log.push_back("header");
         return m_bOk;
     }
-    ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS& texts) override
+    ITestInProgressDlg* pCreateTestInProgress(CMainFrame&, const PROGRESS_TEXTS& texts) override
     {
         m_log.push_back("progress " + std::to_string(texts.nCaption));
         if (m_atProgress)

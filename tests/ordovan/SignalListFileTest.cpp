@@ -1,13 +1,16 @@
 #include "ordovan/SignalListFile.h"
+#include "lexicon/LexTable.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "platform/ResourceStrings.h"
 #include "support/TextFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -101,6 +104,8 @@ class SignalListFileTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(LexSetLanguage("ENU")); }
+    // A test may install a loader of its own; the next one finds English.
+    void TearDown() override { LexSetLanguage("ENU"); }
 };
 
 TEST_F(SignalListFileTest, ExportWritesTheFileByteForByte)
@@ -391,6 +396,65 @@ TEST_F(SignalListFileTest, DamagedFilesInsertNothingAndSayWhy)
     EXPECT_FALSE(Import(list, "[DATA]\n1\n", static_cast<SEPARATOR>(9), &error));
     EXPECT_FALSE(error.IsEmpty());
     EXPECT_EQ(list.size(), 0u);
+}
+
+// The errors of an import and an export are the texts of the selected
+// language: a table that words them otherwise words them otherwise, and the
+// file's own text is put in last so that its marks are never replaced.
+TEST_F(SignalListFileTest, ErrorsAreWordedByTheSelectedLanguage)
+{
+    const auto english = CLexTable::FromFile(LexGetDataFolder() / "LexENU2");
+    ASSERT_TRUE(english);
+    const std::map<unsigned int, CString> worded = {
+        {11200, "<%1=%2: NaN>"},   {11201, "<%1=%2: range>"}, {11202, "<%1=%2: position>"},
+        {11203, "L%1> %2"},        {11204, "<no writing>"},   {11205, "<separator>"},
+        {11206, "<empty>"},        {11207, "<no %1>"},        {11216, "L%1> <not text>"},
+        {11217, "<no file name>"},
+    };
+    resource_strings::SetLoader(
+        [&](unsigned int id) -> std::optional<CString>
+        {
+            if (auto it = worded.find(id); it != worded.end())
+                return it->second;
+            if (const CString* text = english->pFind(id))
+                return *text;
+            return std::nullopt;
+        });
+    struct Case
+    {
+        std::string text;
+        int separator; // a SEPARATOR, or none of them
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", SEPARATOR_COMMA, "<empty>"},
+        {"[HEADER]\nFrequency=Hz\n", SEPARATOR_COMMA, "<no [DATA]>"},
+        {"[DATA]\n1e6\nabc\n", SEPARATOR_COMMA, "L3> <Frequency=abc: NaN>"},
+        {"[DATA]\n%2%1\n", SEPARATOR_COMMA, "L2> <Frequency=%2%1: NaN>"},
+        {"[HEADER]\nFrequency=GHz\n[DATA]\n1e300\n", SEPARATOR_COMMA,
+         "L4> <Frequency=1e300: range>"},
+        {"[DATA]\n1,1e39\n", SEPARATOR_COMMA, "L2> <Freq Uncert=1e39: range>"},
+        {"[DATA]\n1,,,,,,,,,,-1\n", SEPARATOR_COMMA, "L2> <Tower=-1: position>"},
+        {"[DATA]\n1\n", 9, "<separator>"},
+        {"[DATA]\n1,,,,,,,,,,,,,Tr\x81"
+         "ce\n",
+         SEPARATOR_COMMA, "L2> <not text>"},
+    };
+    for (const Case& c : cases)
+    {
+        CSignalList list;
+        CString error;
+        EXPECT_FALSE(Import(list, c.text, static_cast<SEPARATOR>(c.separator), &error)) << c.text;
+        EXPECT_EQ(error, CString(c.error)) << c.text;
+    }
+    CSignalList list;
+    list.Insert(FullSignal(), nullptr);
+    CString error;
+    EXPECT_FALSE(ExportSignalListFile(list, CString((fs::temp_directory_path() / "never").string()),
+                                      static_cast<SEPARATOR>(-2), &error));
+    EXPECT_EQ(error, CString("<no writing>"));
+    EXPECT_FALSE(ExportSignalListFile(list, CString(), SEPARATOR_TAB, &error));
+    EXPECT_EQ(error, CString("<no file name>"));
 }
 
 TEST_F(SignalListFileTest, ExportToAFileReplacesItWhole)

@@ -64,7 +64,10 @@ public:
     bool bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&) override { return false; }
     bool bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&) override { return false; }
     bool bTestHeader(CMainFrame&, CSession&) override { return false; }
-    ITestInProgressDlg* pCreateTestInProgress(const PROGRESS_TEXTS&) override { return nullptr; }
+    ITestInProgressDlg* pCreateTestInProgress(CMainFrame&, const PROGRESS_TEXTS&) override
+    {
+        return nullptr;
+    }
     int nOptionsSheet(CMainFrame&, CAppOptions& options, CMessageTarget*) override
     {
         m_log.push_back("options");

@@ -20,10 +20,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QImage>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -323,6 +325,63 @@ TEST_F(TraceViewTest, LabelsOfSeveralTracesDoNotOverlap)
     }
 }
 
+// Trace labels and a limit line's label that wants the same place: none of
+// them overlaps another, neither on the screen nor in a copy or print of the
+// graph, where the text takes a larger share of a smaller plot.
+TEST_F(TraceViewTest, TraceAndLimitLabelsStayClearOnScreenAndInPrint)
+{
+    const std::vector<float> amps{-70, -50, -50, -60, -20};
+    std::vector<int> labelIds;
+    for (const char* name : {"Scan", "Scan QP", "Scan Avg"})
+        m_pView->ShowTrace(AddTrace(name, 0x008000, TRACETYPE_MEASURED, 100e6, 200e6, amps));
+    // Flat at -50 dBm (57 dBuV), the traces' highest level inside the graph,
+    // with its label kept where the first trace's label goes.
+    CLimitLine* limit = AddLimit("Class B Radiated", "Class B", 0, 0x0000FF, 57.0f);
+    limit->SetNameX(125e6);
+    limit->SetNameY(-50.0);
+    m_pView->ShowTrace(limit);
+    m_pView->RefreshTraces();
+    for (const auto& record : m_pView->GetSubsetInfo())
+        if (record.nLabelId != CCompositeTraceView::NO_LABEL)
+            labelIds.push_back(record.nLabelId);
+    ASSERT_EQ(labelIds.size(), 4u);
+
+    const CPlotWidget& window = *m_pView->GetMainGraph().pGetWindow();
+    QImage printDevice(1, 1, QImage::Format_RGB32);
+    const int dotsPerMetre = static_cast<int>(std::lround(CPlotWidget::PRINT_DPI / 0.0254));
+    printDevice.setDotsPerMeterX(dotsPerMetre);
+    printDevice.setDotsPerMeterY(dotsPerMetre);
+    const auto printPixels = [](int hundredthsMm)
+    { return static_cast<int>(std::lround(hundredthsMm / 2540.0 * CPlotWidget::PRINT_DPI)); };
+    const struct
+    {
+        const char* where;
+        CPlotLayout layout;
+    } cases[] = {
+        {"screen", CPlotLayout(window.Model(), window.size(), window)},
+        {"print", CPlotLayout(window.Model(),
+                              QSize(printPixels(CCompositeTraceView::COPY_WIDTH),
+                                    printPixels(CCompositeTraceView::COPY_HEIGHT)),
+                              printDevice)},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::pair<std::string, QRectF>> placed;
+        for (int id : labelIds)
+        {
+            const PLOTANNOTATION* label = Main().pFindAnnotation(id);
+            ASSERT_NE(label, nullptr);
+            ANNOTATIONGEOMETRY geometry;
+            ASSERT_TRUE(c.layout.bPlaceAnnotation(*label, geometry))
+                << c.where << ": " << label->sText;
+            for (const auto& [name, bounds] : placed)
+                EXPECT_FALSE(bounds.intersects(geometry.Bounds()))
+                    << c.where << ": " << label->sText << " over " << name;
+            placed.emplace_back(label->sText, geometry.Bounds());
+        }
+    }
+}
+
 // A label dragged beyond the plot stays 2 units inside it; only a drop on the
 // main graph is stored in the trace.
 TEST_F(TraceViewTest, LabelDragStopsInsideAndIsStoredFromMainGraphOnly)
@@ -547,4 +606,31 @@ TEST_F(TraceViewTest, MadeByClassName)
     EXPECT_EQ(view->GetSubsetInfo().size(), 1u);
     EXPECT_NE(view->findChild<QWidget*>(QString::number(CCompositeTraceView::IDC_ZOOM_GRAPH)),
               nullptr);
+}
+
+// The data cursor stays on the composite traces while the records change
+// places at every rebuild: with only a limit line and its margin line it
+// draws nothing (no box on either line), and once a trace shows it is on it.
+TEST_F(TraceViewTest, TheDataCursorStaysOffLimitAndMarginLines)
+{
+    m_pView->ShowTrace(AddLimit("Limit Six", "L6", -6, 0x0000FF));
+    CGraph& graph = m_pView->GetMainGraph();
+    for (int rebuild = 0; rebuild < 2; ++rebuild)
+    {
+        m_pView->RefreshTraces();
+        EXPECT_EQ(graph.sGetCursorReadout(), CString()) << rebuild;
+    }
+    EXPECT_TRUE(ui_test::SavePng(*m_pView, "trace_view_limit_only"));
+    CCompositeTrace* trace =
+        AddTrace("Scan", 0x008000, TRACETYPE_MEASURED, 30e6, 1000e6, {-70, -60, -50});
+    m_pView->ShowTrace(trace);
+    for (int rebuild = 0; rebuild < 2; ++rebuild)
+    {
+        m_pView->RefreshTraces();
+        const int nSubset = graph.nGetInt(GRAPH_PROP_CURSOR_SUBSET);
+        ASSERT_GE(nSubset, 0);
+        ASSERT_LT(static_cast<size_t>(nSubset), m_pView->GetSubsetInfo().size());
+        EXPECT_EQ(m_pView->GetSubsetInfo()[static_cast<size_t>(nSubset)].pObject, trace) << rebuild;
+        EXPECT_NE(graph.sGetCursorReadout(), CString()) << rebuild;
+    }
 }

@@ -24,13 +24,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +182,33 @@ TEST_F(SetupWindowTest, HelpStripShowsTheBoldTitleAndTheText)
     // 349 leaves the strip as it is.
     m_window->SetMainView(349);
     EXPECT_EQ(Runs(m_window->GetHelpView()).front().text.substr(0, 10), "Show Setup");
+}
+
+// The help strip is as high as its text at the window's width (the longest
+// help, of the test sequence, takes several lines), so that no line is cut;
+// a short help keeps the strip's usual height, and the lower pane keeps
+// most of the window.
+TEST_F(SetupWindowTest, HelpStripShowsItsWholeText)
+{
+    const struct
+    {
+        int width;
+        UINT title;
+        UINT text;
+    } cases[] = {{900, 369, 63014}, {500, 369, 63014}, {900, 383, 3506}};
+    m_window->show();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        m_window->resize(c.width, 600);
+        m_window->SetHelpView(c.title, c.text);
+        QCoreApplication::processEvents();
+        CEMCRichEditView& help = m_window->GetHelpView();
+        QWidget* strip = help.parentWidget();
+        EXPECT_LE(std::ceil(help.document()->size().height()), help.viewport()->height());
+        EXPECT_GE(strip->height(), CTestSetupWHelpView::HELP_HEIGHT);
+        EXPECT_LE(strip->height(), 600 / 3);
+    }
 }
 
 TEST_F(SetupWindowTest, HeaderViewShowsLabelsAndRoundTripsTheFiveFields)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -413,4 +414,41 @@ TEST_F(SweepDlg2Test, TheOutputTracesAreListedInReadingOrder)
         items.push_back(output->itemText(i).toStdString());
     EXPECT_EQ(items, (std::vector<std::string>{"Average", "max", "peak hold", "Scan"}));
     EXPECT_EQ(output->currentText().toStdString(), "Scan") << "the process's output stays chosen";
+}
+
+// The sheet's first size shows the output trace's name whole (not scrolled
+// to its end): the default name of a sweep without one, and a long name.
+TEST_F(SweepDlg2Test, FirstSizeShowsTheOutputTraceNameWhole)
+{
+    for (const char* name : {"", "Radiated Emissions 30 MHz to 1 GHz"})
+    {
+        m_pProcess->SetOutputTraceName(name);
+        CSweepDlg2& dialog = Open();
+        dialog.show();
+        QApplication::processEvents();
+        QLineEdit* edit = Control<QComboBox>(CSweepPageRange::IDC_OUTPUT_TRACE)->lineEdit();
+        ASSERT_FALSE(edit->text().isEmpty()) << name;
+        // The text, the line edit's inner margins and its frame.
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 6)
+            << edit->text().toStdString();
+        dialog.hide();
+    }
+}
+
+// The settings page, which gets its controls when it is first shown, fits
+// in the sheet: each of its controls and groups lies whole inside its holder.
+TEST_F(SweepDlg2Test, SettingsPageFirstShownShowsItsBoxesWhole)
+{
+    CSweepDlg2& dialog = Open();
+    dialog.show();
+    QApplication::processEvents();
+    dialog.SetActivePage(1);
+    QApplication::processEvents();
+    QWidget& page = Settings();
+    ASSERT_FALSE(page.findChildren<QGroupBox*>().isEmpty());
+    // Every control and group within the one that holds it.
+    for (const QWidget* control : page.findChildren<QWidget*>())
+        if (control->isVisible() && !control->isWindow())
+            EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
+                << control->metaObject()->className() << " " << control->objectName().toStdString();
 }

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -270,6 +271,36 @@ TEST_F(SetupWizardTest, SettingsPagePresetFromTheChosenReceiver)
     {
         ASSERT_TRUE(Choose(CURRENT, c.chosen)) << c.chosen;
         EXPECT_EQ(Settings(), c.settings) << c.chosen;
+        wizard.back();
+    }
+}
+
+// The settings page tells, for the simulated receiver only, that none of
+// its settings matter; going back and choosing another receiver hides it.
+TEST_F(SetupWizardTest, SettingsPageTellsThatTheSimulatedReceiverUsesNone)
+{
+    struct Case
+    {
+        const char* chosen;
+        bool tip;
+    };
+    const Case cases[] = {
+        {simulator_driver::NAME, true},
+        {SECOND_DRIVER, false},
+        {simulator_driver::NAME, true},
+        {CURRENT, false},
+    };
+    CSetupWizard& wizard = Open();
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Choose(CURRENT, c.chosen)) << c.chosen;
+        QWizardPage* page = wizard.page(CSetupWizard::PAGE_SETTINGS);
+        auto& tip =
+            Control<QLabel>(CSetupWizard::PAGE_SETTINGS, CReceiverPropPage::IDC_SIMULATOR_TIP);
+        EXPECT_EQ(tip.isVisibleTo(page), c.tip) << c.chosen;
+        EXPECT_NE(tip.text().indexOf("any values will do"), -1);
+        if (c.tip)
+            EXPECT_TRUE(ui_test::SavePng(wizard, "wizard_settings_simulator"));
         wizard.back();
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/rangor/RemainingTime.h"
 #include "processes/rangor/TestLookups.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
@@ -230,14 +231,10 @@ void CCompositeSweepProcess::SendProgressStatus(const CBand& segment, unsigned i
             if (m_dEstimatedTime < 0.0)
                 m_dEstimatedTime = 0.0;
         }
-        const double hours = m_dEstimatedTime / 3600.0;
-        const int wholeHours = static_cast<int>(hours);
-        const double minutes = (hours - wholeHours) * 60.0;
-        const int wholeMinutes = static_cast<int>(minutes);
-        const double seconds = (minutes - wholeMinutes) * 60.0;
-        text.Replace("%3", CString::Formatted("%d", wholeHours));
-        text.Replace("%4", CString::Formatted("%d", wholeMinutes));
-        text.Replace("%5", CString::Formatted("%.2lf", seconds));
+        const RemainingTime remaining = SplitRemainingTime(m_dEstimatedTime);
+        text.Replace("%3", CString::Formatted("%lld", remaining.nHours));
+        text.Replace("%4", CString::Formatted("%d", remaining.nMinutes));
+        text.Replace("%5", CString::Formatted("%.2lf", remaining.dSeconds));
     }
     const double progress =
         m_segments.empty() ? 0.0 : 100.0 / static_cast<double>(m_segments.size()) * segmentNumber;

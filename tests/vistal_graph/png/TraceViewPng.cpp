@@ -2,7 +2,8 @@
 // over 30 MHz to 1 GHz into a new test (the test's worker, an in-process
 // asset server), shows the output trace on the trace graph view with a limit
 // line and its margin line, the view rebuilt at every redraw request the
-// sweep posts, and writes the view offscreen into a PNG file, to look at.
+// sweep posts, and writes the view offscreen into a PNG file, to look at,
+// and the main graph as copies and prints draw it into <file>_print.png.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
@@ -115,6 +116,21 @@ int main(int argc, char** argv)
         view.RefreshTraces();
         if (!png_command::bWrite(view, QString::fromLocal8Bit(argv[1])))
             return 1;
+        // The graph as copies and prints show it, beside the view's picture.
+        QString printFile = QString::fromLocal8Bit(argv[1]);
+        if (printFile.endsWith(QStringLiteral(".png")))
+            printFile.chop(4);
+        printFile += QStringLiteral("_print.png");
+        if (!view.GetMainGraph()
+                 .pGetWindow()
+                 ->RenderPrintImage(CCompositeTraceView::COPY_WIDTH,
+                                    CCompositeTraceView::COPY_HEIGHT)
+                 .save(printFile, "PNG"))
+        {
+            std::fprintf(stderr, "%s: %s cannot be written\n", argv[0],
+                         printFile.toLocal8Bit().constData());
+            return 1;
+        }
     }
     session.reset();
     CAssetServerConnection::SetServerSource({});

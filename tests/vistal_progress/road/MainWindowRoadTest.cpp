@@ -122,6 +122,9 @@ TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
     const QPointer<QWidget> held(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(FromQString(dialog->windowTitle()), "Sweep Control");
+    // A window of the main window's own, which keeps it above itself.
+    EXPECT_TRUE(dialog->isWindow());
+    EXPECT_EQ(dialog->parentWidget(), &Frame());
 
     // The graph's points as they grow, and whether the dialog's Pause came on.
     std::vector<int> points{nGraphPoints()};

@@ -1,7 +1,8 @@
 // setup_window_png <folder>: the setup window over the default library (with
 // a limit line and a signal path) and the default test, drawn offscreen for
-// each key into <folder>/setup_349.png, setup_383.png and setup_904.png, and
-// the test header dialog into <folder>/header_dialog.png, to look at.
+// each key into <folder>/setup_349.png, setup_383.png and setup_904.png, the
+// test sequence's help in a narrower window into setup_sequence.png, and the
+// test header dialog into <folder>/header_dialog.png, to look at.
 
 #include "devices/MeasurementResources.h"
 #include "devices/SignalPath.h"
@@ -89,6 +90,11 @@ int main(int argc, char** argv)
         window.Display(session.get(), library.get(), pair.get(), 904);
         window.SetMainView(904);
         bOk &= Save(window, folder, "setup_904");
+        // The longest help, of the test sequence, in a narrower window.
+        window.resize(640, 560);
+        window.Display(session.get(), library.get(), pair.get(), 349);
+        window.SetHelpView(369, 63014);
+        bOk &= Save(window, folder, "setup_sequence");
     }
     {
         CSessionHeaderDlg dialog(session.get(), nullptr);

@@ -43,7 +43,7 @@ static int Draw(int, char** argv)
 
     CSweepDlg2 dialog(&test, *sweep, nullptr, "", 0);
     dialog.Create();
-    dialog.resize(480, 470);
+    // At the size the sheet first opens with.
     dialog.show();
     dialog.GetRangePage().ShowMeasUnCal(true);
     if (!png_command::bWrite(dialog, QString::fromLocal8Bit(argv[1])))

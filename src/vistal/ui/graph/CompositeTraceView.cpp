@@ -66,7 +66,9 @@ void CCompositeTraceView::CreateGraphs()
          {std::pair{&m_MainGraph, IDC_MAIN_GRAPH}, {&m_ZoomGraph, IDC_ZOOM_GRAPH}})
     {
         graph->bCreate(" ", WS_CHILD | WS_VISIBLE, QRect(), this, nId);
-        const CPlotWidget* pWindow = graph->pGetWindow();
+        CPlotWidget* pWindow = graph->pGetWindow();
+        // Labels are placed clear of each other in the copies and prints too.
+        pWindow->SetPrintSize(QSize(COPY_WIDTH, COPY_HEIGHT));
         connect(pWindow, &CPlotWidget::Notify, this,
                 [this, pWindow](int nCode) { OnCommand(nCode, pWindow); });
         graph->SetManualRange(30.0, 1000.0, 0.0, 100.0);
@@ -368,6 +370,31 @@ void CCompositeTraceView::MakeSubsets(CGraph& graph)
 
     SetDateTime(m_NewestTraceTime == COleDateTime(0.0) ? COleDateTime::GetCurrentTime()
                                                        : m_NewestTraceTime);
+    KeepCursorOnATrace(graph);
+}
+
+// The data cursor keeps its subset number through a rebuild, while the
+// records change places at every rebuild: left alone it lands on a limit or
+// margin line and draws its box there. A cursor that is not on a composite
+// trace goes to the first one, or to the placeholder, which draws no
+// cursor, when no trace is shown.
+void CCompositeTraceView::KeepCursorOnATrace(CGraph& graph) const
+{
+    const auto bIsTrace = [this](size_t i)
+    { return m_SubsetInfo[i].eType == SUBSET_TRACE && m_SubsetInfo[i].pObject; };
+    const int nCursor = graph.nGetInt(GRAPH_PROP_CURSOR_SUBSET);
+    if (nCursor >= 0 && static_cast<size_t>(nCursor) < m_SubsetInfo.size() &&
+        bIsTrace(static_cast<size_t>(nCursor)))
+        return;
+    int nTarget = -1;
+    for (size_t i = 0; i < m_SubsetInfo.size() && nTarget < 0; ++i)
+        if (bIsTrace(i))
+            nTarget = static_cast<int>(i);
+    for (size_t i = 0; i < m_SubsetInfo.size() && nTarget < 0; ++i)
+        if (m_SubsetInfo[i].eType == SUBSET_PLACEHOLDER)
+            nTarget = static_cast<int>(i);
+    if (nTarget >= 0)
+        graph.SetInt(GRAPH_PROP_CURSOR_SUBSET, nTarget);
 }
 
 CCompositeTraceView::SubsetData CCompositeTraceView::GetFreqAmpTrace(SUBSET_INFO& record,

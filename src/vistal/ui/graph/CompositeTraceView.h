@@ -403,6 +403,9 @@ private:
     void RemoveHiddenRecords();
     void OrderRecords();
     void MakeSubsets(CGraph& graph);
+    // Moves the graph's data cursor off a record that is not a composite
+    // trace (see the rebuild).
+    void KeepCursorOnATrace(CGraph& graph) const;
     SubsetData GetFreqAmpTrace(SUBSET_INFO& record, CGraph& graph);
     void TracePoints(SUBSET_INFO& record, CCompositeTrace& trace, CGraph& graph, SubsetData& data);
     void LimitPoints(SUBSET_INFO& record, CLimitLine& line, CGraph& graph, SubsetData& data);

@@ -25,12 +25,21 @@ CReceiverPropPage::CReceiverPropPage(QWidget* pParent) : QWizardPage(pParent)
     layout->addRow(WithControlId(new QLabel(this), 1104),
                    WithControlId(new QLineEdit(this), IDC_ADDRESS));
     layout->addRow(WithControlId(new QLabel(this), 1234), m_pLibrary);
+    m_pSimulatorTip = WithControlId(new QLabel(this), IDC_SIMULATOR_TIP);
+    m_pSimulatorTip->setWordWrap(true);
+    m_pSimulatorTip->hide();
+    layout->addRow(m_pSimulatorTip);
     SetFormText();
 }
 
 void CReceiverPropPage::SetFormText()
 {
-    SetFormTexts(*this, {{1102, 405}, {1104, 406}, {1234, 413}});
+    SetFormTexts(*this, {{1102, 405}, {1104, 406}, {1234, 413}, {IDC_SIMULATOR_TIP, 11210}});
+}
+
+void CReceiverPropPage::ShowSimulatorTip(bool bShow)
+{
+    m_pSimulatorTip->setVisible(bShow);
 }
 
 void CReceiverPropPage::UpdateData(bool bSaveAndValidate)

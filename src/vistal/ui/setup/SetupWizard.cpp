@@ -159,6 +159,7 @@ void CSetupWizard::PresetSettings(const CString& sNewReceiver)
     CTreeNode* folder = pGetReceiversNode();
     CAutoDevice* device = folder ? pAsDevice(folder->pGetSubNode(sNewReceiver, 0, 0)) : nullptr;
     CReceiverPropPage& settings = *m_pSettingsPage;
+    settings.ShowSimulatorTip(sNewReceiver == SIMULATOR);
     if (!device)
     {
         settings.m_sLibrary = VISA_VENDOR_ZR;

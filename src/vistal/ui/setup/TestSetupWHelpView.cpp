@@ -9,9 +9,15 @@
 #include "widgery/ui/EMCRichEditView.h"
 #include "widgery/ui/QtText.h"
 
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace
 {
@@ -128,6 +134,29 @@ void CTestSetupWHelpView::SetHelpView(UINT nTitle, UINT nText)
     m_pHelpView->SetTextRTF(help.GetTextRTF());
     m_pHelpView->moveCursor(QTextCursor::Start);
     m_pHelpStrip->SetActiveView(m_pHelpView);
+    FitHelpStrip();
+}
+
+void CTestSetupWHelpView::FitHelpStrip()
+{
+    const int nTotal = m_pSplitter->height() - m_pSplitter->handleWidth();
+    if (nTotal <= 0 || m_pSplitter->width() <= 0)
+        return;
+    // The text wrapped as the strip shows it: the strip is as wide as the
+    // window, less the view's frame on both sides.
+    const int nFrame = 2 * m_pHelpView->frameWidth();
+    std::unique_ptr<QTextDocument> text(m_pHelpView->document()->clone());
+    text->setTextWidth(std::max(1, m_pSplitter->width() - nFrame));
+    const int nNeeded = static_cast<int>(std::ceil(text->size().height())) + nFrame;
+    const int nHelp = std::clamp(nNeeded, HELP_HEIGHT, std::max(HELP_HEIGHT, nTotal / 3));
+    m_pSplitter->setSizes({nHelp, std::max(0, nTotal - nHelp)});
+}
+
+void CTestSetupWHelpView::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    // A narrower window wraps the help text onto more lines.
+    FitHelpStrip();
 }
 
 bool CTestSetupWHelpView::bUpdateObject()

@@ -1,8 +1,9 @@
 #pragma once
 // CTestSetupWHelpView: the setup window, the main window's right pane when
-// the results are not shown. A help strip on top (45 pixels, a read-only
-// rich-text view) shows a bold title and a short help text for the section
-// the user chose; below it a swap view shows one of three views, chosen by
+// the results are not shown. A help strip on top (a read-only rich-text
+// view, 45 pixels high or as high as its text needs at the window's width,
+// up to a third of the window) shows a bold title and a short help text for
+// the section the user chose; below it a swap view shows one of three views, chosen by
 // key: 349 the test setup (CTestSetupView), 383 the setup display
 // (CShowSetupView) and 904 the test header (CTestHeaderView). The main
 // window asks bUpdateObject before it leaves the window or the section and
@@ -70,10 +71,13 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     QWidget* pViewOfKey(UINT nKey) const;
     bool bShowsTestSetup() const;
+    // Gives the help strip the height its text needs at the window's width.
+    void FitHelpStrip();
 
     QSplitter* m_pSplitter;
     CSwapView* m_pHelpStrip;

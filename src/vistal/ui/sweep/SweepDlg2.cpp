@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -181,7 +182,13 @@ void CSweepDlg2::OnTabChanged(int nPage)
     if (nPage != 1)
         return;
     if (!m_pSettings->bHasWindow())
+    {
         m_pSettings->Create();
+        // The settings page gets its controls only now; the sheet, sized
+        // for the range page, grows to show them whole once their layout
+        // has been worked out.
+        QTimer::singleShot(0, this, [this] { resize(size().expandedTo(sizeHint())); });
+    }
     m_pSettings->OnSetActive();
 }
 

@@ -29,6 +29,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace
@@ -302,6 +304,12 @@ void CSweepPageRange::LoadCompositeTraceNames()
         if (m_strOutputTrace.IsEmpty())
             m_strOutputTrace = LexLoadString(IDS_UNTITLED_TRACE);
     }
+    // The box asks for room for the name it will show, and at least for the
+    // default name, so that the sheet first opens wide enough to show either
+    // whole rather than scrolled to its end.
+    const qsizetype nChars = std::max(ToQString(m_strOutputTrace).size(),
+                                      ToQString(LexLoadString(IDS_UNTITLED_TRACE)).size());
+    m_pOutput->setMinimumContentsLength(static_cast<int>(nChars));
 }
 
 void CSweepPageRange::ShowMeasUnCal(bool bShow)
