@@ -852,3 +852,71 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
     EXPECT_EQ(answers.nPending(), 0u);
     EXPECT_TRUE(files.m_files.empty());
 }
+
+// A new test made with New Test from a setup holding a path, a limit line
+// and a sweep, untouched: choosing Open asks nothing about saving (the
+// graph shown gave the test's settings the margin they held already), and
+// the file chosen is opened.
+TEST_F(SetupRoadTest, AnUntouchedNewTestDoesNotAskToBeSavedOnOpen)
+{
+    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    SetupItem(LIMIT_LINES);
+    ASSERT_NE(Click("Limit Lines"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Folder"));
+    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+    ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
+    ASSERT_NE(pMakeSweepWithBand(), nullptr);
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    ModalAnswers answers;
+    answers.Expect(
+        "save setup",
+        [](QDialog& dialog)
+        {
+            auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
+            if (!choice || choice->eGetMode() != CSelectSetup::MODE_SAVE)
+                return false;
+            auto* folders = ui_test::pFindControl<QComboBox>(&dialog, CSelectSetup::IDC_FOLDERS);
+            folders->setEditText("Road");
+            QFocusEvent leave(QEvent::FocusOut);
+            QApplication::sendEvent(folders, &leave);
+            ui_test::pFindControl<QLineEdit>(&dialog, CSelectSetup::IDC_NAME)->setText("Made");
+            ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
+            return true;
+        });
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_SAVE_SETUP));
+    ScriptedFileDialogs files;
+    const std::string path = (m_folder.Path() / "Other.tdb").string();
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+
+    answers.Expect("new test",
+                   [](QDialog& dialog)
+                   {
+                       auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
+                       if (!choice || choice->eGetMode() != CSelectSetup::MODE_NEW)
+                           return false;
+                       auto* setups =
+                           ui_test::pFindControl<QListWidget>(&dialog, CSelectSetup::IDC_SETUPS);
+                       const auto found = setups->findItems("Made", Qt::MatchExactly);
+                       if (found.isEmpty())
+                           return false;
+                       setups->setCurrentItem(found.front());
+                       ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
+                       return true;
+                   });
+    const CSession* before = &Test();
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_FILE_NEW));
+    ASSERT_NE(&Test(), before);
+    ASSERT_NE(Test().pGetLimitLine("Untitled Limit Line"), nullptr);
+    const std::vector<unsigned int> shownBefore = ui_test::Messages().GetIds();
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
+    EXPECT_EQ(ui_test::Messages().GetIds(), shownBefore);
+    EXPECT_TRUE(files.m_files.empty());
+    EXPECT_EQ(Test().sGetTestName().str(), path);
+    EXPECT_EQ(answers.nPending(), 0u);
+    EXPECT_TRUE(answers.GetUnexpected().empty())
+        << ::testing::PrintToString(answers.GetUnexpected());
+}
