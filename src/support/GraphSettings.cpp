@@ -101,6 +101,10 @@ void CGraphSettings::SetMargin(const CString& limitName, int margin)
         m_LimitLinesMargin.insert(key);
         return;
     }
+    // The margin it holds already changes nothing: the entry stays the
+    // stored one, and the settings do not read as changed.
+    if (it->nGetMargin() == margin)
+        return;
     // The entry is replaced by one with the new margin; it keeps its used
     // flag and its stored record.
     CLimitMargin changed(limitName, it->bGetUsed(), margin);

@@ -51,7 +51,8 @@ public:
     WORD wGetClassVer() const override { return 1; }
 
     // Records the margin of a limit line: a name new to the set enters with
-    // its used flag false; an entry present keeps its used flag.
+    // its used flag false; an entry present keeps its used flag, and is left
+    // as it is when it holds that margin already.
     void SetMargin(const CString& limitName, int margin);
     // The same as SetMargin.
     void UpdateMargin(const CString& limitName, int margin);

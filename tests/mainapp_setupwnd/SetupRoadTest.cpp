@@ -20,6 +20,7 @@
 #include "processes/plottel/GraphSettingsProcess.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "processes/rostel/ListSettingsProcess.h"
+#include "processes/tallier/MeasureProcess.h"
 #include "richtext/RichText.h"
 #include "support/LimitLine.h"
 #include "testsupport/ChildProcess.h"
@@ -57,8 +58,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -851,4 +854,279 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
         << ::testing::PrintToString(answers.GetUnexpected());
     EXPECT_EQ(answers.nPending(), 0u);
     EXPECT_TRUE(files.m_files.empty());
+}
+
+namespace
+{
+// Where the list road hands its saved file to the process that opens it.
+constexpr const char* LIST_ROAD_FILE = "EMI_LIST_ROAD_FILE";
+
+// The texts the list view shows, one line a row, the cells split by "|".
+std::vector<std::string> RowTexts(const CSignalListView& list)
+{
+    std::vector<std::string> rows;
+    for (unsigned long row = 1; row <= list.Grid().GetRowCount(); ++row)
+    {
+        std::string line;
+        for (unsigned long col = 1; col <= list.Grid().GetColCount(); ++col)
+            line += list.Grid().GetShownText(row, col).toStdString() + "|";
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+// Every signal of the test with its values, ordered.
+std::vector<std::string> SignalTexts(CSession& test)
+{
+    std::vector<CSignal*> signals;
+    test.pGetSignalList()->GetSignalList(nullptr, signals);
+    std::vector<std::string> texts;
+    for (const CSignal* s : signals)
+        texts.push_back(CString::Formatted("%.17g uncertainty %.9g peak %.9g QP %.9g avg %.9g "
+                                           "trace %s comment %s",
+                                           s->dGetFreq(), s->fGetFreqUncertainty(),
+                                           s->fGetPeakAmp(), s->fGetQPAmp(), s->fGetAvgAmp(),
+                                           s->sGetTraceName().c_str(), s->sGetComment().c_str())
+                            .str());
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+CSignalListView& ListView(CMainFrame& frame)
+{
+    return *dynamic_cast<CSignalListView*>(frame.pGetGraphListView()->pGetListTarget());
+}
+} // namespace
+
+// A test saved with Save As, holding a signal added by hand in the list,
+// runs twice a sequence of two sweeps on different trace grids, each with
+// its add-peaks step, and a measurement: the second run's measurement moves
+// the peaks found beside an emitter onto its frequency (frequency search),
+// so they become duplicates, and the list shows only the highest of each
+// group as it goes. Saved and closed, the file opened by a new process shows
+// the same rows, and holds every signal with its values.
+TEST_F(SetupRoadTest, TheListShowsTheSameRowsAfterARunAsAfterOpenInANewProcess)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=0\n"
+                             "[Emitter 1]\nFrequency=100000000\nPeak=-50\nQuasi-peak=-52\n"
+                             "[Emitter 2]\nFrequency=101000000\nPeak=-58\nQuasi-peak=-60\n"
+                             "[Emitter 3]\nFrequency=300000000\nPeak=-56\nQuasi-peak=-57\n");
+    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+    ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
+    // Two sweeps, each with its add-peaks step: the second band starts at
+    // 30.0135 MHz, so its trace points, and the peaks found on them, lie
+    // beside those of the first; the measurement's frequency search moves
+    // both peaks of an emitter onto its frequency.
+    ASSERT_NE(pMakeSweepWithBand(), nullptr);
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Add Peaks to List"));
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Sweep"));
+    ASSERT_TRUE(bMenuCommand("New Band"));
+    auto* secondBand = Pane<CProcessView>();
+    ASSERT_NE(secondBand, nullptr);
+    ui_test::pFindControl<QLineEdit>(secondBand, CCompositeSweepBandView::IDC_START)
+        ->setText("30.0135");
+    ui_test::pFindControl<QLineEdit>(secondBand, CCompositeSweepBandView::IDC_STOP)
+        ->setText("1000");
+    auto* secondPath =
+        ui_test::pFindControl<QComboBox>(secondBand, CCompositeSweepBandView::IDC_PATH);
+    secondPath->setCurrentIndex(secondPath->findText("Untitled Signal Path"));
+    secondPath->activated(secondPath->currentIndex());
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Add Peaks to List"));
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Signal Measurement"));
+    ASSERT_TRUE(bMenuCommand("New Band"));
+    auto* measureView = Pane<CMeasureBandView>();
+    ASSERT_NE(measureView, nullptr);
+    auto* measurePath = ui_test::pFindControl<QComboBox>(measureView, CMeasureBandView::IDC_PATH);
+    measurePath->setCurrentIndex(measurePath->findText("Untitled Signal Path"));
+    measurePath->activated(measurePath->currentIndex());
+    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_START)->setText("0.009");
+    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_STOP)->setText("1000");
+
+    // A signal added by hand: Insert in the list, its frequency (MHz) and a
+    // comment typed into its row.
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    // The measurement (with its peak detector's frequency search) always
+    // takes what it measured, as its pane's update choice sets it.
+    auto* measure = dynamic_cast<CMeasureProcess*>(
+        Test().pGetNodeFromPath("Test Sequence^Untitled Signal Measurement", 0, 0));
+    ASSERT_NE(measure, nullptr);
+    measure->SetUpdate(CMeasureProcess::UPDATE_ALWAYS);
+    auto* measureBand = dynamic_cast<CBand*>(
+        Test().pGetNodeFromPath("Test Sequence^Untitled Signal Measurement^Untitled Band", 0, 0));
+    ASSERT_NE(measureBand, nullptr);
+    ASSERT_TRUE(measureBand->GetReceiverState(0).bGetFreqSearch());
+    CSignalListView& list = ListView(Frame());
+    list.clearSelection();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+    {
+        QKeyEvent insert(type, Qt::Key_Insert, Qt::NoModifier);
+        QApplication::sendEvent(&list, &insert);
+    }
+    ASSERT_EQ(list.Grid().GetRowCount(), 1u);
+    const auto type = [&list](int column, const QString& text)
+    {
+        const QModelIndex at = list.Grid().index(0, column);
+        list.setCurrentIndex(at);
+        list.edit(at);
+        auto* editor = qobject_cast<QLineEdit*>(list.pGetEditor());
+        ASSERT_NE(editor, nullptr) << column;
+        editor->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents();
+    };
+    CListSettings settings;
+    list.GetSettings(settings);
+    int freqColumn = -1;
+    int commentColumn = -1;
+    ASSERT_TRUE(settings.bGetColumnNameIndex(COL_FREQUENCY, freqColumn));
+    ASSERT_TRUE(settings.bGetColumnNameIndex(COL_COMMENT, commentColumn));
+    type(freqColumn, "500");
+    type(commentColumn, "Added by hand");
+    ASSERT_EQ(Test().pGetSignalList()->size(), 1u);
+
+    ScriptedFileDialogs files;
+    const std::string path = (m_folder.Path() / "Duplicates.tdb").string();
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+
+    // The measurement measures the signals the list shows when the run
+    // starts: the second run measures the peaks of the first.
+    for (int run = 0; run < 2; ++run)
+    {
+        Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+        ASSERT_TRUE(bRunEnds()) << run;
+    }
+    EXPECT_EQ(Strings(ui_test::Messages().GetTexts()), std::vector<std::string>{});
+    const std::vector<std::string> signals = SignalTexts(Test());
+    const std::vector<std::string> rows = RowTexts(list);
+    // The run made duplicates, which the list does not show.
+    ASSERT_GT(signals.size(), rows.size()) << ::testing::PrintToString(signals);
+    ASSERT_GE(rows.size(), 3u) << ::testing::PrintToString(rows);
+
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+    Frame().CloseTest();
+
+    ChildProcess child(
+        "/proc/self/exe",
+        {"--gtest_filter=SetupRoadTest.OpensTheFileOfTheListRoadAndTellsWhatItHolds"},
+        {{LIST_ROAD_FILE, path}});
+    std::vector<std::string> childRows;
+    std::vector<std::string> childSignals;
+    bool ended = false;
+    while (std::optional<std::string> line = child.ReadLine(std::chrono::minutes(2)))
+    {
+        if (line->rfind("ROW ", 0) == 0)
+            childRows.push_back(line->substr(4));
+        else if (line->rfind("SIGNAL ", 0) == 0)
+            childSignals.push_back(line->substr(7));
+        else if (*line == "END")
+            ended = true;
+    }
+    EXPECT_EQ(child.Wait(std::chrono::minutes(1)), 0);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(childRows, rows);
+    EXPECT_EQ(childSignals, signals);
+    EXPECT_TRUE(std::any_of(childSignals.begin(), childSignals.end(),
+                            [](const std::string& s)
+                            { return s.find("comment Added by hand") != std::string::npos; }))
+        << ::testing::PrintToString(childSignals);
+}
+
+// The new process of the list road: the program started afresh opens the
+// file the road saved, asks nothing, and writes the rows its list shows and
+// every signal of the test. Runs only as that process.
+TEST_F(SetupRoadTest, OpensTheFileOfTheListRoadAndTellsWhatItHolds)
+{
+    const char* path = std::getenv(LIST_ROAD_FILE);
+    if (!path)
+        GTEST_SKIP() << "the list road's second process";
+    // The start-up test, untouched, is not offered for saving (a save
+    // would take the file dialog's answer meant for Open).
+    ASSERT_FALSE(Test().IsDirty(true));
+    ScriptedFileDialogs files;
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
+    ASSERT_EQ(Test().sGetTestName().str(), path);
+    EXPECT_EQ(Strings(ui_test::Messages().GetTexts()), std::vector<std::string>{});
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    std::string out;
+    for (const std::string& row : RowTexts(ListView(Frame())))
+        out += "ROW " + row + "\n";
+    for (const std::string& signal : SignalTexts(Test()))
+        out += "SIGNAL " + signal + "\n";
+    std::cout << out << "END" << std::endl;
+}
+
+// A new test made with New Test from a setup holding a path, a limit line
+// and a sweep, untouched: choosing Open asks nothing about saving (the
+// graph shown gave the test's settings the margin they held already), and
+// the file chosen is opened.
+TEST_F(SetupRoadTest, AnUntouchedNewTestDoesNotAskToBeSavedOnOpen)
+{
+    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    SetupItem(LIMIT_LINES);
+    ASSERT_NE(Click("Limit Lines"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Folder"));
+    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+    ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
+    ASSERT_NE(pMakeSweepWithBand(), nullptr);
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    ModalAnswers answers;
+    answers.Expect(
+        "save setup",
+        [](QDialog& dialog)
+        {
+            auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
+            if (!choice || choice->eGetMode() != CSelectSetup::MODE_SAVE)
+                return false;
+            auto* folders = ui_test::pFindControl<QComboBox>(&dialog, CSelectSetup::IDC_FOLDERS);
+            folders->setEditText("Road");
+            QFocusEvent leave(QEvent::FocusOut);
+            QApplication::sendEvent(folders, &leave);
+            ui_test::pFindControl<QLineEdit>(&dialog, CSelectSetup::IDC_NAME)->setText("Made");
+            ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
+            return true;
+        });
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_SAVE_SETUP));
+    ScriptedFileDialogs files;
+    const std::string path = (m_folder.Path() / "Other.tdb").string();
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+
+    answers.Expect("new test",
+                   [](QDialog& dialog)
+                   {
+                       auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
+                       if (!choice || choice->eGetMode() != CSelectSetup::MODE_NEW)
+                           return false;
+                       auto* setups =
+                           ui_test::pFindControl<QListWidget>(&dialog, CSelectSetup::IDC_SETUPS);
+                       const auto found = setups->findItems("Made", Qt::MatchExactly);
+                       if (found.isEmpty())
+                           return false;
+                       setups->setCurrentItem(found.front());
+                       ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
+                       return true;
+                   });
+    const CSession* before = &Test();
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_FILE_NEW));
+    ASSERT_NE(&Test(), before);
+    ASSERT_NE(Test().pGetLimitLine("Untitled Limit Line"), nullptr);
+    const std::vector<unsigned int> shownBefore = ui_test::Messages().GetIds();
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
+    EXPECT_EQ(ui_test::Messages().GetIds(), shownBefore);
+    EXPECT_TRUE(files.m_files.empty());
+    EXPECT_EQ(Test().sGetTestName().str(), path);
+    EXPECT_EQ(answers.nPending(), 0u);
+    EXPECT_TRUE(answers.GetUnexpected().empty())
+        << ::testing::PrintToString(answers.GetUnexpected());
 }

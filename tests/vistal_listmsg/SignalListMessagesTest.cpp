@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -155,6 +156,8 @@ TEST_F(SignalListMessagesTest, AnInsertFromAWorkerReturnsOnceTheRowExists)
 
 TEST_F(SignalListMessagesTest, AVectorInsertShowsTheRowsAgainThenAddsTheNewOnesInItsOrder)
 {
+    // No shown column to sort on: the rows keep the order of adding.
+    Settings().m_nSortColumn = COL_DATE_TIME;
     CSignal* shown = Add(1 * MHz, -50.0f);
     Write([&] { shown->SetComment("marked"); }); // nobody told
     std::vector<CSignal*> more = {new CSignal(3 * MHz, -40.0f), new CSignal(2 * MHz, -45.0f)};
@@ -287,5 +290,109 @@ TEST_F(SignalListMessagesTest, ReleasesWithoutASelectionLeaveTheSameMarkers)
     for (int i = 0; i < 10; ++i)
         ReleaseOverCells();
     EXPECT_EQ(Markers(), before);
+}
+
+// Whatever changes the list, the view shows the rows a view made afresh
+// over the same list and settings shows (as after Open): the highest of each
+// duplicate group, the top N, in frequency order; nothing leaves the list,
+// and the duplicate marks are the list's.
+TEST_F(SignalListMessagesTest, RowsFollowTheSettingsAsAfterARebuildWhateverChangesTheList)
+{
+    // The rows of a view made now over the test, as Open makes it.
+    const auto rebuilt = [this]
+    {
+        CSignalListView fresh;
+        fresh.AttachTest(m_pSession.get());
+        std::vector<CSignal*> rows;
+        fresh.SendMessage(WM_GET_VIEWED_SIGNALS, 0, reinterpret_cast<LPARAM>(&rows));
+        return rows;
+    };
+    // Signals of 100 kHz frequency uncertainty: at 20 % those within 20 kHz
+    // of one another are duplicates.
+    const auto signal = [](double hz, float peak)
+    {
+        auto* s = new CSignal(hz, peak);
+        s->SetFreqUncertainty(100e3f);
+        return s;
+    };
+    const auto add = [&](double hz, float peak)
+    { return List().Insert(signal(hz, peak), nullptr); };
+    const auto moveTo = [this](CSignal* s, double hz)
+    {
+        Write([&] { s->SetFreq(hz); });
+        List().UpdateFrequency(s);
+        List().Update(s, nullptr);
+    };
+    CSignal* high = add(100 * MHz, -50.0f);
+    CSignal* low = add(101 * MHz, -60.0f);
+    CSignal* hand = add(50 * MHz, -70.0f);
+    CSignal* strong = nullptr;
+    CSignal* weak = nullptr;
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<std::vector<CSignal*>()> expected;
+        size_t nSignals;
+        // A signal the rows leave out as a lower duplicate, none when null.
+        CSignal* const* hidden;
+    } cases[] = {
+        {"inserted singly, sorted", [] {},
+         [&] {
+             return std::vector{hand, high, low};
+         },
+         3, nullptr},
+        {"a measurement moves a peak onto another", [&] { moveTo(low, 100 * MHz); },
+         [&] {
+             return std::vector{hand, high};
+         },
+         3, &low},
+        {"a vector insert of duplicates",
+         [&]
+         {
+             strong = signal(30 * MHz, -40.0f);
+             weak = signal(30.01 * MHz, -45.0f);
+             List().Insert(std::vector<CSignal*>{weak, strong}, nullptr);
+         },
+         [&] {
+             return std::vector{strong, hand, high};
+         },
+         5, &weak},
+        {"the highest deleted, the next comes back",
+         [&] { List().Delete(std::vector<CSignal*>{high}, nullptr); },
+         [&] {
+             return std::vector{strong, hand, low};
+         },
+         4, &weak},
+        {"moved apart again", [&] { moveTo(weak, 20 * MHz); },
+         [&] {
+             return std::vector{weak, strong, hand, low};
+         },
+         4, nullptr},
+        {"top 2 by peak",
+         [&]
+         {
+             CListSettings top = Settings();
+             top.m_nSignalFilterStyle = 3;
+             top.m_lTopN = 2;
+             top.m_bNoChange = false;
+             m_pView->SetSettings(top);
+             add(10 * MHz, -80.0f);
+         },
+         [&] {
+             return std::vector{weak, strong};
+         },
+         5, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        const std::vector<CSignal*> rows = Ask(WM_GET_VIEWED_SIGNALS);
+        EXPECT_EQ(rows, c.expected()) << c.what;
+        EXPECT_EQ(rows, rebuilt()) << c.what;
+        EXPECT_EQ(List().size(), c.nSignals) << c.what;
+        if (c.hidden)
+            EXPECT_EQ((*c.hidden)->eGetDuplicate(), SIGSTATUS_YES) << c.what;
+    }
 }
 } // namespace

@@ -378,23 +378,65 @@ void CSignalListView::ApplySettings()
     else
     {
         m_ShownSignals.clear();
-        if (m_pSignalList)
-        {
-            // The list takes its own lock (exclusively: it marks the
-            // duplicates first); none is held here.
-            std::vector<CSignal*> signals;
-            m_pSignalList->GetSignalList(&settings, signals);
-            for (CSignal* signal : signals)
-                AddSignal(signal);
-        }
+        ShowListSelection(settings);
     }
+    SortOnSettings(settings);
+    FitLastColumn();
+}
 
+void CSignalListView::ShowListSelection(const CListSettings& settings)
+{
+    if (!m_pSignalList)
+        return;
+    // The list takes its own lock (exclusively: it marks the duplicates
+    // first); none is held here.
+    std::vector<CSignal*> selected;
+    m_pSignalList->GetSignalList(&settings, selected);
+    const std::set<const CSignal*> wanted(selected.begin(), selected.end());
+    for (unsigned long row = Grid().GetRowCount(); row >= 1; --row)
+    {
+        const CSignal* signal = pSignalAt(row);
+        if (wanted.count(signal))
+            continue;
+        const auto it = std::find(m_ShownSignals.begin(), m_ShownSignals.end(), signal);
+        if (it != m_ShownSignals.end())
+            m_ShownSignals.erase(it);
+        Grid().RemoveRows(row, row);
+    }
+    // The rows kept are shown again: their values and marks may have changed.
+    std::set<const CSignal*> shown;
+    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
+    {
+        CSignal* signal = pSignalAt(row);
+        shown.insert(signal);
+        ShowSignal(row, signal);
+    }
+    for (CSignal* signal : selected)
+        if (shown.insert(signal).second)
+            AddSignal(signal);
+}
+
+void CSignalListView::SortOnSettings(const CListSettings& settings)
+{
     const auto sortColumn = static_cast<COLUMN_NAMES>(settings.m_nSortColumn);
     int index = 0;
     if (settings.bGetColumnNameIndex(sortColumn, index))
         Grid().SortRows(static_cast<unsigned long>(index + 1),
                         settings.eGetSortOrder(sortColumn) == COLSORT_DESCENDING);
-    FitLastColumn();
+}
+
+void CSignalListView::FollowList(bool bSort)
+{
+    const CListSettings* settings = pGetListSettings();
+    if (!settings)
+    {
+        UpdateSignals();
+        return;
+    }
+    RedrawLock lock(*this);
+    ShowListSelection(*settings);
+    if (bSort)
+        SortOnSettings(*settings);
 }
 
 CString CSignalListView::sGetFreqUnit() const

@@ -16,6 +16,12 @@
 // current test's interactive list-settings process, and without one it
 // shows nothing (applying settings then fails with message 4917).
 //
+// Rows: at every moment the signals the settings select from the list
+// (duplicates, ambients, filter, top N), sorted on the sort column: a
+// rebuild (Open, applied settings) and the list's notifications of a run's
+// or the user's changes go through the same selection, so the rows shown
+// while a run adds and measures signals are those shown after Open.
+//
 // Locking: the signals are written by the test's worker. A row's fields are
 // copied out of its signal under the list's lock (the test's data lock),
 // held shared for the copy alone; the cells are computed from the copy with
@@ -359,6 +365,19 @@ private:
     CListSettings& ListSettings() const;
     // Re-applies the settings in use: columns, rows, sort.
     void ApplySettings();
+    // Makes the rows those of the signals the settings select from the
+    // shown list (duplicates, ambients, filter, top N), as a rebuild shows
+    // them: rows of signals no longer selected go, the others are shown
+    // again with their current values, newly selected signals get a row
+    // where AddSignal puts it. Nothing is removed from the list.
+    void ShowListSelection(const CListSettings& settings);
+    // Sorts the rows on the settings' sort column when it is shown.
+    void SortOnSettings(const CListSettings& settings);
+    // The rows after the list changed (a signal inserted, changed or
+    // removed, by a run or the user): the same selection a rebuild makes,
+    // sorted as the rebuild sorts when bSort. Without list settings the
+    // rows are only shown again.
+    void FollowList(bool bSort);
     // Runs an application of settings; any failure shows 4917.
     template <class F> void ApplyGuarded(F&& apply);
     void LoadUserHeader(COLUMN_NAMES column, unsigned int nIndex);

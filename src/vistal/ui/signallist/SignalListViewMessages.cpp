@@ -53,7 +53,10 @@ LRESULT CSignalListView::OnInsertSignal(WPARAM, LPARAM lParam)
 {
     if (m_bIgnoreNotifications)
         return 0;
-    AddSignal(reinterpret_cast<CSignal*>(lParam));
+    // The rows are those the settings select, as after a rebuild. A new
+    // row lands below the one whole row selected and stays there (the
+    // user's place); otherwise the rows are sorted as the rebuild sorts.
+    FollowList(GetSelectedRows().size() != 1);
     DoMarkers();
     return 0;
 }
@@ -63,13 +66,10 @@ LRESULT CSignalListView::OnInsertColSignals(WPARAM, LPARAM lParam)
     if (m_bIgnoreNotifications)
         return 0;
     {
-        RedrawLock lock(*this);
         CWaitCursor wait;
         // An insertion changes the duplicate and ambient marks of the rows
-        // already shown.
-        UpdateSignals();
-        for (CSignal* signal : vectorOf(lParam))
-            AddSignal(signal);
+        // already shown, and so which of them the settings select.
+        FollowList(true);
     }
     DoMarkers();
     return 0;
@@ -93,7 +93,13 @@ LRESULT CSignalListView::OnRemoveSignals(WPARAM, LPARAM lParam)
 
 LRESULT CSignalListView::OnRedisplaySignals(WPARAM, LPARAM)
 {
-    UpdateSignals();
+    // Removals change the duplicate marks of the signals left: a signal
+    // hidden behind a higher duplicate may be selected now. While the view
+    // changes the ambient list itself, the rows are only shown again.
+    if (m_bIgnoreNotifications)
+        UpdateSignals();
+    else
+        FollowList(true);
     return 0;
 }
 
@@ -138,15 +144,16 @@ LRESULT CSignalListView::OnUpdateSignal(WPARAM, LPARAM lParam)
         return 0;
     {
         RedrawLock lock(*this);
-        auto* signal = reinterpret_cast<CSignal*>(lParam);
-        const unsigned long row = GetRowForSignal(signal);
+        // A changed signal (a measurement moving it onto another's
+        // frequency) may change which signals the settings select.
+        FollowList(true);
+        const unsigned long row = GetRowForSignal(reinterpret_cast<CSignal*>(lParam));
         if (row != NO_ROW)
         {
             // Brought into view without moving the current cell.
             const QModelIndex at = Grid().index(static_cast<int>(row) - 1, 0);
             if (at.isValid())
                 scrollTo(at);
-            ShowSignal(row, signal);
         }
     }
     DoMarkers();
@@ -157,15 +164,7 @@ LRESULT CSignalListView::OnUpdateColSignals(WPARAM, LPARAM lParam)
 {
     if (m_bIgnoreNotifications)
         return 0;
-    {
-        RedrawLock lock(*this);
-        for (CSignal* signal : vectorOf(lParam))
-        {
-            const unsigned long row = GetRowForSignal(signal);
-            if (row != NO_ROW)
-                ShowSignal(row, signal);
-        }
-    }
+    FollowList(true);
     DoMarkers();
     return 0;
 }
