@@ -14,13 +14,16 @@
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "processes/rangor/SweepLimits.h"
 #include "processes/rangor/TestLookups.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "units/Units.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -260,18 +263,33 @@ void CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
         state.SetUseDwellTime(false);
         state.SetNumSweeps(1);
     }
+    // A stop asked for between two sweeps of a long dwell or of many sweeps
+    // ends the run there; a pause waits for the segment's end.
     if (state.bGetUseDwellTime() != 0.0f)
     {
         using namespace std::chrono;
-        const auto dwell = milliseconds(static_cast<long long>(state.fGetDwellTime() * 1000.0));
+        // A stored dwell beyond what a form takes (or not a number) is held
+        // to that range, so that it converts to a time.
+        const double seconds = std::clamp(static_cast<double>(state.fGetDwellTime()), 0.0,
+                                          receiver_state_limits::MAX_TIME_S);
+        const auto dwell =
+            milliseconds(static_cast<long long>(std::isnan(seconds) ? 0.0 : seconds * 1000.0));
         const auto begin = steady_clock::now();
-        do
+        for (;;)
+        {
             Sweeping();
-        while (steady_clock::now() - begin < dwell);
+            if (steady_clock::now() - begin >= dwell)
+                break;
+            CheckEvents(false, true);
+        }
         return;
     }
     for (unsigned int i = 0; i < state.nGetNumSweeps(); ++i)
+    {
+        if (i > 0)
+            CheckEvents(false, true);
         Sweeping();
+    }
 }
 
 void CCompositeSweepProcess::Sweeping()
