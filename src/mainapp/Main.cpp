@@ -144,8 +144,9 @@ void RunTestCommands(CMainAppApp& app, CCloseOnSignal& closer)
                              if (sequence && sequence->bIsRunning() &&
                                  !sequence->pGetCurrentProcess())
                                  return;
-                             tell();
+                             poll->stop();
                              poll->deleteLater();
+                             tell();
                          });
         poll->start(CANCEL_POLL_MS);
     }
