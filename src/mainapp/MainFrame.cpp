@@ -18,6 +18,7 @@
 #include "widgery/ui/ToolBarEx.h"
 #include "widgery/ui/WindowStyles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
@@ -350,7 +351,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
-    if (bIsTestModified() && !bAskAndSave())
+    if (!m_bShuttingDown && bIsTestModified() && !bAskAndSave())
     {
         pEvent->ignore();
         return;
@@ -361,5 +362,19 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     SaveToolbarState();
     if (m_onClose)
         m_onClose();
+    // No window of the program outlives this one: the run's dialog (which
+    // has no parent) and any other top-level window go with it, a modal one
+    // ending its loop, so the program ends with its last window.
+    for (QWidget* window : QApplication::topLevelWidgets())
+    {
+        if (window != this && window->isVisible())
+            window->hide();
+    }
     QMainWindow::closeEvent(pEvent);
+}
+
+void CMainFrame::CloseForShutDown()
+{
+    m_bShuttingDown = true;
+    close();
 }

@@ -451,6 +451,9 @@ public:
     // True when the current test or one of its interactive processes is
     // modified.
     bool bIsTestModified() const;
+    // Closes the window as the system's end asks (SIGTERM, SIGINT): without
+    // the save question, a modified test left as its file holds it.
+    void CloseForShutDown();
 
     // Copied from the attached test's list settings.
     bool m_bHighlightMarkers = false;
@@ -545,6 +548,7 @@ private:
     void CreateToolBarControls();
 
     std::function<void()> m_onClose;
+    bool m_bShuttingDown = false;
     CMainAppApp* m_pApp = nullptr;
     CString m_sTestFilePath;
     QMenu* m_menu = nullptr;

@@ -4,17 +4,22 @@
 // data folder and home (as scripts/run starts it): a first start, whose
 // questions the closing signal cancels, which leaves the default resource
 // library there, its own bus library written into the new profile and the
-// wizard marked as run.
+// wizard marked as run. A closing signal also ends the program while a
+// sweep runs and while the sweep dialog is open, the test file left whole.
 
 #include "devices/MeasurementResources.h"
 #include "mainapp/CleanupProgram.h"
 #include "mainapp/MainAppApp.h"
+#include "ordovan/Band.h"
 #include "persist/DB.h"
 #include "platform/ProfileStore.h"
+#include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/CurrentFolder.h"
+#include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/TempFolder.h"
 #include "toolwell/AppAccess.h"
+#include "vistal/DefaultTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +156,77 @@ TEST(MainProgram, FirstStartOffscreenIsClosedBySignalAndLeavesTheLibrary)
     const fs::path beside = fs::canonical(Z3107K_PROGRAM).parent_path() / "libvisa.so";
     EXPECT_TRUE(fs::is_regular_file(beside));
     EXPECT_EQ(profile.GetString("VISA", "visa32.dll", CString()), CString(beside.string()));
+}
+
+// The program with a test file whose sequence sweeps the simulated receiver
+// of its path, dwelling ten minutes on its first segment (the receiver's
+// driver beside the program runs in real time), told to run the sequence or
+// to open the sweep dialog. A closing signal then ends it with exit code 0,
+// its run stopped and no window left; the test file still opens with its
+// sweep. The safety bounds are generous: the wait ends with the program.
+TEST(MainProgram, ClosingSignalEndsARunningSweepAndTheSweepDialog)
+{
+    for (const char* command : {"run", "sweep"})
+    {
+        TempFolder home;
+        const fs::path data = home.Path() / "data" / "Z3107K";
+        fs::create_directories(data);
+        const CString testFile((data / "Sweep.tdb").string());
+        std::string configHome;
+        {
+            // The receiver "Rx" in the asset list, and a profile of a user
+            // who has set up a receiver before (no wizard).
+            AssetServerSetup assets;
+            configHome = assets.config.Path().string();
+            ASSERT_EQ(assets.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")),
+                      AS_S_OK);
+            assets.server.reset();
+            CProfileStore(profile_keys::APPLICATION)
+                .WriteProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD, 0);
+            fs::copy(assets.config.Path(), home.Path() / "config", fs::copy_options::recursive);
+            configHome = (home.Path() / "config").string();
+
+            std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
+            const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
+            CBand* band = simulated_sweep::AddBand(*parts.pSweep, 30e6, 60e6);
+            band->GetReceiverState(0).SetUseDwellTime(true);
+            band->GetReceiverState(0).SetDwellTime(600.0f);
+            CDB db;
+            db.Create(testFile, true);
+            test->Save(&db, true, true);
+            db.SetRootOID(test->GetOID());
+            db.Close();
+        }
+
+        std::optional<CurrentFolder> inData(std::in_place, data);
+        ChildProcess program(Z3107K_PROGRAM, {},
+                             {{"QT_QPA_PLATFORM", "offscreen"},
+                              {"XDG_CONFIG_HOME", configHome},
+                              {"XDG_DATA_HOME", (home.Path() / "data").string()},
+                              {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
+                              {"Z3107K_TEST_FILE", testFile.str()},
+                              {"Z3107K_TEST_COMMAND", command}});
+        std::optional<std::string> line;
+        while ((line = program.ReadLine(std::chrono::seconds(120))) &&
+               !line->starts_with("test command: "))
+        {
+        }
+        ASSERT_TRUE(line) << command;
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(std::chrono::seconds(120)), 0) << command;
+        inData.reset();
+
+        CDB db;
+        db.Open(testFile);
+        auto test = std::make_unique<CSession>(false);
+        test->SetInMemory(false);
+        test->SetOID(db.GetRootOID());
+        test->Restore(&db, true, false);
+        db.Close();
+        ASSERT_NE(test->pGetSequence(), nullptr) << command;
+        NODEPOS pos;
+        CTreeNode* sweep = test->pGetSequence()->pGetFirstSubNode(pos);
+        ASSERT_NE(sweep, nullptr) << command;
+        EXPECT_EQ(sweep->sGetName(), "Sweep") << command;
+    }
 }

@@ -12,6 +12,7 @@
 #include "korbelhost/SimulatorDriver.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/TestInProgressWindow.h"
 #include "ordovan/Band.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,11 +148,17 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
         },
         std::chrono::seconds(60)));
     EXPECT_TRUE(sequence->bIsRunning());
+    // The run's dialog, which has no parent, does not outlive the window.
+    std::unique_ptr<CTestInProgressWindow> runDialog(
+        CTestInProgressWindow::pCreate(CMainFrame::SWEEP_TEXTS));
+    ASSERT_NE(runDialog, nullptr);
+    runDialog->ShowWindow(true);
     // The run leaves the test modified: the save question is answered No.
     CRecordingUserMessages messages;
     messages.AnswerBox(IDNO);
     app.pGetMainFrame()->close();
     EXPECT_FALSE(sequence->bIsRunning());
+    EXPECT_FALSE(runDialog->isVisible());
     app.ExitInstance();
     EXPECT_EQ(app.m_pSession, nullptr);
     CAssetServerConnection::SetServerSource({});

@@ -207,14 +207,41 @@ TEST_F(SweepRun, RefusesBadBandsAndSegmentsThatCannotAdvance)
              m_pSweep->SetSegmentOverlapPercent(40000.0);
          },
          11069},
+        // Bands as a stored test may hold them, never checked by a dialog:
+        // refused before they are cut into segments.
+        {"1 kHz to 1e300 Hz", [this] { AddBand(1 * kHz, 1e300); }, 3523},
+        {"below the input", [this] { AddBand(1 * kHz, 2 * MHz); }, 3523},
+        {"stop infinite", [this] { AddBand(1 * MHz, INFINITY); }, 3523},
+        {"stop not a number", [this] { AddBand(1 * MHz, NAN); }, 3544},
+        {"start not a number", [this] { AddBand(NAN, 2 * MHz); }, 3544},
+        {"more segments than a run holds",
+         [this]
+         {
+             CBand* band = AddBand(30 * MHz, 1000 * MHz);
+             band->SetAutoSegmentSize(false);
+             band->SetSegmentSize(1.0);
+         },
+         11100},
+        {"more points than a run holds",
+         [this]
+         {
+             // 48500 segments of 401 points.
+             CBand* band = AddBand(30 * MHz, 1000 * MHz);
+             band->GetReceiverState(0).SetAutoRBW(false);
+             band->SetAutoSegmentSize(false);
+             band->SetSegmentSize(20 * kHz);
+         },
+         11100},
     };
     for (const Case& c : cases)
     {
         SetUp();
         c.spoil();
         bool failed = false;
+        Record();
         ASSERT_TRUE(bRun(&failed)) << c.what;
         EXPECT_TRUE(failed) << c.what;
+        EXPECT_EQ(nCalls("Sweep"), 0u) << c.what;
         ASSERT_FALSE(ShownIds().empty()) << c.what;
         EXPECT_EQ(ShownIds().back(), c.message) << c.what;
         // Every refusal is a text of the string table, the sizes filled in.
@@ -227,6 +254,57 @@ TEST_F(SweepRun, RefusesBadBandsAndSegmentsThatCannotAdvance)
         m_pReceiver->pSetControllingObject(m_pSweep, false, 0);
         TearDown();
     }
+}
+
+// A refused band leaves the test and the receiver as they were: the next
+// run of a band within the receiver's range sweeps it.
+TEST_F(SweepRun, AfterABandBeyondTheReceiverTheNextRunSweeps)
+{
+    CBand* band = AddBand(1 * kHz, 1e300);
+    bool failed = false;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ShownIds(), std::vector<unsigned int>{3523});
+    EXPECT_TRUE(m_pSweep->GetSegments().empty());
+
+    band->SetStartFreq(30 * MHz);
+    band->SetStopFreq(60 * MHz);
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_FALSE(failed) << ::testing::PrintToString(m_messages.GetTexts());
+    CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
+    ASSERT_NE(trace, nullptr);
+    EXPECT_GT(trace->nGetTotalPoints(), 0u);
+}
+
+// A stop asked for while a large band is cut into segments ends the run
+// there: no segment is swept and the band is not cut to its end. The run is
+// the process's own Start on this thread, with the stop already queued, as
+// the worker would find it between two segments.
+TEST_F(SweepRun, StopWhileTheBandIsCutEndsTheRun)
+{
+    // 20000 segments of 100 kHz: legal, and long to cut over the bus.
+    CBand* band = AddBand(30 * MHz, 2030 * MHz);
+    band->SetAutoSegmentSize(false);
+    band->SetSegmentSize(100 * kHz);
+    m_pSweep->SetSegmentOverlapPercent(0.0);
+    Record();
+    CMessageQueue::Current()->PostThreadMessage(WM_PROCESS_STOP);
+    bool stopped = false;
+    try
+    {
+        m_pSweep->Start();
+    }
+    catch (CProcess::STATUS_EXCEPTION)
+    {
+        stopped = true;
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(nCalls("Sweep"), 0u);
+    EXPECT_LT(nCalls("GetSpanUncertainty"), 20000u);
+    EXPECT_LT(m_pSweep->GetSegments().size(), 20000u);
+    // Nothing is left claimed: the receiver can be had.
+    EXPECT_EQ(m_pReceiver->pSetControllingObject(m_pSweep, true, 0), m_pSweep);
+    m_pReceiver->pSetControllingObject(m_pSweep, false, 0);
 }
 
 TEST_F(SweepRun, WarnsOfInputCouplingOncePerLoad)

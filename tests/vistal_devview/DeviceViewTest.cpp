@@ -331,3 +331,40 @@ TEST(CorrectionFileTest, NotesLinesEndInCrLfAndReadBackJoined)
     EXPECT_FALSE(error.IsEmpty());
     EXPECT_EQ(read.m_sNotes, "kept");
 }
+
+// A correction cell that holds no number, or a frequency or correction no
+// device has, is refused through the error box when the view is left; the
+// device keeps its table.
+TEST_F(DeviceViewTest, CorrectionCellsOutsideTheirRangeAreRefused)
+{
+    struct Case
+    {
+        unsigned long col;
+        const char* text;
+        std::string shown; // the beginning of the box's text
+    };
+    const Case cases[] = {
+        {1, "-1", "Error: 11101 - Frequency must be from 0 to"},
+        {1, "1e300", "Error: 11101 - Frequency must be from 0 to"},
+        {2, "1e300", "Error: 11101 - Amplitude must be from -200 to 200"},
+        {2, "nan", "Error: 4819 - Amplitude must be a number"},
+        {1, "abc", "Error: 4819 - Frequency must be a number"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.col) + " " + c.text);
+        ui_test::ResetMessages();
+        const std::unique_ptr<CDevice> cable = Cable();
+        Show(*cable);
+        m_view->GetGrid().Grid().SetValue(2, c.col, c.text);
+        ui_test::Messages().AnswerErrorDialog(true);
+        EXPECT_FALSE(m_view->bUpdateObject());
+        ASSERT_EQ(ui_test::Messages().GetTexts().size(), 1u);
+        EXPECT_EQ(ui_test::Messages().GetTexts()[0].str().substr(0, c.shown.size()), c.shown);
+        std::vector<CFreqAmp> points;
+        cable->pGetAmpCorrection()->GetCorrections(points);
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_DOUBLE_EQ(points[1].dGetFreq(), 1000.0e6);
+        EXPECT_EQ(cable->eGetFreqUnits(), FREQ_MHZ);
+    }
+}

@@ -213,3 +213,40 @@ TEST_F(LimitLineViewTest, ExportWritesOnlyAStoredLine)
     EXPECT_EQ(m_dialogTitle, "Import Limit Line");
     EXPECT_EQ(line->sGetName(), "Class B");
 }
+
+// The grid is checked when the view is left: a cell that holds no number or
+// one beyond what a receiver measures (a negative frequency, 1e300 dBuV) is
+// refused through the error box naming the cell, and the line keeps its
+// segments.
+TEST_F(LimitLineViewTest, CellsOutsideTheirRangeAreRefusedWhenLeft)
+{
+    struct Case
+    {
+        unsigned long col;
+        const char* text;
+        std::string shown; // the beginning of the box's text
+    };
+    const Case cases[] = {
+        {1, "-1", "Error: 11101 - Start Frequency must be from 0 to 1E+06"},
+        {2, "1e300", "Error: 11101 - Start Amplitude must be from -9"},
+        {3, "1e300", "Error: 11101 - Stop Frequency must be from 0 to 1E+06"},
+        {4, "-1e300", "Error: 11101 - Stop Amplitude must be from -9"},
+        {3, "nan", "Error: 4819 - Stop Frequency must be a number"},
+        {4, "inf", "Error: 4819 - Stop Amplitude must be a number"},
+        {1, "abc", "Error: 4819 - Start Frequency must be a number"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.col) + " " + c.text);
+        ui_test::ResetMessages();
+        const std::unique_ptr<CLimitLine> line = Line("Class B", "B");
+        const auto before = Segments(*line);
+        Show(*line);
+        m_view->GetGrid().Grid().SetValue(3, c.col, c.text);
+        ui_test::Messages().AnswerErrorDialog(true);
+        EXPECT_FALSE(m_view->bUpdateObject());
+        ASSERT_EQ(ui_test::Messages().GetTexts().size(), 1u);
+        EXPECT_EQ(ui_test::Messages().GetTexts()[0].str().substr(0, c.shown.size()), c.shown);
+        EXPECT_EQ(Segments(*line), before);
+    }
+}

@@ -305,3 +305,39 @@ TEST_F(MeasureDlgTest, AReceiverFailureEndsOnlyItsHandlerAndTheInputsStay)
     EXPECT_EQ(m_dlg->result(), IDCANCEL);
     EXPECT_FLOAT_EQ(Band().GetReceiverState(1).fGetVBW(), 100e3f);
 }
+
+// A number of the select page that no run could use is refused when Run is
+// pressed, with the field's range (a dwell of 1e300 seconds would become an
+// infinite one): nothing runs and the band's detector states keep their
+// dwell times.
+TEST_F(MeasureDlgTest, NumbersOutsideTheirRangeAreRefusedBeforeTheRun)
+{
+    using S = CMeasureSelectPage;
+    struct Case
+    {
+        int edit;
+        const char* typed;
+        unsigned int message;
+    };
+    const Case cases[] = {
+        {S::IDC_PEAK_DWELL, "1e300", 11101}, {S::IDC_QUASI_PEAK_DWELL, "-1", 11101},
+        {S::IDC_AVERAGE_DWELL, "nan", 4819}, {S::IDC_RANGE_START, "-1", 11101},
+        {S::IDC_RANGE_STOP, "1e300", 11101}, {S::IDC_RANGE_STOP, "", 4819},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string row = std::to_string(c.edit) + " \"" + c.typed + "\"";
+        ui_test::ResetMessages();
+        Open();
+        std::vector<float> dwellsBefore;
+        for (int state = 0; state < 3; ++state)
+            dwellsBefore.push_back(Band().GetReceiverState(state).fGetDwellTime());
+        Type(Select(), c.edit, c.typed);
+        Click(IDOK);
+        EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{c.message}) << row;
+        EXPECT_EQ(m_dlg->result(), 0) << row;
+        EXPECT_FALSE(m_pSession->pGetSequence()->bIsRunning()) << row;
+        for (int state = 0; state < 3; ++state)
+            EXPECT_EQ(Band().GetReceiverState(state).fGetDwellTime(), dwellsBefore[state]) << row;
+    }
+}

@@ -153,24 +153,37 @@ TEST_F(SweepDlg2Test, StartAboveStopMovesStopAndStopIsNeverChangedByValidation)
     {
         int edit;
         const char* typed;
-        double start; // MHz, as held afterwards
+        double start; // MHz, as the band holds it afterwards
         double stop;
+        bool refused;
     };
     const Step steps[] = {
-        {CSweepPageRange::IDC_START, "400", 400.0, 400.0},        // start above stop
-        {CSweepPageRange::IDC_STOP, "100", 400.0, 100.0},         // stop below start stays
-        {CSweepPageRange::IDC_START, "50", 50.0, 100.0},          // below stop: stop unchanged
-        {CSweepPageRange::IDC_START, "2345.678", 2345.7, 2345.7}, // five digits shown and held
+        {CSweepPageRange::IDC_START, "400", 400.0, 400.0, false},        // start above stop
+        {CSweepPageRange::IDC_STOP, "100", 400.0, 400.0, true},          // stop below start
+        {CSweepPageRange::IDC_STOP, "500", 400.0, 500.0, false},         // stop above start
+        {CSweepPageRange::IDC_START, "50", 50.0, 500.0, false},          // stop unchanged
+        {CSweepPageRange::IDC_START, "2345.678", 2345.7, 2345.7, false}, // five digits held
     };
     for (const Step& s : steps)
     {
+        ui_test::ResetMessages();
         Type(s.edit, s.typed);
         if (s.edit == CSweepPageRange::IDC_START)
             Range().OnKillFocusStart();
         else
             Range().OnKillFocusStop();
-        EXPECT_DOUBLE_EQ(Range().m_dStartFreq, s.start) << s.typed;
-        EXPECT_DOUBLE_EQ(Range().m_dStopFreq, s.stop) << s.typed;
+        if (s.refused)
+        {
+            // Refused: the text stays typed for the user to correct.
+            EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{3544}) << s.typed;
+            EXPECT_EQ(Text(s.edit), s.typed);
+        }
+        else
+        {
+            EXPECT_TRUE(ui_test::Messages().GetIds().empty()) << s.typed;
+            EXPECT_DOUBLE_EQ(Range().m_dStartFreq, s.start) << s.typed;
+            EXPECT_DOUBLE_EQ(Range().m_dStopFreq, s.stop) << s.typed;
+        }
         EXPECT_DOUBLE_EQ(Band().dGetStartFreq(), s.start * 1e6) << s.typed;
         EXPECT_DOUBLE_EQ(Band().dGetStopFreq(), s.stop * 1e6) << s.typed;
     }
@@ -451,4 +464,88 @@ TEST_F(SweepDlg2Test, SettingsPageFirstShownShowsItsBoxesWhole)
         if (control->isVisible() && !control->isWindow())
             EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
                 << control->metaObject()->className() << " " << control->objectName().toStdString();
+}
+
+// Every number the dialog takes is checked when Run is pressed: a value a
+// run could not use is refused with its message (the field's range, the
+// receiver's input range, start below stop, the segments a run holds), the
+// dialog stays open and neither the band nor the process changes. The
+// receiver settings are set by hand (Auto All cleared) before the typing.
+TEST_F(SweepDlg2Test, BadNumbersAreRefusedBeforeAnythingIsStored)
+{
+    using P = CSweepPageSettings;
+    using R = CSweepPageRange;
+    struct Case
+    {
+        int edit;
+        const char* typed;
+        unsigned int message;
+    };
+    const Case cases[] = {
+        {R::IDC_START, "1e300", 11101},
+        {R::IDC_START, "-1", 11101},
+        {R::IDC_START, "0", 3523},
+        {R::IDC_START, "nan", 4819},
+        {R::IDC_START, "inf", 4819},
+        {R::IDC_START, "abc", 4819},
+        {R::IDC_START, "", 4819},
+        {R::IDC_START, "400", 3544},
+        {R::IDC_STOP, "1e300", 11101},
+        {R::IDC_STOP, "-1", 11101},
+        {R::IDC_STOP, "0", 3544},
+        {R::IDC_STOP, "inf", 4819},
+        {R::IDC_STOP, "5000", 3523},
+        {R::IDC_SWEEPS, "0", 11101},
+        {R::IDC_SWEEPS, "70000", 11101},
+        {R::IDC_SWEEPS, "-1", 4820},
+        {R::IDC_SWEEPS, "", 4820},
+        {R::IDC_DWELL, "1e300", 11101},
+        {R::IDC_DWELL, "-1", 11101},
+        {R::IDC_DWELL, "nan", 4819},
+        {P::IDC_RBW, "1e300", 11101},
+        {P::IDC_RBW, "-1", 11101},
+        {P::IDC_RBW, "0", 11101},
+        {P::IDC_RBW, "abc", 4819},
+        {P::IDC_VBW, "0", 11101},
+        {P::IDC_SWEEP_TIME, "0", 11101},
+        {P::IDC_SWEEP_TIME, "1e300", 11101},
+        {P::IDC_ATTEN, "-1", 11101},
+        {P::IDC_ATTEN, "1e300", 11101},
+        {P::IDC_REF, "1e300", 11101},
+        {P::IDC_SEGMENT, "0", 11101},
+        // 1 Hz segments over 270 MHz: more than a run holds.
+        {P::IDC_SEGMENT, "0.001", 11100},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string row = std::to_string(c.edit) + " \"" + c.typed + "\"";
+        m_pDlg.reset();
+        Open();
+        m_pDlg->show();
+        const bool settings = c.edit != R::IDC_START && c.edit != R::IDC_STOP &&
+                              c.edit != R::IDC_SWEEPS && c.edit != R::IDC_DWELL;
+        if (settings)
+        {
+            m_pDlg->SetActivePage(1);
+            Control<QAbstractButton>(P::IDC_AUTO_ALL)->click();
+        }
+        if (c.edit == R::IDC_DWELL)
+            Control<QAbstractButton>(R::IDC_BY_DWELL)->click();
+        ui_test::ResetMessages();
+        const CReceiverState before = Band().GetReceiverState(0);
+        const double segmentBefore = Band().dGetSegmentSize();
+        const unsigned short sweepsBefore = m_pProcess->wGetNumSweeps();
+
+        Type(c.edit, c.typed);
+        Control<QPushButton>(IDOK)->click();
+        EXPECT_TRUE(m_pDlg->isVisible()) << row;
+        EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{c.message}) << row;
+        EXPECT_EQ(ui_test::Messages().GetTexts().front().Find("%"), -1) << row;
+        EXPECT_EQ(Text(c.edit), c.typed) << row << ": the typed text stays to be corrected";
+        EXPECT_DOUBLE_EQ(Band().dGetStartFreq(), 30e6) << row;
+        EXPECT_DOUBLE_EQ(Band().dGetStopFreq(), 300e6) << row;
+        EXPECT_EQ(Band().dGetSegmentSize(), segmentBefore) << row;
+        EXPECT_TRUE(Band().GetReceiverState(0) == before) << row;
+        EXPECT_EQ(m_pProcess->wGetNumSweeps(), sweepsBefore) << row;
+    }
 }

@@ -68,6 +68,9 @@ TEST_F(SweepBandViewTest, ThePathIsSelectedByExactNameAndTheReceiverOnlyListsIts
     CReceiverState state = m_pBand->GetReceiverState(0);
     state.SetInput("Input 2");
     m_pBand->SetReceiverState(0, state);
+    // A range both inputs cover, so that the band may be stored on either.
+    m_pBand->SetStartFreq(1000e6);
+    m_pBand->SetStopFreq(2000e6);
     for (const Case& c : cases)
     {
         m_pBand->SetPath(c.path);
@@ -79,7 +82,8 @@ TEST_F(SweepBandViewTest, ThePathIsSelectedByExactNameAndTheReceiverOnlyListsIts
         auto* inputs = Control<QComboBox>(P::IDC_INPUT);
         EXPECT_EQ(inputs->count(), c.inputs) << c.path;
         EXPECT_EQ(inputs->currentText(), c.inputs ? "Input 2" : "") << "the band's input";
-        ASSERT_TRUE(m_pView->bUpdateObject()) << c.path;
+        ASSERT_TRUE(m_pView->bUpdateObject())
+            << c.path << ::testing::PrintToString(ui_test::Messages().GetTexts());
         EXPECT_EQ(m_pBand->sGetPath(), c.path) << "a path not listed is not written";
         const std::vector<CString> calls = operations(*m_pControl);
         EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
@@ -198,4 +202,44 @@ TEST_F(SweepBandViewTest, BadTextOrAReceiverFailureKeepsWhatWasTyped)
     m_pControl->ClearFaults();
     ASSERT_TRUE(m_pView->bUpdateObject());
     EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), 250e6);
+}
+
+// A band the run could not sweep is refused where it is typed and when the
+// view is left: the field's range, start below stop, the receiver input's
+// range and the segments a run holds; the band keeps what it had.
+TEST_F(SweepBandViewTest, BadNumbersAreRefusedAndTheBandKeepsItsRange)
+{
+    struct Case
+    {
+        int edit;
+        const char* typed;
+        unsigned int message;
+    };
+    const Case cases[] = {
+        {V::IDC_START, "1e300", 11101},   {V::IDC_START, "-1", 11101},
+        {V::IDC_START, "0", 3523},        {V::IDC_START, "inf", 4819},
+        {V::IDC_START, "", 4819},         {V::IDC_START, "400", 3544},
+        {V::IDC_STOP, "1e300", 11101},    {V::IDC_STOP, "5000", 3523},
+        {V::IDC_STOP, "nan", 4819},       {V::IDC_SWEEPS, "0", 11101},
+        {V::IDC_SWEEPS, "abc", 4820},     {V::IDC_DWELL, "1e300", 11101},
+        {P::IDC_SEGMENT, "0.001", 11100},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string row = std::to_string(c.edit) + " \"" + c.typed + "\"";
+        Show(*m_pBand);
+        if (c.edit == P::IDC_SEGMENT)
+            Control<QAbstractButton>(P::IDC_AUTO_SEGMENT)->click();
+        ui_test::ResetMessages();
+        const CReceiverState before = m_pBand->GetReceiverState(0);
+        const double segmentBefore = m_pBand->dGetSegmentSize();
+        Type(c.edit, c.typed);
+        EXPECT_FALSE(m_pView->bUpdateObject()) << row;
+        EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{c.message}) << row;
+        EXPECT_EQ(Text(c.edit), c.typed) << row;
+        EXPECT_DOUBLE_EQ(m_pBand->dGetStartFreq(), 30e6) << row;
+        EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), 300e6) << row;
+        EXPECT_EQ(m_pBand->dGetSegmentSize(), segmentBefore) << row;
+        EXPECT_TRUE(m_pBand->GetReceiverState(0) == before) << row;
+    }
 }

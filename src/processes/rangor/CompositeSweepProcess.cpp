@@ -10,6 +10,7 @@
 #include "ordovan/Session.h"
 #include "persist/Exception.h"
 #include "processes/rangor/ReceiverResolution.h"
+#include "processes/rangor/SweepLimits.h"
 #include "processes/rangor/TestLookups.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
@@ -296,6 +297,10 @@ void CCompositeSweepProcess::SegmentBand(CBand& band)
     receiver->GetCapabilities(&capabilities);
     m_context.m_pReceiver = receiver;
     m_context.m_nTracePoints = band.GetReceiverState(0).nGetNumTracePoints();
+    // A band that passed no dialog (a stored test, a step) is checked here,
+    // before it is cut: its edges within the receiver's input, so that the
+    // cutting below always works on a span the receiver can sweep.
+    dCheckBandEdges(band, receiver);
 
     // The pieces are copies, so the band itself is left as it was.
     std::deque<CBand> pieces;
@@ -350,11 +355,24 @@ void CCompositeSweepProcess::SegmentBand(CBand& band, CBand& piece)
         working.SetSegmentSize(span);
     receiver->ValidateState(working, &parameter);
     const double size = working.dGetSegmentSize();
+    const unsigned int points = working.nGetNumTracePoints();
+    // The segments of the bands cut before count too: the whole run must fit.
+    if (!sweep_limits::bCheckSegments(start, stop, size, points, nullptr,
+                                      static_cast<double>(m_segments.size())))
+        throw CUserException();
 
     double cursor = start;
     bool last = !(stop > start);
     while (!last)
     {
+        // A stop asked for while the bands are cut ends the run here; a
+        // pause waits for the band loop.
+        CheckEvents(false, true);
+        // The overlap makes a few more segments than the estimate above.
+        if (!sweep_limits::bFits(static_cast<double>(m_segments.size() + 1), points) &&
+            !sweep_limits::bCheckSegments(start, stop, size, points, nullptr,
+                                          static_cast<double>(m_segments.size() + 1)))
+            throw CUserException();
         double uncertainty = 0.0;
         receiver->GetSpanUncertainty(size, cursor, uncertainty);
         const double overlap = uncertainty * m_dSegmentOverlapPercent / 100.0;

@@ -121,7 +121,10 @@ protected:
 
     // Cuts a band into pieces at the CISPR band edges and each piece into
     // segments. Throws CUserException (after telling the user) when the band
-    // has no path or receiver, or when its segments cannot advance.
+    // has no path or receiver, when its edges are not within the receiver's
+    // input, when its segments cannot advance or when the run would hold
+    // more segments or points than sweep_limits allows; a stop request
+    // between two segments ends the run (STATUS_EXCEPTION).
     void SegmentBand(CBand& band);
     void SegmentBand(CBand& band, CBand& piece);
     // The estimated seconds of one segment swept with state.
@@ -143,6 +146,10 @@ private:
     void CopySettings(const CCompositeSweepProcess& other);
     // The checks of MeasureBand before the receiver is touched; the path.
     CSignalPath* pCheckBand(const CBand& band);
+    // Start below stop and both within the receiver's input of the band's
+    // state 0 (CUserException after telling the user); the input's lower
+    // limit.
+    static double dCheckBandEdges(const CBand& band, CEMIReceiver* receiver);
     void PrepareReceiver(const CBand& band, CSignalPath* path);
     CCompositeTrace* pGetOutputTrace();
     bool bRedrawAfter(const CBand& band, size_t position) const;

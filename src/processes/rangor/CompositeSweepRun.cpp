@@ -13,27 +13,28 @@
 #include "platform/Messages.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "processes/rangor/RemainingTime.h"
+#include "processes/rangor/SweepLimits.h"
 #include "processes/rangor/TestLookups.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "units/Units.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace
 {
-constexpr unsigned int IDS_RECEIVER_NOT_ONLINE = 3522;
-constexpr unsigned int IDS_RANGE_FOR_INPUT = 3523;
 constexpr unsigned int IDS_OUTPUT_TRACE_EMPTY = 3543;
 constexpr unsigned int IDS_START_NOT_BELOW_STOP = 3544;
 constexpr unsigned int IDS_SWEEPING_REMAINING = 4845;
 constexpr unsigned int IDS_WRONG_MODEL = 4897;
 constexpr unsigned int IDS_SWEEPING = 4902;
 constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
-constexpr unsigned int IDS_MHZ = 66;
 
 // A remaining time above this many seconds is shown in the progress text.
 constexpr double LONG_RUN_SECONDS = 60.0;
@@ -122,29 +123,22 @@ CSignalPath* CCompositeSweepProcess::pCheckBand(const CBand& band)
         WarningMessage(IDS_WRONG_MODEL, nullptr, model.c_str());
         throw CUserException();
     }
-    const CReceiverState& state = band.GetReceiverState(0);
-    double low = NOFREQ;
-    double high = NOFREQ;
-    if (!m_pReceiver->bGetFrequencyRange(state.sGetInput(), low, high))
-    {
-        WarningMessage(IDS_RECEIVER_NOT_ONLINE);
-        throw CUserException();
-    }
-    // The band's edges are what is swept (its states' own edges are set per
-    // segment), so they are what must lie within the input's range.
-    if (band.dGetStartFreq() < low || band.dGetStopFreq() > high)
-    {
-        const CString mhz = LexLoadString(IDS_MHZ);
-        const CString lowText = CString::Formatted("%10.3lf ", low / 1000000.0) + mhz;
-        const CString highText = CString::Formatted("%10.3lf ", high / 1000000.0) + mhz;
-        WarningMessage(IDS_RANGE_FOR_INPUT, nullptr, lowText.c_str(), highText.c_str(),
-                       state.sGetInput().c_str());
-        throw CUserException();
-    }
+    const double low = dCheckBandEdges(band, m_pReceiver);
     band_receiver::WarnOfInputCoupling(
         s_bCouplingWarningPending, m_pReceiver->GetModel(),
         [&band] { return band.dGetStartFreq(); }, low);
     return path;
+}
+
+double CCompositeSweepProcess::dCheckBandEdges(const CBand& band, CEMIReceiver* receiver)
+{
+    // The band's edges are what is swept (its states' own edges are set per
+    // segment), so they are what must lie within the input's range.
+    double low = NOFREQ;
+    if (!sweep_limits::bCheckRange(band.dGetStartFreq(), band.dGetStopFreq(), receiver,
+                                   band.GetReceiverState(0).sGetInput(), nullptr, &low))
+        throw CUserException();
+    return low;
 }
 
 void CCompositeSweepProcess::PrepareReceiver(const CBand& band, CSignalPath* path)
@@ -266,18 +260,33 @@ void CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
         state.SetUseDwellTime(false);
         state.SetNumSweeps(1);
     }
+    // A stop asked for between two sweeps of a long dwell or of many sweeps
+    // ends the run there; a pause waits for the segment's end.
     if (state.bGetUseDwellTime() != 0.0f)
     {
         using namespace std::chrono;
-        const auto dwell = milliseconds(static_cast<long long>(state.fGetDwellTime() * 1000.0));
+        // A stored dwell beyond what a form takes (or not a number) is held
+        // to that range, so that it converts to a time.
+        const double seconds = std::clamp(static_cast<double>(state.fGetDwellTime()), 0.0,
+                                          receiver_state_limits::MAX_TIME_S);
+        const auto dwell =
+            milliseconds(static_cast<long long>(std::isnan(seconds) ? 0.0 : seconds * 1000.0));
         const auto begin = steady_clock::now();
-        do
+        for (;;)
+        {
             Sweeping();
-        while (steady_clock::now() - begin < dwell);
+            if (steady_clock::now() - begin >= dwell)
+                break;
+            CheckEvents(false, true);
+        }
         return;
     }
     for (unsigned int i = 0; i < state.nGetNumSweeps(); ++i)
+    {
+        if (i > 0)
+            CheckEvents(false, true);
         Sweeping();
+    }
 }
 
 void CCompositeSweepProcess::Sweeping()

@@ -162,3 +162,33 @@ void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, long& value, const char* sz
 {
     exchangeInteger(pDX, nIDC, value, szName);
 }
+
+void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, double& value, const char* szName, double low,
+                       double high)
+{
+    double read = value;
+    DDX(pDX, nIDC, read, szName);
+    if (pDX->m_bSaveAndValidate && !(read >= low && read <= high))
+    {
+        const QLocale locale = numberLocale();
+        FailValidation(pDX, IDS_OUT_OF_RANGE, szName,
+                       locale.toString(low, 'g', 6).toUtf8().constData(),
+                       locale.toString(high, 'g', 6).toUtf8().constData());
+    }
+    value = read;
+}
+
+void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, unsigned int& value, const char* szName,
+                       unsigned int low, unsigned int high)
+{
+    unsigned int read = value;
+    DDX(pDX, nIDC, read, szName);
+    if (pDX->m_bSaveAndValidate && !(read >= low && read <= high))
+    {
+        const QLocale locale = numberLocale();
+        FailValidation(pDX, IDS_OUT_OF_RANGE, szName,
+                       locale.toString(static_cast<qulonglong>(low)).toUtf8().constData(),
+                       locale.toString(static_cast<qulonglong>(high)).toUtf8().constData());
+    }
+    value = read;
+}

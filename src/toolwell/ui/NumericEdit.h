@@ -17,6 +17,11 @@
 // "Validation Message", through the user messages, and fails the exchange.
 // Each DDX sets the box's filters for its type.
 //
+// The DDX functions with bounds also refuse, when taking values back, a
+// number outside low..high (both allowed) with 11101 "%1 must be from %2 to
+// %3" (the bounds shown in the user's locale), captioned and failing the
+// exchange as above; a refused value is never written into the member.
+//
 // No data beyond the two filters; user-interface thread only.
 
 #include "platform/Messages.h"
@@ -33,6 +38,7 @@ public:
     // String ids of the validation texts.
     static constexpr unsigned int IDS_NOT_A_NUMBER = 4819;
     static constexpr unsigned int IDS_NOT_POSITIVE = 4820;
+    static constexpr unsigned int IDS_OUT_OF_RANGE = 11101;
 
     explicit CNumericEdit(QWidget* pParent = nullptr);
 
@@ -52,6 +58,11 @@ public:
     static void DDX(CDataExchange* pDX, int nIDC, short& value, const char* szName);
     static void DDX(CDataExchange* pDX, int nIDC, int& value, const char* szName);
     static void DDX(CDataExchange* pDX, int nIDC, long& value, const char* szName);
+
+    static void DDX(CDataExchange* pDX, int nIDC, double& value, const char* szName, double low,
+                    double high);
+    static void DDX(CDataExchange* pDX, int nIDC, unsigned int& value, const char* szName,
+                    unsigned int low, unsigned int high);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -5,10 +5,11 @@
 #include "toolwell/UserMessages.h"
 #include "widgery/ui/DataExchange.h"
 
-void FailValidation(CDataExchange* pDX, unsigned int nId, const char* szName)
+void FailValidation(CDataExchange* pDX, unsigned int nId, const char* szName, const char* p2,
+                    const char* p3)
 {
     CMessageBoxRequest request;
-    request.sText = sGetMessageText(nId, szName);
+    request.sText = sGetMessageText(nId, szName, p2, p3);
     request.sCaption = resource_strings::Load(IDS_VALIDATION_CAPTION).value_or(CString());
     request.nType = MB_OK | MB_ICONEXCLAMATION;
     request.nId = nId;

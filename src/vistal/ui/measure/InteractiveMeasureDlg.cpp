@@ -5,6 +5,7 @@
 #include "ordovan/RunStart.h"
 #include "ordovan/Session.h"
 #include "processes/tallier/MeasureProcess.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/NumericEdit.h"
@@ -191,7 +192,8 @@ void CInteractiveMeasureDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, {IDC_ALWAYS, IDC_IF_LARGER}, m_nUpdate);
     DDX_Check(pDX, IDC_PREAMP, m_bPreamp);
     CNumericEdit::DDX(pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime,
-                      LexLoadString(IDS_SWEEP_TIME).c_str());
+                      LexLoadString(IDS_SWEEP_TIME).c_str(), 0.0,
+                      receiver_state_limits::MAX_TIME_S);
 }
 
 bool CInteractiveMeasureDlg::bUpdateObject()

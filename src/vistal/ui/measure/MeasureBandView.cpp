@@ -4,6 +4,7 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/Band.h"
 #include "ordovan/Session.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/NoValueMarks.h"
@@ -129,14 +130,18 @@ bool CMeasureBandView::UpdateData(bool bSave)
         m_pForm, bSave,
         [this](CDataExchange* pDX)
         {
-            CNumericEdit::DDX(pDX, IDC_START, m_dStart, LexLoadString(IDS_START).c_str());
-            CNumericEdit::DDX(pDX, IDC_STOP, m_dStop, LexLoadString(IDS_STOP).c_str());
+            namespace limits = receiver_state_limits;
+            const double maxFreq = UnitsConvertFreq(limits::MAX_FREQ_HZ, FREQ_HZ, m_eUnit);
+            CNumericEdit::DDX(pDX, IDC_START, m_dStart, LexLoadString(IDS_START).c_str(), 0.0,
+                              maxFreq);
+            CNumericEdit::DDX(pDX, IDC_STOP, m_dStop, LexLoadString(IDS_STOP).c_str(), 0.0,
+                              maxFreq);
             DDX_Check(pDX, IDC_PEAK, m_bPeak);
             DDX_Check(pDX, IDC_QUASI_PEAK, m_bQuasiPeak);
             DDX_Check(pDX, IDC_AVERAGE, m_bAverage);
             DDX_Check(pDX, IDC_PREAMP, m_bPreamp);
             CNumericEdit::DDX(pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime,
-                              LexLoadString(IDS_SWEEP_TIME).c_str());
+                              LexLoadString(IDS_SWEEP_TIME).c_str(), 0.0, limits::MAX_TIME_S);
         });
     m_bFilling = false;
     return ok;

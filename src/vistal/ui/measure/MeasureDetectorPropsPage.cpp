@@ -2,6 +2,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "support/ReceiverState.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/NoValueMarks.h"
@@ -16,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace
 {
@@ -116,11 +119,19 @@ void CMeasureDetectorPropsPage::Write(CReceiverState& state) const
 void CMeasureDetectorPropsPage::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Check(pDX, IDC_FREQ_SEARCH, m_bFreqSearch);
-    CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str());
+    namespace limits = receiver_state_limits;
+    CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str(), 0.0,
+                      limits::MAX_TIME_S);
+    // A bandwidth set by hand must be one a receiver can take.
+    const double minBandwidth = UnitsConvertFreq(limits::MIN_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
+    const double maxBandwidth = UnitsConvertFreq(limits::MAX_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
+    const double any = std::numeric_limits<double>::max();
     DDX_Check(pDX, IDC_AUTO_RBW, m_bAutoRBW);
-    CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(IDS_RBW).c_str());
+    CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(IDS_RBW).c_str(),
+                      m_bAutoRBW ? -any : minBandwidth, m_bAutoRBW ? any : maxBandwidth);
     DDX_Text(pDX, IDC_RBW_UNIT, m_strRBWUnit);
     DDX_Check(pDX, IDC_AUTO_VBW, m_bAutoVBW);
-    CNumericEdit::DDX(pDX, IDC_VBW, m_dVBW, LexLoadString(IDS_VBW).c_str());
+    CNumericEdit::DDX(pDX, IDC_VBW, m_dVBW, LexLoadString(IDS_VBW).c_str(),
+                      m_bAutoVBW ? -any : minBandwidth, m_bAutoVBW ? any : maxBandwidth);
     DDX_Text(pDX, IDC_VBW_UNIT, m_strVBWUnit);
 }

@@ -5,6 +5,7 @@
 #include "ordovan/Session.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "support/ReceiverState.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/NoValueMarks.h"
@@ -186,14 +187,20 @@ void CMeasureSelectPage::DoDataExchange(CDataExchange* pDX)
     const CString dwell = LexLoadString(IDS_DWELL_TIME);
     DDX_CBString(pDX, IDC_PATH, m_strPath);
     DDX_Radio(pDX, {IDC_ALL_SHOWN, IDC_SELECTED, IDC_RANGE}, m_nSelection);
-    CNumericEdit::DDX(pDX, IDC_RANGE_START, m_dRangeStart, LexLoadString(IDS_FROM).c_str());
-    CNumericEdit::DDX(pDX, IDC_RANGE_STOP, m_dRangeStop, LexLoadString(IDS_TO).c_str());
+    namespace limits = receiver_state_limits;
+    const double maxFreq = UnitsConvertFreq(limits::MAX_FREQ_HZ, FREQ_HZ, appUnit());
+    CNumericEdit::DDX(pDX, IDC_RANGE_START, m_dRangeStart, LexLoadString(IDS_FROM).c_str(), 0.0,
+                      maxFreq);
+    CNumericEdit::DDX(pDX, IDC_RANGE_STOP, m_dRangeStop, LexLoadString(IDS_TO).c_str(), 0.0,
+                      maxFreq);
     DDX_Check(pDX, IDC_PEAK, m_bPeak);
     DDX_Check(pDX, IDC_QUASI_PEAK, m_bQuasiPeak);
     DDX_Check(pDX, IDC_AVERAGE, m_bAverage);
-    CNumericEdit::DDX(pDX, IDC_PEAK_DWELL, m_dPeakDwell, dwell.c_str());
-    CNumericEdit::DDX(pDX, IDC_QUASI_PEAK_DWELL, m_dQuasiPeakDwell, dwell.c_str());
-    CNumericEdit::DDX(pDX, IDC_AVERAGE_DWELL, m_dAverageDwell, dwell.c_str());
+    CNumericEdit::DDX(pDX, IDC_PEAK_DWELL, m_dPeakDwell, dwell.c_str(), 0.0, limits::MAX_TIME_S);
+    CNumericEdit::DDX(pDX, IDC_QUASI_PEAK_DWELL, m_dQuasiPeakDwell, dwell.c_str(), 0.0,
+                      limits::MAX_TIME_S);
+    CNumericEdit::DDX(pDX, IDC_AVERAGE_DWELL, m_dAverageDwell, dwell.c_str(), 0.0,
+                      limits::MAX_TIME_S);
 }
 
 bool CMeasureSelectPage::bUpdate()

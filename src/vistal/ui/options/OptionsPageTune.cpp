@@ -4,8 +4,10 @@
 #include "ordovan/Session.h"
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/ui/NumericEdit.h"
+#include "units/Units.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/options/IOptionsData.h"
@@ -96,8 +98,14 @@ void COptionsPageTune::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_DEMOD, m_bDemod);
     DDX_Check(pDX, IDC_TUNE, m_bTune);
     DDX_Radio(pDX, {IDC_SPAN_FIXED, IDC_SPAN_UNCERTAINTY}, m_nSpanChoice);
-    CNumericEdit::DDX(pDX, IDC_SPAN, m_dSpan, LexLoadString(563).c_str());
-    CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(565).c_str());
+    // A span a receiver can sweep in the options' frequency unit, a dwell
+    // time a run can wait.
+    namespace limits = receiver_state_limits;
+    const double maxSpan = UnitsConvertFreq(
+        limits::MAX_FREQ_HZ, FREQ_HZ, static_cast<FREQUNITS>(m_sheet.GetGeneralPage().m_eFreqUnit));
+    CNumericEdit::DDX(pDX, IDC_SPAN, m_dSpan, LexLoadString(563).c_str(), 0.0, maxSpan);
+    CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(565).c_str(), 0.0,
+                      limits::MAX_TIME_S);
     if (auto* unit = findChild<QLabel*>(QString::number(IDC_SPAN_UNIT)))
         unit->setText(ToQString(m_sFreqUnit));
 }

@@ -4,9 +4,11 @@
 #include "ordovan/Signal.h"
 #include "support/AmpCorrection.h"
 #include "support/FreqAmp.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "units/NoValueMarks.h"
 #include "units/Units.h"
+#include "vistal/ui/setup/GridNumberCheck.h"
 #include "widgery/ui/QtText.h"
 
 #include <QHeaderView>
@@ -36,7 +38,8 @@ CCorrectionsGridCtrl::CCorrectionsGridCtrl(QWidget* pParent) : CGridView(pParent
     EnableRowKeys(EnterMove::SameColumn);
 }
 
-bool CCorrectionsGridCtrl::ExchangeCorrections(CAmpCorrection* pTable, bool bStore, int*, CString*)
+bool CCorrectionsGridCtrl::ExchangeCorrections(CAmpCorrection* pTable, bool bStore,
+                                               int* pErrorNumber, CString* pErrorText)
 {
     m_pTable = pTable;
     CGridModel& grid = Grid();
@@ -57,6 +60,32 @@ bool CCorrectionsGridCtrl::ExchangeCorrections(CAmpCorrection* pTable, bool bSto
             ++row;
         }
         return true;
+    }
+    // Every cell must hold a number a correction can be: a frequency from 0
+    // to what a receiver reaches (in the table's unit), an amplitude within
+    // the correction's range in dB.
+    namespace limits = receiver_state_limits;
+    const double maxFreq = toUnit(limits::MAX_FREQ_HZ, unit);
+    for (unsigned long row = 1; row <= grid.GetRowCount(); ++row)
+    {
+        if (grid.GetValue(row, 1).trimmed().isEmpty() && grid.GetValue(row, 2).trimmed().isEmpty())
+            continue;
+        for (unsigned long col = 1; col <= 2; ++col)
+        {
+            int error = 0;
+            CString text;
+            const double low = col == 1 ? 0.0 : -limits::MAX_CORRECTION_DB;
+            const double high = col == 1 ? maxFreq : limits::MAX_CORRECTION_DB;
+            if (grid_number_check::bCheckCell(grid, row, col, FromQString(grid.GetHeader(col)), low,
+                                              high, error, text))
+                continue;
+            SetCurrentCell(row, col);
+            if (pErrorNumber)
+                *pErrorNumber = error;
+            if (pErrorText)
+                *pErrorText = text;
+            return false;
+        }
     }
     pTable->DeleteAll();
     for (unsigned long row = 1; row <= grid.GetRowCount(); ++row)

@@ -29,8 +29,10 @@ public:
     // Attaches the grid to the table, then loads it (bStore false: one row
     // a point in frequency order, then one empty row) or stores the rows
     // into it (the table's points replaced by every row whose frequency or
-    // amplitude is not 0, the table marked dirty). Nothing is validated; the
-    // error outputs are not filled. Always true.
+    // amplitude is not 0, the table marked dirty). A cell that holds no
+    // number, or a frequency or amplitude beyond what a correction can be,
+    // fails the store: the table is left as it was, the cell becomes current
+    // and the error outputs get its number and text; false.
     bool ExchangeCorrections(CAmpCorrection* pTable, bool bStore, int* pErrorNumber = nullptr,
                              CString* pErrorText = nullptr);
 

@@ -250,9 +250,21 @@ bool CDeviceView::bUpdateObject()
         return false;
     CAmpCorrection* table = device->pGetAmpCorrection();
     // The grid's numbers are in the unit picked in 1117.
+    const FREQUNITS unitBefore = table->eGetFreqUnits();
     if (const QVariant unit = m_pFreqUnits->currentData(); unit.isValid())
         table->SetFreqUnits(static_cast<FREQUNITS>(unit.toInt()));
-    m_pGrid->ExchangeCorrections(table, true);
+    int error = 0;
+    CString text;
+    if (!m_pGrid->ExchangeCorrections(table, true, &error, &text))
+    {
+        // A refused cell: the device keeps everything; OK goes back to the
+        // cell, Undo Edit shows the stored device again.
+        table->SetFreqUnits(unitBefore);
+        if (bAskErrorResponse(this, error, text))
+            return false;
+        DisplayObject(m_pNode);
+        return true;
+    }
     device->SetModel(m_sModel);
     device->SetSerialNumber(m_sSerialNumber);
     device->SetCalDueDateTime(m_calDue);

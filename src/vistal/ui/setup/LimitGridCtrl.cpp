@@ -3,6 +3,7 @@
 #include "lexicon/Lexicon.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
+#include "vistal/ui/setup/GridNumberCheck.h"
 #include "widgery/ui/QtText.h"
 
 #include <QResizeEvent>
@@ -34,7 +35,7 @@ CLimitGridCtrl::CLimitGridCtrl(QWidget* pParent) : CGridView(pParent)
 }
 
 bool CLimitGridCtrl::ExchangeSegments(CLimitLine* pLine, bool bStore, int* pErrorNumber,
-                                      CString* pErrorText)
+                                      CString* pErrorText, const CellRanges& ranges)
 {
     CGridModel& grid = Grid();
     if (!bStore)
@@ -66,9 +67,24 @@ bool CLimitGridCtrl::ExchangeSegments(CLimitLine* pLine, bool bStore, int* pErro
         const bool bEmpty = v == std::array<double, 4>{};
         int error = 0;
         unsigned long errorCol = 0;
-        if (row != FIRST_ROW && !bEmpty && v[0] < rows.back()[2])
+        CString errorText;
+        // A row of empty cells is skipped; the cells of any other row must
+        // hold numbers within their ranges.
+        const bool bBlank = [&]
+        {
+            for (unsigned long col = 1; col <= 4; ++col)
+                if (!grid.GetValue(row, col).trimmed().isEmpty())
+                    return false;
+            return true;
+        }();
+        for (unsigned long col = 1; col <= 4 && !error && !bBlank; ++col)
+        {
+            if (!bCheckCell(row, col, ranges, error, errorText))
+                errorCol = col;
+        }
+        if (!error && row != FIRST_ROW && !bEmpty && v[0] < rows.back()[2])
             error = 4821, errorCol = 1;
-        else if (v[2] < v[0])
+        else if (!error && v[2] < v[0])
             error = 4822, errorCol = 3;
         if (error)
         {
@@ -76,7 +92,8 @@ bool CLimitGridCtrl::ExchangeSegments(CLimitLine* pLine, bool bStore, int* pErro
             if (pErrorNumber)
                 *pErrorNumber = error;
             if (pErrorText)
-                *pErrorText = LexLoadString(static_cast<unsigned int>(error));
+                *pErrorText = errorText.IsEmpty() ? LexLoadString(static_cast<unsigned int>(error))
+                                                  : errorText;
             return false;
         }
         rows.push_back(v);
@@ -87,6 +104,19 @@ bool CLimitGridCtrl::ExchangeSegments(CLimitLine* pLine, bool bStore, int* pErro
             pLine->Insert(CSegment(v[0], static_cast<float>(v[1]), v[2], static_cast<float>(v[3])));
     pLine->SetDirty(true, true);
     return true;
+}
+
+bool CLimitGridCtrl::bCheckCell(unsigned long nRow, unsigned long nCol, const CellRanges& ranges,
+                                int& nError, CString& text) const
+{
+    const CGridModel& grid = Grid();
+    // The cell's name: "Start" or "Stop" over it, then "Frequency" or
+    // "Amplitude".
+    const CString name =
+        FromQString(grid.GetHeader(nCol % 2 ? nCol : nCol - 1) + u' ' + grid.GetValue(1, nCol));
+    const bool bFreq = nCol % 2 == 1;
+    return grid_number_check::bCheckCell(grid, nRow, nCol, name, bFreq ? 0.0 : ranges.minAmp,
+                                         bFreq ? ranges.maxFreq : ranges.maxAmp, nError, text);
 }
 
 void CLimitGridCtrl::resizeEvent(QResizeEvent* pEvent)

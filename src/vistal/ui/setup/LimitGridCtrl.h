@@ -18,7 +18,17 @@
 
 #include "platform/String.h"
 
+#include <limits>
+
 class CLimitLine;
+
+// The ranges of a limit line's cells, in the units the cells are shown in.
+struct LimitCellRanges
+{
+    double maxFreq = std::numeric_limits<double>::max();
+    double minAmp = -std::numeric_limits<double>::max();
+    double maxAmp = std::numeric_limits<double>::max();
+};
 
 class CLimitGridCtrl : public CGridView
 {
@@ -35,9 +45,22 @@ public:
     // its stop-frequency cell current; a failure leaves the line untouched
     // and returns false with the number and the text. When all rows pass
     // they replace the line's segments and the line is marked dirty.
+    //
+    // Before the order, every cell of a stored row must hold a number (4819
+    // "%1 must be a number" with the cell's "Start Frequency" or the like)
+    // within its range (11101 "%1 must be from %2 to %3"): frequencies from
+    // 0 to maxFreq, amplitudes from minAmp to maxAmp, in the units the cells
+    // are shown in; the refused cell becomes current.
+    using CellRanges = LimitCellRanges;
     bool ExchangeSegments(CLimitLine* pLine, bool bStore, int* pErrorNumber = nullptr,
-                          CString* pErrorText = nullptr);
+                          CString* pErrorText = nullptr, const CellRanges& ranges = {});
 
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    // Whether the cell holds a number within its range (empty reads 0);
+    // otherwise the error number and its text.
+    bool bCheckCell(unsigned long nRow, unsigned long nCol, const CellRanges& ranges, int& nError,
+                    CString& text) const;
 };

@@ -4,6 +4,7 @@
 #include "lexicon/ui/LexiconUi.h"
 #include "support/LimitLine.h"
 #include "support/LimitLineFile.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/FreqBuckets.h"
 #include "toolwell/MessageFunctions.h"
@@ -33,6 +34,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <fstream>
 
 namespace
@@ -221,7 +223,18 @@ bool CLimitLineView::bUpdateObject()
                        sGetMessageText(IDS_REQUIRED, LexLoadString(IDS_NAME_ON_GRAPH).c_str()));
     int error = 0;
     CString text;
-    if (!m_pGrid->ExchangeSegments(line, true, &error, &text))
+    // The cells are in the grid's units: the ranges a receiver could use.
+    namespace limits = receiver_state_limits;
+    CLimitGridCtrl::CellRanges ranges;
+    ranges.maxFreq = UnitsConvertFreq(limits::MAX_FREQ_HZ, FREQ_HZ, m_eGridFreqUnits);
+    // A zero amplitude stays allowed in every unit (a linear unit has no
+    // negative values).
+    ranges.minAmp =
+        std::min(0.0, static_cast<double>(UnitsConvertAmp(static_cast<float>(limits::MIN_LEVEL_DBM),
+                                                          AMP_DBM, m_eGridAmpUnits)));
+    ranges.maxAmp =
+        UnitsConvertAmp(static_cast<float>(limits::MAX_LEVEL_DBM), AMP_DBM, m_eGridAmpUnits);
+    if (!m_pGrid->ExchangeSegments(line, true, &error, &text, ranges))
         return bRefuse(error, text);
     line->SetShortName(m_sNameOnGraph);
     line->SetMargin(m_nMargin);

@@ -5,6 +5,8 @@
 #include "ordovan/Band.h"
 #include "ordovan/Session.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/rangor/SweepLimits.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/NoValueMarks.h"
@@ -181,10 +183,16 @@ bool CCompositeSweepBandView::UpdateData(bool bSave)
             DDX_Text(pDX, IDC_NAME, m_strBandName);
             DDX_Radio(pDX, {IDC_BY_SWEEPS, IDC_BY_DWELL}, m_nDwellChoice);
             DDX_Check(pDX, IDC_VIDEO_AVERAGE, m_bVideoAverage);
-            CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str());
-            CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str());
-            CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps, LexLoadString(IDS_SWEEPS).c_str());
-            CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str());
+            namespace limits = receiver_state_limits;
+            const double maxFreq = FromHz(limits::MAX_FREQ_HZ, m_eFreqUnit);
+            CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str(), 0.0,
+                              maxFreq);
+            CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str(), 0.0,
+                              maxFreq);
+            CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps, LexLoadString(IDS_SWEEPS).c_str(),
+                              m_nDwellChoice == 0 ? 1u : 0u, limits::MAX_NUM_SWEEPS);
+            CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str(),
+                              0.0, limits::MAX_TIME_S);
         });
     // One exchange: a refused field ends it, the fields before it read.
     return ok && m_pPanel->UpdateData(bSave);
@@ -286,10 +294,24 @@ void CCompositeSweepBandView::GetState(const CReceiverState& state, bool bRefres
     m_pPanel->FormatSegmentSize();
 }
 
-void CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls)
+bool CCompositeSweepBandView::bCheckBand()
 {
-    if (bFromControls)
-        UpdateData(true);
+    const double start = ToHz(m_dStartFreq, m_eFreqUnit);
+    const double stop = ToHz(m_dStopFreq, m_eFreqUnit);
+    const CString selected = m_pPanel->sGetSelectedInput();
+    const CString input = selected.IsEmpty() ? m_state.sGetInput() : selected;
+    return sweep_limits::bCheckRange(start, stop, m_pReceiver, input, this) &&
+           (m_bAutoSegmentSize ||
+            sweep_limits::bCheckSegments(start, stop, ToHz(m_dSegmentSize, m_eBandwidthUnit),
+                                         m_state.nGetNumTracePoints(), this));
+}
+
+bool CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls)
+{
+    // A refused value, or a range the run could not sweep, reaches neither
+    // the state nor the band (the user has been told).
+    if (bFromControls && (!UpdateData(true) || !bCheckBand()))
+        return false;
     if (m_pSweep)
         state.SetDetector(m_pSweep->eGetDetector());
 
@@ -324,14 +346,16 @@ void CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls
 
     state.SetNumVideoAvgs(CReceiverSettingsPanel::nVideoAverages(
         m_bVideoAverage != 0, m_nDwellChoice, m_dDwellTime, m_dSweepTime, m_nNumSweeps));
+    return true;
 }
 
 void CCompositeSweepBandView::OnValidateState()
 {
     if (!pGetBand())
         return;
-    SetState(m_state, true);
-    GetState(m_state, true);
+    // A refused value stays in its control for the user to correct.
+    if (SetState(m_state, true))
+        GetState(m_state, true);
 }
 
 bool CCompositeSweepBandView::bUpdateObject()
@@ -342,9 +366,8 @@ bool CCompositeSweepBandView::bUpdateObject()
         return false;
     if (!band)
         return true;
-    if (!UpdateData(true))
+    if (!SetState(m_state, true))
         return false;
-    SetState(m_state, true);
 
     const CString path = sGetSelectedPath();
     if (!path.IsEmpty())

@@ -87,7 +87,8 @@ public:
     void GetState(const CReceiverState& state, bool bRefresh);
     // The members (read from the controls first when asked) into the state
     // and the band's range and segment size.
-    void SetState(CReceiverState& state, bool bFromControls);
+    // False, nothing written, when a control or the range is refused.
+    bool SetState(CReceiverState& state, bool bFromControls);
     // SetState reading the controls, then GetState refreshing them.
     void OnValidateState();
     // The receiver of the selected path and its input names (none selected).
@@ -120,6 +121,11 @@ private:
     CBand* pGetBand() const;
     CString sGetSelectedPath() const;
     double ToHz(double value, int eUnit) const;
+    // The typed range a run could sweep: start below stop, within the
+    // receiver's input when the path has a receiver, and with a segment
+    // size set by hand, segments a run can hold; false after telling the
+    // user.
+    bool bCheckBand();
     double FromHz(double value, int eUnit) const;
 
     CReceiverSettingsPanel* m_pPanel = nullptr;

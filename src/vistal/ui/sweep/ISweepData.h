@@ -37,6 +37,9 @@ public:
     virtual void GetReceiverInputFromFreq(double dStart, double dStop, CString& input) = 0;
     // The pages' values through the receiver's validation and back.
     virtual void OnValidateState() = 0;
+    // Whether the last validation cycle refused a value (the user has been
+    // told, the controls keep what was typed, the model is unchanged).
+    virtual bool bGetCycleRefused() const = 0;
 
     // Writes the pages into the process and hands it to the test; true when
     // the dialog may close.

@@ -4,6 +4,8 @@
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
+#include "support/ReceiverStateLimits.h"
+#include "toolwell/AppAccess.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/Units.h"
 #include "vistal/ui/common/ControlExchange.h"
@@ -24,6 +26,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -78,7 +81,8 @@ QString text(unsigned int id)
 
 CReceiverSettingsPanel::CReceiverSettingsPanel(QWidget* pParent, CReceiverSettingsValues& values,
                                                Options options, std::function<void()> validate)
-    : QGroupBox(pParent), m_values(values), m_options(options), m_validate(std::move(validate))
+    : QGroupBox(pParent), m_values(values), m_options(options), m_validate(std::move(validate)),
+      m_eBandwidthUnit(FREQ_KHZ), m_eAmpUnit(eGetAppAmpUnit())
 {
     setObjectName(QString::number(IDC_GROUP));
     MakeControls();
@@ -137,6 +141,8 @@ void CReceiverSettingsPanel::MakeControls()
 
 void CReceiverSettingsPanel::SetFormText(int eBandwidthUnit, int eAmpUnit)
 {
+    m_eBandwidthUnit = eBandwidthUnit;
+    m_eAmpUnit = eAmpUnit;
     setTitle(text(IDS_RECEIVER_SETTINGS));
     findChild<QCheckBox*>(QString::number(IDC_AUTO_ALL))->setText(text(IDS_AUTO_ALL));
     for (const Setting& setting : SETTINGS)
@@ -165,34 +171,67 @@ void CReceiverSettingsPanel::SetFormText(int eBandwidthUnit, int eAmpUnit)
 bool CReceiverSettingsPanel::UpdateData(bool bSave)
 {
     CReceiverSettingsValues& v = m_values;
-    return ::UpdateData(
-        this, bSave,
-        [this, &v](CDataExchange* pDX)
-        {
-            DDX_Check(pDX, IDC_AUTO_ALL, v.m_bAutoAll);
-            DDX_Check(pDX, IDC_AUTO_RBW, v.m_bAutoRBW);
-            DDX_Check(pDX, IDC_AUTO_REF, v.m_bAutoRefLevel);
-            DDX_Check(pDX, IDC_AUTO_SWEEP_TIME, v.m_bAutoSweepTime);
-            DDX_Check(pDX, IDC_AUTO_VBW, v.m_bAutoVBW);
-            DDX_Check(pDX, IDC_AUTO_ATTEN, v.m_bAutoAttenuation);
-            DDX_Check(pDX, IDC_AUTO_SEGMENT, v.m_bAutoSegmentSize);
-            if (m_options.bTracePoints)
-                DDX_Check(pDX, IDC_AUTO_POINTS, v.m_bAutoTracePoints);
-            DDX_Check(pDX, IDC_PREAMP, v.m_bUsePreamp);
-            DDX_CBString(pDX, IDC_INPUT, v.m_strInput);
-            CNumericEdit::DDX(pDX, IDC_RBW, v.m_dRBW, LexLoadString(IDS_RBW).c_str());
-            CNumericEdit::DDX(pDX, IDC_REF, v.m_dRefLevel, LexLoadString(IDS_REF_LEVEL).c_str());
-            CNumericEdit::DDX(pDX, IDC_SWEEP_TIME, v.m_dSweepTime,
-                              LexLoadString(IDS_SWEEP_TIME).c_str());
-            CNumericEdit::DDX(pDX, IDC_VBW, v.m_dVBW, LexLoadString(IDS_VBW).c_str());
-            CNumericEdit::DDX(pDX, IDC_ATTEN, v.m_dAttenuation,
-                              LexLoadString(IDS_ATTENUATION).c_str());
-            CNumericEdit::DDX(pDX, IDC_SEGMENT, v.m_dSegmentSize,
-                              LexLoadString(IDS_SEGMENT_SIZE).c_str());
-            if (m_options.bTracePoints)
-                CNumericEdit::DDX(pDX, IDC_POINTS, v.m_nTracePoints,
-                                  LexLoadString(IDS_TRACE_POINTS).c_str());
-        });
+    return ::UpdateData(this, bSave,
+                        [this, &v](CDataExchange* pDX)
+                        {
+                            DDX_Check(pDX, IDC_AUTO_ALL, v.m_bAutoAll);
+                            DDX_Check(pDX, IDC_AUTO_RBW, v.m_bAutoRBW);
+                            DDX_Check(pDX, IDC_AUTO_REF, v.m_bAutoRefLevel);
+                            DDX_Check(pDX, IDC_AUTO_SWEEP_TIME, v.m_bAutoSweepTime);
+                            DDX_Check(pDX, IDC_AUTO_VBW, v.m_bAutoVBW);
+                            DDX_Check(pDX, IDC_AUTO_ATTEN, v.m_bAutoAttenuation);
+                            DDX_Check(pDX, IDC_AUTO_SEGMENT, v.m_bAutoSegmentSize);
+                            if (m_options.bTracePoints)
+                                DDX_Check(pDX, IDC_AUTO_POINTS, v.m_bAutoTracePoints);
+                            DDX_Check(pDX, IDC_PREAMP, v.m_bUsePreamp);
+                            DDX_CBString(pDX, IDC_INPUT, v.m_strInput);
+                            // The Auto boxes are read first: they decide the ranges.
+                            const Ranges r = GetRanges();
+                            const auto number = [pDX](int nIDC, double& value, unsigned int name,
+                                                      Range range) {
+                                CNumericEdit::DDX(pDX, nIDC, value, LexLoadString(name).c_str(),
+                                                  range.low, range.high);
+                            };
+                            number(IDC_RBW, v.m_dRBW, IDS_RBW, r.rbw);
+                            number(IDC_REF, v.m_dRefLevel, IDS_REF_LEVEL, r.refLevel);
+                            number(IDC_SWEEP_TIME, v.m_dSweepTime, IDS_SWEEP_TIME, r.sweepTime);
+                            number(IDC_VBW, v.m_dVBW, IDS_VBW, r.vbw);
+                            number(IDC_ATTEN, v.m_dAttenuation, IDS_ATTENUATION, r.attenuation);
+                            number(IDC_SEGMENT, v.m_dSegmentSize, IDS_SEGMENT_SIZE, r.segmentSize);
+                            if (m_options.bTracePoints)
+                                CNumericEdit::DDX(pDX, IDC_POINTS, v.m_nTracePoints,
+                                                  LexLoadString(IDS_TRACE_POINTS).c_str());
+                        });
+}
+
+CReceiverSettingsPanel::Ranges CReceiverSettingsPanel::GetRanges() const
+{
+    namespace limits = receiver_state_limits;
+    const CReceiverSettingsValues& v = m_values;
+    const auto bandwidth = static_cast<FREQUNITS>(m_eBandwidthUnit);
+    const auto amplitude = static_cast<AMPUNITS>(m_eAmpUnit);
+    const auto inBandwidthUnit = [bandwidth](double low, double high)
+    {
+        return Range{UnitsConvertFreq(low, FREQ_HZ, bandwidth),
+                     UnitsConvertFreq(high, FREQ_HZ, bandwidth)};
+    };
+    // A value the receiver sets (Auto) is any number; one set by hand must
+    // be one a receiver can take.
+    const auto manual = [](int bAuto, Range range) { return bAuto ? Range{} : range; };
+    Ranges ranges;
+    ranges.rbw =
+        manual(v.m_bAutoRBW, inBandwidthUnit(limits::MIN_BANDWIDTH_HZ, limits::MAX_BANDWIDTH_HZ));
+    ranges.vbw =
+        manual(v.m_bAutoVBW, inBandwidthUnit(limits::MIN_BANDWIDTH_HZ, limits::MAX_BANDWIDTH_HZ));
+    ranges.segmentSize = manual(v.m_bAutoSegmentSize,
+                                inBandwidthUnit(limits::MIN_BANDWIDTH_HZ, limits::MAX_FREQ_HZ));
+    ranges.refLevel = manual(
+        v.m_bAutoRefLevel,
+        Range{UnitsConvertAmp(static_cast<float>(limits::MIN_LEVEL_DBM), AMP_DBM, amplitude),
+              UnitsConvertAmp(static_cast<float>(limits::MAX_LEVEL_DBM), AMP_DBM, amplitude)});
+    ranges.sweepTime = manual(v.m_bAutoSweepTime, Range{limits::MIN_TIME_S, limits::MAX_TIME_S});
+    ranges.attenuation = manual(v.m_bAutoAttenuation, Range{0.0, limits::MAX_ATTENUATION_DB});
+    return ranges;
 }
 
 void CReceiverSettingsPanel::LoadInputs(const std::vector<CString>& names, bool bSelectFirst)

@@ -27,6 +27,7 @@
 #include <QGroupBox>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 class CEMIReceiver;
@@ -86,10 +87,12 @@ public:
     // reaches the form's validation cycle.
     void StopHandling();
 
-    // The texts of the group and its rows, the units given as unit codes.
+    // The texts of the group and its rows, the units given as unit codes
+    // (kept for the ranges the values are checked against).
     void SetFormText(int eBandwidthUnit, int eAmpUnit);
     // The values into the controls (false) or back (true); false when a
-    // value was refused (the user has been told).
+    // value was refused (the user has been told). Each value set by hand
+    // must lie in its range (receiver_state_limits, in the form's units).
     bool UpdateData(bool bSave);
 
     // Fills the input list with the names in order and selects the first,
@@ -145,9 +148,23 @@ private:
     void MakeControls();
     int& AutoFlag(int nAutoId);
     void WriteNumber(int nIDC, double value, int decimals);
+    // The ranges of the edits in the form's units: any number for a value
+    // the receiver sets, receiver_state_limits for one set by hand.
+    struct Range
+    {
+        double low = -std::numeric_limits<double>::max();
+        double high = std::numeric_limits<double>::max();
+    };
+    struct Ranges
+    {
+        Range rbw, vbw, segmentSize, refLevel, sweepTime, attenuation;
+    };
+    Ranges GetRanges() const;
 
     CReceiverSettingsValues& m_values;
     Options m_options;
     std::function<void()> m_validate;
     QComboBox* m_pInput = nullptr;
+    int m_eBandwidthUnit;
+    int m_eAmpUnit;
 };

@@ -8,6 +8,7 @@
 #include "ordovan/Session.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "processes/rangor/ReceiverResolution.h"
+#include "processes/rangor/SweepLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -321,12 +323,24 @@ void CSweepDlg2::SetState(CReceiverState& state, bool bFromControls)
 {
     CSweepPageRange& range = *m_pRange;
     CSweepPageSettings& settings = *m_pSettings;
+    m_bCycleRefused = false;
     if (bFromControls)
     {
         // A refused value does not stop the cycle: the fields read before it
         // have their new values, the others their old ones.
-        m_pRange->UpdateData(true);
-        m_pSettings->UpdateData(true);
+        const bool rangeRead = m_pRange->UpdateData(true);
+        const bool settingsRead = m_pSettings->UpdateData(true);
+        m_bCycleRefused = !rangeRead || !settingsRead;
+    }
+    // A range the run could not sweep reaches neither the band nor the
+    // process. Start at stop passes here (the start handler moves the stop
+    // there while the user moves the range up); leaving the sheet refuses it.
+    const double startHz = ToHz(range.m_dStartFreq, m_eFreqUnit);
+    const double stopHz = ToHz(range.m_dStopFreq, m_eFreqUnit);
+    if (!bCheckRange(startHz, startHz == stopHz ? std::nextafter(stopHz, INFINITY) : stopHz))
+    {
+        m_bCycleRefused = true;
+        return;
     }
     state.SetDetector(static_cast<DETECTOR>(range.eGetDetector()));
     m_pProcess->SetNumSweeps(static_cast<unsigned short>(range.m_nNumSweeps));
@@ -337,6 +351,10 @@ void CSweepDlg2::SetState(CReceiverState& state, bool bFromControls)
     state.SetStopFreq(ToHz(range.m_dStopFreq, m_eFreqUnit));
 
     CBand& band = m_pProcess->GetDefaultBand();
+    const double startBefore = band.dGetStartFreq();
+    const double stopBefore = band.dGetStopFreq();
+    const bool autoSegmentBefore = band.bGetAutoSegmentSize();
+    const double segmentBefore = band.dGetSegmentSize();
     band.SetStartFreq(state.dGetStartFreq());
     band.SetStopFreq(state.dGetStopFreq());
     band.SetAutoSegmentSize(state.bGetAutoSegmentSize());
@@ -361,6 +379,17 @@ void CSweepDlg2::SetState(CReceiverState& state, bool bFromControls)
     state.SetNumTracePoints(settings.m_nTracePoints);
 
     ValidateState();
+    // The segments the receiver's segment size makes must fit into a run;
+    // when they do not, the band keeps the range it had.
+    if (!sweep_limits::bCheckSegments(state.dGetStartFreq(), state.dGetStopFreq(),
+                                      state.dGetSegmentSize(), state.nGetNumTracePoints(), this))
+    {
+        band.SetStartFreq(startBefore);
+        band.SetStopFreq(stopBefore);
+        band.SetAutoSegmentSize(autoSegmentBefore);
+        band.SetSegmentSize(segmentBefore);
+        m_bCycleRefused = true;
+    }
 
     state.SetNumVideoAvgs(CReceiverSettingsPanel::nVideoAverages(
         range.m_bVideoAverage != 0, range.m_nDwellChoice, range.m_dDwellTime, settings.m_dSweepTime,
@@ -400,7 +429,17 @@ void CSweepDlg2::ValidateState()
 void CSweepDlg2::OnValidateState()
 {
     SetState(m_state, true);
-    GetState(m_state, true);
+    // A refused value stays in its control for the user to correct.
+    if (!m_bCycleRefused)
+        GetState(m_state, true);
+}
+
+bool CSweepDlg2::bCheckRange(double dStartHz, double dStopHz)
+{
+    CString input = m_pSettings->m_strInput;
+    if (m_pSettings->bHasWindow() && !m_pSettings->sGetSelectedInput().IsEmpty())
+        input = m_pSettings->sGetSelectedInput();
+    return sweep_limits::bCheckRange(dStartHz, dStopHz, m_pReceiver, input, this);
 }
 
 void CSweepDlg2::CheckMeasUnCal()
@@ -448,7 +487,12 @@ bool CSweepDlg2::bUpdateObject()
         ErrorMessage(IDS_REQUIRED, this, 0, LexLoadString(IDS_OUTPUT_TRACE).c_str());
         return false;
     }
+    // Start at stop, which the validation cycle lets pass, is refused here.
+    if (!bCheckRange(ToHz(range.m_dStartFreq, m_eFreqUnit), ToHz(range.m_dStopFreq, m_eFreqUnit)))
+        return false;
     SetState(m_state, true);
+    if (m_bCycleRefused)
+        return false;
 
     CBand& band = m_pProcess->GetDefaultBand();
     const CString path = range.bHasWindow() ? range.sGetSelectedPath() : range.m_strSignalPath;

@@ -91,12 +91,18 @@ public:
     // bUpdateObject, the A-B check and the hand-over of the process to the
     // test; true when the sheet may close.
     bool OnUpdateSweep() override;
-    // SetState reading the controls, then GetState refreshing them.
+    // SetState reading the controls, then GetState refreshing them unless
+    // a value was refused.
     void OnValidateState() override;
+    bool bGetCycleRefused() const override { return m_bCycleRefused; }
     // The state's values into the pages (and their controls with refresh).
     void GetState(CReceiverState& state, bool bRefresh);
     // The pages' values (read from the controls first when asked) into the
-    // state, the band and the process, then the receiver's validation.
+    // state, the band and the process, then the receiver's validation. A
+    // range the run could not sweep (start above stop, outside the
+    // receiver's input, more segments or points than a run holds) is told
+    // to the user and leaves band and process as they were; either that or
+    // a refused control marks the cycle refused.
     void SetState(CReceiverState& state, bool bFromControls);
     // The working state checked and adjusted by the receiver.
     void ValidateState();
@@ -150,6 +156,10 @@ private:
     void OnInitDialog();
     void OnTabChanged(int nPage);
     double ToHz(double value, int eUnit) const;
+    // Start below stop and, with a receiver, within its input's range (the
+    // selected input, else the one the sheet holds); false after telling
+    // the user.
+    bool bCheckRange(double dStartHz, double dStopHz);
     double FromHz(double value, int eUnit) const;
 
     CSweepPageRange* m_pRange = nullptr;
@@ -172,4 +182,5 @@ private:
     bool m_bMeasUnCal = false;
     bool m_bHasPreamp = false;
     bool m_bSinglePageRules = false;
+    bool m_bCycleRefused = false;
 };

@@ -4,6 +4,7 @@
 #include "lexicon/ui/LexiconUi.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
+#include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/ColorPickerCtrl.h"
@@ -252,12 +253,20 @@ bool CSweepPageRange::UpdateData(bool bSave)
             DDX_Radio(pDX, {IDC_REPLACE, IDC_MAX_HOLD}, m_nCompletion);
             DDX_Radio(pDX, {IDC_BY_SWEEPS, IDC_BY_DWELL}, m_nDwellChoice);
             DDX_Check(pDX, IDC_VIDEO_AVERAGE, m_bVideoAverage);
-            CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str());
-            CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str());
+            namespace limits = receiver_state_limits;
+            const double maxFreq = UnitsConvertFreq(limits::MAX_FREQ_HZ, FREQ_HZ,
+                                                    static_cast<FREQUNITS>(m_sheet.eGetFreqUnit()));
+            CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str(), 0.0,
+                              maxFreq);
+            CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str(), 0.0,
+                              maxFreq);
             CNumericEdit::DDX(pDX, IDC_OVERLAP, m_dSegmentOverlap,
                               LexLoadString(IDS_OVERLAP).c_str());
-            CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps, LexLoadString(IDS_SWEEPS).c_str());
-            CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str());
+            // Sweeping by number needs at least one; the process keeps 16 bits.
+            CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps, LexLoadString(IDS_SWEEPS).c_str(),
+                              m_nDwellChoice == 0 ? 1u : 0u, limits::MAX_NUM_SWEEPS);
+            CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str(),
+                              0.0, limits::MAX_TIME_S);
         });
     if (m_pDetector->currentIndex() >= 0)
         m_eDetector = m_pDetector->currentData().toInt();
@@ -418,6 +427,10 @@ void CSweepPageRange::OnOK()
         [this]
         {
             m_sheet.OnValidateState();
+            // A value the cycle refused keeps the sheet open (the user has
+            // been told); nothing more is written.
+            if (m_sheet.bGetCycleRefused())
+                return;
             m_sheet.WritePlacement();
             if (m_sheet.OnUpdateSweep())
                 m_sheet.EndDialog(IDOK);
