@@ -145,6 +145,25 @@ protected:
         ASSERT_NE(Click("Test Sequence"), nullptr);
     }
 
+    // A click on the tree's item of that path as the window system gives it
+    // (the tree takes the focus before it sees the press), its folders
+    // opened first; false when the tree shows no item for it.
+    bool bUserClick(const char* path)
+    {
+        QApplication::setActiveWindow(&Frame());
+        CTreeNode* node = Pair().pGetNodeFromPath(path, 0, 0);
+        QTreeWidgetItem* item = node ? Ctrl().hGetItemFromNode(node, true) : nullptr;
+        for (QTreeWidgetItem* up = item ? item->parent() : nullptr; up; up = up->parent())
+            up->setExpanded(true);
+        item = node ? Ctrl().hGetItemFromNode(node, true) : nullptr;
+        if (!item)
+            return false;
+        Ctrl().scrollToItem(item);
+        QTest::mouseClick(Ctrl().viewport(), Qt::LeftButton, Qt::NoModifier,
+                          Ctrl().visualItemRect(item).center());
+        return Ctrl().currentItem() == item;
+    }
+
     // Delivers the window's messages until the condition holds.
     bool bDeliverUntil(const std::function<bool()>& condition)
     {
@@ -224,8 +243,8 @@ TEST_F(PaneEditsTest, AValueTypedIntoAnyPaneIsKeptWhenAnotherNodeIsClicked)
         ASSERT_NE(pane, nullptr);
         QWidget* control = ui_test::pFindControl<QWidget>(pane, c.control);
         Type(control, c.typed);
-        ASSERT_NE(Click(c.away), nullptr);
-        ASSERT_NE(Click(c.node), nullptr);
+        ASSERT_TRUE(bUserClick(c.away));
+        ASSERT_TRUE(bUserClick(c.node));
         pane = Tree().pGetPropertyView();
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(Shown(ui_test::pFindControl<QWidget>(pane, c.control)).toStdString(), c.shown);
@@ -293,12 +312,7 @@ TEST_F(PaneEditsTest, AnInvalidLimitTableKeepsTheUserInThePane)
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(bTypeRow(pane->GetGrid(), 2, {"100", "45", "30", "45"}));
 
-    // One click on the node above.
-    QTreeWidgetItem* above =
-        Ctrl().hGetItemFromNode(Pair().pGetNodeFromPath("Limit Lines^Untitled Folder", 0, 0), true);
-    ASSERT_NE(above, nullptr);
-    QTest::mouseClick(Ctrl().viewport(), Qt::LeftButton, Qt::NoModifier,
-                      Ctrl().visualItemRect(above).center());
+    EXPECT_FALSE(bUserClick("Limit Lines^Untitled Folder"));
     const std::vector<CString> told = ui_test::Messages().GetTexts();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(
@@ -338,7 +352,14 @@ TEST_F(PaneEditsTest, EveryPaneOfTheTestIsReadOnlyDuringARunAndComesBackAfterIt)
         {TEST_SEQUENCE, MEASURE_BAND},
     };
     const double stop = m_pSweepBand->dGetStopFreq();
+    // A limit line's pane open when the run starts greys with the rest.
+    SetupItem(LIMIT_LINES);
+    ASSERT_NE(Click(LINE), nullptr);
+    CTreeNodeView* open = Tree().pGetPropertyView();
+    ASSERT_NE(open, nullptr);
+    ASSERT_FALSE(EnabledInputs(*open).empty());
     ASSERT_TRUE(bStartRun());
+    EXPECT_EQ(EnabledInputs(*open), std::vector<std::string>{});
     for (const auto& n : nodes)
     {
         SCOPED_TRACE(n.node);

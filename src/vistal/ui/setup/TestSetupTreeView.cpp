@@ -444,11 +444,17 @@ bool CTestSetupTreeView::eventFilter(QObject* pWatched, QEvent* pEvent)
     const bool bViewport = pWatched == m_pTree->viewport();
     switch (pEvent->type())
     {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A click into the tree, wherever the window system has put the
+        // focus by then: the pane writes back what was changed in it first;
+        // a refusal eats the click.
+        if (bViewport && !bUpdateObject())
+            return true;
+        break;
     case QEvent::FocusIn:
         // The keyboard takes the user from the pane into the tree: what was
-        // changed there is written back. A click on another node writes it
-        // back on the selection change, whenever the window system moved the
-        // focus.
+        // changed there is written back, as on a click.
         if (pWatched == m_pTree)
         {
             const auto reason = static_cast<QFocusEvent*>(pEvent)->reason();
