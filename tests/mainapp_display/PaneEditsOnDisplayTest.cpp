@@ -36,6 +36,14 @@
 
 using namespace setup_road;
 
+// Qt's X platform opens the session bus, and libdbus keeps the read buffer of
+// its connection thread until the process exits; the leak check would report
+// it for every run of this binary.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace
 {
 constexpr int ACTIVE_WAIT_MS = 60000;
