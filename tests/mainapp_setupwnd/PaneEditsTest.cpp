@@ -417,3 +417,56 @@ TEST_F(PaneEditsTest, ABandPaneOpenWhenTheRunStartsWritesNothingIntoTheBand)
     ASSERT_TRUE(bStopRun());
     EXPECT_DOUBLE_EQ(m_pSweepBand->dGetStopFreq(), 1000e6);
 }
+
+// A pane left open when a run starts, for nodes whose panes have buttons
+// (a limit line's Import, a signal path's Add, the path's receiver's Check
+// Device): greyed at once, a click on each
+// of its buttons does nothing, and it is editable again after the run.
+TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct
+    {
+        SETUP_ITEM item;
+        const char* node;
+    } nodes[] = {
+        {LIMIT_LINES, LINE},
+        {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path"},
+        {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path^ZR-Simulator"},
+    };
+    for (const auto& n : nodes)
+    {
+        SCOPED_TRACE(n.node);
+        SetupItem(n.item);
+        CTreeNode* node = Click(n.node);
+        ASSERT_NE(node, nullptr);
+        CTreeNodeView* pane = Tree().pGetPropertyView();
+        ASSERT_NE(pane, nullptr);
+        ASSERT_FALSE(pane->findChildren<QAbstractButton*>().empty());
+        ASSERT_FALSE(EnabledInputs(*pane).empty());
+        const std::vector<std::string> names = [&]
+        {
+            std::vector<std::string> all;
+            NODEPOS pos;
+            for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub;
+                 sub = node->pGetNextSubNode(pos))
+                all.push_back(sub->sGetName().str());
+            return all;
+        }();
+        ASSERT_TRUE(bStartRun());
+        EXPECT_EQ(EnabledInputs(*pane), std::vector<std::string>{});
+        for (QAbstractButton* button : pane->findChildren<QAbstractButton*>())
+            QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(Tree().pGetPropertyView(), pane);
+        EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+        ASSERT_TRUE(bStopRun());
+        EXPECT_FALSE(EnabledInputs(*Tree().pGetPropertyView()).empty());
+        std::vector<std::string> after;
+        NODEPOS pos;
+        for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
+            after.push_back(sub->sGetName().str());
+        EXPECT_EQ(after, names);
+    }
+}
