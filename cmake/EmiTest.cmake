@@ -1,10 +1,21 @@
-# emi_add_test(<name> [SOURCES <files...>] LIBS <targets...> [ENVIRONMENT <k=v...>])
+# emi_add_test(<name> [REAL_DISPLAY] [SOURCES <files...>] LIBS <targets...> [ENVIRONMENT <k=v...>])
 # One GoogleTest binary per library or area; CTest discovers its cases.
-# Without SOURCES, every *.cpp of the calling folder is taken.
+# Without SOURCES, every *.cpp of the calling folder is taken. The cases run
+# on the offscreen platform; with REAL_DISPLAY on the X server that
+# EMI_TEST_DISPLAY names (scripts/test starts one), one at a time, and
+# without it they skip.
 include(GoogleTest)
 
 function(emi_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "REAL_DISPLAY" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  set(platform offscreen)
+  set(display_lock)
+  if(T_REAL_DISPLAY)
+    # One display and one window manager: real-display cases run one at a
+    # time, so that no other test's window takes the activation and focus.
+    set(platform xcb)
+    set(display_lock RESOURCE_LOCK emi_real_display)
+  endif()
   if(NOT TARGET GTest::gtest)
     find_package(GTest REQUIRED)
   endif()
@@ -20,5 +31,5 @@ function(emi_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENVIRONMENT}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform};${T_ENVIRONMENT}" ${display_lock})
 endfunction()

@@ -14,6 +14,7 @@
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Session.h"
 #include "toolwell/ui/PaneStatusBar.h"
+#include "vistal/ui/common/SwapView.h"
 #include "widgery/ui/FlatComboBox.h"
 #include "widgery/ui/ToolBarEx.h"
 #include "widgery/ui/WindowStyles.h"
@@ -351,7 +352,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
-    if (!m_bShuttingDown && bIsTestModified() && !bAskAndSave())
+    // Closing leaves the node being edited in the setup pane: its edits are
+    // stored first; a refusal keeps the window open. A closing signal asks
+    // nothing and closes.
+    const bool bSetupShown = m_pSwapView && m_pSwapView->GetActiveView() == m_pSetupPane;
+    if (!m_bShuttingDown &&
+        ((bSetupShown && m_pSetupView && !m_pSetupView->bUpdateObject()) ||
+         (bIsTestModified() && !bAskAndSave())))
     {
         pEvent->ignore();
         return;

@@ -22,6 +22,7 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/DefaultTrees.h"
+#include "vistal/ui/common/SwapView.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
@@ -56,6 +57,11 @@ bool CMainFrame::OnCommand(unsigned int nId)
 {
     if (!m_pApp)
         return false;
+    // A command leaves the node being edited in the setup pane: its edits
+    // are stored first; a refusal keeps the user there.
+    if (m_pSwapView && m_pSwapView->GetActiveView() == m_pSetupPane && m_pSetupView &&
+        !m_pSetupView->bUpdateObject())
+        return true;
     if (nId >= CMainAppApp::ID_FILE_MRU_FIRST && nId <= CMainAppApp::ID_FILE_MRU_LAST)
     {
         // An entry can be chosen only while it is offered (see the File menu).

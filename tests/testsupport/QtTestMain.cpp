@@ -1,5 +1,8 @@
 // The main of the user-interface test binaries: a QApplication on the
-// offscreen platform, user messages recorded afresh for every test, and the
+// offscreen platform (a binary of real-display tests, on the X platform, is
+// shown on the display EMI_TEST_DISPLAY names; without one it runs
+// offscreen and its tests skip), user messages recorded afresh for every
+// test, and the
 // option --png=<folder> for the pictures the tests take. Each process runs
 // in a fresh current folder and with a fresh profile folder of its own: the
 // program keeps its library under a relative name and its settings in the
@@ -31,6 +34,13 @@ class FreshMessages : public ::testing::EmptyTestEventListener
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (std::strcmp(std::getenv("QT_QPA_PLATFORM"), "xcb") == 0)
+    {
+        if (const char* display = ui_test::pRealDisplay())
+            ::setenv("DISPLAY", display, 1);
+        else
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--png=", 6) == 0)

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cstdlib>
 #include <memory>
 
 namespace ui_test
@@ -54,5 +55,10 @@ bool SavePng(QWidget& widget, const QString& name)
     if (!QDir().mkpath(PngFolder()))
         return false;
     return png_command::bWrite(widget, QDir(PngFolder()).filePath(name + QStringLiteral(".png")));
+}
+const char* pRealDisplay()
+{
+    const char* display = std::getenv("EMI_TEST_DISPLAY");
+    return display && *display ? display : nullptr;
 }
 } // namespace ui_test

@@ -31,6 +31,10 @@ template <class T> T* pFindControl(const QObject* root, int nId)
 // true when written or not asked.
 bool SavePng(QWidget& widget, const QString& name);
 
+// The X display that real-display tests run on (EMI_TEST_DISPLAY, set by
+// scripts/test), or null when there is none: such a test then skips.
+const char* pRealDisplay();
+
 // Used by the main: the folder given with --png (empty without it), and the
 // recorder made before each test and dropped after it.
 QString& PngFolder();

@@ -330,11 +330,12 @@ TEST_F(ProcessViewsInTreeTest, EachStepShowsInItsOwnViewInThePropertyPane)
         EXPECT_EQ(Pane()->GetRuntimeClass(), c.view);
         EXPECT_EQ(Pane()->pGetNode(), Node(c.step));
     }
-    // Leaving the prompt's view writes its name back as the prompt text.
+    // Leaving the prompt's view writes the prompt text typed there back.
     Click(Node("Prompt"));
+    Control<QLineEdit>(*Pane(), CPromptProcessView::IDC_PROMPT)->setText("Ready?");
     Press(Node("Capture"));
     EXPECT_EQ(Tree().pGetShownNode(), Node("Capture"));
-    EXPECT_EQ(dynamic_cast<CPromptProcess*>(Node("Prompt"))->sGetPrompt().str(), "Prompt");
+    EXPECT_EQ(dynamic_cast<CPromptProcess*>(Node("Prompt"))->sGetPrompt().str(), "Ready?");
 }
 
 TEST_F(ProcessViewsInTreeTest, ARefusingSettingsPageKeepsTheUserInItsView)

@@ -273,15 +273,16 @@ TEST_F(SetupTreeViewTest, ARefusingViewKeepsTheUserTheClickIntoTheTreeIsEaten)
     m_view->show();
     Display();
 
-    // Each case selects a node, makes its view refuse and tells how many
-    // refusals the user has seen.
+    // Each case selects a node, makes its view refuse what the user typed
+    // and tells how many refusals the user has seen.
     const struct
     {
         const char* node;
         std::function<void(CTreeNodeView&)> refuse;
         std::function<size_t(CTreeNodeView&)> refusals;
     } cases[] = {
-        {"Limit Lines^Refuses", [](CTreeNodeView&) {},
+        {"Limit Lines^Refuses",
+         [](CTreeNodeView& view) { view.findChild<QLineEdit*>()->setText("typed"); },
          [](CTreeNodeView& view)
          { return static_cast<size_t>(dynamic_cast<CRefusingView&>(view).m_nAsked); }},
         // A limit line without a name on graph, the error answered OK.
@@ -309,6 +310,8 @@ TEST_F(SetupTreeViewTest, ARefusingViewKeepsTheUserTheClickIntoTheTreeIsEaten)
         EXPECT_EQ(c.refusals(*view), 1u);
         EXPECT_EQ(Ctrl().pGetSelectedNode(), Pair(c.node));
         EXPECT_EQ(Pane(), view);
+        // The next case starts with no node shown, so no edit is pending.
+        Tree().DisplayPropertyView(nullptr);
     }
 }
 

@@ -45,9 +45,9 @@ TEST_F(SweepBandViewTest, RangeOpensFromTheBandOrItsDefaults)
         V& view = Show(*m_pBand);
         EXPECT_DOUBLE_EQ(view.m_dStartFreq, c.shownStart) << c.start;
         EXPECT_DOUBLE_EQ(view.m_dStopFreq, c.shownStop) << c.stop;
-        // The validation cycle of the display writes the range shown.
-        EXPECT_DOUBLE_EQ(m_pBand->dGetStartFreq(), c.shownStart * 1e6) << c.start;
-        EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), c.shownStop * 1e6) << c.stop;
+        // Showing the band writes nothing into it.
+        EXPECT_EQ(m_pBand->dGetStartFreq(), c.start);
+        EXPECT_EQ(m_pBand->dGetStopFreq(), c.stop);
     }
     EXPECT_TRUE(ui_test::Messages().GetIds().empty());
 }

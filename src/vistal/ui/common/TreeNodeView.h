@@ -18,11 +18,26 @@
 // vistal/ViewClasses.h), so that the model can check the names files store;
 // a view answers GetRuntimeClass with its record. Views are message targets
 // of the user-interface thread (unit changes 35081 and 35082 reach them).
+//
+// The base watches the input that reaches any control of the view, however
+// deep and whenever made. The host asks bChangedByUser whether there is
+// anything to write back: a key or a click on a control since MarkShown, or a
+// control whose value (its user property: text, check, choice) differs from
+// the one it had then. The host's edit gate (SetEditGate) makes the whole
+// view read-only at once: while it answers false, keys, clicks, wheel turns
+// and shortcuts meant for any control are eaten, buttons included, so that a
+// control added later cannot act past it; the host greys the view as well.
 
 #include "platform/MessageTarget.h"
 #include "platform/RuntimeClass.h"
 
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 class CTreeNode;
 
@@ -42,6 +57,17 @@ public:
 
     CTreeNode* pGetNode() const { return m_pNode; }
     unsigned int nGetTemplate() const { return m_nTemplate; }
+
+    // What the view shows now is what its node holds: the input seen is
+    // forgotten and the controls' values are taken as the shown ones.
+    void MarkShown();
+    // Whether the user worked a control or a control's value changed since
+    // MarkShown.
+    bool bChangedByUser() const;
+    // While the gate answers false no input reaches a control of the view
+    // (none: all input passes).
+    void SetEditGate(std::function<bool()> gate) { m_gate = std::move(gate); }
+    bool bInputAllowed() const { return !m_gate || m_gate(); }
 
 protected:
     explicit CTreeNodeView(unsigned int nTemplate = DEFAULT_TEMPLATE, QWidget* pParent = nullptr);
@@ -66,5 +92,13 @@ protected:
     bool m_bUpdateInProgress = false;
 
 private:
+    class InputWatch;
+    using ShownValues = std::vector<std::pair<QPointer<QWidget>, QVariant>>;
+    ShownValues Values() const;
+
     unsigned int m_nTemplate;
+    InputWatch* m_pWatch;
+    bool m_bInputSeen = false;
+    ShownValues m_shown;
+    std::function<bool()> m_gate;
 };

@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -184,6 +185,14 @@ void CMeasureBandView::DisplayObject(CTreeNode* pNode, CSession* pSession)
         m_dAutoRangeSweepTime = band->fGetAutoRangeSweepTime();
     m_pSheet->Display(*band);
     UpdateData(false);
+    m_shownRange = ShownRange();
+}
+
+std::pair<QString, QString> CMeasureBandView::ShownRange() const
+{
+    auto text = [this](int id)
+    { return m_pForm->findChild<QLineEdit*>(QString::number(id))->text(); };
+    return {text(IDC_START), text(IDC_STOP)};
 }
 
 bool CMeasureBandView::bUpdateObject()
@@ -191,10 +200,15 @@ bool CMeasureBandView::bUpdateObject()
     CBand* band = pGetBand();
     if (!band)
         return true;
+    const auto [start, stop] = ShownRange();
     if (!UpdateData(true))
         return false;
-    band->SetStartFreq(UnitsConvertFreq(m_dStart, m_eUnit, FREQ_HZ));
-    band->SetStopFreq(UnitsConvertFreq(m_dStop, m_eUnit, FREQ_HZ));
+    // The range is shown rounded; a bound left as shown keeps the band's
+    // own value.
+    if (start != m_shownRange.first)
+        band->SetStartFreq(UnitsConvertFreq(m_dStart, m_eUnit, FREQ_HZ));
+    if (stop != m_shownRange.second)
+        band->SetStopFreq(UnitsConvertFreq(m_dStop, m_eUnit, FREQ_HZ));
     if (m_pPath->currentIndex() >= 0)
     {
         const CString path = FromQString(m_pPath->currentText());

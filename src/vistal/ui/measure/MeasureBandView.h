@@ -25,6 +25,10 @@
 #include "units/Units.h"
 #include "vistal/ui/common/ProcessView.h"
 
+#include <QString>
+
+#include <utility>
+
 class CBand;
 class CMeasureDetectorPropsSheet;
 class QComboBox;
@@ -84,9 +88,13 @@ public:
 private:
     bool UpdateData(bool bSave);
     void LoadSignalPaths(const CString& selected);
+    // The texts of the start and stop edits.
+    std::pair<QString, QString> ShownRange() const;
 
     QWidget* m_pForm = nullptr;
     QComboBox* m_pPath = nullptr;
     CMeasureDetectorPropsSheet* m_pSheet = nullptr;
     bool m_bFilling = false;
+    // The range's texts as the band was shown.
+    std::pair<QString, QString> m_shownRange;
 };

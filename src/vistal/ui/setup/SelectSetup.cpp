@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -659,6 +660,18 @@ void CSelectSetup::OnCancel()
 
 bool CSelectSetup::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool bFolderCombo = watched == m_pFolders || watched == m_pFolders->lineEdit();
+    if (event->type() == QEvent::KeyPress && bFolderCombo)
+    {
+        // Return in the folder combo leaves it as Tab does; it does not
+        // press the dialog's default button.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        {
+            OnFolderKillFocus();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut)
     {
         if (watched == m_pFolders || watched == m_pFolders->lineEdit())

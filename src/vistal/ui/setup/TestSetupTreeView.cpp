@@ -25,6 +25,7 @@
 
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -107,8 +108,7 @@ void CTestSetupTreeView::Display(CSession* pSession, CTreeNode* pLibraryRoot, CT
         m_pTree->Display(nullptr, 0);
         pReplacePane(VIEW_CLASS(CBlankView));
         // What the pane showed belongs to the test shown before.
-        m_pShownNode = nullptr;
-        m_pShownPair = nullptr;
+        ForgetShownNode();
     }
     m_pPair = dynamic_cast<CTreeNodePair*>(pPairNode);
     if (CMessageTarget* main = pMainWindow())
@@ -150,10 +150,18 @@ void CTestSetupTreeView::SelectNode(const CString& sSection, bool bCollapseOther
         ShowNoNode();
 }
 
-void CTestSetupTreeView::ShowNoNode()
+void CTestSetupTreeView::ForgetShownNode()
 {
     m_pShownNode = nullptr;
     m_pShownPair = nullptr;
+    m_pDisplayed = nullptr;
+    m_displayedLife.reset();
+    m_shownLife.reset();
+}
+
+void CTestSetupTreeView::ShowNoNode()
+{
+    ForgetShownNode();
     CTreeNodeView* pane = pGetPropertyView();
     if (pane && pane->GetRuntimeClass() != VIEW_CLASS(CBlankView))
         pReplacePane(VIEW_CLASS(CBlankView));
@@ -185,6 +193,23 @@ void CTestSetupTreeView::ExpandNode(const CString& sPath, UINT nType, int nNumbe
 
 void CTestSetupTreeView::OnTreeNodeSelChanged(CTreeNode* pNode)
 {
+    if (m_bRestoringSelection)
+        return;
+    // The node shown is left: what the user changed in its pane is written
+    // back before the next node's view replaces it (not when its item left
+    // the tree with it). A refusal keeps the user in the pane, on the node
+    // shown.
+    const bool bStillInTree =
+        !m_displayedLife.expired() && m_pTree->hGetItemFromNode(m_pDisplayed, false);
+    if (bStillInTree && !bUpdateObject())
+    {
+        m_bRestoringSelection = true;
+        m_pTree->SelectNode(m_pDisplayed, false, false, false);
+        m_bRestoringSelection = false;
+        if (CTreeNodeView* pane = pGetPropertyView())
+            pane->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     DisplayPropertyView(pNode);
     Remember(pNode);
 }
@@ -241,6 +266,23 @@ void CTestSetupTreeView::RestoreShownNode(CTreeNode* pNode)
 }
 
 void CTestSetupTreeView::DisplayPropertyView(CTreeNode* pNode)
+{
+    m_bGreyedWithEdits = false;
+    m_pDisplayed = pNode;
+    m_displayedLife = pNode ? pNode->wGetLifeToken() : std::weak_ptr<const void>();
+    FillPropertyView(pNode);
+    m_shownLife = m_pShownNode ? m_pShownNode->wGetLifeToken() : std::weak_ptr<const void>();
+    if (CTreeNodeView* pane = pGetPropertyView())
+    {
+        // Input reaches the pane only while the test allows the node to be
+        // changed; the pane greyed says so.
+        pane->SetEditGate([tree = QPointer<CTestSetupTreeView>(this)]
+                          { return !tree || tree->bShownNodeEditable(); });
+        pane->MarkShown();
+    }
+}
+
+void CTestSetupTreeView::FillPropertyView(CTreeNode* pNode)
 {
     m_pShownNode = pNode;
     m_pShownPair = nullptr;
@@ -332,7 +374,7 @@ bool CTestSetupTreeView::bUpdateInProgress() const
 
 bool CTestSetupTreeView::bShownNodeEditable() const
 {
-    const CSession* test = CSession::pGetTestOf(m_pTree->pGetSelectedNode());
+    const CSession* test = m_displayedLife.expired() ? nullptr : CSession::pGetTestOf(m_pDisplayed);
     if (!test)
         test = CSession::pGetTestOf(m_pShownNode);
     if (!test)
@@ -348,39 +390,52 @@ void CTestSetupTreeView::UpdatePaneEditable()
     CTreeNodeView* pane = pGetPropertyView();
     if (!pane || !m_pShownNode)
         return;
-    // A pane that a run found open keeps the user's edits until it is left
-    // (bUpdateObject refuses them then); a greyed one comes back with the
-    // values the node holds now.
-    if (pane->testAttribute(Qt::WA_ForceDisabled) && bShownNodeEditable())
-        DisplayPropertyView(m_pTree->pGetSelectedNode());
+    const bool bEditable = bShownNodeEditable();
+    if (bEditable == !pane->testAttribute(Qt::WA_ForceDisabled))
+        return;
+    // A run holds the test: the whole pane is read-only, what the user typed
+    // before stays shown, greyed. When the run has ended the pane comes back:
+    // with those edits, to be written when the node is left, or else with
+    // the values the node holds now.
+    m_bGreyedWithEdits = !bEditable && pane->bChangedByUser();
+    pane->setEnabled(bEditable);
+    if (bEditable && !pane->bChangedByUser())
+        DisplayPropertyView(m_pDisplayed);
 }
 
 bool CTestSetupTreeView::bUpdateObject()
 {
     CTreeNodeView* pane = pGetPropertyView();
-    if (!pane || !m_pTree->pGetSelectedNode())
+    // A node deleted meanwhile takes nothing.
+    if (!pane || !m_pDisplayed || m_displayedLife.expired() || !m_pShownNode ||
+        m_shownLife.expired())
         return true;
     if (pane->bUpdateInProgress())
         return false;
-    // A greyed pane holds no edits.
-    if (pane->testAttribute(Qt::WA_ForceDisabled))
+    // Only what the user changed is written, and only once.
+    if (!pane->bChangedByUser())
         return true;
     if (!bShownNodeEditable())
     {
-        // A run began while the pane was open: its edits are dropped, and
-        // the pane shows the node's values, greyed.
+        // A run holds the test: nothing is written. Edits typed before it
+        // began are dropped, and the user is told why; a pane greyed before
+        // anything was typed holds none.
+        const bool bTyped = !pane->testAttribute(Qt::WA_ForceDisabled) || m_bGreyedWithEdits;
         pane->setEnabled(false);
-        WarningMessage(CSession::IDS_TEST_RUNNING, this);
-        DisplayPropertyView(m_pTree->pGetSelectedNode());
+        if (bTyped)
+            WarningMessage(CSession::IDS_TEST_RUNNING, this);
+        DisplayPropertyView(m_pDisplayed);
         return true;
     }
     if (!pane->bUpdateObject())
         return false;
-    if (m_pShownNode)
+    if (!m_shownLife.expired())
     {
         m_pShownNode->Save(nullptr, true, false);
         m_pShownNode->UpdateViewsNodeModified(CNodeSender(), m_pShownNode, nullptr);
     }
+    if (CTreeNodeView* shown = pGetPropertyView())
+        shown->MarkShown();
     return true;
 }
 
@@ -391,12 +446,15 @@ bool CTestSetupTreeView::eventFilter(QObject* pWatched, QEvent* pEvent)
     {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        // A click from the property view into the tree: the view writes back
-        // first; a refusal eats the click.
-        if (bViewport && !m_pTree->hasFocus() && !bUpdateObject())
+        // A click into the tree, wherever the window system has put the
+        // focus by then: the pane writes back what was changed in it first;
+        // a refusal eats the click.
+        if (bViewport && !bUpdateObject())
             return true;
         break;
     case QEvent::FocusIn:
+        // The keyboard takes the user from the pane into the tree: what was
+        // changed there is written back, as on a click.
         if (pWatched == m_pTree)
         {
             const auto reason = static_cast<QFocusEvent*>(pEvent)->reason();
@@ -507,8 +565,12 @@ void CTestSetupTreeView::OnTreeNodeModified(CTreeNode* pNode, CTreeNode* pNewNod
     if (pNode && pNode == m_pShownNode)
     {
         m_pShownNode = pNewNode;
+        m_shownLife = pNewNode ? pNewNode->wGetLifeToken() : std::weak_ptr<const void>();
         if (pane)
+        {
             pane->DisplayObject(pNewNode);
+            pane->MarkShown();
+        }
         return;
     }
     if (!m_pShownNode || !m_pShownPair || pNode != m_pShownPair)

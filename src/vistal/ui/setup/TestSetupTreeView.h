@@ -5,12 +5,15 @@
 // drives the property pane beside it: for the selected node it picks the
 // view class from the registry of known views (an unknown or unbuilt one is
 // CBlankView), swaps the pane only when that class changes and hands the
-// view its node. Before the user leaves the property view for the tree, the
-// view writes back (bUpdateObject); a refusal, or an update still running,
-// eats the click or focus move, so the user stays in the view. While a run
-// holds the test (CSession::bMayEdit) the pane of a node of the test is
-// greyed and stores nothing; edits made before a run began are dropped with
-// 3526 when the view is left.
+// view its node. When the user leaves the node shown, by a click on another
+// node (whichever widget the window system gave the focus first), by the
+// keyboard or by a command that selects another node, the view writes back
+// what the user changed in it, once, before the next node is shown; a
+// refusal, or an update still running, keeps the user in the view on that
+// node. While a run holds the test (CSession::bMayEdit) the pane of a node of
+// the test is read-only as a whole (its input is eaten and it is greyed) and
+// stores nothing; edits made before a run began are dropped with 3526 when
+// the view is left, or written as usual when the run ended first.
 //
 // Enabling and disabling in the tree add and remove the library node as a
 // resource of the test (one ambient list at most is enabled); the context
@@ -38,6 +41,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class CRuntimeClass;
 class CSession;
@@ -66,7 +70,9 @@ public:
     void SelectNode(CTreeNode* pNode, bool bCollapseOthers, bool bExpand, bool bExpandSubNodes);
     void ExpandNode(CTreeNode* pNode, bool bExpandSubNodes);
     void ExpandNode(const CString& sPath, UINT nType, int nNumber, bool bExpandSubNodes);
-    // Lets the property view write back; false when it refused.
+    // Lets the property view write back what the user changed in it (once:
+    // nothing when nothing changed since it was shown or last written, or
+    // when its node is gone); false when it refused.
     bool bUpdateObject();
     bool bUpdateInProgress() const;
     // Chooses, fills and, when its class changes, swaps the property pane.
@@ -105,6 +111,7 @@ private:
     CTreeNodeView* pReplacePane(const CRuntimeClass* pClass);
     // The pane shows no node (a blank view).
     void ShowNoNode();
+    void ForgetShownNode();
     void RestoreShownNode(CTreeNode* pNode);
     void OnTreeNodeAdded(CTreeNode* pParent, CTreeNode* pNode);
     void OnTreeNodeModified(CTreeNode* pNode, CTreeNode* pNewNode);
@@ -113,6 +120,7 @@ private:
     void ShowHoverCursor(const QPoint& pos);
     // Whether the test (if any) allows the node shown to be changed now.
     bool bShownNodeEditable() const;
+    void FillPropertyView(CTreeNode* pNode);
 
     CTreeNodeCtrl* m_pTree;
     CSession* m_pSession = nullptr;
@@ -120,6 +128,15 @@ private:
     CTreeNodePair* m_pPair = nullptr;
     CTreeNode* m_pShownNode = nullptr;
     CTreeNodePair* m_pShownPair = nullptr;
+    // The tree's node the pane was filled for, and whether it and the node
+    // shown still exist.
+    CTreeNode* m_pDisplayed = nullptr;
+    std::weak_ptr<const void> m_displayedLife;
+    std::weak_ptr<const void> m_shownLife;
+    // Set while a refused leave selects the node shown again.
+    bool m_bRestoringSelection = false;
+    // The pane was greyed by a run while it held the user's edits.
+    bool m_bGreyedWithEdits = false;
     // Limit lines, equipment, signal paths, ambient lists and test sequence.
     std::array<CString, 4> m_remembered;
 

@@ -243,6 +243,10 @@ void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession
     m_pPanel->SetCheckStates(m_bAutoAll);
 
     GetState(m_state, true);
+    // The range is shown rounded to three decimals of the unit; a bound the
+    // user leaves as shown keeps the band's own value.
+    m_shownStart = {m_dStartFreq, start};
+    m_shownStop = {m_dStopFreq, stop};
     RunReceiverHandler([this] { OnValidateState(); });
 }
 
@@ -317,17 +321,11 @@ bool CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls
 
     state.SetAutoSegmentSize(m_bAutoSegmentSize != 0);
     state.SetSegmentSize(ToHz(m_dSegmentSize, m_eBandwidthUnit));
-    state.SetStartFreq(ToHz(m_dStartFreq, m_eFreqUnit));
-    state.SetStopFreq(ToHz(m_dStopFreq, m_eFreqUnit));
+    state.SetStartFreq(m_dStartFreq == m_shownStart.dShown ? m_shownStart.dHz
+                                                           : ToHz(m_dStartFreq, m_eFreqUnit));
+    state.SetStopFreq(m_dStopFreq == m_shownStop.dShown ? m_shownStop.dHz
+                                                        : ToHz(m_dStopFreq, m_eFreqUnit));
     state.SetNumSweeps(m_nNumSweeps);
-
-    if (CBand* band = pGetBand())
-    {
-        band->SetStartFreq(state.dGetStartFreq());
-        band->SetStopFreq(state.dGetStopFreq());
-        band->SetAutoSegmentSize(state.bGetAutoSegmentSize());
-        band->SetSegmentSize(state.dGetSegmentSize());
-    }
 
     state.SetUseDwellTime(m_nDwellChoice == 1);
     state.SetDwellTime(static_cast<float>(m_dDwellTime));
@@ -375,6 +373,9 @@ bool CCompositeSweepBandView::bUpdateObject()
     const CString input = m_pPanel->sGetSelectedInput();
     if (!input.IsEmpty())
         m_state.SetInput(input);
+    band->SetStartFreq(m_state.dGetStartFreq());
+    band->SetStopFreq(m_state.dGetStopFreq());
+    band->SetAutoSegmentSize(m_state.bGetAutoSegmentSize());
     band->SetSegmentSize(ToHz(m_dSegmentSize, m_eBandwidthUnit));
     band->SetUseCISPRSettings(m_bAutoAll != 0);
 

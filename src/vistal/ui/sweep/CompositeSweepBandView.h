@@ -85,8 +85,8 @@ public:
     void OnInitialUpdate();
     // The state's values into the members (and the controls with refresh).
     void GetState(const CReceiverState& state, bool bRefresh);
-    // The members (read from the controls first when asked) into the state
-    // and the band's range and segment size.
+    // The members (read from the controls first when asked) into the state;
+    // the band is written by bUpdateObject only.
     // False, nothing written, when a control or the range is refused.
     bool SetState(CReceiverState& state, bool bFromControls);
     // SetState reading the controls, then GetState refreshing them.
@@ -133,6 +133,14 @@ private:
     CCompositeSweepProcess* m_pSweep = nullptr;
     CEMIReceiver* m_pReceiver = nullptr;
     CReceiverState m_state;
+    // A bound of the range as shown (in the unit) and the band's value in Hz.
+    struct ShownFreq
+    {
+        double dShown = 0.0;
+        double dHz = 0.0;
+    };
+    ShownFreq m_shownStart;
+    ShownFreq m_shownStop;
     int m_eFreqUnit = 0;
     int m_eBandwidthUnit = 0;
     int m_eAmpUnit = 0;

@@ -1,0 +1,472 @@
+// What the user types into the property pane of the setup window, over a
+// new library and the simulated receiver: kept when another node is clicked,
+// shown again when the node is clicked again; nothing written by merely
+// showing a node; a refused table keeps the user in the pane. While a run
+// holds the test, every pane of its nodes is read-only, buttons included,
+// and a pane open when the run starts writes nothing into the run's data.
+
+#include "mainapp/GraphListView.h"
+#include "ordovan/Band.h"
+#include "ordovan/Sequence.h"
+#include "platform/MessageQueue.h"
+#include "support/LimitLine.h"
+#include "support/Segment.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/QtTestSupport.h"
+#include "testsupport/SetupRoadFixture.h"
+#include "vistal/ui/common/GridView.h"
+#include "vistal/ui/common/TreeNodeView.h"
+#include "vistal/ui/measure/MeasureBandView.h"
+#include "vistal/ui/report/TraceToListView.h"
+#include "vistal/ui/setup/AutoDeviceView.h"
+#include "vistal/ui/setup/LimitGridCtrl.h"
+#include "vistal/ui/setup/LimitLineView.h"
+#include "vistal/ui/sweep/CompositeSweepBandView.h"
+#include "vistal/ui/sweep/CompositeSweepProcessView.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextEdit>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace setup_road;
+
+namespace
+{
+// Typed as the user types: what the control shows selected, then the text.
+void Type(QWidget* control, const QString& text)
+{
+    ASSERT_NE(control, nullptr);
+    QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control, text);
+}
+
+QString Shown(const QWidget* control)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* notes = qobject_cast<const QPlainTextEdit*>(control))
+        return notes->toPlainText();
+    return QStringLiteral("<no text control>");
+}
+
+// Typed into the grid as the user types: a click on the row's first cell
+// opens it, each text goes into the open cell and Tab takes it and opens
+// the next. False when a cell did not open.
+bool bTypeRow(CGridView& grid, int nRow, const std::vector<const char*>& texts)
+{
+    const QRect cell = grid.visualRect(grid.Grid().index(nRow - 1, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    for (const char* text : texts)
+    {
+        auto* editor = qobject_cast<QLineEdit*>(grid.pGetEditor());
+        if (!editor)
+            return false;
+        Type(editor, text);
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    return true;
+}
+
+std::vector<CSegment> Segments(const CLimitLine* line)
+{
+    std::vector<CSegment> segments;
+    if (line)
+        line->GetSegmentData(segments);
+    return segments;
+}
+
+// The controls of the pane that take input, and are enabled (a combo box's
+// list, a window of its own, opens only from its box).
+std::vector<std::string> EnabledInputs(const QWidget& pane)
+{
+    std::vector<std::string> enabled;
+    for (const QWidget* control : pane.findChildren<QWidget*>())
+    {
+        if (control->window() != pane.window())
+            continue;
+        const bool bInput = qobject_cast<const QAbstractButton*>(control) ||
+                            qobject_cast<const QLineEdit*>(control) ||
+                            qobject_cast<const QComboBox*>(control) ||
+                            qobject_cast<const QPlainTextEdit*>(control) ||
+                            qobject_cast<const QTextEdit*>(control) ||
+                            qobject_cast<const QAbstractSpinBox*>(control) ||
+                            qobject_cast<const QAbstractItemView*>(control);
+        if (bInput && control->isEnabled())
+            enabled.push_back(control->metaObject()->className() +
+                              (" " + control->objectName()).toStdString());
+    }
+    return enabled;
+}
+
+class PaneEditsTest : public SetupRoadFixture
+{
+protected:
+    // A receiver, a signal path with it, a limit line, and in Test Sequence
+    // a sweep with a band over the path (30 to 1000 MHz), an add-peaks step
+    // and a measurement with a band.
+    void MakeTest()
+    {
+        ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+        SetupItem(LIMIT_LINES);
+        ASSERT_NE(Click("Limit Lines"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New Folder"));
+        ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New Limit Line"));
+        SetupItem(TEST_SEQUENCE);
+        ASSERT_NE(Click("Test Sequence"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New Sweep"));
+        ASSERT_TRUE(bMenuCommand("New Band"));
+        m_pSweepBand = dynamic_cast<CBand*>(Test().pGetNodeFromPath(SWEEP_BAND, 0, 0));
+        ASSERT_NE(m_pSweepBand, nullptr);
+        m_pSweepBand->SetPath("Untitled Signal Path");
+        m_pSweepBand->SetStartFreq(30e6);
+        m_pSweepBand->SetStopFreq(1000e6);
+        ASSERT_NE(Click("Test Sequence"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New Add Peaks to List"));
+        ASSERT_NE(Click("Test Sequence"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New Signal Measurement"));
+        ASSERT_TRUE(bMenuCommand("New Band"));
+        m_pMeasureBand = dynamic_cast<CBand*>(Test().pGetNodeFromPath(MEASURE_BAND, 0, 0));
+        ASSERT_NE(m_pMeasureBand, nullptr);
+        m_pMeasureBand->SetPath("Untitled Signal Path");
+        ASSERT_NE(Click("Test Sequence"), nullptr);
+    }
+
+    // A click on the tree's item of that path as the window system gives it
+    // (the tree takes the focus before it sees the press), its folders
+    // opened first; false when the tree shows no item for it.
+    bool bUserClick(const char* path)
+    {
+        QApplication::setActiveWindow(&Frame());
+        CTreeNode* node = Pair().pGetNodeFromPath(path, 0, 0);
+        QTreeWidgetItem* item = node ? Ctrl().hGetItemFromNode(node, true) : nullptr;
+        for (QTreeWidgetItem* up = item ? item->parent() : nullptr; up; up = up->parent())
+            up->setExpanded(true);
+        item = node ? Ctrl().hGetItemFromNode(node, true) : nullptr;
+        if (!item)
+            return false;
+        Ctrl().scrollToItem(item);
+        QTest::mouseClick(Ctrl().viewport(), Qt::LeftButton, Qt::NoModifier,
+                          Ctrl().visualItemRect(item).center());
+        return Ctrl().currentItem() == item;
+    }
+
+    // Delivers the window's messages until the condition holds.
+    bool bDeliverUntil(const std::function<bool()>& condition)
+    {
+        const auto queue = CMessageQueue::Current();
+        return bEventually(
+            [&]
+            {
+                queue->DeliverPending();
+                QApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return condition();
+            },
+            std::chrono::seconds(120));
+    }
+    // Run Test Sequence, on a receiver slow enough that the run lasts until
+    // it is stopped; true once the window shows it running.
+    bool bStartRun()
+    {
+        return Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE) &&
+               bDeliverUntil([this] { return Frame().nGetRunState() == CMainFrame::RUN_RUNNING; });
+    }
+    bool bStopRun()
+    {
+        Frame().OnCommand(CMainFrame::ID_TEST_STOP);
+        return bDeliverUntil(
+            [this]
+            {
+                return !Test().pGetSequence()->bIsRunning() &&
+                       Frame().nGetRunState() == CMainFrame::RUN_IDLE && !Frame().m_pTestDlg;
+            });
+    }
+
+    static constexpr const char* LINE = "Limit Lines^Untitled Folder^Untitled Limit Line";
+    static constexpr const char* SWEEP_BAND = "Test Sequence^Untitled Sweep^Untitled Band";
+    static constexpr const char* MEASURE_BAND =
+        "Test Sequence^Untitled Signal Measurement^Untitled Band";
+    CBand* m_pSweepBand = nullptr;
+    CBand* m_pMeasureBand = nullptr;
+};
+} // namespace
+
+// Each property view with fields of its own: a value typed into a field,
+// the node left by a click on another node and clicked again: the field
+// shows the value, read back from the node.
+TEST_F(PaneEditsTest, AValueTypedIntoAnyPaneIsKeptWhenAnotherNodeIsClicked)
+{
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct
+    {
+        SETUP_ITEM item;
+        const char* node;
+        const char* away;
+        int control;
+        const char* typed;
+        const char* shown; // as the view shows it again
+    } cases[] = {
+        {LIMIT_LINES, LINE, "Limit Lines^Untitled Folder", CLimitLineView::IDC_NOTES,
+         "Class B, 10 m", "Class B, 10 m"},
+        {EQUIPMENT, "Equipment^Receivers^ZR-Simulator", "Equipment^Receivers",
+         CAutoDeviceView::IDC_SERIAL, "SN 4711", "SN 4711"},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "Test Sequence",
+         CCompositeSweepProcessView::IDC_NOTES, "Pre-scan", "Pre-scan"},
+        {TEST_SEQUENCE, SWEEP_BAND, "Test Sequence^Untitled Sweep",
+         CCompositeSweepBandView::IDC_STOP, "500", "500"},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List", "Test Sequence",
+         CTraceToListView::IDC_EXCURSION, "9", "9"},
+        {TEST_SEQUENCE, MEASURE_BAND, "Test Sequence^Untitled Signal Measurement",
+         CMeasureBandView::IDC_START, "45", "45"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.node);
+        SetupItem(c.item);
+        ASSERT_NE(Click(c.node), nullptr);
+        CTreeNodeView* pane = Tree().pGetPropertyView();
+        ASSERT_NE(pane, nullptr);
+        QWidget* control = ui_test::pFindControl<QWidget>(pane, c.control);
+        Type(control, c.typed);
+        ASSERT_TRUE(bUserClick(c.away));
+        ASSERT_TRUE(bUserClick(c.node));
+        pane = Tree().pGetPropertyView();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(Shown(ui_test::pFindControl<QWidget>(pane, c.control)).toStdString(), c.shown);
+    }
+    EXPECT_DOUBLE_EQ(m_pSweepBand->dGetStopFreq(), 500e6);
+    EXPECT_DOUBLE_EQ(m_pMeasureBand->dGetStartFreq(), 45e6);
+    EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+}
+
+// A band's range finer than the pane shows it (three decimals of MHz):
+// showing the band, leaving it by another node and by the outlook bar, and
+// a change of another field, leave its start and stop to the hertz.
+TEST_F(PaneEditsTest, ShowingABandKeepsItsRangeToTheHertz)
+{
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    for (CBand* band : {m_pSweepBand, m_pMeasureBand})
+    {
+        band->SetStartFreq(30000400.0);
+        band->SetStopFreq(999999600.0);
+    }
+    for (const char* path : {SWEEP_BAND, MEASURE_BAND})
+    {
+        SCOPED_TRACE(path);
+        ASSERT_NE(Click(path), nullptr);
+        ASSERT_NE(Click("Test Sequence"), nullptr);
+        ASSERT_NE(Click(path), nullptr);
+        Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+        SetupItem(TEST_SEQUENCE);
+        ASSERT_NE(Click(path), nullptr);
+    }
+    // Another field changed: the range stays as it was.
+    auto* quasiPeak = ui_test::pFindControl<QCheckBox>(Tree().pGetPropertyView(),
+                                                       CMeasureBandView::IDC_QUASI_PEAK);
+    ASSERT_NE(quasiPeak, nullptr);
+    const bool bQuasiPeak = !quasiPeak->isChecked();
+    QTest::mouseClick(quasiPeak, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, quasiPeak->height() / 2));
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    EXPECT_EQ(m_pMeasureBand->bGetReceiverStateEnabled(1), bQuasiPeak);
+    for (CBand* band : {m_pSweepBand, m_pMeasureBand})
+    {
+        EXPECT_DOUBLE_EQ(band->dGetStartFreq(), 30000400.0);
+        EXPECT_DOUBLE_EQ(band->dGetStopFreq(), 999999600.0);
+    }
+}
+
+// A limit table whose stop lies below its start: a click on another node is
+// refused with the reason, the user stays on the line with the table as
+// typed, and the line keeps its segments.
+TEST_F(PaneEditsTest, AnInvalidLimitTableKeepsTheUserInThePane)
+{
+    SetupItem(LIMIT_LINES);
+    ASSERT_NE(Click("Limit Lines"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Folder"));
+    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    const char* const path = "Limit Lines^Untitled Folder^Untitled Limit Line";
+    CTreeNode* lineNode = Click(path);
+    ASSERT_NE(lineNode, nullptr);
+    const CLimitLine* line = Test().pGetLimitLine("Untitled Limit Line");
+    ASSERT_NE(line, nullptr);
+    const std::vector<CSegment> before = Segments(line);
+    auto* pane = Pane<CLimitLineView>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(bTypeRow(pane->GetGrid(), 2, {"100", "45", "30", "45"}));
+
+    EXPECT_FALSE(bUserClick("Limit Lines^Untitled Folder"));
+    const std::vector<CString> told = ui_test::Messages().GetTexts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(
+        told[0].str().find("Stop Frequency must be greater than or equal to the Start Frequency"),
+        std::string::npos)
+        << told[0].str();
+    EXPECT_EQ(Ctrl().pGetSelectedNode(), lineNode);
+    EXPECT_EQ(Pane<CLimitLineView>(), pane);
+    EXPECT_EQ(Segments(line).size(), before.size());
+    EXPECT_EQ(pane->GetGrid().Grid().index(1, 2).data().toString().toDouble(), 30.0);
+}
+
+// While the run holds the test, the pane of each node of the test that can
+// be reached (limit lines and their collection, the sequence, its steps and
+// bands; Equipment and Signal Paths are not opened during a run) is
+// read-only as a
+// whole, its buttons included, and a click on each button changes nothing;
+// after the run each pane is editable again.
+TEST_F(PaneEditsTest, EveryPaneOfTheTestIsReadOnlyDuringARunAndComesBackAfterIt)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct
+    {
+        SETUP_ITEM item;
+        const char* node;
+    } nodes[] = {
+        {LIMIT_LINES, "Limit Lines"},
+        {LIMIT_LINES, "Limit Lines^Untitled Folder"},
+        {LIMIT_LINES, LINE},
+        {TEST_SEQUENCE, "Test Sequence"},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep"},
+        {TEST_SEQUENCE, SWEEP_BAND},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List"},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Signal Measurement"},
+        {TEST_SEQUENCE, MEASURE_BAND},
+    };
+    const double stop = m_pSweepBand->dGetStopFreq();
+    // A limit line's pane open when the run starts greys with the rest.
+    SetupItem(LIMIT_LINES);
+    ASSERT_NE(Click(LINE), nullptr);
+    CTreeNodeView* open = Tree().pGetPropertyView();
+    ASSERT_NE(open, nullptr);
+    ASSERT_FALSE(EnabledInputs(*open).empty());
+    ASSERT_TRUE(bStartRun());
+    EXPECT_EQ(EnabledInputs(*open), std::vector<std::string>{});
+    for (const auto& n : nodes)
+    {
+        SCOPED_TRACE(n.node);
+        SetupItem(n.item);
+        ASSERT_NE(Click(n.node), nullptr);
+        CTreeNodeView* pane = Tree().pGetPropertyView();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(EnabledInputs(*pane), std::vector<std::string>{});
+        for (QAbstractButton* button : pane->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(Tree().pGetPropertyView(), pane);
+    }
+    EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+    EXPECT_DOUBLE_EQ(m_pSweepBand->dGetStopFreq(), stop);
+    ASSERT_TRUE(bStopRun());
+
+    for (const auto& n : nodes)
+    {
+        SCOPED_TRACE(n.node);
+        SetupItem(n.item);
+        ASSERT_NE(Click(n.node), nullptr);
+        CTreeNodeView* pane = Tree().pGetPropertyView();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->isEnabled());
+    }
+}
+
+// A band's pane open when the run starts: the pane greys and takes no
+// keys; a stop that reaches its field all the same, and the field left,
+// write nothing into the band the run sweeps, neither then nor when the
+// user leaves the band, and nothing is said.
+TEST_F(PaneEditsTest, ABandPaneOpenWhenTheRunStartsWritesNothingIntoTheBand)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(Click(SWEEP_BAND), nullptr);
+    auto* pane = Pane<CCompositeSweepBandView>();
+    ASSERT_NE(pane, nullptr);
+    auto* stopEdit = ui_test::pFindControl<QLineEdit>(pane, CCompositeSweepBandView::IDC_STOP);
+    const QString shown = stopEdit->text();
+    ASSERT_TRUE(bStartRun());
+    EXPECT_FALSE(pane->isEnabled());
+    QTest::keyClicks(stopEdit, "4");
+    EXPECT_EQ(stopEdit->text(), shown);
+
+    stopEdit->setText("400");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(stopEdit, &out);
+    EXPECT_DOUBLE_EQ(m_pSweepBand->dGetStopFreq(), 1000e6);
+    ASSERT_NE(Click("Test Sequence^Untitled Sweep"), nullptr);
+    EXPECT_DOUBLE_EQ(m_pSweepBand->dGetStopFreq(), 1000e6);
+    EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+    ASSERT_TRUE(bStopRun());
+    EXPECT_DOUBLE_EQ(m_pSweepBand->dGetStopFreq(), 1000e6);
+}
+
+// A pane left open when a run starts, for nodes whose panes have buttons
+// (a limit line's Import, a signal path's Add, the path's receiver's Check
+// Device): greyed at once, a click on each
+// of its buttons does nothing, and it is editable again after the run.
+TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct
+    {
+        SETUP_ITEM item;
+        const char* node;
+    } nodes[] = {
+        {LIMIT_LINES, LINE},
+        {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path"},
+        {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path^ZR-Simulator"},
+    };
+    for (const auto& n : nodes)
+    {
+        SCOPED_TRACE(n.node);
+        SetupItem(n.item);
+        CTreeNode* node = Click(n.node);
+        ASSERT_NE(node, nullptr);
+        CTreeNodeView* pane = Tree().pGetPropertyView();
+        ASSERT_NE(pane, nullptr);
+        ASSERT_FALSE(pane->findChildren<QAbstractButton*>().empty());
+        ASSERT_FALSE(EnabledInputs(*pane).empty());
+        const std::vector<std::string> names = [&]
+        {
+            std::vector<std::string> all;
+            NODEPOS pos;
+            for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub;
+                 sub = node->pGetNextSubNode(pos))
+                all.push_back(sub->sGetName().str());
+            return all;
+        }();
+        ASSERT_TRUE(bStartRun());
+        EXPECT_EQ(EnabledInputs(*pane), std::vector<std::string>{});
+        for (QAbstractButton* button : pane->findChildren<QAbstractButton*>())
+            QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(Tree().pGetPropertyView(), pane);
+        EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+        ASSERT_TRUE(bStopRun());
+        EXPECT_FALSE(EnabledInputs(*Tree().pGetPropertyView()).empty());
+        std::vector<std::string> after;
+        NODEPOS pos;
+        for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
+            after.push_back(sub->sGetName().str());
+        EXPECT_EQ(after, names);
+    }
+}
