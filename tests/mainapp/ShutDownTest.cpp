@@ -148,9 +148,10 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
         },
         std::chrono::seconds(60)));
     EXPECT_TRUE(sequence->bIsRunning());
-    // The run's dialog, which has no parent, does not outlive the window.
+    // A dialog of the run made without an owner does not outlive the window
+    // either.
     std::unique_ptr<CTestInProgressWindow> runDialog(
-        CTestInProgressWindow::pCreate(CMainFrame::SWEEP_TEXTS));
+        CTestInProgressWindow::pCreate(CMainFrame::SWEEP_TEXTS, nullptr));
     ASSERT_NE(runDialog, nullptr);
     runDialog->ShowWindow(true);
     // The run leaves the test modified: the save question is answered No.
