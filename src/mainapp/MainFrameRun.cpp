@@ -137,7 +137,10 @@ bool CMainFrame::bRefuseWhenNotIdle()
 
 bool CMainFrame::bStartNewRun(CSession& session)
 {
-    return run_start::bStartNewRun(session, this);
+    const bool started = run_start::bStartNewRun(session, this);
+    // The commands grey at once, not with the run's first status record.
+    UpdateCommandStates();
+    return started;
 }
 
 void CMainFrame::CreateTestDialog(const IMainDialogs::PROGRESS_TEXTS& texts, bool bShow)
@@ -194,6 +197,7 @@ void CMainFrame::OnTestMeasure()
         m_bMeasureConfigured = m_bPrevMeasureConfigured;
         return;
     }
+    UpdateCommandStates();
     const auto* measure = dynamic_cast<CMeasureProcess*>(session->pGetInteractiveMeasure());
     CreateTestDialog(MEASURE_TEXTS, !(measure && measure->bGetPromptBeforeMeasure()));
 }
@@ -267,6 +271,7 @@ void CMainFrame::OnTestStart()
     if (nTestRunState(*this) == RUN_PAUSED)
     {
         session->Start();
+        UpdateCommandStates();
         return;
     }
     if (nTestRunState(*this) != RUN_IDLE)

@@ -677,15 +677,19 @@ TEST_F(EditGateTest, TheTreeCannotDeleteOrMoveTheStepsOfARunningSequence)
     EXPECT_EQ(Activity(), before);
 }
 
-// Right after Start, before the run has reported anything, the graph's
-// Delete Trace and Rename Trace are greyed and refused: the trace stays in
-// the test and on the graph under its name.
+// Right after Start, before the run has reported anything, the window's run
+// commands are greyed, and the graph's Delete Trace and Rename Trace are
+// greyed and refused: the trace stays in the test and on the graph under its
+// name.
 TEST_F(EditGateTest, RightAfterStartTheGraphNeitherDeletesNorRenamesATrace)
 {
     Enter(IDLE);
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE));
-    // The run's status records are still undelivered.
+    // The run's status records are still undelivered; the window's commands
+    // have greyed all the same.
     ASSERT_EQ(Frame().nGetRunState(), CMainFrame::RUN_IDLE);
+    for (unsigned int command : {CMainFrame::ID_TEST_SWEEP, CMainFrame::ID_TEST_START})
+        EXPECT_FALSE(Frame().GetCommandMap().bIsEnabled(command)) << command;
 
     EXPECT_TRUE(bGraphGreyed(CCompositeTraceView::ID_DELETE_TRACE));
     EXPECT_TRUE(bGraphGreyed(CCompositeTraceView::ID_RENAME_TRACE));
