@@ -56,6 +56,7 @@ namespace
 using Log = std::vector<std::string>;
 using Ctrl = CTreeNodeCtrl;
 constexpr const char* RUNNING_TEXT = "The test is already running.";
+// The main window's Options command.
 constexpr unsigned int ID_OPTIONS = 32810;
 // The trace name dialog's edit.
 constexpr int IDC_TRACE_NAME = 1004;
