@@ -1,11 +1,12 @@
 #pragma once
 // The run gate where a test's traces and signals are changed. The test's
 // trace and signal changes (CSession::Insert, bRemove, bDelete, Delete,
-// DeleteAmbients) and the rename of a trace pass through bRefuseChange, so
-// that no view, command or button reaches the data of an active run, whether
-// or not it asked CSession::bMayEdit first: the run's own worker thread always
-// passes; any other caller is refused as by CSession::bRefuseEdit (3526 "The
-// test is already running." told to the user), and then changes nothing.
+// DeleteAmbients, GetReceiverTrace) and the rename of a trace pass through
+// bRefuseChange, so that no view, command or button reaches the data of an
+// active run, whether or not it asked CSession::bMayEdit first: the run's own
+// worker thread always passes; any other caller is refused as by
+// CSession::bRefuseEdit (3526 "The test is already running." told to the
+// user), and then changes nothing.
 // Signals are added while no run works (idle or paused), under the data lock;
 // everything else only while no run is active.
 //

@@ -404,6 +404,7 @@ TEST_F(Sequence, OnlyTheRunsWorkerChangesTracesAndSignalsWhileTheRunIsActive)
          }},
         {"delete a trace", [&] { return !m_pSession->bDelete(kept); }},
         {"rename a trace", [&] { return !run_gate::bRenameTrace(*m_pSession, *kept, "Other"); }},
+        {"read the receiver's trace", [&] { return !m_pSession->GetReceiverTrace(); }},
     };
 
     m_pSession->Start();
