@@ -10,6 +10,7 @@
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/OutsidePrograms.h"
+#include "mainapp/TestRunState.h"
 #include "mainapp/TestSetupWindow.h"
 #include "ordovan/Session.h"
 #include "ordovan/SignalList.h"
@@ -145,9 +146,10 @@ void CMainFrame::AddEditCommands()
         ID_LIST_SETTINGS[0], [this] { OnListSettings(); },
         [this](CCmdUI& cmd)
         {
-            if (m_nRunState == RUN_IDLE)
+            const int state = nTestRunState(*this);
+            if (state == RUN_IDLE)
                 cmd.bEnabled = true;
-            else if (m_nRunState == RUN_RUNNING || m_nRunState == RUN_PAUSED)
+            else if (state == RUN_RUNNING || state == RUN_PAUSED)
                 cmd.bEnabled = false;
         });
     m_commands.Add(

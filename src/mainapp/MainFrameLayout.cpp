@@ -4,6 +4,7 @@
 // the file, edit and view menus, and the small commands of the same group.
 
 #include "mainapp/MainFrame.h"
+#include "mainapp/TestRunState.h"
 
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
@@ -230,7 +231,7 @@ void CMainFrame::OnSetupItem(int nItem)
         return;
     }
     if ((nItem == SETUP_ITEM_EQUIPMENT || nItem == SETUP_ITEM_SIGNAL_PATHS) &&
-        m_nRunState != RUN_IDLE)
+        nTestRunState(*this) != RUN_IDLE)
     {
         WarningMessage(IDS_SETUP_NOT_WHILE_RUNNING, this);
         return;
@@ -250,7 +251,7 @@ void CMainFrame::OnOutlookFolderChanged(int nFolder)
     {
         if (!m_pSetupFolderView)
             ShowRightPaneView(m_pSetupPane, KEY_TEST_SETUPS);
-        else if (m_nRunState != RUN_IDLE &&
+        else if (nTestRunState(*this) != RUN_IDLE &&
                  (m_nSetupItem == SETUP_ITEM_EQUIPMENT || m_nSetupItem == SETUP_ITEM_SIGNAL_PATHS))
             ShowRightPaneView(m_pSetupPane, KEY_SHOW_SETUP);
         else

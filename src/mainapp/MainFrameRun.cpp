@@ -6,13 +6,16 @@
 #include "mainapp/ISetupHelpView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/TestRunState.h"
 #include "ordovan/Band.h"
 #include "ordovan/RunStart.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "processes/pekkel/TraceToRosteless.h"
 #include "processes/plottel/TraceMathProcess.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "processes/tallier/MeasureProcess.h"
+#include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
@@ -55,9 +58,10 @@ void CMainFrame::AddRunCommands()
     {
         return [this, enabling, disabling](CCmdUI& cmd)
         {
-            if (std::ranges::find(enabling, m_nRunState) != enabling.end())
+            const int state = nTestRunState(*this);
+            if (std::ranges::find(enabling, state) != enabling.end())
                 cmd.bEnabled = true;
-            else if (std::ranges::find(disabling, m_nRunState) != disabling.end())
+            else if (std::ranges::find(disabling, state) != disabling.end())
                 cmd.bEnabled = false;
         };
     };
@@ -81,17 +85,27 @@ void CMainFrame::AddRunCommands()
     m_commands.Add(ID_REPEAT_MEASURE, [this] { OnRepeatMeasure(); });
 }
 
+int nTestRunState(const CMainFrame& frame)
+{
+    const CSession* session = ::pGetSession();
+    const CSequence* sequence = session ? session->pGetSequence() : nullptr;
+    if (sequence && sequence->bIsRunning())
+        return sequence->bIsPaused() ? CMainFrame::RUN_PAUSED : CMainFrame::RUN_RUNNING;
+    return frame.nGetRunState();
+}
+
 void CMainFrame::EnableIfNotRunning(CCmdUI& cmd) const
 {
-    if (m_nRunState == RUN_IDLE || m_nRunState == RUN_PAUSED)
+    const int state = nTestRunState(*this);
+    if (state == RUN_IDLE || state == RUN_PAUSED)
         cmd.bEnabled = true;
-    else if (m_nRunState == RUN_RUNNING)
+    else if (state == RUN_RUNNING)
         cmd.bEnabled = false;
 }
 
 void CMainFrame::EnableIfIdle(CCmdUI& cmd) const
 {
-    cmd.bEnabled = m_nRunState == RUN_IDLE;
+    cmd.bEnabled = nTestRunState(*this) == RUN_IDLE;
 }
 
 void CMainFrame::SetRunState(int nState)
@@ -114,10 +128,8 @@ void CMainFrame::UpdateCommandStates()
 
 bool CMainFrame::bRefuseWhenNotIdle()
 {
-    // The window's state follows the run's posted status; the test knows at
-    // once when a run has begun.
     const CSession* session = pGetSession();
-    if (m_nRunState == RUN_IDLE && (!session || session->bMayEdit()))
+    if (nTestRunState(*this) == RUN_IDLE && (!session || session->bMayEdit()))
         return false;
     WarningMessage(IDS_TEST_RUNNING, this);
     return true;
@@ -125,7 +137,10 @@ bool CMainFrame::bRefuseWhenNotIdle()
 
 bool CMainFrame::bStartNewRun(CSession& session)
 {
-    return run_start::bStartNewRun(session, this);
+    const bool started = run_start::bStartNewRun(session, this);
+    // The commands grey at once, not with the run's first status record.
+    UpdateCommandStates();
+    return started;
 }
 
 void CMainFrame::CreateTestDialog(const IMainDialogs::PROGRESS_TEXTS& texts, bool bShow)
@@ -182,13 +197,14 @@ void CMainFrame::OnTestMeasure()
         m_bMeasureConfigured = m_bPrevMeasureConfigured;
         return;
     }
+    UpdateCommandStates();
     const auto* measure = dynamic_cast<CMeasureProcess*>(session->pGetInteractiveMeasure());
     CreateTestDialog(MEASURE_TEXTS, !(measure && measure->bGetPromptBeforeMeasure()));
 }
 
 void CMainFrame::OnTraceToList()
 {
-    if (m_nRunState == RUN_RUNNING)
+    if (nTestRunState(*this) == RUN_RUNNING)
     {
         WarningMessage(IDS_TEST_RUNNING, this);
         return;
@@ -252,12 +268,13 @@ void CMainFrame::OnTestStart()
     CSession* session = pGetSession();
     if (!session || !m_comboRunSelection || m_comboRunSelection->currentIndex() < 0)
         return;
-    if (m_nRunState == RUN_PAUSED)
+    if (nTestRunState(*this) == RUN_PAUSED)
     {
         session->Start();
+        UpdateCommandStates();
         return;
     }
-    if (m_nRunState != RUN_IDLE)
+    if (nTestRunState(*this) != RUN_IDLE)
         return;
     OnRunSelectionChanged();
     if (m_sRunSelection == LexLoadString(IDS_TEST_SEQUENCE))
@@ -347,7 +364,8 @@ void CMainFrame::ApplyGraphRangeToSweepBand()
 
 void CMainFrame::OnRunSelectionChanged()
 {
-    if (m_nRunState != RUN_IDLE || !m_comboRunSelection || m_comboRunSelection->currentIndex() < 0)
+    if (nTestRunState(*this) != RUN_IDLE || !m_comboRunSelection ||
+        m_comboRunSelection->currentIndex() < 0)
         return;
     m_sRunSelection = CString(m_comboRunSelection->currentText().toStdString());
     if (CSession* session = pGetSession())

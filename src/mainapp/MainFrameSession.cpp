@@ -2,6 +2,7 @@
 // and its views, and making a new test from a test setup.
 
 #include "mainapp/MainFrame.h"
+#include "mainapp/TestRunState.h"
 
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
@@ -89,7 +90,7 @@ bool CMainFrame::bRecentFilesOffered() const
 {
     // Opening a test replaces the one a run works on: only while idle, as
     // the Open command.
-    return m_nRunState == RUN_IDLE;
+    return nTestRunState(*this) == RUN_IDLE;
 }
 
 void CMainFrame::RefreshSetupSummary()

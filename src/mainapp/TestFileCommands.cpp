@@ -65,8 +65,10 @@ void CTestFileCommands::AddCommands(CCommandMap& commands)
         ID_SAVE_SETUP, [this] { OnSaveSetup(); }, idle);
     commands.Add(
         ID_PAGE_SETUP, [this] { OnPageSetup(); }, notRunning);
+    // Managing the stored setups reads and changes the library the test's
+    // links name: not while a run, paused or not, reads them.
     commands.Add(
-        ID_MANAGE_SETUPS, [this] { OnManageSetups(); }, notRunning);
+        ID_MANAGE_SETUPS, [this] { OnManageSetups(); }, idle);
 }
 
 FILE_DIALOG CTestFileCommands::TestFileDialog(bool bOpen, unsigned long nFlags) const
@@ -226,6 +228,8 @@ void CTestFileCommands::OnSaveSetup()
 
 void CTestFileCommands::OnManageSetups()
 {
+    if (m_app.m_pSession && m_app.m_pSession->bRefuseEdit(CSession::EDIT_TEST, &m_frame))
+        return;
     try
     {
         CTreeNode* setups = nullptr;

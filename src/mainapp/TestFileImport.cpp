@@ -43,15 +43,20 @@ struct OtherTest
 
 // Inserts trace into the test; while the name is taken there, the trace
 // tries "<name> [1]", "<name> [2]", ... (keeping its own name between
-// tries).
-void InsertUnderFreeName(CSession& test, CCompositeTrace& trace)
+// tries). False when the test refuses the trace (a run is active); the
+// caller keeps it then.
+bool bInsertUnderFreeName(CSession& test, CCompositeTrace& trace)
 {
     const CString name = trace.sGetName();
-    for (int n = 1; test.Insert(&trace) != &trace; ++n)
+    for (int n = 1;; ++n)
     {
+        const CCompositeTrace* held = test.Insert(&trace);
+        if (!held || held == &trace)
+            return held != nullptr;
         trace.SetName(name + CString::Formatted(" [%d]", n));
-        if (test.Insert(&trace) == &trace)
-            return;
+        held = test.Insert(&trace);
+        if (!held || held == &trace)
+            return held != nullptr;
         trace.SetName(name);
     }
 }
@@ -109,7 +114,11 @@ void CTestFileCommands::OnImportTraces()
             trace->RestoreNotInMemory(other.db.get());
             other.test->bRemove(trace);
             trace->ClearOIDs();
-            InsertUnderFreeName(*test, *trace);
+            if (!bInsertUnderFreeName(*test, *trace))
+            {
+                delete trace;
+                break;
+            }
             graph->ShowTrace(trace);
         }
         graph->RefreshTraces();

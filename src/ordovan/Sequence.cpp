@@ -2,6 +2,7 @@
 
 #include "ordovan/Process.h"
 #include "ordovan/RunDevices.h"
+#include "ordovan/RunGate.h"
 #include "ordovan/Session.h"
 #include "persist/ClassRegistry.h"
 #include "persist/Exception.h"
@@ -214,6 +215,11 @@ std::unique_lock<std::mutex> CSequence::HoldStill(bool pausedRunToo)
     if (m_bRunActive.load() && !(pausedRunToo && m_bPaused.load()))
         hold.unlock();
     return hold;
+}
+
+bool run_gate::bIsRunThread(const CSequence& sequence)
+{
+    return t_pRunningSequence == &sequence;
 }
 
 CSequence::CPausedWorker::CPausedWorker() : m_pSequence(t_pRunningSequence)

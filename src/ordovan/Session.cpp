@@ -5,6 +5,7 @@
 #include "devices/TestResourceFolder.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Process.h"
+#include "ordovan/RunGate.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/SessionTree.h"
 #include "ordovan/Signal.h"
@@ -1089,9 +1090,13 @@ void CSession::GetCompositeTraceNames(std::vector<CString>& names)
     }
 }
 
+// The changes of the traces and signals below pass the run gate
+// (ordovan/RunGate.h): refused, they change nothing; a refused trace stays
+// the caller's (null returned), refused signals are deleted (the list would
+// have taken them over).
 CCompositeTrace* CSession::Insert(CCompositeTrace* trace)
 {
-    if (!trace)
+    if (!trace || run_gate::bRefuseChange(*this, EDIT_TEST))
         return nullptr;
     // Trace names are read under the trace's own (this test's) lock, so the
     // list is copied first and the names compared without holding it.
@@ -1138,7 +1143,7 @@ bool CSession::bHoldsTrace(const CCompositeTrace* trace) const
 
 bool CSession::bRemove(CCompositeTrace* trace)
 {
-    if (!trace)
+    if (!trace || run_gate::bRefuseChange(*this, EDIT_TEST))
         return false;
     {
         std::unique_lock lock(m_DataLock);
@@ -1165,9 +1170,8 @@ bool CSession::bDelete(CCompositeTrace* trace)
 bool CSession::bDeleteCompositeTrace(const CString& name)
 {
     CCompositeTrace* trace = pGetCompositeTrace(name);
-    if (!trace)
+    if (!trace || !bDelete(trace))
         return false;
-    bDelete(trace);
     SetDirty(true, false);
     return true;
 }
@@ -1293,11 +1297,23 @@ void CSession::GetLimitMargins(std::vector<CLimitMargin>& margins) const
 
 CSignal* CSession::Insert(CSignal* signal)
 {
+    if (signal && run_gate::bRefuseChange(*this, EDIT_SIGNAL_CELLS))
+    {
+        delete signal;
+        return nullptr;
+    }
     return m_pSignalList ? m_pSignalList->Insert(signal, nullptr) : nullptr;
 }
 
 void CSession::Insert(std::vector<CSignal*>& signals)
 {
+    if (!signals.empty() && run_gate::bRefuseChange(*this, EDIT_SIGNAL_CELLS))
+    {
+        for (CSignal* signal : signals)
+            delete signal;
+        signals.clear();
+        return;
+    }
     if (m_pSignalList)
         m_pSignalList->Insert(signals, nullptr);
     SetDirty(true, false);
@@ -1305,6 +1321,8 @@ void CSession::Insert(std::vector<CSignal*>& signals)
 
 void CSession::DeleteAmbients()
 {
+    if (run_gate::bRefuseChange(*this, EDIT_TEST))
+        return;
     if (m_pSignalList)
         m_pSignalList->DeleteAmbients();
     SetDirty(true, false);
@@ -1312,6 +1330,8 @@ void CSession::DeleteAmbients()
 
 void CSession::Delete(CSignal* signal)
 {
+    if (signal && run_gate::bRefuseChange(*this, EDIT_TEST))
+        return;
     CSignal* removed = m_pSignalList && signal ? m_pSignalList->Remove(signal) : nullptr;
     if (removed)
     {
@@ -1325,7 +1345,7 @@ void CSession::Delete(CSignal* signal)
 
 void CSession::Delete(const std::vector<CSignal*>& signals)
 {
-    if (signals.empty() || !m_pSignalList)
+    if (signals.empty() || !m_pSignalList || run_gate::bRefuseChange(*this, EDIT_TEST))
         return;
     std::vector<CPersists*> removed;
     for (CSignal* signal : signals)

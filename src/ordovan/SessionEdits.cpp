@@ -1,5 +1,8 @@
-// CSession: the gate between a run of the test and the user's edits.
+// CSession: the gate between a run of the test and the user's edits, and
+// the run gate where the test's traces and signals are changed.
 
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/RunGate.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "ordovan/SignalList.h"
@@ -18,6 +21,21 @@ bool CSession::bRefuseEdit(EDIT_KIND kind, QWidget* pParent) const
     if (bMayEdit(kind))
         return false;
     WarningMessage(IDS_TEST_RUNNING, pParent);
+    return true;
+}
+
+bool run_gate::bRefuseChange(const CSession& test, CSession::EDIT_KIND kind)
+{
+    if (const CSequence* sequence = test.pGetSequence(); sequence && bIsRunThread(*sequence))
+        return false;
+    return test.bRefuseEdit(kind, nullptr);
+}
+
+bool run_gate::bRenameTrace(CSession& test, CCompositeTrace& trace, const CString& name)
+{
+    if (bRefuseChange(test, CSession::EDIT_TEST) || !test.bHoldsTrace(&trace))
+        return false;
+    trace.SetName(name);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
 #include "ordovan/CompositeTrace.h"
+#include "ordovan/RunGate.h"
 #include "ordovan/Session.h"
 #include "ordovan/SessionTree.h"
 #include "ordovan/Signal.h"
@@ -294,6 +295,9 @@ bool CSession::GetReceiverMarker()
 
 bool CSession::GetReceiverTrace()
 {
+    // It writes into a trace of the test, possibly one a run is writing.
+    if (run_gate::bRefuseChange(*this, EDIT_TEST))
+        return false;
     CEMIReceiver* receiver = pGetActiveReceiver();
     if (!receiver)
         return false;

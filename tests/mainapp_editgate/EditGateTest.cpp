@@ -1,25 +1,33 @@
 // The edits of a test that a user can reach while a run of it is idle,
 // running, paused or has ended with an error, over a real test on the
 // simulated receiver: the main window's commands, the setup tree's commands
-// on the test's sequence and its bands, and the store of a step's property
-// view. Each either does its edit, refuses it with 3526 "The test is already
-// running." or is greyed; a refused or greyed edit changes nothing. A run
-// whose step the tree tries to delete goes on unharmed.
+// on the test's sequence and its bands, the store of a step's property
+// view, the graph's commands on a trace and the options sheet's library
+// Browse. Each either does its edit, refuses it with 3526 "The test is
+// already running." or is greyed; a refused or greyed edit changes nothing.
+// A run whose step the tree tries to delete goes on unharmed.
 
 #include "mainapp/IFileDialogs.h"
 #include "mainapp/OutputCommands.h"
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Band.h"
+#include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "ordovan/UndoManager.h"
 #include "platform/MessageQueue.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "support/ReceiverState.h"
+#include "support/Trace.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/MainFrameCommandsFixture.h"
+#include "testsupport/ModalAnswers.h"
+#include "units/NoValueMarks.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ViewClasses.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/options/OptionsPageDirectories.h"
 #include "vistal/ui/setup/SetupChooser.h"
 #include "vistal/ui/setup/TestSetupTreeView.h"
 #include "vistal/ui/setup/TestSetupView.h"
@@ -28,9 +36,12 @@
 #include "widgery/ui/QtText.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +56,10 @@ namespace
 using Log = std::vector<std::string>;
 using Ctrl = CTreeNodeCtrl;
 constexpr const char* RUNNING_TEXT = "The test is already running.";
+// The main window's Options command.
+constexpr unsigned int ID_OPTIONS = 32810;
+// The trace name dialog's edit.
+constexpr int IDC_TRACE_NAME = 1004;
 
 // Records every file dialog and cancels it.
 class CancellingFileDialogs : public IFileDialogs
@@ -85,7 +100,7 @@ public:
         m_log.push_back("choose save");
         return nullptr;
     }
-    void ShowManage(CTreeNode*, CString&) override {}
+    void ShowManage(CTreeNode*, CString&) override { m_log.push_back("manage"); }
 
 private:
     Log& m_log;
@@ -133,11 +148,16 @@ protected:
 
     // A sequence as the program makes it (its prototypes and capabilities),
     // with the sweeps "Sweep A" (30 MHz to 1 GHz, slow) and "Sweep B",
-    // one band each; the list shows three signals and one deleted signal
-    // waits on the undo stack; the tree shows the sequence.
+    // one band each; the list shows three signals; a deleted tree node and,
+    // above it, a deleted signal wait on the undo stack; the tree shows the
+    // sequence; the graph shows the trace "Kept" alone.
     void BuildTest()
     {
         m_tree.Display(nullptr, 0);
+        Graph().HideAllTraces();
+        Graph().RefreshTraces();
+        while (Test().bDeleteCompositeTrace("Kept"))
+            ;
         const std::unique_ptr<CSession> defaults(pCreateDefaultTestSetup());
         Test().SetSequence(static_cast<CSequence*>(defaults->pGetSequence()->pClone()));
         m_pSweepA = AddSweep("Sweep A", 30e6, 1000e6);
@@ -148,8 +168,11 @@ protected:
         for (double freq : {50e6, 100e6, 200e6, 300e6})
             Test().Insert(new CSignal(freq, 10.0f));
         Test().pGetUndoMgr()->ClearStack();
+        Test().pGetUndoMgr()->Push(UNDO_TREE_NODES, CUndoManager::sMakeTreeNodesInfo("Root", 0),
+                                   std::vector<CPersists*>{new CTreeNode()});
         Test().pGetSignalList()->GetSignalList(nullptr, all);
         Test().Delete(all.back());
+        AddKeptTrace();
         List()->AttachTest(&Test());
         m_tree.Display(Test().pGetSequence(), 1);
         Boxes();
@@ -169,6 +192,105 @@ protected:
         sequence.AddSubNode(sweep);
         simulated_sweep::AddBand(*sweep, start, stop);
         return sweep;
+    }
+    // The trace "Kept", flat at -50 dBm from 100 to 900 MHz, on the graph.
+    void AddKeptTrace()
+    {
+        constexpr unsigned int POINTS = 81;
+        CReceiverState state;
+        state.SetStartFreq(100e6);
+        state.SetStopFreq(900e6);
+        state.SetSweepStyle(INTERPOLATION_LINEAR);
+        state.SetDetector(DETECTOR_PEAK);
+        const std::vector<float> amps(POINTS, -50.0f);
+        const std::vector<float> none(POINTS, NOVAL);
+        const CTrace correction(POINTS, none.data(), 0, 1, INTERPOLATION_LINEAR);
+        auto* trace = new CCompositeTrace("Kept", 0x008000, TRACETYPE_MEASURED, 0.0, 0.0);
+        trace->Insert(POINTS, amps.data(), correction, correction, state);
+        m_pKept = Test().Insert(trace);
+        Graph().ShowTrace(m_pKept);
+        Graph().RefreshTraces();
+    }
+    // The main graph active, its data cursor on the kept trace.
+    void CursorOnKept()
+    {
+        CGraph& graph = Graph().GetMainGraph();
+        int subset = -1;
+        Graph().LocateSubsetInfo(m_pKept, CCompositeTraceView::SUBSET_TRACE, &subset);
+        Graph().OnCommand(GRAPH_NOTIFY_ACTIVATE, graph.pGetWindow());
+        graph.SetInt(GRAPH_PROP_CURSOR_SUBSET, subset);
+        graph.SetInt(GRAPH_PROP_CURSOR_POINT, 40);
+    }
+    bool bGraphGreyed(UINT command)
+    {
+        CursorOnKept();
+        CCmdUI cmd;
+        cmd.nID = command;
+        cmd.bEnabled = true;
+        Graph().bOnUpdateCommand(cmd);
+        return !cmd.bEnabled;
+    }
+    // The user double-clicks the kept trace's point at 500 MHz.
+    void DoubleClickKept()
+    {
+        Frame().show();
+        QApplication::processEvents();
+        CursorOnKept();
+        CGraph& graph = Graph().GetMainGraph();
+        int x = 0;
+        int y = 0;
+        graph.GraphToPixel(Graph().SystemToGraphFreqUnit(500e6),
+                           Graph().SystemToGraphAmpUnit(-50.0f), &x, &y);
+        QWidget* window = graph.pGetWindow();
+        const QPointF pos(x, y);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        {
+            const bool up = type == QEvent::MouseButtonRelease;
+            QMouseEvent event(type, pos, window->mapToGlobal(pos), Qt::LeftButton,
+                              up ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &event);
+        }
+    }
+    // The graph's Rename Trace on the kept trace, the name dialog answered.
+    void RenameKept(const char* name)
+    {
+        CursorOnKept();
+        ModalAnswers answers;
+        answers.Expect("trace name",
+                       [name](QDialog& dialog)
+                       {
+                           auto* edit =
+                               dialog.findChild<QLineEdit*>(QString::number(IDC_TRACE_NAME));
+                           auto* ok = dialog.findChild<QPushButton*>(QString::number(IDOK));
+                           if (!edit || !ok)
+                               return false;
+                           edit->setText(name);
+                           ok->click();
+                           return true;
+                       });
+        Graph().bOnCommand(CCompositeTraceView::ID_RENAME_TRACE);
+    }
+    // The options sheet's Browse of the resource database, answered with
+    // another file.
+    void BrowseOtherLibrary()
+    {
+        COptionsPageDirectories page;
+        page.m_sResourceFile = m_app->m_options.m_sResourceFile;
+        page.UpdateData(false);
+        const QString other = QString::fromStdString((m_folder.Path() / "Other.rdb").string());
+        ModalAnswers answers;
+        answers.Expect("library",
+                       [other](QDialog& dialog)
+                       {
+                           auto* files = qobject_cast<QFileDialog*>(&dialog);
+                           if (!files)
+                               return false;
+                           files->selectFile(other);
+                           QMetaObject::invokeMethod(files, "accept");
+                           return true;
+                       });
+        page.OnBrowseResourceFile();
     }
     static CBand* pBandOf(CTreeNode* step)
     {
@@ -271,6 +393,8 @@ protected:
         Test().pGetSignalList()->GetSignalList(nullptr, signals);
         for (const CSignal* signal : signals)
             text += std::to_string(signal->dGetFreq()) + " ";
+        text += Test().bHoldsTrace(m_pKept) ? "trace " + m_pKept->sGetName().str() : "no trace";
+        text += "\n";
         text += "signals " + std::to_string(signals.size()) + ", rows " +
                 std::to_string(List()->GetShownSignals().size()) + ", undo " +
                 std::to_string(Test().pGetUndoMgr()->nGetStackSize()) + "\n";
@@ -347,6 +471,7 @@ protected:
     CancellingChooser m_chooser{m_log};
     CCompositeSweepProcess* m_pSweepA = nullptr;
     CCompositeSweepProcess* m_pSweepB = nullptr;
+    CCompositeTrace* m_pKept = nullptr;
 };
 } // namespace
 
@@ -401,6 +526,24 @@ TEST_F(EditGateTest, EachEditIsDoneRefusedOrGreyedByTheRunStateAndARefusalChange
              List()->OnEndEditing(1, 1);
          }},
         edit("Undo", IDLE_ONLY, command(32919)),
+        {"Add a signal by a double click on the graph",
+         {DONE, REFUSED, DONE, DONE},
+         never,
+         [this] { DoubleClickKept(); }},
+        {"Rename Trace on the graph", IDLE_ONLY,
+         [this] { return bGraphGreyed(CCompositeTraceView::ID_RENAME_TRACE); },
+         [this] { RenameKept("Renamed"); }},
+        {"Delete Trace on the graph", IDLE_ONLY,
+         [this] { return bGraphGreyed(CCompositeTraceView::ID_DELETE_TRACE); },
+         [this]
+         {
+             CursorOnKept();
+             Graph().bOnCommand(CCompositeTraceView::ID_DELETE_TRACE);
+         }},
+        {"Browse for another library in the options",
+         {DONE, GREYED, REFUSED, DONE},
+         [this] { return bGreyed(ID_OPTIONS); },
+         [this] { BrowseOtherLibrary(); }},
         {"New step", TREE, never, [&, this] { TreeCommand(seq(), nNewId(seq())); }},
         {"New band", TREE, never, [this] { TreeCommand(m_pSweepB, nNewId(m_pSweepB)); }},
         {"Copy and paste a band", TREE, never,
@@ -435,6 +578,7 @@ TEST_F(EditGateTest, EachEditIsDoneRefusedOrGreyedByTheRunStateAndARefusalChange
              pane.reset();
          }},
         edit("Save Setup", IDLE_ONLY, command(CTestFileCommands::ID_SAVE_SETUP)),
+        edit("Manage Setups", IDLE_ONLY, command(CTestFileCommands::ID_MANAGE_SETUPS)),
         edit("New", IDLE_ONLY, command(CMainFrame::ID_FILE_NEW, IDNO)),
         edit("Open", IDLE_ONLY, command(CTestFileCommands::ID_TEST_OPEN, IDNO)),
         edit("Import Traces", IDLE_ONLY, command(CTestFileCommands::ID_IMPORT_TRACES)),
@@ -532,4 +676,30 @@ TEST_F(EditGateTest, TheTreeCannotDeleteOrMoveTheStepsOfARunningSequence)
     ASSERT_TRUE(bRunEnded());
     EXPECT_EQ(Boxes(), Log{});
     EXPECT_EQ(Activity(), before);
+}
+
+// Right after Start, before the run has reported anything, the window's run
+// commands are greyed, and the graph's Delete Trace and Rename Trace are
+// greyed and refused: the trace stays in the test and on the graph under its
+// name.
+TEST_F(EditGateTest, RightAfterStartTheGraphNeitherDeletesNorRenamesATrace)
+{
+    Enter(IDLE);
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE));
+    // The run's status records are still undelivered; the window's commands
+    // have greyed all the same.
+    ASSERT_EQ(Frame().nGetRunState(), CMainFrame::RUN_IDLE);
+    for (unsigned int command : {CMainFrame::ID_TEST_SWEEP, CMainFrame::ID_TEST_START})
+        EXPECT_FALSE(Frame().GetCommandMap().bIsEnabled(command)) << command;
+
+    EXPECT_TRUE(bGraphGreyed(CCompositeTraceView::ID_DELETE_TRACE));
+    EXPECT_TRUE(bGraphGreyed(CCompositeTraceView::ID_RENAME_TRACE));
+    Graph().bOnCommand(CCompositeTraceView::ID_DELETE_TRACE);
+    RenameKept("Renamed");
+    EXPECT_EQ(Boxes(), (Log{RUNNING_TEXT, RUNNING_TEXT}));
+    EXPECT_TRUE(Test().bHoldsTrace(m_pKept));
+    EXPECT_EQ(m_pKept->sGetName(), "Kept");
+    int subset = -1;
+    EXPECT_TRUE(Graph().LocateSubsetInfo(m_pKept, CCompositeTraceView::SUBSET_TRACE, &subset));
+    Leave();
 }

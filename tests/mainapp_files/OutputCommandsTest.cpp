@@ -90,7 +90,7 @@ TEST_F(OutputCommandsTest, CommandStatesFollowTheRunState)
                           Case{CTestFileCommands::ID_TEST_SAVE_AS, notRunning},
                           Case{CTestFileCommands::ID_SAVE_SETUP, idleOnly},
                           Case{CTestFileCommands::ID_PAGE_SETUP, notRunning},
-                          Case{CTestFileCommands::ID_MANAGE_SETUPS, notRunning}})
+                          Case{CTestFileCommands::ID_MANAGE_SETUPS, idleOnly}})
         for (int state = 0; state < 3; ++state)
         {
             Frame().SetRunState(state);

@@ -1,9 +1,14 @@
 #include "RunFixture.h"
 
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/RunGate.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
 #include "persist/EMCException.h"
 #include "persist/Exception.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -327,4 +332,103 @@ TEST_F(Sequence, ThousandShortRunsBackToBack)
                    SeenStatus{"Execution stopped by user.", FINISHED, nullptr});
     EXPECT_EQ(nStarted, static_cast<long>(nRuns));
     EXPECT_EQ(nDone + nStopMessages, static_cast<long>(nRuns));
+}
+
+// While a run works, every change of the test's traces and signals from a
+// thread other than the run's worker is refused with 3526 and changes
+// nothing (refused signals are freed); the worker's own changes pass. While
+// the run is paused, signals may be added, nothing else.
+TEST_F(Sequence, OnlyTheRunsWorkerChangesTracesAndSignalsWhileTheRunIsActive)
+{
+    CScriptedProcess* a = pAddProcess("A", 2);
+    CScriptedProcess::Gate held{1, CEvent(), CEvent()};
+    a->m_gates = {&held};
+    a->m_eachSegment = [this](int segment)
+    {
+        if (segment != 0)
+            return;
+        m_pSession->Insert(new CSignal(1e6, 0.0f));
+        m_pSession->Insert(new CCompositeTrace("Worker", 0, TRACETYPE_MEASURED, 0.0, 0.0));
+    };
+    CCompositeTrace* kept =
+        m_pSession->Insert(new CCompositeTrace("Kept", 0, TRACETYPE_MEASURED, 0.0, 0.0));
+    CSignal* signal = m_pSession->Insert(new CSignal(2e6, 0.0f));
+    ASSERT_NE(signal, nullptr);
+    const auto names = [this]
+    {
+        std::vector<CString> traces;
+        m_pSession->GetCompositeTraceNames(traces);
+        std::vector<std::string> all;
+        for (const CString& name : traces)
+            all.push_back(name.str());
+        return all;
+    };
+    // The ids of the boxes shown from the first'th on.
+    const auto idsFrom = [this](size_t first)
+    {
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        return std::vector<unsigned int>(ids.begin() + static_cast<std::ptrdiff_t>(first),
+                                         ids.end());
+    };
+    struct Change
+    {
+        const char* name;
+        std::function<bool()> refused;
+    };
+    const std::vector<Change> changes = {
+        {"insert a signal", [&] { return m_pSession->Insert(new CSignal(3e6, 0.0f)) == nullptr; }},
+        {"insert signals",
+         [&]
+         {
+             std::vector<CSignal*> more{new CSignal(4e6, 0.0f)};
+             m_pSession->Insert(more);
+             return more.empty();
+         }},
+        {"delete a signal",
+         [&]
+         {
+             m_pSession->Delete(signal);
+             return m_pSession->pGetSignalList()->size() == 2;
+         }},
+        {"delete ambients",
+         [&]
+         {
+             m_pSession->DeleteAmbients();
+             return true;
+         }},
+        {"insert a trace",
+         [&]
+         {
+             CCompositeTrace trace("Mine", 0, TRACETYPE_MEASURED, 0.0, 0.0);
+             return m_pSession->Insert(&trace) == nullptr;
+         }},
+        {"delete a trace", [&] { return !m_pSession->bDelete(kept); }},
+        {"rename a trace", [&] { return !run_gate::bRenameTrace(*m_pSession, *kept, "Other"); }},
+        {"read the receiver's trace", [&] { return !m_pSession->GetReceiverTrace(); }},
+    };
+
+    m_pSession->Start();
+    ASSERT_TRUE(held.reached.Wait(std::chrono::seconds(20)));
+    size_t shown = m_messages.GetIds().size();
+    for (const Change& change : changes)
+        EXPECT_TRUE(change.refused()) << change.name;
+    EXPECT_EQ(idsFrom(shown), std::vector<unsigned int>(changes.size(), 3526));
+    EXPECT_EQ(m_pSession->pGetSignalList()->size(), 2u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Worker", "Kept"}));
+
+    // Paused: a signal is added; a trace is still not deleted.
+    m_pSession->Pause();
+    held.open.Set();
+    ASSERT_TRUE(m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(m_pSequence->bIsPaused());
+    shown = m_messages.GetIds().size();
+    EXPECT_NE(m_pSession->Insert(new CSignal(5e6, 0.0f)), nullptr);
+    EXPECT_FALSE(m_pSession->bDelete(kept));
+    EXPECT_EQ(idsFrom(shown), std::vector<unsigned int>{3526});
+    m_pSession->Start();
+    ASSERT_TRUE(bWaitForRunEnds(1));
+    m_pSequence->StopAndWait();
+    EXPECT_EQ(m_pSession->pGetSignalList()->size(), 3u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Worker", "Kept"}));
+    EXPECT_EQ(kept->sGetName(), "Kept");
 }

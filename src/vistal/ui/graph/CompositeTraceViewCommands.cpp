@@ -7,6 +7,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
+#include "ordovan/RunGate.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "toolwell/AppAccess.h"
@@ -251,7 +252,8 @@ void CCompositeTraceView::OnAddSignalToList()
         return;
     }
     DebugStep("CCompositeTraceView::OnAddSignalToList: Before calling Session insert signal.");
-    // The signal list owns the signal from here on.
+    // The signal list owns the signal from here on; while a run works the
+    // test refuses it.
     pSession->Insert(signal.release());
     DebugStep("CCompositeTraceView::OnAddSignalToList: AFter calling session insert signal.");
     graph.pGetWindow()->setFocus();
@@ -296,7 +298,9 @@ void CCompositeTraceView::OnRenameTrace()
         ShowText(IDS_TRACE_NAME_TAKEN, LexLoadString(IDS_TRACE_NAME_TAKEN), this);
         return;
     }
-    pTrace->SetName(sName);
+    // The test refuses it while a run is active.
+    if (!run_gate::bRenameTrace(*pSession, *pTrace, sName))
+        return;
     TraceColorOrNameChanged(pTrace, NAME_CHANGED);
     Refresh();
 }
@@ -308,10 +312,12 @@ void CCompositeTraceView::DeleteCurrentTrace()
     CSession* pSession = pGetSession();
     if (!pTrace || !pSession)
         return;
+    // The test keeps it for undo; while a run is active it refuses, and the
+    // trace stays shown.
+    if (!pSession->bDelete(pTrace))
+        return;
     HideTrace(nIndex);
     RefreshTraces();
-    // The test keeps it for undo.
-    pSession->bDelete(pTrace);
 }
 
 // --- Command routing and update rules

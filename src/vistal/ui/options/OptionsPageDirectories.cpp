@@ -88,6 +88,11 @@ bool COptionsPageDirectories::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void COptionsPageDirectories::OnBrowseResourceFile()
 {
+    // Another library, and the undo entries forgotten with it, would change
+    // what an active run of the test reads.
+    if (const CSession* session = pGetSession();
+        session && session->bRefuseEdit(CSession::EDIT_TEST, this))
+        return;
     UpdateData(true);
     const CString filter = LexLoadString(IDS_RESOURCE_LIBRARIES) + " (*.rdb)|*.rdb||";
     CSelectDlg dialog(false, "rdb", m_sResourceFile, CFileDialog::OFN_HIDEREADONLY, filter, this);

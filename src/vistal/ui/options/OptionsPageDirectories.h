@@ -7,8 +7,10 @@
 // Choosing another resource database makes the open test forget its undo
 // entries of tree nodes at once (they belong to the library being left), so
 // they stay forgotten when the sheet is then cancelled; choosing the same
-// one again keeps them. Leaving the resource database edit empty is refused
-// with 4805 and the focus goes back to it.
+// one again keeps them. While a run of the open test is active (paused
+// included) the resource database Browse is refused with 3526 and changes
+// nothing. Leaving the resource database edit empty is refused with 4805
+// and the focus goes back to it.
 //
 // Data: the two paths, filled and read by the sheet. User-interface thread
 // only.
