@@ -57,6 +57,7 @@ CRavlinDLL::~CRavlinDLL()
         std::lock_guard lock(m_lock);
         sinks.swap(m_sinks);
         m_sources.clear();
+        m_disconnecting.clear();
     }
     for (auto& [cookie, sink] : sinks)
         sink->StopDelivery();
@@ -143,8 +144,17 @@ HRESULT CRavlinDLL::DisconnectSource(std::uint32_t sourceCookie)
             return EVS_E_DLLENTRYCREATE;
         }
         marker->SetEventCode(DISCONNECT_MARKER);
-        std::lock_guard lock(m_forwardLock);
+        // From now on the cookie is refused to new events, as the caller
+        // has been told the source is gone; the events queued before it
+        // still go out ahead of the disconnection.
+        std::lock_guard lock(m_lock);
+        std::lock_guard forwardLock(m_forwardLock);
         m_forwarding.push_back({std::move(marker), sourceCookie, true});
+        if (const auto it = m_sources.find(sourceCookie); it != m_sources.end())
+        {
+            m_disconnecting[sourceCookie] = std::move(it->second);
+            m_sources.erase(it);
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -263,11 +273,11 @@ void CRavlinDLL::Drain()
             unanswered = 0;
             std::shared_ptr<CVrexSourceMapEntry> removed; // freed after the lock
             std::lock_guard lock(m_lock);
-            const auto it = m_sources.find(item.cookie);
-            if (it != m_sources.end())
+            const auto it = m_disconnecting.find(item.cookie);
+            if (it != m_disconnecting.end())
             {
                 removed = std::move(it->second);
-                m_sources.erase(it);
+                m_disconnecting.erase(it);
             }
             continue;
         }

@@ -135,6 +135,9 @@ private:
     std::unique_ptr<CRavlinProxy> m_server;
     std::mutex m_lock;
     std::map<std::uint32_t, std::shared_ptr<CVrexSourceMapEntry>> m_sources;
+    // Sources whose disconnection is queued: no longer ours for new events,
+    // kept until the forwarding thread has told the server.
+    std::map<std::uint32_t, std::shared_ptr<CVrexSourceMapEntry>> m_disconnecting;
     std::map<std::uint32_t, std::shared_ptr<CVrexSinkMapEntry>> m_sinks;
     std::mutex m_forwardLock;
     std::deque<Forward> m_forwarding;

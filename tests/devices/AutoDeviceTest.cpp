@@ -60,7 +60,7 @@ public:
     }
     bool bWaitEntered()
     {
-        return m_entered.get_future().wait_for(std::chrono::seconds(10)) ==
+        return m_entered.get_future().wait_for(std::chrono::seconds(60)) ==
                std::future_status::ready;
     }
     void Release() { m_release.set_value(); }
@@ -69,7 +69,7 @@ private:
     void Hold()
     {
         m_entered.set_value();
-        m_release.get_future().wait_for(std::chrono::seconds(10));
+        m_release.get_future().wait_for(std::chrono::seconds(60));
     }
     const bool m_bHoldAdvise;
     std::promise<void> m_entered;
@@ -385,7 +385,7 @@ TEST_F(AutoDeviceTest, AnAbortEndsAWaitWhoseCompletionWasLost)
     called.get_future().wait();
     device.SignalAbort();
     const bool ended =
-        returned.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        returned.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     if (!ended)
     {
         // Lets the stuck worker go, so that the test ends.
@@ -436,9 +436,11 @@ TEST_F(AutoDeviceTest, ADeviceGoesAwayWhileTheDriverIsInsideAdviseOrUnadvise)
         ASSERT_TRUE(driver->bWaitEntered()) << what;
 
         // The device's destructor clears its link: that must not wait for
-        // the driver's call to end.
+        // the driver's call to end. The driver is held until the clearing
+        // is over, so a clearing that waited for it would not end at all.
         auto cleared = std::async(std::launch::async, [&] { link->Clear(); });
-        const bool bPrompt = cleared.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        const bool bPrompt =
+            cleared.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
         driver->Release();
         cleared.wait();
         EXPECT_TRUE(bPrompt) << what << ": clearing the link waited for the driver";

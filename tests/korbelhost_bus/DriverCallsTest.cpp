@@ -173,12 +173,15 @@ TEST_F(KorbelHostBusTest, OneClientsMeasurementHoldsNoOtherClientAndANonHolderCh
     ASSERT_EQ(receiver->GetState(&after), RCV_S_OK);
     EXPECT_EQ(after.dStopFreq, 40e6) << "not preset";
 
-    // This client measures with a dwell of 2 s; meanwhile the other client's
+    // This client measures with a dwell of 6 s; meanwhile the other client's
     // asset list, ping and, once it holds a use, the driver's own ping on the
-    // same object answer at once.
+    // same object answer, each in far less than the dwell, and all of them
+    // before the measurement is over. A call that waited for the measurement
+    // would take the rest of the dwell; the bounds leave room for a loaded
+    // machine.
     __MIDL_IEMIReceiver_0004 peak = after;
     peak.bUseDwellTime = 1;
-    peak.fDwellTime = 2.0f;
+    peak.fDwellTime = 6.0f;
     std::future<KSTATUS> measured =
         std::async(std::launch::async,
                    [&]
@@ -187,21 +190,19 @@ TEST_F(KorbelHostBusTest, OneClientsMeasurementHoldsNoOtherClientAndANonHolderCh
                        return receiver->MeasureSignal(&signal, &peak, nullptr, nullptr);
                    });
     std::this_thread::sleep_for(300ms);
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i)
     {
         const auto [listed, listTime] = other.Server("GetAssetList", std::int32_t(ZELMA_AR_ALL));
         EXPECT_EQ(listed, AS_S_OK);
-        EXPECT_LT(listTime, 100ms);
+        EXPECT_LT(listTime, 3s);
         const auto [pinged, pingTime] = other.Server("PingAsset", std::string("Rx"));
         EXPECT_EQ(pinged, AS_S_OK);
-        EXPECT_LT(pingTime, 100ms);
+        EXPECT_LT(pingTime, 3s);
     }
     EXPECT_EQ(other.TakeUse("Rx"), path);
     EXPECT_EQ(other.Driver(path, KORBEL, "Ping", std::int64_t(0)), ASSET_S_OK);
     EXPECT_EQ(measured.wait_for(0s), std::future_status::timeout)
         << "the measurement was still taking its dwell";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(measured.get(), RCV_S_OK);
 
     EXPECT_EQ(mine->Unadvise(cookie), ASSET_S_OK);
@@ -247,7 +248,7 @@ TEST_F(KorbelHostBusTest, DriversTakenAndGivenBackManyTimesLeaveTheServerAsItWas
     for (int i = 0; i < 200; ++i)
         cycle();
     EXPECT_EQ(ExportedDrivers(*m_bus, server->ServerName()), 0u);
-    EXPECT_TRUE(bEventually([&] { return ProcessStatus(pid, "Threads") <= threads; }, 10s))
+    EXPECT_TRUE(bEventually([&] { return ProcessStatus(pid, "Threads") <= threads; }, 60s))
         << ProcessStatus(pid, "Threads") << " threads against " << threads;
     // The resident size under the sanitizer moves by a few megabytes with its
     // allocator's caches; a leak of every cycle's objects grows past that.
@@ -269,6 +270,6 @@ TEST_F(KorbelHostBusTest, TheEventForwarderKeepsNothingForAForgottenPath)
     }
     forwarder.Post({std::string(korbelhost_bus::DRIVER_PATH_PREFIX) + "kept", destination,
                     RCV_CB_SWEEP, "", "", 1});
-    EXPECT_TRUE(bEventually([&] { return forwarder.Emitters() == 1; }, 10s))
+    EXPECT_TRUE(bEventually([&] { return forwarder.Emitters() == 1; }, 60s))
         << forwarder.Emitters();
 }

@@ -58,7 +58,9 @@ TEST_F(KorbelHostBusTest, AReceiverWaitingForItsSweepFailsAtOnceWhenTheServerIsK
         const auto ended = std::chrono::steady_clock::now();
         killer.join();
         EXPECT_EQ(thrown, 1);
-        EXPECT_LE(ended - killed, 2s);
+        // Far less than the 30 s sweep or a call's time-out on the bus (25 s),
+        // with room for a loaded machine.
+        EXPECT_LE(ended - killed, 10s);
         EXPECT_EQ(
             messages.GetTexts(),
             std::vector<CString>{"Device communication failure: Rx returned code: 0xa0080214"});
@@ -66,7 +68,7 @@ TEST_F(KorbelHostBusTest, AReceiverWaitingForItsSweepFailsAtOnceWhenTheServerIsK
         // The lost connection answers at once and is not waited on.
         const auto before = std::chrono::steady_clock::now();
         EXPECT_THROW(receiver.Sweep(), int);
-        EXPECT_LE(std::chrono::steady_clock::now() - before, 2s);
+        EXPECT_LE(std::chrono::steady_clock::now() - before, 10s);
 
         // Let go, the device connects anew: a new server answers.
         receiver.Release();

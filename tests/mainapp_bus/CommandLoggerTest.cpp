@@ -29,6 +29,6 @@ TEST(CommandLogger, ALoggerOwningTheNameIsToldToQuit)
     logger->enterEventLoopAsync();
 
     command_logger::AskToQuit();
-    EXPECT_EQ(quit.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(quit.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     logger->leaveEventLoop();
 }

@@ -39,10 +39,10 @@ protected:
     }
 };
 
-// Delivers the user-interface thread's messages until done() or 20 s.
+// Delivers the user-interface thread's messages until done() or 120 s.
 bool bPumpUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!done())
     {
         if (std::chrono::steady_clock::now() > end)

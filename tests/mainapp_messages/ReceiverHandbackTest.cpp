@@ -262,7 +262,7 @@ TEST_F(ReceiverHandbackTest, AWorkingRunsReceiverIsNotEvenContactedAPausedOneIsH
         auto* sequence = new CHeldSequence(bPause);
         m_test.SetSequence(sequence);
         sequence->Start();
-        ASSERT_TRUE(sequence->m_waiting.Wait(std::chrono::seconds(20)));
+        ASSERT_TRUE(sequence->m_waiting.Wait(std::chrono::seconds(60)));
         ASSERT_EQ(sequence->bIsPaused(), bPause);
         m_pControl->ClearRecordedCalls();
         for (const Operation& operation : {LOCAL, REMOTE, LIMITS})

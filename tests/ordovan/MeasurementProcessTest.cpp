@@ -184,7 +184,7 @@ protected:
     {
         m_pSession->AddView(m_pMainWnd.get());
         m_pSession->Start();
-        ASSERT_TRUE(m_runEnded.Wait(std::chrono::seconds(20)));
+        ASSERT_TRUE(m_runEnded.Wait(std::chrono::seconds(60)));
         m_pSequence->StopAndWait();
     }
 
@@ -311,10 +311,10 @@ TEST_F(MeasurementRun, StopAfterABandReleasesOnceAndMeasuresNoMore)
 
     m_pSession->AddView(m_pMainWnd.get());
     m_pSession->Start();
-    ASSERT_TRUE(gate.reached.Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(gate.reached.Wait(std::chrono::seconds(60)));
     m_pSession->Stop();
     gate.open.Set();
-    ASSERT_TRUE(m_runEnded.Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(m_runEnded.Wait(std::chrono::seconds(60)));
     m_pSequence->StopAndWait();
 
     EXPECT_EQ(m_log.Get(), std::vector<std::string>{"measure Band 1 on ''"});

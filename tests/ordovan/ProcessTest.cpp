@@ -220,7 +220,7 @@ TEST_F(Process, PauseAndResumeReportToTheMainWindowOfTheCurrentTest)
     CScriptedProcess process("P", m_log);
     Queue({PAUSE, START});
     process.CheckEvents(true, true);
-    ASSERT_TRUE(m_continued.Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(m_continued.Wait(std::chrono::seconds(60)));
 
     EXPECT_EQ(Statuses(),
               (std::vector<SeenStatus>{{"Paused", CTestStatus::PAUSED, nullptr},
@@ -237,7 +237,7 @@ TEST_F(Process, PauseAndResumeReportToTheMainWindowOfTheCurrentTest)
     process.ShowStatus(&text, 50.0, CTestStatus::PROGRESS);
     // Messages to one target are delivered in the order they were posted.
     m_pMainWnd->PostMessage(WM_CONTINUE_COMPLETE, 0, 0);
-    ASSERT_TRUE(m_continued.Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(m_continued.Wait(std::chrono::seconds(60)));
     EXPECT_EQ(m_pMainWnd->nCount(WM_PROCESS_STATUS), 2u);
 }
 

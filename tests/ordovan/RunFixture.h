@@ -244,7 +244,7 @@ protected:
     {
         while (m_pMainWnd->nCount(WM_RECEIVER_LOCAL) < n)
         {
-            if (!m_runEnded.Wait(std::chrono::seconds(20)))
+            if (!m_runEnded.Wait(std::chrono::seconds(60)))
                 return false;
         }
         return true;

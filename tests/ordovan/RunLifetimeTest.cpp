@@ -94,12 +94,12 @@ TEST_F(RunLifetime, ReplacedInteractiveProcessLivesUntilTheRunThatExecutesItHasE
             {
                 Halted().Reset();
                 m_pSession->Start();
-                ASSERT_TRUE(atSegment1.reached.Wait(std::chrono::seconds(20)));
+                ASSERT_TRUE(atSegment1.reached.Wait(std::chrono::seconds(60)));
                 if (c.when == PAUSED)
                 {
                     m_pSession->Pause();
                     atSegment1.open.Set();
-                    ASSERT_TRUE(Halted().Wait(std::chrono::seconds(20)));
+                    ASSERT_TRUE(Halted().Wait(std::chrono::seconds(60)));
                 }
                 fresh = replace();
                 // The run still executes the old process.
@@ -161,7 +161,7 @@ TEST_F(RunLifetime, InteractiveRunGivesItsProcessBackOnEveryEnd)
         m_pSession->Start();
         if (c.bStop)
         {
-            ASSERT_TRUE(atSegment1.reached.Wait(std::chrono::seconds(20)));
+            ASSERT_TRUE(atSegment1.reached.Wait(std::chrono::seconds(60)));
             m_pSession->Stop();
             atSegment1.open.Set();
         }
@@ -219,7 +219,7 @@ protected:
         };
         m_pSession->SetInteractiveProcess(m_pInserter.get());
         m_pSession->Start();
-        ASSERT_TRUE(m_fiveInserted.Wait(std::chrono::seconds(20)));
+        ASSERT_TRUE(m_fiveInserted.Wait(std::chrono::seconds(60)));
     }
 
     size_t nSignals() const { return m_pSession->pGetSignalList()->size(); }
@@ -295,7 +295,7 @@ TEST_F(RunSave, SaveIsRefusedWhileTheWorkerInsertsAndHoldsAPausedRun)
         {
             // As the application: saving is offered once "Paused" is shown.
             m_pSession->Pause();
-            ASSERT_TRUE(m_pausedShown.Wait(std::chrono::seconds(20)));
+            ASSERT_TRUE(m_pausedShown.Wait(std::chrono::seconds(60)));
             if (c.when == RESUMED)
                 m_pSession->Start();
         }

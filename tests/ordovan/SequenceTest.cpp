@@ -89,7 +89,7 @@ TEST_F(Sequence, StopUnwindsTheProcessAndEndsTheRun)
     Watch();
 
     m_pSession->Start();
-    ASSERT_TRUE(gate.reached.Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(gate.reached.Wait(std::chrono::seconds(60)));
     m_pSession->Stop();
     gate.open.Set();
     ASSERT_TRUE(bWaitForRunEnds(1));
@@ -131,16 +131,16 @@ TEST_F(Sequence, PausedRunResumesWhereItStopped)
     Watch();
 
     m_pSession->Start();
-    ASSERT_TRUE(beforePause.reached.Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(beforePause.reached.Wait(std::chrono::seconds(60)));
     m_pSession->Pause();
     beforePause.open.Set();
     // The process releases its resources and sets the run event when it pauses.
-    ASSERT_TRUE(m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(60)));
     EXPECT_TRUE(m_pSequence->bIsRunning());
     m_pSession->Pause(); // swallowed while paused
     m_pSession->Start(); // resumes: no second run
-    ASSERT_TRUE(afterResume.reached.Wait(std::chrono::seconds(20)));
-    ASSERT_TRUE(m_continued.Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(afterResume.reached.Wait(std::chrono::seconds(60)));
+    ASSERT_TRUE(m_continued.Wait(std::chrono::seconds(60)));
     afterResume.open.Set();
     ASSERT_TRUE(bWaitForRunEnds(1));
     m_pSequence->StopAndWait();
@@ -249,7 +249,7 @@ TEST_F(Sequence, DestroyingTheTestDuringARunStopsAndJoinsTheWorker)
         {
             m_pSession->Pause();
             ASSERT_TRUE(
-                m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(20)));
+                m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(60)));
         }
 
         // Returns only when the worker has ended; the deleting thread goes on
@@ -281,7 +281,7 @@ TEST_F(Sequence, StartRightAfterTheRunEventBeginsANewRun)
     for (size_t i = 0; i < nRuns; ++i)
     {
         m_pSession->Start();
-        ASSERT_TRUE(halted.Wait(std::chrono::seconds(20))) << "run " << i;
+        ASSERT_TRUE(halted.Wait(std::chrono::seconds(60))) << "run " << i;
     }
     ASSERT_TRUE(bWaitForRunEnds(nRuns));
     m_pSequence->StopAndWait();
@@ -311,7 +311,7 @@ TEST_F(Sequence, ThousandShortRunsBackToBack)
         {
             // Paused, unless the run was over first; either sets the run event.
             m_pSession->Pause();
-            ASSERT_TRUE(halted.Wait(std::chrono::seconds(20))) << "run " << i;
+            ASSERT_TRUE(halted.Wait(std::chrono::seconds(60))) << "run " << i;
             if (m_pSequence->bIsRunning())
                 m_pSession->Start();
         }

@@ -346,9 +346,12 @@ TEST_F(SweepRun, ReceiverOfAnotherModelEndsTheRun)
 // Pause and stop are honoured after the segment being swept when they were
 // asked for; a band of 100 segments (redrawn after its first segment, every
 // fifth and its last) is redrawn once more when the run pauses or stops.
-// The window's handler runs behind the worker by however many posts the
-// machine's load allows, so the segments are counted at the receiver: those
-// swept when the request was made, and those swept when the run halted.
+// The request is made while the worker waits for the window (a view of the
+// test here) to take its "Starting execution...", so that it reaches the
+// worker before the band's first segment ends, however far the worker would
+// otherwise run ahead of the window's handler on a loaded machine; the
+// segments are counted at the receiver: those swept when the request was
+// made, and those swept when the run halted.
 TEST_F(SweepRun, PauseAndStopWhileSweeping)
 {
     for (bool stop : {false, true})
@@ -356,13 +359,19 @@ TEST_F(SweepRun, PauseAndStopWhileSweeping)
         SetUp();
         AddBandOfSegments(100);
         Record();
+        // The window as a view of the test: the worker's first status waits
+        // for it.
+        m_pSession->AddView(m_pMainWnd.get());
         size_t sweptAtRequest = 0;
         size_t sweptAtPause = 0;
         size_t redrawsAtPause = 0;
+        bool requested = false;
         m_onMessage = [&, stop](UINT message, LPARAM lParam)
         {
-            if (message == WM_SHOW_TRACE && m_pMainWnd->nCount(WM_SHOW_TRACE) == 3)
+            if (message == WM_TEST_STATUS && lParam && !requested &&
+                reinterpret_cast<const CTestStatus*>(lParam)->m_eState == CTestStatus::RUNNING)
             {
+                requested = true;
                 stop ? m_pSession->Stop() : m_pSession->Pause();
                 sweptAtRequest = nCalls("Sweep");
             }

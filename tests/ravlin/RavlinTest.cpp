@@ -57,12 +57,12 @@ public:
     {
         m_level = levelVector;
         m_entered.set_value();
-        m_release.get_future().wait_for(std::chrono::seconds(10));
+        m_release.get_future().wait_for(std::chrono::seconds(60));
         return S_OK;
     }
     bool bWaitEntered()
     {
-        return m_entered.get_future().wait_for(std::chrono::seconds(10)) ==
+        return m_entered.get_future().wait_for(std::chrono::seconds(60)) ==
                std::future_status::ready;
     }
     void Release() { m_release.set_value(); }

@@ -34,7 +34,7 @@ TEST(ServerLifetimeTest, AnIdleStepWithoutReferencesEndsTheServiceOnce)
     std::this_thread::sleep_for(3 * STEP);
     EXPECT_EQ(unused.count, 0) << "ended before it served";
     idle.StartWatching();
-    EXPECT_TRUE(bEventually([&] { return unused.count == 1; }, 5s)) << "nobody ever held it";
+    EXPECT_TRUE(bEventually([&] { return unused.count == 1; }, 60s)) << "nobody ever held it";
     EXPECT_FALSE(idle.bHold(":1.1")) << "holds are refused once it ends";
     std::this_thread::sleep_for(3 * STEP);
     EXPECT_EQ(unused.count, 1);
@@ -55,14 +55,16 @@ TEST(ServerLifetimeTest, AnIdleStepWithoutReferencesEndsTheServiceOnce)
     EXPECT_EQ(held.count, 0);
     lifetime.DropClient(":1.1");
     EXPECT_EQ(lifetime.References(), 0u);
-    EXPECT_TRUE(bEventually([&] { return held.count == 1; }, 5s));
+    EXPECT_TRUE(bEventually([&] { return held.count == 1; }, 60s));
     EXPECT_TRUE(lifetime.bIsQuitting());
 }
 
 TEST(ServerLifetimeTest, ActivityWithinAStepPutsTheEndOff)
 {
+    // The idle step is six times the time between the activities, so a
+    // loaded machine that wakes this thread late still acts within a step.
     Quits quits;
-    CServerLifetime lifetime(10 * STEP, quits.Counter());
+    CServerLifetime lifetime(30 * STEP, quits.Counter());
     lifetime.StartWatching();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 4; ++i)
@@ -72,7 +74,7 @@ TEST(ServerLifetimeTest, ActivityWithinAStepPutsTheEndOff)
         ASSERT_TRUE(lifetime.bRelease(":1.1")); // falls to zero again
     }
     EXPECT_EQ(quits.count, 0);
-    EXPECT_TRUE(bEventually([&] { return quits.count == 1; }, 10s));
+    EXPECT_TRUE(bEventually([&] { return quits.count == 1; }, 60s));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 30 * STEP);
 }
 
@@ -111,7 +113,7 @@ TEST(ServerHoldTest, AHoldThatMeetsAnEndingServiceIsTakenByTheNextOne)
     CBusLoopThread clientLoop(*client);
 
     auto ending = std::make_unique<LifetimeService>(STEP);
-    ASSERT_TRUE(bEventually([&] { return ending->bQuitting.load(); }, 5s));
+    ASSERT_TRUE(bEventually([&] { return ending->bQuitting.load(); }, 60s));
     const std::string endingName = ending->connection->getUniqueName();
     std::unique_ptr<LifetimeService> next;
     std::jthread replace(

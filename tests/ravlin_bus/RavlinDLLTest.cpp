@@ -69,7 +69,7 @@ TEST_F(RavlinDLLTest, SendEventReturnsBeforeTheServerHasItAndWhatCameBeforeADisc
     ASSERT_TRUE(sink->bWaitForCount(2));
     EXPECT_EQ(sink->Descriptions(), (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(sink->Deliveries()[0].code, (EventCode{0x0007FE01, 1}));
-    EXPECT_TRUE(bEventually([&] { return SourceLocations(*watcher).empty(); }, 10s));
+    EXPECT_TRUE(bEventually([&] { return SourceLocations(*watcher).empty(); }, 60s));
     EXPECT_EQ(companion->SendEvent(1, "after", 0, cookie), EVS_E_BADSOURCECOOKIE);
 }
 

@@ -132,7 +132,7 @@ TEST_F(RavlinProxyTest, RecordsEntriesAndResultsTravelBothWays)
               (Delivery{false, {0x8007FE05, 0x80004005}, "logged", past}));
     std::int32_t id = 0;
     EventEntryPtr read;
-    ASSERT_TRUE(bEventually([&] { return client->GetNextEvent(id, read) == S_OK; }, 10s));
+    ASSERT_TRUE(bEventually([&] { return client->GetNextEvent(id, read) == S_OK; }, 60s));
     EXPECT_EQ(read->GetDescription(), "logged");
     EXPECT_EQ(read->GetLocation().processId, static_cast<std::uint32_t>(::getpid()));
     EXPECT_EQ(id, 0) << "the only record";

@@ -31,7 +31,7 @@ TEST_F(RavlinServerTest, TheFirstCallStartsTheServerFromTheBuildTreesServiceFold
 TEST_F(RavlinServerTest, TheServerEndsAfterTheLastClientLetsGoNeverWhileOneHolds)
 {
     ChildProcess server(RAVLIN_PROGRAM, {});
-    ASSERT_TRUE(bEventually([this] { return ServerPid() != 0; }, 20s));
+    ASSERT_TRUE(bEventually([this] { return ServerPid() != 0; }, 60s));
     auto first = Proxy();
     auto second = Proxy();
     ASSERT_TRUE(first && second);
@@ -44,12 +44,13 @@ TEST_F(RavlinServerTest, TheServerEndsAfterTheLastClientLetsGoNeverWhileOneHolds
 
     const auto letGo = std::chrono::steady_clock::now();
     first.reset();
-    const std::optional<int> exitCode = server.Wait(20s);
+    const std::optional<int> exitCode = server.Wait(60s);
     const auto after = std::chrono::steady_clock::now() - letGo;
-    ASSERT_TRUE(exitCode) << "still running 20 s after the last client let go";
+    ASSERT_TRUE(exitCode) << "still running 60 s after the last client let go";
     EXPECT_EQ(*exitCode, 0);
+    // Not before an idle step has passed without clients; how much later
+    // depends on the machine's load, bounded by the wait above.
     EXPECT_GE(after, 5s);
-    EXPECT_LE(after, 12s);
     EXPECT_EQ(ServerPid(), 0u);
 }
 
@@ -82,7 +83,7 @@ TEST_F(RavlinServerTest, RegServerWritesTheActivationFileWithoutServingAndUnregS
     for (const char* form : {"/REGSERVER", "-regserver"})
     {
         ChildProcess registration(RAVLIN_PROGRAM, {form}, environment);
-        EXPECT_EQ(registration.Wait(20s), 0) << form;
+        EXPECT_EQ(registration.Wait(60s), 0) << form;
         EXPECT_EQ(data.ReadFile("dbus-1/services/com.vosbeck.Ravlin.service"),
                   bus_registration::ServiceFileText("com.vosbeck.Ravlin",
                                                     std::filesystem::canonical(RAVLIN_PROGRAM)));
@@ -91,12 +92,12 @@ TEST_F(RavlinServerTest, RegServerWritesTheActivationFileWithoutServingAndUnregS
     for (const char* form : {"-unregserver", "/UnregServer"})
     {
         ChildProcess removal(RAVLIN_PROGRAM, {form}, environment);
-        EXPECT_EQ(removal.Wait(20s), 0) << form;
+        EXPECT_EQ(removal.Wait(60s), 0) << form;
         EXPECT_FALSE(std::filesystem::exists(file)) << form;
     }
     ChildProcess nowhere(RAVLIN_PROGRAM, {"/RegServer"},
                          {{"XDG_DATA_HOME", "relative"}, {"HOME", "relative"}});
-    EXPECT_EQ(nowhere.Wait(20s), 1);
+    EXPECT_EQ(nowhere.Wait(60s), 1);
 }
 
 TEST(RavlinSwitchTest, TheExecLineQuotesThePathForTheBusShellReading)

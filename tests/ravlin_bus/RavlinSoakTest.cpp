@@ -114,7 +114,7 @@ TEST_F(RavlinSoakTest, FourSendersTenRoundsEveryEventOnceInOrderAndTheServerDoes
         ASSERT_TRUE(bEventually([&] { return sink->Count() >= expected; }, 60s))
             << "round " << round << ": " << sink->Count();
         // The senders have gone: their sources with them.
-        ASSERT_TRUE(bEventually([&] { return SourceLocations(*watcher).empty(); }, 10s));
+        ASSERT_TRUE(bEventually([&] { return SourceLocations(*watcher).empty(); }, 60s));
         // The plateau: the highest settled size of rounds 2 to 4. A single
         // early reading can catch the allocator just after it handed pages
         // back, which made a flat server look as if it grew.

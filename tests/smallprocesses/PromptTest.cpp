@@ -101,7 +101,7 @@ TEST_F(Prompt, ContinueCancelStylePausesTheRunUntilTheOperatorAnswers)
         ASSERT_TRUE(bRun(&failed,
                          [&]
                          {
-                             ASSERT_TRUE(paused.Wait(std::chrono::seconds(20)));
+                             ASSERT_TRUE(paused.Wait(std::chrono::seconds(60)));
                              EXPECT_EQ(m_pMainWnd->GetPrompts(), std::vector<CString>{c.message});
                              EXPECT_EQ(nGot(WM_APPLY_GRAPH_SETTINGS), 0u);
                              if (c.bContinue)

@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr auto WAIT_LIMIT = std::chrono::seconds(10);
+constexpr auto WAIT_LIMIT = std::chrono::seconds(60);
 }
 
 void RecordingSink::FailFromCall(int n)

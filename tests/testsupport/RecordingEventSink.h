@@ -26,7 +26,7 @@ public:
                    long cookie) noexcept override;
 
     // The next event not yet taken, waiting at most timeout for it.
-    std::optional<Event> Next(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<Event> Next(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Every event received so far.
     std::vector<Event> Events() const;
 

@@ -87,7 +87,7 @@ protected:
             meanwhile();
         while (m_pMainWnd->nCount(WM_RECEIVER_LOCAL) == before)
         {
-            if (!m_runEnded.Wait(std::chrono::seconds(20)))
+            if (!m_runEnded.Wait(std::chrono::seconds(60)))
                 return false;
         }
         m_pSequence->StopAndWait();

@@ -138,7 +138,7 @@ TEST_F(SignalListMessagesTest, AnInsertFromAWorkerReturnsOnceTheRowExists)
     // The GUI thread delivers the send; the moment the worker's insert has
     // returned, the row must be there.
     bool bRowOnReturn = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < end)
     {
         if (bInserted)

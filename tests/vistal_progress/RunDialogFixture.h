@@ -149,7 +149,7 @@ protected:
     // too) until condition holds; false after the time-out.
     template <class Condition>
     bool bPumpUntil(Condition condition,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(30))
+                    std::chrono::milliseconds timeout = std::chrono::seconds(120))
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         for (;;)

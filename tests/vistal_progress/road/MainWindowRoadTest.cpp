@@ -126,20 +126,41 @@ TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
     EXPECT_TRUE(dialog->isWindow());
     EXPECT_EQ(dialog->parentWidget(), &Frame());
 
-    // The graph's points as they grow, and whether the dialog's Pause came on.
-    std::vector<int> points{nGraphPoints()};
-    bool pauseOn = false;
+    // The worker's first act waits for the main window to take its
+    // "Starting execution...", so a pause asked for now meets the worker's
+    // first check, after the first segment: the graph then shows that
+    // segment alone, whatever the load on the machine.
+    test.Pause();
     const auto queue = CMessageQueue::Current();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (held && std::chrono::steady_clock::now() < end)
+    auto deliver = [&queue]
     {
         queue->DeliverPending();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    std::vector<int> points{nGraphPoints()};
+    const auto paused = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!test.pGetSequence()->bIsPaused() && std::chrono::steady_clock::now() < paused)
+    {
+        deliver();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(test.pGetSequence()->bIsPaused());
+    // What the worker posted before it paused: the dialog's buttons and the
+    // redraw after the segment.
+    deliver();
+    points.push_back(nGraphPoints());
+    ASSERT_TRUE(held);
+    const bool pauseOn = ui_test::pFindControl<QPushButton>(held.data(), IDC_PAUSE)->isEnabled();
+    test.Start();
+
+    // The rest of the sweep, the graph's points as they grow.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (held && std::chrono::steady_clock::now() < end)
+    {
+        deliver();
         if (const int n = nGraphPoints(); n != points.back())
             points.push_back(n);
-        if (held && ui_test::pFindControl<QPushButton>(held.data(), IDC_PAUSE)->isEnabled())
-            pauseOn = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_FALSE(held) << "the dialog closes itself after the run";
