@@ -102,6 +102,28 @@ std::vector<std::string> Strings(const std::vector<CString>& texts)
     return strings;
 }
 
+// Save Test Setup answered as a user does: the folder typed into the folder
+// box and left, the setup's name, Save.
+void ExpectSaveSetup(ModalAnswers& answers, std::string folder, std::string name)
+{
+    answers.Expect("save setup",
+                   [folder, name](QDialog& dialog)
+                   {
+                       auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
+                       if (!choice || choice->eGetMode() != CSelectSetup::MODE_SAVE)
+                           return false;
+                       auto* folders =
+                           ui_test::pFindControl<QComboBox>(&dialog, CSelectSetup::IDC_FOLDERS);
+                       folders->setEditText(QString::fromStdString(folder));
+                       QFocusEvent leave(QEvent::FocusOut);
+                       QApplication::sendEvent(folders, &leave);
+                       ui_test::pFindControl<QLineEdit>(&dialog, CSelectSetup::IDC_NAME)
+                           ->setText(QString::fromStdString(name));
+                       ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
+                       return true;
+                   });
+}
+
 class SetupRoadTest : public SetupRoadFixture
 {
 protected:
@@ -692,21 +714,7 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
     ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
     // The bare setup (the path alone) saved, for New Test to start from.
     ModalAnswers answers;
-    answers.Expect(
-        "save setup",
-        [](QDialog& dialog)
-        {
-            auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
-            if (!choice || choice->eGetMode() != CSelectSetup::MODE_SAVE)
-                return false;
-            auto* folders = ui_test::pFindControl<QComboBox>(&dialog, CSelectSetup::IDC_FOLDERS);
-            folders->setEditText("Road");
-            QFocusEvent leave(QEvent::FocusOut);
-            QApplication::sendEvent(folders, &leave);
-            ui_test::pFindControl<QLineEdit>(&dialog, CSelectSetup::IDC_NAME)->setText("Bare");
-            ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
-            return true;
-        });
+    ExpectSaveSetup(answers, "Road", "Bare");
     ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_SAVE_SETUP));
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
     ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
@@ -1080,21 +1088,7 @@ TEST_F(SetupRoadTest, AnUntouchedNewTestDoesNotAskToBeSavedOnOpen)
     ASSERT_NE(pMakeSweepWithBand(), nullptr);
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
     ModalAnswers answers;
-    answers.Expect(
-        "save setup",
-        [](QDialog& dialog)
-        {
-            auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
-            if (!choice || choice->eGetMode() != CSelectSetup::MODE_SAVE)
-                return false;
-            auto* folders = ui_test::pFindControl<QComboBox>(&dialog, CSelectSetup::IDC_FOLDERS);
-            folders->setEditText("Road");
-            QFocusEvent leave(QEvent::FocusOut);
-            QApplication::sendEvent(folders, &leave);
-            ui_test::pFindControl<QLineEdit>(&dialog, CSelectSetup::IDC_NAME)->setText("Made");
-            ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
-            return true;
-        });
+    ExpectSaveSetup(answers, "Road", "Made");
     ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_SAVE_SETUP));
     ScriptedFileDialogs files;
     const std::string path = (m_folder.Path() / "Other.tdb").string();
