@@ -288,7 +288,9 @@ TEST_F(PaneEditsTest, AValueTypedIntoAnyPaneIsKeptWhenAnotherNodeIsClicked)
         SCOPED_TRACE(c.typed);
         SetupItem(c.item);
         if (c.node)
+        {
             ASSERT_NE(Click(c.node), nullptr);
+        }
         CTreeNodeView* pane = pPane(c.node);
         ASSERT_NE(pane, nullptr);
         QWidget* control = ui_test::pFindControl<QWidget>(pane, c.control);
@@ -297,9 +299,13 @@ TEST_F(PaneEditsTest, AValueTypedIntoAnyPaneIsKeptWhenAnotherNodeIsClicked)
             SetupItem(c.awayItem);
         ASSERT_TRUE(bUserClick(c.away));
         if (c.node)
+        {
             ASSERT_TRUE(bUserClick(c.node));
+        }
         else
+        {
             SetupItem(c.item);
+        }
         pane = pPane(c.node);
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(Shown(ui_test::pFindControl<QWidget>(pane, c.control)).toStdString(), c.shown);
@@ -489,6 +495,7 @@ TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
         SETUP_ITEM item;
         const char* node;
     } nodes[] = {
+        {HEADER, nullptr},
         {EQUIPMENT, "Equipment^Receivers"},
         {EQUIPMENT, PREAMP},
         {LIMIT_LINES, LINE},
