@@ -536,3 +536,30 @@ TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
         EXPECT_EQ(after, names);
     }
 }
+
+// The session header typed into before Run Test Sequence: what was typed is
+// the test's when the run has started; the header's pane greys, and a
+// value that reaches a field all the same is not written when the user
+// leaves the header during the run, and the user is told why.
+TEST_F(PaneEditsTest, TheHeaderPaneWritesNothingIntoTheTestDuringARun)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    SetupItem(HEADER);
+    auto* customer =
+        ui_test::pFindControl<QLineEdit>(pHeaderPane(), CSessionHeaderView::IDC_CUSTOMER);
+    Type(customer, "Acme Ltd");
+    ASSERT_TRUE(bStartRun());
+    EXPECT_EQ(Test().sGetCustomerName().str(), "Acme Ltd");
+    EXPECT_FALSE(pHeaderPane()->isEnabled());
+
+    customer->setText("Other Ltd");
+    SetupItem(LIMIT_LINES);
+    EXPECT_EQ(Test().sGetCustomerName().str(), "Acme Ltd");
+    EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{"The test is already running."});
+    ASSERT_TRUE(bStopRun());
+    SetupItem(HEADER);
+    EXPECT_TRUE(pHeaderPane()->isEnabled());
+    EXPECT_EQ(customer->text().toStdString(), "Acme Ltd");
+}
