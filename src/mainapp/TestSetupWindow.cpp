@@ -2,6 +2,7 @@
 
 #include "devices/MeasurementResources.h"
 #include "ordovan/TreeNodePair.h"
+#include "vistal/ui/setup/TestHeaderView.h"
 #include "vistal/ui/setup/TestSetupTreeView.h"
 #include "vistal/ui/setup/TestSetupView.h"
 
@@ -42,6 +43,7 @@ void CTestSetupWindow::RunStateChanged()
         return;
     if (CTestSetupTreeView* tree = m_pView->GetTestSetupView().pGetTreeView())
         tree->UpdatePaneEditable();
+    m_pView->GetHeaderView().UpdateEditable();
 }
 
 void CTestSetupWindow::SelectNode(const CString& section, bool bCollapseOthers, bool bExpand,

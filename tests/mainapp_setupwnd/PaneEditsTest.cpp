@@ -19,8 +19,13 @@
 #include "vistal/ui/measure/MeasureBandView.h"
 #include "vistal/ui/report/TraceToListView.h"
 #include "vistal/ui/setup/AutoDeviceView.h"
+#include "vistal/ui/setup/CorrectionsGridCtrl.h"
+#include "vistal/ui/setup/DeviceView.h"
 #include "vistal/ui/setup/LimitGridCtrl.h"
 #include "vistal/ui/setup/LimitLineView.h"
+#include "vistal/ui/setup/SessionHeaderView.h"
+#include "vistal/ui/setup/TestHeaderView.h"
+#include "vistal/ui/setup/TestSetupWHelpView.h"
 #include "vistal/ui/sweep/CompositeSweepBandView.h"
 #include "vistal/ui/sweep/CompositeSweepProcessView.h"
 
@@ -55,6 +60,10 @@ void Type(QWidget* control, const QString& text)
 
 QString Shown(const QWidget* control)
 {
+    if (const auto* grid = dynamic_cast<const CGridView*>(control))
+        return grid->Grid().GetRowCount() == 0
+                   ? QString()
+                   : grid->Grid().GetValue(1, 1) + "|" + grid->Grid().GetValue(1, 2);
     if (const auto* edit = qobject_cast<const QLineEdit*>(control))
         return edit->text();
     if (const auto* notes = qobject_cast<const QPlainTextEdit*>(control))
@@ -78,6 +87,24 @@ bool bTypeRow(CGridView& grid, int nRow, const std::vector<const char*>& texts)
         QTest::keyClick(editor, Qt::Key_Tab);
     }
     return true;
+}
+
+// Typed into the control as the user types: into a grid's first row, its
+// cells' texts separated by '|'.
+void TypeInto(QWidget* control, const char* typed)
+{
+    if (auto* grid = dynamic_cast<CGridView*>(control))
+    {
+        std::vector<std::string> cells;
+        for (const QString& cell : QString(typed).split('|'))
+            cells.push_back(cell.toStdString());
+        std::vector<const char*> texts;
+        for (const std::string& cell : cells)
+            texts.push_back(cell.c_str());
+        EXPECT_TRUE(bTypeRow(*grid, 1, texts));
+        return;
+    }
+    Type(control, typed);
 }
 
 std::vector<CSegment> Segments(const CLimitLine* line)
@@ -114,12 +141,15 @@ std::vector<std::string> EnabledInputs(const QWidget& pane)
 class PaneEditsTest : public SetupRoadFixture
 {
 protected:
-    // A receiver, a signal path with it, a limit line, and in Test Sequence
+    // A receiver, a signal path with it, a preamp, a limit line, and in Test Sequence
     // a sweep with a band over the path (30 to 1000 MHz), an add-peaks step
     // and a measurement with a band.
     void MakeTest()
     {
         ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+        SetupItem(EQUIPMENT);
+        ASSERT_NE(Click("Equipment^PreAmps"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New PreAmp"));
         SetupItem(LIMIT_LINES);
         ASSERT_NE(Click("Limit Lines"), nullptr);
         ASSERT_TRUE(bMenuCommand("New Folder"));
@@ -196,6 +226,15 @@ protected:
             });
     }
 
+    // The session header's pane, shown for the Header item.
+    CTreeNodeView* pHeaderPane() { return pWindow(Frame())->GetHeaderView().pGetHeaderView(); }
+    // The pane of that node, or the header's pane for no node.
+    CTreeNodeView* pPane(const char* node)
+    {
+        return node ? Tree().pGetPropertyView() : pHeaderPane();
+    }
+
+    static constexpr const char* PREAMP = "Equipment^PreAmps^Untitled PreAmp";
     static constexpr const char* LINE = "Limit Lines^Untitled Folder^Untitled Limit Line";
     static constexpr const char* SWEEP_BAND = "Test Sequence^Untitled Sweep^Untitled Band";
     static constexpr const char* MEASURE_BAND =
@@ -207,7 +246,9 @@ protected:
 
 // Each property view with fields of its own: a value typed into a field,
 // the node left by a click on another node and clicked again: the field
-// shows the value, read back from the node.
+// shows the value, read back from the node. The session header, a pane
+// without a node of the tree, is left by another outlook item. A signal
+// path's pane has no field of its own.
 TEST_F(PaneEditsTest, AValueTypedIntoAnyPaneIsKeptWhenAnotherNodeIsClicked)
 {
     MakeTest();
@@ -215,42 +256,63 @@ TEST_F(PaneEditsTest, AValueTypedIntoAnyPaneIsKeptWhenAnotherNodeIsClicked)
     const struct
     {
         SETUP_ITEM item;
-        const char* node;
+        const char* node; // none: the item's session header
+        SETUP_ITEM awayItem;
         const char* away;
         int control;
         const char* typed;
         const char* shown; // as the view shows it again
     } cases[] = {
-        {LIMIT_LINES, LINE, "Limit Lines^Untitled Folder", CLimitLineView::IDC_NOTES,
+        {HEADER, nullptr, LIMIT_LINES, "Limit Lines", CSessionHeaderView::IDC_CUSTOMER, "Acme Ltd",
+         "Acme Ltd"},
+        {EQUIPMENT, PREAMP, EQUIPMENT, "Equipment^PreAmps", CDeviceView::IDC_SERIAL, "PA-17",
+         "PA-17"},
+        {EQUIPMENT, PREAMP, EQUIPMENT, "Equipment^PreAmps", CDeviceView::IDC_GRID, "100|3.5",
+         "100|3.5"},
+        {LIMIT_LINES, LINE, LIMIT_LINES, "Limit Lines^Untitled Folder", CLimitLineView::IDC_NOTES,
          "Class B, 10 m", "Class B, 10 m"},
-        {EQUIPMENT, "Equipment^Receivers^ZR-Simulator", "Equipment^Receivers",
+        {EQUIPMENT, "Equipment^Receivers^ZR-Simulator", EQUIPMENT, "Equipment^Receivers",
          CAutoDeviceView::IDC_SERIAL, "SN 4711", "SN 4711"},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "Test Sequence",
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", TEST_SEQUENCE, "Test Sequence",
          CCompositeSweepProcessView::IDC_NOTES, "Pre-scan", "Pre-scan"},
-        {TEST_SEQUENCE, SWEEP_BAND, "Test Sequence^Untitled Sweep",
+        {TEST_SEQUENCE, SWEEP_BAND, TEST_SEQUENCE, "Test Sequence^Untitled Sweep",
          CCompositeSweepBandView::IDC_STOP, "500", "500"},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List", "Test Sequence",
+        {TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List", TEST_SEQUENCE, "Test Sequence",
          CTraceToListView::IDC_EXCURSION, "9", "9"},
-        {TEST_SEQUENCE, MEASURE_BAND, "Test Sequence^Untitled Signal Measurement",
+        {TEST_SEQUENCE, MEASURE_BAND, TEST_SEQUENCE, "Test Sequence^Untitled Signal Measurement",
          CMeasureBandView::IDC_START, "45", "45"},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.node);
+        SCOPED_TRACE(c.node ? c.node : "Header");
+        SCOPED_TRACE(c.typed);
         SetupItem(c.item);
-        ASSERT_NE(Click(c.node), nullptr);
-        CTreeNodeView* pane = Tree().pGetPropertyView();
+        if (c.node)
+        {
+            ASSERT_NE(Click(c.node), nullptr);
+        }
+        CTreeNodeView* pane = pPane(c.node);
         ASSERT_NE(pane, nullptr);
         QWidget* control = ui_test::pFindControl<QWidget>(pane, c.control);
-        Type(control, c.typed);
+        TypeInto(control, c.typed);
+        if (c.awayItem != c.item)
+            SetupItem(c.awayItem);
         ASSERT_TRUE(bUserClick(c.away));
-        ASSERT_TRUE(bUserClick(c.node));
-        pane = Tree().pGetPropertyView();
+        if (c.node)
+        {
+            ASSERT_TRUE(bUserClick(c.node));
+        }
+        else
+        {
+            SetupItem(c.item);
+        }
+        pane = pPane(c.node);
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(Shown(ui_test::pFindControl<QWidget>(pane, c.control)).toStdString(), c.shown);
     }
     EXPECT_DOUBLE_EQ(m_pSweepBand->dGetStopFreq(), 500e6);
     EXPECT_DOUBLE_EQ(m_pMeasureBand->dGetStartFreq(), 45e6);
+    EXPECT_EQ(Test().sGetCustomerName().str(), "Acme Ltd");
     EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
 }
 
@@ -420,8 +482,9 @@ TEST_F(PaneEditsTest, ABandPaneOpenWhenTheRunStartsWritesNothingIntoTheBand)
 
 // A pane left open when a run starts, for nodes whose panes have buttons
 // (a limit line's Import, a signal path's Add, the path's receiver's Check
-// Device): greyed at once, a click on each
-// of its buttons does nothing, and it is editable again after the run.
+// Device, a collection's Add and Delete, a device's Import of a correction
+// file) and the session header: greyed at once, a click on each of its
+// buttons does nothing, and it is editable again after the run.
 TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
 {
     m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
@@ -432,17 +495,20 @@ TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
         SETUP_ITEM item;
         const char* node;
     } nodes[] = {
+        {HEADER, nullptr},
+        {EQUIPMENT, "Equipment^Receivers"},
+        {EQUIPMENT, PREAMP},
         {LIMIT_LINES, LINE},
         {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path"},
         {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path^ZR-Simulator"},
     };
     for (const auto& n : nodes)
     {
-        SCOPED_TRACE(n.node);
+        SCOPED_TRACE(n.node ? n.node : "Header");
         SetupItem(n.item);
-        CTreeNode* node = Click(n.node);
+        CTreeNode* node = n.node ? Click(n.node) : &Test();
         ASSERT_NE(node, nullptr);
-        CTreeNodeView* pane = Tree().pGetPropertyView();
+        CTreeNodeView* pane = pPane(n.node);
         ASSERT_NE(pane, nullptr);
         ASSERT_FALSE(pane->findChildren<QAbstractButton*>().empty());
         ASSERT_FALSE(EnabledInputs(*pane).empty());
@@ -459,14 +525,41 @@ TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
         EXPECT_EQ(EnabledInputs(*pane), std::vector<std::string>{});
         for (QAbstractButton* button : pane->findChildren<QAbstractButton*>())
             QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(Tree().pGetPropertyView(), pane);
+        EXPECT_EQ(pPane(n.node), pane);
         EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
         ASSERT_TRUE(bStopRun());
-        EXPECT_FALSE(EnabledInputs(*Tree().pGetPropertyView()).empty());
+        EXPECT_FALSE(EnabledInputs(*pPane(n.node)).empty());
         std::vector<std::string> after;
         NODEPOS pos;
         for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
             after.push_back(sub->sGetName().str());
         EXPECT_EQ(after, names);
     }
+}
+
+// The session header typed into before Run Test Sequence: what was typed is
+// the test's when the run has started; the header's pane greys, and a
+// value that reaches a field all the same is not written when the user
+// leaves the header during the run, and the user is told why.
+TEST_F(PaneEditsTest, TheHeaderPaneWritesNothingIntoTheTestDuringARun)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    SetupItem(HEADER);
+    auto* customer =
+        ui_test::pFindControl<QLineEdit>(pHeaderPane(), CSessionHeaderView::IDC_CUSTOMER);
+    Type(customer, "Acme Ltd");
+    ASSERT_TRUE(bStartRun());
+    EXPECT_EQ(Test().sGetCustomerName().str(), "Acme Ltd");
+    EXPECT_FALSE(pHeaderPane()->isEnabled());
+
+    customer->setText("Other Ltd");
+    SetupItem(LIMIT_LINES);
+    EXPECT_EQ(Test().sGetCustomerName().str(), "Acme Ltd");
+    EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{"The test is already running."});
+    ASSERT_TRUE(bStopRun());
+    SetupItem(HEADER);
+    EXPECT_TRUE(pHeaderPane()->isEnabled());
+    EXPECT_EQ(customer->text().toStdString(), "Acme Ltd");
 }

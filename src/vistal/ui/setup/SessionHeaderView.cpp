@@ -148,8 +148,13 @@ bool CSessionHeaderView::bUpdateObject()
         session->SetNotes(m_sDescription);
         session->SetShowHeader(m_nShowHeader != 0);
     }
+    SendSummaryUpdate();
+    return true;
+}
+
+void CSessionHeaderView::SendSummaryUpdate()
+{
     if (IApplication* app = pGetApp())
         if (CMessageTarget* main = app->pGetMainWnd())
             main->SendMessage(WM_SETUP_SUMMARY_UPDATE, 0, 0);
-    return true;
 }

@@ -46,6 +46,9 @@ public:
     // fields.
     void DisplayObject(CTreeNode* pNode) override;
     bool bUpdateObject() override;
+    // Tells the main window to refresh the setup summary, as each update
+    // does, also one that writes nothing.
+    static void SendSummaryUpdate();
 
     // Sets the labels and the check box's text from the string tables.
     void SetFormText();

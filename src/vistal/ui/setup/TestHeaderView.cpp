@@ -4,6 +4,7 @@
 #include "vistal/ui/common/BlankView.h"
 #include "vistal/ui/setup/SessionHeaderView.h"
 
+#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -23,9 +24,46 @@ CTestHeaderView::CTestHeaderView(QWidget* pParent) : QWidget(pParent)
 void CTestHeaderView::Display(CSession* pSession)
 {
     m_pHeaderView->DisplayObject(pSession);
+    m_pHeaderView->SetEditGate([view = QPointer<CTestHeaderView>(this)]
+                               { return !view || view->bEditable(); });
+    m_pHeaderView->setEnabled(bEditable());
+    m_pHeaderView->MarkShown();
+}
+
+bool CTestHeaderView::bEditable() const
+{
+    const auto* session = dynamic_cast<const CSession*>(m_pHeaderView->pGetNode());
+    return !session || session->bMayEdit();
 }
 
 bool CTestHeaderView::bUpdateObject()
 {
-    return m_pHeaderView->bUpdateObject();
+    // Only what the user changed is written; the summary is refreshed all
+    // the same.
+    if (!m_pHeaderView->bChangedByUser())
+    {
+        CSessionHeaderView::SendSummaryUpdate();
+        return true;
+    }
+    auto* session = dynamic_cast<CSession*>(m_pHeaderView->pGetNode());
+    if (session && session->bRefuseEdit(CSession::EDIT_TEST, this))
+    {
+        Display(session);
+        CSessionHeaderView::SendSummaryUpdate();
+        return true;
+    }
+    if (!m_pHeaderView->bUpdateObject())
+        return false;
+    m_pHeaderView->MarkShown();
+    return true;
+}
+
+void CTestHeaderView::UpdateEditable()
+{
+    const bool bNow = bEditable();
+    if (bNow == m_pHeaderView->isEnabled())
+        return;
+    m_pHeaderView->setEnabled(bNow);
+    if (bNow && !m_pHeaderView->bChangedByUser())
+        Display(dynamic_cast<CSession*>(m_pHeaderView->pGetNode()));
 }

@@ -19,14 +19,21 @@ public:
 
     explicit CTestHeaderView(QWidget* pParent = nullptr);
 
-    // The header view shows the test.
+    // The header view shows the test, read-only while a run holds it.
     void Display(CSession* pSession);
-    // The header view's answer.
+    // Writes what the user changed in the header view into the test; while
+    // a run holds the test nothing is written, the edits are dropped and the
+    // user is told why. False when the header view refuses.
     bool bUpdateObject();
+    // The header view greyed while a run holds the test, and back when the
+    // run has ended (showing the test's values unless the user changed some).
+    void UpdateEditable();
 
     CSessionHeaderView* pGetHeaderView() const { return m_pHeaderView; }
 
 private:
+    bool bEditable() const;
+
     QSplitter* m_pSplitter;
     CSessionHeaderView* m_pHeaderView;
 };
