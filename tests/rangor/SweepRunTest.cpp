@@ -386,19 +386,29 @@ TEST_F(SweepRun, PauseAndStopWhileSweeping)
         bool failed = false;
         ASSERT_TRUE(bRun(&failed)) << stop;
         CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
-        ASSERT_NE(trace, nullptr);
         if (stop)
         {
-            // Stopped after the segment it was sweeping, redrawn once more.
+            // Stopped after the segment it was sweeping, redrawn once more;
+            // a stop that reaches the run while its bands are still being
+            // cut ends it before any segment is swept.
             const size_t swept = nCalls("Sweep");
             EXPECT_GE(swept, sweptAtRequest);
             EXPECT_LE(swept, sweptAtRequest + 1);
-            EXPECT_EQ(m_pMainWnd->nCount(WM_SHOW_TRACE), 1 + swept / 5 + 1);
-            EXPECT_GT(trace->nGetTotalPoints(), 0u);
-            EXPECT_LT(trace->dGetStopFreq(), 130 * MHz);
+            if (swept == 0)
+            {
+                EXPECT_TRUE(!trace || trace->nGetTotalPoints() == 0u);
+            }
+            else
+            {
+                EXPECT_EQ(m_pMainWnd->nCount(WM_SHOW_TRACE), 1 + swept / 5 + 1);
+                ASSERT_NE(trace, nullptr);
+                EXPECT_GT(trace->nGetTotalPoints(), 0u);
+                EXPECT_LT(trace->dGetStopFreq(), 130 * MHz);
+            }
         }
         else
         {
+            ASSERT_NE(trace, nullptr);
             EXPECT_FALSE(failed) << ::testing::PrintToString(m_messages.GetTexts());
             EXPECT_GE(sweptAtPause, sweptAtRequest);
             EXPECT_LE(sweptAtPause, sweptAtRequest + 1);
