@@ -2,13 +2,12 @@
 // offscreen platform (a binary of real-display tests, on the X platform, is
 // shown on the display EMI_TEST_DISPLAY names; without one it runs
 // offscreen and its tests skip), user messages recorded afresh for every
-// test, and the
-// option --png=<folder> for the pictures the tests take. Each process runs
-// in a fresh current folder and with a fresh profile folder of its own: the
-// program keeps its library under a relative name and its settings in the
-// user's profile, and test processes started side by side from one build
-// folder must neither open the library another one is still making nor
-// read settings another one left (or the developer's own).
+// test, and the option --png=<folder> for the pictures the tests take. Each
+// process runs in a fresh current folder and with a fresh profile folder of
+// its own: the program keeps its library under a relative name and its
+// settings in the user's profile, and test processes started side by side
+// from one build folder must neither open the library another one is still
+// making nor read settings another one left (or the developer's own).
 
 #include "testsupport/ConfigHome.h"
 #include "testsupport/CurrentFolder.h"
