@@ -59,9 +59,11 @@ private:
 };
 
 CTreeNodeView::CTreeNodeView(unsigned int nTemplate, QWidget* pParent)
-    : QWidget(pParent), m_nTemplate(nTemplate), m_pWatch(new InputWatch(*this))
+    : QWidget(pParent), m_nTemplate(nTemplate)
 {
     setObjectName(QString::number(nTemplate));
+    // Owned by the view as its child object.
+    new InputWatch(*this);
 }
 
 CTreeNodeView::ShownValues CTreeNodeView::Values() const

@@ -97,7 +97,6 @@ private:
     ShownValues Values() const;
 
     unsigned int m_nTemplate;
-    InputWatch* m_pWatch;
     bool m_bInputSeen = false;
     ShownValues m_shown;
     std::function<bool()> m_gate;
