@@ -390,9 +390,8 @@ TEST_F(PaneEditsTest, AnInvalidLimitTableKeepsTheUserInThePane)
 // While the run holds the test, the pane of each node of the test that can
 // be reached (limit lines and their collection, the sequence, its steps and
 // bands; Equipment and Signal Paths are not opened during a run) is
-// read-only as a
-// whole, its buttons included, and a click on each button changes nothing;
-// after the run each pane is editable again.
+// read-only as a whole, its buttons included, and a click on each button
+// changes nothing; after the run each pane is editable again.
 TEST_F(PaneEditsTest, EveryPaneOfTheTestIsReadOnlyDuringARunAndComesBackAfterIt)
 {
     m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");

@@ -163,6 +163,24 @@ protected:
         return band;
     }
 
+    // A Signal Measurement step with a band over the path, 9 kHz to 1 GHz
+    // typed into the band's pane (stored when the pane is left).
+    CMeasureBandView* pMakeMeasurementWithBand()
+    {
+        if (!Click("Test Sequence") || !bMenuCommand("New Signal Measurement") ||
+            !bMenuCommand("New Band"))
+            return nullptr;
+        auto* view = Pane<CMeasureBandView>();
+        if (!view)
+            return nullptr;
+        auto* path = ui_test::pFindControl<QComboBox>(view, CMeasureBandView::IDC_PATH);
+        path->setCurrentIndex(path->findText("Untitled Signal Path"));
+        path->activated(path->currentIndex());
+        ui_test::pFindControl<QLineEdit>(view, CMeasureBandView::IDC_START)->setText("0.009");
+        ui_test::pFindControl<QLineEdit>(view, CMeasureBandView::IDC_STOP)->setText("1000");
+        return view;
+    }
+
     // Test Sequence, New Trace Operations: a max-hold trace "Max Hold" over
     // the first trace offered. The traces offered, in their order.
     std::vector<std::string> MaxHoldStepOverTheFirstTrace()
@@ -725,16 +743,8 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
     ASSERT_NE(Click("Test Sequence"), nullptr);
     ASSERT_TRUE(bMenuCommand("New Add Peaks to List"));
     // A measurement with the quasi-peak detector added to the default ones.
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Signal Measurement"));
-    ASSERT_TRUE(bMenuCommand("New Band"));
-    auto* measureView = Pane<CMeasureBandView>();
+    auto* measureView = pMakeMeasurementWithBand();
     ASSERT_NE(measureView, nullptr);
-    auto* measurePath = ui_test::pFindControl<QComboBox>(measureView, CMeasureBandView::IDC_PATH);
-    measurePath->setCurrentIndex(measurePath->findText("Untitled Signal Path"));
-    measurePath->activated(measurePath->currentIndex());
-    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_START)->setText("0.009");
-    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_STOP)->setText("1000");
     ui_test::pFindControl<QCheckBox>(measureView, CMeasureBandView::IDC_QUASI_PEAK)->click();
     // Max hold over the sweep's trace.
     ASSERT_EQ(MaxHoldStepOverTheFirstTrace().size(), 1u);
@@ -944,16 +954,8 @@ TEST_F(SetupRoadTest, TheListShowsTheSameRowsAfterARunAsAfterOpenInANewProcess)
     secondPath->activated(secondPath->currentIndex());
     ASSERT_NE(Click("Test Sequence"), nullptr);
     ASSERT_TRUE(bMenuCommand("New Add Peaks to List"));
-    ASSERT_NE(Click("Test Sequence"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Signal Measurement"));
-    ASSERT_TRUE(bMenuCommand("New Band"));
-    auto* measureView = Pane<CMeasureBandView>();
+    auto* measureView = pMakeMeasurementWithBand();
     ASSERT_NE(measureView, nullptr);
-    auto* measurePath = ui_test::pFindControl<QComboBox>(measureView, CMeasureBandView::IDC_PATH);
-    measurePath->setCurrentIndex(measurePath->findText("Untitled Signal Path"));
-    measurePath->activated(measurePath->currentIndex());
-    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_START)->setText("0.009");
-    ui_test::pFindControl<QLineEdit>(measureView, CMeasureBandView::IDC_STOP)->setText("1000");
 
     // A signal added by hand: Insert in the list, its frequency (MHz) and a
     // comment typed into its row.
