@@ -6,8 +6,9 @@
 // opens the sweep dialog. The program writes "test command: <command>" on
 // its standard output once the run's worker is in the sequence's first step
 // (or just before the sweep dialog opens), and "status: <text>" for every
-// text the status bar shows from then on. Start-up's questions are
-// cancelled as a closing signal would cancel them.
+// text the status bar shows from then on (a line the full output pipe of a
+// test that no longer reads cannot take is dropped, never waited for).
+// Start-up's questions are cancelled as a closing signal would cancel them.
 
 #include "mainapp/CloseOnSignal.h"
 #include "mainapp/MainAppApp.h"
@@ -19,15 +20,17 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include <cstdio>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
 void Tell(const char* what, const QString& text)
 {
-    std::printf("%s: %s\n", what, text.toUtf8().constData());
-    std::fflush(stdout);
+    const QByteArray line = QByteArray(what) + ": " + text.toUtf8() + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
 }
 
 void TellStatusTexts(CMainFrame& frame)
@@ -80,6 +83,7 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
 
 int main(int argc, char** argv)
 {
+    ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString command = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     program_main::StartHooks hooks;
