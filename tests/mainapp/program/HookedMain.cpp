@@ -20,8 +20,6 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include <string>
-
 #include <fcntl.h>
 #include <unistd.h>
 
