@@ -399,8 +399,8 @@ public:
     // undo entry (1) and the trace, limit-line and zoom entries of the view
     // menu (2).
     void OnInitMenuPopup(QMenu* pPopup, int nIndex);
-    // Opens <program folder>/Help.chm; "Unable to open <path>" when it
-    // cannot.
+    // Opens the program's HTML guide, <program folder>/Help.html, with the
+    // desktop's viewer; "Unable to open <path>" when it cannot.
     void OnHelpContents();
     // Null restores the desktop's opener; the caller keeps it alive.
     void SetDocumentOpener(IDocumentOpener* pOpener)

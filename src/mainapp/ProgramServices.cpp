@@ -5,6 +5,7 @@
 #include "platform/DateForm.h"
 #include "processes/quillet/ui/QtReportPrinter.h"
 #include "richtext/TextMeasure.h"
+#include "toolwell/AppAccess.h"
 #include "toolwell/ui/QtMessagePump.h"
 #include "toolwell/ui/QtUserMessages.h"
 #include "widgery/ui/QtDateForm.h"
@@ -36,6 +37,9 @@ void Install(const CString& programFolder)
         driverFolder = programFolder;
         driverFolder += "drivers";
     }
+    // The texts before the choice of the asset server: where the server
+    // cannot be reached, the choice says so in the program's own words.
+    LoadLanguageResources();
     asset_server_choice::InstallAssetServerSource(driverFolder);
 }
 

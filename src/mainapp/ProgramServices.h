@@ -4,7 +4,9 @@
 // message layer's messages from Qt's event loop, message boxes as Qt
 // dialogs, the printing fonts' text measure, the report printer and the
 // asset server (the program on the session bus, or one in the process over
-// the drivers beside the program where no session bus answers).
+// the drivers beside the program where no session bus answers or the server
+// cannot be reached on it, which is then said once, after the texts of the
+// profile's language are loaded).
 //
 // Functions only; call on the user-interface thread once the QApplication
 // exists.

@@ -16,7 +16,11 @@
 // the target and the current file keep their bytes, no temporary file stays,
 // and the test stays modified with its file path, name and database (still
 // open and locked); after a failed whole write its next save writes the whole
-// test again. The test's saving flag is set only while SaveTestFile runs, and
+// test again. A plain Save whose open database is no longer the file at the
+// test's path (removed, moved or replaced meanwhile) tells the user, naming
+// the path, lets that database go (its connection and record locks) and
+// writes the whole test to the path anew; where that fails, it asks for
+// another file as Save As does. The test's saving flag is set only while SaveTestFile runs, and
 // the window's file path changes only once a test was written to or opened
 // from it.
 //
@@ -31,12 +35,15 @@
 #include "platform/Messages.h"
 #include "platform/String.h"
 
+#include <memory>
+
 class CCommandMap;
 class CDB;
 class CMainAppApp;
 class CMainFrame;
 class CSession;
 class CTreeNode;
+class CWaitCursor;
 
 class CTestFileCommands
 {
@@ -82,6 +89,16 @@ private:
     // The dialog of test files ("*.tdb"), starting in the "Test Files
     // Directory" option.
     FILE_DIALOG TestFileDialog(bool bOpen, unsigned long nFlags) const;
+    // The Save As dialog for path; false when cancelled.
+    bool bAskSaveFile(CString& path) const;
+    // True when the test's database is not the file at path any more (or
+    // was closed): the user is told, and the database is closed, keeping
+    // its identifier counter for the file written in its place.
+    bool bReleaseLostFile(const CString& path);
+    // Asks for another file (into path) and writes the whole test there,
+    // the wait cursor shown while it writes; false when cancelled or not
+    // written (reported).
+    bool bWriteWholeElsewhere(CSession& test, CString& path, std::unique_ptr<CWaitCursor>& wait);
     // True when the last whole write of this test, with this database,
     // failed.
     bool bMustWriteWhole(const CSession& test) const;

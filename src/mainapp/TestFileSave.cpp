@@ -1,5 +1,6 @@
 // The save of the current test: in place into its open database, or whole
-// into a new file that replaces the target only once it is complete.
+// into a new file that replaces the target only once it is complete; whole
+// also when the open database is no longer the file at the test's path.
 
 #include "mainapp/TestFileCommands.h"
 
@@ -15,6 +16,8 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/FileDialog.h"
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace
@@ -25,6 +28,8 @@ constexpr unsigned int IDS_AN_ERROR = 4826;
 // "Saving...", "Done"
 constexpr unsigned int IDS_SAVING = 4839;
 constexpr unsigned int IDS_DONE = 1443;
+// "The test file %1 is no longer the file this test was opened from ..."
+constexpr unsigned int IDS_FILE_LOST = 11240;
 
 // The test's saving flag, set while it lives.
 class SavingFlag
@@ -43,6 +48,18 @@ bool bSameFile(const CString& a, const CString& b)
 {
     return CRecordLockFile::sResolvePath(a) == CRecordLockFile::sResolvePath(b);
 }
+
+// True when the file the open database reads and writes is no longer the
+// one its name leads to (removed, renamed, or another file put there): an
+// open file outlives its name, so writes into it would still succeed.
+bool bHasMoved(CDB& db)
+{
+    int moved = 0;
+    if (sqlite3_file_control(db.GetConnection(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) !=
+        SQLITE_OK)
+        return true;
+    return moved != 0;
+}
 } // namespace
 
 bool CTestFileCommands::SaveTestFile(bool bSaveAs)
@@ -55,13 +72,11 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
     const CString oldName = test->sGetTestName();
     try
     {
-        const bool askFile = bSaveAs || !m_app.m_pTestDB;
+        bool askFile = bSaveAs || !m_app.m_pTestDB;
         CString path = m_frame.sGetTestFilePath();
-        if (askFile &&
-            !GetFileDialogs().bAskFile(TestFileDialog(false, CFileDialog::OFN_HIDEREADONLY |
-                                                                 CFileDialog::OFN_OVERWRITEPROMPT),
-                                       path))
+        if (askFile && !bAskSaveFile(path))
             return false;
+        const bool lost = !askFile && bReleaseLostFile(path);
         wait = std::make_unique<CWaitCursor>();
         SetStatus(IDS_SAVING);
 
@@ -71,7 +86,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         // fails.
         test->SetTestName(path);
         bool written = false;
-        if (askFile || bMustWriteWhole(*test))
+        if (askFile || lost || bMustWriteWhole(*test))
             written = bWriteWholeTest(*test, path);
         else
         {
@@ -84,6 +99,12 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
             {
                 ExceptionMessage(IDS_ERROR, &e, &m_frame);
             }
+        }
+        // The path of a lost file that takes no new file: another place.
+        if (!written && lost)
+        {
+            askFile = true;
+            written = bWriteWholeElsewhere(*test, path, wait);
         }
         if (!written)
         {
@@ -126,6 +147,40 @@ void CTestFileCommands::WriteTest(CSession& test, CDB& db)
     db.SetRootOID(test.GetOID());
 }
 
+bool CTestFileCommands::bAskSaveFile(CString& path) const
+{
+    return GetFileDialogs().bAskFile(
+        TestFileDialog(false, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT),
+        path);
+}
+
+bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path,
+                                             std::unique_ptr<CWaitCursor>& wait)
+{
+    wait.reset();
+    SetStatus(0);
+    if (!bAskSaveFile(path))
+        return false;
+    wait = std::make_unique<CWaitCursor>();
+    SetStatus(IDS_SAVING);
+    test.SetTestName(path);
+    return bWriteWholeTest(test, path);
+}
+
+bool CTestFileCommands::bReleaseLostFile(const CString& path)
+{
+    CDB& db = *m_app.m_pTestDB;
+    if (db.IsOpen() && !bHasMoved(db))
+        return false;
+    WarningMessage(IDS_FILE_LOST, &m_frame, path.c_str());
+    if (db.IsOpen())
+    {
+        db.SetLastOID();
+        db.Close();
+    }
+    return true;
+}
+
 bool CTestFileCommands::bMustWriteWhole(const CSession& test) const
 {
     return m_pWholeTest == &test && m_pWholeTestDB == m_app.m_pTestDB;
@@ -134,9 +189,19 @@ bool CTestFileCommands::bMustWriteWhole(const CSession& test) const
 bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
 {
     CDB* current = m_app.m_pTestDB;
+    std::unique_ptr<CDB> db;
+    if (current && !current->IsOpen())
+    {
+        // The closed database of a lost file builds the new one: its
+        // remembered counter is where the new file's identifiers go on.
+        db.reset(current);
+        m_app.m_pTestDB = nullptr;
+        current = nullptr;
+    }
+    else
+        db = std::make_unique<CDB>();
     const CString currentName = current && current->IsOpen() ? current->sGetDBName() : CString();
     const COID oldRoot = test.GetOID();
-    auto db = std::make_unique<CDB>();
     bool closedCurrent = false;
     bool cleared = false;
     try

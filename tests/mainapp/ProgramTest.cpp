@@ -4,15 +4,20 @@
 // data folder and home (as scripts/run starts it): a first start, whose
 // questions the closing signal cancels, which leaves the default resource
 // library there, its own bus library written into the new profile and the
-// wizard marked as run. A closing signal also ends the program while a
-// sweep runs and while the sweep dialog is open, the test file left whole.
+// wizard marked as run, whatever its environment holds. A closing signal
+// also ends the program soon while a sweep runs, while the sweep dialog is
+// open and while a measurement dwells, the test file left whole (the
+// program as tests build it, opened on the file and driven to the command).
 
 #include "devices/MeasurementResources.h"
 #include "mainapp/CleanupProgram.h"
 #include "mainapp/MainAppApp.h"
 #include "ordovan/Band.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
 #include "persist/DB.h"
 #include "platform/ProfileStore.h"
+#include "processes/tallier/MeasureProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/CurrentFolder.h"
@@ -26,6 +31,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -107,33 +113,179 @@ TEST(CleanupProgram, StartedOnlyFromTheProgramFolderWithoutOurDescriptors)
     EXPECT_EQ(ReadAll(marker), "clean\n");
 }
 
-TEST(MainProgram, FirstStartOffscreenIsClosedBySignalAndLeavesTheLibrary)
+namespace
 {
-    TempFolder home;
+using namespace std::chrono_literals;
+
+// True once the program handles SIGTERM (it is then ready to be closed).
+bool bHandlesSigterm(const ChildProcess& program)
+{
+    std::ifstream in("/proc/" + std::to_string(program.Pid()) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("SigCgt:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// The test of a file, read without locks.
+std::unique_ptr<CSession> ReadTest(const CString& path)
+{
+    CDB db;
+    db.Open(path);
+    auto test = std::make_unique<CSession>(false);
+    test->SetInMemory(false);
+    test->SetOID(db.GetRootOID());
+    test->Restore(&db, true, false);
+    db.Close();
+    return test;
+}
+
+void WriteTest(CSession& test, const CString& path)
+{
+    CDB db;
+    db.Create(path, true);
+    test.Save(&db, true, true);
+    db.SetRootOID(test.GetOID());
+    db.Close();
+}
+
+// A test whose sequence sweeps the simulated receiver of its path, dwelling
+// ten minutes on the first segment.
+void WriteSweepTest(const CString& path)
+{
+    std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
+    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
+    CBand* band = simulated_sweep::AddBand(*parts.pSweep, 30e6, 60e6);
+    band->GetReceiverState(0).SetUseDwellTime(true);
+    band->GetReceiverState(0).SetDwellTime(600.0f);
+    WriteTest(*test, path);
+}
+
+// Frequencies of the signals of the measurement test.
+const double MEASURED_SIGNALS[] = {48e6, 144e6};
+
+// A test whose sequence measures its two signals with the peak detector on
+// the simulated receiver of its path, dwelling a minute on each.
+void WriteMeasureTest(const CString& path)
+{
+    std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
+    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
+    parts.pSweep->Enable(false);
+    auto* measure = new CMeasureProcess;
+    measure->SetName("Measure");
+    measure->SetSignalSelection(CMeasureProcess::SELECT_DISPLAYED);
+    parts.pSequence->AddSubNode(measure);
+    auto* band = new CBand;
+    band->SetName("Band 1");
+    measure->AddSubNode(band);
+    band->SetPath("Path 1");
+    for (unsigned int i = 0; i < 3; ++i)
+        band->SetReceiverStateEnabled(i, i == 0);
+    band->GetReceiverState(0).SetUseDwellTime(true);
+    band->GetReceiverState(0).SetDwellTime(60.0f);
+    for (const double freq : MEASURED_SIGNALS)
+        test->Insert(new CSignal(freq, -60.0f));
+    WriteTest(*test, path);
+}
+
+// The home of a user who has set up a receiver before (no wizard), with the
+// receiver "Rx" in the asset list; the configuration folder it holds.
+std::string ReturningUserConfig(const fs::path& home)
+{
+    AssetServerSetup assets;
+    EXPECT_EQ(assets.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
+    assets.server.reset();
+    CProfileStore(profile_keys::APPLICATION)
+        .WriteProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD, 0);
+    fs::copy(assets.config.Path(), home / "config", fs::copy_options::recursive);
+    return (home / "config").string();
+}
+
+// The program as tests build it, in the returning user's home and its data
+// folder, opened on the test file and told the command.
+class DrivenProgram
+{
+public:
+    DrivenProgram(const fs::path& home, const CString& testFile, const char* command)
+        : m_inData(home / "data" / "Z3107K"),
+          m_program(Z3107K_TEST_PROGRAM, {testFile.str(), command},
+                    {{"QT_QPA_PLATFORM", "offscreen"},
+                     {"XDG_CONFIG_HOME", ReturningUserConfig(home)},
+                     {"XDG_DATA_HOME", (home / "data").string()},
+                     {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}})
+    {
+    }
+    // Reads the program's output up to a line that starts with prefix;
+    // false when none came.
+    bool bReadUpTo(const std::string& prefix)
+    {
+        std::optional<std::string> line;
+        while ((line = m_program.ReadLine(120s)) && !line->starts_with(prefix))
+        {
+        }
+        return line.has_value();
+    }
+    // Sends SIGTERM and waits (bounded) for the end: the exit code and the
+    // time the program took to end.
+    std::pair<std::optional<int>, std::chrono::steady_clock::duration> Terminate()
+    {
+        const auto sent = std::chrono::steady_clock::now();
+        m_program.Signal(SIGTERM);
+        const std::optional<int> code = m_program.Wait(120s);
+        return {code, std::chrono::steady_clock::now() - sent};
+    }
+
+private:
+    CurrentFolder m_inData;
+    ChildProcess m_program;
+};
+
+fs::path MakeDataFolder(const TempFolder& home)
+{
     const fs::path data = home.Path() / "data" / "Z3107K";
     fs::create_directories(data);
+    return data;
+}
+
+// Started with the environment variables that once drove the program to a
+// test file and a command, the shipped program does as it does without
+// them: it asks the first start's wizard, opens no file and runs nothing
+// (no command is told within a time far beyond start-up's).
+void ExpectFirstStartClosedBySignal(bool withVariables)
+{
+    TempFolder home;
+    const fs::path data = MakeDataFolder(home);
+    const fs::path testFile = data / "Run.tdb";
+    WriteSweepTest(CString(testFile.string()));
+    // Opening the file makes its lock file again, and nothing removes it.
+    fs::remove(testFile.string() + ".lck");
+    std::map<std::string, std::string> environment{
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"XDG_CONFIG_HOME", (home.Path() / "config").string()},
+        {"XDG_DATA_HOME", (home.Path() / "data").string()},
+        // No session bus: the asset server runs in the program.
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}};
+    if (withVariables)
+    {
+        environment["Z3107K_TEST_FILE"] = testFile.string();
+        environment["Z3107K_TEST_COMMAND"] = "run";
+    }
     std::optional<CurrentFolder> inData(std::in_place, data);
-    ChildProcess program(Z3107K_PROGRAM, {},
-                         {{"QT_QPA_PLATFORM", "offscreen"},
-                          {"XDG_CONFIG_HOME", (home.Path() / "config").string()},
-                          {"XDG_DATA_HOME", (home.Path() / "data").string()},
-                          // No session bus: the asset server runs in the program.
-                          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
-    // The program is ready to be closed once it handles SIGTERM.
-    const std::string status = "/proc/" + std::to_string(program.Pid()) + "/status";
-    ASSERT_TRUE(bEventually(
-        [&]
+    ChildProcess program(Z3107K_PROGRAM, {}, environment);
+    ASSERT_TRUE(bEventually([&] { return bHandlesSigterm(program); }, 120s));
+    if (withVariables)
+    {
+        std::optional<std::string> line;
+        while ((line = program.ReadLine(20s)) && !line->starts_with("test command: "))
         {
-            std::ifstream in(status);
-            for (std::string line; std::getline(in, line);)
-                if (line.starts_with("SigCgt:"))
-                    return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
-            return 0ull;
-        },
-        std::chrono::seconds(120)));
+        }
+        EXPECT_FALSE(line) << *line;
+    }
     program.Signal(SIGTERM);
-    EXPECT_EQ(program.Wait(std::chrono::seconds(120)), 0);
+    EXPECT_EQ(program.Wait(120s), 0);
     inData.reset();
+    // The test file was never opened.
+    EXPECT_FALSE(fs::exists(testFile.string() + ".lck"));
 
     // The first start ran the receiver setup wizard (closed by the signal)
     // and marked it as run.
@@ -157,76 +309,65 @@ TEST(MainProgram, FirstStartOffscreenIsClosedBySignalAndLeavesTheLibrary)
     EXPECT_TRUE(fs::is_regular_file(beside));
     EXPECT_EQ(profile.GetString("VISA", "visa32.dll", CString()), CString(beside.string()));
 }
+} // namespace
 
-// The program with a test file whose sequence sweeps the simulated receiver
-// of its path, dwelling ten minutes on its first segment (the receiver's
-// driver beside the program runs in real time), told to run the sequence or
-// to open the sweep dialog. A closing signal then ends it with exit code 0,
-// its run stopped and no window left; the test file still opens with its
-// sweep. The safety bounds are generous: the wait ends with the program.
+TEST(MainProgram, FirstStartOffscreenIsClosedBySignalAndLeavesTheLibrary)
+{
+    for (const bool withVariables : {false, true})
+    {
+        SCOPED_TRACE(withVariables ? "with the test variables" : "plain");
+        ExpectFirstStartClosedBySignal(withVariables);
+    }
+}
+
+// Told to run the sweep test or to open the sweep dialog, the program ends
+// on a closing signal with exit code 0 long before the ten-minute dwell
+// would be over, its run stopped and no window left; the test file still
+// opens with its sweep.
 TEST(MainProgram, ClosingSignalEndsARunningSweepAndTheSweepDialog)
 {
     for (const char* command : {"run", "sweep"})
     {
+        SCOPED_TRACE(command);
         TempFolder home;
-        const fs::path data = home.Path() / "data" / "Z3107K";
-        fs::create_directories(data);
-        const CString testFile((data / "Sweep.tdb").string());
-        std::string configHome;
+        const CString testFile((MakeDataFolder(home) / "Sweep.tdb").string());
+        WriteSweepTest(testFile);
         {
-            // The receiver "Rx" in the asset list, and a profile of a user
-            // who has set up a receiver before (no wizard).
-            AssetServerSetup assets;
-            configHome = assets.config.Path().string();
-            ASSERT_EQ(assets.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")),
-                      AS_S_OK);
-            assets.server.reset();
-            CProfileStore(profile_keys::APPLICATION)
-                .WriteProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD, 0);
-            fs::copy(assets.config.Path(), home.Path() / "config", fs::copy_options::recursive);
-            configHome = (home.Path() / "config").string();
-
-            std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
-            const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
-            CBand* band = simulated_sweep::AddBand(*parts.pSweep, 30e6, 60e6);
-            band->GetReceiverState(0).SetUseDwellTime(true);
-            band->GetReceiverState(0).SetDwellTime(600.0f);
-            CDB db;
-            db.Create(testFile, true);
-            test->Save(&db, true, true);
-            db.SetRootOID(test->GetOID());
-            db.Close();
+            DrivenProgram program(home.Path(), testFile, command);
+            ASSERT_TRUE(program.bReadUpTo("test command: "));
+            const auto [code, took] = program.Terminate();
+            EXPECT_EQ(code, 0);
+            EXPECT_LT(took, 15s);
         }
-
-        std::optional<CurrentFolder> inData(std::in_place, data);
-        ChildProcess program(Z3107K_PROGRAM, {},
-                             {{"QT_QPA_PLATFORM", "offscreen"},
-                              {"XDG_CONFIG_HOME", configHome},
-                              {"XDG_DATA_HOME", (home.Path() / "data").string()},
-                              {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
-                              {"Z3107K_TEST_FILE", testFile.str()},
-                              {"Z3107K_TEST_COMMAND", command}});
-        std::optional<std::string> line;
-        while ((line = program.ReadLine(std::chrono::seconds(120))) &&
-               !line->starts_with("test command: "))
-        {
-        }
-        ASSERT_TRUE(line) << command;
-        program.Signal(SIGTERM);
-        EXPECT_EQ(program.Wait(std::chrono::seconds(120)), 0) << command;
-        inData.reset();
-
-        CDB db;
-        db.Open(testFile);
-        auto test = std::make_unique<CSession>(false);
-        test->SetInMemory(false);
-        test->SetOID(db.GetRootOID());
-        test->Restore(&db, true, false);
-        db.Close();
-        ASSERT_NE(test->pGetSequence(), nullptr) << command;
+        std::unique_ptr<CSession> test = ReadTest(testFile);
+        ASSERT_NE(test->pGetSequence(), nullptr);
         NODEPOS pos;
         CTreeNode* sweep = test->pGetSequence()->pGetFirstSubNode(pos);
-        ASSERT_NE(sweep, nullptr) << command;
-        EXPECT_EQ(sweep->sGetName(), "Sweep") << command;
+        ASSERT_NE(sweep, nullptr);
+        EXPECT_EQ(sweep->sGetName(), "Sweep");
     }
+}
+
+// A closing signal while the receiver dwells a minute on a signal ends the
+// program with exit code 0 long before the dwell is over; the test file
+// opens with its signals.
+TEST(MainProgram, ClosingSignalDuringAMeasurementDwellEndsTheProgramSoon)
+{
+    TempFolder home;
+    const CString testFile((MakeDataFolder(home) / "Measure.tdb").string());
+    WriteMeasureTest(testFile);
+    {
+        DrivenProgram program(home.Path(), testFile, "run");
+        ASSERT_TRUE(program.bReadUpTo("test command: "));
+        ASSERT_TRUE(program.bReadUpTo("status: Measuring"));
+        const auto [code, took] = program.Terminate();
+        EXPECT_EQ(code, 0);
+        EXPECT_LT(took, 15s);
+    }
+    std::unique_ptr<CSession> test = ReadTest(testFile);
+    std::vector<CSignal*> signals;
+    test->pGetSignalList()->GetSignalList(nullptr, signals);
+    ASSERT_EQ(signals.size(), std::size(MEASURED_SIGNALS));
+    for (size_t i = 0; i < signals.size(); ++i)
+        EXPECT_EQ(signals[i]->dGetFreq(), MEASURED_SIGNALS[i]) << i;
 }

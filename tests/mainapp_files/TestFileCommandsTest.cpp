@@ -12,6 +12,7 @@
 #include "ordovan/TestSetup.h"
 #include "persist/EMCException.h"
 #include "persist/OID.h"
+#include "persist/RecordLock.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/common/FileDialog.h"
@@ -263,6 +264,94 @@ TEST_F(TestFileCommandsTest, FailedSaveAsOverAFileKeepsFilesAndTest)
         EXPECT_EQ(ReadBack(target), ContentOf(Test()));
         EXPECT_TRUE(bHeldElsewhere(target));
     }
+}
+
+// A plain Save after the open file's name was taken away (removed with its
+// logs, moved away, or replaced by another test file): the user is told,
+// naming the path, and the whole test goes to the path anew. Once another
+// test is open nothing holds the path any more (no lock of the old file
+// stays), and the test opened again from the path holds the edit.
+TEST_F(TestFileCommandsTest, SaveOverALostFileWritesTheWholeTestToItsPathAnew)
+{
+    namespace fs = std::filesystem;
+    const auto removeWithLogs = [](const std::string& path)
+    {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(path + suffix);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& path)> lose;
+    };
+    const Case cases[] = {
+        {"removed", removeWithLogs},
+        {"moved", [&](const std::string& path) { fs::rename(path, File("Moved.tdb")); }},
+        {"replaced",
+         [&](const std::string& path)
+         {
+             WriteTraces(File("Other.tdb"), {"Other"});
+             fs::rename(File("Other.tdb"), path);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = File((std::string(c.name) + ".tdb").c_str());
+        AddTrace(Test(), c.name);
+        SaveAs(path);
+        c.lose(path);
+        const size_t shownBefore = m_messages.GetIds().size();
+
+        Test().SetNotes(c.name);
+        ASSERT_TRUE(m_files->SaveTestFile(false));
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        ASSERT_EQ(ids.size(), shownBefore + 1);
+        EXPECT_EQ(ids.back(), 11240u);
+        EXPECT_NE(m_messages.GetTexts().back().str().find(path), std::string::npos);
+        EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+        EXPECT_TRUE(bHeldElsewhere(path));
+        EXPECT_FALSE(Test().IsDirty(true));
+
+        WriteTraces(File("Next.tdb"), {});
+        ASSERT_NE(m_app.OpenTestFile(File("Next.tdb")), nullptr);
+        EXPECT_FALSE(CRecordLockFile::bIsOpenElsewhere(path));
+        ASSERT_NE(m_app.OpenTestFile(path), nullptr);
+        EXPECT_EQ(Test().sGetNotes(), c.name);
+        EXPECT_TRUE(bContains(TraceNames(Test()), c.name));
+        Frame().SetTestFilePath(path);
+    }
+}
+
+// A lost file whose path takes no new file (its folder is gone): after the
+// error the Save As dialog asks for another place; cancelled, nothing is
+// saved and the test stays modified, and its next save asks again.
+TEST_F(TestFileCommandsTest, SaveOverALostFileAsksForAnotherPlaceWhereItsPathFails)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(File("gone"));
+    const std::string path = File("gone/Lost.tdb");
+    SaveAs(path);
+    fs::remove_all(File("gone"));
+
+    Test().SetNotes("cancelled");
+    m_dialogs.m_asked.clear();
+    const std::vector<unsigned int> before = m_messages.GetIds();
+    ASSERT_FALSE(m_files->SaveTestFile(false));
+    EXPECT_EQ(m_dialogs.m_asked.size(), 1u);
+    const std::vector<unsigned int> ids = m_messages.GetIds();
+    EXPECT_EQ(std::vector<unsigned int>(ids.begin() + before.size(), ids.end()),
+              (std::vector<unsigned int>{11240u, 4825u}));
+    EXPECT_TRUE(Test().IsDirty(true));
+    EXPECT_EQ(Frame().sGetTestFilePath(), path);
+
+    m_dialogs.m_files = {File("Elsewhere.tdb")};
+    ASSERT_TRUE(m_files->SaveTestFile(false));
+    EXPECT_EQ(m_dialogs.m_asked.size(), 2u);
+    EXPECT_EQ(Frame().sGetTestFilePath(), File("Elsewhere.tdb"));
+    EXPECT_EQ(ReadBack(File("Elsewhere.tdb")).notes, "cancelled");
+    EXPECT_TRUE(bHeldElsewhere(File("Elsewhere.tdb")));
+    EXPECT_FALSE(Test().IsDirty(true));
 }
 
 TEST_F(TestFileCommandsTest, OpenOnlyAfterTheSaveQuestionAndOnlyAFileThatOpened)

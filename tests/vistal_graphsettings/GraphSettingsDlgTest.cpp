@@ -97,16 +97,21 @@ TEST_F(GraphSettingsDlgTest, IsMadeByItsClassNameWithoutPages)
     const CRuntimeClass* cls = CRuntimeClass::FromName("CGraphSettingsDlg");
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(OpenFromGraph().GetRuntimeClass(), cls);
-    EXPECT_TRUE(m_pDlg->IsKindOf(RUNTIME_CLASS(CObject)));
 
     std::unique_ptr<CObject> made(cls->CreateObject());
     auto* dlg = dynamic_cast<CGraphSettingsDlg*>(made.get());
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->GetPageCount(), 0);
     EXPECT_FALSE(dlg->bFromGraph());
-    // Its pages were never shown: given a process it shows and stores nothing.
+    // Neither a test nor a process until the view gives them.
+    EXPECT_EQ(dlg->pGetSession(), nullptr);
+    EXPECT_EQ(dlg->pGetGSP(), nullptr);
+    // Its pages were never shown: given a process it keeps it with the test
+    // and shows and stores nothing.
     m_process.GetGraphSettings().m_nFontSize = 2;
     dlg->DisplayObject(&m_process, m_pSession.get());
+    EXPECT_EQ(dlg->pGetGSP(), &m_process);
+    EXPECT_EQ(dlg->pGetSession(), m_pSession.get());
     EXPECT_TRUE(dlg->bUpdateObject());
     EXPECT_EQ(m_process.GetGraphSettings().m_nFontSize, 2);
     EXPECT_EQ(nApplied(), 0u);

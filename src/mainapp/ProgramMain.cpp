@@ -1,0 +1,93 @@
+#include "mainapp/ProgramMain.h"
+
+#include "mainapp/CloseOnSignal.h"
+#include "mainapp/GraphListView.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "mainapp/ProgramServices.h"
+#include "toolwell/AppAccess.h"
+#include "vistal/ui/signallist/SignalListView.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+int g_closePipe[2] = {-1, -1};
+
+void OnCloseSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_closePipe[1], &byte, 1);
+}
+
+// Turns SIGTERM and SIGINT into calls of closer, from the event loop (a
+// signal handler may only write to the pipe).
+void InstallCloseSignals(CCloseOnSignal& closer, QObject& context)
+{
+    if (::pipe2(g_closePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_closePipe[0], QSocketNotifier::Read, &context);
+    QObject::connect(notifier, &QSocketNotifier::activated, &context,
+                     [&closer]
+                     {
+                         char byte = 0;
+                         while (::read(g_closePipe[0], &byte, 1) > 0)
+                         {
+                         }
+                         closer.OnSignal();
+                     });
+    struct sigaction action = {};
+    action.sa_handler = OnCloseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Start-up, the event loop and shut-down of the application object.
+int nRunApplication(const program_main::StartHooks& hooks)
+{
+    CMainAppApp app;
+    QObject context;
+    CCloseOnSignal closer(app);
+    InstallCloseSignals(closer, context);
+    if (hooks.bCancelStartUpQuestions)
+        closer.CancelQuestions();
+    int exitCode = 1;
+    if (app.InitInstance())
+    {
+        if (hooks.afterStartUp)
+            QTimer::singleShot(0, &context,
+                               [&app, &closer, &hooks] { hooks.afterStartUp(app, closer); });
+        // A close asked for during start-up: the window closes as the user
+        // would close it, and stays when that close is refused.
+        CMainFrame* frame = app.pGetMainFrame();
+        if (closer.bStartUpDone() && frame && frame->close())
+            exitCode = 0;
+        else
+            exitCode = QApplication::exec();
+    }
+    return app.ExitInstance(exitCode);
+}
+} // namespace
+
+namespace program_main
+{
+int nRun(int argc, char** argv, const StartHooks& hooks)
+{
+    QApplication qtApp(argc, argv);
+    program_services::Install(GetAppPath());
+    // The lower pane of every graph/list view shows the signal list.
+    CGraphListView::SetListPaneMaker([](QWidget* pParent) { return new CSignalListView(pParent); });
+    const int exitCode = nRunApplication(hooks);
+    program_services::Uninstall();
+    return exitCode;
+}
+} // namespace program_main

@@ -1,0 +1,94 @@
+// The main program as tests start it: the shipped program's run with start
+// hooks, built from the same libraries, with the program's drivers installed
+// beside it under the program's own name. Arguments: a test file to open
+// once start-up is done (its questions answered as a cancel would answer
+// them), and optionally a command: "run" runs the test's sequence, "sweep"
+// opens the sweep dialog. The program writes "test command: <command>" on
+// its standard output once the run's worker is in the sequence's first step
+// (or just before the sweep dialog opens), and "status: <text>" for every
+// text the status bar shows from then on (a line the full output pipe of a
+// test that no longer reads cannot take is dropped, never waited for).
+// Start-up's questions are cancelled as a closing signal would cancel them.
+
+#include "mainapp/CloseOnSignal.h"
+#include "mainapp/MainAppApp.h"
+#include "mainapp/MainFrame.h"
+#include "mainapp/ProgramMain.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Session.h"
+
+#include <QStatusBar>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+void Tell(const char* what, const QString& text)
+{
+    const QByteArray line = QByteArray(what) + ": " + text.toUtf8() + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
+}
+
+void TellStatusTexts(CMainFrame& frame)
+{
+    QObject::connect(frame.statusBar(), &QStatusBar::messageChanged, &frame,
+                     [](const QString& text) { Tell("status", text); });
+}
+
+// Tells "run" once the run's worker is in the sequence's first step.
+void RunSequence(CMainAppApp& app, CMainFrame& frame)
+{
+    frame.OnRunTestSequence();
+    auto* poll = new QTimer(&frame);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [&app, &frame, poll]
+                     {
+                         CSession* test = app.m_pSession;
+                         CSequence* sequence = test ? test->pGetSequence() : nullptr;
+                         if (sequence && sequence->bIsRunning() && !sequence->pGetCurrentProcess())
+                             return;
+                         poll->stop();
+                         poll->deleteLater();
+                         Tell("test command", "run");
+                         TellStatusTexts(frame);
+                     });
+    poll->start(CCloseOnSignal::CANCEL_POLL_MS);
+}
+
+void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& file,
+                    const QString& command)
+{
+    CMainFrame* frame = app.pGetMainFrame();
+    if (!frame)
+        return;
+    // The questions of opening (a resource to take into the library) are
+    // answered as a cancel would answer them.
+    closer.CancelQuestions();
+    if (!file.isEmpty() && app.OpenTestFile(CString(file.toStdString())))
+        frame->SetTestFilePath(CString(file.toStdString()));
+    closer.StopCancelling();
+    if (command == QLatin1String("run"))
+        RunSequence(app, *frame);
+    else if (command == QLatin1String("sweep"))
+    {
+        Tell("test command", command);
+        frame->OnTestSweep();
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString command = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    program_main::StartHooks hooks;
+    hooks.bCancelStartUpQuestions = true;
+    hooks.afterStartUp = [&file, &command](CMainAppApp& app, CCloseOnSignal& closer)
+    { OpenAndCommand(app, closer, file, command); };
+    // The arguments are the hooks'; the toolkit gets the program's name only.
+    int qtArgc = 1;
+    return program_main::nRun(qtArgc, argv, hooks);
+}
