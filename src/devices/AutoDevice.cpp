@@ -8,8 +8,10 @@
 #include "toolwell/MessageFunctions.h"
 
 #include <exception>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 IMPLEMENT_DYNAMIC(CAutoDevice, CDevice)
 
@@ -286,6 +288,7 @@ void CAutoDevice::ReleaseHandshake()
 
 void CAutoDevice::Release()
 {
+    m_bAborting = false;
     ReleaseConnection(true);
 }
 
@@ -407,6 +410,62 @@ void CAutoDevice::SignalAbort()
     // semaphore before it waits.
     m_lCallbackID.exchange(NO_CALLBACK);
     m_completion.Set();
+}
+
+void CAutoDevice::AbortOperation()
+{
+    // The flag first: a wait that begins after the release below finds it.
+    m_bAborting = true;
+    SignalAbort();
+}
+
+bool CAutoDevice::bAbortedInstrument()
+{
+    if (!m_bAborting.load())
+        return false;
+    if (m_pKorbel)
+        m_pKorbel->Abort();
+    return true;
+}
+
+std::optional<KSTATUS> CAutoDevice::RunInterruptible(const std::function<KSTATUS()>& call)
+{
+    m_completion.Reset();
+    if (m_bAborting.load())
+        return std::nullopt;
+    // No driver completion ends this wait: only the call's end or an abort.
+    lSetCallbackID(NO_CALLBACK);
+    std::promise<KSTATUS> result;
+    std::future<KSTATUS> done = result.get_future();
+    // Joined on every way out, before what the call uses goes.
+    std::jthread helper(
+        [&]
+        {
+            try
+            {
+                result.set_value(call());
+            }
+            catch (...) // handed to this thread through the future
+            {
+                result.set_exception(std::current_exception());
+            }
+            m_completion.Set();
+        });
+    const auto returned = [&done]
+    { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    // A release that is neither the call's end nor a stop (a server lost, a
+    // plain SignalAbort) waits again: the call answers for itself.
+    while (!m_bAborting.load() && !returned())
+        bWaitForCompletion(WAIT_FOREVER);
+    if (!m_bAborting.load())
+        return done.get();
+    // The call's results are not taken.
+    do
+    {
+        if (m_pKorbel)
+            m_pKorbel->Abort();
+    } while (done.wait_for(ABORT_REPEAT) != std::future_status::ready);
+    return std::nullopt;
 }
 
 void CAutoDevice::CheckErrors(KSTATUS status)

@@ -23,6 +23,15 @@
 // is cleared by an abort, a time-out and a failing status, and the semaphore
 // is drained before every asynchronous call, so a completion that comes late
 // never ends the next wait. SignalAbort may be called from any thread.
+// A run's stop (AbortOperation, any thread) goes further: it ends the wait in
+// progress and refuses every wait that would begin later, until the device
+// is released (the run gives its devices back when it ends, and the next run
+// starts with them released). The commanding thread itself then ends the
+// instrument's operation with IKorbel::Abort. A synchronous call that waits on
+// the instrument (a measurement's dwell) runs on a helper thread while the
+// commanding thread waits as for a completion; after a stop it repeats the
+// instrument's abort until the call has returned, so an abort that reached the
+// instrument just before the operation began still ends it.
 // A driver whose server has gone (over the bus) ends the wait at once
 // through HandleServerLost, with the server's status as the wait's failure.
 // The asset-event thread (one a process, started by the first connect and
@@ -44,7 +53,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -120,7 +131,7 @@ public:
     virtual void Initialize();
     // Lets go of the connection: the sink is detached on the asset-event
     // thread, the driver's interfaces are released and the asset is given
-    // back to the server. Nothing is thrown.
+    // back to the server. A stop's abort ends here. Nothing is thrown.
     void Release();
     // Connects when not connected; otherwise tells the driver its asset.
     // True when connected with a valid role interface. The long is not used.
@@ -149,6 +160,10 @@ public:
     // Ends the wait in progress, if any, whether or not its completion is
     // still awaited (the awaited id is cleared).
     void SignalAbort();
+    // A run's stop (see Threads above): SignalAbort, and every later wait is
+    // refused until Release.
+    void AbortOperation();
+    bool bIsAborting() const { return m_bAborting.load(); }
     // From the sink when the driver's server has gone: the wait for an
     // awaited completion ends at once, and it and every later wait of this
     // connection fail with status (message 4816) until the device is
@@ -192,12 +207,23 @@ protected:
     void Wait(KSTATUS status, long timeout);
     // The asynchronous command pattern: drain the semaphore, await
     // callbackId, call(cookie) with the sink's cookie, Wait on its status.
-    template <class Call> void RunAsync(long callbackId, long timeout, Call call)
+    // False, without a call or after the instrument's abort, when a stop
+    // aborted it; true otherwise.
+    template <class Call> bool RunAsync(long callbackId, long timeout, Call call)
     {
         m_completion.Reset();
+        if (m_bAborting.load())
+            return false;
         lSetCallbackID(callbackId);
         Wait(call(lGetCookie()), timeout);
+        return !bAbortedInstrument();
     }
+    // A synchronous driver call that waits on the instrument, run on a helper
+    // thread while this thread waits delivering its messages: its status, or
+    // none when a stop aborted it (the instrument's abort is repeated every
+    // ABORT_REPEAT until the call has returned; its results are not taken).
+    std::optional<KSTATUS> RunInterruptible(const std::function<KSTATUS()>& call);
+    static constexpr std::chrono::milliseconds ABORT_REPEAT{100};
     // The sink's advise cookie (0 without a sink).
     long lGetCookie() const;
     // The device's asset record as the asset server keeps it.
@@ -222,6 +248,9 @@ private:
     // Waits for the semaphore (WAIT_FOREVER: no limit), delivering the
     // calling thread's messages; true when released.
     bool bWaitForCompletion(long timeout);
+    // After a wait: when a stop aborted it, the instrument's operation is
+    // ended (IKorbel::Abort, status ignored) and true returned.
+    bool bAbortedInstrument();
     void WriteAsset() const;
 
     CString m_sBusId = "GPIB0";
@@ -242,6 +271,8 @@ private:
     CControlLock m_controlLock;
     CEvent m_completion{false, false};
     std::atomic<long> m_lCallbackID{NO_CALLBACK};
+    // A run's stop holds until Release.
+    std::atomic<bool> m_bAborting{false};
     // The status the driver's lost server left (ASSET_S_OK while it is not
     // lost); cleared when the connection is let go.
     std::atomic<KSTATUS> m_lostStatus{ASSET_S_OK};

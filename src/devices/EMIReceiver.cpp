@@ -78,10 +78,10 @@ template <class Call> void CEMIReceiver::Reported(Call call)
     CheckErrors(call(Connected()));
 }
 
-template <class Call> void CEMIReceiver::Asynchronous(long callbackId, Call call)
+template <class Call> bool CEMIReceiver::Asynchronous(long callbackId, Call call)
 {
     IEMIReceiver& receiver = Connected();
-    RunAsync(callbackId, WAIT_FOREVER, [&](long cookie) { return call(receiver, cookie); });
+    return RunAsync(callbackId, WAIT_FOREVER, [&](long cookie) { return call(receiver, cookie); });
 }
 
 template <class Call> bool CEMIReceiver::YesNo(Call call)
@@ -237,29 +237,37 @@ void CEMIReceiver::GetSignalAtMarker(__MIDL_IEMIReceiver_0001* signal)
     Reported([&](IEMIReceiver& r) { return r.GetSignalAtMarker(signal); });
 }
 
-void CEMIReceiver::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
+bool CEMIReceiver::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
                                  const __MIDL_IEMIReceiver_0004* peak,
                                  const __MIDL_IEMIReceiver_0004* quasiPeak,
                                  const __MIDL_IEMIReceiver_0004* average)
 {
-    Reported([&](IEMIReceiver& r) { return r.MeasureSignal(signal, peak, quasiPeak, average); });
+    IEMIReceiver& receiver = Connected();
+    const std::optional<KSTATUS> status =
+        RunInterruptible([&receiver, signal, peak, quasiPeak, average]
+                         { return receiver.MeasureSignal(signal, peak, quasiPeak, average); });
+    if (!status)
+        return false;
+    CheckErrors(*status);
+    return true;
 }
 
 // Asynchronous
 
-void CEMIReceiver::Setup()
+bool CEMIReceiver::Setup()
 {
-    Asynchronous(RCV_CB_SETUP, [](IEMIReceiver& r, long cookie) { return r.Setup(cookie); });
+    return Asynchronous(RCV_CB_SETUP, [](IEMIReceiver& r, long cookie) { return r.Setup(cookie); });
 }
 
-void CEMIReceiver::Preset()
+bool CEMIReceiver::Preset()
 {
-    Asynchronous(RCV_CB_PRESET, [](IEMIReceiver& r, long cookie) { return r.Preset(cookie); });
+    return Asynchronous(RCV_CB_PRESET,
+                        [](IEMIReceiver& r, long cookie) { return r.Preset(cookie); });
 }
 
-void CEMIReceiver::Sweep()
+bool CEMIReceiver::Sweep()
 {
-    Asynchronous(RCV_CB_SWEEP, [](IEMIReceiver& r, long cookie) { return r.Sweep(cookie); });
+    return Asynchronous(RCV_CB_SWEEP, [](IEMIReceiver& r, long cookie) { return r.Sweep(cookie); });
 }
 
 // Status

@@ -11,8 +11,9 @@
 //  - reported: not connectable: CUserException; otherwise the driver's
 //    status goes through CheckErrors (message 4816 and int 1 on a failure);
 //  - asynchronous: as reported, and then waits without limit for the
-//    operation's completion (a test's stop ends the wait through
-//    SignalAbort); a failing status is reported and not waited for;
+//    operation's completion (a test's stop ends the wait and the
+//    operation: false then, true otherwise); a failing status is reported
+//    and not waited for;
 //  - yes/no: false when not connectable (after the connect report);
 //    otherwise true exactly when the driver answers RCV_S_OK, a failure
 //    unreported;
@@ -89,13 +90,15 @@ public:
     void GetTrace(float* amplitudes, unsigned int& count);
     void PositionMarker(double freq);
     void GetSignalAtMarker(__MIDL_IEMIReceiver_0001* signal);
-    void MeasureSignal(__MIDL_IEMIReceiver_0001* signal, const __MIDL_IEMIReceiver_0004* peak,
+    // Reported, and ended by a test's stop like an asynchronous call: false
+    // then, and the measurement's results are not to be taken.
+    bool MeasureSignal(__MIDL_IEMIReceiver_0001* signal, const __MIDL_IEMIReceiver_0004* peak,
                        const __MIDL_IEMIReceiver_0004* quasiPeak,
                        const __MIDL_IEMIReceiver_0004* average);
     // Asynchronous.
-    void Setup();
-    void Preset();
-    void Sweep();
+    bool Setup();
+    bool Preset();
+    bool Sweep();
     // Status.
     KSTATUS ValidateState(__MIDL_IEMIReceiver_0004* state, __MIDL_IEMIReceiver_0005* parameter);
     KSTATUS ReceiverInputFromFreq(double start, double stop, CString& input);
@@ -107,7 +110,7 @@ private:
     // The four wrapper kinds; call gets the role interface (and, for the
     // asynchronous kind, the sink's cookie) and returns the driver's status.
     template <class Call> void Reported(Call call);
-    template <class Call> void Asynchronous(long callbackId, Call call);
+    template <class Call> bool Asynchronous(long callbackId, Call call);
     template <class Call> bool YesNo(Call call);
     template <class Call> KSTATUS Status(Call call);
     // The role interface after connecting; CUserException when not connectable.

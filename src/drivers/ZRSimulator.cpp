@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace
 {
@@ -257,7 +256,7 @@ KSTATUS CZRSimulator::Cleanup(long cookie)
     return Call("Cleanup", CString::Formatted("cookie=%ld", cookie),
                 [&]
                 {
-                    m_queueChanges.push_back([this] { m_completions.CancelPending(); });
+                    EndOperations();
                     m_state.bContinuousSweep = 0;
                     return ASSET_S_OK;
                 });
@@ -303,9 +302,23 @@ KSTATUS CZRSimulator::Abort()
     return Call("Abort", "",
                 [&]
                 {
-                    m_queueChanges.push_back([this] { m_completions.CancelPending(); });
+                    EndOperations();
                     return ASSET_S_OK;
                 });
+}
+
+void CZRSimulator::EndOperations()
+{
+    m_queueChanges.push_back([this] { m_completions.CancelPending(); });
+    ++m_nOperationEnds;
+    m_operationEnded.notify_all();
+}
+
+bool CZRSimulator::bDwell(double seconds, std::uint64_t ends)
+{
+    std::unique_lock lock(m_mutex);
+    return !m_operationEnded.wait_for(lock, Scaled(seconds),
+                                      [&] { return m_nOperationEnds != ends; });
 }
 
 // IEMIReceiver: switches and capabilities
@@ -750,6 +763,9 @@ KSTATUS CZRSimulator::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
 {
     const __MIDL_IEMIReceiver_0004* states[3] = {peakState, quasiPeakState, averageState};
     double busySeconds = 0.0;
+    // The reading goes to the caller only once its dwell is over.
+    __MIDL_IEMIReceiver_0001 reading;
+    std::uint64_t ends = 0;
     CString args = CString::Formatted("%.17g peak=%d qp=%d avg=%d", signal ? signal->dFreq : NOFREQ,
                                       peakState != nullptr, quasiPeakState != nullptr,
                                       averageState != nullptr);
@@ -760,18 +776,20 @@ KSTATUS CZRSimulator::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
             if (!signal || !bIsFreq(signal->dFreq) ||
                 (!peakState && !quasiPeakState && !averageState))
                 return RCV_E_BADPARAM;
+            ends = m_nOperationEnds;
+            reading = *signal;
             // With frequency search the receiver first finds the strongest
             // emission within the signal's frequency uncertainty.
-            double freq = signal->dFreq;
+            double freq = reading.dFreq;
             bool search = false;
             for (const __MIDL_IEMIReceiver_0004* s : states)
                 search = search || (s && s->bFreqSearch);
-            if (search && bHasUncertainty(signal->dFreqUncertainty))
+            if (search && bHasUncertainty(reading.dFreqUncertainty))
                 if (const SimulatedEmitter* e = m_emissions.pStrongestIn(
-                        freq - signal->dFreqUncertainty, freq + signal->dFreqUncertainty))
+                        freq - reading.dFreqUncertainty, freq + reading.dFreqUncertainty))
                     freq = e->dFreq;
 
-            float* fields[3] = {&signal->fPeakAmp, &signal->fQPAmp, &signal->fAvgAmp};
+            float* fields[3] = {&reading.fPeakAmp, &reading.fQPAmp, &reading.fAvgAmp};
             const SimDetector detectors[3] = {SimDetector::Peak, SimDetector::QuasiPeak,
                                               SimDetector::Average};
             bool first = true;
@@ -789,19 +807,23 @@ KSTATUS CZRSimulator::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
                     m_emissions.dLevelAt(freq, resolved.fRBW, detectors[i]) + dCorrectionAt(freq));
                 if (first)
                 {
-                    signal->fRBW = resolved.fRBW;
-                    signal->fVBW = resolved.fVBW;
+                    reading.fRBW = resolved.fRBW;
+                    reading.fVBW = resolved.fVBW;
                     first = false;
                 }
                 busySeconds += resolved.fDwellTime > 0.0f ? resolved.fDwellTime
                                                           : receiver_rules::MIN_SWEEP_TIME;
             }
-            signal->dFreq = freq;
+            reading.dFreq = freq;
             return RCV_S_OK;
         });
-    // The measurement takes its dwell times; the receiver is not locked meanwhile.
-    if (status == RCV_S_OK)
-        std::this_thread::sleep_for(Scaled(busySeconds));
+    if (status != RCV_S_OK)
+        return status;
+    // The measurement takes its dwell times; the receiver is not locked
+    // meanwhile, so that an abort can end them.
+    if (!bDwell(busySeconds, ends))
+        return RCV_E_FAIL;
+    *signal = reading;
     return status;
 }
 

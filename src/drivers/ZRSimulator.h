@@ -16,6 +16,10 @@
 // every advised sink then gets AEvent with the callback id and the caller's
 // cookie. Abort and Cleanup drop completions not yet sent.
 //
+// MeasureSignal takes its dwell times before it returns, without holding the
+// receiver locked; Abort and Cleanup end a measurement that is taking them:
+// it answers RCV_E_FAIL and leaves the caller's signal record as it was.
+//
 // Locking: one mutex guards the instrument state and the sinks; every
 // operation may be called from any thread. Sinks are called without the lock.
 // The completion thread is joined when the object is destroyed.
@@ -30,6 +34,8 @@
 #include "korbelhost/SinkList.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -166,6 +172,13 @@ private:
     KSTATUS StepParameter(const char* operation, __MIDL_IEMIReceiver_0004* state,
                           __MIDL_IEMIReceiver_0005 parameter, int direction);
     KSTATUS SetSwitch(const char* operation, int on, std::int32_t& flag);
+    // Ends the operations in progress (under the state lock): completions not
+    // yet sent are dropped once the lock is let go, and a measurement's dwell
+    // ends.
+    void EndOperations();
+    // Waits up to the scaled seconds of a measurement's dwell; false when the
+    // operations were ended meanwhile (the count of ends moved from ends).
+    bool bDwell(double seconds, std::uint64_t ends);
 
     const CSimulatorConfig m_config;
     const CEmissionModel m_emissions;
@@ -186,6 +199,10 @@ private:
     CorrectionSet m_corrections[2];
     std::map<int, LimitLine> m_limitLines;
     CSinkList<IKorbelEvent> m_sinks;
+    // How often the operations in progress were ended; a dwell waits on the
+    // condition for a change of it.
+    std::uint64_t m_nOperationEnds = 0;
+    std::condition_variable m_operationEnded;
 
     // Last, so that it is destroyed (and joined) first, while the state its
     // tasks use still exists.

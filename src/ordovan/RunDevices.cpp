@@ -49,7 +49,7 @@ public:
         // A path that cannot be read has no device waiting.
         try
         {
-            ForEachAutoDevice(session, [](CAutoDevice& device) { device.SignalAbort(); });
+            ForEachAutoDevice(session, [](CAutoDevice& device) { device.AbortOperation(); });
         }
         catch (const std::exception&) // see above
         {

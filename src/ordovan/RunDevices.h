@@ -14,8 +14,10 @@ class IRunDevices
 {
 public:
     virtual ~IRunDevices() = default;
-    // Ends every wait of the worker for an asynchronous instrument call
-    // (called on the user-interface thread while the worker may be blocked).
+    // A stop: ends every wait of the worker on an instrument, the one in
+    // progress and those that would begin before the device is released,
+    // after which the worker ends the instrument's operation (called on the
+    // user-interface thread while the worker may be blocked).
     virtual void SignalAbort(CSession& session) = 0;
     // Lets go of the instrument connections made on the calling thread, so
     // that the next thread to use a device connects anew.

@@ -304,12 +304,6 @@ void CSequence::Stop()
 {
     if (!m_bRunActive.load())
         return;
-    // Ends any wait of the worker for an instrument, so that it gets to its
-    // next check for requests (the run devices never throw).
-    IRunDevices* devices = run_devices::pGet();
-    CSession* session = pGetSession();
-    if (devices && session)
-        devices->SignalAbort(*session);
     try
     {
         if (m_pWorkerQueue)
@@ -322,6 +316,13 @@ void CSequence::Stop()
     {
         ReportControlFailure(failure);
     }
+    // Ends any wait of the worker on an instrument, and the instrument's
+    // operation, so that it gets to its next check for requests, which finds
+    // the request posted above (the run devices never throw).
+    IRunDevices* devices = run_devices::pGet();
+    CSession* session = pGetSession();
+    if (devices && session)
+        devices->SignalAbort(*session);
 }
 
 void CSequence::StopAndWait()

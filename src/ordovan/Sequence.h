@@ -12,8 +12,9 @@
 //          run is active (a paused run) posts WM_PROCESS_START (35030) to the
 //          worker, otherwise starts a new worker;
 //   Pause  posts WM_PROCESS_PAUSE (35031) to an active worker;
-//   Stop   signals an abort to the test's instruments (ending the worker's
-//          waits for them) and posts WM_PROCESS_STOP (35033) to an active worker.
+//   Stop   posts WM_PROCESS_STOP (35033) to an active worker, then aborts
+//          the test's instruments (ending the worker's waits on them, a
+//          measurement's dwell included).
 // The worker reports "Starting execution...", "Executing %1" for each step,
 // and ends with "Done", "Execution stopped by user." or "Execution aborted due
 // to error." (twice: error state, then finished), sent as WM_TEST_STATUS to

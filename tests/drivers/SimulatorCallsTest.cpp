@@ -1,10 +1,15 @@
 #include "SimulatorTestData.h"
 
 #include "testsupport/LoadedSimulator.h"
+#include "testsupport/ReceiverSignalText.h"
+#include "units/NoValueMarks.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace sim_test;
@@ -141,4 +146,45 @@ TEST(SimulatorCallsTest, ReleaseJoinsTheDriversThreadWithoutSendingWhatIsPending
     ASSERT_EQ(sim.receiver->Sweep(sim.cookie), RCV_S_OK);
     sim.Release();
     EXPECT_TRUE(sim.sink->Events().empty());
+}
+
+// Abort, and Cleanup, end a measurement that is taking its dwell (here a
+// minute in real time): the call answers a failure long before the dwell is
+// over and leaves the caller's record as it was; the next measurement
+// completes with its reading.
+TEST(SimulatorCallsTest, AbortAndCleanupEndAMeasurementsDwell)
+{
+    using Clock = std::chrono::steady_clock;
+    using End = KSTATUS (*)(LoadedSimulator&);
+    const std::pair<const char*, End> ends[] = {
+        {"Abort", [](LoadedSimulator& sim) { return sim.korbel->Abort(); }},
+        {"Cleanup", [](LoadedSimulator& sim) { return sim.korbel->Cleanup(sim.cookie); }}};
+    for (const auto& [name, end] : ends)
+    {
+        SCOPED_TRACE(name);
+        std::string ini = EMITTERS_INI;
+        ini.replace(ini.find("Time Scale=0"), 12, "Time Scale=1");
+        LoadedSimulator sim(ini);
+        sim.control->SetRecording(true);
+        __MIDL_IEMIReceiver_0004 peak = State(100e6, 100e6);
+        peak.fDwellTime = 60.0f;
+        const __MIDL_IEMIReceiver_0001 before{100e6, 1.0f, 2.0f, 3.0f, NOFREQ, 4.0f, 5.0f};
+        __MIDL_IEMIReceiver_0001 signal = before;
+        KSTATUS status = 0;
+        const Clock::time_point begin = Clock::now();
+        std::thread measuring(
+            [&] { status = sim.receiver->MeasureSignal(&signal, &peak, nullptr, nullptr); });
+        // The call is recorded once its dwell has begun.
+        while (sim.control->GetRecordedCalls().empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(end(sim), ASSET_S_OK);
+        measuring.join();
+        EXPECT_LT(Clock::now() - begin, std::chrono::seconds(20));
+        EXPECT_EQ(status, RCV_E_FAIL);
+        EXPECT_EQ(ReceiverSignalText(signal), ReceiverSignalText(before));
+
+        peak.fDwellTime = 0.0f;
+        ASSERT_EQ(sim.receiver->MeasureSignal(&signal, &peak, nullptr, nullptr), RCV_S_OK);
+        EXPECT_NEAR(signal.fPeakAmp, -40.0f, 0.01);
+    }
 }

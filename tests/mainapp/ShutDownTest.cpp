@@ -1,6 +1,7 @@
 // Shut-down of the application object: what it deletes, in which order,
 // nothing twice, the clean-up program started last; and a close of the main
-// window while a sweep of the simulated receiver runs.
+// window while a sweep of the simulated receiver runs, or while it takes a
+// measurement's dwell.
 
 #include "RecordingSteps.h"
 
@@ -9,6 +10,7 @@
 #include "devices/MeasurementResources.h"
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
+#include "drivers/SimulatorControl.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
@@ -16,10 +18,12 @@
 #include "ordovan/Band.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "ordovan/Signal.h"
 #include "ordovan/TreeNodePair.h"
 #include "persist/DB.h"
 #include "platform/MessageQueue.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/tallier/MeasureProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/RecordingUserMessages.h"
@@ -27,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,5 +168,73 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
     EXPECT_FALSE(runDialog->isVisible());
     app.ExitInstance();
     EXPECT_EQ(app.m_pSession, nullptr);
+    CAssetServerConnection::SetServerSource({});
+}
+
+// A close of the main window while the receiver takes a measurement's dwell
+// of a minute (in real time) stops the run at once: the close returns long
+// before the dwell is over, the run stopped, the signal keeping its value.
+TEST(ShutDown, ClosingDuringAMeasurementDwellEndsTheRunAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    AssetServerSetup setup("[Simulator]\nTime Scale=1\n");
+    ASSERT_EQ(setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
+    IKorbelServer* server = setup.server.get();
+    CAssetServerConnection::SetServerSource(
+        [server](const CString&)
+        { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+
+    RecordingSteps steps;
+    CMainAppApp app(&steps);
+    ASSERT_TRUE(app.InitInstance());
+    delete app.m_pSession;
+    auto* test = new CSession(false);
+    app.m_pSession = test;
+    // A stop aborts the instruments of a test with a resource library.
+    CMeasurementResources library;
+    test->SetResources(&library);
+    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
+    parts.pSweep->Enable(false);
+    auto* measure = new CMeasureProcess;
+    measure->SetName("Measure");
+    parts.pSequence->AddSubNode(measure);
+    auto* band = new CBand;
+    band->SetName("Band 1");
+    measure->AddSubNode(band);
+    band->SetStartFreq(30e6);
+    band->SetStopFreq(200e6);
+    band->SetPath("Path 1");
+    band->SetReceiverStateEnabled(0, true);
+    band->GetReceiverState(0).SetDwellTime(60.0f);
+    CSignal* signal = test->Insert(new CSignal(48e6, -100.0f));
+    measure->SetSignals({signal});
+
+    std::shared_ptr<IKorbelObject> held;
+    ASSERT_EQ(setup.server->GetAssetByName("Rx", held), AS_S_OK);
+    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    control->SetRecording(true);
+    test->Start();
+    const auto queue = CMessageQueue::Current();
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            queue->DeliverPending();
+            const std::vector<SimulatorCall> calls = control->GetRecordedCalls();
+            return std::any_of(calls.begin(), calls.end(),
+                               [](const SimulatorCall& call)
+                               { return call.sOperation == "MeasureSignal"; });
+        },
+        std::chrono::seconds(60)));
+    CRecordingUserMessages messages;
+    messages.AnswerBox(IDNO);
+    const Clock::time_point closing = Clock::now();
+    app.pGetMainFrame()->close();
+    EXPECT_LT(Clock::now() - closing, std::chrono::seconds(20));
+    EXPECT_FALSE(test->pGetSequence()->bIsRunning());
+    EXPECT_EQ(signal->fGetPeakAmp(), -100.0f);
+    app.ExitInstance();
+    EXPECT_EQ(app.m_pSession, nullptr);
+    held.reset();
+    setup.server->ReleaseAssetByName("Rx");
     CAssetServerConnection::SetServerSource({});
 }

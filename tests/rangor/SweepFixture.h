@@ -4,7 +4,8 @@
 // receiver held directly by the test's signal path "Path 1", a user-interface
 // thread (headless loop) owning the main window, which records what the
 // worker posts, and recorded message boxes. The simulator completes at once
-// (time scale 0) and emits at three frequencies.
+// (time scale 0, unless a test asks for another INI) and emits at three
+// frequencies.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class SweepFixture : public ::testing::Test
@@ -42,7 +44,8 @@ protected:
                                                  "[Emitter 2]\nFrequency=48000000\nPeak=-62\n"
                                                  "[Emitter 3]\nFrequency=144000000\nPeak=-70\n";
 
-    SweepFixture() : m_setup(SIMULATOR_INI)
+    // simulatorIni: the simulated receiver's INI text.
+    explicit SweepFixture(const char* simulatorIni = SIMULATOR_INI) : m_setup(simulatorIni)
     {
         EXPECT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
     }
@@ -142,6 +145,36 @@ protected:
         m_pSequence->StopAndWait();
         if (failed)
             *failed = m_pMainWnd->GetReceived().back().lParam != 0;
+        return true;
+    }
+
+    // Runs the sequence and stops it (as the user would) once the receiver
+    // was asked for the operation for the nth time (Record first); true when
+    // it ended, with the time from the stop to the run's end and whether the
+    // run failed.
+    bool bRunStoppedAt(const char* operation, size_t nth,
+                       std::chrono::steady_clock::duration& stopToEnd, bool& failed)
+    {
+        using Clock = std::chrono::steady_clock;
+        const size_t before = m_pMainWnd->nCount(WM_RECEIVER_LOCAL);
+        m_pSession->Start();
+        const Clock::time_point started = Clock::now();
+        while (nCalls(operation) < nth)
+        {
+            if (Clock::now() - started > std::chrono::minutes(1))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const Clock::time_point stopped = Clock::now();
+        m_pSession->Stop();
+        while (m_pMainWnd->nCount(WM_RECEIVER_LOCAL) == before)
+        {
+            if (!m_runEnded.Wait(std::chrono::seconds(60)))
+                return false;
+        }
+        stopToEnd = Clock::now() - stopped;
+        m_pSequence->StopAndWait();
+        failed = m_pMainWnd->GetReceived().back().lParam != 0;
         return true;
     }
 

@@ -119,7 +119,7 @@ protected:
     }
 
     // A modeless dialog with the sweep's or the measurement's texts, made
-    // and shown, its timers recorded; the main window holds it.
+    // and shown; the main window holds it.
     CTestInProgressDlg* MakeDialog(bool sweep = true)
     {
         using D = CTestInProgressDlg;
@@ -128,10 +128,6 @@ protected:
                        : new D(D::IDS_MEASURE_CAPTION, D::IDS_MEASURE_TITLE, D::IDS_MEASURE_MESSAGE,
                                D::PLACEMENT_MEASURE);
         m_pDlg->SetModelessFlag(true);
-        m_pDlg->SetDelayRunner(
-            [this](int ms, std::function<void()> then) {
-                m_delays.push_back({ms, std::move(then)});
-            });
         EXPECT_TRUE(m_pDlg->Create(CTestInProgressDlg::TEMPLATE));
         m_pDlg->show();
         m_pHeld = m_pDlg;
@@ -167,25 +163,6 @@ protected:
         CMessageQueue::Current()->DeliverPending();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Runs the recorded timers not run yet in order, those they start
-    // included.
-    void FireTimers()
-    {
-        for (; m_nFired < m_delays.size(); ++m_nFired)
-        {
-            std::function<void()> then = std::move(m_delays[m_nFired].second);
-            then();
-        }
-        Pump();
-    }
-    std::vector<int> Delays() const
-    {
-        std::vector<int> ms;
-        for (const auto& delay : m_delays)
-            ms.push_back(delay.first);
-        return ms;
     }
 
     // Whether the dialog's button of that id is enabled.
@@ -231,8 +208,6 @@ protected:
     // The main window's pointer (cleared on 35063) and the test's own.
     QPointer<CTestInProgressDlg> m_pDlg;
     QPointer<CTestInProgressDlg> m_pHeld;
-    std::vector<std::pair<int, std::function<void()>>> m_delays;
-    size_t m_nFired = 0;
     // The buttons at each WM_RECEIVER_LOCAL the dialog sent.
     std::vector<std::string> m_buttonsAtLocal;
     // Called for every message the main window gets, after the forwarding.

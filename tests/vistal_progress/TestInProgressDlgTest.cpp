@@ -1,7 +1,7 @@
 // The test-in-progress dialog following real runs of the simulated
 // receiver: its buttons through pause, continue and the program's pause,
-// the close sequence's waits (timers recorded, the run-halted event taken
-// by the dialog's watcher, never by the user-interface thread), the
+// the close sequence (the run-halted event taken by the dialog's watcher,
+// never by the user-interface thread), the
 // failures of Continue, a pause while the worker waits in the OK/Skip
 // question, and the placement per use.
 
@@ -95,14 +95,14 @@ TEST_F(TestInProgress, SweepButtonsFollowPauseContinueAndTheProgramPause)
     EXPECT_FALSE(dlg->windowFlags() & Qt::WindowCloseButtonHint);
 }
 
-// The close sequence's waits: a normal end closes 1000 ms + 2000 ms after
-// the main window's close request without taking the event; an abort of a
-// running sweep waits until the worker has halted, then 2000 ms; an abort
-// while paused takes nothing more (the pause took the event), 1000 + 2000
-// ms; a failed run whose end came before its dialog was made waits for the
-// event it left set. Each tells the main window first, stops the run, and
-// the dialog is gone after its last timer.
-TEST_F(TestInProgress, CloseSequenceWaitsAsTheRunStands)
+// The close sequence ends the dialog as soon as its run has ended, every
+// button off from its start: a normal end closes at the main window's close
+// request without taking the event; an abort of a running sweep closes once
+// the worker has halted; an abort while paused closes at once (the pause
+// took the event, the stop ends the run); a failed run whose end came
+// before its dialog was made closes once it has taken the event it left set.
+// Each tells the main window first and stops the run.
+TEST_F(TestInProgress, CloseSequenceEndsTheDialogWhenItsRunHasEnded)
 {
     enum Way
     {
@@ -115,22 +115,19 @@ TEST_F(TestInProgress, CloseSequenceWaitsAsTheRunStands)
     {
         const char* name;
         Way way;
-        std::vector<int> delaysBeforeHalt; // right after the request
-        std::vector<int> delays;           // in the end
+        bool goneAtOnce; // without waiting for news of the run
         // Whether the run's last set of the event is still there (-1: the
         // worker sets it twice on a stop, so either).
         int eventLeftSet;
     };
-    for (const Case& c : {Case{"ended, closed", ENDED_THEN_CLOSE, {1000}, {1000, 2000}, true},
-                          Case{"abort running", ABORT_RUNNING, {}, {2000}, -1},
-                          Case{"abort paused", ABORT_PAUSED, {1000}, {1000, 2000}, true},
-                          Case{"failed", ENDED_BEFORE_DIALOG_NOT_SUCCESS, {2000}, {2000}, false}})
+    for (const Case& c : {Case{"ended, closed", ENDED_THEN_CLOSE, true, true},
+                          Case{"abort running", ABORT_RUNNING, false, -1},
+                          Case{"abort paused", ABORT_PAUSED, true, true},
+                          Case{"failed", ENDED_BEFORE_DIALOG_NOT_SUCCESS, false, false}})
     {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        m_delays.clear();
-        m_nFired = 0;
         m_buttonsAtLocal.clear();
         const size_t closedBefore = nGot(WM_TEST_DIALOG_CLOSED);
         switch (c.way)
@@ -141,7 +138,7 @@ TEST_F(TestInProgress, CloseSequenceWaitsAsTheRunStands)
             StartRun();
             ASSERT_TRUE(bPumpUntil([this] { return !m_pSequence->bIsRunning(); }));
             m_pDlg->GetTarget().PostMessage(WM_CLOSE, 0, 0);
-            Pump();
+            CMessageQueue::Current()->DeliverPending();
             break;
         case ABORT_RUNNING:
             StartLongSweep();
@@ -165,17 +162,12 @@ TEST_F(TestInProgress, CloseSequenceWaitsAsTheRunStands)
         EXPECT_EQ(m_pDlg, nullptr);
         ASSERT_TRUE(m_pHeld);
         EXPECT_TRUE(m_pHeld->bIsClosing());
-        EXPECT_EQ(Buttons().substr(0, 2), "--");
-        if (c.way != ENDED_BEFORE_DIALOG_NOT_SUCCESS)
-        {
-            EXPECT_EQ(Delays(), c.delaysBeforeHalt);
-        }
-        ASSERT_TRUE(bPumpUntil([&] { return !m_delays.empty(); }));
+        EXPECT_EQ(Buttons(), "---");
+        // Only the deletion the dialog asked for, no news of the run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(!m_pHeld, c.goneAtOnce);
+        EXPECT_TRUE(bPumpUntil([this] { return !m_pHeld; })) << "the dialog deletes itself";
         EXPECT_TRUE(bPumpUntil([this] { return !m_pSequence->bIsRunning(); }));
-        FireTimers();
-        FireTimers();
-        EXPECT_EQ(Delays(), c.delays);
-        EXPECT_FALSE(m_pHeld) << "the dialog deletes itself";
         if (c.eventLeftSet >= 0)
         {
             EXPECT_EQ(Halted().bIsSet(), c.eventLeftSet == 1);
@@ -254,9 +246,7 @@ TEST_F(TestInProgress, PauseDuringTheOkSkipQuestionDoesNotHang)
 
     m_pHeld->OnAbort();
     ASSERT_TRUE(bPumpUntil([this] { return !m_pSequence->bIsRunning(); }));
-    FireTimers();
-    FireTimers();
-    EXPECT_FALSE(m_pHeld);
+    EXPECT_TRUE(bPumpUntil([this] { return !m_pHeld; }));
 }
 
 // The sweep's and the measurement's dialogs keep their placements apart,
@@ -279,9 +269,7 @@ TEST_F(TestInProgress, SweepAndMeasurementKeepSeparatePlacements)
         dlg->move(c.left, 60);
         c.leftAtClose = dlg->geometry().left();
         dlg->OnClose();
-        FireTimers();
-        FireTimers();
-        ASSERT_FALSE(m_pHeld);
+        ASSERT_TRUE(bPumpUntil([this] { return !m_pHeld; }));
     }
     EXPECT_NE(cases[0].leftAtClose, cases[1].leftAtClose);
     for (const Case& c : cases)

@@ -181,6 +181,19 @@ void CDriverBusObject::Queue(Result<Values...>&& result, Call call)
     }
 }
 
+template <class... Values, class Call>
+void CDriverBusObject::AtOnce(Result<Values...>&& result, Call call)
+{
+    if (m_holders.count(Caller()) == 0)
+        return AnswerWith(result, call(NotHeld()));
+    auto answer = std::make_shared<Result<Values...>>(std::move(result));
+    if (!m_calls.bRun([answer, driver = m_driver, call] { AnswerWith(*answer, call(*driver)); }))
+    {
+        Driver failed;
+        AnswerWith(*answer, call(failed));
+    }
+}
+
 // com.vosbeck.Korbel1 -------------------------------------------------------
 
 void CDriverBusObject::GetProperty1(Result<uint32_t, int16_t>&& result, int16_t value)
@@ -280,8 +293,9 @@ void CDriverBusObject::GetSerialNumber(Result<uint32_t, std::string>&& result,
 
 void CDriverBusObject::Abort(Result<uint32_t>&& result)
 {
-    Queue(std::move(result),
-          [](const Driver& d) { return OnKorbel(d, [](IKorbel& k) { return k.Abort(); }); });
+    // Not behind the holder's calls: it ends the one that is taking its time.
+    AtOnce(std::move(result),
+           [](const Driver& d) { return OnKorbel(d, [](IKorbel& k) { return k.Abort(); }); });
 }
 
 std::tuple<uint32_t, int64_t> CDriverBusObject::Advise()

@@ -14,7 +14,9 @@
 // Call threads: each holder's calls run in the order they came on a call
 // queue of its own (CCallQueue over the service's call threads), never on
 // the event-loop thread, so that one client's long call (a measurement that
-// takes its dwell) holds neither the loop nor another client's calls. A
+// takes its dwell) holds neither the loop nor another client's calls. Abort
+// alone runs at once on a call thread of its own, so that it ends the
+// holder's call in progress instead of waiting behind it. A
 // holder's queue goes when it lets go of its last use; calls already queued
 // still run, on a driver object they keep alive.
 //
@@ -94,6 +96,9 @@ private:
     // once for anyone else. call(const Driver&) gives the reply's values (one
     // value or a tuple); it must own everything it uses.
     template <class... Values, class Call> void Queue(Result<Values...>&& result, Call call);
+    // As Queue, but on a call thread of its own at once, beside the holder's
+    // queued calls (Abort, which ends the call in progress).
+    template <class... Values, class Call> void AtOnce(Result<Values...>&& result, Call call);
 
     // com.vosbeck.Korbel1
     void GetProperty1(Result<uint32_t, int16_t>&& result, int16_t value) override;

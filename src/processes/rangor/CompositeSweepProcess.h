@@ -131,10 +131,12 @@ protected:
     double dGetSegmentExecutionTime(const CReceiverState& state) const;
 
     void SendProgressStatus(const CBand& segment, unsigned int segmentNumber);
-    // The segment at that index of the segment list.
-    void SweepSegment(size_t index, bool firstOfBand);
-    // One sweep of the working state, merged into the output trace.
-    void Sweeping();
+    // The segment at that index of the segment list; false when a stop
+    // ended one of its sweeps.
+    bool SweepSegment(size_t index, bool firstOfBand);
+    // One sweep of the working state, merged into the output trace; false,
+    // and nothing merged, when a stop ended the sweep.
+    bool bSweeping();
 
 private:
     // The report of the default band at level.

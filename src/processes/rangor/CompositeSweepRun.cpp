@@ -199,8 +199,9 @@ void CCompositeSweepProcess::MeasureBand(CBand* band)
             const size_t index = static_cast<size_t>(indices[position]);
             ++m_nSegmentNumber;
             SendProgressStatus(m_segments.at(index), m_nSegmentNumber);
-            SweepSegment(index, position == 0);
-            if (bRedrawAfter(*band, position))
+            // A segment whose sweep a stop ended is not redrawn: the stop's
+            // own redraw follows.
+            if (SweepSegment(index, position == 0) && bRedrawAfter(*band, position))
                 PostShowTrace();
         }
         CheckEvents(true, true);
@@ -235,7 +236,7 @@ void CCompositeSweepProcess::SendProgressStatus(const CBand& segment, unsigned i
     ShowStatus(&text, progress, CTestStatus::PROGRESS);
 }
 
-void CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
+bool CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
 {
     const CBand& segment = m_segments.at(index);
     CReceiverState& state = m_context.m_state;
@@ -274,26 +275,31 @@ void CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
         const auto begin = steady_clock::now();
         for (;;)
         {
-            Sweeping();
+            if (!bSweeping())
+                return false;
             if (steady_clock::now() - begin >= dwell)
                 break;
             CheckEvents(false, true);
         }
-        return;
+        return true;
     }
     for (unsigned int i = 0; i < state.nGetNumSweeps(); ++i)
     {
         if (i > 0)
             CheckEvents(false, true);
-        Sweeping();
+        if (!bSweeping())
+            return false;
     }
+    return true;
 }
 
-void CCompositeSweepProcess::Sweeping()
+bool CCompositeSweepProcess::bSweeping()
 {
     CWaitCursor wait;
     CReceiverState& state = m_context.m_state;
-    m_pReceiver->Sweep();
+    // A sweep that a stop ended has no whole trace to read.
+    if (!m_pReceiver->Sweep())
+        return false;
     unsigned int count = m_context.m_nTracePoints;
     m_pReceiver->GetTrace(m_context.m_pAmplitudes.get(), count);
     for (CTrace* trace : {m_context.m_pTotalCorrection.get(), m_context.m_pDevicesCorrection.get(),
@@ -310,4 +316,5 @@ void CCompositeSweepProcess::Sweeping()
     m_context.m_pOutputTrace->Insert(count, m_context.m_pAmplitudes.get(),
                                      *m_context.m_pDevicesCorrection,
                                      *m_context.m_pTransducerCorrection, state);
+    return true;
 }

@@ -327,13 +327,21 @@ void CMeasureProcess::MeasureSignal(CSignal* signal, CSignalPath* path,
     }
     if (record.dFreqUncertainty != NOVAL)
         record.dFreqUncertainty *= session->fGetPercentFreqUncert() / 100.0;
+    bool measured = false;
     {
         CWaitCursor wait;
         m_pReceiver->SetDemod(DEMOD_OFF, 0.5f);
-        m_pReceiver->MeasureSignal(&record, pRecord(states[0]), pRecord(states[1]),
-                                   pRecord(states[2]));
+        measured = m_pReceiver->MeasureSignal(&record, pRecord(states[0]), pRecord(states[1]),
+                                              pRecord(states[2]));
     }
     DebugNote("CMeasureProcess::MeasureBand - After measuring the signals");
+    if (!measured)
+    {
+        // A stop ended the measurement: the signal keeps its values, and the
+        // stop request, posted before the abort, ends the run here.
+        CheckEvents(true, true);
+        return;
+    }
 
     float values[3];
     const bool taken = bTakeNewValues(*signal, record, states, values);

@@ -13,9 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -154,11 +152,6 @@ bool CTestInProgressDlg::OnInitDialog()
     return true;
 }
 
-void CTestInProgressDlg::SetDelayRunner(DelayRunner runner)
-{
-    m_delay = std::move(runner);
-}
-
 CString CTestInProgressDlg::sGetPlacementSection() const
 {
     return CString::Formatted("%s%u", LexLoadString(IDS_TEST_IN_PROGRESS).c_str(), m_nPlacement);
@@ -285,30 +278,22 @@ void CTestInProgressDlg::OnClose()
     m_bClosing = true;
     SendToMainWindow(WM_TEST_DIALOG_CLOSED);
     const bool paused = m_pContinue && m_pContinue->isEnabled();
-    if (m_pContinue)
-    {
-        m_pContinue->setEnabled(false);
-        m_pPause->setEnabled(false);
-    }
+    SetButtons(false, false, false);
     CSession* session = pGetSession();
     if (session)
         session->Stop();
-    // A failed run, and an abort of a running one, wait until the worker
-    // has halted; otherwise the run is over or paused (the pause took the
-    // event) and a pause of 1000 ms does. A pending wait of a pause is taken
-    // over, or dropped when nothing is waited for.
+    // A failed run, and an abort of a running one, close once the worker
+    // has halted; otherwise the run is over, or paused (the pause took the
+    // event) and its stop ends it at once, and the window goes now. A
+    // pending wait of a pause is taken over, or dropped when nothing is
+    // waited for.
     const bool waitForHalt = !m_bSuccess || (m_bAborting && !paused);
     if (waitForHalt && session &&
         m_watcher.Watch(session->GetRunEvent(CSession::RUN_EVENT_HALTED),
-                        [this] { AfterCloseWait(); }))
+                        [this] { FinishClose(); }))
         return;
     m_watcher.Cancel();
-    After(CLOSE_PAUSE_MS, [this] { AfterCloseWait(); });
-}
-
-void CTestInProgressDlg::AfterCloseWait()
-{
-    After(CLOSE_FINAL_MS, [this] { FinishClose(); });
+    FinishClose();
 }
 
 void CTestInProgressDlg::FinishClose()
@@ -321,22 +306,6 @@ void CTestInProgressDlg::FinishClose()
     m_bAborting = false;
     // The base's handling: a modeless dialog destroys itself.
     CBaseDialog::OnCancel();
-}
-
-void CTestInProgressDlg::After(int milliseconds, std::function<void()> then)
-{
-    if (!m_delay)
-    {
-        QTimer::singleShot(milliseconds, this, std::move(then));
-        return;
-    }
-    // A replaced runner may outlive the dialog: nothing runs after its end.
-    m_delay(milliseconds,
-            [guard = QPointer<CTestInProgressDlg>(this), then = std::move(then)]
-            {
-                if (guard)
-                    then();
-            });
 }
 
 void CTestInProgressDlg::closeEvent(QCloseEvent* pEvent)

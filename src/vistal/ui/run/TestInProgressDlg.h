@@ -18,8 +18,9 @@
 // continues the handler, so the order pause request, halted,
 // WM_RECEIVER_LOCAL, Continue and Abort enabled is kept while messages go on
 // being handled (the worker may be waiting on this thread in a question).
-// The close sequence's pauses of 1000 ms and 2000 ms run as timers through a
-// delay runner that a test may replace. The dialog does not reset the run
+// The close sequence ends the dialog as soon as its run has ended (at once
+// when the run is over or paused, else once the worker has halted), its
+// buttons all off from its start. The dialog does not reset the run
 // event: the run's starter does that before the run starts (see
 // ResetRunEvent), so a run that ends before its dialog exists keeps its end.
 //
@@ -68,13 +69,6 @@ public:
     static constexpr unsigned int IDS_MEASURE_MESSAGE = 1292; // "Measure in Progress. ..."
     static constexpr unsigned int PLACEMENT_SWEEP = 0;
     static constexpr unsigned int PLACEMENT_MEASURE = 1;
-    // The pauses of the close sequence.
-    static constexpr int CLOSE_PAUSE_MS = 1000;
-    static constexpr int CLOSE_FINAL_MS = 2000;
-
-    // Runs then after the given milliseconds on this thread.
-    using DelayRunner = std::function<void(int milliseconds, std::function<void()> then)>;
-
     // Stores the numbers and the flags' first values; makes no window (the
     // creator passes no parent). The run event is left alone.
     CTestInProgressDlg(unsigned int nCaption, unsigned int nTitle, unsigned int nMessage,
@@ -94,8 +88,6 @@ public:
     // sequence. Create (template 185, no parent) makes the controls with
     // their texts, all three buttons disabled, and reads the placement; the
     // window is not shown.
-    // Replaces the timers of the close sequence (tests); null: Qt timers.
-    void SetDelayRunner(DelayRunner runner);
 
     // The entry points of the main window.
     void InitButtons();               // 35098: Continue off, Pause and Abort on
@@ -133,10 +125,8 @@ private:
     void OnRequest(UINT message);
     // Step 4 on of the Pause handler, once the run has halted.
     void PauseTakenEffect();
-    // The close sequence after its wait: 2000 ms, then FinishClose.
-    void AfterCloseWait();
+    // The end of the close sequence: the placement written, the dialog gone.
     void FinishClose();
-    void After(int milliseconds, std::function<void()> then);
     void SetButtons(bool bPause, bool bContinue, bool bAbort);
 
     unsigned int m_nCaption;
@@ -156,7 +146,6 @@ private:
     QLabel* m_pTitle = nullptr;
     QPlainTextEdit* m_pMessage = nullptr;
 
-    DelayRunner m_delay;
     CRunHaltedWatcher m_watcher;
     // Hands the main window's requests to the entry points.
     CCallbackTarget m_target{[this](UINT message, WPARAM, LPARAM) { OnRequest(message); }};
