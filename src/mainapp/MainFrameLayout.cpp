@@ -560,6 +560,9 @@ void CMainFrame::RebuildViewMenu(QMenu& menu)
         else if (entry->parent() == &menu)
             delete entry;
     }
+    // The entries' commands go with them; the new entries add theirs.
+    for (const auto& [nId, name] : m_menuObjectNames)
+        m_commands.Remove(nId);
     m_menuObjectNames.clear();
     menu.addSeparator();
     std::vector<CString> traces;
