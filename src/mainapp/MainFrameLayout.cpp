@@ -544,7 +544,8 @@ void CMainFrame::UpdateUndoEntry(QMenu& menu)
     else
     {
         undo->setText(MenuText(name) + QStringLiteral("\tCtrl+Z"));
-        undo->setEnabled(true);
+        // Something to undo, and the command's rule allows it now.
+        undo->setEnabled(m_commands.bEnabledNow(ID_EDIT_UNDO_SESSION));
     }
 }
 
