@@ -3,11 +3,27 @@
 #include <QAction>
 #include <QMenu>
 
+#include <string>
+
 void CCommandMap::Add(UINT nId, Handler onCommand, UpdateHandler onUpdate)
 {
+    if (m_entries.contains(nId))
+        throw std::logic_error("command " + std::to_string(nId) + " is added twice");
     ENTRY& entry = m_entries[nId];
     entry.onCommand = std::move(onCommand);
     entry.onUpdate = std::move(onUpdate);
+}
+
+void CCommandMap::Remove(UINT nId)
+{
+    m_entries.erase(nId);
+}
+
+bool CCommandMap::bEnabledNow(UINT nId)
+{
+    CCmdUI cmd;
+    cmd.nID = nId;
+    return !bUpdate(cmd) || cmd.bEnabled;
 }
 
 bool CCommandMap::bHandles(UINT nId) const
@@ -16,10 +32,10 @@ bool CCommandMap::bHandles(UINT nId) const
     return it != m_entries.end() && it->second.onCommand;
 }
 
-bool CCommandMap::bRun(UINT nId) const
+bool CCommandMap::bRun(UINT nId)
 {
     const auto it = m_entries.find(nId);
-    if (it == m_entries.end() || !it->second.onCommand)
+    if (it == m_entries.end() || !it->second.onCommand || !bEnabledNow(nId))
         return false;
     // A copy, so a handler that replaces its own entry runs to its end.
     const Handler handler = it->second.onCommand;

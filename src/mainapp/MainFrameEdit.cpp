@@ -142,18 +142,19 @@ void CMainFrame::AddEditCommands()
     for (unsigned int nId : ID_GRAPH_SETTINGS)
         m_commands.Add(
             nId, [this] { OnGraphSettings(); }, always);
-    m_commands.Add(
-        ID_LIST_SETTINGS[0], [this] { OnListSettings(); },
-        [this](CCmdUI& cmd)
-        {
-            const int state = nTestRunState(*this);
-            if (state == RUN_IDLE)
-                cmd.bEnabled = true;
-            else if (state == RUN_RUNNING || state == RUN_PAUSED)
-                cmd.bEnabled = false;
-        });
-    m_commands.Add(
-        ID_LIST_SETTINGS[1], [this] { OnListSettings(); }, always);
+    // The list settings sheet changes the settings a run applies to its
+    // signal list: not while a run is active, by either of its ids.
+    for (unsigned int nId : ID_LIST_SETTINGS)
+        m_commands.Add(
+            nId, [this] { OnListSettings(); },
+            [this](CCmdUI& cmd)
+            {
+                const int state = nTestRunState(*this);
+                if (state == RUN_IDLE)
+                    cmd.bEnabled = true;
+                else if (state == RUN_RUNNING || state == RUN_PAUSED)
+                    cmd.bEnabled = false;
+            });
     m_commands.Add(
         ID_SHOW_SETUP_SUMMARY, [this] { OnShowSetupSummary(); }, always);
     m_commands.Add(

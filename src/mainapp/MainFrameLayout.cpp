@@ -544,7 +544,8 @@ void CMainFrame::UpdateUndoEntry(QMenu& menu)
     else
     {
         undo->setText(MenuText(name) + QStringLiteral("\tCtrl+Z"));
-        undo->setEnabled(true);
+        // Something to undo, and the command's rule allows it now.
+        undo->setEnabled(m_commands.bEnabledNow(ID_EDIT_UNDO_SESSION));
     }
 }
 
@@ -560,6 +561,9 @@ void CMainFrame::RebuildViewMenu(QMenu& menu)
         else if (entry->parent() == &menu)
             delete entry;
     }
+    // The entries' commands go with them; the new entries add theirs.
+    for (const auto& [nId, name] : m_menuObjectNames)
+        m_commands.Remove(nId);
     m_menuObjectNames.clear();
     menu.addSeparator();
     std::vector<CString> traces;

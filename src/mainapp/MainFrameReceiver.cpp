@@ -39,6 +39,7 @@ constexpr unsigned int IDS_NO_RECEIVER = 11010; // "Receiver not found!"
 void CMainFrame::AddReceiverToolCommands()
 {
     const auto notRunning = [this](CCmdUI& cmd) { EnableIfNotRunning(cmd); };
+    const auto idle = [this](CCmdUI& cmd) { EnableIfIdle(cmd); };
     m_commands.Add(
         ID_PREAMP_ON, [this] { SetReceiverPreamp(true); }, notRunning);
     m_commands.Add(
@@ -49,28 +50,47 @@ void CMainFrame::AddReceiverToolCommands()
         ID_MAX_HOLD_OFF, [this] { SetReceiverMaxHold(false); }, notRunning);
     m_commands.Add(
         ID_RECEIVER_MARKER, [this] { OnReceiverMarker(); }, notRunning);
-    m_commands.Add(
-        ID_GET_RECEIVER_TRACE[0], [this] { OnGetReceiverTrace(); },
-        [this](CCmdUI& cmd) { EnableIfIdle(cmd); });
-    m_commands.Add(
-        ID_GET_RECEIVER_TRACE[1], [this] { OnGetReceiverTrace(); }, notRunning);
+    // The receiver's trace goes into the test's traces, which a run writes:
+    // only while no run is active, by either of its ids.
+    for (unsigned int nId : ID_GET_RECEIVER_TRACE)
+        m_commands.Add(
+            nId, [this] { OnGetReceiverTrace(); }, idle);
     m_commands.Add(
         IDC_TUNE, [this] { OnTuneOn(); }, notRunning);
+    // Demodulation goes with tuning: greyed while tuning is off.
     m_commands.Add(
-        IDC_DEMOD, [this] { OnTuneDemod(); }, notRunning);
+        IDC_DEMOD, [this] { OnTuneDemod(); },
+        [this](CCmdUI& cmd)
+        {
+            EnableIfNotRunning(cmd);
+            cmd.bEnabled = cmd.bEnabled && bGetTuneCheck();
+        });
+    // A run measures on the active path it started with.
     m_commands.Add(
-        IDC_ACTIVE_PATH, [this] { OnActivePathChanged(); }, notRunning);
+        IDC_ACTIVE_PATH, [this] { OnActivePathChanged(); }, idle);
 }
 
 void CMainFrame::ConnectReceiverControls()
 {
+    // Afterwards the controls show the test's values again, which a refused
+    // command has left as they were.
     if (m_comboActivePath)
         QObject::connect(m_comboActivePath, &QComboBox::activated, this,
-                         [this] { OnCommand(IDC_ACTIVE_PATH); });
-    if (m_btnTune)
-        QObject::connect(m_btnTune, &QCheckBox::clicked, this, [this] { OnCommand(IDC_TUNE); });
-    if (m_btnDemod)
-        QObject::connect(m_btnDemod, &QCheckBox::clicked, this, [this] { OnCommand(IDC_DEMOD); });
+                         [this]
+                         {
+                             OnCommand(IDC_ACTIVE_PATH);
+                             FillActivePathCombo();
+                         });
+    for (const auto& [box, nId] :
+         {std::pair{m_btnTune, IDC_TUNE}, std::pair{m_btnDemod, IDC_DEMOD}})
+        if (box)
+            QObject::connect(box, &QCheckBox::clicked, this,
+                             [this, nId]
+                             {
+                                 OnCommand(nId);
+                                 if (const CSession* session = pGetSession())
+                                     SetTuneChecksFrom(*session);
+                             });
 }
 
 void CMainFrame::OnActivePathChanged()

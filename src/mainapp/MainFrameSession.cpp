@@ -58,6 +58,15 @@ bool CMainFrame::OnCommand(unsigned int nId)
 {
     if (!m_pApp)
         return false;
+    // A command its rule disables does nothing, whatever reached it (a key,
+    // a button not yet greyed, a control's signal, the outlook bar); while a
+    // run is active the user is told why.
+    if (!m_commands.bEnabledNow(nId))
+    {
+        if (nTestRunState(*this) != RUN_IDLE)
+            WarningMessage(CSession::IDS_TEST_RUNNING, this);
+        return true;
+    }
     // A command leaves the node being edited in the setup pane: its edits
     // are stored first; a refusal keeps the user there.
     if (m_pSwapView && m_pSwapView->GetActiveView() == m_pSetupPane && m_pSetupView &&

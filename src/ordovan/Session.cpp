@@ -318,6 +318,10 @@ CString CSession::sGetActivePath() const
 
 void CSession::SetActivePath(const CString& name, bool notify)
 {
+    // A run measures on the path it started with: only its worker changes
+    // it while the run is active.
+    if (name != m_strActivePathName && run_gate::bRefuseChange(*this, EDIT_TEST))
+        return;
     SetValue(m_strActivePathName, name);
     if (notify)
         SendToMainWindow(WM_ACTIVE_PATH_CHANGED);

@@ -214,7 +214,9 @@ public:
     // the name of the first node of the signal-path folder.
     CString sGetActivePath() const;
     // Marks the test dirty when the name changes; with notify, sends
-    // WM_ACTIVE_PATH_CHANGED to the main window.
+    // WM_ACTIVE_PATH_CHANGED to the main window. While a run is active a
+    // change by anyone but the run's worker is refused (3526 told to the
+    // user) and changes nothing.
     void SetActivePath(const CString& name, bool notify);
 
     // --- Signal paths and requests to the receiver ------------------------

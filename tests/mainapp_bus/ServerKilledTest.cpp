@@ -102,7 +102,7 @@ protected:
             [&]
             {
                 queue->DeliverPending();
-                return !bRunning() && Frame().nGetRunState() != CMainFrame::RUN_RUNNING;
+                return !bRunning() && Frame().nGetRunState() == CMainFrame::RUN_IDLE;
             },
             limit);
     }

@@ -28,18 +28,19 @@ struct StateRow
 };
 const std::vector<StateRow> STATE_ROWS = {
     // Idle only: exit, undo, the two commands without a handler, wizard,
-    // receiver trace, the setup-folder commands; Delete and Clear Test Data
-    // while the graph and list show.
-    {{32781, 32919, 32782, 32784, 32955, 32788, 32930, 32931, 32785, 32939},
+    // receiver trace by either id, the path box, the setup-folder commands;
+    // Delete and Clear Test Data while the graph and list show.
+    {{32781, 32919, 32782, 32784, 32955, 32788, 32851, 1008, 32930, 32931, 32785, 32939},
      {true, false, false, false}},
-    // Not while running: copy, add signal, options, the receiver commands.
-    {{32783, 32803, 32810, 32851, 32856, 32959, 32961, 32972, 32974, 5000, 5002, 1008},
+    // Not while running: copy, add signal, options, the receiver commands,
+    // tune and (tuning on) demodulation.
+    {{32783, 32803, 32810, 32856, 32959, 32961, 32972, 32974, 5000, 5002},
      {true, false, true, true}},
     // Always.
-    {{32786, 32787, 32793, 32801, 32805, 32806, 32950, 32951, 32952, 32797, 32798},
+    {{32786, 32787, 32793, 32801, 32805, 32806, 32950, 32952, 32797, 32798},
      {true, true, true, true}},
-    // List settings from the list's menu: 0 enables, 1 and 2 disable.
-    {{32802}, {true, false, false, false}},
+    // List settings by either id: 0 enables, 1 and 2 disable.
+    {{32802, 32951}, {true, false, false, false}},
 };
 } // namespace
 
@@ -50,6 +51,7 @@ class EditCommandsTest : public MainFrameCommandsFixture
 TEST_F(EditCommandsTest, CommandStatesFollowTheRunState)
 {
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    Frame().SetTuneCheck(true);
     const int states[] = {CMainFrame::RUN_IDLE, CMainFrame::RUN_RUNNING, CMainFrame::RUN_PAUSED,
                           CMainFrame::RUN_ERROR};
     for (size_t s = 0; s < std::size(states); ++s)

@@ -1,6 +1,6 @@
 // The main window's receiver commands over the simulated receiver: what is
 // sent and shown for each way the receiver can be missing, held, of another
-// model or failing; tune and demodulation; the path combo while paused; and
+// model or failing; tune and demodulation; the path combo; and
 // the receiver trace's proposed name and its reading.
 
 #include "devices/TestResourceFolder.h"
@@ -157,14 +157,13 @@ TEST_F(ReceiverCommandsTest, TuneOffClearsAndDisablesDemodWhateverItShowed)
     EXPECT_EQ(Test().GetTuneSettings().m_nDemod, DEMOD_OFF);
 }
 
-TEST_F(ReceiverCommandsTest, PathChosenWhilePausedIsTakenWithoutTellingTheWindow)
+TEST_F(ReceiverCommandsTest, PathChosenInTheComboIsTakenWithoutTellingTheWindow)
 {
     auto* second = new CSignalPath;
     second->SetName("Path 2");
     second->SetType(368);
     const_cast<CTreeNode*>(Test().pGetPaths())->AddSubNode(second);
     Frame().FillActivePathCombo();
-    Frame().SetRunState(CMainFrame::RUN_PAUSED);
     ASSERT_TRUE(Frame().GetCommandMap().bIsEnabled(CMainFrame::IDC_ACTIVE_PATH));
     CFlatComboBox& combo = *Frame().pGetActivePathCombo();
     combo.setCurrentIndex(combo.findText("Path 2"));

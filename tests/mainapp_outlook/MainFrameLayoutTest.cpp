@@ -93,9 +93,13 @@ protected:
     // The commands that the items run, recorded instead of run.
     void RecordCommands(const std::vector<unsigned int>& ids)
     {
+        // The recorder takes the command's place, rule included.
         for (unsigned int nId : ids)
+        {
+            Frame().GetCommandMap().Remove(nId);
             Frame().GetCommandMap().Add(nId,
                                         [this, nId] { m_commands.push_back(std::to_string(nId)); });
+        }
     }
     int nShownStatus() const
     {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -24,6 +25,8 @@ public:
     std::map<int, LRESULT> answers{{TBN_QUERYDELETE, 1}, {TBN_QUERYINSERT, 1}};
     std::vector<TBNOTIFY> queries;
     std::vector<UINT> commands;
+    // The state of the commands the frame has a rule for.
+    std::map<UINT, bool> enabled;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -36,6 +39,15 @@ protected:
         }
         if (message == WM_COMMAND)
             commands.push_back(static_cast<UINT>(wParam));
+        if (message == WM_IDLEUPDATECMDUI)
+        {
+            auto& cmd = *reinterpret_cast<CCmdUI*>(lParam);
+            const auto rule = enabled.find(cmd.nID);
+            if (rule == enabled.end())
+                return 0;
+            cmd.bEnabled = rule->second;
+            return 1;
+        }
         return 0;
     }
 };
@@ -246,5 +258,34 @@ TEST_F(ToolBarExTest, EscapeEndsTheDragWithoutAChange)
         releaseAt(*m_first, before(*m_second, 0));
         EXPECT_EQ(places(*m_first), (std::vector<UINT>{100, 101, 0, 102}));
         EXPECT_EQ(places(*m_second), (std::vector<UINT>{200, 201}));
+    }
+}
+
+// The idle update greys a control placed on the bar by its own command's
+// rule, as it greys buttons, and brings it back; the control keeps its
+// value, and a control or button the frame has no rule for stays as it is.
+TEST_F(ToolBarExTest, TheIdleUpdateGreysControlsByTheirCommandAsItGreysButtons)
+{
+    auto* box = new QCheckBox;
+    ASSERT_TRUE(m_second->CreateButton("Tune", BS_AUTOCHECKBOX, 201, 5000, box, 60, 20));
+    box->setChecked(true);
+    m_combo->addItems({"Path 1", "Path 2"});
+    m_combo->setCurrentIndex(1);
+    const auto states = [this, box]
+    {
+        return std::vector<bool>{m_first->actions()[0]->isEnabled(), m_combo->isEnabled(),
+                                 m_second->actions()[0]->isEnabled(), box->isEnabled()};
+    };
+    for (bool on : {false, true})
+    {
+        SCOPED_TRACE(on ? "enabled" : "greyed");
+        // The combo's place keeps the id of the button it replaced (101),
+        // which the frame's rule must not be asked for.
+        m_frame.enabled = {{100, on}, {1010, on}, {5000, on}, {101, !on}};
+        m_first->OnIdleUpdateCmdUI();
+        m_second->OnIdleUpdateCmdUI();
+        EXPECT_EQ(states(), (std::vector<bool>{on, on, true, on}));
+        EXPECT_EQ(m_combo->currentIndex(), 1);
+        EXPECT_TRUE(box->isChecked());
     }
 }

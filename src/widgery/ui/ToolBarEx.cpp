@@ -339,12 +339,20 @@ void CToolBarEx::OnIdleUpdateCmdUI()
         return;
     for (QAction* action : actions())
     {
-        if (action->isSeparator() || isPlace(action))
+        if (action->isSeparator())
             continue;
         CCmdUI cmd;
-        cmd.nID = action->data().toUInt();
+        QWidget* control = isPlace(action) ? widgetForAction(action) : nullptr;
+        // A control answers to its own command id; it is greyed as a button
+        // is, and keeps its own value.
+        cmd.nID = control ? control->objectName().toUInt() : action->data().toUInt();
         if (!owner->SendMessage(WM_IDLEUPDATECMDUI, 0, reinterpret_cast<LPARAM>(&cmd)))
             continue;
+        if (control)
+        {
+            control->setEnabled(cmd.bEnabled);
+            continue;
+        }
         action->setEnabled(cmd.bEnabled);
         if (cmd.bChecked || action->isCheckable())
         {

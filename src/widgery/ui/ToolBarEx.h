@@ -9,7 +9,10 @@
 // a separator place of a given width (an action made for it, marked with the
 // width) and carries its control id as objectName. Choosing a button sends
 // WM_COMMAND with its id to the owner; the idle update asks the owner for
-// every button's state with WM_IDLEUPDATECMDUI.
+// the state of every button and every control (by the control's id) with
+// WM_IDLEUPDATECMDUI, and enables or greys each as answered (a control
+// keeps its own value; a place the owner does not answer for stays as it
+// is).
 //
 // Removing and inserting buttons by the user are asked of the parent frame
 // first (the bar's window, when it is a message target): WM_NOTIFY with a
@@ -132,8 +135,8 @@ public:
     // The bar's frame window.
     QWidget* GetParentFrame() const;
 
-    // Asks the owner for the state of every button (run by a timer while the
-    // bar is visible, as the framework's idle update).
+    // Asks the owner for the state of every button and control (run by a
+    // timer while the bar is visible, as the framework's idle update).
     virtual void OnIdleUpdateCmdUI();
 
     // Drag state, for tests and the insert marker.
