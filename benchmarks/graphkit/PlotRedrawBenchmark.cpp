@@ -1,7 +1,10 @@
 // Full redraws of a plot at 1600 x 900 pixels: layout, background, grid,
 // subsets, texts, into an image as a widget's backing store would be.
 // Goals: one subset of 40,001 points within 10 ms, of 10^6 points within
-// 20 ms; 40 subsets of 1000 points.
+// 20 ms; 40 subsets of 1000 points. Against them, the bare drawing of the
+// same points (BM_BareMinMaxPolyline): each point's pixel column, the
+// columns' lowest and highest values and one polyline through them, without
+// axes, texts or gaps; goal: a redraw of one subset within 1.2 times it.
 
 #include "graphkit/PlotLayout.h"
 #include "graphkit/PlotModel.h"
@@ -12,9 +15,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace
@@ -87,6 +93,48 @@ void BM_Redraw(benchmark::State& state)
     }
     state.counters["points"] = static_cast<double>(state.range(0) * state.range(1));
 }
+
+void BM_BareMinMaxPolyline(benchmark::State& state)
+{
+    EnsureApplication();
+    CPlotModel model;
+    Fill(model, 1, static_cast<int>(state.range(0)));
+    QImage image(1600, 900, QImage::Format_RGB32);
+    const QRect plot = CPlotLayout(model, image.size(), image).Plot();
+    const std::vector<double>& x = model.GetXData();
+    const std::vector<float>& y = model.GetYData();
+    const auto nColumns = static_cast<std::size_t>(plot.width());
+    const double dXScale = static_cast<double>(nColumns - 1) / (1000.0 - 30.0);
+    const double dYScale = plot.height() / 100.0;
+    std::vector<float> low(nColumns);
+    std::vector<float> high(nColumns);
+    std::vector<QPointF> points;
+    points.reserve(2 * nColumns);
+    for (auto _ : state)
+    {
+        std::fill(low.begin(), low.end(), std::numeric_limits<float>::infinity());
+        std::fill(high.begin(), high.end(), -std::numeric_limits<float>::infinity());
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            const auto c = static_cast<std::size_t>((x[i] - 30.0) * dXScale);
+            low[c] = std::min(low[c], y[i]);
+            high[c] = std::max(high[c], y[i]);
+        }
+        points.clear();
+        for (std::size_t c = 0; c < nColumns; ++c)
+            if (low[c] <= high[c])
+            {
+                const double dX = plot.left() + static_cast<double>(c);
+                points.emplace_back(dX, plot.bottom() - (low[c] + 20.0) * dYScale);
+                points.emplace_back(dX, plot.bottom() - (high[c] + 20.0) * dYScale);
+            }
+        QPainter painter(&image);
+        painter.setClipRect(plot);
+        painter.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+    }
+    state.counters["points"] = static_cast<double>(state.range(0));
+}
 } // namespace
 
 BENCHMARK(BM_Redraw)
@@ -94,4 +142,9 @@ BENCHMARK(BM_Redraw)
     ->Args({1, 40001})
     ->Args({1, 1000000})
     ->Args({40, 1000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMinMaxPolyline)
+    ->ArgNames({"points"})
+    ->Arg(40001)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);

@@ -62,66 +62,116 @@ void CSubsetPolyline::BuildColumns(const double* pX, const float* pY, std::size_
                                    const CPlotAxis& xAxis, const CPlotAxis& yAxis, double dNullX,
                                    float fNullY)
 {
-    // The column being collected: its pixel and its first, lowest, highest
-    // and last Y, kept as data (the axis is monotonic) and converted once
-    // when the column closes.
-    bool bOpen = false;
-    long nColumn = 0;
-    float fFirst = 0.0f;
-    float fLow = 0.0f;
-    float fHigh = 0.0f;
-    float fLast = 0.0f;
-    const auto closeColumn = [&]
-    {
-        if (!bOpen)
-            return;
-        const double dFirst = dLimit(yAxis.dToPixel(fFirst));
-        const double dLow = dLimit(yAxis.dToPixel(fLow));
-        const double dHigh = dLimit(yAxis.dToPixel(fHigh));
-        const double dLast = dLimit(yAxis.dToPixel(fLast));
-        const double dColumn = static_cast<double>(nColumn);
-        m_points.push_back({dColumn, dFirst});
-        // Lowest and highest in the order that ends nearest the last point.
-        const bool bLowFirst = std::abs(dLast - dHigh) <= std::abs(dLast - dLow);
-        const double dA = bLowFirst ? dLow : dHigh;
-        const double dB = bLowFirst ? dHigh : dLow;
-        if (dA != dFirst)
-            m_points.push_back({dColumn, dA});
-        if (dB != dA)
-            m_points.push_back({dColumn, dB});
-        if (dLast != dB)
-            m_points.push_back({dColumn, dLast});
-        bOpen = false;
-    };
     const double dPlotPixels =
         std::abs(xAxis.dToPixel(xAxis.dGetMax()) - xAxis.dToPixel(xAxis.dGetMin()));
     m_points.reserve(static_cast<std::size_t>(std::min(4.0 * dPlotPixels, 4.0 * n)) + 16);
-    for (std::size_t i = 0; i < n; ++i)
+    m_column = Column();
+    // Where the X values ascend, a column's points are found by a search for
+    // the column's end; elsewhere the ranges are single points.
+    std::size_t nAscendingEnd = 0;
+    std::size_t i = 0;
+    while (i < n)
     {
-        const double dX = pX[i];
-        const float fY = pY[i];
-        if (dX == dNullX || fY == fNullY || !xAxis.bCanPlace(dX) || !yAxis.bCanPlace(fY))
+        if (i >= nAscendingEnd)
+            nAscendingEnd = AscendingEnd(pX, i, n, xAxis, dNullX);
+        if (nAscendingEnd == i)
         {
-            closeColumn();
+            CloseColumn(yAxis);
             EndRun();
+            ++i;
             continue;
         }
-        // floor() of the limited pixel, without the library call.
-        const double dPixel = dLimit(xAxis.dToPixel(dX));
-        long nPointColumn = static_cast<long>(dPixel);
-        if (static_cast<double>(nPointColumn) > dPixel)
-            --nPointColumn;
-        if (bOpen && nPointColumn == nColumn)
+        const long nColumn = ColumnOf(pX[i], xAxis);
+        const double* pEnd =
+            std::partition_point(pX + i + 1, pX + nAscendingEnd,
+                                 [&](double dX) { return ColumnOf(dX, xAxis) == nColumn; });
+        const auto nEnd = static_cast<std::size_t>(pEnd - pX);
+        const std::size_t nStop = AddToColumn(nColumn, pY, i, nEnd, yAxis, fNullY);
+        if (nStop == nEnd)
         {
-            fLow = std::min(fLow, fY);
-            fHigh = std::max(fHigh, fY);
-            fLast = fY;
+            i = nEnd;
             continue;
         }
-        closeColumn();
-        bOpen = true;
-        nColumn = nPointColumn;
-        fFirst = fLow = fHigh = fLast = fY;
+        // A Y that has no place ends the run.
+        CloseColumn(yAxis);
+        EndRun();
+        i = nStop + 1;
     }
-    closeColumn();
+    CloseColumn(yAxis);
+}
+
+std::size_t CSubsetPolyline::AscendingEnd(const double* pX, std::size_t nFrom, std::size_t n,
+                                          const CPlotAxis& xAxis, double dNullX)
+{
+    const auto bPlaceable = [&](double dX) { return dX != dNullX && xAxis.bCanPlace(dX); };
+    if (!bPlaceable(pX[nFrom]))
+        return nFrom;
+    std::size_t i = nFrom + 1;
+    while (i < n && pX[i - 1] <= pX[i] && bPlaceable(pX[i]))
+        ++i;
+    return i;
+}
+
+long CSubsetPolyline::ColumnOf(double dX, const CPlotAxis& xAxis)
+{
+    // floor() of the limited pixel, without the library call.
+    const double dPixel = dLimit(xAxis.dToPixel(dX));
+    long nColumn = static_cast<long>(dPixel);
+    if (static_cast<double>(nColumn) > dPixel)
+        --nColumn;
+    return nColumn;
+}
+
+std::size_t CSubsetPolyline::AddToColumn(long nColumn, const float* pY, std::size_t nFrom,
+                                         std::size_t nEnd, const CPlotAxis& yAxis, float fNullY)
+{
+    std::size_t i = nFrom;
+    if (i == nEnd || pY[i] == fNullY || !yAxis.bCanPlace(pY[i]))
+        return i;
+    Column& column = m_column;
+    if (!column.bOpen || column.nColumn != nColumn)
+    {
+        CloseColumn(yAxis);
+        column.bOpen = true;
+        column.nColumn = nColumn;
+        column.fFirst = column.fLow = column.fHigh = pY[i];
+    }
+    float fLow = column.fLow;
+    float fHigh = column.fHigh;
+    for (; i < nEnd; ++i)
+    {
+        const float fY = pY[i];
+        if (fY == fNullY || !yAxis.bCanPlace(fY))
+            break;
+        fLow = std::min(fLow, fY);
+        fHigh = std::max(fHigh, fY);
+    }
+    column.fLow = fLow;
+    column.fHigh = fHigh;
+    column.fLast = pY[i - 1];
+    return i;
+}
+
+void CSubsetPolyline::CloseColumn(const CPlotAxis& yAxis)
+{
+    Column& column = m_column;
+    if (!column.bOpen)
+        return;
+    const double dFirst = dLimit(yAxis.dToPixel(column.fFirst));
+    const double dLow = dLimit(yAxis.dToPixel(column.fLow));
+    const double dHigh = dLimit(yAxis.dToPixel(column.fHigh));
+    const double dLast = dLimit(yAxis.dToPixel(column.fLast));
+    const auto dColumn = static_cast<double>(column.nColumn);
+    m_points.push_back({dColumn, dFirst});
+    // Lowest and highest in the order that ends nearest the last point.
+    const bool bLowFirst = std::abs(dLast - dHigh) <= std::abs(dLast - dLow);
+    const double dA = bLowFirst ? dLow : dHigh;
+    const double dB = bLowFirst ? dHigh : dLow;
+    if (dA != dFirst)
+        m_points.push_back({dColumn, dA});
+    if (dB != dA)
+        m_points.push_back({dColumn, dB});
+    if (dLast != dB)
+        m_points.push_back({dColumn, dLast});
+    column.bOpen = false;
 }

@@ -7,7 +7,10 @@
 // its pixel columns: each column holds the first, lowest, highest and last
 // pixel of the consecutive points that fall into it, so the drawn path covers
 // exactly the pixels that the full path would, at a cost of four points a
-// column. Smaller subsets keep every point.
+// column. Smaller subsets keep every point. Where the X values ascend (a
+// trace's frequencies), a column's points are found by a binary search for
+// its end and only their Y values are read; elsewhere point by point, with
+// the same columns.
 //
 // Pixel coordinates are limited to +-PIXEL_LIMIT, far outside any plot, so
 // that values far out of range draw as steep lines leaving the plot instead
@@ -49,6 +52,32 @@ private:
                   const CPlotAxis& yAxis, double dNullX, float fNullY);
     void BuildColumns(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
                       const CPlotAxis& yAxis, double dNullX, float fNullY);
+    // The end of the points from nFrom on whose X values the axis places
+    // and do not descend; nFrom when the first has no place.
+    static std::size_t AscendingEnd(const double* pX, std::size_t nFrom, std::size_t n,
+                                    const CPlotAxis& xAxis, double dNullX);
+    // The pixel column of an X value the axis places.
+    static long ColumnOf(double dX, const CPlotAxis& xAxis);
+    // Adds the Y values of points nFrom to nEnd (all in column nColumn) to
+    // the column, up to the first that has no place; where it stopped.
+    std::size_t AddToColumn(long nColumn, const float* pY, std::size_t nFrom, std::size_t nEnd,
+                            const CPlotAxis& yAxis, float fNullY);
+    // Ends the open column: its first, lowest, highest and last points.
+    void CloseColumn(const CPlotAxis& yAxis);
+
+    // The column being collected: its pixel and its first, lowest, highest
+    // and last Y, kept as data (the axis is monotonic) and converted once
+    // when the column closes.
+    struct Column
+    {
+        bool bOpen = false;
+        long nColumn = 0;
+        float fFirst = 0.0f;
+        float fLow = 0.0f;
+        float fHigh = 0.0f;
+        float fLast = 0.0f;
+    };
+    Column m_column;
 
     std::vector<PLOTPOINT> m_points;
     std::vector<std::size_t> m_runEnds;

@@ -204,6 +204,11 @@ CSignalList::SignalMap::iterator CSignalList::FindEntry(const CSignal* signal)
     return m_SignalList.end();
 }
 
+void CSignalList::NumberLocked(CSignal* signal)
+{
+    signal->SetAddedOrder(++m_nLastAdded);
+}
+
 void CSignalList::InsertLocked(CSignal* signal)
 {
     // A multimap puts an entry after those of an equal key.
@@ -324,6 +329,7 @@ CSignal* CSignalList::Insert(CSignal* signal, const CMessageTarget* sender)
         std::unique_lock lock(*m_pLock);
         if (percent)
             MarkLocked(signal, *percent);
+        NumberLocked(signal);
         InsertLocked(signal);
     }
     DebugMessage("CSignalList::Insert: Before message all views.");
@@ -340,7 +346,10 @@ void CSignalList::Insert(const std::vector<CSignal*>& signals, CNodeSender sende
         std::unique_lock lock(*m_pLock);
         for (CSignal* signal : signals)
             if (signal)
+            {
+                NumberLocked(signal);
                 InsertLocked(signal);
+            }
     }
     DebugMessage("CSignalList::Insert: After insertion of signals and before updating their "
                  "duplicate state.");
@@ -360,6 +369,7 @@ void CSignalList::AmbientInsert(CSignal* signal)
         return;
     std::unique_lock lock(*m_pLock);
     signal->SetAmbient(true);
+    NumberLocked(signal);
     InsertLocked(signal);
 }
 
@@ -666,25 +676,34 @@ void CSignalList::GetSignalList(const CListSettings* settings, std::vector<CSign
         MarkAllLocked(*percent);
     SignalSet candidates;
     CollectCandidates(*settings, candidates);
-
-    switch (settings->m_nSignalFilterStyle)
-    {
-    case 1:
-    case 2:
+    const int style = settings->m_nSignalFilterStyle;
+    if (style == 1 || style == 2)
         GetListOverLimit(*settings, candidates);
-        break;
-    case 3:
+    const std::vector<CSignal*> ordered = InAddedOrder(candidates);
+    if (style == 3)
     {
         AmpSignalMap top;
-        GetTopNSignals(*settings, candidates, top);
+        GetTopNSignals(*settings, ordered, top);
         for (const auto& entry : top)
             signals.push_back(entry.second);
         return;
     }
-    default:
-        break;
-    }
-    signals.insert(signals.end(), candidates.begin(), candidates.end());
+    signals.insert(signals.end(), ordered.begin(), ordered.end());
+}
+
+std::vector<CSignal*> CSignalList::InAddedOrder(const SignalSet& candidates) const
+{
+    // Frequency order first, so that signals without a number (restored
+    // ones) keep it among themselves.
+    std::vector<CSignal*> ordered;
+    ordered.reserve(candidates.size());
+    for (const auto& entry : m_SignalList)
+        if (candidates.count(entry.second))
+            ordered.push_back(entry.second);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const CSignal* a, const CSignal* b)
+                     { return a->nGetAddedOrder() < b->nGetAddedOrder(); });
+    return ordered;
 }
 
 void CSignalList::GetListOverLimit(const CListSettings& settings, SignalSet& candidates)
@@ -710,8 +729,8 @@ void CSignalList::GetListOverLimit(const CListSettings& settings, SignalSet& can
     }
 }
 
-void CSignalList::GetTopNSignals(const CListSettings& settings, const SignalSet& candidates,
-                                 AmpSignalMap& result)
+void CSignalList::GetTopNSignals(const CListSettings& settings,
+                                 const std::vector<CSignal*>& candidates, AmpSignalMap& result)
 {
     if (settings.m_lTopN <= 0)
         return;

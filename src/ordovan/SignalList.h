@@ -3,6 +3,13 @@
 // frequency. Several signals may share one frequency; signals of equal
 // frequency keep their insertion order. The list owns its signals.
 //
+// Order of adding. Each insertion numbers its signals from a count of the
+// list's insertions (CSignal::nGetAddedOrder); a move to another frequency
+// keeps the number, signals restored from a file have none and come first,
+// in frequency order. The selections for a view (GetSignalList with
+// settings) give their signals in this order, so that two views of the same
+// data list them alike, whatever the signals' places in memory.
+//
 // Duplicates and potential ambients. A signal's window is its frequency plus
 // or minus percent/100 times its frequency uncertainty (just the frequency
 // when it has no uncertainty); the percentage is the current test's "Percent
@@ -46,9 +53,11 @@
 #include "support/TreeNode.h"
 #include "support/TreeViewSet.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <shared_mutex>
+#include <unordered_set>
 #include <vector>
 
 class CListSettings;
@@ -61,8 +70,8 @@ public:
     static constexpr WORD CLASS_ID = 7;
     // Frequency (Hz) -> signal; owns the signals.
     using SignalMap = CPersistsMultimap<double, CSignal*, 61>;
-    // Candidates of a selection, ordered by object identity.
-    using SignalSet = std::set<CSignal*>;
+    // Candidates of a selection (which signals, not their order).
+    using SignalSet = std::unordered_set<CSignal*>;
     // Amplitude -> signal, as GetTopNSignals gives them.
     using AmpSignalMap = std::multimap<float, CSignal*>;
 
@@ -170,9 +179,11 @@ public:
     // Whether the list holds this very signal (by address; it may be one
     // freed since its pointer was taken, which is never read).
     bool bHolds(const CSignal* signal) const;
-    // The top N candidates by the settings' detector amplitude into result.
-    static void GetTopNSignals(const CListSettings& settings, const SignalSet& candidates,
-                               AmpSignalMap& result);
+    // The top N candidates (given in the order of adding) by the settings'
+    // detector amplitude into result; of equal amplitudes the later added
+    // goes first.
+    static void GetTopNSignals(const CListSettings& settings,
+                               const std::vector<CSignal*>& candidates, AmpSignalMap& result);
     // Removes from candidates those below the settings' limit line (style 1)
     // or its margin line (style 2) by the limit detector's amplitude.
     static void GetListOverLimit(const CListSettings& settings, SignalSet& candidates);
@@ -208,6 +219,10 @@ private:
     void GetHighestDuplicates(SignalSet& set) const;
     // The candidates of a selection (steps 2 and 3 of GetSignalList).
     void CollectCandidates(const CListSettings& settings, SignalSet& candidates) const;
+    // The candidates in the order of adding.
+    std::vector<CSignal*> InAddedOrder(const SignalSet& candidates) const;
+    // Numbers the signal as the list's latest insertion.
+    void NumberLocked(CSignal* signal);
     // Tells the tree views about a change with vectors published.
     void NotifyTreeViews(CNodeSender sender, const Published& published);
     // Removes the signals that are in the list and hands them back, in the
@@ -215,6 +230,8 @@ private:
     std::vector<CSignal*> RemoveAndMark(const std::vector<CSignal*>& signals);
 
     SignalMap m_SignalList;
+    // The number of the latest insertion.
+    std::uint64_t m_nLastAdded = 0;
     CTreeViewSet m_views;
     mutable std::shared_mutex m_ownLock;
     std::shared_mutex* m_pLock = &m_ownLock;

@@ -26,6 +26,14 @@ std::vector<std::vector<PLOTPOINT>> Runs(const CSubsetPolyline& polyline)
     }
     return runs;
 }
+
+std::vector<std::pair<double, double>> Pixels(const CSubsetPolyline& polyline)
+{
+    std::vector<std::pair<double, double>> pixels;
+    for (const PLOTPOINT& point : polyline.Points())
+        pixels.emplace_back(point.dX, point.dY);
+    return pixels;
+}
 } // namespace
 
 // Null values, and values a log axis cannot place, end a run; what lies
@@ -120,4 +128,75 @@ TEST(SubsetPolylineTest, FarValuesAreLimited)
     ASSERT_EQ(polyline.Points().size(), 3u);
     EXPECT_EQ(polyline.Points()[1].dY, -CSubsetPolyline::PIXEL_LIMIT);
     EXPECT_EQ(polyline.Points()[2].dY, CSubsetPolyline::PIXEL_LIMIT);
+}
+
+// Ascending frequencies take each column's points in one step, other data
+// point by point; both give the same columns. The same points with the X
+// values of neighbours in one pixel column swapped (the columns, and so the
+// picture, unchanged, the order no longer ascending) must draw the same path,
+// on linear, logarithmic and reversed axes, with gaps, values a log axis
+// cannot place and values outside the range.
+TEST(SubsetPolylineTest, AscendingDataDrawsAsPointByPoint)
+{
+    const std::size_t n = 20000;
+    const double dWidth = 800.0;
+    struct Case
+    {
+        const char* what;
+        double dMinX, dMaxX;
+        bool bLogX;
+        double dMinY, dMaxY;
+        bool bLogY;
+        double dFirstX, dLastX; // the data, beyond the axis where wider
+    };
+    const Case cases[] = {
+        {"linear", 30.0, 1000.0, false, -20.0, 80.0, false, 30.0, 1000.0},
+        {"outside the range", 100.0, 200.0, false, 0.0, 60.0, false, -1e12, 1e12},
+        {"log frequency", 1e4, 1e9, true, -20.0, 80.0, false, -1e3, 1e9},
+        {"log amplitude", 30.0, 1000.0, false, 0.1, 100.0, true, 30.0, 1000.0},
+        {"reversed", 1000.0, 30.0, false, 80.0, -20.0, false, 30.0, 1000.0},
+    };
+    for (const Case& c : cases)
+    {
+        const CPlotAxis xAxis(c.dMinX, c.dMaxX, c.bLogX, 0.0, dWidth - 1.0);
+        const CPlotAxis yAxis(c.dMinY, c.dMaxY, c.bLogY, 599.0, 0.0);
+        std::vector<double> x(n);
+        std::vector<float> y(n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double t = static_cast<double>(i) / (n - 1);
+            x[i] = c.bLogX && c.dFirstX > 0 ? c.dFirstX * std::pow(c.dLastX / c.dFirstX, t)
+                                            : c.dFirstX + (c.dLastX - c.dFirstX) * t;
+            const std::size_t h = (i * 2654435761u) % 1000;
+            y[i] = static_cast<float>(h / 20.0 - (i % 1999 == 0 ? 30.0 : 0.0));
+        }
+        for (std::size_t i = 7000; i < 7300; ++i)
+            y[i] = NULL_Y;
+        x[12000] = NULL_X;
+        const auto column = [&](std::size_t i)
+        {
+            const bool bPlaced = x[i] != NULL_X && xAxis.bCanPlace(x[i]);
+            return bPlaced
+                       ? std::floor(std::clamp(xAxis.dToPixel(x[i]), -CSubsetPolyline::PIXEL_LIMIT,
+                                               CSubsetPolyline::PIXEL_LIMIT))
+                       : std::nan("");
+        };
+        std::vector<double> swapped = x;
+        std::size_t nSwaps = 0;
+        for (std::size_t i = 1; i + 1 < n; i += 2)
+            if (x[i] != x[i + 1] && column(i) == column(i + 1))
+            {
+                std::swap(swapped[i], swapped[i + 1]);
+                ++nSwaps;
+            }
+        ASSERT_GT(nSwaps, n / 4) << c.what;
+
+        CSubsetPolyline ascending;
+        ascending.Build(x.data(), y.data(), n, xAxis, yAxis, NULL_X, NULL_Y, dWidth);
+        CSubsetPolyline pointByPoint;
+        pointByPoint.Build(swapped.data(), y.data(), n, xAxis, yAxis, NULL_X, NULL_Y, dWidth);
+        ASSERT_TRUE(ascending.bReduced()) << c.what;
+        EXPECT_EQ(ascending.RunEnds(), pointByPoint.RunEnds()) << c.what;
+        EXPECT_EQ(Pixels(ascending), Pixels(pointByPoint)) << c.what;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "support/ListSettings.h"
 #include "support/Segment.h"
+#include "testsupport/SignalsByAddress.h"
 
 #include <algorithm>
 #include <mutex>
@@ -349,6 +350,49 @@ TEST_F(SignalsTest, TopNInAscendingOrderOfTheDetectorAmplitude)
     settings.m_nDetector = DETECTOR_QUASI_PEAK; // no quasi-peak values
     list.GetSignalList(&settings, shown);
     EXPECT_TRUE(shown.empty());
+}
+
+// Where the signals lie in memory never decides their order: a selection
+// lists them as they were added (a move to another frequency keeps the
+// place), and of equal amplitudes the top N take the later added.
+TEST_F(SignalsTest, SelectionsFollowTheOrderOfAddingWhateverTheAddresses)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::size_t> ranks; // address rank of the 1st to 4th added
+    } cases[] = {
+        {"addresses ascending", {0, 1, 2, 3}},
+        {"addresses descending", {3, 2, 1, 0}},
+        {"addresses interleaved", {2, 0, 3, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        CSignalList list;
+        const std::vector<CSignal*> added = SignalsAtAddressRanks(c.ranks);
+        const double freqs[] = {4e6, 1e6, 3e6, 2e6};
+        for (std::size_t i = 0; i < added.size(); ++i)
+        {
+            added[i]->SetFreq(freqs[i]);
+            added[i]->SetPeakAmp(10.0f);
+        }
+        list.Insert(added[0], nullptr);
+        list.Insert(std::vector<CSignal*>{added[1], added[2]}, nullptr);
+        list.Insert(added[3], nullptr);
+        added[0]->SetFreq(0.5e6);
+        list.UpdateFrequency(added[0]);
+
+        CListSettings settings;
+        std::vector<CSignal*> shown;
+        list.GetSignalList(&settings, shown);
+        EXPECT_EQ(shown, added) << c.what;
+
+        settings.m_nSignalFilterStyle = 3;
+        settings.m_lTopN = 2;
+        shown.clear();
+        list.GetSignalList(&settings, shown);
+        EXPECT_EQ(shown, (std::vector<CSignal*>{added[3], added[2]})) << c.what;
+    }
 }
 
 TEST_F(SignalsTest, DuplicatesShowOnlyTheHighestOfEachGroup)

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <memory>
 
 class SignalListViewFixture : public ::testing::Test
@@ -42,6 +45,16 @@ protected:
         m_pView->resize(900, 300);
         m_pView->AttachTest(m_pSession.get());
         m_pView->show();
+    }
+
+    // Lets the event loop turn until the view has followed the list's
+    // notices taken so far (it does so on a later turn, in one pass).
+    void Settle()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_pView->bNoticesPending() && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(m_pView->bNoticesPending()) << "the view did not follow the notices";
     }
 
     CSignalList& List() { return *m_pSession->pGetSignalList(); }

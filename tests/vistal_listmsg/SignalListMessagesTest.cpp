@@ -6,12 +6,15 @@
 #include "platform/MessageQueue.h"
 #include "support/FreqRange.h"
 #include "testsupport/SignalListViewFixture.h"
+#include "testsupport/SignalsByAddress.h"
 #include "units/NoValueMarks.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <atomic>
@@ -53,14 +56,27 @@ protected:
     }
 
     // A signal (amplitudes in dBm, the A-B value in dB; NOVAL: absent)
-    // inserted into the test's list, which tells the view.
+    // inserted into the test's list, which tells the view; its row is there
+    // once the view has followed.
     CSignal* Add(double hz, float peak, float qp = NOVAL, float avg = NOVAL, float ab = NOVAL)
     {
         auto* signal = new CSignal(hz, peak);
         signal->SetQPAmp(qp);
         signal->SetAvgAmp(avg);
         signal->SetABAmp(ab);
-        return List().Insert(signal, nullptr);
+        List().Insert(signal, nullptr);
+        Settle();
+        return signal;
+    }
+
+    // The rows of a view made now over the test, as Open makes it.
+    std::vector<CSignal*> Rebuilt()
+    {
+        CSignalListView fresh;
+        fresh.AttachTest(m_pSession.get());
+        std::vector<CSignal*> rows;
+        fresh.SendMessage(WM_GET_VIEWED_SIGNALS, 0, reinterpret_cast<LPARAM>(&rows));
+        return rows;
     }
 
     // Writes a signal as a worker does: under the test's data lock.
@@ -107,12 +123,6 @@ protected:
         return markers;
     }
 
-    static void Pump()
-    {
-        CMessageQueue::Current()->DeliverPending();
-        QCoreApplication::processEvents();
-    }
-
     // A left-button release over the middle of the cells, with no press.
     void ReleaseOverCells()
     {
@@ -125,7 +135,7 @@ protected:
     std::unique_ptr<CCompositeTraceView> m_pGraph;
 };
 
-TEST_F(SignalListMessagesTest, AnInsertFromAWorkerReturnsOnceTheRowExists)
+TEST_F(SignalListMessagesTest, AnInsertFromAWorkerIsInTheViewsAnswersOnceItReturns)
 {
     auto* signal = new CSignal(5 * MHz, -40.0f);
     std::atomic<bool> bInserted{false};
@@ -136,22 +146,23 @@ TEST_F(SignalListMessagesTest, AnInsertFromAWorkerReturnsOnceTheRowExists)
             bInserted = true;
         });
     // The GUI thread delivers the send; the moment the worker's insert has
-    // returned, the row must be there.
-    bool bRowOnReturn = false;
+    // returned, the view's answers hold the signal (a question brings the
+    // rows up to date first).
+    std::vector<CSignal*> viewedOnReturn;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < end)
     {
         if (bInserted)
         {
-            bRowOnReturn = Row(signal) != CSignalListView::NO_ROW;
+            viewedOnReturn = Ask(WM_GET_VIEWED_SIGNALS);
             break;
         }
-        Pump();
+        CMessageQueue::Current()->DeliverPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     worker.join();
-    EXPECT_TRUE(bRowOnReturn);
-    EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), std::vector<CSignal*>{signal});
+    EXPECT_EQ(viewedOnReturn, std::vector<CSignal*>{signal});
+    EXPECT_NE(Row(signal), CSignalListView::NO_ROW);
 }
 
 TEST_F(SignalListMessagesTest, AVectorInsertShowsTheRowsAgainThenAddsTheNewOnesInItsOrder)
@@ -162,8 +173,110 @@ TEST_F(SignalListMessagesTest, AVectorInsertShowsTheRowsAgainThenAddsTheNewOnesI
     Write([&] { shown->SetComment("marked"); }); // nobody told
     std::vector<CSignal*> more = {new CSignal(3 * MHz, -40.0f), new CSignal(2 * MHz, -45.0f)};
     List().Insert(more, nullptr);
+    Settle();
     EXPECT_EQ(Cell(shown, COL_COMMENT), "marked");
     EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), (std::vector<CSignal*>{shown, more[0], more[1]}));
+}
+
+// Rows that tie on the sort column keep the order in which their signals
+// were added, live and after a rebuild, wherever the signals lie in memory.
+TEST_F(SignalListMessagesTest, RowsThatTieKeepTheOrderOfAddingWhateverTheAddresses)
+{
+    Settings().m_nSortColumn = COL_PEAK;
+    const struct
+    {
+        const char* what;
+        std::vector<std::size_t> ranks; // address rank of the 1st to 5th added
+    } cases[] = {
+        {"addresses ascending", {0, 1, 2, 3, 4}},
+        {"addresses descending", {4, 3, 2, 1, 0}},
+        {"addresses interleaved", {3, 0, 4, 1, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        List().Delete(Ask(WM_GET_VIEWED_SIGNALS), nullptr);
+        const std::vector<CSignal*> added = SignalsAtAddressRanks(c.ranks);
+        for (std::size_t i = 0; i < added.size(); ++i)
+        {
+            added[i]->SetFreq((10.0 - static_cast<double>(i)) * MHz);
+            added[i]->SetPeakAmp(-50.0f);
+        }
+        List().Insert(added[0], nullptr);
+        List().Insert(std::vector<CSignal*>{added[1], added[2], added[3]}, nullptr);
+        List().Insert(added[4], nullptr);
+        Settle();
+        EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), added) << c.what;
+        EXPECT_EQ(Rebuilt(), added) << c.what;
+    }
+}
+
+// A measurement's notices, an insert and a removal in a burst are followed
+// in one pass on a later turn of the event loop: the rows then are those a
+// rebuild shows, and the selected row is still the same signal's.
+TEST_F(SignalListMessagesTest, ABurstOfNoticesIsFollowedInOnePass)
+{
+    Settings().m_nSortColumn = COL_PEAK;
+    std::vector<CSignal*> signals;
+    for (int i = 0; i < 8; ++i)
+        signals.push_back(Add((1 + i) * MHz, -50.0f - static_cast<float>(i)));
+    Select({signals[2]});
+    int nLayouts = 0;
+    QObject::connect(&m_pView->Grid(), &QAbstractItemModel::layoutChanged, m_pView.get(),
+                     [&nLayouts] { ++nLayouts; });
+
+    // Each measured higher than the one before: the order turns round.
+    for (std::size_t i = 0; i < signals.size(); ++i)
+    {
+        Write([&] { signals[i]->SetPeakAmp(-40.0f + static_cast<float>(i)); });
+        List().Update(signals[i], nullptr);
+    }
+    CSignal* late = List().Insert(new CSignal(20 * MHz, -45.0f), nullptr);
+    List().Delete(std::vector<CSignal*>{signals[0]}, nullptr);
+    EXPECT_EQ(Row(signals[0]), CSignalListView::NO_ROW); // freed: its row went at once
+    EXPECT_EQ(Row(late), CSignalListView::NO_ROW);
+    EXPECT_EQ(nLayouts, 0);
+
+    Settle();
+    EXPECT_LE(nLayouts, 2); // put in the list's order and sorted, once
+    const std::vector<CSignal*> rows = Ask(WM_GET_VIEWED_SIGNALS);
+    EXPECT_EQ(rows, (std::vector<CSignal*>{late, signals[1], signals[2], signals[3], signals[4],
+                                           signals[5], signals[6], signals[7]}));
+    EXPECT_EQ(rows, Rebuilt());
+    EXPECT_EQ(Cell(signals[7], COL_PEAK), "74.0"); // -33 dBm in dBuV
+    EXPECT_EQ(Ask(WM_GET_SELECTED_SIGNALS), std::vector<CSignal*>{signals[2]});
+}
+
+// A cell being edited keeps its row and its text while notices come; the
+// edit lands on its signal, and the rows follow once the editor closes.
+TEST_F(SignalListMessagesTest, AnOpenEditorHoldsOffThePassUntilItCloses)
+{
+    Settings().m_nSortColumn = COL_PEAK;
+    CSignal* low = Add(1 * MHz, -60.0f);
+    CSignal* high = Add(2 * MHz, -40.0f);
+    ASSERT_EQ(Row(low), 1u);
+    const QModelIndex at = m_pView->Grid().index(0, static_cast<int>(Column(COL_COMMENT)) - 1);
+    m_pView->setCurrentIndex(at);
+    m_pView->edit(at);
+    auto* editor = qobject_cast<QLineEdit*>(m_pView->pGetEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("typed");
+
+    // A run measures the edited row's signal above the other.
+    Write([&] { low->SetPeakAmp(-30.0f); });
+    List().Update(low, nullptr);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(m_pView->bNoticesPending());
+    EXPECT_EQ(Row(low), 1u);
+    EXPECT_EQ(editor->text(), "typed");
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    Settle();
+    EXPECT_EQ(low->sGetComment(), "typed");
+    EXPECT_EQ(high->sGetComment(), "");
+    EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), (std::vector<CSignal*>{high, low}));
+    EXPECT_EQ(Cell(low, COL_COMMENT), "typed");
 }
 
 TEST_F(SignalListMessagesTest, IgnoredNotificationsChangeNoRowYetARedisplayShowsEveryRowAgain)
@@ -233,6 +346,7 @@ TEST_F(SignalListMessagesTest, UpdatesShowTheRowAgainAndRedrawTheMarkersRemovals
 
     Write([&] { kept->SetPeakAmp(-30.0f); });
     List().Update(kept, nullptr);
+    Settle();
     EXPECT_EQ(Cell(kept, COL_PEAK), "77.0"); // -30 dBm in dBuV
     EXPECT_EQ(Markers(), (std::vector<Marker>{{1, 10 * MHz, -30.0}}));
 }
@@ -298,15 +412,6 @@ TEST_F(SignalListMessagesTest, ReleasesWithoutASelectionLeaveTheSameMarkers)
 // and the duplicate marks are the list's.
 TEST_F(SignalListMessagesTest, RowsFollowTheSettingsAsAfterARebuildWhateverChangesTheList)
 {
-    // The rows of a view made now over the test, as Open makes it.
-    const auto rebuilt = [this]
-    {
-        CSignalListView fresh;
-        fresh.AttachTest(m_pSession.get());
-        std::vector<CSignal*> rows;
-        fresh.SendMessage(WM_GET_VIEWED_SIGNALS, 0, reinterpret_cast<LPARAM>(&rows));
-        return rows;
-    };
     // Signals of 100 kHz frequency uncertainty: at 20 % those within 20 kHz
     // of one another are duplicates.
     const auto signal = [](double hz, float peak)
@@ -387,9 +492,10 @@ TEST_F(SignalListMessagesTest, RowsFollowTheSettingsAsAfterARebuildWhateverChang
     for (const auto& c : cases)
     {
         c.change();
+        Settle();
         const std::vector<CSignal*> rows = Ask(WM_GET_VIEWED_SIGNALS);
         EXPECT_EQ(rows, c.expected()) << c.what;
-        EXPECT_EQ(rows, rebuilt()) << c.what;
+        EXPECT_EQ(rows, Rebuilt()) << c.what;
         EXPECT_EQ(List().size(), c.nSignals) << c.what;
         if (c.hidden)
             EXPECT_EQ((*c.hidden)->eGetDuplicate(), SIGSTATUS_YES) << c.what;

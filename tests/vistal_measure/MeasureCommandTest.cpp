@@ -98,9 +98,20 @@ protected:
         ASSERT_FALSE(held) << "the dialog closes itself after the run";
         ASSERT_FALSE(Test().pGetSequence()->bIsRunning());
     }
+    // Turns the event loop until the list has followed the test's changes,
+    // as it has by the time the user acts on it.
+    void FollowList()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (List().bNoticesPending() && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(List().bNoticesPending());
+    }
+
     // The row of the signal selected alone, then the Delete key in the list.
     void DeleteRow(const CSignal* signal)
     {
+        FollowList();
         const auto row = static_cast<int>(List().GetRowForSignal(signal)) - 1;
         List().selectionModel()->select(List().Grid().index(row, 0),
                                         QItemSelectionModel::ClearAndSelect |
@@ -169,6 +180,7 @@ TEST_F(MeasureCommandTest, StartAndRepeatMeasureMeasureTheRowsTheListShowsNow)
         freq += 100e6;
         DeleteRow(gone);
         DeleteRow(other);
+        FollowList();
         const std::vector<CSignal*> shown = List().GetShownSignals();
         ASSERT_EQ(shown.size(), 3u);
         ASSERT_NE(std::find(shown.begin(), shown.end(), kept), shown.end());

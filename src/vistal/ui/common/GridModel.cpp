@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace
 {
@@ -274,12 +275,39 @@ void CGridModel::SortRows(unsigned long nCol, bool bDescending)
             return ka.first < kb.first;
         return QString::compare(ka.second, kb.second, Qt::CaseInsensitive) < 0;
     };
-    Q_EMIT layoutAboutToBeChanged();
     if (bDescending)
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [&](const Row& a, const Row& b) { return less(b, a); });
+        StableSortRows([&](const Row& a, const Row& b) { return less(b, a); });
     else
-        std::stable_sort(m_rows.begin(), m_rows.end(), less);
+        StableSortRows(less);
+}
+
+void CGridModel::SortRowsByItem(const std::function<bool(const void*, const void*)>& less)
+{
+    StableSortRows([&](const Row& a, const Row& b) { return less(a.pData, b.pData); });
+}
+
+void CGridModel::StableSortRows(const std::function<bool(const Row&, const Row&)>& less)
+{
+    Q_EMIT layoutAboutToBeChanged();
+    std::vector<std::size_t> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return less(m_rows[a], m_rows[b]); });
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int> newRow(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        sorted.push_back(std::move(m_rows[order[i]]));
+        newRow[order[i]] = static_cast<int>(i);
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& at : from)
+        to.append(index(newRow[static_cast<std::size_t>(at.row())], at.column()));
+    changePersistentIndexList(from, to);
     Q_EMIT layoutChanged();
 }
 

@@ -18,7 +18,9 @@
 // an empty row header; the rows after them are numbered from 1.
 //
 // Sorting is stable over one column: numbers by value for a numeric column,
-// else the texts; empty cells sort before every value.
+// else the texts; empty cells sort before every value. A sort moves the
+// persistent indexes with their rows, so a view's selection, current cell
+// and open editor stay on the rows they were on.
 //
 // User-interface thread only.
 
@@ -28,6 +30,7 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -91,6 +94,8 @@ public:
 
     // Stable sort of every data row by data column nCol.
     void SortRows(unsigned long nCol, bool bDescending);
+    // Stable sort of every data row by the items attached to the rows.
+    void SortRowsByItem(const std::function<bool(const void*, const void*)>& less);
 
     // QAbstractTableModel.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -122,6 +127,9 @@ private:
     const Cell* pCell(unsigned long nRow, unsigned long nCol) const;
     Cell* pCell(unsigned long nRow, unsigned long nCol);
     void CellChanged(unsigned long nRow, unsigned long nCol);
+    // Reorders the rows by a stable sort and moves the persistent indexes
+    // along.
+    void StableSortRows(const std::function<bool(const Row&, const Row&)>& less);
 
     std::vector<Row> m_rows;
     std::vector<Column> m_columns;

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,8 @@
 #include <optional>
 #include <shared_mutex>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 IMPLEMENT_DYNCREATE(CSignalListView, CObject)
 
@@ -253,6 +256,9 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
                      { SortOnHeader(static_cast<unsigned long>(section) + 1); });
     ConnectEditing();
     ConnectMarkersAndTuning();
+    m_pFollowTimer = new QTimer(this);
+    m_pFollowTimer->setSingleShot(true);
+    QObject::connect(m_pFollowTimer, &QTimer::timeout, this, [this] { OnFollowTimer(); });
     SetHeaders();
 }
 
@@ -384,27 +390,18 @@ void CSignalListView::ApplySettings()
     FitLastColumn();
 }
 
-void CSignalListView::ShowListSelection(const CListSettings& settings)
+std::vector<CSignal*> CSignalListView::ShowListSelection(const CListSettings& settings)
 {
+    std::vector<CSignal*> selected;
     if (!m_pSignalList)
-        return;
+        return selected;
     // The list takes its own lock (exclusively: it marks the duplicates
     // first); none is held here.
-    std::vector<CSignal*> selected;
     m_pSignalList->GetSignalList(&settings, selected);
-    const std::set<const CSignal*> wanted(selected.begin(), selected.end());
-    for (unsigned long row = Grid().GetRowCount(); row >= 1; --row)
-    {
-        const CSignal* signal = pSignalAt(row);
-        if (wanted.count(signal))
-            continue;
-        const auto it = std::find(m_ShownSignals.begin(), m_ShownSignals.end(), signal);
-        if (it != m_ShownSignals.end())
-            m_ShownSignals.erase(it);
-        Grid().RemoveRows(row, row);
-    }
+    const std::unordered_set<const CSignal*> wanted(selected.begin(), selected.end());
+    RemoveRowsOf([&wanted](const CSignal* signal) { return !wanted.count(signal); });
     // The rows kept are shown again: their values and marks may have changed.
-    std::set<const CSignal*> shown;
+    std::unordered_set<const CSignal*> shown;
     for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
     {
         CSignal* signal = pSignalAt(row);
@@ -414,6 +411,41 @@ void CSignalListView::ShowListSelection(const CListSettings& settings)
     for (CSignal* signal : selected)
         if (shown.insert(signal).second)
             AddSignal(signal);
+    return selected;
+}
+
+void CSignalListView::RemoveRowsOf(const std::function<bool(const CSignal*)>& bGoes)
+{
+    std::erase_if(m_ShownSignals, bGoes);
+    // From the bottom, a run of neighbouring rows at a time.
+    unsigned long row = Grid().GetRowCount();
+    while (row >= 1)
+    {
+        if (!bGoes(pSignalAt(row)))
+        {
+            --row;
+            continue;
+        }
+        const unsigned long last = row;
+        while (row > 1 && bGoes(pSignalAt(row - 1)))
+            --row;
+        Grid().RemoveRows(row, last);
+        --row;
+    }
+}
+
+void CSignalListView::ArrangeInListOrder(const std::vector<CSignal*>& selected)
+{
+    std::unordered_map<const void*, std::size_t> place;
+    place.reserve(selected.size());
+    for (std::size_t i = 0; i < selected.size(); ++i)
+        place.emplace(selected[i], i);
+    const auto at = [&place](const void* item)
+    {
+        const auto it = place.find(item);
+        return it == place.end() ? place.size() : it->second;
+    };
+    Grid().SortRowsByItem([&at](const void* a, const void* b) { return at(a) < at(b); });
 }
 
 void CSignalListView::SortOnSettings(const CListSettings& settings)
@@ -434,9 +466,11 @@ void CSignalListView::FollowList(bool bSort)
         return;
     }
     RedrawLock lock(*this);
-    ShowListSelection(*settings);
-    if (bSort)
-        SortOnSettings(*settings);
+    const std::vector<CSignal*> selected = ShowListSelection(*settings);
+    if (!bSort)
+        return;
+    ArrangeInListOrder(selected);
+    SortOnSettings(*settings);
 }
 
 CString CSignalListView::sGetFreqUnit() const

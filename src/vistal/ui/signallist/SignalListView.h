@@ -16,11 +16,20 @@
 // current test's interactive list-settings process, and without one it
 // shows nothing (applying settings then fails with message 4917).
 //
-// Rows: at every moment the signals the settings select from the list
-// (duplicates, ambients, filter, top N), sorted on the sort column: a
+// Rows: the signals the settings select from the list (duplicates, ambients,
+// filter, top N) in the list's order of adding, sorted on the sort column: a
 // rebuild (Open, applied settings) and the list's notifications of a run's
 // or the user's changes go through the same selection, so the rows shown
 // while a run adds and measures signals are those shown after Open.
+//
+// Notices: those that add or change rows (insert, update, redisplay) are
+// taken at once and followed together, in one pass over the list on a later
+// turn of the event loop, so that a burst of them (a run measuring signal
+// after signal) costs about one pass. The pass waits while a cell is edited,
+// and after a pass that took t the next comes no sooner than t later, so
+// that a fast run leaves the window time for the user. Removals act at once
+// (their signals are freed after the notice), and the questions answer from
+// rows brought up to date first.
 //
 // Locking: the signals are written by the test's worker. A row's fields are
 // copied out of its signal under the list's lock (the test's data lock),
@@ -36,6 +45,7 @@
 #include "support/ListSettings.h"
 #include "vistal/ui/common/GridView.h"
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -50,6 +60,7 @@ class CSignal;
 class CSignalList;
 class CEMCString;
 class QPainter;
+class QTimer;
 class CPrintDestination;
 class QPrinter;
 class QRectF;
@@ -141,6 +152,12 @@ public:
     virtual LRESULT OnUpdateColSignals(WPARAM wParam, LPARAM lParam);
     virtual LRESULT OnRedisplaySignals(WPARAM wParam, LPARAM lParam);
 
+    // Brings the rows up to date with the notices taken so far, now (the
+    // pass they wait for); nothing when none waits. The questions, the
+    // capture and the print run it first.
+    void FollowNotices();
+    bool bNoticesPending() const { return m_pending.bFollow; }
+
     // The marker switches of the list settings; each redraws the markers.
     void SetHighlightMarkers(bool bOn);
     void SetAmplitudeMarkers(bool bOn);
@@ -189,6 +206,26 @@ private:
     // Set by a press on a row header, cleared by a press on a cell or a
     // move of the current cell to another column.
     bool m_bCurrentInRowHeader = false;
+
+    // The notices waiting for the next pass: whether any waits, whether the
+    // rows are then sorted (not for a single insert below the one selected
+    // row), and the signal last updated, brought into view.
+    struct PendingNotices
+    {
+        bool bFollow = false;
+        bool bSort = false;
+        const CSignal* pBringIntoView = nullptr;
+    };
+    void TakeNotice(bool bSort, const CSignal* pBringIntoView = nullptr);
+    // Starts the pass's timer unless it runs; spaces the passes.
+    void ScheduleFollow();
+    // The timer's pass: put off while a cell is edited.
+    void OnFollowTimer();
+    static constexpr int EDIT_RETRY_MS = 250;
+    PendingNotices m_pending;
+    QTimer* m_pFollowTimer = nullptr; // a child of the view
+    std::chrono::steady_clock::duration m_lastPassCost{};
+    std::chrono::steady_clock::time_point m_lastPassEnd{};
 
 public:
     // --- end of list notifications, graph markers and tuning -----------------
@@ -369,14 +406,19 @@ private:
     // shown list (duplicates, ambients, filter, top N), as a rebuild shows
     // them: rows of signals no longer selected go, the others are shown
     // again with their current values, newly selected signals get a row
-    // where AddSignal puts it. Nothing is removed from the list.
-    void ShowListSelection(const CListSettings& settings);
+    // where AddSignal puts it. Nothing is removed from the list. The
+    // selection, in the list's order.
+    std::vector<CSignal*> ShowListSelection(const CListSettings& settings);
+    // Removes the rows and shown signals of the signals that go.
+    void RemoveRowsOf(const std::function<bool(const CSignal*)>& bGoes);
+    // Orders the rows as the selection lists their signals.
+    void ArrangeInListOrder(const std::vector<CSignal*>& selected);
     // Sorts the rows on the settings' sort column when it is shown.
     void SortOnSettings(const CListSettings& settings);
     // The rows after the list changed (a signal inserted, changed or
     // removed, by a run or the user): the same selection a rebuild makes,
-    // sorted as the rebuild sorts when bSort. Without list settings the
-    // rows are only shown again.
+    // when bSort in the rebuild's order (the list's order, then sorted).
+    // Without list settings the rows are only shown again.
     void FollowList(bool bSort);
     // Runs an application of settings; any failure shows 4917.
     template <class F> void ApplyGuarded(F&& apply);

@@ -70,8 +70,10 @@ CString CSignalListView::sGetFormattedValue(unsigned int nIndex, const CEMCStrin
 
 void CSignalListView::Capture(CString& out)
 {
-    // A failed capture hands back nothing rather than an earlier text.
+    // A failed capture hands back nothing rather than an earlier text. The
+    // rows are those of every notice taken so far.
     out.Empty();
+    FollowNotices();
     RedrawLock lock(*this);
     try
     {

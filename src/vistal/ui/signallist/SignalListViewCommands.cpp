@@ -354,10 +354,11 @@ void CSignalListView::InsertNewSignal()
     if (!m_pSignalList)
         return;
     // The list owns it once inserted; its views, this one included, add
-    // its row.
+    // its row, here at once: below the one row selected.
     auto signal = std::make_unique<CSignal>();
     signal->SetFreq(0.0);
     m_pSignalList->Insert(signal.release(), nullptr);
+    FollowNotices();
 }
 
 void CSignalListView::OnSaveToAmbientList()

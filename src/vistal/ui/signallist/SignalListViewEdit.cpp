@@ -78,6 +78,9 @@ void CSignalListView::commitData(QWidget* pEditor)
 void CSignalListView::closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint hint)
 {
     CGridView::closeEditor(pEditor, hint);
+    // Notices taken while the editor was open are followed now.
+    if (m_pending.bFollow && !pGetEditor())
+        ScheduleFollow();
     if (!m_pendingEdit || pGetEditor())
         return;
     const auto [row, col] = *m_pendingEdit;

@@ -8,9 +8,14 @@
 #include "support/FreqRange.h"
 #include "toolwell/UserMessages.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_set>
+#include <utility>
 
 namespace
 {
@@ -49,29 +54,24 @@ LRESULT CSignalListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CMessageTarget::WindowProc(message, wParam, lParam);
 }
 
-LRESULT CSignalListView::OnInsertSignal(WPARAM, LPARAM lParam)
+LRESULT CSignalListView::OnInsertSignal(WPARAM, LPARAM)
 {
     if (m_bIgnoreNotifications)
         return 0;
     // The rows are those the settings select, as after a rebuild. A new
     // row lands below the one whole row selected and stays there (the
     // user's place); otherwise the rows are sorted as the rebuild sorts.
-    FollowList(GetSelectedRows().size() != 1);
-    DoMarkers();
+    TakeNotice(GetSelectedRows().size() != 1);
     return 0;
 }
 
-LRESULT CSignalListView::OnInsertColSignals(WPARAM, LPARAM lParam)
+LRESULT CSignalListView::OnInsertColSignals(WPARAM, LPARAM)
 {
     if (m_bIgnoreNotifications)
         return 0;
-    {
-        CWaitCursor wait;
-        // An insertion changes the duplicate and ambient marks of the rows
-        // already shown, and so which of them the settings select.
-        FollowList(true);
-    }
-    DoMarkers();
+    // An insertion changes the duplicate and ambient marks of the rows
+    // already shown, and so which of them the settings select.
+    TakeNotice(true);
     return 0;
 }
 
@@ -79,14 +79,14 @@ LRESULT CSignalListView::OnRemoveSignals(WPARAM, LPARAM lParam)
 {
     if (m_bIgnoreNotifications)
         return 0;
+    // The signals are freed once the notice returns: their rows go now.
+    const SignalVector& removed = vectorOf(lParam);
+    const std::unordered_set<const CSignal*> gone(removed.begin(), removed.end());
+    if (gone.count(m_pending.pBringIntoView))
+        m_pending.pBringIntoView = nullptr;
     RedrawLock lock(*this);
     CWaitCursor wait;
-    for (CSignal* signal : vectorOf(lParam))
-    {
-        const unsigned long row = GetRowForSignal(signal);
-        if (row != NO_ROW)
-            DeleteSignal(row);
-    }
+    RemoveRowsOf([&gone](const CSignal* signal) { return gone.count(signal) != 0; });
     // The markers stay until they are next drawn.
     return 0;
 }
@@ -99,12 +99,13 @@ LRESULT CSignalListView::OnRedisplaySignals(WPARAM, LPARAM)
     if (m_bIgnoreNotifications)
         UpdateSignals();
     else
-        FollowList(true);
+        TakeNotice(true);
     return 0;
 }
 
 LRESULT CSignalListView::OnGetViewedSignals(WPARAM, LPARAM lParam)
 {
+    FollowNotices();
     SignalVector& out = vectorOf(lParam);
     for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
         out.push_back(static_cast<CSignal*>(Grid().GetItemDataPtr(row)));
@@ -113,6 +114,7 @@ LRESULT CSignalListView::OnGetViewedSignals(WPARAM, LPARAM lParam)
 
 LRESULT CSignalListView::OnGetSelectedSignals(WPARAM, LPARAM lParam)
 {
+    FollowNotices();
     SignalVector& out = vectorOf(lParam);
     for (unsigned long row : GetSelectedRows())
         out.push_back(static_cast<CSignal*>(Grid().GetItemDataPtr(row)));
@@ -124,6 +126,7 @@ LRESULT CSignalListView::OnGetSignalsFromRange(WPARAM wParam, LPARAM lParam)
     const auto* range = reinterpret_cast<const CFreqRange*>(wParam);
     if (!range)
         return 0;
+    FollowNotices();
     const double lo = std::min(range->dGetStartFreq(), range->dGetStopFreq());
     const double hi = std::max(range->dGetStartFreq(), range->dGetStopFreq());
     // The shown signals, in the order of adding (not the rows' order); their
@@ -142,12 +145,67 @@ LRESULT CSignalListView::OnUpdateSignal(WPARAM, LPARAM lParam)
 {
     if (m_bIgnoreNotifications)
         return 0;
+    // A changed signal (a measurement moving it onto another's frequency)
+    // may change which signals the settings select; its row is brought
+    // into view.
+    TakeNotice(true, reinterpret_cast<const CSignal*>(lParam));
+    return 0;
+}
+
+LRESULT CSignalListView::OnUpdateColSignals(WPARAM, LPARAM)
+{
+    if (m_bIgnoreNotifications)
+        return 0;
+    TakeNotice(true);
+    return 0;
+}
+
+void CSignalListView::TakeNotice(bool bSort, const CSignal* pBringIntoView)
+{
+    m_pending.bFollow = true;
+    m_pending.bSort = m_pending.bSort || bSort;
+    if (pBringIntoView)
+        m_pending.pBringIntoView = pBringIntoView;
+    ScheduleFollow();
+}
+
+void CSignalListView::ScheduleFollow()
+{
+    if (m_pFollowTimer->isActive())
+        return;
+    using namespace std::chrono;
+    // The window's share: after a pass that took t, the next waits until t
+    // has gone by since it ended (at most a second).
+    const auto since = steady_clock::now() - m_lastPassEnd;
+    const auto wait = std::clamp(duration_cast<milliseconds>(m_lastPassCost - since),
+                                 milliseconds(0), milliseconds(1000));
+    m_pFollowTimer->start(static_cast<int>(wait.count()));
+}
+
+void CSignalListView::OnFollowTimer()
+{
+    // The rows stay where they are under an open editor: the pass comes
+    // when it closes, or is tried again a little later.
+    if (bIsEditing())
+    {
+        m_pFollowTimer->start(EDIT_RETRY_MS);
+        return;
+    }
+    FollowNotices();
+}
+
+void CSignalListView::FollowNotices()
+{
+    if (!m_pending.bFollow)
+        return;
+    m_pFollowTimer->stop();
+    const PendingNotices pending = std::exchange(m_pending, PendingNotices());
+    const auto start = std::chrono::steady_clock::now();
     {
         RedrawLock lock(*this);
-        // A changed signal (a measurement moving it onto another's
-        // frequency) may change which signals the settings select.
-        FollowList(true);
-        const unsigned long row = GetRowForSignal(reinterpret_cast<CSignal*>(lParam));
+        FollowList(pending.bSort);
+        const unsigned long row =
+            pending.pBringIntoView ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
         if (row != NO_ROW)
         {
             // Brought into view without moving the current cell.
@@ -157,14 +215,6 @@ LRESULT CSignalListView::OnUpdateSignal(WPARAM, LPARAM lParam)
         }
     }
     DoMarkers();
-    return 0;
-}
-
-LRESULT CSignalListView::OnUpdateColSignals(WPARAM, LPARAM lParam)
-{
-    if (m_bIgnoreNotifications)
-        return 0;
-    FollowList(true);
-    DoMarkers();
-    return 0;
+    m_lastPassEnd = std::chrono::steady_clock::now();
+    m_lastPassCost = m_lastPassEnd - start;
 }

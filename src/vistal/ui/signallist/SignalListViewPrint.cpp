@@ -125,6 +125,7 @@ CSignalListView::PRINT_PAGES CSignalListView::GetPrintPages(QPrinter& printer)
 
 int CSignalListView::nPrintOn(QPrinter& printer)
 {
+    FollowNotices();
     const PRINT_PAGES pages = GetPrintPages(printer);
     if (pages.cols.empty())
         return 0;
