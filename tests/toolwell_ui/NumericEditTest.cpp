@@ -166,9 +166,60 @@ TEST_F(NumericEditTest, DoubleReadingsAndDisplay)
     }
     EXPECT_EQ(show(2345.678), "2345.7");
     EXPECT_EQ(show(1000.0), "1000");
-    EXPECT_EQ(show(0.000012345678), "1.2346e-05");
+    EXPECT_EQ(show(0.000012345678), "0.000012346");
+    EXPECT_EQ(show(12345678.0), "12346000") << "in full, not in exponent form";
+    EXPECT_EQ(show(1e300), "1e+300") << "longer than a box reads back";
     EXPECT_EQ(show(-12), "-12");
     EXPECT_EQ(show(4000000000u), "4000000000");
+}
+
+// A range message writes its bounds as the box shows numbers, in full and
+// rounded inwards so that each can be typed as written, the unit after; a
+// box of a number of decimals shows at most that many.
+TEST_F(NumericEditTest, RangesAreWrittenAsTheBoxShowsNumbers)
+{
+    struct Case
+    {
+        double low;
+        double high;
+        CNumericEdit::Form form;
+        const char* typed;
+        const char* message; // none: taken
+    };
+    const Case cases[] = {
+        {0.0, 1e6, {3, "MHz"}, "-1", "Start must be from 0 to 1000000 MHz"},
+        {0.001, 1e7, {}, "0", "Start must be from 0.001 to 10000000"},
+        {-93.0103, 306.9897, {3, "dBuV"}, "400", "Start must be from -93.01 to 306.989 dBuV"},
+        {-93.0103, 306.9897, {}, "400", "Start must be from -93.01 to 306.98"},
+        {-93.0103, 306.9897, {3, "dBuV"}, "306.989", nullptr},
+        {-93.0103, 306.9897, {3, "dBuV"}, "-93.01", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ui_test::ResetMessages();
+        m_dialog.m_pNumber->setText(c.typed);
+        double value = 1.0;
+        const bool taken =
+            UpdateData(&m_dialog, true,
+                       [&](CDataExchange* pDX)
+                       { CNumericEdit::DDX(pDX, 1243, value, "Start", c.low, c.high, c.form); });
+        EXPECT_EQ(taken, c.message == nullptr) << c.typed;
+        EXPECT_EQ(ui_test::Messages().GetTexts(),
+                  c.message ? std::vector<CString>{c.message} : std::vector<CString>{})
+            << c.typed;
+    }
+    const auto shown = [this](double value)
+    {
+        UpdateData(&m_dialog, false,
+                   [&](CDataExchange* pDX) {
+                       CNumericEdit::DDX(pDX, 1243, value, "Start", 0.0, 1e6, {3, "MHz"});
+                   });
+        return m_dialog.m_pNumber->text();
+    };
+    EXPECT_EQ(shown(123.456), "123.456");
+    EXPECT_EQ(shown(30.0), "30");
+    EXPECT_EQ(shown(2345.6789), "2345.679");
+    EXPECT_EQ(shown(-0.0001), "0");
 }
 
 TEST_F(NumericEditTest, OnlyTheFirst31CharactersAreRead)

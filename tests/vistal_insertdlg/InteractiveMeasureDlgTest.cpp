@@ -3,6 +3,8 @@
 // refused sweep time leave.
 
 #include "vistal/ui/measure/InteractiveMeasureDlg.h"
+#include "vistal/ui/measure/MeasureDetectorPropsPage.h"
+#include "vistal/ui/measure/MeasureDetectorPropsSheet.h"
 
 #include "devices/SignalPath.h"
 #include "ordovan/Band.h"
@@ -168,14 +170,18 @@ TEST_F(InteractiveMeasureDlgTest, RunWithoutSignalsOrWithABadSweepTimeStartsNoth
     {
         const char* name;
         const char* sweepTime;
+        const char* peakDwell; // the detector page's, as shown when null
         bool noRows;
         int result;
         bool leftOpen;
         CString message;
     };
     const Case cases[] = {
-        {"bad sweep time", "fast", false, IDCANCEL, true, "Sweep Time must be a number"},
-        {"no signals", "1", true, IDCANCEL, false,
+        {"bad sweep time", "fast", nullptr, false, IDCANCEL, true, "Sweep Time must be a number"},
+        {"sweep time out of range", "1e300", nullptr, false, IDCANCEL, true,
+         "Sweep Time must be from 0 to 100000 sec"},
+        {"empty dwell", "1", "", false, IDCANCEL, true, "Dwell Time must be a number"},
+        {"no signals", "1", nullptr, true, IDCANCEL, false,
          "Currently no signals are selected in the Signal List for Measure."},
     };
     for (const Case& c : cases)
@@ -189,6 +195,11 @@ TEST_F(InteractiveMeasureDlgTest, RunWithoutSignalsOrWithABadSweepTimeStartsNoth
             {
                 pFindControl<QLineEdit>(&dialog, CInteractiveMeasureDlg::IDC_SWEEP_TIME)
                     ->setText(c.sweepTime);
+                if (c.peakDwell)
+                    pFindControl<QLineEdit>(
+                        &dialog.findChild<CMeasureDetectorPropsSheet*>()->GetPage(0),
+                        CMeasureDetectorPropsPage::IDC_DWELL)
+                        ->setText(c.peakDwell);
                 Click(dialog, IDOK);
             });
         EXPECT_EQ(result, c.result);

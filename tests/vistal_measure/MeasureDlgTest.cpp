@@ -60,6 +60,13 @@ protected:
         Control<QLineEdit>(page, id)->setText(text);
     }
     void Click(int button) { Control<QPushButton>(*m_dlg, button)->click(); }
+    // A button pressed with the mouse: the press takes the focus, the
+    // release clicks.
+    void Press(int button)
+    {
+        Control<QPushButton>(*m_dlg, button)->setFocus(Qt::MouseFocusReason);
+        Click(button);
+    }
     CMeasureSelectPage& Select() { return m_dlg->GetSelectPage(); }
     CMeasureRcvSettingsPage& Receiver() { return m_dlg->GetRcvSettingsPage(); }
     CBand& Band() { return Process()->GetDefaultBand(); }
@@ -339,5 +346,63 @@ TEST_F(MeasureDlgTest, NumbersOutsideTheirRangeAreRefusedBeforeTheRun)
         EXPECT_FALSE(m_pSession->pGetSequence()->bIsRunning()) << row;
         for (int state = 0; state < 3; ++state)
             EXPECT_EQ(Band().GetReceiverState(state).fGetDwellTime(), dwellsBefore[state]) << row;
+    }
+}
+
+// One bad value, one message: the field's own, with its range written as the
+// field writes numbers and in the unit it is typed in, however the user
+// leaves with it (Run or Done pressed with the mouse, or the close box); an
+// empty field is refused like any other bad value.
+TEST_F(MeasureDlgTest, ARefusedValueGetsOneMessageHoweverTheUserLeaves)
+{
+    using S = CMeasureSelectPage;
+    using R = CMeasureRcvSettingsPage;
+    struct Case
+    {
+        int page;
+        int edit;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, S::IDC_RANGE_STOP, "-1", "To must be from 0 to 1000000 MHz"},
+        {0, S::IDC_RANGE_STOP, "1e300", "To must be from 0 to 1000000 MHz"},
+        {0, S::IDC_PEAK_DWELL, "", "Dwell Time must be a number"},
+        {2, R::IDC_RBW, "0", "RBW must be from 0.001 to 10000000 KHz"},
+        {2, R::IDC_RBW, "", "RBW must be a number"},
+    };
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"Run", [this] { Press(IDOK); }},
+        {"Done", [this] { Press(IDCANCEL); }},
+        {"close box", [this] { m_dlg->close(); }},
+    };
+    for (const Case& c : cases)
+    {
+        for (const auto& [leave, act] : leaves)
+        {
+            const std::string row = std::to_string(c.edit) + " \"" + c.typed + "\" " + leave;
+            m_dlg.reset();
+            Open();
+            m_dlg->show();
+            QWidget* page = &Select();
+            if (c.page == 2)
+            {
+                m_dlg->SetActivePage(2);
+                page = &Receiver();
+                Control<QAbstractButton>(*page, R::IDC_AUTO_RBW)->click();
+            }
+            ui_test::ResetMessages();
+            const float rbwBefore = Band().GetReceiverState(0).fGetRBW();
+            const float dwellBefore = Band().GetReceiverState(0).fGetDwellTime();
+            Control(*page, c.edit)->setFocus(Qt::MouseFocusReason);
+            Type(*page, c.edit, c.typed);
+
+            act();
+            EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{c.message}) << row;
+            EXPECT_EQ(m_dlg->result(), 0) << row;
+            EXPECT_FALSE(m_pSession->pGetSequence()->bIsRunning()) << row;
+            EXPECT_EQ(Band().GetReceiverState(0).fGetRBW(), rbwBefore) << row;
+            EXPECT_EQ(Band().GetReceiverState(0).fGetDwellTime(), dwellBefore) << row;
+        }
     }
 }

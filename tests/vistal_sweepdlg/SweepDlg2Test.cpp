@@ -2,6 +2,7 @@
 #include "korbelhost/KorbelStatus.h"
 #include "ordovan/CompositeTrace.h"
 #include "platform/ProfileStore.h"
+#include "testsupport/ActivatingMessageBoxes.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal_sweepdlg/NoPreampReceiver.h"
 #include "vistal_sweepdlg/SweepDlgFixture.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,11 +160,11 @@ TEST_F(SweepDlg2Test, StartAboveStopMovesStopAndStopIsNeverChangedByValidation)
         bool refused;
     };
     const Step steps[] = {
-        {CSweepPageRange::IDC_START, "400", 400.0, 400.0, false},        // start above stop
-        {CSweepPageRange::IDC_STOP, "100", 400.0, 400.0, true},          // stop below start
-        {CSweepPageRange::IDC_STOP, "500", 400.0, 500.0, false},         // stop above start
-        {CSweepPageRange::IDC_START, "50", 50.0, 500.0, false},          // stop unchanged
-        {CSweepPageRange::IDC_START, "2345.678", 2345.7, 2345.7, false}, // five digits held
+        {CSweepPageRange::IDC_START, "400", 400.0, 400.0, false},             // start above stop
+        {CSweepPageRange::IDC_STOP, "100", 400.0, 400.0, true},               // stop below start
+        {CSweepPageRange::IDC_STOP, "500", 400.0, 500.0, false},              // stop above start
+        {CSweepPageRange::IDC_START, "50", 50.0, 500.0, false},               // stop unchanged
+        {CSweepPageRange::IDC_START, "2345.6789", 2345.679, 2345.679, false}, // 3 decimals
     };
     for (const Step& s : steps)
     {
@@ -187,7 +189,7 @@ TEST_F(SweepDlg2Test, StartAboveStopMovesStopAndStopIsNeverChangedByValidation)
         EXPECT_DOUBLE_EQ(Band().dGetStartFreq(), s.start * 1e6) << s.typed;
         EXPECT_DOUBLE_EQ(Band().dGetStopFreq(), s.stop * 1e6) << s.typed;
     }
-    EXPECT_EQ(Text(CSweepPageRange::IDC_START), "2345.7");
+    EXPECT_EQ(Text(CSweepPageRange::IDC_START), "2345.679");
 }
 
 TEST_F(SweepDlg2Test, RunAndDoneStoreTheSameSettingsAndWriteThePlacement)
@@ -547,5 +549,65 @@ TEST_F(SweepDlg2Test, BadNumbersAreRefusedBeforeAnythingIsStored)
         EXPECT_EQ(Band().dGetSegmentSize(), segmentBefore) << row;
         EXPECT_TRUE(Band().GetReceiverState(0) == before) << row;
         EXPECT_EQ(m_pProcess->wGetNumSweeps(), sweepsBefore) << row;
+    }
+}
+
+// One bad value, one message: the field's own, with its range written as the
+// field writes numbers and in the unit it is typed in, however the user
+// leaves with it: Run or Done pressed with the mouse (the press takes the
+// focus from the field first) or the close box (the message box then takes
+// the activation from the dialog). No check of the range follows it.
+TEST_F(SweepDlg2Test, ARefusedValueGetsOneMessageHoweverTheUserLeaves)
+{
+    using P = CSweepPageSettings;
+    using R = CSweepPageRange;
+    struct Case
+    {
+        int edit;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R::IDC_STOP, "-1", "Stop Frequency must be from 0 to 1000000 MHz"},
+        {R::IDC_STOP, "", "Stop Frequency must be a number"},
+        {R::IDC_STOP, "1e300", "Stop Frequency must be from 0 to 1000000 MHz"},
+        {R::IDC_START, "-1", "Start Frequency must be from 0 to 1000000 MHz"},
+        {R::IDC_DWELL, "", "Dwell Time must be a number"},
+        {P::IDC_RBW, "", "RBW must be a number"},
+        {P::IDC_RBW, "1e300", "RBW must be from 0.001 to 10000000 KHz"},
+        {P::IDC_REF, "1e300", "Ref Level must be from -93.01 to 306.989 dBuV"},
+    };
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"Run", [this] { Press(IDOK); }},
+        {"Done", [this] { Press(IDCANCEL); }},
+        {"close box", [this] { m_pDlg->close(); }},
+    };
+    for (const Case& c : cases)
+    {
+        for (const auto& [leave, act] : leaves)
+        {
+            const std::string row = std::to_string(c.edit) + " \"" + c.typed + "\" " + leave;
+            m_pDlg.reset();
+            Open();
+            m_pDlg->show();
+            QApplication::setActiveWindow(m_pDlg.get());
+            if (c.edit == P::IDC_RBW || c.edit == P::IDC_REF)
+            {
+                m_pDlg->SetActivePage(1);
+                Control<QAbstractButton>(P::IDC_AUTO_ALL)->click();
+            }
+            if (c.edit == R::IDC_DWELL)
+                Control<QAbstractButton>(R::IDC_BY_DWELL)->click();
+            ui_test::ResetMessages();
+            const CActivatingMessageBoxes boxes;
+            Control(c.edit)->setFocus(Qt::MouseFocusReason);
+            Type(c.edit, c.typed);
+
+            act();
+            EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{c.message}) << row;
+            EXPECT_TRUE(m_pDlg->isVisible()) << row;
+            EXPECT_DOUBLE_EQ(Band().dGetStartFreq(), 30e6) << row;
+            EXPECT_DOUBLE_EQ(Band().dGetStopFreq(), 300e6) << row;
+        }
     }
 }

@@ -13,6 +13,7 @@
 #include "vistal/ui/sweep/SweepPageRange.h"
 #include "vistal/ui/sweep/SweepPageSettings.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 
 #include <memory>
@@ -63,6 +64,14 @@ protected:
     // Types text into an edit box, as the user does before leaving it.
     void Type(int id, const char* text) { Control<QLineEdit>(id)->setText(text); }
     QString Text(int id) { return Control<QLineEdit>(id)->text(); }
+    // A button pressed with the mouse: the press takes the focus, the
+    // release clicks.
+    void Press(int id)
+    {
+        auto* button = Control<QAbstractButton>(id);
+        button->setFocus(Qt::MouseFocusReason);
+        button->click();
+    }
 
     CCompositeSweepProcess* m_pProcess = nullptr;
     ISimulatorControl* m_pControl = nullptr;

@@ -5,6 +5,9 @@
 #include "vistal/ui/sweep/CompositeSweepBandView.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+
 #include <algorithm>
 #include <vector>
 
@@ -242,4 +245,61 @@ TEST_F(SweepBandViewTest, BadNumbersAreRefusedAndTheBandKeepsItsRange)
         EXPECT_EQ(m_pBand->dGetSegmentSize(), segmentBefore) << row;
         EXPECT_TRUE(m_pBand->GetReceiverState(0) == before) << row;
     }
+}
+
+// A band is shown as stored (start and stop to the three decimals kept), and
+// the view writes back only the fields the user changed: a value its field
+// shows rounded stays as the band holds it.
+TEST_F(SweepBandViewTest, FieldsLeftAsShownKeepTheBandsValues)
+{
+    m_pBand->SetStartFreq(30.5e6);
+    m_pBand->SetStopFreq(123.456e6);
+    CReceiverState state = m_pBand->GetReceiverState(0);
+    state.SetRBW(123456.0f); // five significant digits of kHz: 123.46
+    m_pBand->SetReceiverState(0, state);
+    Show(*m_pBand);
+    EXPECT_EQ(Text(V::IDC_START), "30.5");
+    EXPECT_EQ(Text(V::IDC_STOP), "123.456");
+    EXPECT_EQ(Text(P::IDC_RBW), "123.46");
+
+    Type(V::IDC_SWEEPS, "5");
+    ASSERT_TRUE(m_pView->bUpdateObject());
+    const CReceiverState& stored = m_pBand->GetReceiverState(0);
+    EXPECT_EQ(m_pBand->dGetStopFreq(), 123.456e6);
+    EXPECT_EQ(stored.dGetStopFreq(), 123.456e6);
+    EXPECT_EQ(stored.fGetRBW(), 123456.0f);
+    EXPECT_EQ(stored.nGetNumSweeps(), 5u);
+
+    // What the user types is stored as typed.
+    Type(V::IDC_STOP, "150.25");
+    Type(P::IDC_RBW, "100");
+    ASSERT_TRUE(m_pView->bUpdateObject());
+    EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), 150.25e6);
+    EXPECT_FLOAT_EQ(m_pBand->GetReceiverState(0).fGetRBW(), 100e3f);
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty());
+}
+
+// Showing a band asks nothing of the user, even a band outside its
+// receiver's input; nor does leaving a field or the view without changing
+// the range. A change of the range is checked where it is stored.
+TEST_F(SweepBandViewTest, ShowingABandOutsideItsInputAsksNothing)
+{
+    CReceiverState state = m_pBand->GetReceiverState(0);
+    state.SetInput("Input 1");
+    m_pBand->SetReceiverState(0, state);
+    m_pBand->SetStartFreq(0.0);
+    Show(*m_pBand);
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty());
+
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Control(V::IDC_STOP), &left);
+    Type(V::IDC_SWEEPS, "3");
+    ASSERT_TRUE(m_pView->bUpdateObject())
+        << ::testing::PrintToString(ui_test::Messages().GetTexts());
+    EXPECT_EQ(m_pBand->GetReceiverState(0).nGetNumSweeps(), 3u);
+
+    Type(V::IDC_STOP, "250");
+    EXPECT_FALSE(m_pView->bUpdateObject());
+    EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{3523});
+    EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), 300e6);
 }

@@ -85,9 +85,70 @@ template <class T> void exchangeInteger(CDataExchange* pDX, int nIDC, T& value, 
         FailValidation(pDX, failure, szName);
     value = *read;
 }
+// The number a text stands for, read as a box reads a double.
+std::optional<double> readDouble(const QString& text, const QLocale& locale)
+{
+    bool ok = false;
+    const double read = locale.toDouble(text, &ok);
+    if (!ok || !std::isfinite(read) || (read == 0.0 && !zeroAllowed(text, locale)))
+        return std::nullopt;
+    return read;
+}
+
+void exchangeDouble(CDataExchange* pDX, int nIDC, double& value, const char* szName, int nDecimals)
+{
+    QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
+    setFilters(edit, true, true);
+    if (!pDX->m_bSaveAndValidate)
+    {
+        edit->setText(CNumericEdit::sShow(value, nDecimals));
+        return;
+    }
+    const std::optional<double> read = CNumericEdit::ReadDouble(*edit);
+    if (!read)
+        FailValidation(pDX, CNumericEdit::IDS_NOT_A_NUMBER, szName);
+    value = *read;
+}
+
+// A bound of a range as a box of that form shows it: when showing rounds it
+// out of the range, one step of its last shown digit inwards, so that the
+// bound can be typed as the message writes it.
+QString shownBound(double bound, int nDecimals, bool bLow)
+{
+    const QLocale locale = numberLocale();
+    const double shown = locale.toDouble(CNumericEdit::sShow(bound, nDecimals));
+    if (bLow ? shown >= bound : shown <= bound)
+        return CNumericEdit::sShow(shown, nDecimals);
+    const double step = nDecimals >= 0
+                            ? std::pow(10.0, -nDecimals)
+                            : std::pow(10.0, std::floor(std::log10(std::fabs(shown))) - 4.0);
+    return CNumericEdit::sShow(bLow ? shown + step : shown - step, nDecimals);
+}
 } // namespace
 
 CNumericEdit::CNumericEdit(QWidget* pParent) : QLineEdit(pParent) {}
+
+QString CNumericEdit::sShow(double value, int nDecimals)
+{
+    const QLocale locale = numberLocale();
+    if (!std::isfinite(value))
+        return locale.toString(value, 'g', 5);
+    // Rounded in the C locale first, then written out in full in the
+    // user's; a rounded zero loses its sign.
+    double rounded = nDecimals >= 0 ? QString::number(value, 'f', nDecimals).toDouble()
+                                    : QString::number(value, 'g', 5).toDouble();
+    if (rounded == 0.0)
+        rounded = 0.0;
+    const QString full = locale.toString(rounded, 'f', QLocale::FloatingPointShortest);
+    if (full.size() <= MAX_READ_CHARS)
+        return full;
+    return locale.toString(rounded, 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<double> CNumericEdit::ReadDouble(const QLineEdit& edit)
+{
+    return readDouble(readText(edit), numberLocale());
+}
 
 bool CNumericEdit::bAllows(QChar c) const
 {
@@ -122,20 +183,7 @@ void CNumericEdit::keyPressEvent(QKeyEvent* e)
 
 void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, double& value, const char* szName)
 {
-    QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
-    setFilters(edit, true, true);
-    const QLocale locale = numberLocale();
-    if (!pDX->m_bSaveAndValidate)
-    {
-        edit->setText(locale.toString(value, 'g', 5));
-        return;
-    }
-    const QString text = readText(*edit);
-    bool ok = false;
-    const double read = locale.toDouble(text, &ok);
-    if (!ok || !std::isfinite(read) || (read == 0.0 && !zeroAllowed(text, locale)))
-        FailValidation(pDX, IDS_NOT_A_NUMBER, szName);
-    value = read;
+    exchangeDouble(pDX, nIDC, value, szName, FIVE_DIGITS);
 }
 
 void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, unsigned int& value, const char* szName)
@@ -166,14 +214,22 @@ void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, long& value, const char* sz
 void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, double& value, const char* szName, double low,
                        double high)
 {
+    DDX(pDX, nIDC, value, szName, low, high, Form{});
+}
+
+void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, double& value, const char* szName, double low,
+                       double high, const Form& form)
+{
     double read = value;
-    DDX(pDX, nIDC, read, szName);
+    exchangeDouble(pDX, nIDC, read, szName, form.nDecimals);
     if (pDX->m_bSaveAndValidate && !(read >= low && read <= high))
     {
-        const QLocale locale = numberLocale();
+        QString highText = shownBound(high, form.nDecimals, false);
+        if (!form.sUnit.isEmpty())
+            highText += u' ' + form.sUnit;
         FailValidation(pDX, IDS_OUT_OF_RANGE, szName,
-                       locale.toString(low, 'g', 6).toUtf8().constData(),
-                       locale.toString(high, 'g', 6).toUtf8().constData());
+                       shownBound(low, form.nDecimals, true).toUtf8().constData(),
+                       highText.toUtf8().constData());
     }
     value = read;
 }

@@ -17,16 +17,24 @@
 // "Validation Message", through the user messages, and fails the exchange.
 // Each DDX sets the box's filters for its type.
 //
+// A double is shown with five significant digits, or with at most the
+// decimals of its form (trailing zeros dropped), written out in full rather
+// than in exponent form unless that would not fit the characters read back.
+//
 // The DDX functions with bounds also refuse, when taking values back, a
 // number outside low..high (both allowed) with 11101 "%1 must be from %2 to
-// %3" (the bounds shown in the user's locale), captioned and failing the
-// exchange as above; a refused value is never written into the member.
+// %3": the bounds written as the box shows numbers (rounded inwards, so
+// that both may be typed as shown) and followed by the form's unit when it
+// has one; captioned and failing the exchange as above; a refused value is
+// never written into the member.
 //
 // No data beyond the two filters; user-interface thread only.
 
 #include "platform/Messages.h"
 
 #include <QLineEdit>
+
+#include <optional>
 
 class CDataExchange;
 
@@ -39,6 +47,17 @@ public:
     static constexpr unsigned int IDS_NOT_A_NUMBER = 4819;
     static constexpr unsigned int IDS_NOT_POSITIVE = 4820;
     static constexpr unsigned int IDS_OUT_OF_RANGE = 11101;
+    // The form of a box that shows five significant digits.
+    static constexpr int FIVE_DIGITS = -1;
+
+    // How a box writes a double: five significant digits or at most
+    // nDecimals decimals; the unit the value is typed in, shown after the
+    // range in the range message (none when empty).
+    struct Form
+    {
+        int nDecimals = FIVE_DIGITS;
+        QString sUnit;
+    };
 
     explicit CNumericEdit(QWidget* pParent = nullptr);
 
@@ -48,6 +67,12 @@ public:
     bool GetSignFilter() const { return m_bSign; }
     // Whether a typed character passes the filters.
     bool bAllows(QChar c) const;
+
+    // A double as a box of that many decimals (or FIVE_DIGITS) shows it.
+    static QString sShow(double value, int nDecimals = FIVE_DIGITS);
+    // The number a box's text stands for, read as the DDX functions read a
+    // double; none for text they refuse.
+    static std::optional<double> ReadDouble(const QLineEdit& edit);
 
     // Shown with 5 significant digits; floating point and sign filters.
     static void DDX(CDataExchange* pDX, int nIDC, double& value, const char* szName);
@@ -59,8 +84,11 @@ public:
     static void DDX(CDataExchange* pDX, int nIDC, int& value, const char* szName);
     static void DDX(CDataExchange* pDX, int nIDC, long& value, const char* szName);
 
+    // Five significant digits, no unit.
     static void DDX(CDataExchange* pDX, int nIDC, double& value, const char* szName, double low,
                     double high);
+    static void DDX(CDataExchange* pDX, int nIDC, double& value, const char* szName, double low,
+                    double high, const Form& form);
     static void DDX(CDataExchange* pDX, int nIDC, unsigned int& value, const char* szName,
                     unsigned int low, unsigned int high);
 

@@ -10,6 +10,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+QString sLabelText(const QWidget& form, int nId)
+{
+    const auto* label = form.findChild<QLabel*>(QString::number(nId));
+    return label ? label->text() : QString();
+}
+
 void SetFormTexts(QWidget& form, std::initializer_list<CFormText> texts)
 {
     for (const CFormText& text : texts)

@@ -22,6 +22,8 @@ struct CFormText
 };
 
 void SetFormTexts(QWidget& form, std::initializer_list<CFormText> texts);
+// The text a label of the form shows (empty when the form has none of that id).
+QString sLabelText(const QWidget& form, int nId);
 
 // The widget, named by its control id.
 template <class W> W* WithControlId(W* widget, int nId)

@@ -192,14 +192,15 @@ void CInteractiveMeasureDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, {IDC_ALWAYS, IDC_IF_LARGER}, m_nUpdate);
     DDX_Check(pDX, IDC_PREAMP, m_bPreamp);
     CNumericEdit::DDX(pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime,
-                      LexLoadString(IDS_SWEEP_TIME).c_str(), 0.0,
-                      receiver_state_limits::MAX_TIME_S);
+                      LexLoadString(IDS_SWEEP_TIME).c_str(), 0.0, receiver_state_limits::MAX_TIME_S,
+                      {CNumericEdit::FIVE_DIGITS, sLabelText(*this, IDC_SWEEP_TIME_UNIT)});
 }
 
 bool CInteractiveMeasureDlg::bUpdateObject()
 {
     CMeasureProcess* process = pGetProcess();
-    if (!process || !UpdateData(true))
+    // A refused value, here or on a detector's page, writes nothing.
+    if (!process || !UpdateData(true) || (m_pSheet && !m_pSheet->bRead()))
         return false;
     CBand& band = process->GetDefaultBand();
     const CString path = FromQString(m_pPath->currentText());

@@ -133,16 +133,20 @@ bool CMeasureBandView::UpdateData(bool bSave)
         {
             namespace limits = receiver_state_limits;
             const double maxFreq = UnitsConvertFreq(limits::MAX_FREQ_HZ, FREQ_HZ, m_eUnit);
+            const CNumericEdit::Form freq{CNumericEdit::FIVE_DIGITS,
+                                          sLabelText(*m_pForm, IDC_STOP_UNIT)};
             CNumericEdit::DDX(pDX, IDC_START, m_dStart, LexLoadString(IDS_START).c_str(), 0.0,
-                              maxFreq);
-            CNumericEdit::DDX(pDX, IDC_STOP, m_dStop, LexLoadString(IDS_STOP).c_str(), 0.0,
-                              maxFreq);
+                              maxFreq, freq);
+            CNumericEdit::DDX(pDX, IDC_STOP, m_dStop, LexLoadString(IDS_STOP).c_str(), 0.0, maxFreq,
+                              freq);
             DDX_Check(pDX, IDC_PEAK, m_bPeak);
             DDX_Check(pDX, IDC_QUASI_PEAK, m_bQuasiPeak);
             DDX_Check(pDX, IDC_AVERAGE, m_bAverage);
             DDX_Check(pDX, IDC_PREAMP, m_bPreamp);
-            CNumericEdit::DDX(pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime,
-                              LexLoadString(IDS_SWEEP_TIME).c_str(), 0.0, limits::MAX_TIME_S);
+            CNumericEdit::DDX(
+                pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime, LexLoadString(IDS_SWEEP_TIME).c_str(),
+                0.0, limits::MAX_TIME_S,
+                {CNumericEdit::FIVE_DIGITS, sLabelText(*m_pForm, IDC_SWEEP_TIME_UNIT)});
         });
     m_bFilling = false;
     return ok;
@@ -223,6 +227,7 @@ bool CMeasureBandView::bUpdateObject()
     band->SetAutoRangeSweepTime(static_cast<float>(m_dAutoRangeSweepTime));
     // A page's refused value is reported there; the band is written with
     // that page's previous values.
+    m_pSheet->bRead();
     m_pSheet->Write(*band);
     return true;
 }

@@ -120,18 +120,23 @@ void CMeasureDetectorPropsPage::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Check(pDX, IDC_FREQ_SEARCH, m_bFreqSearch);
     namespace limits = receiver_state_limits;
+    const auto form = [this](int nUnitLabel) {
+        return CNumericEdit::Form{CNumericEdit::FIVE_DIGITS, sLabelText(*this, nUnitLabel)};
+    };
     CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str(), 0.0,
-                      limits::MAX_TIME_S);
+                      limits::MAX_TIME_S, form(IDC_DWELL_UNIT));
     // A bandwidth set by hand must be one a receiver can take.
     const double minBandwidth = UnitsConvertFreq(limits::MIN_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
     const double maxBandwidth = UnitsConvertFreq(limits::MAX_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
     const double any = std::numeric_limits<double>::max();
     DDX_Check(pDX, IDC_AUTO_RBW, m_bAutoRBW);
     CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(IDS_RBW).c_str(),
-                      m_bAutoRBW ? -any : minBandwidth, m_bAutoRBW ? any : maxBandwidth);
+                      m_bAutoRBW ? -any : minBandwidth, m_bAutoRBW ? any : maxBandwidth,
+                      form(IDC_RBW_UNIT));
     DDX_Text(pDX, IDC_RBW_UNIT, m_strRBWUnit);
     DDX_Check(pDX, IDC_AUTO_VBW, m_bAutoVBW);
     CNumericEdit::DDX(pDX, IDC_VBW, m_dVBW, LexLoadString(IDS_VBW).c_str(),
-                      m_bAutoVBW ? -any : minBandwidth, m_bAutoVBW ? any : maxBandwidth);
+                      m_bAutoVBW ? -any : minBandwidth, m_bAutoVBW ? any : maxBandwidth,
+                      form(IDC_VBW_UNIT));
     DDX_Text(pDX, IDC_VBW_UNIT, m_strVBWUnit);
 }

@@ -37,13 +37,25 @@ void CMeasureDetectorPropsSheet::Display(CBand& band)
         GetPage(n).Display(band.GetReceiverState(static_cast<unsigned int>(n)));
 }
 
+bool CMeasureDetectorPropsSheet::bRead()
+{
+    int refused = -1;
+    for (int n = PAGE_COUNT - 1; n >= 0; --n)
+    {
+        CMeasureDetectorPropsPage& page = GetPage(n);
+        if (page.bHasWindow() && !page.UpdateData(true))
+            refused = n;
+    }
+    if (refused >= 0)
+        setCurrentIndex(refused);
+    return refused < 0;
+}
+
 void CMeasureDetectorPropsSheet::Write(CBand& band)
 {
     for (int n = 0; n < PAGE_COUNT; ++n)
     {
         CMeasureDetectorPropsPage& page = GetPage(n);
-        if (page.bHasWindow())
-            page.UpdateData(true);
         const auto index = static_cast<unsigned int>(n);
         CReceiverState state(band.GetReceiverState(index));
         page.Write(state);

@@ -5,7 +5,7 @@
 // "Peak", "Quasi-peak" and "Average". It has no buttons. A page gets its
 // window when the sheet first shows it (the first page when the sheet is
 // made). Display and Write move the band's three receiver states to and
-// from the pages.
+// from the pages; bRead takes the controls before a Write.
 //
 // Data: the three pages (Qt children, in state order). User-interface
 // thread only; a child of its view.
@@ -28,9 +28,11 @@ public:
 
     // Receiver states 0, 1 and 2 of the band shown on pages 0, 1 and 2.
     void Display(CBand& band);
-    // Pages 0, 1 and 2 written into receiver states 0, 1 and 2. A page with
-    // a window takes its controls first; a value it refuses is reported
-    // there, and the state gets that page's previous values.
+    // The pages with a window take their controls; false when one refuses a
+    // value (reported there; the first such page is shown).
+    bool bRead();
+    // Pages 0, 1 and 2 written into receiver states 0, 1 and 2, as last
+    // read.
     void Write(CBand& band);
 
 private:

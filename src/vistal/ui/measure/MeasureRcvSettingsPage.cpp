@@ -147,24 +147,30 @@ void CMeasureRcvSettingsPage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_PREAMP, m_bPreamp);
     DDX_CBString(pDX, IDC_INPUT, m_strInput);
     namespace limits = receiver_state_limits;
+    const auto form = [this](int nUnitLabel) {
+        return CNumericEdit::Form{CNumericEdit::FIVE_DIGITS, sLabelText(*this, nUnitLabel)};
+    };
     CNumericEdit::DDX(pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime,
-                      LexLoadString(IDS_SWEEP_TIME).c_str(), 0.0, limits::MAX_TIME_S);
+                      LexLoadString(IDS_SWEEP_TIME).c_str(), 0.0, limits::MAX_TIME_S,
+                      form(IDC_SWEEP_TIME_UNIT));
     // A value set by hand must be one a receiver can take.
     const double minBandwidth = UnitsConvertFreq(limits::MIN_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
     const double maxBandwidth = UnitsConvertFreq(limits::MAX_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
     const double any = std::numeric_limits<double>::max();
     DDX_Check(pDX, IDC_AUTO_RBW, m_bAutoRBW);
     CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(IDS_RBW).c_str(),
-                      m_bAutoRBW ? -any : minBandwidth, m_bAutoRBW ? any : maxBandwidth);
+                      m_bAutoRBW ? -any : minBandwidth, m_bAutoRBW ? any : maxBandwidth,
+                      form(IDC_RBW_UNIT));
     DDX_Text(pDX, IDC_RBW_UNIT, m_strRBWUnit);
     DDX_Check(pDX, IDC_AUTO_VBW, m_bAutoVBW);
     CNumericEdit::DDX(pDX, IDC_VBW, m_dVBW, LexLoadString(IDS_VBW).c_str(),
-                      m_bAutoVBW ? -any : minBandwidth, m_bAutoVBW ? any : maxBandwidth);
+                      m_bAutoVBW ? -any : minBandwidth, m_bAutoVBW ? any : maxBandwidth,
+                      form(IDC_VBW_UNIT));
     DDX_Text(pDX, IDC_VBW_UNIT, m_strVBWUnit);
     DDX_Check(pDX, IDC_AUTO_ATTEN, m_bAutoAttenuation);
     CNumericEdit::DDX(pDX, IDC_ATTEN, m_dAttenuation, LexLoadString(IDS_ATTENUATION).c_str(),
                       m_bAutoAttenuation ? -any : 0.0,
-                      m_bAutoAttenuation ? any : limits::MAX_ATTENUATION_DB);
+                      m_bAutoAttenuation ? any : limits::MAX_ATTENUATION_DB, form(IDC_ATTEN_UNIT));
 }
 
 bool CMeasureRcvSettingsPage::bUpdate()

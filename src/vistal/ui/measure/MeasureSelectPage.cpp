@@ -189,18 +189,21 @@ void CMeasureSelectPage::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, {IDC_ALL_SHOWN, IDC_SELECTED, IDC_RANGE}, m_nSelection);
     namespace limits = receiver_state_limits;
     const double maxFreq = UnitsConvertFreq(limits::MAX_FREQ_HZ, FREQ_HZ, appUnit());
+    const CNumericEdit::Form freq{CNumericEdit::FIVE_DIGITS, sLabelText(*this, IDC_STOP_UNIT)};
     CNumericEdit::DDX(pDX, IDC_RANGE_START, m_dRangeStart, LexLoadString(IDS_FROM).c_str(), 0.0,
-                      maxFreq);
+                      maxFreq, freq);
     CNumericEdit::DDX(pDX, IDC_RANGE_STOP, m_dRangeStop, LexLoadString(IDS_TO).c_str(), 0.0,
-                      maxFreq);
+                      maxFreq, freq);
     DDX_Check(pDX, IDC_PEAK, m_bPeak);
     DDX_Check(pDX, IDC_QUASI_PEAK, m_bQuasiPeak);
     DDX_Check(pDX, IDC_AVERAGE, m_bAverage);
-    CNumericEdit::DDX(pDX, IDC_PEAK_DWELL, m_dPeakDwell, dwell.c_str(), 0.0, limits::MAX_TIME_S);
+    const CNumericEdit::Form seconds{CNumericEdit::FIVE_DIGITS, sLabelText(*this, DWELL_UNITS[0])};
+    CNumericEdit::DDX(pDX, IDC_PEAK_DWELL, m_dPeakDwell, dwell.c_str(), 0.0, limits::MAX_TIME_S,
+                      seconds);
     CNumericEdit::DDX(pDX, IDC_QUASI_PEAK_DWELL, m_dQuasiPeakDwell, dwell.c_str(), 0.0,
-                      limits::MAX_TIME_S);
+                      limits::MAX_TIME_S, seconds);
     CNumericEdit::DDX(pDX, IDC_AVERAGE_DWELL, m_dAverageDwell, dwell.c_str(), 0.0,
-                      limits::MAX_TIME_S);
+                      limits::MAX_TIME_S, seconds);
 }
 
 bool CMeasureSelectPage::bUpdate()

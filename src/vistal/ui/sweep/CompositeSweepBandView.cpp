@@ -13,6 +13,7 @@
 #include "units/Units.h"
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/common/ControlExchange.h"
+#include "vistal/ui/common/FieldLeave.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/common/ViewFactory.h"
@@ -28,6 +29,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -47,6 +49,15 @@ constexpr unsigned int IDS_DWELL_TIME = 565;
 constexpr unsigned int IDS_TIME_UNIT = 73;
 constexpr unsigned int IDS_VIDEO_AVERAGE = 1517;
 constexpr unsigned int IDS_UNCAL = 1514;
+// Start and stop are kept to three decimals of their unit.
+constexpr int FREQ_DECIMALS = 3;
+// The fields that write numbers into the state.
+constexpr int NUMBER_FIELDS[] = {
+    CCompositeSweepBandView::IDC_START, CCompositeSweepBandView::IDC_STOP,
+    CCompositeSweepBandView::IDC_DWELL, CReceiverSettingsPanel::IDC_RBW,
+    CReceiverSettingsPanel::IDC_REF,    CReceiverSettingsPanel::IDC_SWEEP_TIME,
+    CReceiverSettingsPanel::IDC_VBW,    CReceiverSettingsPanel::IDC_ATTEN,
+    CReceiverSettingsPanel::IDC_SEGMENT};
 
 // What a band without a range, and the settings before the state is read, show.
 constexpr double DEFAULT_START_HZ = 30e6;
@@ -185,14 +196,16 @@ bool CCompositeSweepBandView::UpdateData(bool bSave)
             DDX_Check(pDX, IDC_VIDEO_AVERAGE, m_bVideoAverage);
             namespace limits = receiver_state_limits;
             const double maxFreq = FromHz(limits::MAX_FREQ_HZ, m_eFreqUnit);
+            const CNumericEdit::Form freq{FREQ_DECIMALS, sLabelText(*this, IDC_STOP_UNIT)};
             CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str(), 0.0,
-                              maxFreq);
+                              maxFreq, freq);
             CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str(), 0.0,
-                              maxFreq);
+                              maxFreq, freq);
             CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps, LexLoadString(IDS_SWEEPS).c_str(),
                               m_nDwellChoice == 0 ? 1u : 0u, limits::MAX_NUM_SWEEPS);
             CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str(),
-                              0.0, limits::MAX_TIME_S);
+                              0.0, limits::MAX_TIME_S,
+                              {CNumericEdit::FIVE_DIGITS, sLabelText(*this, IDC_DWELL_UNIT)});
         });
     // One exchange: a refused field ends it, the fields before it read.
     return ok && m_pPanel->UpdateData(bSave);
@@ -242,12 +255,9 @@ void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession
     m_bUsePreamp = m_state.bGetUsePreamp() ? 1 : 0;
     m_pPanel->SetCheckStates(m_bAutoAll);
 
+    // Showing the band asks nothing: its range is checked where the user
+    // stores a change of it.
     GetState(m_state, true);
-    // The range is shown rounded to three decimals of the unit; a bound the
-    // user leaves as shown keeps the band's own value.
-    m_shownStart = {m_dStartFreq, start};
-    m_shownStop = {m_dStopFreq, stop};
-    RunReceiverHandler([this] { OnValidateState(); });
 }
 
 void CCompositeSweepBandView::LoadReceiverInputs()
@@ -296,50 +306,86 @@ void CCompositeSweepBandView::GetState(const CReceiverState& state, bool bRefres
     m_pPanel->FormatRefLevel();
     m_pPanel->FormatSweepTime();
     m_pPanel->FormatSegmentSize();
+    RememberShown();
 }
 
-bool CCompositeSweepBandView::bCheckBand()
+void CCompositeSweepBandView::RememberShown()
 {
-    const double start = ToHz(m_dStartFreq, m_eFreqUnit);
-    const double stop = ToHz(m_dStopFreq, m_eFreqUnit);
-    const CString selected = m_pPanel->sGetSelectedInput();
-    const CString input = selected.IsEmpty() ? m_state.sGetInput() : selected;
-    return sweep_limits::bCheckRange(start, stop, m_pReceiver, input, this) &&
-           (m_bAutoSegmentSize ||
-            sweep_limits::bCheckSegments(start, stop, ToHz(m_dSegmentSize, m_eBandwidthUnit),
-                                         m_state.nGetNumTracePoints(), this));
+    for (int id : NUMBER_FIELDS)
+        m_shown[id] = CNumericEdit::ReadDouble(*findChild<QLineEdit*>(QString::number(id)));
+}
+
+bool CCompositeSweepBandView::bChanged(int nIDC) const
+{
+    const auto shown = m_shown.find(nIDC);
+    return shown == m_shown.end() ||
+           CNumericEdit::ReadDouble(*findChild<QLineEdit*>(QString::number(nIDC))) != shown->second;
+}
+
+bool CCompositeSweepBandView::bRangeChanged(const CBand& band, const CReceiverState& state,
+                                            const CString& path)
+{
+    return state.dGetStartFreq() != band.dGetStartFreq() ||
+           state.dGetStopFreq() != band.dGetStopFreq() ||
+           state.bGetAutoSegmentSize() != band.bGetAutoSegmentSize() ||
+           state.dGetSegmentSize() != band.dGetSegmentSize() ||
+           (!path.IsEmpty() && path != band.sGetPath()) ||
+           state.sGetInput() != band.GetReceiverState(0).sGetInput();
+}
+
+bool CCompositeSweepBandView::bCheckBand(const CReceiverState& state)
+{
+    const double start = state.dGetStartFreq();
+    const double stop = state.dGetStopFreq();
+    return sweep_limits::bCheckRange(start, stop, m_pReceiver, state.sGetInput(), this) &&
+           (state.bGetAutoSegmentSize() ||
+            sweep_limits::bCheckSegments(start, stop, state.dGetSegmentSize(),
+                                         state.nGetNumTracePoints(), this));
 }
 
 bool CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls)
 {
-    // A refused value, or a range the run could not sweep, reaches neither
-    // the state nor the band (the user has been told).
-    if (bFromControls && (!UpdateData(true) || !bCheckBand()))
+    // A refused value reaches neither the state nor the band (the user has
+    // been told).
+    if (bFromControls && !UpdateData(true))
         return false;
     if (m_pSweep)
         state.SetDetector(m_pSweep->eGetDetector());
 
+    // A field left as shown keeps the value the state holds, which its
+    // display may round; a setting the state holds none of takes what is
+    // shown.
+    const auto take = [this](int nIDC, bool bStateHasNone)
+    { return bStateHasNone || bChanged(nIDC); };
+    using P = CReceiverSettingsPanel;
     state.SetAutoSegmentSize(m_bAutoSegmentSize != 0);
-    state.SetSegmentSize(ToHz(m_dSegmentSize, m_eBandwidthUnit));
-    state.SetStartFreq(m_dStartFreq == m_shownStart.dShown ? m_shownStart.dHz
-                                                           : ToHz(m_dStartFreq, m_eFreqUnit));
-    state.SetStopFreq(m_dStopFreq == m_shownStop.dShown ? m_shownStop.dHz
-                                                        : ToHz(m_dStopFreq, m_eFreqUnit));
+    if (take(P::IDC_SEGMENT, false))
+        state.SetSegmentSize(ToHz(m_dSegmentSize, m_eBandwidthUnit));
+    if (take(IDC_START, false))
+        state.SetStartFreq(ToHz(m_dStartFreq, m_eFreqUnit));
+    if (take(IDC_STOP, false))
+        state.SetStopFreq(ToHz(m_dStopFreq, m_eFreqUnit));
     state.SetNumSweeps(m_nNumSweeps);
 
     state.SetUseDwellTime(m_nDwellChoice == 1);
-    state.SetDwellTime(static_cast<float>(m_dDwellTime));
+    if (take(IDC_DWELL, state.fGetDwellTime() == float(NOTIME)))
+        state.SetDwellTime(static_cast<float>(m_dDwellTime));
     state.SetAutoRBW(m_bAutoRBW != 0);
-    state.SetRBW(static_cast<float>(ToHz(m_dRBW, m_eBandwidthUnit)));
+    if (take(P::IDC_RBW, state.fGetRBW() == NOVAL))
+        state.SetRBW(static_cast<float>(ToHz(m_dRBW, m_eBandwidthUnit)));
     state.SetAutoRefLevel(m_bAutoRefLevel != 0);
-    state.SetRefLevel(UnitsConvertAmp(static_cast<float>(m_dRefLevel),
-                                      static_cast<AMPUNITS>(m_eAmpUnit), AMP_DBM));
+    if (take(P::IDC_REF, state.fGetRefLevel() == NOVAL))
+        state.SetRefLevel(UnitsConvertAmp(static_cast<float>(m_dRefLevel),
+                                          static_cast<AMPUNITS>(m_eAmpUnit), AMP_DBM));
     state.SetAutoSweepTime(m_bAutoSweepTime != 0);
-    state.SetSweepTime(static_cast<float>(m_dSweepTime));
+    if (take(P::IDC_SWEEP_TIME, state.fGetSweepTime() == float(NOTIME)))
+        state.SetSweepTime(static_cast<float>(m_dSweepTime));
     state.SetAutoVBW(m_bAutoVBW != 0);
-    state.SetVBW(static_cast<float>(ToHz(m_dVBW, m_eBandwidthUnit)));
+    if (take(P::IDC_VBW, state.fGetVBW() == NOVAL))
+        state.SetVBW(static_cast<float>(ToHz(m_dVBW, m_eBandwidthUnit)));
     state.SetAutoAttenuation(m_bAutoAttenuation != 0);
-    state.SetAttenuation(static_cast<float>(m_dAttenuation));
+    if (take(P::IDC_ATTEN, state.fGetAttenuation() == NOVAL))
+        state.SetAttenuation(static_cast<float>(m_dAttenuation));
     state.SetUsePreamp(m_bUsePreamp != 0);
 
     state.SetNumVideoAvgs(CReceiverSettingsPanel::nVideoAverages(
@@ -364,19 +410,25 @@ bool CCompositeSweepBandView::bUpdateObject()
         return false;
     if (!band)
         return true;
-    if (!SetState(m_state, true))
+    CReceiverState state = m_state;
+    if (!SetState(state, true))
         return false;
-
     const CString path = sGetSelectedPath();
-    if (!path.IsEmpty())
-        band->SetPath(path);
     const CString input = m_pPanel->sGetSelectedInput();
     if (!input.IsEmpty())
-        m_state.SetInput(input);
+        state.SetInput(input);
+    // The range is checked where it is stored: when it, its segments or
+    // where it is swept changed. A refused band keeps what it had.
+    if (bRangeChanged(*band, state, path) && !bCheckBand(state))
+        return false;
+    m_state = state;
+
+    if (!path.IsEmpty())
+        band->SetPath(path);
     band->SetStartFreq(m_state.dGetStartFreq());
     band->SetStopFreq(m_state.dGetStopFreq());
     band->SetAutoSegmentSize(m_state.bGetAutoSegmentSize());
-    band->SetSegmentSize(ToHz(m_dSegmentSize, m_eBandwidthUnit));
+    band->SetSegmentSize(m_state.dGetSegmentSize());
     band->SetUseCISPRSettings(m_bAutoAll != 0);
 
     band->SetReceiverState(0, m_state);
@@ -400,7 +452,7 @@ void CCompositeSweepBandView::OnKillFocusEdit()
 
 bool CCompositeSweepBandView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut)
+    if (bUserLeftField(*event))
         RunReceiverHandler([this] { OnKillFocusEdit(); });
     return CProcessView::eventFilter(watched, event);
 }

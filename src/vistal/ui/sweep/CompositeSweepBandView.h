@@ -8,15 +8,19 @@
 // panel it shares with the sweep dialog (CReceiverSettingsPanel, without the
 // trace points row). The state's detector is always the parent sweep's.
 //
-// Every finished edit runs a validation cycle (OnValidateState): the
-// controls go into the working receiver state and come back. The cycle
-// writes the band's range, automatic segment size flag and segment size at
-// once; everything else reaches the band in bUpdateObject. The receiver of
-// the selected path is only asked for its inputs: it validates nothing here,
-// so a band holds what the user typed (five significant digits in most
-// edits). A receiver that cannot be connected, or a failing capabilities
-// query (reported by the receiver layer), ends only the running handler,
-// the values as typed.
+// Every field the user leaves runs a validation cycle (OnValidateState):
+// the controls go into the working receiver state and come back. The band
+// is written in bUpdateObject only, and only with what the user changed: a
+// number field still showing the value it was shown with keeps the state's
+// own value, which its display may round (start and stop show three
+// decimals of their unit, most other fields five significant digits).
+// Showing a band asks nothing of the user; its range (start below stop,
+// within the receiver's input, segments a run holds) is checked where
+// bUpdateObject stores a change of the range, its segments, path or input.
+// The receiver of the selected path is only asked for its inputs: it
+// validates nothing here. A receiver that cannot be connected, or a failing
+// capabilities query (reported by the receiver layer), ends only the
+// running handler, the values as typed.
 //
 // Units: start and stop in the application's frequency unit; RBW, VBW and
 // segment size one step below it (kHz when it is Hz); the reference level in
@@ -38,6 +42,9 @@
 #include "support/ReceiverState.h"
 #include "vistal/ui/common/ProcessView.h"
 #include "vistal/ui/sweep/ReceiverSettingsValues.h"
+
+#include <map>
+#include <optional>
 
 class CBand;
 class CCompositeSweepProcess;
@@ -85,9 +92,9 @@ public:
     void OnInitialUpdate();
     // The state's values into the members (and the controls with refresh).
     void GetState(const CReceiverState& state, bool bRefresh);
-    // The members (read from the controls first when asked) into the state;
-    // the band is written by bUpdateObject only.
-    // False, nothing written, when a control or the range is refused.
+    // The members (read from the controls first when asked) into the state,
+    // the fields left as shown excepted; the band is written by
+    // bUpdateObject only. False, nothing written, when a control is refused.
     bool SetState(CReceiverState& state, bool bFromControls);
     // SetState reading the controls, then GetState refreshing them.
     void OnValidateState();
@@ -121,26 +128,26 @@ private:
     CBand* pGetBand() const;
     CString sGetSelectedPath() const;
     double ToHz(double value, int eUnit) const;
-    // The typed range a run could sweep: start below stop, within the
+    // The range of a state a run could sweep: start below stop, within the
     // receiver's input when the path has a receiver, and with a segment
     // size set by hand, segments a run can hold; false after telling the
     // user.
-    bool bCheckBand();
+    bool bCheckBand(const CReceiverState& state);
+    // Whether storing the state and path would change the band's range,
+    // segments, path or input.
+    static bool bRangeChanged(const CBand& band, const CReceiverState& state, const CString& path);
     double FromHz(double value, int eUnit) const;
+    // The values the number fields show, as read back, after the state is
+    // shown; a field whose value is still that one is left as shown.
+    void RememberShown();
+    bool bChanged(int nIDC) const;
 
     CReceiverSettingsPanel* m_pPanel = nullptr;
     QComboBox* m_pPath = nullptr;
     CCompositeSweepProcess* m_pSweep = nullptr;
     CEMIReceiver* m_pReceiver = nullptr;
     CReceiverState m_state;
-    // A bound of the range as shown (in the unit) and the band's value in Hz.
-    struct ShownFreq
-    {
-        double dShown = 0.0;
-        double dHz = 0.0;
-    };
-    ShownFreq m_shownStart;
-    ShownFreq m_shownStop;
+    std::map<int, std::optional<double>> m_shown;
     int m_eFreqUnit = 0;
     int m_eBandwidthUnit = 0;
     int m_eAmpUnit = 0;

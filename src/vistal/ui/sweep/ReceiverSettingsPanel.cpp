@@ -9,6 +9,7 @@
 #include "toolwell/ui/NumericEdit.h"
 #include "units/Units.h"
 #include "vistal/ui/common/ControlExchange.h"
+#include "vistal/ui/common/FieldLeave.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "widgery/ui/DataExchange.h"
@@ -46,7 +47,8 @@ constexpr unsigned int IDS_DB = 41;
 constexpr unsigned int IDS_TIME_UNIT = 73;
 
 // One receiver setting: its group box, Auto box, edit, unit label (0 for
-// none, -1 for the sweep time's, whose id the form gives) and name.
+// none, -1 for the sweep time's, whose id the form gives), name and the
+// decimals its edit shows (five significant digits unless set).
 struct Setting
 {
     int group;
@@ -54,19 +56,23 @@ struct Setting
     int edit;
     int unit;
     unsigned int name;
+    int decimals = CNumericEdit::FIVE_DIGITS;
 };
 using P = CReceiverSettingsPanel;
 constexpr int SWEEP_TIME_UNIT = -1;
+constexpr int REF_LEVEL_DECIMALS = 3;
+constexpr int FIVE_DECIMALS = 5;
 // The six settings of Auto All, then the trace points.
 constexpr std::array<Setting, 7> SETTINGS = {{
     {P::IDC_RBW_GROUP, P::IDC_AUTO_RBW, P::IDC_RBW, P::IDC_RBW_UNIT, IDS_RBW},
-    {P::IDC_REF_GROUP, P::IDC_AUTO_REF, P::IDC_REF, P::IDC_REF_UNIT, IDS_REF_LEVEL},
+    {P::IDC_REF_GROUP, P::IDC_AUTO_REF, P::IDC_REF, P::IDC_REF_UNIT, IDS_REF_LEVEL,
+     REF_LEVEL_DECIMALS},
     {P::IDC_SWEEP_TIME_GROUP, P::IDC_AUTO_SWEEP_TIME, P::IDC_SWEEP_TIME, SWEEP_TIME_UNIT,
-     IDS_SWEEP_TIME},
+     IDS_SWEEP_TIME, FIVE_DECIMALS},
     {P::IDC_VBW_GROUP, P::IDC_AUTO_VBW, P::IDC_VBW, P::IDC_VBW_UNIT, IDS_VBW},
     {P::IDC_ATTEN_GROUP, P::IDC_AUTO_ATTEN, P::IDC_ATTEN, P::IDC_ATTEN_UNIT, IDS_ATTENUATION},
     {P::IDC_SEGMENT_GROUP, P::IDC_AUTO_SEGMENT, P::IDC_SEGMENT, P::IDC_SEGMENT_UNIT,
-     IDS_SEGMENT_SIZE},
+     IDS_SEGMENT_SIZE, FIVE_DECIMALS},
     {P::IDC_POINTS_GROUP, P::IDC_AUTO_POINTS, P::IDC_POINTS, 0, IDS_TRACE_POINTS},
 }};
 constexpr size_t SIX = 6;
@@ -105,6 +111,7 @@ void CReceiverSettingsPanel::MakeControls()
 {
     auto* grid = new QGridLayout(this);
     auto* autoAll = WithControlId(new QCheckBox(this), IDC_AUTO_ALL);
+    MarkChecksFields(*autoAll);
     grid->addWidget(autoAll, 0, 0, 1, 2);
     connect(autoAll, &QCheckBox::clicked, this,
             [this] { RunReceiverHandler([this] { OnAutoAll(); }); });
@@ -115,6 +122,7 @@ void CReceiverSettingsPanel::MakeControls()
         auto* box = WithControlId(new QGroupBox(this), setting.group);
         auto* row = new QHBoxLayout(box);
         auto* check = WithControlId(new QCheckBox(box), setting.autoBox);
+        MarkChecksFields(*check);
         auto* edit = WithControlId(new CNumericEdit(box), setting.edit);
         edit->setMinimumWidth(EDIT_WIDTH);
         edit->installEventFilter(this);
@@ -171,37 +179,39 @@ void CReceiverSettingsPanel::SetFormText(int eBandwidthUnit, int eAmpUnit)
 bool CReceiverSettingsPanel::UpdateData(bool bSave)
 {
     CReceiverSettingsValues& v = m_values;
-    return ::UpdateData(this, bSave,
-                        [this, &v](CDataExchange* pDX)
-                        {
-                            DDX_Check(pDX, IDC_AUTO_ALL, v.m_bAutoAll);
-                            DDX_Check(pDX, IDC_AUTO_RBW, v.m_bAutoRBW);
-                            DDX_Check(pDX, IDC_AUTO_REF, v.m_bAutoRefLevel);
-                            DDX_Check(pDX, IDC_AUTO_SWEEP_TIME, v.m_bAutoSweepTime);
-                            DDX_Check(pDX, IDC_AUTO_VBW, v.m_bAutoVBW);
-                            DDX_Check(pDX, IDC_AUTO_ATTEN, v.m_bAutoAttenuation);
-                            DDX_Check(pDX, IDC_AUTO_SEGMENT, v.m_bAutoSegmentSize);
-                            if (m_options.bTracePoints)
-                                DDX_Check(pDX, IDC_AUTO_POINTS, v.m_bAutoTracePoints);
-                            DDX_Check(pDX, IDC_PREAMP, v.m_bUsePreamp);
-                            DDX_CBString(pDX, IDC_INPUT, v.m_strInput);
-                            // The Auto boxes are read first: they decide the ranges.
-                            const Ranges r = GetRanges();
-                            const auto number = [pDX](int nIDC, double& value, unsigned int name,
-                                                      Range range) {
-                                CNumericEdit::DDX(pDX, nIDC, value, LexLoadString(name).c_str(),
-                                                  range.low, range.high);
-                            };
-                            number(IDC_RBW, v.m_dRBW, IDS_RBW, r.rbw);
-                            number(IDC_REF, v.m_dRefLevel, IDS_REF_LEVEL, r.refLevel);
-                            number(IDC_SWEEP_TIME, v.m_dSweepTime, IDS_SWEEP_TIME, r.sweepTime);
-                            number(IDC_VBW, v.m_dVBW, IDS_VBW, r.vbw);
-                            number(IDC_ATTEN, v.m_dAttenuation, IDS_ATTENUATION, r.attenuation);
-                            number(IDC_SEGMENT, v.m_dSegmentSize, IDS_SEGMENT_SIZE, r.segmentSize);
-                            if (m_options.bTracePoints)
-                                CNumericEdit::DDX(pDX, IDC_POINTS, v.m_nTracePoints,
-                                                  LexLoadString(IDS_TRACE_POINTS).c_str());
-                        });
+    return ::UpdateData(
+        this, bSave,
+        [this, &v](CDataExchange* pDX)
+        {
+            DDX_Check(pDX, IDC_AUTO_ALL, v.m_bAutoAll);
+            DDX_Check(pDX, IDC_AUTO_RBW, v.m_bAutoRBW);
+            DDX_Check(pDX, IDC_AUTO_REF, v.m_bAutoRefLevel);
+            DDX_Check(pDX, IDC_AUTO_SWEEP_TIME, v.m_bAutoSweepTime);
+            DDX_Check(pDX, IDC_AUTO_VBW, v.m_bAutoVBW);
+            DDX_Check(pDX, IDC_AUTO_ATTEN, v.m_bAutoAttenuation);
+            DDX_Check(pDX, IDC_AUTO_SEGMENT, v.m_bAutoSegmentSize);
+            if (m_options.bTracePoints)
+                DDX_Check(pDX, IDC_AUTO_POINTS, v.m_bAutoTracePoints);
+            DDX_Check(pDX, IDC_PREAMP, v.m_bUsePreamp);
+            DDX_CBString(pDX, IDC_INPUT, v.m_strInput);
+            // The Auto boxes are read first: they decide the ranges.
+            const Ranges r = GetRanges();
+            const auto number = [this, pDX](size_t setting, double& value, Range range)
+            {
+                const Setting& s = SETTINGS[setting];
+                CNumericEdit::DDX(pDX, s.edit, value, LexLoadString(s.name).c_str(), range.low,
+                                  range.high, {s.decimals, sUnitOf(s.unit)});
+            };
+            number(0, v.m_dRBW, r.rbw);
+            number(1, v.m_dRefLevel, r.refLevel);
+            number(2, v.m_dSweepTime, r.sweepTime);
+            number(3, v.m_dVBW, r.vbw);
+            number(4, v.m_dAttenuation, r.attenuation);
+            number(5, v.m_dSegmentSize, r.segmentSize);
+            if (m_options.bTracePoints)
+                CNumericEdit::DDX(pDX, IDC_POINTS, v.m_nTracePoints,
+                                  LexLoadString(IDS_TRACE_POINTS).c_str());
+        });
 }
 
 CReceiverSettingsPanel::Ranges CReceiverSettingsPanel::GetRanges() const
@@ -271,17 +281,23 @@ void CReceiverSettingsPanel::WriteNumber(int nIDC, double value, int decimals)
 
 void CReceiverSettingsPanel::FormatRefLevel()
 {
-    WriteNumber(IDC_REF, m_values.m_dRefLevel, 3);
+    WriteNumber(IDC_REF, m_values.m_dRefLevel, REF_LEVEL_DECIMALS);
 }
 
 void CReceiverSettingsPanel::FormatSweepTime()
 {
-    WriteNumber(IDC_SWEEP_TIME, m_values.m_dSweepTime, 5);
+    WriteNumber(IDC_SWEEP_TIME, m_values.m_dSweepTime, FIVE_DECIMALS);
 }
 
 void CReceiverSettingsPanel::FormatSegmentSize()
 {
-    WriteNumber(IDC_SEGMENT, m_values.m_dSegmentSize, 5);
+    WriteNumber(IDC_SEGMENT, m_values.m_dSegmentSize, FIVE_DECIMALS);
+}
+
+QString CReceiverSettingsPanel::sUnitOf(int nUnitLabel) const
+{
+    return sLabelText(*this,
+                      nUnitLabel == SWEEP_TIME_UNIT ? m_options.nSweepTimeUnitId : nUnitLabel);
 }
 
 int& CReceiverSettingsPanel::AutoFlag(int nAutoId)
@@ -338,28 +354,36 @@ void CReceiverSettingsPanel::SetCheckStates(int on)
 
 void CReceiverSettingsPanel::OnAutoClicked(int nAutoId)
 {
-    UpdateData(true);
+    // The Auto boxes are read before the numbers, so they are taken even
+    // when a number is refused; that number has been told by the read, and
+    // no cycle runs to tell it again.
+    const bool read = UpdateData(true);
     EnableEdits();
-    if (AutoFlag(nAutoId))
-        CheckStates();
-    else
+    if (!AutoFlag(nAutoId))
     {
         m_values.m_bAutoAll = 0;
         findChild<QCheckBox*>(QString::number(IDC_AUTO_ALL))->setChecked(false);
     }
-    m_validate();
+    else if (m_values.bAllSixAuto())
+    {
+        m_values.m_bAutoAll = 1;
+        findChild<QCheckBox*>(QString::number(IDC_AUTO_ALL))->setChecked(true);
+    }
+    if (read)
+        m_validate();
 }
 
 void CReceiverSettingsPanel::OnAutoAll()
 {
-    UpdateData(true);
+    const bool read = UpdateData(true);
     SetCheckStates(m_values.m_bAutoAll);
-    m_validate();
+    if (read)
+        m_validate();
 }
 
 bool CReceiverSettingsPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut)
+    if (bUserLeftField(*event))
         RunReceiverHandler([this] { m_validate(); });
     return QGroupBox::eventFilter(watched, event);
 }

@@ -160,6 +160,8 @@ private:
         Range rbw, vbw, segmentSize, refLevel, sweepTime, attenuation;
     };
     Ranges GetRanges() const;
+    // The text of a unit label (0: none; -1: the sweep time's).
+    QString sUnitOf(int nUnitLabel) const;
 
     CReceiverSettingsValues& m_values;
     Options m_options;

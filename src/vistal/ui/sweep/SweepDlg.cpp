@@ -5,6 +5,7 @@
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/FieldLeave.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/run/TestInProgressDlg.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
@@ -77,6 +78,8 @@ void CSweepDlg::Load(CSession* pSession)
     run->setDefault(true);
     QPushButton* done = pMakeButton(IDC_DONE);
     QPushButton* help = pMakeButton(IDC_HELP);
+    MarkChecksFields(*run);
+    MarkChecksFields(*done);
     SetFormTexts(*this, {{IDC_RUN, 1497}, {IDC_DONE, 1443}, {IDC_HELP, 1442}});
     connect(run, &QPushButton::clicked, this, [this] { OnRun(); });
     connect(done, &QPushButton::clicked, this, [this] { OnDone(); });

@@ -14,6 +14,7 @@
 #include "toolwell/UserMessages.h"
 #include "units/NoValueMarks.h"
 #include "units/Units.h"
+#include "vistal/ui/common/FieldLeave.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
@@ -101,6 +102,8 @@ void CSweepDlg2::Build(const QString& caption, unsigned int nFirstPage)
     m_pHelp->setObjectName(QString::number(IDC_HELP));
     for (QPushButton* button : {m_pRun, m_pDone, m_pHelp})
         button->setAutoDefault(false);
+    MarkChecksFields(*m_pRun);
+    MarkChecksFields(*m_pDone);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -324,13 +327,12 @@ void CSweepDlg2::SetState(CReceiverState& state, bool bFromControls)
     CSweepPageRange& range = *m_pRange;
     CSweepPageSettings& settings = *m_pSettings;
     m_bCycleRefused = false;
-    if (bFromControls)
+    // A refused value ends the cycle: nothing is checked or written with
+    // it, so the user hears of it once, from its own field.
+    if (bFromControls && (!m_pRange->UpdateData(true) || !m_pSettings->UpdateData(true)))
     {
-        // A refused value does not stop the cycle: the fields read before it
-        // have their new values, the others their old ones.
-        const bool rangeRead = m_pRange->UpdateData(true);
-        const bool settingsRead = m_pSettings->UpdateData(true);
-        m_bCycleRefused = !rangeRead || !settingsRead;
+        m_bCycleRefused = true;
+        return;
     }
     // A range the run could not sweep reaches neither the band nor the
     // process. Start at stop passes here (the start handler moves the stop

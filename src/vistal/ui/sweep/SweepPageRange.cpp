@@ -11,6 +11,8 @@
 #include "toolwell/ui/NumericEdit.h"
 #include "units/Units.h"
 #include "vistal/ui/common/ControlExchange.h"
+#include "vistal/ui/common/FieldLeave.h"
+#include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/sweep/ISweepData.h"
 #include "vistal/ui/sweep/SweepPageSettings.h"
@@ -37,6 +39,7 @@
 namespace
 {
 constexpr unsigned int IDS_START = 1530;
+constexpr int FREQ_DECIMALS = 3;
 constexpr unsigned int IDS_STOP = 1531;
 constexpr unsigned int IDS_OUTPUT_TRACE = 1202;
 constexpr unsigned int IDS_DETECTOR = 1203;
@@ -256,17 +259,20 @@ bool CSweepPageRange::UpdateData(bool bSave)
             namespace limits = receiver_state_limits;
             const double maxFreq = UnitsConvertFreq(limits::MAX_FREQ_HZ, FREQ_HZ,
                                                     static_cast<FREQUNITS>(m_sheet.eGetFreqUnit()));
+            // Start and stop are held to three decimals of their unit.
+            const CNumericEdit::Form freq{FREQ_DECIMALS, sLabelText(*this, IDC_STOP_UNIT)};
             CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str(), 0.0,
-                              maxFreq);
+                              maxFreq, freq);
             CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str(), 0.0,
-                              maxFreq);
+                              maxFreq, freq);
             CNumericEdit::DDX(pDX, IDC_OVERLAP, m_dSegmentOverlap,
                               LexLoadString(IDS_OVERLAP).c_str());
             // Sweeping by number needs at least one; the process keeps 16 bits.
             CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps, LexLoadString(IDS_SWEEPS).c_str(),
                               m_nDwellChoice == 0 ? 1u : 0u, limits::MAX_NUM_SWEEPS);
             CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str(),
-                              0.0, limits::MAX_TIME_S);
+                              0.0, limits::MAX_TIME_S,
+                              {CNumericEdit::FIVE_DIGITS, sLabelText(*this, IDC_DWELL_UNIT)});
         });
     if (m_pDetector->currentIndex() >= 0)
         m_eDetector = m_pDetector->currentData().toInt();
@@ -450,7 +456,7 @@ void CSweepPageRange::OnCancel()
 
 bool CSweepPageRange::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && m_bCreated)
+    if (m_bCreated && bUserLeftField(*event))
     {
         const QString id = watched->objectName();
         if (watched == m_pOutput->lineEdit())

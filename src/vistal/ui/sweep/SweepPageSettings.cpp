@@ -48,6 +48,10 @@ void CSweepPageSettings::Create()
         {
             m_pPanel->SetFormText(m_sheet.eGetBandwidthUnit(), m_sheet.eGetAmpUnit());
             m_pUncal->setText(ToQString(LexLoadString(IDS_UNCAL)));
+            // Shown before the receiver is asked too: a receiver that fails
+            // leaves the page showing its values, not empty boxes that the
+            // next read would refuse.
+            UpdateData(false);
             m_sheet.LoadReceiverInputs();
             UpdateData(false);
             m_pPanel->EnableEdits();
