@@ -471,6 +471,7 @@ TEST_F(RunWalkTest, TheGraphSettingsSheetLeavesTheTracesAndLimitLinesOfARunAsThe
         ASSERT_FALSE(HasFatalFailure());
     }
     // Without a run the sheet applies its colours.
+    Boxes();
     EXPECT_EQ(ConfirmGraphSettings(), Log{"graph settings"});
     EXPECT_EQ(Boxes(), Log{});
     EXPECT_EQ(m_pKept->GetColor(), SHEET_COLOUR);

@@ -453,6 +453,8 @@ void CMeasureProcess::UpdateSignal(CSignal* signal, CSignalPath* path,
         signal->SetRBW(measured.fRBW);
         signal->SetVBW(measured.fVBW);
     }
+    // The run itself moves the signal to its measured frequency in the list.
+    session->pGetSignalList()->UpdateFrequency(signal);
     PostToMainWnd(WM_SIGNAL_UPDATED, reinterpret_cast<LPARAM>(signal));
 }
 
