@@ -317,7 +317,10 @@ void CMainFrame::OnSignalUpdated(CSignal* pSignal)
     // holds it (it may have been freed meanwhile).
     if (!list->bHolds(pSignal))
         return;
-    list->UpdateFrequency(pSignal);
+    // During a run the run has moved the signal itself; the list is not
+    // changed from here then.
+    if (test->bMayEdit(CSession::EDIT_TEST))
+        list->UpdateFrequency(pSignal);
     list->Update(pSignal, nullptr);
 }
 

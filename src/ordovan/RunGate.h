@@ -10,9 +10,23 @@
 // Signals are added while no run works (idle or paused), under the data lock;
 // everything else only while no run is active.
 //
+// The same holds for the test's signal list, whoever calls it, and for
+// putting back what the undo manager holds.
+//
+// Missed roads. A check finds changes that passed no gate: every tree node of
+// a test marked changed and every change of its signal list or traces during
+// an active run, by a thread other than the run's worker and beyond what a
+// paused run allows, is a breach told to the breach handler. The check is
+// off unless a handler is installed, or the program was built with
+// EMI_RUN_GATE_CHECK (the test build), where a breach without a handler
+// ends the program with its description.
+//
 // User-interface thread, and the run's worker (which always passes).
 
 #include "ordovan/Session.h"
+
+#include <functional>
+#include <string>
 
 class CCompositeTrace;
 class CSequence;
@@ -24,8 +38,24 @@ bool bIsRunThread(const CSequence& sequence);
 // Whether a change of that kind to the test's data must be refused now; a
 // refusal has been told to the user.
 bool bRefuseChange(const CSession& test, CSession::EDIT_KIND kind);
+// As above for the test the node belongs to (CSession::pGetTestOf); false
+// for a node of no test.
+bool bRefuseChange(const CTreeNode& node, CSession::EDIT_KIND kind);
 // Gives a trace of the test the name (the caller has checked that no other
 // trace holds it); false when the trace is not the test's or the gate
 // refuses.
 bool bRenameTrace(CSession& test, CCompositeTrace& trace, const CString& name);
+
+// Told of each breach, with what was changed.
+using BreachHandler = std::function<void(const std::string& what)>;
+// Installs the breach handler (an empty one: none) and returns the one
+// before. Set it while no run is active.
+BreachHandler SetBreachHandler(BreachHandler handler);
+// A change of that kind to the test's data is being made now by the calling
+// thread: a breach when the gate would refuse it (without telling anyone).
+void NoteChange(const CSession& test, CSession::EDIT_KIND kind, const char* what);
+// A tree node was marked changed (CTreeNode's change watch): a breach when
+// it lies under a test (its signal list as EDIT_SIGNAL_CELLS, every other
+// node but the test itself as EDIT_TEST) and the gate would refuse that.
+void NoteNodeChange(const CTreeNode& node);
 } // namespace run_gate

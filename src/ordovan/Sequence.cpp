@@ -166,8 +166,11 @@ void CSequence::ShowStatus(const CString* text, double progress, CTestStatus::RU
 
 void CSequence::SetInteractiveProcess(CProcess* process)
 {
+    // A run goes on with the process it started with (DeleteAfterRun keeps
+    // it), so replacing it is no change of the run's data: the mark bypasses
+    // the run gate's change watch.
     if (m_pInteractiveProcess.exchange(process) != process)
-        SetDirty(true, false);
+        CPersists::SetDirty(true, false);
 }
 
 void CSequence::ReleaseCOMInterfaces()
@@ -219,7 +222,12 @@ std::unique_lock<std::mutex> CSequence::HoldStill(bool pausedRunToo)
 
 bool run_gate::bIsRunThread(const CSequence& sequence)
 {
-    return t_pRunningSequence == &sequence;
+    if (t_pRunningSequence == &sequence)
+        return true;
+    // A thread handling a message the worker sent acts for the worker, which
+    // waits meanwhile.
+    const std::thread::id served = CMessageQueue::ServedSender();
+    return served != std::thread::id() && served == sequence.WorkerThread();
 }
 
 CSequence::CPausedWorker::CPausedWorker() : m_pSequence(t_pRunningSequence)
@@ -270,6 +278,7 @@ void CSequence::Start()
             [this, queue]
             {
                 t_pRunningSequence = this;
+                m_workerThread.store(std::this_thread::get_id());
                 CMessageQueue::AttachToCurrentThread(queue);
                 RunSequence();
             });

@@ -119,6 +119,8 @@ public:
     // The process the worker is running; null outside a run. Alive while
     // the run lasts.
     CProcess* pGetCurrentProcess() const { return m_pCurrentProcess.load(); }
+    // The thread of the last run's worker (none before the first run); any thread.
+    std::thread::id WorkerThread() const { return m_workerThread.load(); }
 
     // Takes a process the test no longer holds (an interactive process it
     // replaced). Deleted at once when no run is active (a worker that is
@@ -180,6 +182,8 @@ private:
     void JoinWorker();
 
     std::thread m_worker;
+    // The worker's thread, set by the worker itself (readable from any thread).
+    std::atomic<std::thread::id> m_workerThread{};
     // The active run's thread queue; only the controlling thread uses it.
     std::shared_ptr<CMessageQueue> m_pWorkerQueue;
     std::atomic<bool> m_bRunActive{false};

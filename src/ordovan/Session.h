@@ -373,6 +373,9 @@ public:
     // already running.", a warning over pParent): true when refused, and
     // the caller then changes nothing.
     bool bRefuseEdit(EDIT_KIND kind = EDIT_TEST, QWidget* pParent = nullptr) const;
+    // The undo manager's question, answered by the run gate (RunGate.h):
+    // signals go back as signals added, anything else as any other edit.
+    bool bRefuseRestore(bool bOnlySignals) const override;
     // Whether an edit of node changes this test: the node is the test or its
     // signal list or lies below them, or lies in the tree of library and test that
     // SetResourcesAndSetup names (library changes reach the test's links,

@@ -9,6 +9,56 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+std::mutex g_breachMutex;
+run_gate::BreachHandler g_breachHandler;
+std::atomic<bool> g_bHandlerSet{false};
+
+// Every tree node marked changed passes the check.
+[[maybe_unused]] const bool g_bWatching =
+    (CTreeNode::SetChangeWatch(&run_gate::NoteNodeChange), true);
+
+bool bChecking()
+{
+#ifdef EMI_RUN_GATE_CHECK
+    return true;
+#else
+    return g_bHandlerSet.load();
+#endif
+}
+
+// Whether the calling thread may not make a change of that kind now.
+bool bBreaches(const CSession& test, CSession::EDIT_KIND kind)
+{
+    const CSequence* sequence = test.pGetSequence();
+    return sequence && sequence->bIsRunning() && !run_gate::bIsRunThread(*sequence) &&
+           !test.bMayEdit(kind);
+}
+
+void Breach(const std::string& what)
+{
+    const std::string text = what + " changed during a run by a thread other than its worker";
+    run_gate::BreachHandler handler;
+    {
+        std::lock_guard lock(g_breachMutex);
+        handler = g_breachHandler;
+    }
+    if (handler)
+    {
+        handler(text);
+        return;
+    }
+    std::fprintf(stderr, "Run gate breach: %s\n", text.c_str());
+    std::abort();
+}
+} // namespace
+
 bool CSession::bMayEdit(EDIT_KIND kind) const
 {
     if (!m_pSequence || !m_pSequence->bIsRunning())
@@ -24,11 +74,49 @@ bool CSession::bRefuseEdit(EDIT_KIND kind, QWidget* pParent) const
     return true;
 }
 
+bool CSession::bRefuseRestore(bool bOnlySignals) const
+{
+    return run_gate::bRefuseChange(*this, bOnlySignals ? EDIT_SIGNAL_CELLS : EDIT_TEST);
+}
+
 bool run_gate::bRefuseChange(const CSession& test, CSession::EDIT_KIND kind)
 {
     if (const CSequence* sequence = test.pGetSequence(); sequence && bIsRunThread(*sequence))
         return false;
     return test.bRefuseEdit(kind, nullptr);
+}
+
+bool run_gate::bRefuseChange(const CTreeNode& node, CSession::EDIT_KIND kind)
+{
+    const CSession* test = CSession::pGetTestOf(&node);
+    return test && bRefuseChange(*test, kind);
+}
+
+run_gate::BreachHandler run_gate::SetBreachHandler(BreachHandler handler)
+{
+    std::lock_guard lock(g_breachMutex);
+    g_bHandlerSet.store(static_cast<bool>(handler));
+    std::swap(handler, g_breachHandler);
+    return handler;
+}
+
+void run_gate::NoteChange(const CSession& test, CSession::EDIT_KIND kind, const char* what)
+{
+    if (bChecking() && bBreaches(test, kind))
+        Breach(what);
+}
+
+void run_gate::NoteNodeChange(const CTreeNode& node)
+{
+    if (!bChecking())
+        return;
+    const CSession* test = CSession::pGetTestOf(&node);
+    if (!test || test == &node)
+        return;
+    const bool bSignalList = &node == static_cast<const CTreeNode*>(test->pGetSignalList());
+    if (bBreaches(*test, bSignalList ? CSession::EDIT_SIGNAL_CELLS : CSession::EDIT_TEST))
+        Breach(std::string(node.GetRuntimeClass()->m_lpszClassName) + " \"" +
+               node.sGetName().str() + "\"");
 }
 
 bool run_gate::bRenameTrace(CSession& test, CCompositeTrace& trace, const CString& name)

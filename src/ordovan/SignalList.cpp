@@ -1,5 +1,6 @@
 #include "ordovan/SignalList.h"
 
+#include "ordovan/RunGate.h"
 #include "ordovan/UndoManager.h"
 #include "support/LimitLine.h"
 #include "support/ListSettings.h"
@@ -322,6 +323,11 @@ CSignal* CSignalList::Insert(CSignal* signal, const CMessageTarget* sender)
 {
     if (!signal)
         return nullptr;
+    if (run_gate::bRefuseChange(*this, CSession::EDIT_SIGNAL_CELLS))
+    {
+        delete signal;
+        return nullptr;
+    }
     const std::optional<float> percent = CurrentPercent();
     DebugMessage("CSignalList::Insert: Before SetAsDuplicateAndAmbient.");
     DebugMessage("CSignalList::Insert: Before call to multimap insert.");
@@ -338,8 +344,14 @@ CSignal* CSignalList::Insert(CSignal* signal, const CMessageTarget* sender)
     return signal;
 }
 
-void CSignalList::Insert(const std::vector<CSignal*>& signals, CNodeSender sender)
+bool CSignalList::Insert(const std::vector<CSignal*>& signals, CNodeSender sender)
 {
+    if (!signals.empty() && run_gate::bRefuseChange(*this, CSession::EDIT_SIGNAL_CELLS))
+    {
+        for (CSignal* signal : signals)
+            delete signal;
+        return false;
+    }
     const std::optional<float> percent = CurrentPercent();
     DebugMessage("CSignalList::Insert: After obtaining list settings.");
     {
@@ -361,12 +373,18 @@ void CSignalList::Insert(const std::vector<CSignal*>& signals, CNodeSender sende
     Published published;
     published.inserted = &signals;
     NotifyTreeViews(sender, published);
+    return true;
 }
 
 void CSignalList::AmbientInsert(CSignal* signal)
 {
     if (!signal)
         return;
+    if (run_gate::bRefuseChange(*this, CSession::EDIT_SIGNAL_CELLS))
+    {
+        delete signal;
+        return;
+    }
     std::unique_lock lock(*m_pLock);
     signal->SetAmbient(true);
     NumberLocked(signal);
@@ -377,6 +395,8 @@ void CSignalList::AmbientInsert(CSignal* signal)
 
 CSignal* CSignalList::Remove(CSignal* signal)
 {
+    if (run_gate::bRefuseChange(*this, CSession::EDIT_TEST))
+        return nullptr;
     std::unique_lock lock(*m_pLock);
     return RemoveLocked(signal);
 }
@@ -399,8 +419,10 @@ std::vector<CSignal*> CSignalList::RemoveAndMark(const std::vector<CSignal*>& si
     return removed;
 }
 
-void CSignalList::Delete(const std::vector<CSignal*>& signals, CNodeSender sender)
+bool CSignalList::Delete(const std::vector<CSignal*>& signals, CNodeSender sender)
 {
+    if (!signals.empty() && run_gate::bRefuseChange(*this, CSession::EDIT_TEST))
+        return false;
     MessageAllViews(sender.pGetView(), WM_REMOVE_SIGNALS, 0, AsLParam(&signals));
     Published published;
     published.deleted = &signals;
@@ -408,10 +430,13 @@ void CSignalList::Delete(const std::vector<CSignal*>& signals, CNodeSender sende
     for (CSignal* signal : RemoveAndMark(signals))
         delete signal;
     MessageAllViews(sender.pGetView(), WM_REDISPLAY_SIGNALS, 0, 0);
+    return true;
 }
 
 void CSignalList::DeleteToUndo(const std::vector<CSignal*>& signals, CNodeSender sender)
 {
+    if (!signals.empty() && run_gate::bRefuseChange(*this, CSession::EDIT_TEST))
+        return;
     MessageAllViews(sender.pGetView(), WM_REMOVE_SIGNALS, 0, AsLParam(&signals));
     Published published;
     published.deleted = &signals;
@@ -432,6 +457,8 @@ void CSignalList::DeleteToUndo(const std::vector<CSignal*>& signals, CNodeSender
 
 void CSignalList::DeleteAll()
 {
+    if (run_gate::bRefuseChange(*this, CSession::EDIT_TEST))
+        return;
     std::unique_lock lock(*m_pLock);
     for (auto& entry : m_SignalList)
         delete entry.second;
@@ -475,7 +502,7 @@ void CSignalList::DeleteAmbients(const std::vector<CSignal*>& signals, CNodeSend
 
 void CSignalList::UpdateFrequency(CSignal* signal)
 {
-    if (!signal)
+    if (!signal || run_gate::bRefuseChange(*this, CSession::EDIT_SIGNAL_CELLS))
         return;
     std::unique_lock lock(*m_pLock);
     if (RemoveLocked(signal))
@@ -522,6 +549,8 @@ CSignal* CSignalList::pFindByValueLocked(const CSignal* signal) const
 void CSignalList::UpdateByValue(const std::vector<CSignal*>& oldValues,
                                 const std::vector<CSignal*>& newValues)
 {
+    if (run_gate::bRefuseChange(*this, CSession::EDIT_SIGNAL_CELLS))
+        return;
     std::vector<CSignal*> changed;
     {
         std::unique_lock lock(*m_pLock);
@@ -546,9 +575,11 @@ void CSignalList::UpdateByValue(const std::vector<CSignal*>& oldValues,
     MessageAllViews(nullptr, WM_UPDATE_COL_SIGNALS, 0, AsLParam(&changed));
 }
 
-void CSignalList::Modify(const std::vector<CSignal*>& signals,
+bool CSignalList::Modify(const std::vector<CSignal*>& signals,
                          const std::vector<CSignal*>& newValues, CNodeSender sender)
 {
+    if (run_gate::bRefuseChange(*this, CSession::EDIT_SIGNAL_CELLS))
+        return false;
     Published published;
     published.modified = &signals;
     published.newValues = &newValues;
@@ -568,6 +599,7 @@ void CSignalList::Modify(const std::vector<CSignal*>& signals,
         }
     }
     Update(signals, sender.pGetView());
+    return true;
 }
 
 // ---------------------------------------------------------------- selections

@@ -46,6 +46,14 @@
 //
 // A signal whose frequency changes is moved to its new place (Modify,
 // UpdateByValue, UpdateFrequency), so that it can always be found again.
+//
+// Run gate. The list of a test refuses a change from anyone but the worker
+// of the test's active run (ordovan/RunGate.h): insertions and changes of
+// signals (Insert, AmbientInsert, Modify, UpdateByValue, UpdateFrequency)
+// are taken while the run is paused, removals (Remove, Delete, DeleteToUndo,
+// DeleteAll, DeleteAmbients) only when no run is active. A refused call has
+// told the user and changes nothing; signals handed over to a refused
+// insertion are deleted.
 
 #include "ordovan/Signal.h"
 #include "platform/MessageTarget.h"
@@ -106,12 +114,12 @@ public:
 
     // Marks the signal against the list (other signals keep their states),
     // inserts it and sends WM_INSERT_SIGNAL. Returns the signal (null for a
-    // null signal).
+    // null signal, and when the run gate refused: the signal deleted).
     CSignal* Insert(CSignal* signal, const CMessageTarget* sender);
     // Inserts every signal, marks the whole list, sends
     // WM_INSERT_COL_SIGNALS (sender excluded when it is a view) and notifies
-    // the tree views.
-    void Insert(const std::vector<CSignal*>& signals, CNodeSender sender);
+    // the tree views. False when the run gate refused (the signals deleted).
+    bool Insert(const std::vector<CSignal*>& signals, CNodeSender sender);
     // Marks the signal ambient and inserts it; no marking, no message.
     void AmbientInsert(CSignal* signal);
 
@@ -122,8 +130,8 @@ public:
     void Delete(CSignal* signal);
     // Sends WM_REMOVE_SIGNALS, notifies the tree views, deletes those of the
     // signals that are in the list, marks the list again and sends
-    // WM_REDISPLAY_SIGNALS.
-    void Delete(const std::vector<CSignal*>& signals, CNodeSender sender);
+    // WM_REDISPLAY_SIGNALS. False when the run gate refused.
+    bool Delete(const std::vector<CSignal*>& signals, CNodeSender sender);
     // As Delete (vector), but the signals are only taken out and pushed as one
     // item 1241 ("Undo Signals") onto the current test's undo manager; nothing
     // is pushed when none of them was in the list. Without an undo manager
@@ -157,8 +165,8 @@ public:
     // Notifies the tree views with both vectors published, then gives each
     // signal the values of the new value at its index (up to the shorter
     // vector), moving it when its frequency changed, and sends Update
-    // (signals, sender).
-    void Modify(const std::vector<CSignal*>& signals, const std::vector<CSignal*>& newValues,
+    // (signals, sender). False when the run gate refused.
+    bool Modify(const std::vector<CSignal*>& signals, const std::vector<CSignal*>& newValues,
                 CNodeSender sender);
     // During a notification of the tree views: the vectors concerned (null
     // for the others and outside a notification).

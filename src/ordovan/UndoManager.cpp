@@ -134,11 +134,16 @@ CEMCString CUndoManager::sGetNextUndoItemName() const
     }
 }
 
-void CUndoManager::Undo()
+bool CUndoManager::Undo()
 {
+    const CUndoItem* top = pPeekUndoItem();
+    if (!top)
+        return true;
+    const long kind = top->lGetClassIndicator();
+    if (const ISessionServices* session = pGetSessionServices();
+        session && session->bRefuseRestore(kind == UNDO_SIGNAL || kind == UNDO_SIGNALS))
+        return false;
     CUndoItem* item = Pop();
-    if (!item)
-        return;
     switch (item->lGetClassIndicator())
     {
     case UNDO_SIGNAL:
@@ -156,6 +161,7 @@ void CUndoManager::Undo()
         delete item;
         break;
     }
+    return true;
 }
 
 void CUndoManager::UndoSignals(CUndoItem* item)

@@ -55,6 +55,10 @@ public:
     virtual CTreeNode* pGetResourcesAndSetup() const = 0;
     // Whether resources added to the library are added to the test too.
     virtual void SetAutoAddResources(bool autoAdd) = 0;
+    // Whether putting deleted objects back into the test must be refused now
+    // (only signals: as signals added; anything else: as any other edit of
+    // the test); a refusal has been told to the user.
+    virtual bool bRefuseRestore(bool bOnlySignals) const = 0;
 };
 
 // The current test's services; null without a test or when it offers none.
@@ -99,8 +103,9 @@ public:
     // signals into the signal list (last deleted first), traces whose name is
     // still free into the test, tree nodes into the folder they came from.
     // Objects that cannot go back are deleted. An item of another kind is
-    // dropped.
-    void Undo();
+    // dropped. False when the test refuses to take the objects back now
+    // (bRefuseRestore): the item stays on top, nothing changes.
+    bool Undo();
 
     // Pops the top item and hands its objects to the caller (appended to
     // contents), who then owns them; nothing when the stack is empty.

@@ -19,12 +19,19 @@ struct ThreadQueue
     }
 };
 thread_local ThreadQueue t_queue;
+// The sender of the synchronous message the thread handles now.
+thread_local std::thread::id t_servedSender;
 
 bool bInRange(UINT message, UINT first, UINT last)
 {
     return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 } // namespace
+
+std::thread::id CMessageQueue::ServedSender()
+{
+    return t_servedSender;
+}
 
 std::shared_ptr<CMessageQueue> CMessageQueue::Create()
 {
@@ -266,6 +273,8 @@ bool CMessageQueue::DeliverOneSent()
     }
     LRESULT result = 0;
     std::exception_ptr error;
+    const std::thread::id outerSender =
+        std::exchange(t_servedSender, request->sender->m_owner.load());
     try
     {
         CMessagePayload::CDelivery delivery(request->payload);
@@ -278,6 +287,7 @@ bool CMessageQueue::DeliverOneSent()
     {
         error = std::current_exception();
     }
+    t_servedSender = outerSender;
     Complete(*request, result, std::move(error));
     return true;
 }

@@ -66,6 +66,11 @@ public:
     bool bIsOwnerThread() const;
     bool bIsClosed() const;
 
+    // The thread whose synchronous message (or call) the calling thread is
+    // handling now, the innermost one when sends nest; no thread outside a
+    // handler of a sent message.
+    static std::thread::id ServedSender();
+
     // Thread messages, from any thread. False when the queue is closed.
     bool PostThreadMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Asks the owner to end: PeekMessage and GetMessage report WM_QUIT (wParam

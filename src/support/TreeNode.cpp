@@ -2,6 +2,7 @@
 
 #include "support/TreeNodeViewClass.h"
 
+#include <atomic>
 #include <exception>
 
 IMPLEMENT_DYNCREATE(CTreeNode, CNamedPersist)
@@ -101,6 +102,23 @@ bool CTreeNode::bIsEqual(const CPersists& other) const
 {
     const auto* node = dynamic_cast<const CTreeNode*>(&other);
     return node && *this == *node;
+}
+
+namespace
+{
+std::atomic<CTreeNode::ChangeWatch> g_changeWatch{nullptr};
+} // namespace
+
+void CTreeNode::SetDirty(bool dirty, bool recurse)
+{
+    CNamedPersist::SetDirty(dirty, recurse);
+    if (const ChangeWatch watch = g_changeWatch.load(); dirty && watch)
+        watch(*this);
+}
+
+void CTreeNode::SetChangeWatch(ChangeWatch watch)
+{
+    g_changeWatch.store(watch);
 }
 
 void CTreeNode::SetName(const CString& name)

@@ -247,6 +247,15 @@ public:
     virtual void SetExpanded(int expanded);
     virtual int GetExpanded() const;
 
+    // Marks the node (and with recurse its owned members); a node marked
+    // changed is also reported to the change watch, when one is set.
+    void SetDirty(bool dirty, bool recurse) override;
+    // The function told of every node marked changed (null: none); for a
+    // check that finds changes no one should make now. Set it before any
+    // thread but the setting one changes nodes.
+    using ChangeWatch = void (*)(const CTreeNode& node);
+    static void SetChangeWatch(ChangeWatch watch);
+
     // Without db the tree's database is used; without any, nothing happens.
     void Save(CDB* db, bool release, bool force) override;
     void Restore(CDB* db, bool lock, bool shallow) override;

@@ -4,6 +4,7 @@
 #include "ordovan/RunGate.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "ordovan/UndoManager.h"
 #include "persist/EMCException.h"
 #include "persist/Exception.h"
 
@@ -336,8 +337,10 @@ TEST_F(Sequence, ThousandShortRunsBackToBack)
 
 // While a run works, every change of the test's traces and signals from a
 // thread other than the run's worker is refused with 3526 and changes
-// nothing (refused signals are freed); the worker's own changes pass. While
-// the run is paused, signals may be added, nothing else.
+// nothing (refused signals are freed), whether it comes through the test, its
+// signal list or the undo manager (whose refused entries stay); the worker's
+// own changes pass. While the run is paused, signals may be added and
+// changed, nothing else.
 TEST_F(Sequence, OnlyTheRunsWorkerChangesTracesAndSignalsWhileTheRunIsActive)
 {
     CScriptedProcess* a = pAddProcess("A", 2);
@@ -354,6 +357,12 @@ TEST_F(Sequence, OnlyTheRunsWorkerChangesTracesAndSignalsWhileTheRunIsActive)
         m_pSession->Insert(new CCompositeTrace("Kept", 0, TRACETYPE_MEASURED, 0.0, 0.0));
     CSignal* signal = m_pSession->Insert(new CSignal(2e6, 0.0f));
     ASSERT_NE(signal, nullptr);
+    CSignalList& list = *m_pSession->pGetSignalList();
+    CSignal changed(2.5e6, -10.0f);
+    CUndoManager& undo = *m_pSession->pGetUndoMgr();
+    undo.Push(UNDO_TREE_NODES, CUndoManager::sMakeTreeNodesInfo("Root", 0),
+              std::vector<CPersists*>{new CTreeNode()});
+    undo.Push(UNDO_SIGNAL, std::vector<CPersists*>{new CSignal(6e6, 0.0f)});
     const auto names = [this]
     {
         std::vector<CString> traces;
@@ -405,6 +414,13 @@ TEST_F(Sequence, OnlyTheRunsWorkerChangesTracesAndSignalsWhileTheRunIsActive)
         {"delete a trace", [&] { return !m_pSession->bDelete(kept); }},
         {"rename a trace", [&] { return !run_gate::bRenameTrace(*m_pSession, *kept, "Other"); }},
         {"read the receiver's trace", [&] { return !m_pSession->GetReceiverTrace(); }},
+        {"delete signals through the list", [&] { return !list.Delete({signal}, nullptr); }},
+        {"remove a signal from the list", [&] { return !list.Remove(signal); }},
+        {"change a signal through the list",
+         [&] { return !list.Modify({signal}, {&changed}, nullptr) && signal->dGetFreq() == 2e6; }},
+        {"insert signals through the list",
+         [&] { return !list.Insert({new CSignal(7e6, 0.0f)}, nullptr); }},
+        {"undo a deleted signal", [&] { return !undo.Undo() && undo.nGetStackSize() == 2; }},
     };
 
     m_pSession->Start();
@@ -423,12 +439,57 @@ TEST_F(Sequence, OnlyTheRunsWorkerChangesTracesAndSignalsWhileTheRunIsActive)
     ASSERT_TRUE(m_pSequence->bIsPaused());
     shown = m_messages.GetIds().size();
     EXPECT_NE(m_pSession->Insert(new CSignal(5e6, 0.0f)), nullptr);
+    EXPECT_TRUE(list.Modify({signal}, {&changed}, nullptr));
+    EXPECT_TRUE(undo.Undo()) << "the deleted signal comes back";
     EXPECT_FALSE(m_pSession->bDelete(kept));
-    EXPECT_EQ(idsFrom(shown), std::vector<unsigned int>{3526});
+    EXPECT_FALSE(list.Delete({signal}, nullptr));
+    // A deleted tree node never goes back into the paused test.
+    EXPECT_FALSE(undo.Undo());
+    EXPECT_EQ(undo.nGetStackSize(), 1u);
+    EXPECT_EQ(idsFrom(shown), std::vector<unsigned int>(3, 3526));
     m_pSession->Start();
     ASSERT_TRUE(bWaitForRunEnds(1));
     m_pSequence->StopAndWait();
-    EXPECT_EQ(m_pSession->pGetSignalList()->size(), 3u);
+    EXPECT_EQ(m_pSession->pGetSignalList()->size(), 4u);
+    EXPECT_TRUE(list.bHolds(signal));
+    EXPECT_EQ(signal->dGetFreq(), 2.5e6);
     EXPECT_EQ(names(), (std::vector<std::string>{"Worker", "Kept"}));
     EXPECT_EQ(kept->sGetName(), "Kept");
+}
+
+// While a run is active, a node of the test marked changed by a thread other
+// than the run's worker is a breach of the run gate, told to the handler:
+// the worker's own changes, the signal list changed while the run is paused
+// and every change without an active run are none.
+TEST_F(Sequence, ANodeChangedPastTheGateDuringARunIsABreach)
+{
+    std::vector<std::string> breaches;
+    const run_gate::BreachHandler previous =
+        run_gate::SetBreachHandler([&](const std::string& what) { breaches.push_back(what); });
+    CScriptedProcess* a = pAddProcess("A", 2);
+    CScriptedProcess::Gate held{1, CEvent(), CEvent()};
+    a->m_gates = {&held};
+    a->m_eachSegment = [a](int) { a->SetDirty(true, false); };
+    CSignalList& list = *m_pSession->pGetSignalList();
+    a->Enable(false);
+    a->Enable(true);
+
+    m_pSession->Start();
+    ASSERT_TRUE(held.reached.Wait(std::chrono::seconds(20)));
+    a->SetDirty(true, false);
+    list.SetDirty(true, false);
+    m_pSession->Pause();
+    held.open.Set();
+    ASSERT_TRUE(m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(m_pSequence->bIsPaused());
+    list.SetDirty(true, false);
+    m_pSession->Start();
+    ASSERT_TRUE(bWaitForRunEnds(1));
+    m_pSequence->StopAndWait();
+    a->SetDirty(true, false);
+    run_gate::SetBreachHandler(previous);
+
+    ASSERT_EQ(breaches.size(), 2u);
+    EXPECT_NE(breaches[0].find("\"A\" changed during a run"), std::string::npos) << breaches[0];
+    EXPECT_EQ(breaches[1].rfind("CSignalList", 0), 0u) << breaches[1];
 }

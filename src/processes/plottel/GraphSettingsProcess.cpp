@@ -1,5 +1,6 @@
 #include "processes/plottel/GraphSettingsProcess.h"
 
+#include "ordovan/RunGate.h"
 #include "platform/MessageTarget.h"
 #include "toolwell/AppAccess.h"
 
@@ -51,6 +52,11 @@ void CGraphSettingsProcess::CreateProps(bool force)
 
 void CGraphSettingsProcess::Start()
 {
+    // The settings recolour the test's traces and limit lines: a run's own
+    // step applies them, anyone else only while no run holds the test.
+    if (const CSession* test = pGetSession();
+        test && run_gate::bRefuseChange(*test, CSession::EDIT_TEST))
+        return;
     IApplication* app = pGetApp();
     if (CMessageTarget* mainWnd = app ? app->pGetMainWnd() : nullptr)
         mainWnd->SendMessage(WM_APPLY_GRAPH_SETTINGS, 0,

@@ -12,7 +12,9 @@
 // is going. Start runs on the thread that calls it (the sequence worker in a
 // run) and sends WM_APPLY_GRAPH_SETTINGS synchronously: the caller waits
 // while the user-interface thread reads the settings, which stay owned by
-// the process. No lock of its own.
+// the process. No lock of its own. Called by anyone but the run's worker
+// while a run holds the test, Start is refused (RunGate.h) and applies
+// nothing.
 
 #include "ordovan/Process.h"
 #include "support/GraphSettings.h"

@@ -203,15 +203,8 @@ void CMeasureProcess::SetDeleteSignal(bool deleteSignal)
 
 void CMeasureProcess::DeleteCurrentSignal()
 {
-    CSignal* signal = m_pCurrentSignal;
-    if (!signal)
-        return;
-    // The signal is freed: it leaves the signals to measure too, so that no
-    // later band or run reaches it.
-    std::erase(m_signals, signal);
-    m_pCurrentSignal = nullptr;
-    if (CSession* session = pGetSession())
-        session->pGetSignalList()->Delete(std::vector<CSignal*>{signal}, nullptr);
+    if (m_pCurrentSignal)
+        m_bDeleteCurrent = true;
 }
 
 void CMeasureProcess::SetSkipUpdate(STATUS_SKIP_UPDATE answer)

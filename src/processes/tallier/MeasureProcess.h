@@ -29,7 +29,8 @@
 // interface. SetSkipSignal, SetDeleteSignal, DeleteCurrentSignal and
 // SetSkipUpdate are called on the user-interface thread while the worker
 // waits in a prompt (paused, or blocked in the send); the flags and the
-// answer are atomic, and the signal list locks itself for the deletion.
+// answer are atomic. The deletion the prompt asks for is made by the worker
+// when it goes on, so that only the run changes the test's signal list.
 // Signal fields are read and written by the worker under the test's data
 // lock, which is never held across a message. A process that is running is
 // never assigned to or from (the assignment refuses it).
@@ -163,9 +164,10 @@ public:
 
     // Called by the prompts on the user-interface thread while the worker
     // waits: the prompt's Skip (true), its Delete flag, the deletion of the
-    // current signal from the test's signal list (the signal is freed and
-    // leaves the signals to measure; the paused run passes over it), and the
-    // OK/Skip answer.
+    // current signal from the test's signal list (made by the worker as soon
+    // as the prompt's wait ends, also when the run is stopped instead: the
+    // signal is freed and leaves the signals to measure; the run passes over
+    // it), and the OK/Skip answer.
     void SetSkipSignal(bool skip);
     void SetDeleteSignal(bool deleteSignal);
     void DeleteCurrentSignal();
@@ -223,6 +225,8 @@ private:
     // One signal of the band's list: passed over when it has no frequency or
     // lies outside the band, else shown in the status, prompted for and
     // measured.
+    // The prompt before the signal; a deletion asked meanwhile is made (worker).
+    void PromptAndDelete(CSignal* signal, CReceiverState* const states[3]);
     void MeasureInBand(CSignal* signal, const CBand& band, CSignalPath* path,
                        CReceiverState* const states[3]);
     void PromptForSignal(CSignal* signal, CReceiverState* const states[3]);
@@ -245,6 +249,8 @@ private:
     CSignal* m_pCurrentSignal = nullptr;
     std::atomic<bool> m_bSkipSignal{false};
     std::atomic<bool> m_bDeleteSignal{false};
+    // The prompt asked for the current signal to be deleted.
+    std::atomic<bool> m_bDeleteCurrent{false};
     std::atomic<int> m_nSkipUpdate{STATUS_SKIP};
     std::vector<CSignal*> m_signals;
     // The receiver's state saved when the band started, and whether a band

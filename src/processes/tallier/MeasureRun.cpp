@@ -221,7 +221,7 @@ void CMeasureProcess::MeasureInBand(CSignal* signal, const CBand& band, CSignalP
     }
     if (m_bPromptBeforeMeasure || m_bTuneListen)
     {
-        PromptForSignal(signal, states);
+        PromptAndDelete(signal, states);
         const bool skip = m_bSkipSignal.exchange(false);
         const bool deleted = m_bDeleteSignal.exchange(false);
         // A signal deleted during the prompt is gone, flag or not.
@@ -267,6 +267,31 @@ void CMeasureProcess::WarnOfInputCoupling(double inputLow)
                                     FREQ_HZ);
         },
         inputLow);
+}
+
+void CMeasureProcess::PromptAndDelete(CSignal* signal, CReceiverState* const states[3])
+{
+    // The signal is freed: it leaves the signals to measure too, so that no
+    // later band or run reaches it.
+    const auto deleteIfAsked = [this, signal]
+    {
+        if (!m_bDeleteCurrent.exchange(false))
+            return;
+        std::erase(m_signals, signal);
+        m_pCurrentSignal = nullptr;
+        if (CSession* session = pGetSession())
+            session->pGetSignalList()->Delete(std::vector<CSignal*>{signal}, nullptr);
+    };
+    try
+    {
+        PromptForSignal(signal, states);
+    }
+    catch (...) // a stop: the deletion the user asked for is made all the same
+    {
+        deleteIfAsked();
+        throw;
+    }
+    deleteIfAsked();
 }
 
 void CMeasureProcess::PromptForSignal(CSignal* signal, CReceiverState* const states[3])
@@ -436,6 +461,8 @@ void CMeasureProcess::UpdateSignal(CSignal* signal, CSignalPath* path,
         signal->SetRBW(measured.fRBW);
         signal->SetVBW(measured.fVBW);
     }
+    // The run itself moves the signal to its measured frequency in the list.
+    session->pGetSignalList()->UpdateFrequency(signal);
     PostToMainWnd(WM_SIGNAL_UPDATED, reinterpret_cast<LPARAM>(signal));
 }
 

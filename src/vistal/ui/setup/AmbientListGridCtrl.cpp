@@ -206,20 +206,25 @@ bool CAmbientListGridCtrl::Store()
         newValues.push_back(std::move(signal));
     }
 
-    // Everything that can fail before the list changes has been done.
+    // Everything that can fail before the list changes has been done. A
+    // change the list refuses (a run holds the test) leaves the grid showing
+    // the list as it is.
     m_undo.clear();
+    bool bDone = false;
+    bool bRefused = false;
+    const auto tally = [&](bool bTaken) { (bTaken ? bDone : bRefused) = true; };
     if (!m_pending.empty())
     {
         const std::vector<CSignal*> removals = std::move(m_pending);
         m_pending.clear();
-        m_pList->Delete(removals, this);
+        tally(m_pList->Delete(removals, this));
     }
     if (!changed.empty())
     {
         std::vector<CSignal*> values;
         for (const auto& value : newValues)
             values.push_back(value.get());
-        m_pList->Modify(changed, values, this);
+        tally(m_pList->Modify(changed, values, this));
     }
     if (!additions.empty())
     {
@@ -229,9 +234,12 @@ bool CAmbientListGridCtrl::Store()
             inserted.push_back(additions[i].release());
             Grid().SetItemDataPtr(additionRows[i], inserted.back());
         }
-        m_pList->Insert(inserted, this);
+        tally(m_pList->Insert(inserted, this));
     }
-    m_pList->SetDirty(true, false);
+    if (bDone || !bRefused)
+        m_pList->SetDirty(true, false);
+    if (bRefused)
+        Load();
     return true;
 }
 

@@ -630,6 +630,9 @@ bool CTestSetupTreeView::bUseResourceVersion()
     CTreeNode* second = pair ? pair->pGetSecond() : nullptr;
     if (!second)
         return false;
+    // The test's copy is replaced only while no run holds the test.
+    if (m_pSession && m_pSession->bRefuseEdit(CSession::EDIT_TEST, this))
+        return true;
     auto* resources = dynamic_cast<CMeasurementResources*>(m_pLibraryRoot);
     if (auto* link = dynamic_cast<CProxyNode*>(second))
     {
