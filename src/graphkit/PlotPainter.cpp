@@ -269,9 +269,12 @@ void CPlotPainter::PaintSubset(QPainter& painter, const CPlotModel& model,
     const std::size_t n = std::min(nPoints, nAvailable - nFirst);
     const CPlotAxis& yAxis =
         layout.Axis(model.bOnRightAxis(nSubset) ? PlotAxisId::RY : PlotAxisId::Y);
-    m_polyline.Build(model.GetXData().data() + nFirst, model.GetYData().data() + nFirst, n,
-                     layout.Axis(PlotAxisId::X), yAxis, model.dGetNullX(),
-                     static_cast<float>(model.dGetNullY()), layout.Plot().width());
+    const double* pX = model.GetXData().data() + nFirst;
+    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
+    // Ascending X values are all placed when the lowest, the first, is.
+    const bool bXAscends = model.bXAscends(nSubset) && xAxis.bCanPlace(pX[0]);
+    m_polyline.Build(pX, model.GetYData().data() + nFirst, n, xAxis, yAxis, model.dGetNullX(),
+                     static_cast<float>(model.dGetNullY()), layout.Plot().width(), bXAscends);
 
     painter.setPen(MakePen(ToColor(model.GetSubsetColor(nSubset)), layout,
                            PenStyleOf(model.nGetSubsetLineType(nSubset))));

@@ -24,13 +24,13 @@ bool bPlace(double dX, float fY, const CPlotAxis& xAxis, const CPlotAxis& yAxis,
 
 void CSubsetPolyline::Build(const double* pX, const float* pY, std::size_t n,
                             const CPlotAxis& xAxis, const CPlotAxis& yAxis, double dNullX,
-                            float fNullY, double dPlotWidth)
+                            float fNullY, double dPlotWidth, bool bXAscends)
 {
     m_points.clear();
     m_runEnds.clear();
     m_bReduced = static_cast<double>(n) > 2.0 * std::max(dPlotWidth, 1.0);
     if (m_bReduced)
-        BuildColumns(pX, pY, n, xAxis, yAxis, dNullX, fNullY);
+        BuildColumns(pX, pY, n, xAxis, yAxis, dNullX, fNullY, bXAscends);
     else
         BuildAll(pX, pY, n, xAxis, yAxis, dNullX, fNullY);
     EndRun();
@@ -60,7 +60,7 @@ void CSubsetPolyline::BuildAll(const double* pX, const float* pY, std::size_t n,
 
 void CSubsetPolyline::BuildColumns(const double* pX, const float* pY, std::size_t n,
                                    const CPlotAxis& xAxis, const CPlotAxis& yAxis, double dNullX,
-                                   float fNullY)
+                                   float fNullY, bool bXAscends)
 {
     const double dPlotPixels =
         std::abs(xAxis.dToPixel(xAxis.dGetMax()) - xAxis.dToPixel(xAxis.dGetMin()));
@@ -68,7 +68,7 @@ void CSubsetPolyline::BuildColumns(const double* pX, const float* pY, std::size_
     m_column = Column();
     // Where the X values ascend, a column's points are found by a search for
     // the column's end; elsewhere the ranges are single points.
-    std::size_t nAscendingEnd = 0;
+    std::size_t nAscendingEnd = bXAscends ? n : 0;
     std::size_t i = 0;
     while (i < n)
     {

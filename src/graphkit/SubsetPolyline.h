@@ -37,8 +37,11 @@ public:
 
     // The path of n points (x[i], y[i]); points with x == dNullX or
     // y == fNullY are gaps. dPlotWidth is the plot's width in pixels.
+    // bXAscends: the caller knows that the X values never descend, are not
+    // null and are all placed by the X axis, so they are not checked again.
     void Build(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
-               const CPlotAxis& yAxis, double dNullX, float fNullY, double dPlotWidth);
+               const CPlotAxis& yAxis, double dNullX, float fNullY, double dPlotWidth,
+               bool bXAscends = false);
 
     // All points of all runs; run r ends before RunEnds()[r].
     const std::vector<PLOTPOINT>& Points() const { return m_points; }
@@ -51,7 +54,7 @@ private:
     void BuildAll(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
                   const CPlotAxis& yAxis, double dNullX, float fNullY);
     void BuildColumns(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
-                      const CPlotAxis& yAxis, double dNullX, float fNullY);
+                      const CPlotAxis& yAxis, double dNullX, float fNullY, bool bXAscends);
     // The end of the points from nFrom on whose X values the axis places
     // and do not descend; nFrom when the first has no place.
     static std::size_t AscendingEnd(const double* pX, std::size_t nFrom, std::size_t n,
