@@ -12,6 +12,9 @@
 // its end and only their Y values are read; elsewhere point by point, with
 // the same columns.
 //
+// A column's Y values are first taken in by one pass without branches;
+// only a column holding a value without a place is read point by point.
+//
 // Pixel coordinates are limited to +-PIXEL_LIMIT, far outside any plot, so
 // that values far out of range draw as steep lines leaving the plot instead
 // of overflowing the painter's fixed-point arithmetic.
