@@ -10,21 +10,54 @@ CPlotModel::CPlotModel() = default;
 void CPlotModel::SetSubsets(int nSubsets)
 {
     m_nSubsets = std::max(0, nSubsets);
+    ForgetXOrder();
 }
 
 void CPlotModel::SetPoints(int nPoints)
 {
     m_nPoints = std::max(0, nPoints);
+    ForgetXOrder();
 }
 
 void CPlotModel::SetXData(const double* pData, std::size_t nCount)
 {
     m_x.assign(pData, pData + (pData ? nCount : 0));
+    ForgetXOrder();
 }
 
 void CPlotModel::SetYData(const float* pData, std::size_t nCount)
 {
     m_y.assign(pData, pData + (pData ? nCount : 0));
+}
+
+void CPlotModel::SetNullX(double dNull)
+{
+    m_dNullX = dNull;
+    ForgetXOrder();
+}
+
+bool CPlotModel::bXAscends(int nSubset) const
+{
+    if (!bSubsetIndex(nSubset))
+        return false;
+    m_xAscends.resize(static_cast<std::size_t>(m_nSubsets), -1);
+    signed char& nKnown = m_xAscends[static_cast<std::size_t>(nSubset)];
+    if (nKnown < 0)
+        nKnown = bComputeXAscends(nSubset) ? 1 : 0;
+    return nKnown == 1;
+}
+
+bool CPlotModel::bComputeXAscends(int nSubset) const
+{
+    const std::size_t nFirst =
+        static_cast<std::size_t>(nSubset) * static_cast<std::size_t>(m_nPoints);
+    if (nFirst >= m_x.size())
+        return true;
+    const auto begin = m_x.begin() + static_cast<std::ptrdiff_t>(nFirst);
+    const auto end = begin + std::min<std::ptrdiff_t>(m_nPoints, m_x.end() - begin);
+    const bool bPlain =
+        std::all_of(begin, end, [this](double dX) { return std::isfinite(dX) && dX != m_dNullX; });
+    return bPlain && std::is_sorted(begin, end);
 }
 
 void CPlotModel::SetNullY(double dNull)

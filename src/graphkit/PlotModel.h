@@ -120,11 +120,16 @@ public:
     bool bGetCell(int nSubset, int nPoint, double& dX, float& fY) const;
     // True for a cell that holds data (given, and neither value null).
     bool bHasData(int nSubset, int nPoint) const;
-    void SetNullX(double dNull) { m_dNullX = dNull; }
+    void SetNullX(double dNull);
     void SetNullY(double dNull);
     double dGetNullX() const { return m_dNullX; }
     double dGetNullY() const { return m_dNullY; }
     bool bIsNull(double dX, float fY) const { return dX == m_dNullX || fY == m_fNullY; }
+    // True when the X values of a subset's given cells never descend and are
+    // all finite and not null, so that a drawing may skip checking them point
+    // by point. Kept until the X data, the null X value or the split into
+    // subsets changes.
+    bool bXAscends(int nSubset) const;
 
     void SetSubsetColor(int nSubset, COLORREF crColor);
     COLORREF GetSubsetColor(int nSubset) const;
@@ -248,12 +253,16 @@ private:
     double dGetOther(int nProperty, int nIndex) const;
     bool bSubsetIndex(int nSubset) const { return nSubset >= 0 && nSubset < m_nSubsets; }
     bool bCellIndex(int nSubset, int nPoint, std::size_t& nIndex) const;
+    bool bComputeXAscends(int nSubset) const;
+    void ForgetXOrder() { m_xAscends.clear(); }
     void DataRange(PlotAxisId id, double& dMin, double& dMax) const;
 
     int m_nSubsets = 0;
     int m_nPoints = 0;
     std::vector<double> m_x;
     std::vector<float> m_y;
+    // bXAscends by subset: -1 not yet known, 0 no, 1 yes.
+    mutable std::vector<signed char> m_xAscends;
     // No value is null until the owner says so.
     double m_dNullX = std::numeric_limits<double>::lowest();
     double m_dNullY = std::numeric_limits<double>::lowest();

@@ -309,6 +309,7 @@ template <class T> void CPlotModel::SetArrayOf(int nProperty, const T* pData, in
     case GRAPH_PROP_XDATA_DOUBLE:
     case GRAPH_PROP_XDATA_FLOAT:
         m_x.assign(pData, pData + n);
+        ForgetXOrder();
         return;
     case GRAPH_PROP_YDATA_DOUBLE:
     case GRAPH_PROP_YDATA_FLOAT:

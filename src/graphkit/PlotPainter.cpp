@@ -1,5 +1,9 @@
 #include "graphkit/PlotPainter.h"
 
+#include <QDataStream>
+#include <QIODevice>
+#include <QLineF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -64,6 +68,43 @@ void PaintSymbol(QPainter& painter, int nSymbol, const QRectF& rect)
         break;
     }
 }
+// The tick mark of the right axis at a grid line's pixel row.
+QLineF RightTickMark(const CPlotLayout& layout, double dLineY)
+{
+    const QRect& plot = layout.Plot();
+    return QLineF(QPointF(plot.right(), dLineY),
+                  QPointF(plot.right() + layout.dTickGap() / 2.0, dLineY));
+}
+
+// Everything the static layer shows, as bytes: two layers with the same key
+// are the same picture.
+QByteArray LayerKey(const QPaintDevice& device, const CPlotModel& model, const CPlotLayout& layout)
+{
+    QByteArray key;
+    QDataStream stream(&key, QIODevice::WriteOnly);
+    stream << layout.Size() << device.devicePixelRatio() << device.logicalDpiX()
+           << device.logicalDpiY() << layout.Plot() << layout.bRightAxis() << layout.Font()
+           << layout.TitleFont();
+    for (COLORREF crColor : {model.GetDeskColor(), model.GetShadowColor(),
+                             model.GetGraphBackColor(), model.GetTextColor(), model.GetGridColor()})
+        stream << static_cast<quint32>(crColor);
+    for (PlotAxisId id : {PlotAxisId::X, PlotAxisId::Y, PlotAxisId::RY})
+    {
+        const CPlotAxis& axis = layout.Axis(id);
+        stream << axis.dGetMin() << axis.dGetMax() << axis.bIsLog() << layout.LabelRect(id)
+               << QString::fromStdString(model.GetAxisLabel(id))
+               << static_cast<quint64>(layout.Grid(id).size());
+        for (const CPlotAxis::GridLine& line : layout.Grid(id))
+            stream << line.dValue << line.bLabelled << line.nDecimals;
+    }
+    stream << static_cast<quint64>(layout.TitleRows().size());
+    for (const CPlotLayout::TitleRow& row : layout.TitleRows())
+        stream << row.rect << row.sLeft << row.sCentre << row.sRight << row.bBold;
+    stream << static_cast<quint64>(model.GetVerticalLines().size());
+    for (const auto& [nIndex, line] : model.GetVerticalLines())
+        stream << line.dX;
+    return key;
+}
 } // namespace
 
 QColor CPlotPainter::ToColor(COLORREF crColor)
@@ -77,18 +118,96 @@ void CPlotPainter::Paint(QPainter& painter, const CPlotModel& model, const CPlot
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    PaintBackground(painter, model, layout);
-    PaintGrid(painter, model, layout);
+    const bool bLayer = bCanUseLayer(painter);
+    if (bLayer)
+    {
+        UpdateLayer(painter, model, layout);
+        painter.drawImage(QPoint(0, 0), m_layer);
+    }
+    else
+    {
+        PaintBackground(painter, model, layout);
+        PaintGrid(painter, model, layout);
+    }
     PaintSubsets(painter, model, layout);
     PaintAnnotations(painter, model, layout);
     PaintCursor(painter, model, layout, bReadout);
+    PaintFrame(painter, model, layout);
+    // The layer holds the ticks and texts; of them only the right axis's tick
+    // marks reach into the plot, over the traces.
+    if (bLayer)
+        PaintRightTickMarks(painter, model, layout);
+    else
+    {
+        PaintTicks(painter, model, layout);
+        PaintTexts(painter, model, layout);
+    }
+    painter.restore();
+}
+
+bool CPlotPainter::bCanUseLayer(const QPainter& painter)
+{
+    return painter.device() && painter.paintEngine() &&
+           painter.paintEngine()->type() == QPaintEngine::Raster &&
+           painter.worldTransform().isIdentity();
+}
+
+void CPlotPainter::UpdateLayer(const QPainter& painter, const CPlotModel& model,
+                               const CPlotLayout& layout)
+{
+    const QPaintDevice& device = *painter.device();
+    QByteArray key = LayerKey(device, model, layout);
+    if (key == m_layerKey && !m_layer.isNull())
+        return;
+    // The device's format and resolution, so that texts come out as they
+    // would on the device itself.
+    const bool bImage = device.devType() == QInternal::Image;
+    const QImage::Format format =
+        bImage ? static_cast<const QImage&>(device).format() : QImage::Format_RGB32;
+    const qreal dRatio = device.devicePixelRatio();
+    m_layer = QImage((QSizeF(layout.Size()) * dRatio).toSize(), format);
+    m_layer.setDevicePixelRatio(dRatio);
+    m_layer.setDotsPerMeterX(static_cast<int>(std::lround(device.logicalDpiX() / 0.0254)));
+    m_layer.setDotsPerMeterY(static_cast<int>(std::lround(device.logicalDpiY() / 0.0254)));
+    if (bImage)
+    {
+        m_layer.setDotsPerMeterX(static_cast<const QImage&>(device).dotsPerMeterX());
+        m_layer.setDotsPerMeterY(static_cast<const QImage&>(device).dotsPerMeterY());
+    }
+    QPainter layerPainter(&m_layer);
+    PaintStatic(layerPainter, model, layout);
+    m_layerKey = std::move(key);
+}
+
+void CPlotPainter::PaintStatic(QPainter& painter, const CPlotModel& model,
+                               const CPlotLayout& layout)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    PaintBackground(painter, model, layout);
+    PaintGrid(painter, model, layout);
+    PaintFrame(painter, model, layout);
+    PaintTicks(painter, model, layout);
+    PaintTexts(painter, model, layout);
+}
+
+void CPlotPainter::PaintFrame(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout)
+{
     painter.setClipping(false);
     painter.setPen(MakePen(ToColor(model.GetTextColor()), layout));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(layout.Plot());
-    PaintTicks(painter, model, layout);
-    PaintTexts(painter, model, layout);
-    painter.restore();
+}
+
+void CPlotPainter::PaintRightTickMarks(QPainter& painter, const CPlotModel& model,
+                                       const CPlotLayout& layout)
+{
+    if (!layout.bRightAxis())
+        return;
+    painter.setClipping(false);
+    painter.setPen(ToColor(model.GetTextColor()));
+    const CPlotAxis& axis = layout.Axis(PlotAxisId::RY);
+    for (const CPlotAxis::GridLine& line : layout.Grid(PlotAxisId::RY))
+        painter.drawLine(RightTickMark(layout, axis.dToPixel(line.dValue)));
 }
 
 void CPlotPainter::PaintBackground(QPainter& painter, const CPlotModel& model,
@@ -150,9 +269,12 @@ void CPlotPainter::PaintSubset(QPainter& painter, const CPlotModel& model,
     const std::size_t n = std::min(nPoints, nAvailable - nFirst);
     const CPlotAxis& yAxis =
         layout.Axis(model.bOnRightAxis(nSubset) ? PlotAxisId::RY : PlotAxisId::Y);
-    m_polyline.Build(model.GetXData().data() + nFirst, model.GetYData().data() + nFirst, n,
-                     layout.Axis(PlotAxisId::X), yAxis, model.dGetNullX(),
-                     static_cast<float>(model.dGetNullY()), layout.Plot().width());
+    const double* pX = model.GetXData().data() + nFirst;
+    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
+    // Ascending X values are all placed when the lowest, the first, is.
+    const bool bXAscends = model.bXAscends(nSubset) && xAxis.bCanPlace(pX[0]);
+    m_polyline.Build(pX, model.GetYData().data() + nFirst, n, xAxis, yAxis, model.dGetNullX(),
+                     static_cast<float>(model.dGetNullY()), layout.Plot().width(), bXAscends);
 
     painter.setPen(MakePen(ToColor(model.GetSubsetColor(nSubset)), layout,
                            PenStyleOf(model.nGetSubsetLineType(nSubset))));
@@ -263,8 +385,7 @@ void CPlotPainter::PaintTicks(QPainter& painter, const CPlotModel& model, const 
         {
             const double dLineY = axis.dToPixel(line.dValue);
             if (bRight)
-                painter.drawLine(QPointF(plot.right(), dLineY),
-                                 QPointF(plot.right() + dGap / 2.0, dLineY));
+                painter.drawLine(RightTickMark(layout, dLineY));
             // Leave out texts that would overlap the one before.
             if (!line.bLabelled || std::abs(dLineY - dLastY) < 0.9 * dLine)
                 continue;

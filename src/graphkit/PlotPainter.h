@@ -12,13 +12,25 @@
 // pointing up from below it, 19 a diamond, 22 a circle, 23 a cross, any
 // other kind a square, filled with the annotation's colour.
 //
+// The static layer (desk, shadow, plot background, grid, vertical lines,
+// frame, tick texts, labels and titles) is drawn once into an image and kept
+// while everything it shows stays the same: size, resolution, plot area,
+// axes and their grid lines, fonts, titles, labels, vertical lines and
+// colours. A paint onto a raster device then copies that image and draws the
+// subsets, annotations and data cursor over it, clipped to the plot, and the
+// frame and the right axis's tick marks again, which border the plot; the
+// picture is the same as a paint from scratch. Other devices are painted from
+// scratch.
+//
 // Keeps its path buffers between paints. User-interface thread only.
 
 #include "graphkit/PlotLayout.h"
 #include "graphkit/PlotModel.h"
 #include "graphkit/SubsetPolyline.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 
 #include <vector>
@@ -37,6 +49,13 @@ public:
                bool bReadout = false);
 
 private:
+    // True when the painter's device allows the static layer to be copied.
+    static bool bCanUseLayer(const QPainter& painter);
+    // Draws the static layer into m_layer unless it shows this plot already.
+    void UpdateLayer(const QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
+    void PaintStatic(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
+    void PaintFrame(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
+    void PaintRightTickMarks(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
     void PaintBackground(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
     void PaintGrid(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
     void PaintSubsets(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
@@ -48,6 +67,9 @@ private:
     void PaintTicks(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
     void PaintTexts(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
 
+    QImage m_layer;
+    // What the static layer shows (see LayerKey in PlotPainter.cpp).
+    QByteArray m_layerKey;
     CSubsetPolyline m_polyline;
     std::vector<QPointF> m_points;
 };

@@ -20,17 +20,40 @@ bool bPlace(double dX, float fY, const CPlotAxis& xAxis, const CPlotAxis& yAxis,
     point.dY = dLimit(yAxis.dToPixel(fY));
     return true;
 }
+// True when every value of [pBegin, pEnd) is placed by the axis and not
+// null; then fLow and fHigh take in their lowest and highest.
+bool bAllPlaced(const float* pBegin, const float* pEnd, const CPlotAxis& yAxis, float fNullY,
+                float& fLow, float& fHigh)
+{
+    const bool bLog = yAxis.bIsLog();
+    float fMin = fLow;
+    float fMax = fHigh;
+    bool bBad = false;
+    for (const float* p = pBegin; p != pEnd; ++p)
+    {
+        const float fY = *p;
+        // fY - fY is 0 for finite values only.
+        bBad |= (fY == fNullY) | !(fY - fY == 0.0f) | (bLog & !(fY > 0.0f));
+        fMin = fY < fMin ? fY : fMin;
+        fMax = fY > fMax ? fY : fMax;
+    }
+    if (bBad)
+        return false;
+    fLow = fMin;
+    fHigh = fMax;
+    return true;
+}
 } // namespace
 
 void CSubsetPolyline::Build(const double* pX, const float* pY, std::size_t n,
                             const CPlotAxis& xAxis, const CPlotAxis& yAxis, double dNullX,
-                            float fNullY, double dPlotWidth)
+                            float fNullY, double dPlotWidth, bool bXAscends)
 {
     m_points.clear();
     m_runEnds.clear();
     m_bReduced = static_cast<double>(n) > 2.0 * std::max(dPlotWidth, 1.0);
     if (m_bReduced)
-        BuildColumns(pX, pY, n, xAxis, yAxis, dNullX, fNullY);
+        BuildColumns(pX, pY, n, xAxis, yAxis, dNullX, fNullY, bXAscends);
     else
         BuildAll(pX, pY, n, xAxis, yAxis, dNullX, fNullY);
     EndRun();
@@ -60,7 +83,7 @@ void CSubsetPolyline::BuildAll(const double* pX, const float* pY, std::size_t n,
 
 void CSubsetPolyline::BuildColumns(const double* pX, const float* pY, std::size_t n,
                                    const CPlotAxis& xAxis, const CPlotAxis& yAxis, double dNullX,
-                                   float fNullY)
+                                   float fNullY, bool bXAscends)
 {
     const double dPlotPixels =
         std::abs(xAxis.dToPixel(xAxis.dGetMax()) - xAxis.dToPixel(xAxis.dGetMin()));
@@ -68,7 +91,7 @@ void CSubsetPolyline::BuildColumns(const double* pX, const float* pY, std::size_
     m_column = Column();
     // Where the X values ascend, a column's points are found by a search for
     // the column's end; elsewhere the ranges are single points.
-    std::size_t nAscendingEnd = 0;
+    std::size_t nAscendingEnd = bXAscends ? n : 0;
     std::size_t i = 0;
     while (i < n)
     {
@@ -138,6 +161,15 @@ std::size_t CSubsetPolyline::AddToColumn(long nColumn, const float* pY, std::siz
     }
     float fLow = column.fLow;
     float fHigh = column.fHigh;
+    // A pass without branches first (it vectorises); only a range holding a
+    // value without a place goes point by point to find where it stops.
+    if (bAllPlaced(pY + i, pY + nEnd, yAxis, fNullY, fLow, fHigh))
+    {
+        column.fLow = fLow;
+        column.fHigh = fHigh;
+        column.fLast = pY[nEnd - 1];
+        return nEnd;
+    }
     for (; i < nEnd; ++i)
     {
         const float fY = pY[i];

@@ -12,6 +12,9 @@
 // its end and only their Y values are read; elsewhere point by point, with
 // the same columns.
 //
+// A column's Y values are first taken in by one pass without branches;
+// only a column holding a value without a place is read point by point.
+//
 // Pixel coordinates are limited to +-PIXEL_LIMIT, far outside any plot, so
 // that values far out of range draw as steep lines leaving the plot instead
 // of overflowing the painter's fixed-point arithmetic.
@@ -37,8 +40,11 @@ public:
 
     // The path of n points (x[i], y[i]); points with x == dNullX or
     // y == fNullY are gaps. dPlotWidth is the plot's width in pixels.
+    // bXAscends: the caller knows that the X values never descend, are not
+    // null and are all placed by the X axis, so they are not checked again.
     void Build(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
-               const CPlotAxis& yAxis, double dNullX, float fNullY, double dPlotWidth);
+               const CPlotAxis& yAxis, double dNullX, float fNullY, double dPlotWidth,
+               bool bXAscends = false);
 
     // All points of all runs; run r ends before RunEnds()[r].
     const std::vector<PLOTPOINT>& Points() const { return m_points; }
@@ -51,7 +57,7 @@ private:
     void BuildAll(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
                   const CPlotAxis& yAxis, double dNullX, float fNullY);
     void BuildColumns(const double* pX, const float* pY, std::size_t n, const CPlotAxis& xAxis,
-                      const CPlotAxis& yAxis, double dNullX, float fNullY);
+                      const CPlotAxis& yAxis, double dNullX, float fNullY, bool bXAscends);
     // The end of the points from nFrom on whose X values the axis places
     // and do not descend; nFrom when the first has no place.
     static std::size_t AscendingEnd(const double* pX, std::size_t nFrom, std::size_t n,

@@ -295,3 +295,59 @@ TEST(PlotModelTest, CursorMovesWithinItsSubset)
     model.SetCursor(2, 1);
     EXPECT_FALSE(model.bMoveCursor(-1));
 }
+
+// Whether a subset's X values ascend plainly (finite, not null, never
+// descending) is known per subset and found anew after each change of the
+// X data, the null X value or the split into subsets.
+TEST(PlotModelTest, KnowsWhetherASubsetsXAscends)
+{
+    const double dNaN = std::nan("");
+    CPlotModel model;
+    model.SetInt(GRAPH_PROP_SUBSETS, 2);
+    model.SetInt(GRAPH_PROP_POINTS, 3);
+    const auto setX = [&](std::vector<double> x)
+    { model.SetArray(GRAPH_PROP_XDATA_DOUBLE, x.data(), static_cast<int>(x.size())); };
+
+    struct Case
+    {
+        const char* pszName;
+        std::vector<double> x;
+        bool bFirst;
+        bool bSecond;
+    };
+    const Case cases[] = {
+        {"both ascend, equal neighbours allowed", {1, 2, 2, 0, 5, 9}, true, true},
+        {"second descends", {1, 2, 3, 5, 4, 9}, true, false},
+        {"descent across subsets counts not", {7, 8, 9, 1, 2, 3}, true, true},
+        {"null X", {1, -1, 3, 4, 5, 6}, false, true},
+        {"not finite", {1, 2, 3, 4, dNaN, 6}, true, false},
+        {"infinite", {1, 2, HUGE_VAL, 4, 5, 6}, false, true},
+        {"second only partly given", {1, 2, 3, 9, 1}, true, false},
+        {"second not given", {1, 2, 3}, true, true},
+    };
+    model.SetDouble(GRAPH_PROP_NULL_DATA_X, -1.0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        setX(c.x);
+        EXPECT_EQ(model.bXAscends(0), c.bFirst);
+        EXPECT_EQ(model.bXAscends(1), c.bSecond);
+    }
+    EXPECT_FALSE(model.bXAscends(2));
+
+    setX({1, 2, 3, 4, 5, 6});
+    ASSERT_TRUE(model.bXAscends(0));
+    model.SetDouble(GRAPH_PROP_NULL_DATA_X, 2.0);
+    EXPECT_FALSE(model.bXAscends(0));
+    model.SetNullX(-1.0);
+    const double x[] = {3, 2, 1, 6, 5, 4};
+    model.SetXData(x, 6);
+    EXPECT_FALSE(model.bXAscends(1));
+    setX({1, 2, 3, 0, 1, 2});
+    ASSERT_FALSE(model.bXAscends(0) && model.bXAscends(1) && model.bXAscends(2));
+    model.SetPoints(2);
+    model.SetSubsets(3);
+    EXPECT_TRUE(model.bXAscends(0));
+    EXPECT_FALSE(model.bXAscends(1));
+    EXPECT_TRUE(model.bXAscends(2));
+}

@@ -198,5 +198,17 @@ TEST(SubsetPolylineTest, AscendingDataDrawsAsPointByPoint)
         ASSERT_TRUE(ascending.bReduced()) << c.what;
         EXPECT_EQ(ascending.RunEnds(), pointByPoint.RunEnds()) << c.what;
         EXPECT_EQ(Pixels(ascending), Pixels(pointByPoint)) << c.what;
+
+        // X known to ascend plainly draws the same path unchecked.
+        std::vector<double> plain = x;
+        plain[12000] = (x[11999] + x[12001]) / 2.0;
+        if (!xAxis.bCanPlace(plain[0]))
+            continue;
+        CSubsetPolyline checked;
+        checked.Build(plain.data(), y.data(), n, xAxis, yAxis, NULL_X, NULL_Y, dWidth);
+        CSubsetPolyline known;
+        known.Build(plain.data(), y.data(), n, xAxis, yAxis, NULL_X, NULL_Y, dWidth, true);
+        EXPECT_EQ(known.RunEnds(), checked.RunEnds()) << c.what;
+        EXPECT_EQ(Pixels(known), Pixels(checked)) << c.what;
     }
 }

@@ -1,0 +1,165 @@
+#include "graphkit/PlotPainter.h"
+#include "graphkit/PlotLayout.h"
+#include "graphkit/PlotModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+const QSize SIZE(640, 400);
+
+// A plot with every static part: titles, labels, grid, right axis, a
+// vertical line, an annotation and the data cursor, over two subsets.
+void Fill(CPlotModel& model)
+{
+    for (int n :
+         {GRAPH_PROP_X_SCALE_CONTROL, GRAPH_PROP_Y_SCALE_CONTROL, GRAPH_PROP_RY_SCALE_CONTROL})
+        model.SetInt(n, 3);
+    model.SetDouble(GRAPH_PROP_MANUAL_MIN_X, 0.0);
+    model.SetDouble(GRAPH_PROP_MANUAL_MAX_X, 100.0);
+    model.SetDouble(GRAPH_PROP_MANUAL_MIN_Y, 0.0);
+    model.SetDouble(GRAPH_PROP_MANUAL_MAX_Y, 100.0);
+    model.SetDouble(GRAPH_PROP_MANUAL_MIN_RY, -50.0);
+    model.SetDouble(GRAPH_PROP_MANUAL_MAX_RY, 50.0);
+    model.SetString(GRAPH_PROP_MAIN_TITLE, "Main");
+    model.SetString(GRAPH_PROP_SUB_TITLE, "left|centre|right");
+    model.SetString(GRAPH_PROP_X_LABEL, "MHz");
+    model.SetString(GRAPH_PROP_Y_LABEL, "dBuV");
+    model.SetString(GRAPH_PROP_RY_LABEL, "dB");
+    model.SetInt(GRAPH_PROP_RY_AXIS_ON, 1);
+    model.SetInt(GRAPH_PROP_SHOWN_SUBSETS, 1);
+    model.VerticalLine(0).dX = 40.0;
+    PLOTANNOTATION& annotation = model.Annotation(7);
+    annotation = {30.0, 60.0, 0x0000FF, 19, "A"};
+    model.SetInt(GRAPH_PROP_SUBSETS, 2);
+    model.SetInt(GRAPH_PROP_POINTS, 101);
+    std::vector<double> x;
+    std::vector<float> y;
+    for (int s = 0; s < 2; ++s)
+        for (int p = 0; p <= 100; ++p)
+        {
+            x.push_back(p);
+            y.push_back(static_cast<float>(20 + s * 10 + (p * 37) % 50));
+        }
+    model.SetArray(GRAPH_PROP_XDATA_DOUBLE, x.data(), static_cast<int>(x.size()));
+    model.SetArray(GRAPH_PROP_YDATA_FLOAT, y.data(), static_cast<int>(y.size()));
+    model.SetInt(GRAPH_PROP_CURSOR_MODE, 3);
+    model.SetCursor(0, 50);
+}
+
+QImage Paint(CPlotPainter& painter, const CPlotModel& model, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter device(&image);
+    painter.Paint(device, model, CPlotLayout(model, size, image), true);
+    return image;
+}
+
+QImage PaintFresh(const CPlotModel& model, const QSize& size)
+{
+    CPlotPainter painter;
+    return Paint(painter, model, size);
+}
+
+void SetY(CPlotModel& model, float fOffset)
+{
+    std::vector<float> y = model.GetYData();
+    for (float& fY : y)
+        fY += fOffset;
+    model.SetArray(GRAPH_PROP_YDATA_FLOAT, y.data(), static_cast<int>(y.size()));
+}
+} // namespace
+
+// A painter that has drawn a plot draws it again after any change exactly as
+// a new painter does: what the static part shows (axes, titles, labels,
+// colours, grid, vertical lines, fonts) is drawn anew, and new data over
+// unchanged axes shows the new traces. Each change must alter the picture,
+// or the case would prove nothing.
+TEST(PlotPainterTest, RedrawAfterAChangeEqualsAFreshPainter)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::function<void(CPlotModel&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"X range", [](CPlotModel& m) { m.SetDouble(GRAPH_PROP_MANUAL_MAX_X, 80.0); }},
+        {"Y range", [](CPlotModel& m) { m.SetDouble(GRAPH_PROP_MANUAL_MIN_Y, -40.0); }},
+        {"RY range", [](CPlotModel& m) { m.SetDouble(GRAPH_PROP_MANUAL_MAX_RY, 150.0); }},
+        {"Y autoscale by data",
+         [](CPlotModel& m)
+         {
+             m.SetInt(GRAPH_PROP_Y_SCALE_CONTROL, 0);
+             SetY(m, 0.0f);
+         }},
+        {"grid spacing",
+         [](CPlotModel& m)
+         {
+             m.SetInt(GRAPH_PROP_Y_GRID_CONTROL, 1);
+             m.SetDouble(GRAPH_PROP_Y_GRID_LINE, 7.0);
+         }},
+        {"main title", [](CPlotModel& m) { m.SetString(GRAPH_PROP_MAIN_TITLE, "Other"); }},
+        {"sub title", [](CPlotModel& m) { m.SetString(GRAPH_PROP_SUB_TITLE, "a|b|c"); }},
+        {"title line", [](CPlotModel& m) { m.SetElement(GRAPH_PROP_MULTI_SUB_TITLES, 0, "x||y"); }},
+        {"Y label", [](CPlotModel& m) { m.SetString(GRAPH_PROP_Y_LABEL, "dBm"); }},
+        {"RY label", [](CPlotModel& m) { m.SetString(GRAPH_PROP_RY_LABEL, "%"); }},
+        {"right axis off", [](CPlotModel& m) { m.SetInt(GRAPH_PROP_RY_AXIS_ON, 0); }},
+        {"desk colour", [](CPlotModel& m) { m.SetDeskColor(0x203040); }},
+        {"shadow colour", [](CPlotModel& m) { m.SetShadowColor(0x00FF00); }},
+        {"background colour", [](CPlotModel& m) { m.SetGraphBackColor(0xE0FFE0); }},
+        {"text colour", [](CPlotModel& m) { m.SetTextColor(0x0000C0); }},
+        {"grid colour", [](CPlotModel& m) { m.SetGridColor(0x00C0C0); }},
+        {"font size", [](CPlotModel& m) { m.SetInt(GRAPH_PROP_FONT_SIZE, 0); }},
+        {"vertical line", [](CPlotModel& m) { m.VerticalLine(1).dX = 70.0; }},
+        {"new data", [](CPlotModel& m) { SetY(m, 5.0f); }},
+        {"annotation", [](CPlotModel& m) { m.Annotation(7).dY = 20.0; }},
+        {"cursor", [](CPlotModel& m) { m.SetCursor(1, 80); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CPlotModel model;
+        Fill(model);
+        CPlotPainter painter;
+        const QImage before = Paint(painter, model, SIZE);
+        c.change(model);
+        const QImage after = Paint(painter, model, SIZE);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after, PaintFresh(model, SIZE));
+    }
+}
+
+// A new size, and a return to the old one, each draw as a new painter does;
+// so does a device of another resolution at the same size.
+TEST(PlotPainterTest, RedrawAtAnotherSizeOrResolutionEqualsAFreshPainter)
+{
+    CPlotModel model;
+    Fill(model);
+    CPlotPainter painter;
+    for (const QSize& size : {SIZE, QSize(500, 700), SIZE})
+    {
+        SCOPED_TRACE(size.width());
+        EXPECT_EQ(Paint(painter, model, size), PaintFresh(model, size));
+    }
+    const auto paintAt = [&](CPlotPainter& plotPainter, int nDpi)
+    {
+        QImage image(SIZE, QImage::Format_RGB32);
+        image.setDotsPerMeterX(static_cast<int>(nDpi / 0.0254));
+        image.setDotsPerMeterY(static_cast<int>(nDpi / 0.0254));
+        QPainter device(&image);
+        plotPainter.Paint(device, model, CPlotLayout(model, SIZE, image));
+        return image;
+    };
+    const QImage print = paintAt(painter, 150);
+    CPlotPainter fresh;
+    EXPECT_EQ(print, paintAt(fresh, 150));
+    EXPECT_NE(print, Paint(painter, model, SIZE));
+}
