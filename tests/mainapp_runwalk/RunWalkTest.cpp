@@ -17,9 +17,11 @@
 #include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
 #include "processes/plottel/GraphSettingsProcess.h"
+#include "processes/rostel/ListSettingsProcess.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "support/GraphSettings.h"
 #include "support/LimitLine.h"
+#include "support/ListSettings.h"
 #include "support/ReceiverState.h"
 #include "support/Trace.h"
 #include "testsupport/ChildProcess.h"
@@ -31,9 +33,14 @@
 #include "vistal/ui/common/GridView.h"
 #include "vistal/ui/common/TreeNodeView.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/graph/Graph.h"
 #include "vistal/ui/settings/GraphSettingsDlg.h"
+#include "vistal/ui/settings/ListSettingsDlg.h"
 #include "vistal/ui/setup/AmbientListGridCtrl.h"
 #include "vistal/ui/setup/AmbientListView.h"
+#include "vistal/ui/setup/SessionHeaderView.h"
+#include "vistal/ui/setup/TestHeaderView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -64,6 +71,15 @@ constexpr unsigned int ID_GRAPH_SETTINGS = 32801;
 constexpr unsigned int ID_LIST_SETTINGS = 32802;
 constexpr unsigned int ID_INSERT_SIGNALS = 32805;
 constexpr unsigned int ID_OPTIONS = 32810;
+constexpr unsigned int ID_ADD_SIGNAL = 32803;
+constexpr unsigned int ID_TRACE_TO_LIST = 32804;
+constexpr unsigned int ID_GET_RECEIVER_TRACE = 32788;
+constexpr unsigned int ID_GET_RECEIVER_TRACE_BAR = 32851;
+constexpr unsigned int ID_OUTPUT_REPORT = 32777;
+constexpr unsigned int ID_SNAPSHOT = 32894;
+constexpr unsigned int ID_SNAPSHOT_BAR = 32933;
+constexpr int IDC_TRACE_NAME = 1004;
+constexpr int PANE_DIALOGS = 4;
 constexpr unsigned long TRACE_COLOUR = 0x00FF00;
 constexpr unsigned long LIMIT_COLOUR = 0x0000FF;
 constexpr unsigned long SHEET_COLOUR = 0x123456;
@@ -75,10 +91,13 @@ enum RUN
 };
 const char* const RUN_NAMES[] = {"running", "paused"};
 
-// Presses a dialog's OK.
+// Presses a dialog's OK (the button of that id, else of that text).
 bool bConfirm(QDialog& dialog)
 {
     auto* ok = dialog.findChild<QPushButton*>(QString::number(IDOK));
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (!ok && button->isVisible() && button->text().remove('&') == "OK")
+            ok = button;
     if (!ok)
         return false;
     ok->click();
@@ -215,6 +234,27 @@ protected:
         sheet.DoModal();
         return answers.GetGiven();
     }
+    // The list settings sheet as the main window opens it, over settings
+    // that highlight markers or not, confirmed; the answers given.
+    Log ConfirmListSettings(bool highlight)
+    {
+        CListSettingsProcess process;
+        process.GetListSettings().m_bHighLightMarkers = highlight;
+        CListSettingsDlg sheet(&Test(), process, &Frame(), "", 0);
+        ModalAnswers answers;
+        answers.Expect("list settings", bConfirm);
+        sheet.DoModal();
+        return answers.GetGiven();
+    }
+    // Whether the signal list's settings in use highlight markers.
+    bool bListHighlights()
+    {
+        CListSettings settings;
+        if (auto* list =
+                dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListTarget()))
+            list->GetSettings(settings);
+        return settings.m_bHighLightMarkers;
+    }
     CCompositeTraceView& Graph() { return *Frame().pGetGraphListView()->pGetGraphView(); }
 
     // Delivers the window's messages until the condition holds.
@@ -286,7 +326,7 @@ protected:
             if (const auto* step = dynamic_cast<const CMeasurementProcess*>(node))
                 text << " [" << step->sGetDescription().str() << "]";
             text << "\n";
-            if (node == Test().pGetSignalList())
+            if (dynamic_cast<const CSignalList*>(node))
                 return;
             NODEPOS pos;
             for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub;
@@ -294,6 +334,12 @@ protected:
                 walk(sub, depth + 1);
         };
         walk(&Test(), 0);
+        for (const char* section : {"Equipment", "Signal Paths"})
+            if (CTreeNode* node = Pair().pGetNodeFromPath(section, 0, 0))
+                walk(node, 0);
+        text << "header " << Test().sGetCustomerName().str() << "|"
+             << Test().sGetProjectNumber().str() << "|" << Test().sGetOperatorName().str() << "|"
+             << Test().sGetEUTDescription().str() << "\n";
         text << "limit " << m_pLine->GetColor() << " " << m_pLine->nGetMargin() << "\n";
         text << (Test().bHoldsTrace(m_pKept) ? "trace " + m_pKept->sGetName().str() + " " +
                                                    std::to_string(m_pKept->GetColor())
@@ -353,7 +399,8 @@ protected:
     }
 
     // What the user can change in a pane, changed as the user changes it:
-    // texts typed, boxes ticked, the next choice taken, grid rows deleted.
+    // texts typed, boxes ticked, the next choice taken, grid rows deleted,
+    // buttons pressed.
     static void ChangeEveryInput(QWidget& pane)
     {
         for (QWidget* control : pane.findChildren<QWidget*>())
@@ -379,32 +426,94 @@ protected:
                 QTest::mouseClick(box, Qt::LeftButton);
             else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->count() > 1)
                 combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+            else if (auto* button = qobject_cast<QPushButton*>(control);
+                     button && !button->text().contains("Help"))
+                button->click();
         }
     }
 
-    // Every node of the test's sections in the setup tree, by path.
-    std::vector<std::string> TestPaths()
+    // The nodes of the setup tree's section, the section first, by path.
+    std::vector<std::string> SectionPaths(const char* section)
     {
         std::vector<std::string> paths;
         std::function<void(CTreeNode*, const std::string&)> walk =
             [&](CTreeNode* node, const std::string& path)
         {
+            paths.push_back(path);
             NODEPOS pos;
             for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub;
                  sub = node->pGetNextSubNode(pos))
-            {
-                const std::string below = (path.empty() ? "" : path + "^") + sub->sGetName().str();
-                paths.push_back(below);
-                walk(sub, below);
-            }
+                walk(sub, path + "^" + sub->sGetName().str());
         };
-        for (const char* section : {"Limit Lines", "Ambient Lists", "Test Sequence"})
-            if (CTreeNode* node = Pair().pGetNodeFromPath(section, 0, 0))
-            {
-                paths.push_back(section);
-                walk(node, section);
-            }
+        if (CTreeNode* node = Pair().pGetNodeFromPath(section, 0, 0))
+            walk(node, section);
         return paths;
+    }
+    // Each node of the section the setup window shows: its pane with
+    // everything the user can change in it changed, and the node left.
+    void WalkSection(const char* section)
+    {
+        SCOPED_TRACE(section);
+        const std::vector<std::string> paths = SectionPaths(section);
+        ASSERT_FALSE(paths.empty());
+        for (const std::string& path : paths)
+        {
+            SCOPED_TRACE(path);
+            // The dialogs the pane's buttons open are confirmed.
+            ModalAnswers answers;
+            for (int i = 0; i < PANE_DIALOGS; ++i)
+                answers.Expect("pane dialog", bConfirm);
+            if (!Click(path.c_str()))
+                continue;
+            if (CTreeNodeView* pane = Tree().pGetPropertyView())
+                ChangeEveryInput(*pane);
+            // Leaving the node stores the pane.
+            Tree().bUpdateObject();
+        }
+    }
+    // The test's header as the Setup folder's Header item shows it, every
+    // field typed into and stored.
+    void WalkHeader()
+    {
+        SetupItem(HEADER);
+        CTestHeaderView* header = nullptr;
+        for (QWidget* widget : Window().findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<CTestHeaderView*>(widget))
+                header = view;
+        ASSERT_NE(header, nullptr);
+        ASSERT_TRUE(header->isVisible());
+        ModalAnswers answers;
+        ChangeEveryInput(*header->pGetHeaderView());
+        header->bUpdateObject();
+    }
+
+    // The main graph active, its data cursor on the trace "Kept".
+    void CursorOnKept()
+    {
+        CGraph& graph = Graph().GetMainGraph();
+        int subset = -1;
+        Graph().LocateSubsetInfo(m_pKept, CCompositeTraceView::SUBSET_TRACE, &subset);
+        Graph().OnCommand(GRAPH_NOTIFY_ACTIVATE, graph.pGetWindow());
+        graph.SetInt(GRAPH_PROP_CURSOR_SUBSET, subset);
+        graph.SetInt(GRAPH_PROP_CURSOR_POINT, 40);
+    }
+    // A double click on the signal list's first signal.
+    void DoubleClickSignalRow()
+    {
+        Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+        QApplication::processEvents();
+        auto* list = dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListTarget());
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->model()->rowCount(), 1);
+        const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    // The trace name dialog given another name, then OK.
+    static bool bRenameAndConfirm(QDialog& dialog)
+    {
+        if (auto* edit = dialog.findChild<QLineEdit*>(QString::number(IDC_TRACE_NAME)))
+            edit->setText("Renamed");
+        return bConfirm(dialog);
     }
 
     std::vector<std::string> m_breaches;
@@ -479,49 +588,116 @@ TEST_F(RunWalkTest, TheGraphSettingsSheetLeavesTheTracesAndLimitLinesOfARunAsThe
     EXPECT_EQ(m_breaches, Log{});
 }
 
-// The walk, running and then paused: each pane of the test's nodes with
-// everything the user can change in it changed and the node left, then
-// each dialog and sheet the main window opens over the test confirmed.
-// Running, the test is unchanged; paused, only its signals may have
-// changed, and every signal the paused measurement holds is still listed.
-// No change of the test's data passed the run gate.
-TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
+// The list settings sheet confirmed while a run holds the test, running or
+// paused: its OK is refused with 3526, and the settings of the run's signal
+// list stay as they are (the sheet used to hand the list its settings).
+TEST_F(RunWalkTest, TheListSettingsSheetLeavesTheSettingsOfARunsSignalListAsTheyAre)
 {
     MakeTest();
     ASSERT_FALSE(HasFatalFailure());
+    const bool highlights = bListHighlights();
     for (RUN run : {RUNNING, PAUSED})
     {
         SCOPED_TRACE(RUN_NAMES[run]);
         Enter(run);
         ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(ConfirmListSettings(!highlights), Log{"list settings"});
+        EXPECT_EQ(Boxes(), Log{RUNNING_TEXT});
+        EXPECT_EQ(bListHighlights(), highlights);
+        Leave(run);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // Without a run the sheet applies its settings.
+    Boxes();
+    EXPECT_EQ(ConfirmListSettings(!highlights), Log{"list settings"});
+    EXPECT_EQ(Boxes(), Log{});
+    EXPECT_EQ(bListHighlights(), !highlights);
+    EXPECT_EQ(m_breaches, Log{});
+}
+
+// A road to a dialog or sheet during a run, whether it opens while running
+// and while paused (a greyed command opens nothing), and the user's answer.
+struct DialogRoad
+{
+    const char* name;
+    std::function<void()> open;
+    bool opens[2];
+    ModalAnswers::Answer answer = bConfirm;
+};
+
+// The walk, running and then paused: each pane of the test's nodes in the
+// sections of the Setup folder and its header, with everything the user
+// can change in it changed and the node left, then each dialog and sheet
+// the main window, the graph and the signal list open over the test
+// confirmed. Equipment and Signal Paths are out of reach while a run is
+// active: back in the Setup folder the window shows the setup summary in
+// their place, and choosing either is refused. Running, the test is
+// unchanged; paused, only its signals may have changed, and every signal
+// the paused measurement holds is still listed. No change of the test's
+// data passed the run gate.
+TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
+{
+    const auto command = [this](unsigned int id) { return [this, id] { Frame().OnCommand(id); }; };
+    const std::vector<DialogRoad> dialogs = {
+        {"graph settings", command(ID_GRAPH_SETTINGS), {true, true}},
+        {"list settings", command(ID_LIST_SETTINGS), {false, false}},
+        {"insert signals", command(ID_INSERT_SIGNALS), {false, true}},
+        {"options", command(ID_OPTIONS), {false, true}},
+        {"add signal", command(ID_ADD_SIGNAL), {false, false}},
+        {"trace to list", command(ID_TRACE_TO_LIST), {false, true}},
+        {"receiver trace", command(ID_GET_RECEIVER_TRACE), {false, false}},
+        {"receiver trace (toolbar)", command(ID_GET_RECEIVER_TRACE_BAR), {false, false}},
+        {"snapshot", command(ID_SNAPSHOT), {true, true}},
+        {"snapshot (toolbar)", command(ID_SNAPSHOT_BAR), {true, true}},
+        {"report", command(ID_OUTPUT_REPORT), {false, true}},
+        {"list settings by a signal's row", [this] { DoubleClickSignalRow(); }, {false, false}},
+        {"rename trace on the graph",
+         [this]
+         {
+             CursorOnKept();
+             Graph().bOnCommand(CCompositeTraceView::ID_RENAME_TRACE);
+         },
+         {true, true},
+         bRenameAndConfirm},
+    };
+    const std::pair<SETUP_ITEM, const char*> sections[] = {{LIMIT_LINES, "Limit Lines"},
+                                                           {AMBIENT_LISTS, "Ambient Lists"},
+                                                           {TEST_SEQUENCE, "Test Sequence"}};
+
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    // The Setup item the user chose last before the run.
+    for (const auto& [run, last] : {std::pair{RUNNING, EQUIPMENT}, std::pair{PAUSED, SIGNAL_PATHS}})
+    {
+        SCOPED_TRACE(RUN_NAMES[run]);
+        SetupItem(last);
+        ASSERT_TRUE(Tree().isVisible());
+        Enter(run);
+        ASSERT_FALSE(HasFatalFailure());
         const std::string before = Snapshot(run == RUNNING);
-        const std::vector<std::string> paths = TestPaths();
-        ASSERT_FALSE(paths.empty());
-        for (const std::string& path : paths)
+        Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+        EXPECT_FALSE(Tree().isVisible());
+        for (SETUP_ITEM refused : {EQUIPMENT, SIGNAL_PATHS})
         {
-            SCOPED_TRACE(path);
-            for (SETUP_ITEM item : {LIMIT_LINES, AMBIENT_LISTS, TEST_SEQUENCE})
-            {
-                SetupItem(item);
-                if (Pair().pGetNodeFromPath(path.c_str(), 0, 0) &&
-                    Ctrl().hGetItemFromNode(Pair().pGetNodeFromPath(path.c_str(), 0, 0), true))
-                    break;
-            }
-            ModalAnswers answers;
-            if (!Click(path.c_str()))
-                continue;
-            if (CTreeNodeView* pane = Tree().pGetPropertyView())
-                ChangeEveryInput(*pane);
-            // Leaving the node stores the pane.
-            Tree().bUpdateObject();
+            SetupItem(refused);
+            EXPECT_EQ(Boxes().size(), 1u);
+            EXPECT_FALSE(Tree().isVisible());
         }
-        for (unsigned int command :
-             {ID_GRAPH_SETTINGS, ID_LIST_SETTINGS, ID_INSERT_SIGNALS, ID_OPTIONS})
+        WalkHeader();
+        for (const auto& [item, name] : sections)
         {
-            SCOPED_TRACE(command);
+            SetupItem(item);
+            WalkSection(name);
+        }
+        for (const DialogRoad& road : dialogs)
+        {
+            SCOPED_TRACE(road.name);
             ModalAnswers answers;
-            answers.Expect("dialog", bConfirm);
-            Frame().OnCommand(command);
+            answers.Expect(road.name, road.answer);
+            road.open();
+            // A dialog without an OK button is closed.
+            EXPECT_EQ(answers.GetGiven().size() + answers.GetUnexpected().size(),
+                      road.opens[run] ? 1u : 0u);
         }
         EXPECT_EQ(Snapshot(run == RUNNING), before);
         EXPECT_TRUE(bHeldSignalsListed());

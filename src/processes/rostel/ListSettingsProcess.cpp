@@ -1,5 +1,6 @@
 #include "processes/rostel/ListSettingsProcess.h"
 
+#include "ordovan/RunGate.h"
 #include "ordovan/Session.h"
 #include "platform/MessageTarget.h"
 #include "support/LimitLine.h"
@@ -67,6 +68,12 @@ void CListSettingsProcess::CreateProps(bool force)
 
 void CListSettingsProcess::Start()
 {
+    // The settings choose the run's signal list columns, filter and limit
+    // lines: a run's own step applies them, anyone else only while no run
+    // holds the test.
+    if (const CSession* test = pGetSession();
+        test && run_gate::bRefuseChange(*test, CSession::EDIT_TEST))
+        return;
     IApplication* app = pGetApp();
     if (CMessageTarget* mainWnd = app ? app->pGetMainWnd() : nullptr)
         mainWnd->SendMessage(WM_APPLY_LIST_SETTINGS, 0, reinterpret_cast<LPARAM>(&m_ListSettings));

@@ -19,7 +19,9 @@
 // on the user-interface thread. Start runs on the thread that calls it (the
 // sequence worker in a run) and sends WM_APPLY_LIST_SETTINGS synchronously:
 // the caller waits while the user-interface thread reads the settings,
-// which stay owned by the process. No lock of its own.
+// which stay owned by the process. No lock of its own. Called by anyone but
+// the run's worker while a run holds the test, Start is refused (RunGate.h)
+// and applies nothing.
 
 #include "ordovan/Process.h"
 #include "support/ListSettings.h"
