@@ -83,7 +83,7 @@ TEST_F(EditCommandsTest, ClearTestDataAfterOkRemovesTracesSignalsAndUndoItems)
         std::vector<CSignal*> signals;
         Test().pGetSignalList()->GetSignalList(nullptr, signals);
         return std::vector<size_t>{names.size(), signals.size(),
-                                   static_cast<size_t>(List()->Grid().GetRowCount()),
+                                   static_cast<size_t>(SettledList()->Grid().GetRowCount()),
                                    Test().pGetUndoMgr()->nGetStackSize()};
     };
     const std::vector<size_t> before = count();
@@ -133,7 +133,7 @@ TEST_F(EditCommandsTest, RedisplayShowsEveryTraceAndTheListedLimitLinesAndRefill
                                          CCompositeTraceView::SUBSET_LIMIT, &index));
     EXPECT_FALSE(Graph().LocateSubsetInfo(Test().pGetLimitLine("Class B"),
                                           CCompositeTraceView::SUBSET_LIMIT, &index));
-    EXPECT_EQ(List()->Grid().GetRowCount(), 1u);
+    EXPECT_EQ(SettledList()->Grid().GetRowCount(), 1u);
 }
 
 TEST_F(EditCommandsTest, MarkerSwitchesFlipTheirChecksWithOrWithoutAListView)

@@ -21,6 +21,7 @@
 #include "support/ReceiverState.h"
 #include "support/Trace.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/FlatTrace.h"
 #include "testsupport/MainFrameCommandsFixture.h"
 #include "testsupport/ModalAnswers.h"
 #include "units/NoValueMarks.h"
@@ -196,18 +197,7 @@ protected:
     // The trace "Kept", flat at -50 dBm from 100 to 900 MHz, on the graph.
     void AddKeptTrace()
     {
-        constexpr unsigned int POINTS = 81;
-        CReceiverState state;
-        state.SetStartFreq(100e6);
-        state.SetStopFreq(900e6);
-        state.SetSweepStyle(INTERPOLATION_LINEAR);
-        state.SetDetector(DETECTOR_PEAK);
-        const std::vector<float> amps(POINTS, -50.0f);
-        const std::vector<float> none(POINTS, NOVAL);
-        const CTrace correction(POINTS, none.data(), 0, 1, INTERPOLATION_LINEAR);
-        auto* trace = new CCompositeTrace("Kept", 0x008000, TRACETYPE_MEASURED, 0.0, 0.0);
-        trace->Insert(POINTS, amps.data(), correction, correction, state);
-        m_pKept = Test().Insert(trace);
+        m_pKept = Test().Insert(pNewFlatTrace("Kept", 0x008000));
         Graph().ShowTrace(m_pKept);
         Graph().RefreshTraces();
     }

@@ -25,6 +25,7 @@
 #include "support/ReceiverState.h"
 #include "support/Trace.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/FlatTrace.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SetupRoadFixture.h"
@@ -195,18 +196,7 @@ protected:
     // both another colour than they have.
     void ShowKeptTraceAndLimitLine()
     {
-        constexpr unsigned int POINTS = 81;
-        CReceiverState state;
-        state.SetStartFreq(100e6);
-        state.SetStopFreq(900e6);
-        state.SetSweepStyle(INTERPOLATION_LINEAR);
-        state.SetDetector(DETECTOR_PEAK);
-        const std::vector<float> amps(POINTS, -50.0f);
-        const std::vector<float> none(POINTS, NOVAL);
-        const CTrace correction(POINTS, none.data(), 0, 1, INTERPOLATION_LINEAR);
-        auto* trace = new CCompositeTrace("Kept", TRACE_COLOUR, TRACETYPE_MEASURED, 0.0, 0.0);
-        trace->Insert(POINTS, amps.data(), correction, correction, state);
-        m_pKept = Test().Insert(trace);
+        m_pKept = Test().Insert(pNewFlatTrace("Kept", TRACE_COLOUR));
         m_pLine = Test().pGetLimitLine("Untitled Limit Line");
         ASSERT_NE(m_pLine, nullptr);
         m_pLine->SetColor(LIMIT_COLOUR);

@@ -15,6 +15,7 @@
 #include "mainapp/MainFrame.h"
 #include "ordovan/Session.h"
 #include "testsupport/AssetServerSetup.h"
+#include "testsupport/ListSettle.h"
 #include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/SimulatedSweepTest.h"
@@ -138,6 +139,13 @@ protected:
     CSignalListView* List()
     {
         return dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
+    }
+    // The list view once it has followed the notices taken so far.
+    CSignalListView* SettledList()
+    {
+        CSignalListView* list = List();
+        EXPECT_TRUE(list && bListSettled(*list)) << "the list did not follow the notices";
+        return list;
     }
     // The receiver commands since the last look, connection calls left out.
     std::vector<std::string> Calls()

@@ -10,6 +10,7 @@
 #include "ordovan/SignalList.h"
 #include "support/ListSettings.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/ListSettle.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
@@ -49,13 +50,7 @@ protected:
 
     // Lets the event loop turn until the view has followed the list's
     // notices taken so far (it does so on a later turn, in one pass).
-    void Settle()
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_pView->bNoticesPending() && std::chrono::steady_clock::now() < end)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_FALSE(m_pView->bNoticesPending()) << "the view did not follow the notices";
-    }
+    void Settle() { ASSERT_TRUE(bListSettled(*m_pView)) << "the view did not follow the notices"; }
 
     CSignalList& List() { return *m_pSession->pGetSignalList(); }
     CListSettings& Settings() { return const_cast<CListSettings&>(*m_pView->pGetSettings()); }
