@@ -10,7 +10,7 @@
 
 #include <vector>
 
-inline CCompositeTrace* pNewFlatTrace(const char* name, COLORREF colour)
+inline CCompositeTrace* pNewFlatTrace(const char* name, unsigned long colour)
 {
     constexpr unsigned int POINTS = 81;
     CReceiverState state;
