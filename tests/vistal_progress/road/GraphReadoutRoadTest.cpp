@@ -13,6 +13,7 @@
 #include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "testsupport/ListSettle.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
@@ -122,6 +123,9 @@ protected:
         {
             queue->DeliverPending();
             QCoreApplication::processEvents();
+            // The dialog ends itself with a deferred delete, which a real
+            // event loop carries out and this hand-turned one must ask for.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         Test().pGetSequence()->StopAndWait();
@@ -224,6 +228,7 @@ TEST_F(GraphReadoutRoad, PeakSearchShowsTheReadoutOnTheActiveGraphAndMarkersOnBo
     EXPECT_TRUE(bMarkerDrawn(main, nFirst));
     EXPECT_FALSE(bMarkerDrawn(zoom, nFirst));
     ASSERT_TRUE(Frame().OnCommand(ID_ADD_SIGNAL));
+    ASSERT_TRUE(bListSettled(List()));
     List().selectAll();
     List().SetHighlightMarkers(true);
     ASSERT_EQ(Graph().GetMarkers().size(), 2u);
