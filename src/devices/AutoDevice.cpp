@@ -465,6 +465,9 @@ std::optional<KSTATUS> CAutoDevice::RunInterruptible(const std::function<KSTATUS
         if (m_pKorbel)
             m_pKorbel->Abort();
     } while (done.wait_for(ABORT_REPEAT) != std::future_status::ready);
+    // A failure the aborted call threw is still reported; only its results
+    // are dropped.
+    done.get();
     return std::nullopt;
 }
 
