@@ -7,14 +7,17 @@
 // ambient rows while a measurement is paused is refused: the rows stay, and
 // the measurement goes on over the signals it holds.
 
+#include "devices/AutoDevice.h"
 #include "devices/ProxyNode.h"
 #include "devices/TestResourceFolder.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
+#include "ordovan/Process.h"
 #include "ordovan/RunGate.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "ordovan/TreeNodePair.h"
 #include "platform/MessageQueue.h"
 #include "processes/plottel/GraphSettingsProcess.h"
 #include "processes/rostel/ListSettingsProcess.h"
@@ -315,6 +318,16 @@ protected:
                      << band->sGetPath().str();
             if (const auto* step = dynamic_cast<const CMeasurementProcess*>(node))
                 text << " [" << step->sGetDescription().str() << "]";
+            // The setup tree shows the test's copy of a device beside the
+            // library's.
+            const auto* pair = dynamic_cast<const CTreeNodePair*>(node);
+            const auto* proxy = dynamic_cast<const CProxyNode*>(node);
+            for (const CTreeNode* shown :
+                 {node, pair ? pair->pGetFirst() : nullptr, pair ? pair->pGetSecond() : nullptr,
+                  proxy ? proxy->pGetEmbeddedResource() : nullptr})
+                if (const auto* device = dynamic_cast<const CAutoDevice*>(shown))
+                    text << " {" << device->GetBusId().str() << " " << device->GetAddress().str()
+                         << " " << device->GetSerialNumber().str() << "}";
             text << "\n";
             if (dynamic_cast<const CSignalList*>(node))
                 return;
@@ -389,16 +402,16 @@ protected:
     }
 
     // What the user can change in a pane, changed as the user changes it:
-    // texts typed, boxes ticked, the next choice taken, grid rows deleted,
-    // buttons pressed.
-    static void ChangeEveryInput(QWidget& pane)
+    // texts typed, boxes ticked, the next choice taken, and unless only
+    // typing, grid rows deleted and buttons pressed.
+    static void ChangeEveryInput(QWidget& pane, bool bOnlyTyping = false, const char* text = "7")
     {
         for (QWidget* control : pane.findChildren<QWidget*>())
         {
             if (!control->isEnabled() || !control->isVisible() ||
                 control->window() != pane.window())
                 continue;
-            if (auto* grid = dynamic_cast<CGridView*>(control))
+            if (auto* grid = dynamic_cast<CGridView*>(control); grid && !bOnlyTyping)
             {
                 grid->setFocus();
                 grid->selectAll();
@@ -407,17 +420,18 @@ protected:
             else if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !edit->isReadOnly())
             {
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, "7");
+                QTest::keyClick(edit, Qt::Key_Backspace);
+                QTest::keyClicks(edit, text);
             }
             else if (auto* notes = qobject_cast<QPlainTextEdit*>(control);
                      notes && !notes->isReadOnly())
-                QTest::keyClicks(notes, "x");
+                QTest::keyClicks(notes, text);
             else if (auto* box = qobject_cast<QCheckBox*>(control))
                 QTest::mouseClick(box, Qt::LeftButton);
             else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->count() > 1)
                 combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
             else if (auto* button = qobject_cast<QPushButton*>(control);
-                     button && !button->text().contains("Help"))
+                     button && !bOnlyTyping && !button->text().contains("Help"))
                 button->click();
         }
     }
@@ -693,6 +707,75 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
         EXPECT_TRUE(bHeldSignalsListed());
         EXPECT_EQ(m_breaches, Log{});
         Leave(run);
+        ASSERT_FALSE(HasFatalFailure());
+        m_breaches.clear();
+    }
+}
+
+// A pane of Equipment or Signal Paths holding what the user typed when a
+// run is started (by a command that leaves the setup window first and by
+// one that does not): what was typed is stored before the run starts, and
+// the pane, left during the run, writes nothing more; what the pane refuses
+// (an empty bus address) keeps the run from starting. Nothing typed reaches
+// the receiver or the path the run reads once it has started.
+TEST_F(RunWalkTest, AnEditPendingInEquipmentOrSignalPathsWhenARunStartsNeverReachesTheRun)
+{
+    struct PendingEdit
+    {
+        const char* road;
+        unsigned int command;
+        SETUP_ITEM item;
+        const char* path;
+        const char* typed;
+        bool starts;
+    };
+    const PendingEdit edits[] = {
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT,
+         "Equipment^Receivers^ZR-Simulator", "11", true},
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, SIGNAL_PATHS,
+         "Signal Paths^Untitled Signal Path^ZR-Simulator", "12", true},
+        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, EQUIPMENT, "Equipment^Receivers^ZR-Simulator",
+         "13", true},
+        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, SIGNAL_PATHS,
+         "Signal Paths^Untitled Signal Path^ZR-Simulator", "14", true},
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT,
+         "Equipment^Receivers^ZR-Simulator", "", false},
+    };
+
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    // Repeat Sweep runs the sweep the user set up before, over the path.
+    Test().SetInteractiveCompositeSweep(dynamic_cast<CProcess*>(m_pSweep->pClone()));
+    Frame().m_bSweepConfigured = 1;
+    for (const PendingEdit& edit : edits)
+    {
+        SCOPED_TRACE(std::string(edit.road) + ": " + edit.path + " '" + edit.typed + "'");
+        SetupItem(edit.item);
+        ASSERT_NE(Click(edit.path), nullptr);
+        CTreeNodeView* pane = Tree().pGetPropertyView();
+        ASSERT_NE(pane, nullptr);
+        const std::string before = Snapshot(false);
+        ChangeEveryInput(*pane, true, edit.typed);
+        ASSERT_TRUE(Frame().OnCommand(edit.command));
+        if (!edit.starts)
+        {
+            EXPECT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Frame().nGetRunState(), CMainFrame::RUN_IDLE);
+            EXPECT_EQ(Snapshot(false), before);
+            continue;
+        }
+        ASSERT_TRUE(
+            bDeliverUntil([this] { return Frame().nGetRunState() == CMainFrame::RUN_RUNNING; }));
+        const std::string started = Snapshot(false);
+        EXPECT_NE(started, before);
+        EXPECT_NE(started.find(std::string(" ") + edit.typed + "}"), std::string::npos);
+        EXPECT_EQ(Boxes(), Log{});
+        // The pane left during the run.
+        Tree().bUpdateObject();
+        EXPECT_EQ(Boxes(), Log{});
+        EXPECT_EQ(Snapshot(false), started);
+        EXPECT_EQ(m_breaches, Log{});
+        Leave(RUNNING);
         ASSERT_FALSE(HasFatalFailure());
         m_breaches.clear();
     }
