@@ -16,6 +16,7 @@
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Process.h"
 #include "ordovan/RunGate.h"
+#include "ordovan/RunStart.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
@@ -959,33 +960,46 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
 }
 
 // A pane of Equipment or Signal Paths holding what the user typed when a
-// run is started (by a command that leaves the setup window first and by
-// one that does not): what was typed is stored before the run starts, and
-// the pane, left during the run, writes nothing more; what the pane refuses
-// (an empty bus address) keeps the run from starting. Nothing typed reaches
-// the receiver or the path the run reads once it has started.
+// run starts. A command (Run Test Sequence, which leaves the setup window,
+// or Repeat Sweep, which does not) stores the pane first: the run reads
+// what was typed, and the pane, left during the run, writes nothing more;
+// what the pane refuses (an empty bus address) keeps the command from
+// running. A run started past the commands (as the test's own start) finds
+// the pane holding its edits: left during the run, it is refused with 3526
+// and writes nothing. Nothing typed reaches the receiver or the path the
+// run reads once the run has started.
 TEST_F(RunWalkTest, AnEditPendingInEquipmentOrSignalPathsWhenARunStartsNeverReachesTheRun)
 {
+    enum OUTCOME
+    {
+        STORED_FIRST,
+        REFUSED_WHEN_LEFT,
+        NOT_STARTED
+    };
     struct PendingEdit
     {
         const char* road;
-        unsigned int command;
+        unsigned int command; // 0: the test started past the commands
         SETUP_ITEM item;
         const char* path;
         const char* typed;
-        bool starts;
+        OUTCOME outcome;
     };
+    const char* const EQUIPMENT_RECEIVER = "Equipment^Receivers^ZR-Simulator";
+    const char* const PATH_RECEIVER = "Signal Paths^Untitled Signal Path^ZR-Simulator";
     const PendingEdit edits[] = {
-        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT,
-         "Equipment^Receivers^ZR-Simulator", "11", true},
-        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, SIGNAL_PATHS,
-         "Signal Paths^Untitled Signal Path^ZR-Simulator", "12", true},
-        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, EQUIPMENT, "Equipment^Receivers^ZR-Simulator",
-         "13", true},
-        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, SIGNAL_PATHS,
-         "Signal Paths^Untitled Signal Path^ZR-Simulator", "14", true},
-        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT,
-         "Equipment^Receivers^ZR-Simulator", "", false},
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT, EQUIPMENT_RECEIVER, "11",
+         STORED_FIRST},
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, SIGNAL_PATHS, PATH_RECEIVER, "12",
+         STORED_FIRST},
+        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, EQUIPMENT, EQUIPMENT_RECEIVER, "13",
+         STORED_FIRST},
+        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, SIGNAL_PATHS, PATH_RECEIVER, "14",
+         STORED_FIRST},
+        {"test started", 0, EQUIPMENT, EQUIPMENT_RECEIVER, "15", REFUSED_WHEN_LEFT},
+        {"test started", 0, SIGNAL_PATHS, PATH_RECEIVER, "16", REFUSED_WHEN_LEFT},
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT, EQUIPMENT_RECEIVER, "",
+         NOT_STARTED},
     };
 
     MakeTest();
@@ -1002,8 +1016,11 @@ TEST_F(RunWalkTest, AnEditPendingInEquipmentOrSignalPathsWhenARunStartsNeverReac
         ASSERT_NE(pane, nullptr);
         const std::string before = Snapshot(SIGNALS);
         ChangeEveryInput(*pane, true, edit.typed);
-        ASSERT_TRUE(Frame().OnCommand(edit.command));
-        if (!edit.starts)
+        if (edit.command)
+            ASSERT_TRUE(Frame().OnCommand(edit.command));
+        else
+            ASSERT_TRUE(run_start::bStartNewRun(Test(), &Frame()));
+        if (edit.outcome == NOT_STARTED)
         {
             EXPECT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(Frame().nGetRunState(), CMainFrame::RUN_IDLE);
@@ -1013,12 +1030,12 @@ TEST_F(RunWalkTest, AnEditPendingInEquipmentOrSignalPathsWhenARunStartsNeverReac
         ASSERT_TRUE(
             bDeliverUntil([this] { return Frame().nGetRunState() == CMainFrame::RUN_RUNNING; }));
         const std::string started = Snapshot(SIGNALS);
-        EXPECT_NE(started, before);
-        EXPECT_NE(started.find(std::string(" ") + edit.typed + "}"), std::string::npos);
+        const bool stored = started.find(std::string(" ") + edit.typed + "}") != std::string::npos;
+        EXPECT_EQ(stored, edit.outcome == STORED_FIRST);
         EXPECT_EQ(Boxes(), Log{});
         // The pane left during the run.
         Tree().bUpdateObject();
-        EXPECT_EQ(Boxes(), Log{});
+        EXPECT_EQ(Boxes(), edit.outcome == STORED_FIRST ? Log{} : Log{RUNNING_TEXT});
         EXPECT_EQ(Snapshot(SIGNALS), started);
         EXPECT_EQ(m_breaches, Log{});
         Leave(RUNNING);
