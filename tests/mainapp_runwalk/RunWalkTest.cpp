@@ -749,6 +749,22 @@ bool bPressWithDialog(QPushButton& button, bool bOpensDialog)
     return inner.GetGiven().size() == (bOpensDialog ? 1u : 0u) && inner.GetUnexpected().empty();
 }
 
+// Every button of a dialog or sheet pressed (but OK, Cancel, Close and
+// Help; a dialog one of them opens is cancelled), then OK.
+bool bPressEveryButtonAndConfirm(QDialog& dialog)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    {
+        const QString text = button->text().remove('&');
+        const int id = button->objectName().toInt();
+        if (!button->isVisible() || !button->isEnabled() || id == IDOK || id == IDCANCEL ||
+            text == "OK" || text == "Cancel" || text == "Close" || text.contains("Help"))
+            continue;
+        ModalAnswers inner;
+        button->click();
+    }
+    return bConfirm(dialog);
+}
 // The snapshot dialog: two snapshots created, the second viewed, renamed
 // and deleted; then Close.
 bool bUseSnapshots(QDialog& dialog)
@@ -838,12 +854,12 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
         return road;
     };
     const std::vector<Road> roads = {
-        {"graph settings", command(ID_GRAPH_SETTINGS), {true, true}},
+        {"graph settings", command(ID_GRAPH_SETTINGS), {true, true}, bPressEveryButtonAndConfirm},
         {"list settings", command(ID_LIST_SETTINGS), {false, false}},
         {"insert signals", command(ID_INSERT_SIGNALS), {false, true}, bInsertHarmonics},
-        {"options", command(ID_OPTIONS), {false, true}},
+        {"options", command(ID_OPTIONS), {false, true}, bPressEveryButtonAndConfirm},
         {"add signal", command(ID_ADD_SIGNAL), {false, false}},
-        {"trace to list", command(ID_TRACE_TO_LIST), {false, true}},
+        {"trace to list", command(ID_TRACE_TO_LIST), {false, true}, bPressEveryButtonAndConfirm},
         {"receiver trace", command(ID_GET_RECEIVER_TRACE), {false, false}},
         {"receiver trace (toolbar)", command(ID_GET_RECEIVER_TRACE_BAR), {false, false}},
         {"snapshot", command(ID_SNAPSHOT), {true, true}, bUseSnapshots, SNAPSHOTS},
