@@ -1,11 +1,13 @@
 // A test held by a run, running and paused, as a user reaches it over a new
 // library and the simulated receiver: every property pane the setup window
-// shows for the test's nodes, its ambient list included, and the dialogs and
-// sheets the main window and the graph open, each confirmed. Nothing but the
-// edits a paused run allows (signal cells, signals added) changes the test,
-// and no change of the test's data passes the run gate unseen. Deleting
-// ambient rows while a measurement is paused is refused: the rows stay, and
-// the measurement goes on over the signals it holds.
+// shows for the test's nodes, its ambient list included, the dialogs and
+// sheets the main window and the graph open, confirmed or their buttons
+// pressed, and the prints, exports and saves. Nothing but the edits a paused
+// run allows (signal cells, signals added) changes the test, and no change
+// of the test's data passes the run gate unseen. Deleting ambient rows while
+// a measurement is paused is refused: the rows stay, and the measurement
+// goes on over the signals it holds. Edits pending in the setup window when
+// a run starts are stored before it or refused.
 
 #include "devices/AutoDevice.h"
 #include "devices/ProxyNode.h"
@@ -962,6 +964,14 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
         ASSERT_FALSE(HasFatalFailure());
         m_breaches.clear();
     }
+    // Each of the four snapshot roads kept one snapshot; the signals
+    // inserted while paused are the test's.
+    std::vector<CString> snapshots;
+    Test().GetSnapshotNames(snapshots);
+    EXPECT_EQ(snapshots.size(), 4u);
+    const std::vector<CSignal*> signals = Signals();
+    EXPECT_TRUE(std::ranges::any_of(signals, [](const CSignal* signal)
+                                    { return signal->dGetFreq() == 450e6; }));
     // The file of the test saved while paused, opened once the program has
     // let go of it, holds all the test held then (and the devices its paths
     // use, which the save puts in).
