@@ -111,7 +111,9 @@ void run_gate::NoteNodeChange(const CTreeNode& node)
     if (!bChecking())
         return;
     const CSession* test = CSession::pGetTestOf(&node);
-    if (!test || test == &node)
+    // A save of the test marks its nodes to be written (and a whole write
+    // gives them new identifiers): no change of what a run reads.
+    if (!test || test == &node || test->bSavingTest())
         return;
     const bool bSignalList = &node == static_cast<const CTreeNode*>(test->pGetSignalList());
     if (bBreaches(*test, bSignalList ? CSession::EDIT_SIGNAL_CELLS : CSession::EDIT_TEST))
