@@ -18,6 +18,7 @@
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/common/ViewFactory.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
+#include "vistal/ui/sweep/SweepConstants.h"
 #include "vistal/ui/sweep/UncalWarning.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -35,22 +36,15 @@
 
 #include <vector>
 
+using namespace sweep_constants;
+
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CCompositeSweepBandView), [](QWidget* parent)
-                                    { return new CCompositeSweepBandView(parent); });
+const view_factory::Binding
+    compositeSweepBandViewBinding(VIEW_CLASS(CCompositeSweepBandView), [](QWidget* parent)
+                                  { return new CCompositeSweepBandView(parent); });
 
-constexpr unsigned int IDS_START = 1530;
-constexpr unsigned int IDS_STOP = 1531;
-constexpr unsigned int IDS_PATH = 368;
-constexpr unsigned int IDS_DWELL_FOR = 1201;
-constexpr unsigned int IDS_SWEEPS = 995;
-constexpr unsigned int IDS_DWELL_TIME = 565;
-constexpr unsigned int IDS_TIME_UNIT = 73;
-constexpr unsigned int IDS_VIDEO_AVERAGE = 1517;
-constexpr unsigned int IDS_UNCAL = 1514;
 // Start and stop are kept to three decimals of their unit.
-constexpr int FREQ_DECIMALS = 3;
 // The fields that write numbers into the state.
 constexpr int NUMBER_FIELDS[] = {
     CCompositeSweepBandView::IDC_START, CCompositeSweepBandView::IDC_STOP,
@@ -62,9 +56,6 @@ constexpr int NUMBER_FIELDS[] = {
 // What a band without a range, and the settings before the state is read, show.
 constexpr double DEFAULT_START_HZ = 30e6;
 constexpr double DEFAULT_STOP_HZ = 1e9;
-constexpr double DEFAULT_RBW_HZ = 120e3;
-constexpr double DEFAULT_VBW_HZ = 300e3;
-constexpr float DEFAULT_REF_LEVEL_DBUV = 80.0f;
 } // namespace
 
 CCompositeSweepBandView::CCompositeSweepBandView(QWidget* pParent) : CProcessView(TEMPLATE, pParent)
