@@ -206,6 +206,7 @@ void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession
 {
     m_pNode = pNode;
     m_pSession = pSession;
+    m_refusal.Forget();
     CBand* band = pGetBand();
     m_pSweep = nullptr;
     m_pReceiver = nullptr;
@@ -336,9 +337,9 @@ bool CCompositeSweepBandView::bCheckBand(const CReceiverState& state)
 
 bool CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls)
 {
-    // A refused value reaches neither the state nor the band (the user has
-    // been told).
-    if (bFromControls && !UpdateData(true))
+    // A refused value reaches neither the state nor the band. The user is
+    // told once: leaving the field and then the pane checks it twice.
+    if (bFromControls && !bReadControls())
         return false;
     if (m_pSweep)
         state.SetDetector(m_pSweep->eGetDetector());
@@ -384,6 +385,19 @@ bool CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls
     return true;
 }
 
+bool CCompositeSweepBandView::bReadControls()
+{
+    if (m_refusal.bRefuseAgain(*this))
+        return false;
+    if (!UpdateData(true))
+    {
+        m_refusal.Remember(*this);
+        return false;
+    }
+    m_refusal.Forget();
+    return true;
+}
+
 void CCompositeSweepBandView::OnValidateState()
 {
     if (!pGetBand())
@@ -409,9 +423,16 @@ bool CCompositeSweepBandView::bUpdateObject()
     if (!input.IsEmpty())
         state.SetInput(input);
     // The range is checked where it is stored: when it, its segments or
-    // where it is swept changed. A refused band keeps what it had.
+    // where it is swept changed. A refused band keeps what it had, and the
+    // user is taken back to the range, as after a refused field.
     if (bRangeChanged(*band, state, path) && !bCheckBand(state))
+    {
+        const int field = bChanged(IDC_START) && !bChanged(IDC_STOP) ? IDC_START : IDC_STOP;
+        auto* edit = findChild<QLineEdit*>(QString::number(field));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
         return false;
+    }
     m_state = state;
 
     if (!path.IsEmpty())
