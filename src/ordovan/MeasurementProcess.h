@@ -61,7 +61,7 @@ public:
     // Bands and processes.
     bool bCanAddSubNode(CTreeNode* node) override;
     // A band first becomes a copy of the default band under its own name.
-    void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
 
     // The band loop.
     void Start() override;
