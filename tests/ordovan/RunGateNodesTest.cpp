@@ -8,12 +8,16 @@
 #include "RunFixture.h"
 
 #include "devices/Device.h"
+#include "devices/MeasurementResources.h"
+#include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
 #include "ordovan/MeasurementProcess.h"
 #include "ordovan/RunGate.h"
+#include "persist/DB.h"
 #include "support/AmpCorrection.h"
 #include "support/LimitLine.h"
+#include "testsupport/TempDatabase.h"
 
 #include <functional>
 #include <memory>
@@ -333,4 +337,90 @@ TEST_F(RunGateNodes, OnlyTheRunsWorkerChangesTheTestsNodesWhileTheRunIsActive)
     EXPECT_EQ(afterTheRun, all);
     EXPECT_EQ(told, silent);
     EXPECT_EQ(Breaches(), std::vector<std::string>());
+}
+
+namespace
+{
+class RunGateSave : public RunFixture, public TempDatabase
+{
+};
+} // namespace
+
+// A save of a paused run's test embeds, for the file only, copies of the
+// library devices its signal paths use and takes them out again: the test's
+// own bookkeeping, which passes the gate without a word and leaves the test
+// as it was.
+TEST_F(RunGateSave, APausedRunsTestIsSavedWithTheDevicesItsPathsUse)
+{
+    CMeasurementResources library(false);
+    auto* equipment = new CFolder(false);
+    equipment->SetName("Equipment");
+    library.AddSubNode(equipment);
+    auto* cables = new CFolder(false);
+    cables->SetName("Cables");
+    equipment->AddSubNode(cables);
+    auto* cable = new CDevice;
+    cable->SetName("Cable 1");
+    cables->AddSubNode(cable);
+    auto* libraryPaths = new CFolder(false);
+    libraryPaths->SetName("Signal Paths");
+    library.AddSubNode(libraryPaths);
+    auto* path = new CSignalPath;
+    path->SetName("Path 2");
+    libraryPaths->AddSubNode(path);
+    auto* cableLink = new CProxyNode(false);
+    cableLink->SetResourceNode(cable, cable->sGetPathFromRoot());
+    path->AddSubNode(cableLink);
+
+    auto* testEquipment = new CTestResourceFolder;
+    testEquipment->SetName("Equipment");
+    auto* testCables = new CTestResourceFolder;
+    testCables->SetName("Cables");
+    testEquipment->AddSubNode(testCables);
+    m_pSession->SetEquipment(testEquipment);
+    auto* testPaths = new CTestResourceFolder;
+    testPaths->SetName("Signal Paths");
+    auto* pathLink = new CProxyNode(false);
+    pathLink->SetResourceNode(path, path->sGetPathFromRoot());
+    testPaths->AddSubNode(pathLink);
+    m_pSession->SetPaths(testPaths);
+    CScriptedProcess::Gate held{1, CEvent(), CEvent()};
+    // The run's step is the test's interactive one, which the file does not hold.
+    CScriptedProcess step("A", m_log);
+    step.m_gates = {&held};
+    m_pSession->SetInteractiveProcess(&step);
+    // Saved first without the library: the file holds no device yet.
+    CDB db;
+    db.Create(m_path, true);
+    m_pSession->ClearOIDs();
+    m_pSession->Save(&db, true, true);
+    db.SetRootOID(m_pSession->GetOID());
+    db.FinishCreate();
+    m_pSession->SetResources(&library);
+    m_pSession->Start();
+    ASSERT_TRUE(held.reached.Wait(std::chrono::seconds(20)));
+    m_pSession->Pause();
+    held.open.Set();
+    ASSERT_TRUE(m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Wait(std::chrono::seconds(20)));
+    ASSERT_TRUE(m_pSequence->bIsPaused());
+    const size_t shown = m_messages.GetIds().size();
+    m_pSession->Save(&db, true, true);
+    EXPECT_EQ(m_messages.GetIds().size(), shown);
+    EXPECT_TRUE(SubNodeNames(testCables).empty());
+    EXPECT_EQ(pathLink->pGetEmbeddedResource(), nullptr);
+    m_pSession->Start();
+    ASSERT_TRUE(bWaitForRunEnds(1));
+    m_pSequence->StopAndWait();
+    m_pSession->SetResources(nullptr);
+    DeleteSession(); // before its interactive step goes
+
+    db.Close();
+    CDB file;
+    file.Open(m_path);
+    CSession saved(false);
+    saved.SetInMemory(false);
+    saved.SetOID(file.GetRootOID());
+    saved.Restore(&file, false, false);
+    EXPECT_EQ(SubNodeNames(saved.pGetNodeFromPath("Equipment^Cables", 0, 0)),
+              std::vector<std::string>{"Cable 1"});
 }
