@@ -8,7 +8,10 @@
 // 20 ms; 40 subsets of 1000 points. Against them, the bare drawing of the
 // same points (BM_BareMinMaxPolyline): each point's pixel column, the
 // columns' lowest and highest values and one polyline through them, without
-// axes, texts or gaps; goal: a redraw of one subset within 1.2 times it.
+// axes, texts or gaps, into the same kind of image at the same size. Any
+// drawing into a fresh image must lay its background first; the bare pass
+// does it as the redraw does, by copying a kept image of the same size and
+// format. Goal: a redraw of one subset within 1.2 times it.
 
 #include "graphkit/PlotLayout.h"
 #include "graphkit/PlotModel.h"
@@ -104,6 +107,8 @@ void BM_BareMinMaxPolyline(benchmark::State& state)
     CPlotModel model;
     Fill(model, 1, static_cast<int>(state.range(0)));
     QImage image(1600, 900, QImage::Format_RGB32);
+    QImage background(image.size(), image.format());
+    background.fill(Qt::white);
     const QRect plot = CPlotLayout(model, image.size(), image).Plot();
     const std::vector<double>& x = model.GetXData();
     const std::vector<float>& y = model.GetYData();
@@ -133,6 +138,7 @@ void BM_BareMinMaxPolyline(benchmark::State& state)
                 points.emplace_back(dX, plot.bottom() - (high[c] + 20.0) * dYScale);
             }
         QPainter painter(&image);
+        painter.drawImage(QPoint(0, 0), background);
         painter.setClipRect(plot);
         painter.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.drawPolyline(points.data(), static_cast<int>(points.size()));

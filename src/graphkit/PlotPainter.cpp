@@ -76,6 +76,16 @@ QLineF RightTickMark(const CPlotLayout& layout, double dLineY)
                   QPointF(plot.right() + layout.dTickGap() / 2.0, dLineY));
 }
 
+// Clips to the whole picture where nothing needs clipping: under a
+// rectangular clip the raster engine draws thin lines by its fast path;
+// with clipping off it hands each pixel of a line drawn leftwards or upwards
+// on as a span of its own, about ten times the work. The frame and the tick
+// marks lie inside the picture, so nothing is cut.
+void ClipToPicture(QPainter& painter, const CPlotLayout& layout)
+{
+    painter.setClipRect(QRect(QPoint(0, 0), layout.Size()));
+}
+
 // Everything the static layer shows, as bytes: two layers with the same key
 // are the same picture.
 QByteArray LayerKey(const QPaintDevice& device, const CPlotModel& model, const CPlotLayout& layout)
@@ -192,7 +202,7 @@ void CPlotPainter::PaintStatic(QPainter& painter, const CPlotModel& model,
 
 void CPlotPainter::PaintFrame(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout)
 {
-    painter.setClipping(false);
+    ClipToPicture(painter, layout);
     painter.setPen(MakePen(ToColor(model.GetTextColor()), layout));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(layout.Plot());
@@ -203,7 +213,7 @@ void CPlotPainter::PaintRightTickMarks(QPainter& painter, const CPlotModel& mode
 {
     if (!layout.bRightAxis())
         return;
-    painter.setClipping(false);
+    ClipToPicture(painter, layout);
     painter.setPen(ToColor(model.GetTextColor()));
     const CPlotAxis& axis = layout.Axis(PlotAxisId::RY);
     for (const CPlotAxis::GridLine& line : layout.Grid(PlotAxisId::RY))
@@ -356,6 +366,7 @@ void CPlotPainter::PaintTicks(QPainter& painter, const CPlotModel& model, const 
     const double dGap = layout.dTickGap();
     const QFontMetricsF metrics(layout.Font(), painter.device());
     const double dLine = metrics.height();
+    painter.setClipping(false);
     painter.setFont(layout.Font());
     painter.setPen(ToColor(model.GetTextColor()));
 

@@ -1,7 +1,10 @@
 #include "graphkit/SubsetPolyline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -20,28 +23,66 @@ bool bPlace(double dX, float fY, const CPlotAxis& xAxis, const CPlotAxis& yAxis,
     point.dY = dLimit(yAxis.dToPixel(fY));
     return true;
 }
+// A float's bits as an integer that orders as the float does (for all but
+// NaN; -0 comes just below +0): sign and magnitude turned into two's
+// complement. Integer minima and maxima vectorise where float ones cannot
+// without giving up IEEE semantics.
+std::int32_t OrderKey(float fValue)
+{
+    const auto nBits = std::bit_cast<std::int32_t>(fValue);
+    return nBits ^ ((nBits >> 31) & 0x7FFFFFFF);
+}
+
+float FromOrderKey(std::int32_t nKey)
+{
+    return std::bit_cast<float>(nKey ^ ((nKey >> 31) & 0x7FFFFFFF));
+}
+
 // True when every value of [pBegin, pEnd) is placed by the axis and not
-// null; then fLow and fHigh take in their lowest and highest.
+// null; then fLow and fHigh (the column's so far) take in their lowest and
+// highest. The pass only finds the lowest and highest order keys, without
+// branches, so that it vectorises; the keys order infinities and NaN
+// outside every finite value, and +0 and the negatives below the smallest
+// positive value, so the extremes tell whether all values are placed. A
+// null value within the extremes sends the range to the caller's check
+// point by point.
 bool bAllPlaced(const float* pBegin, const float* pEnd, const CPlotAxis& yAxis, float fNullY,
                 float& fLow, float& fHigh)
 {
-    const bool bLog = yAxis.bIsLog();
-    float fMin = fLow;
-    float fMax = fHigh;
-    bool bBad = false;
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    std::int32_t nLow = OrderKey(fLow);
+    std::int32_t nHigh = OrderKey(fHigh);
     for (const float* p = pBegin; p != pEnd; ++p)
     {
-        const float fY = *p;
-        // fY - fY is 0 for finite values only.
-        bBad |= (fY == fNullY) | !(fY - fY == 0.0f) | (bLog & !(fY > 0.0f));
-        fMin = fY < fMin ? fY : fMin;
-        fMax = fY > fMax ? fY : fMax;
+        const std::int32_t nKey = OrderKey(*p);
+        nLow = nKey < nLow ? nKey : nLow;
+        nHigh = nKey > nHigh ? nKey : nHigh;
     }
-    if (bBad)
+    const auto bWithin = [&](float fValue)
+    {
+        const std::int32_t nKey = OrderKey(fValue);
+        return nKey >= nLow && nKey <= nHigh;
+    };
+    const bool bFinite = nLow > OrderKey(-INF) && nHigh < OrderKey(INF);
+    const bool bPlaced = !yAxis.bIsLog() || nLow > OrderKey(0.0f);
+    // Both zeros equal a null value of zero.
+    const bool bNoNull = !bWithin(fNullY) && !(fNullY == 0.0f && bWithin(-fNullY));
+    if (!bFinite || !bPlaced || !bNoNull)
         return false;
-    fLow = fMin;
-    fHigh = fMax;
+    fLow = FromOrderKey(nLow);
+    fHigh = FromOrderKey(nHigh);
     return true;
+}
+
+// The pixel column of an X value the axis places.
+long ColumnOf(double dX, const CPlotAxis& xAxis)
+{
+    // floor() of the limited pixel, without the library call.
+    const double dPixel = dLimit(xAxis.dToPixel(dX));
+    long nColumn = static_cast<long>(dPixel);
+    if (static_cast<double>(nColumn) > dPixel)
+        --nColumn;
+    return nColumn;
 }
 } // namespace
 
@@ -92,6 +133,9 @@ void CSubsetPolyline::BuildColumns(const double* pX, const float* pY, std::size_
     // Where the X values ascend, a column's points are found by a search for
     // the column's end; elsewhere the ranges are single points.
     std::size_t nAscendingEnd = bXAscends ? n : 0;
+    // Neighbouring columns hold about as many points: the last column's
+    // count is where the search for the next one's end starts.
+    std::size_t nGuess = 1;
     std::size_t i = 0;
     while (i < n)
     {
@@ -105,10 +149,8 @@ void CSubsetPolyline::BuildColumns(const double* pX, const float* pY, std::size_
             continue;
         }
         const long nColumn = ColumnOf(pX[i], xAxis);
-        const double* pEnd =
-            std::partition_point(pX + i + 1, pX + nAscendingEnd,
-                                 [&](double dX) { return ColumnOf(dX, xAxis) == nColumn; });
-        const auto nEnd = static_cast<std::size_t>(pEnd - pX);
+        const std::size_t nEnd = ColumnEnd(pX, i, nAscendingEnd, nColumn, xAxis, nGuess);
+        nGuess = nEnd - i;
         const std::size_t nStop = AddToColumn(nColumn, pY, i, nEnd, yAxis, fNullY);
         if (nStop == nEnd)
         {
@@ -135,14 +177,43 @@ std::size_t CSubsetPolyline::AscendingEnd(const double* pX, std::size_t nFrom, s
     return i;
 }
 
-long CSubsetPolyline::ColumnOf(double dX, const CPlotAxis& xAxis)
+std::size_t CSubsetPolyline::ColumnEnd(const double* pX, std::size_t nFrom, std::size_t nStop,
+                                       long nColumn, const CPlotAxis& xAxis, std::size_t nGuess)
 {
-    // floor() of the limited pixel, without the library call.
-    const double dPixel = dLimit(xAxis.dToPixel(dX));
-    long nColumn = static_cast<long>(dPixel);
-    if (static_cast<double>(nColumn) > dPixel)
-        --nColumn;
-    return nColumn;
+    const auto bInColumn = [&](double dX) { return ColumnOf(dX, xAxis) == nColumn; };
+    // Brackets the end: the points before nLow lie in the column, the one at
+    // nHigh does not (or nHigh is nStop). The bracket starts at the guess
+    // and widens by doubling steps away from it.
+    std::size_t nLow = nFrom + 1;
+    std::size_t nHigh = std::min(nFrom + std::max<std::size_t>(nGuess, 1), nStop);
+    std::size_t nStep = 1;
+    if (nHigh < nStop && bInColumn(pX[nHigh]))
+    {
+        for (nLow = nHigh + 1;; nStep *= 2)
+        {
+            const std::size_t nProbe = nLow - 1 + nStep;
+            if (nProbe >= nStop || !bInColumn(pX[nProbe]))
+            {
+                nHigh = std::min(nProbe, nStop);
+                break;
+            }
+            nLow = nProbe + 1;
+        }
+    }
+    else
+    {
+        for (; nHigh - nLow >= nStep; nStep *= 2)
+        {
+            const std::size_t nProbe = nHigh - nStep;
+            if (bInColumn(pX[nProbe]))
+            {
+                nLow = nProbe + 1;
+                break;
+            }
+            nHigh = nProbe;
+        }
+    }
+    return static_cast<std::size_t>(std::partition_point(pX + nLow, pX + nHigh, bInColumn) - pX);
 }
 
 std::size_t CSubsetPolyline::AddToColumn(long nColumn, const float* pY, std::size_t nFrom,

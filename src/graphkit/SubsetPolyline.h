@@ -8,12 +8,15 @@
 // pixel of the consecutive points that fall into it, so the drawn path covers
 // exactly the pixels that the full path would, at a cost of four points a
 // column. Smaller subsets keep every point. Where the X values ascend (a
-// trace's frequencies), a column's points are found by a binary search for
-// its end and only their Y values are read; elsewhere point by point, with
-// the same columns.
+// trace's frequencies), a column's end is searched for outwards from where
+// the column before would put it (neighbouring columns hold about as many
+// points), and only the column's Y values are read; elsewhere point by
+// point, with the same columns.
 //
-// A column's Y values are first taken in by one pass without branches;
-// only a column holding a value without a place is read point by point.
+// A column's Y values are first taken in by one pass without branches (it
+// vectorises) that finds their extremes as integers ordered as the floats
+// are; only a column whose extremes show a value without a place is read
+// point by point.
 //
 // Pixel coordinates are limited to +-PIXEL_LIMIT, far outside any plot, so
 // that values far out of range draw as steep lines leaving the plot instead
@@ -62,8 +65,11 @@ private:
     // and do not descend; nFrom when the first has no place.
     static std::size_t AscendingEnd(const double* pX, std::size_t nFrom, std::size_t n,
                                     const CPlotAxis& xAxis, double dNullX);
-    // The pixel column of an X value the axis places.
-    static long ColumnOf(double dX, const CPlotAxis& xAxis);
+    // The end of the points from nFrom on (before nStop, all placed, X not
+    // descending) that lie in nColumn, the column of the first; searched
+    // outwards from nFrom + nGuess.
+    static std::size_t ColumnEnd(const double* pX, std::size_t nFrom, std::size_t nStop,
+                                 long nColumn, const CPlotAxis& xAxis, std::size_t nGuess);
     // Adds the Y values of points nFrom to nEnd (all in column nColumn) to
     // the column, up to the first that has no place; where it stopped.
     std::size_t AddToColumn(long nColumn, const float* pY, std::size_t nFrom, std::size_t nEnd,

@@ -20,12 +20,14 @@ CTreeNode* pResolved(CTreeNode* node, CMeasurementResources* resources)
 }
 
 // Calls act on every automated device of the test's signal paths, in order.
+// A test without a resource library still has the paths and devices it holds
+// itself (a link there stands for nothing).
 template <class Act> void ForEachAutoDevice(CSession& session, Act act)
 {
     CMeasurementResources* resources = session.pGetResources();
     // The walk reads the folder's sub-node list, restoring it on first use.
     auto* paths = const_cast<CTreeNode*>(session.pGetPaths());
-    if (!resources || !paths)
+    if (!paths)
         return;
     NODEPOS pos;
     for (CTreeNode* node = paths->pGetFirstSubNode(pos); node; node = paths->pGetNextSubNode(pos))

@@ -4,7 +4,8 @@
 // instance), the built-in one serves: it walks the test's signal paths (a
 // path, or the path a link stands for, resolved through the test's resource
 // library) and their automated devices (held directly or through a link), in
-// order, and does nothing for a test without a resource library.
+// order; in a test without a resource library, the paths and devices the test
+// holds itself.
 //
 // The implementation never throws.
 

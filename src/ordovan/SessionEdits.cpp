@@ -159,7 +159,9 @@ void run_gate::NoteNodeChange(const CTreeNode& node)
     if (!bChecking())
         return;
     const CSession* test = CSession::pGetTestOf(&node);
-    if (!test || test == &node)
+    // A save of the test marks its nodes to be written (and a whole write
+    // gives them new identifiers): no change of what a run reads.
+    if (!test || test == &node || test->bSavingTest())
         return;
     if (bBreaches(*test, eKindOf(*test, node)))
         Breach(std::string(node.GetRuntimeClass()->m_lpszClassName) + " \"" +

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -69,51 +70,88 @@ TEST(SubsetPolylineTest, GapsBreakTheLine)
 }
 
 // More points than twice the width: each pixel column keeps at most four
-// points, spanning exactly the lowest and highest pixel of the points that
-// fall into it; the gap stays a gap.
+// points a run, spanning exactly the lowest and highest pixel of the points that
+// fall into it; every value without a place (null, zero where null is zero,
+// NaN, infinite, not above zero on a log axis) is a gap, alone or in a block
+// (which may end inside a column). A null value inside the data's range
+// (here 20) must not be taken for data either.
 TEST(SubsetPolylineTest, LargeSubsetsKeepEachColumnsExtremes)
 {
+    constexpr float NAN_Y = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INF_Y = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float fNullY;
+        bool bLogY;
+        float fBad;  // put at scattered points and into a block
+        float fSign; // of the data
+    };
+    const Case cases[] = {
+        {"null", NULL_Y, false, NULL_Y, 1.0f},
+        {"null within the data", 20.0f, false, 20.0f, 1.0f},
+        {"null zero, negative zero", 0.0f, false, -0.0f, 1.0f},
+        {"null zero, negative zero over negative data", 0.0f, false, -0.0f, -1.0f},
+        {"null zero, zero", 0.0f, false, 0.0f, 1.0f},
+        {"NaN", NULL_Y, false, NAN_Y, 1.0f},
+        {"negative NaN", NULL_Y, false, -NAN_Y, -1.0f},
+        {"infinite", NULL_Y, false, INF_Y, 1.0f},
+        {"minus infinite", NULL_Y, false, -INF_Y, -1.0f},
+        {"zero on a log axis", NULL_Y, true, 0.0f, 1.0f},
+        {"negative zero on a log axis", NULL_Y, true, -0.0f, 1.0f},
+        {"negative on a log axis", NULL_Y, true, -3.0f, 1.0f},
+    };
     const std::size_t n = 100001;
-    std::vector<double> x(n);
-    std::vector<float> y(n);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        x[i] = static_cast<double>(i);
-        // noise with spikes, deterministic
-        const std::size_t h = (i * 2654435761u) % 1000;
-        y[i] = static_cast<float>(20.0 + h / 100.0 + (i % 997 == 0 ? 50.0 : 0.0));
-    }
-    for (std::size_t i = 50000; i < 50500; ++i)
-        y[i] = NULL_Y;
     const double dWidth = 800.0;
-    const CPlotAxis xAxis(0.0, static_cast<double>(n - 1), false, 0.0, dWidth - 1.0);
-    const CPlotAxis yAxis(0.0, 100.0, false, 599.0, 0.0);
-    CSubsetPolyline polyline;
-    polyline.Build(x.data(), y.data(), n, xAxis, yAxis, NULL_X, NULL_Y, dWidth);
-    ASSERT_TRUE(polyline.bReduced());
-    EXPECT_EQ(polyline.RunEnds().size(), 2u);
-    EXPECT_LE(polyline.Points().size(), 4u * static_cast<std::size_t>(dWidth));
+    for (const Case& c : cases)
+    {
+        std::vector<double> x(n);
+        std::vector<float> y(n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            x[i] = static_cast<double>(i);
+            // noise with spikes, deterministic
+            const std::size_t h = (i * 2654435761u) % 1000;
+            y[i] = c.fSign * static_cast<float>(20.0 + h / 100.0 + (i % 997 == 0 ? 50.0 : 0.0));
+            if (i % 4999 == 3)
+                y[i] = c.fBad;
+        }
+        for (std::size_t i = 50000; i < 50500; ++i)
+            y[i] = c.fBad;
+        const auto bPlaced = [&](float fY) { return std::isfinite(fY) && fY != c.fNullY; };
+        const CPlotAxis xAxis(0.0, static_cast<double>(n - 1), false, 0.0, dWidth - 1.0);
+        const CPlotAxis yAxis(c.bLogY ? 1.0 : -100.0, 100.0, c.bLogY, 599.0, 0.0);
+        CSubsetPolyline polyline;
+        polyline.Build(x.data(), y.data(), n, xAxis, yAxis, NULL_X, c.fNullY, dWidth, true);
+        ASSERT_TRUE(polyline.bReduced()) << c.what;
 
-    // Brute force: every column's pixel extremes.
-    std::map<double, std::pair<double, double>> expected;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        if (y[i] == NULL_Y)
-            continue;
-        const double dColumn = std::floor(xAxis.dToPixel(x[i]));
-        const double dPixel = yAxis.dToPixel(y[i]);
-        auto [it, bNew] = expected.try_emplace(dColumn, dPixel, dPixel);
-        it->second.first = std::min(it->second.first, dPixel);
-        it->second.second = std::max(it->second.second, dPixel);
+        // Brute force: the runs between gaps and every column's extremes.
+        std::size_t nRuns = 0;
+        std::map<double, std::pair<double, double>> expected;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (!bPlaced(y[i]) || (c.bLogY && !(y[i] > 0.0f)))
+                continue;
+            nRuns += i == 0 || !bPlaced(y[i - 1]) || (c.bLogY && !(y[i - 1] > 0.0f)) ? 1 : 0;
+            const double dColumn = std::floor(xAxis.dToPixel(x[i]));
+            const double dPixel = yAxis.dToPixel(y[i]);
+            auto [it, bNew] = expected.try_emplace(dColumn, dPixel, dPixel);
+            it->second.first = std::min(it->second.first, dPixel);
+            it->second.second = std::max(it->second.second, dPixel);
+        }
+        std::map<double, std::pair<double, double>> drawn;
+        for (const PLOTPOINT& point : polyline.Points())
+        {
+            auto [it, bNew] = drawn.try_emplace(point.dX, point.dY, point.dY);
+            it->second.first = std::min(it->second.first, point.dY);
+            it->second.second = std::max(it->second.second, point.dY);
+        }
+        EXPECT_EQ(polyline.RunEnds().size(), nRuns) << c.what;
+        EXPECT_EQ(drawn, expected) << c.what;
+        // Four points a column, and a column that a gap splits holds both parts.
+        EXPECT_LE(polyline.Points().size(), 4u * (static_cast<std::size_t>(dWidth) + nRuns))
+            << c.what;
     }
-    std::map<double, std::pair<double, double>> drawn;
-    for (const PLOTPOINT& point : polyline.Points())
-    {
-        auto [it, bNew] = drawn.try_emplace(point.dX, point.dY, point.dY);
-        it->second.first = std::min(it->second.first, point.dY);
-        it->second.second = std::max(it->second.second, point.dY);
-    }
-    EXPECT_EQ(drawn, expected);
 }
 
 // Values far outside the range stay within the painter's reach.

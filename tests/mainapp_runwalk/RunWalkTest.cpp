@@ -1,20 +1,29 @@
 // A test held by a run, running and paused, as a user reaches it over a new
 // library and the simulated receiver: every property pane the setup window
-// shows for the test's nodes, its ambient list included, and the dialogs and
-// sheets the main window and the graph open, each confirmed. Nothing but the
-// edits a paused run allows (signal cells, signals added) changes the test,
-// and no change of the test's data passes the run gate unseen. Deleting
-// ambient rows while a measurement is paused is refused: the rows stay, and
-// the measurement goes on over the signals it holds.
+// shows for the test's nodes, its ambient list included, the dialogs and
+// sheets the main window and the graph open, confirmed or their buttons
+// pressed, and the prints, exports and saves. Nothing but the edits a paused
+// run allows (signal cells, signals added) changes the test, and no change
+// of the test's data passes the run gate unseen. Deleting ambient rows while
+// a measurement is paused is refused: the rows stay, and the measurement
+// goes on over the signals it holds. Edits pending in the setup window when
+// a run starts are stored before it or refused.
 
+#include "devices/AutoDevice.h"
 #include "devices/ProxyNode.h"
 #include "devices/TestResourceFolder.h"
+#include "mainapp/OutputCommands.h"
+#include "mainapp/TestFileCommands.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
+#include "ordovan/Process.h"
 #include "ordovan/RunGate.h"
+#include "ordovan/RunStart.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "ordovan/TreeNodePair.h"
+#include "persist/DB.h"
 #include "platform/MessageQueue.h"
 #include "processes/plottel/GraphSettingsProcess.h"
 #include "processes/rostel/ListSettingsProcess.h"
@@ -27,7 +36,9 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/FlatTrace.h"
 #include "testsupport/ModalAnswers.h"
+#include "testsupport/PrintMachine.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SetupRoadFixture.h"
 #include "units/NoValueMarks.h"
 #include "vistal/ViewClasses.h"
@@ -49,6 +60,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -57,6 +69,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -80,6 +93,29 @@ constexpr unsigned int ID_OUTPUT_REPORT = 32777;
 constexpr unsigned int ID_SNAPSHOT = 32894;
 constexpr unsigned int ID_SNAPSHOT_BAR = 32933;
 constexpr int IDC_TRACE_NAME = 1004;
+// The snapshot dialog's name, Create, list, View, Rename, Delete and Close.
+constexpr int IDC_SNAPSHOT_NAME = 1243;
+constexpr int IDC_SNAPSHOT_CREATE = 1305;
+constexpr int IDC_SNAPSHOTS = 1306;
+constexpr int IDC_SNAPSHOT_VIEW = 1310;
+constexpr int IDC_SNAPSHOT_RENAME = 1046;
+constexpr int IDC_SNAPSHOT_DELETE = 1047;
+constexpr int IDC_SNAPSHOT_CLOSE = 1311;
+// The insert signals dialog's narrowband box, fundamental, harmonics,
+// uncertainty and Insert.
+constexpr int IDC_NARROWBAND = 1174;
+constexpr int IDC_FUNDAMENTAL = 1161;
+constexpr int IDC_HARMONICS = 1162;
+constexpr int IDC_UNCERTAINTY = 1163;
+constexpr int IDC_INSERT = 1158;
+// The report dialog's Print, Preview, Page Setup and Close.
+constexpr int ID_REPORT_PRINT = 1341;
+constexpr int ID_REPORT_PREVIEW = 4;
+constexpr int ID_REPORT_PAGE_SETUP = 1398;
+constexpr int ID_REPORT_DONE = 1343;
+// The report view's reportable items and Add.
+constexpr int IDC_REPORTABLE = 1044;
+constexpr int IDC_REPORT_ADD = 1263;
 constexpr int PANE_DIALOGS = 4;
 constexpr unsigned long TRACE_COLOUR = 0x00FF00;
 constexpr unsigned long LIMIT_COLOUR = 0x0000FF;
@@ -118,7 +154,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_app && Test().pGetSequence())
+        if (m_app && m_app->m_pSession && Test().pGetSequence())
             Test().pGetSequence()->StopAndWait();
         run_gate::SetBreachHandler(m_previous);
         SetupRoadFixture::TearDown();
@@ -300,46 +336,95 @@ protected:
             }));
     }
 
-    // The test as the run reads it: its nodes with their names, states and
-    // bands, the limit line's colour and margin, the trace's name and
-    // colour, the active path; with signals, its signals too.
-    std::string Snapshot(bool signals)
+    // What a snapshot of the test leaves out: the changes a road may make.
+    enum LEAVE_OUT
+    {
+        KEEP_ALL = 0,
+        SIGNALS = 1,
+        SNAPSHOTS = 2
+    };
+    // A test as a file keeps it: its nodes with their names, states, bands
+    // and receivers, its header, and unless left out, its signals.
+    static std::string TestText(CSession& test, bool signals)
     {
         std::ostringstream text;
-        std::function<void(CTreeNode*, int)> walk = [&](CTreeNode* node, int depth)
-        {
-            text << std::string(depth, ' ') << node->GetRuntimeClass()->m_lpszClassName << " "
-                 << node->sGetName().str() << (node->bIsEnabled() ? "" : " (off)");
-            if (const auto* band = dynamic_cast<const CBand*>(node))
-                text << " " << band->dGetStartFreq() << "-" << band->dGetStopFreq() << " "
-                     << band->sGetPath().str();
-            if (const auto* step = dynamic_cast<const CMeasurementProcess*>(node))
-                text << " [" << step->sGetDescription().str() << "]";
-            text << "\n";
-            if (dynamic_cast<const CSignalList*>(node))
-                return;
-            NODEPOS pos;
-            for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub;
-                 sub = node->pGetNextSubNode(pos))
-                walk(sub, depth + 1);
-        };
-        walk(&Test(), 0);
+        WriteTree(text, &test, 0);
+        text << "header " << test.sGetCustomerName().str() << "|" << test.sGetProjectNumber().str()
+             << "|" << test.sGetOperatorName().str() << "|" << test.sGetEUTDescription().str()
+             << "\n";
+        std::vector<CSignal*> all;
+        if (signals && test.pGetSignalList())
+            test.pGetSignalList()->GetSignalList(nullptr, all);
+        for (const CSignal* signal : all)
+            text << signal->dGetFreq() << " " << signal->fGetPeakAmp()
+                 << (signal->bGetAmbient() ? " ambient" : "") << "\n";
+        return text.str();
+    }
+    static void WriteTree(std::ostream& text, CTreeNode* node, int depth)
+    {
+        text << std::string(depth, ' ') << node->GetRuntimeClass()->m_lpszClassName << " "
+             << node->sGetName().str() << (node->bIsEnabled() ? "" : " (off)");
+        if (const auto* band = dynamic_cast<const CBand*>(node))
+            text << " " << band->dGetStartFreq() << "-" << band->dGetStopFreq() << " "
+                 << band->sGetPath().str();
+        if (const auto* step = dynamic_cast<const CMeasurementProcess*>(node))
+            text << " [" << step->sGetDescription().str() << "]";
+        // The setup tree shows the test's copy of a device beside the
+        // library's.
+        const auto* pair = dynamic_cast<const CTreeNodePair*>(node);
+        const auto* proxy = dynamic_cast<const CProxyNode*>(node);
+        for (const CTreeNode* shown :
+             {node, pair ? pair->pGetFirst() : nullptr, pair ? pair->pGetSecond() : nullptr,
+              proxy ? proxy->pGetEmbeddedResource() : nullptr})
+            if (const auto* device = dynamic_cast<const CAutoDevice*>(shown))
+                text << " {" << device->GetBusId().str() << " " << device->GetAddress().str() << " "
+                     << device->GetSerialNumber().str() << "}";
+        text << "\n";
+        if (dynamic_cast<const CSignalList*>(node))
+            return;
+        NODEPOS pos;
+        for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
+            WriteTree(text, sub, depth + 1);
+    }
+    // The test as the run reads it: the test's text, the library's
+    // equipment and signal paths, the limit line's colour and margin, the
+    // trace's name and colour, the active path, and the snapshots' names;
+    // without what is left out (LEAVE_OUT flags).
+    std::string Snapshot(int leaveOut)
+    {
+        std::ostringstream text;
+        text << TestText(Test(), !(leaveOut & SIGNALS));
         for (const char* section : {"Equipment", "Signal Paths"})
             if (CTreeNode* node = Pair().pGetNodeFromPath(section, 0, 0))
-                walk(node, 0);
-        text << "header " << Test().sGetCustomerName().str() << "|"
-             << Test().sGetProjectNumber().str() << "|" << Test().sGetOperatorName().str() << "|"
-             << Test().sGetEUTDescription().str() << "\n";
+                WriteTree(text, node, 0);
         text << "limit " << m_pLine->GetColor() << " " << m_pLine->nGetMargin() << "\n";
         text << (Test().bHoldsTrace(m_pKept) ? "trace " + m_pKept->sGetName().str() + " " +
                                                    std::to_string(m_pKept->GetColor())
                                              : std::string("no trace"))
              << "\npath " << Test().sGetActivePath().str() << "\n";
-        if (signals)
-            for (const CSignal* signal : Signals())
-                text << signal->dGetFreq() << " " << signal->fGetPeakAmp()
-                     << (signal->bGetAmbient() ? " ambient" : "") << "\n";
+        std::vector<CString> snapshots;
+        if (!(leaveOut & SNAPSHOTS))
+            Test().GetSnapshotNames(snapshots);
+        for (const CString& name : snapshots)
+            text << "snapshot " << name.str() << "\n";
         return text.str();
+    }
+    // The test a file holds, opened as the program opens a test file.
+    std::string SavedTestText(const std::string& path)
+    {
+        CDB db;
+        db.Open(path);
+        std::string text;
+        {
+            CSession saved(false);
+            saved.SetInMemory(false);
+            saved.SetResources(&Library());
+            saved.SetOID(db.GetRootOID());
+            saved.Restore(&db, true, false);
+            text = TestText(saved, true);
+        }
+        db.Close();
+        return text;
     }
     // The texts of the boxes shown since the last look.
     std::vector<std::string> Boxes()
@@ -389,16 +474,16 @@ protected:
     }
 
     // What the user can change in a pane, changed as the user changes it:
-    // texts typed, boxes ticked, the next choice taken, grid rows deleted,
-    // buttons pressed.
-    static void ChangeEveryInput(QWidget& pane)
+    // texts typed, boxes ticked, the next choice taken, and unless only
+    // typing, grid rows deleted and buttons pressed.
+    static void ChangeEveryInput(QWidget& pane, bool bOnlyTyping = false, const char* text = "7")
     {
         for (QWidget* control : pane.findChildren<QWidget*>())
         {
             if (!control->isEnabled() || !control->isVisible() ||
                 control->window() != pane.window())
                 continue;
-            if (auto* grid = dynamic_cast<CGridView*>(control))
+            if (auto* grid = dynamic_cast<CGridView*>(control); grid && !bOnlyTyping)
             {
                 grid->setFocus();
                 grid->selectAll();
@@ -407,17 +492,18 @@ protected:
             else if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !edit->isReadOnly())
             {
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, "7");
+                QTest::keyClick(edit, Qt::Key_Backspace);
+                QTest::keyClicks(edit, text);
             }
             else if (auto* notes = qobject_cast<QPlainTextEdit*>(control);
                      notes && !notes->isReadOnly())
-                QTest::keyClicks(notes, "x");
+                QTest::keyClicks(notes, text);
             else if (auto* box = qobject_cast<QCheckBox*>(control))
                 QTest::mouseClick(box, Qt::LeftButton);
             else if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->count() > 1)
                 combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
             else if (auto* button = qobject_cast<QPushButton*>(control);
-                     button && !button->text().contains("Help"))
+                     button && !bOnlyTyping && !button->text().contains("Help"))
                 button->click();
         }
     }
@@ -605,41 +691,183 @@ TEST_F(RunWalkTest, TheListSettingsSheetLeavesTheSettingsOfARunsSignalListAsThey
     EXPECT_EQ(m_breaches, Log{});
 }
 
-// A road to a dialog or sheet during a run, whether it opens while running
-// and while paused (a greyed command opens nothing), and the user's answer.
-struct DialogRoad
+namespace
+{
+// What a road of the walk writes outside the test when it acts: nothing, the
+// file the file dialog names, a print (a PDF file in the documents folder of
+// a machine without a printer), the page margins, or the test into the file
+// the file dialog names.
+enum OUTPUT
+{
+    NO_OUTPUT,
+    FILE_OUTPUT,
+    PRINT_OUTPUT,
+    PAGE_MARGINS,
+    SAVED_TEST
+};
+
+// A road during a run: a command, or a dialog or sheet with the user's
+// answer (confirming, or pressing its buttons; none: the command opens no
+// dialog); whether it acts while running and while paused (a greyed command
+// does nothing), what of the test it may change beyond the paused
+// allowances (LEAVE_OUT flags), and what it writes outside the test.
+struct Road
 {
     const char* name;
     std::function<void()> open;
-    bool opens[2];
+    bool acts[2];
     ModalAnswers::Answer answer = bConfirm;
+    int mayChange = 0;
+    OUTPUT output = NO_OUTPUT;
 };
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+QPushButton* pButton(QDialog& dialog, int id)
+{
+    return dialog.findChild<QPushButton*>(QString::number(id));
+}
+// Presses the button of a dialog; with a dialog of its own, that dialog,
+// when it opens, is closed (an answer of its own, since the answer that
+// presses the button is still running). Whether the button's dialog opened.
+bool bPressWithDialog(QPushButton& button, bool bOpensDialog)
+{
+    ModalAnswers inner;
+    if (bOpensDialog)
+        inner.Expect("inner",
+                     [](QDialog& dialog)
+                     {
+                         dialog.reject();
+                         return true;
+                     });
+    button.click();
+    return inner.GetGiven().size() == (bOpensDialog ? 1u : 0u) && inner.GetUnexpected().empty();
+}
+
+// Every button of a dialog or sheet pressed (but OK, Cancel, Close and
+// Help; a dialog one of them opens is cancelled), then OK.
+bool bPressEveryButtonAndConfirm(QDialog& dialog)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    {
+        const QString text = button->text().remove('&');
+        const int id = button->objectName().toInt();
+        if (!button->isVisible() || !button->isEnabled() || id == IDOK || id == IDCANCEL ||
+            text == "OK" || text == "Cancel" || text == "Close" || text.contains("Help"))
+            continue;
+        ModalAnswers inner;
+        button->click();
+    }
+    return bConfirm(dialog);
+}
+// The snapshot dialog: two snapshots created, the second viewed, renamed
+// and deleted; then Close.
+bool bUseSnapshots(QDialog& dialog)
+{
+    static int made = 0;
+    auto* name = dialog.findChild<QLineEdit*>(QString::number(IDC_SNAPSHOT_NAME));
+    auto* list = dialog.findChild<QListWidget*>(QString::number(IDC_SNAPSHOTS));
+    if (!name || !list)
+        return false;
+    for (int i = 0; i < 2; ++i)
+    {
+        name->setText(QString("Walk %1").arg(++made));
+        pButton(dialog, IDC_SNAPSHOT_CREATE)->click();
+    }
+    QListWidgetItem* last = list->item(list->count() - 1);
+    list->setCurrentItem(last);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(last).center());
+    if (!pButton(dialog, IDC_SNAPSHOT_VIEW)->isEnabled())
+        return false;
+    if (!bPressWithDialog(*pButton(dialog, IDC_SNAPSHOT_VIEW), true))
+        return false;
+    pButton(dialog, IDC_SNAPSHOT_RENAME)->click();
+    if (auto* editor = list->findChild<QLineEdit*>())
+    {
+        editor->setText(QString("Renamed %1").arg(made));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    pButton(dialog, IDC_SNAPSHOT_DELETE)->click();
+    pButton(dialog, IDC_SNAPSHOT_CLOSE)->click();
+    return true;
+}
+// The insert signals dialog: a fundamental and two harmonics inserted.
+bool bInsertHarmonics(QDialog& dialog)
+{
+    auto* narrowband = dialog.findChild<QCheckBox*>(QString::number(IDC_NARROWBAND));
+    if (!narrowband)
+        return false;
+    narrowband->setChecked(true);
+    for (const auto& [id, text] : {std::pair{IDC_FUNDAMENTAL, "150"}, std::pair{IDC_HARMONICS, "3"},
+                                   std::pair{IDC_UNCERTAINTY, "1"}})
+        if (auto* edit = dialog.findChild<QLineEdit*>(QString::number(id)))
+            edit->setText(text);
+    pButton(dialog, IDC_INSERT)->click();
+    return true;
+}
+// The report dialog: every reportable item chosen, then Page Setup,
+// Preview (its window closed), Print and Close.
+bool bUseReport(QDialog& dialog)
+{
+    auto* reportable = dialog.findChild<QListWidget*>(QString::number(IDC_REPORTABLE));
+    if (!reportable || reportable->count() == 0)
+        return false;
+    reportable->selectAll();
+    pButton(dialog, IDC_REPORT_ADD)->click();
+    for (int id : {ID_REPORT_PAGE_SETUP, ID_REPORT_PREVIEW, ID_REPORT_PRINT, ID_REPORT_DONE})
+    {
+        QPushButton* button = pButton(dialog, id);
+        if (!button || !button->isEnabled() || !bPressWithDialog(*button, id == ID_REPORT_PREVIEW))
+            return false;
+    }
+    return true;
+}
+} // namespace
 
 // The walk, running and then paused: each pane of the test's nodes in the
 // sections of the Setup folder and its header, with everything the user
-// can change in it changed and the node left, then each dialog and sheet
-// the main window, the graph and the signal list open over the test
-// confirmed. Equipment and Signal Paths are out of reach while a run is
-// active: back in the Setup folder the window shows the setup summary in
-// their place, and choosing either is refused. Running, the test is
-// unchanged; paused, only its signals may have changed, and every signal
-// the paused measurement holds is still listed. No change of the test's
-// data passed the run gate.
+// can change in it changed and the node left, then each command and each
+// dialog and sheet the main window, the graph and the signal list open over
+// the test, confirmed or its buttons pressed; the prints, exports and saves
+// on a machine without a printer. Equipment and Signal Paths are out of
+// reach while a run is active: back in the Setup folder the window shows
+// the setup summary in their place, and choosing either is refused.
+// Running, the test is unchanged; paused, only its signals may have
+// changed, and every signal the paused measurement holds is still listed.
+// Snapshots may be taken either way. A test saved while paused is whole in
+// its file. No change of the test's data passed the run gate.
 TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
 {
     const auto command = [this](unsigned int id) { return [this, id] { Frame().OnCommand(id); }; };
-    const std::vector<DialogRoad> dialogs = {
-        {"graph settings", command(ID_GRAPH_SETTINGS), {true, true}},
+    const auto to = [this](unsigned int id, OUTPUT output) {
+        return Road{"", [this, id] { Frame().OnCommand(id); }, {false, true}, nullptr, 0, output};
+    };
+    const auto named = [](const char* name, Road road)
+    {
+        road.name = name;
+        return road;
+    };
+    const std::vector<Road> roads = {
+        {"graph settings", command(ID_GRAPH_SETTINGS), {true, true}, bPressEveryButtonAndConfirm},
         {"list settings", command(ID_LIST_SETTINGS), {false, false}},
-        {"insert signals", command(ID_INSERT_SIGNALS), {false, true}},
-        {"options", command(ID_OPTIONS), {false, true}},
+        {"insert signals", command(ID_INSERT_SIGNALS), {false, true}, bInsertHarmonics},
+        {"options", command(ID_OPTIONS), {false, true}, bPressEveryButtonAndConfirm},
         {"add signal", command(ID_ADD_SIGNAL), {false, false}},
-        {"trace to list", command(ID_TRACE_TO_LIST), {false, true}},
+        {"trace to list", command(ID_TRACE_TO_LIST), {false, true}, bPressEveryButtonAndConfirm},
         {"receiver trace", command(ID_GET_RECEIVER_TRACE), {false, false}},
         {"receiver trace (toolbar)", command(ID_GET_RECEIVER_TRACE_BAR), {false, false}},
-        {"snapshot", command(ID_SNAPSHOT), {true, true}},
-        {"snapshot (toolbar)", command(ID_SNAPSHOT_BAR), {true, true}},
-        {"report", command(ID_OUTPUT_REPORT), {false, true}},
+        {"snapshot", command(ID_SNAPSHOT), {true, true}, bUseSnapshots, SNAPSHOTS},
+        {"snapshot (toolbar)", command(ID_SNAPSHOT_BAR), {true, true}, bUseSnapshots, SNAPSHOTS},
+        // This program has no report printer: Print tells so.
+        {"report", command(ID_OUTPUT_REPORT), {false, true}, bUseReport},
         {"list settings by a signal's row", [this] { DoubleClickSignalRow(); }, {false, false}},
         {"rename trace on the graph",
          [this]
@@ -649,22 +877,35 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
          },
          {true, true},
          bRenameAndConfirm},
+        named("print graph and list", to(COutputCommands::ID_PRINT_GRAPH_AND_LIST, PRINT_OUTPUT)),
+        named("page setup", to(CTestFileCommands::ID_PAGE_SETUP, PAGE_MARGINS)),
+        named("export signal list", to(COutputCommands::ID_EXPORT_SIGNAL_LIST, FILE_OUTPUT)),
+        named("export graph", to(COutputCommands::ID_EXPORT_GRAPH, FILE_OUTPUT)),
+        named("save as", to(CTestFileCommands::ID_TEST_SAVE_AS, SAVED_TEST)),
+        named("save", to(CTestFileCommands::ID_TEST_SAVE, SAVED_TEST)),
     };
     const std::pair<SETUP_ITEM, const char*> sections[] = {{LIMIT_LINES, "Limit Lines"},
                                                            {AMBIENT_LISTS, "Ambient Lists"},
                                                            {TEST_SEQUENCE, "Test Sequence"}};
 
+    PrintMachine machine(false);
+    ScriptedFileDialogs files;
+    // The test as it was saved last, and where.
+    std::string saved;
+    std::filesystem::path savedFile;
+    int marginsSet = 0;
     MakeTest();
     ASSERT_FALSE(HasFatalFailure());
     // The Setup item the user chose last before the run.
     for (const auto& [run, last] : {std::pair{RUNNING, EQUIPMENT}, std::pair{PAUSED, SIGNAL_PATHS}})
     {
         SCOPED_TRACE(RUN_NAMES[run]);
+        const int allowed = run == RUNNING ? KEEP_ALL : SIGNALS;
         SetupItem(last);
         ASSERT_TRUE(Tree().isVisible());
         Enter(run);
         ASSERT_FALSE(HasFatalFailure());
-        const std::string before = Snapshot(run == RUNNING);
+        const std::string before = Snapshot(allowed | SNAPSHOTS);
         Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
         EXPECT_FALSE(Tree().isVisible());
         for (SETUP_ITEM refused : {EQUIPMENT, SIGNAL_PATHS})
@@ -679,20 +920,151 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
             SetupItem(item);
             WalkSection(name);
         }
-        for (const DialogRoad& road : dialogs)
+        for (const Road& road : roads)
         {
             SCOPED_TRACE(road.name);
+            const std::string was = Snapshot(allowed | road.mayChange);
+            const std::filesystem::path file =
+                m_folder.Path() /
+                (std::string(RUN_NAMES[run]) +
+                 (road.output == SAVED_TEST ? ".tdb" : "-" + std::string(road.name)));
+            files.m_files = {file.string()};
+            files.m_pageMarginsMm = QMarginsF(11, 12, 13, 20 + ++marginsSet);
+            const size_t prints = machine.DocumentNames().size();
+            const CPageRect margins = m_app->GetPageMargins();
             ModalAnswers answers;
-            answers.Expect(road.name, road.answer);
+            Log expected;
+            if (road.answer)
+            {
+                answers.Expect(road.name, road.answer);
+                expected.push_back(road.name);
+            }
             road.open();
-            // A dialog without an OK button is closed.
-            EXPECT_EQ(answers.GetGiven().size() + answers.GetUnexpected().size(),
-                      road.opens[run] ? 1u : 0u);
+            EXPECT_EQ(answers.GetGiven(), road.acts[run] ? expected : Log{});
+            EXPECT_EQ(answers.GetUnexpected(), Log{});
+            EXPECT_EQ(Snapshot(allowed | road.mayChange), was);
+            bool wrote = false;
+            if (road.output == FILE_OUTPUT || road.output == SAVED_TEST)
+                wrote = std::filesystem::exists(file);
+            else if (road.output == PRINT_OUTPUT)
+                wrote = machine.DocumentNames().size() > prints;
+            else if (road.output == PAGE_MARGINS)
+                wrote = m_app->GetPageMargins().bottom != margins.bottom;
+            EXPECT_EQ(wrote, road.output != NO_OUTPUT && road.acts[run]);
+            if (road.output == SAVED_TEST && wrote)
+            {
+                saved = TestText(Test(), true);
+                savedFile = file;
+            }
         }
-        EXPECT_EQ(Snapshot(run == RUNNING), before);
+        EXPECT_EQ(Snapshot(allowed | SNAPSHOTS), before);
         EXPECT_TRUE(bHeldSignalsListed());
         EXPECT_EQ(m_breaches, Log{});
         Leave(run);
+        ASSERT_FALSE(HasFatalFailure());
+        m_breaches.clear();
+    }
+    // Each of the four snapshot roads kept one snapshot; the signals
+    // inserted while paused are the test's.
+    std::vector<CString> snapshots;
+    Test().GetSnapshotNames(snapshots);
+    EXPECT_EQ(snapshots.size(), 4u);
+    const std::vector<CSignal*> signals = Signals();
+    EXPECT_TRUE(std::ranges::any_of(signals, [](const CSignal* signal)
+                                    { return signal->dGetFreq() == 450e6; }));
+    // The file of the test saved while paused, opened once the program has
+    // let go of it, holds all the test held then (and the devices its paths
+    // use, which the save puts in).
+    Frame().CloseTest();
+    ASSERT_FALSE(savedFile.empty());
+    std::vector<std::string> held = Lines(saved);
+    std::vector<std::string> opened = Lines(SavedTestText(savedFile.string()));
+    std::ranges::sort(held);
+    std::ranges::sort(opened);
+    EXPECT_TRUE(std::ranges::includes(opened, held)) << ::testing::PrintToString(opened) << "\n"
+                                                     << ::testing::PrintToString(held);
+}
+
+// A pane of Equipment or Signal Paths holding what the user typed when a
+// run starts. A command (Run Test Sequence, which leaves the setup window,
+// or Repeat Sweep, which does not) stores the pane first: the run reads
+// what was typed, and the pane, left during the run, writes nothing more;
+// what the pane refuses (an empty bus address) keeps the command from
+// running. A run started past the commands (as the test's own start) finds
+// the pane holding its edits: left during the run, it is refused with 3526
+// and writes nothing. Nothing typed reaches the receiver or the path the
+// run reads once the run has started.
+TEST_F(RunWalkTest, AnEditPendingInEquipmentOrSignalPathsWhenARunStartsNeverReachesTheRun)
+{
+    enum OUTCOME
+    {
+        STORED_FIRST,
+        REFUSED_WHEN_LEFT,
+        NOT_STARTED
+    };
+    struct PendingEdit
+    {
+        const char* road;
+        unsigned int command; // 0: the test started past the commands
+        SETUP_ITEM item;
+        const char* path;
+        const char* typed;
+        OUTCOME outcome;
+    };
+    const char* const EQUIPMENT_RECEIVER = "Equipment^Receivers^ZR-Simulator";
+    const char* const PATH_RECEIVER = "Signal Paths^Untitled Signal Path^ZR-Simulator";
+    const PendingEdit edits[] = {
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT, EQUIPMENT_RECEIVER, "11",
+         STORED_FIRST},
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, SIGNAL_PATHS, PATH_RECEIVER, "12",
+         STORED_FIRST},
+        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, EQUIPMENT, EQUIPMENT_RECEIVER, "13",
+         STORED_FIRST},
+        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, SIGNAL_PATHS, PATH_RECEIVER, "14",
+         STORED_FIRST},
+        {"test started", 0, EQUIPMENT, EQUIPMENT_RECEIVER, "15", REFUSED_WHEN_LEFT},
+        {"test started", 0, SIGNAL_PATHS, PATH_RECEIVER, "16", REFUSED_WHEN_LEFT},
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT, EQUIPMENT_RECEIVER, "",
+         NOT_STARTED},
+    };
+
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    // Repeat Sweep runs the sweep the user set up before, over the path.
+    Test().SetInteractiveCompositeSweep(dynamic_cast<CProcess*>(m_pSweep->pClone()));
+    Frame().m_bSweepConfigured = 1;
+    for (const PendingEdit& edit : edits)
+    {
+        SCOPED_TRACE(std::string(edit.road) + ": " + edit.path + " '" + edit.typed + "'");
+        SetupItem(edit.item);
+        ASSERT_NE(Click(edit.path), nullptr);
+        CTreeNodeView* pane = Tree().pGetPropertyView();
+        ASSERT_NE(pane, nullptr);
+        const std::string before = Snapshot(SIGNALS);
+        ChangeEveryInput(*pane, true, edit.typed);
+        if (edit.command)
+            ASSERT_TRUE(Frame().OnCommand(edit.command));
+        else
+            ASSERT_TRUE(run_start::bStartNewRun(Test(), &Frame()));
+        if (edit.outcome == NOT_STARTED)
+        {
+            EXPECT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Frame().nGetRunState(), CMainFrame::RUN_IDLE);
+            EXPECT_EQ(Snapshot(SIGNALS), before);
+            continue;
+        }
+        ASSERT_TRUE(
+            bDeliverUntil([this] { return Frame().nGetRunState() == CMainFrame::RUN_RUNNING; }));
+        const std::string started = Snapshot(SIGNALS);
+        const bool stored = started.find(std::string(" ") + edit.typed + "}") != std::string::npos;
+        EXPECT_EQ(stored, edit.outcome == STORED_FIRST);
+        EXPECT_EQ(Boxes(), Log{});
+        // The pane left during the run.
+        Tree().bUpdateObject();
+        EXPECT_EQ(Boxes(), edit.outcome == STORED_FIRST ? Log{} : Log{RUNNING_TEXT});
+        EXPECT_EQ(Snapshot(SIGNALS), started);
+        EXPECT_EQ(m_breaches, Log{});
+        Leave(RUNNING);
         ASSERT_FALSE(HasFatalFailure());
         m_breaches.clear();
     }

@@ -86,17 +86,25 @@ TEST_F(RunDevicesTest, BuiltInAbortReachesEveryAutomatedDeviceOfTheTestsPaths)
         EXPECT_FALSE(receiver->HandleCompletionCallback(RCV_CB_SWEEP)) << receiver->sGetName();
     EXPECT_TRUE(elsewhere.HandleCompletionCallback(RCV_CB_SWEEP));
 
-    // A test without a resource library has nothing walked.
+    // A test without a resource library: the receiver its path holds is
+    // aborted, and given back by the release a run ends with; a link there
+    // stands for nothing.
     CSession bare(false);
     auto* paths = Named(new CTestResourceFolder(false), "Signal Paths");
     bare.SetPaths(paths);
     auto* path = Named(new CSignalPath(false), "Path");
     paths->AddSubNode(path);
+    path->CFolder::AddSubNode(Link(m_pB));
     auto* receiver = new CWaitingReceiver("Rx E");
     path->CFolder::AddSubNode(receiver);
-    receiver->lSetCallbackID(RCV_CB_SWEEP);
+    for (CWaitingReceiver* waiting : {m_pB, receiver})
+        waiting->lSetCallbackID(RCV_CB_SWEEP);
     run_devices::pGet()->SignalAbort(bare);
-    EXPECT_TRUE(receiver->HandleCompletionCallback(RCV_CB_SWEEP));
+    EXPECT_FALSE(receiver->HandleCompletionCallback(RCV_CB_SWEEP));
+    EXPECT_TRUE(receiver->bIsAborting());
+    EXPECT_TRUE(m_pB->HandleCompletionCallback(RCV_CB_SWEEP));
+    run_devices::pGet()->Release(bare);
+    EXPECT_FALSE(receiver->bIsAborting());
 }
 
 TEST_F(RunDevicesTest, ActivePathIsTheNamedPathElseTheFirst)

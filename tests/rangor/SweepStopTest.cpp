@@ -1,7 +1,9 @@
 // A stop of a sweep while the simulated receiver (in real time) sweeps a
 // segment with a sweep time of a minute: the run ends long before the sweep
 // is over, as stopped by the user, the segment is not stored as swept, and
-// the next run sweeps it.
+// the next run sweeps it under its own name; in a test with a resource
+// library and in a bare one (no library), whose path holds the receiver
+// itself.
 
 #include "SweepFixture.h"
 
@@ -15,7 +17,8 @@ constexpr const char* REAL_TIME_INI = "[Simulator]\nTime Scale=1\n"
                                       "[Emitter 1]\nFrequency=48000000\nPeak=-62\n";
 } // namespace
 
-class SweepStop : public SweepFixture
+// The parameter: whether the test has a resource library.
+class SweepStop : public SweepFixture, public ::testing::WithParamInterface<bool>
 {
 protected:
     SweepStop() : SweepFixture(REAL_TIME_INI) {}
@@ -23,8 +26,8 @@ protected:
     void SetUp() override
     {
         SweepFixture::SetUp();
-        // A stop aborts the instruments of a test with a resource library.
-        m_pSession->SetResources(&m_library);
+        if (GetParam())
+            m_pSession->SetResources(&m_library);
         // The window as a view of the test: it sees the run's own statuses.
         m_pSession->AddView(m_pMainWnd.get());
     }
@@ -32,7 +35,7 @@ protected:
     CMeasurementResources m_library;
 };
 
-TEST_F(SweepStop, StopDuringALongSweepEndsTheRunAndTheNextRunSweeps)
+TEST_P(SweepStop, StopDuringALongSweepEndsTheRunAndTheNextRunSweeps)
 {
     CReceiverState& state = AddBandOfSegments(2)->GetReceiverState(0);
     state.SetAutoSweepTime(false);
@@ -59,4 +62,14 @@ TEST_F(SweepStop, StopDuringALongSweepEndsTheRunAndTheNextRunSweeps)
     EXPECT_EQ(nCalls("Sweep"), 2u);
     EXPECT_EQ(nCalls("GetTrace"), 2u);
     EXPECT_EQ(m_pMainWnd->GetStatuses().back().sText, "Done");
+    // The empty trace the stopped run left has no detector of its own, so
+    // the next run takes it under the same name.
+    EXPECT_EQ(m_pSweep->sGetOutputTraceName(), CString("Scan"));
+    trace = m_pSession->pGetCompositeTrace("Scan");
+    ASSERT_NE(trace, nullptr);
+    EXPECT_GT(trace->nGetTotalPoints(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Library, SweepStop, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "WithLibrary" : "BareTest"; });

@@ -1,7 +1,9 @@
 // A stop of a signal measurement while the simulated receiver (in real time)
 // takes a dwell of a minute: the run ends long before the dwell is over, as
 // stopped by the user, the signals measured before keep their new values,
-// the one being measured keeps its old ones, and the next run measures it.
+// the one being measured keeps its old ones, and the next run measures it;
+// in a test with a resource library and in a bare one (no library), whose
+// path holds the receiver itself.
 
 #include "devices/MeasurementResources.h"
 #include "ordovan/Signal.h"
@@ -20,7 +22,8 @@ constexpr const char* REAL_TIME_INI = "[Simulator]\nTime Scale=1\n"
                                       "[Emitter 3]\nFrequency=144000000\nPeak=-70\n";
 } // namespace
 
-class MeasureStop : public SweepFixture
+// The parameter: whether the test has a resource library.
+class MeasureStop : public SweepFixture, public ::testing::WithParamInterface<bool>
 {
 protected:
     MeasureStop() : SweepFixture(REAL_TIME_INI) {}
@@ -28,8 +31,8 @@ protected:
     void SetUp() override
     {
         SweepFixture::SetUp();
-        // A stop aborts the instruments of a test with a resource library.
-        m_pSession->SetResources(&m_library);
+        if (GetParam())
+            m_pSession->SetResources(&m_library);
         m_pSweep->Enable(false);
         m_pMeasure = new CMeasureProcess;
         m_pMeasure->SetName("Measure");
@@ -59,7 +62,7 @@ protected:
     CBand* m_pLong = nullptr;
 };
 
-TEST_F(MeasureStop, StopDuringADwellEndsTheRunAndTheNextRunMeasures)
+TEST_P(MeasureStop, StopDuringADwellEndsTheRunAndTheNextRunMeasures)
 {
     CSignal* first = m_pSession->Insert(new CSignal(1.2 * MHz, -100.0f));
     CSignal* second = m_pSession->Insert(new CSignal(48 * MHz, -100.0f));
@@ -89,3 +92,7 @@ TEST_F(MeasureStop, StopDuringADwellEndsTheRunAndTheNextRunMeasures)
     EXPECT_NEAR(third->fGetPeakAmp(), -70.0f, 1.0f);
     EXPECT_EQ(m_pMainWnd->nCount(WM_SIGNAL_UPDATED), 2u + 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Library, MeasureStop, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "WithLibrary" : "BareTest"; });

@@ -89,7 +89,12 @@ TEST_F(Prompts, EachAnswerReachesTheRun)
                 buttonsAtDisplay = PromptButtons(prompt);
             }
             else if (message == WM_INIT_PROMPT_BUTTONS && prompt)
+            {
+                // The buttons go on only once the worker has paused, having
+                // given the receiver back: an answer may hand it over.
+                EXPECT_TRUE(m_pSequence->bIsPaused());
                 prompt->InitButtons();
+            }
             else if (message == WM_PARENTNOTIFY && wParam == WM_DESTROY)
                 notified = lParam;
         };

@@ -49,7 +49,9 @@ bool test_lookups::RefineTraceName(CSession* session, CString& name, DETECTOR de
     bool changed = false;
     while (CCompositeTrace* trace = session->pGetCompositeTrace(name))
     {
-        if (trace->eGetDetector() == detector)
+        // A trace without points (one a stopped run made) was taken with no
+        // detector at all: the run takes it over under its name.
+        if (trace->eGetDetector() == detector || trace->nGetTotalPoints() == 0)
             break;
         name = name + " " + suffix;
         changed = true;

@@ -17,6 +17,7 @@ namespace test_lookups
 CSignalPath* pFindPath(CSession* session, const CString& name);
 // While the test holds a composite trace of that name taken with another
 // detector, appends a blank and the detector's suffix ("- Peak", "- QP",
-// "- Avg"); other detectors leave the name. True when the name changed.
+// "- Avg"); other detectors leave the name, and so does a trace without
+// points, which was taken with no detector. True when the name changed.
 bool RefineTraceName(CSession* session, CString& name, DETECTOR detector);
 } // namespace test_lookups

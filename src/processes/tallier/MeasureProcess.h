@@ -193,6 +193,10 @@ public:
     // The receiver goes back to the state saved when the band started.
     void Restore() override;
     using CMeasurementProcess::Restore;
+    // In the pause of a prompt before a signal: enables the prompt's buttons
+    // (WM_INIT_PROMPT_BUTTONS), now that the receiver is given back and the
+    // run is marked paused.
+    void PostProcessing() override;
     // Takes over from the default band, for each of the three states, the
     // enabled flag and (states 1 and 2) the dwell time, then the band's
     // automatic-range dwell switch, dwell time and sweep time.
@@ -250,6 +254,7 @@ private:
 
     CEMIReceiver* m_pReceiver = nullptr;
     CSignal* m_pCurrentSignal = nullptr;
+    bool m_bPromptPausing = false; // worker only
     std::atomic<bool> m_bSkipSignal{false};
     std::atomic<bool> m_bDeleteSignal{false};
     // The prompt asked for the current signal to be deleted.

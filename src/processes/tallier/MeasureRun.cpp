@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
 
 namespace
 {
@@ -124,6 +125,12 @@ void CMeasureProcess::Restore()
 {
     if (m_pReceiver)
         m_pReceiver->RestoreState();
+}
+
+void CMeasureProcess::PostProcessing()
+{
+    if (std::exchange(m_bPromptPausing, false))
+        PostToMainWnd(WM_INIT_PROMPT_BUTTONS, 0);
 }
 
 void CMeasureProcess::MeasureBand(CBand* band)
@@ -319,7 +326,10 @@ void CMeasureProcess::PromptForSignal(CSignal* signal, CReceiverState* const sta
     try
     {
         Local();
-        PostToMainWnd(WM_INIT_PROMPT_BUTTONS, 0);
+        // The buttons are enabled by the pause, once it has given the
+        // receiver back: an answer before then would reach the receiver
+        // (Continue hands it over) while the worker still holds it.
+        m_bPromptPausing = true;
         Pause();
     }
     catch (...) // a stop or a failed claim goes on after listening is ended
