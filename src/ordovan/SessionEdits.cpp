@@ -105,6 +105,19 @@ void Breach(const std::string& what)
     std::fprintf(stderr, "Run gate breach: %s\n", text.c_str());
     std::abort();
 }
+
+// Whether a change of node by the calling thread now is one the gate
+// refuses: a node below a test (not the test's own node), changed beyond
+// what the test's run allows.
+bool bGuardedNow(const CTreeNode& node)
+{
+    const CSession* test = CSession::pGetTestOf(&node);
+    // A save of the test marks its nodes to be written (and a whole write
+    // gives them new identifiers): no change of what a run reads.
+    if (!test || test == &node || test->bSavingTest())
+        return false;
+    return bBreaches(*test, eKindOf(*test, node));
+}
 } // namespace
 
 bool CSession::bMayEdit(EDIT_KIND kind) const
@@ -156,24 +169,14 @@ void run_gate::NoteChange(const CSession& test, CSession::EDIT_KIND kind, const 
 
 void run_gate::NoteNodeChange(const CTreeNode& node)
 {
-    if (!bChecking())
-        return;
-    const CSession* test = CSession::pGetTestOf(&node);
-    // A save of the test marks its nodes to be written (and a whole write
-    // gives them new identifiers): no change of what a run reads.
-    if (!test || test == &node || test->bSavingTest())
-        return;
-    if (bBreaches(*test, eKindOf(*test, node)))
+    if (bChecking() && bGuardedNow(node))
         Breach(std::string(node.GetRuntimeClass()->m_lpszClassName) + " \"" +
                node.sGetName().str() + "\"");
 }
 
 bool run_gate::bRefuseNodeChange(const CTreeNode& node)
 {
-    if (t_nBookkeeping > 0)
-        return false;
-    const CSession* test = CSession::pGetTestOf(&node);
-    if (!test || !bBreaches(*test, eKindOf(*test, node)))
+    if (t_nBookkeeping > 0 || !bGuardedNow(node))
         return false;
     ThreadRefusalNotice().Tell();
     return true;
