@@ -4,9 +4,12 @@
 // type. The numbers are the kit's own and are kept as the owners of graphs
 // know them; CPlotModel answers to each of them (see PlotModel.h).
 //
-// Colours are COLORREF values, 0x00BBGGRR.
+// Colours are COLORREF values, 0x00BBGGRR, of the same type as everywhere
+// else in the system.
 
-using COLORREF = unsigned long;
+#include <cstdint>
+
+using COLORREF = std::uint32_t;
 
 // Titles and axis labels (strings).
 inline constexpr int GRAPH_PROP_MAIN_TITLE = 2105;

@@ -7,6 +7,7 @@
 #include "mainapp/CleanupProgram.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/IFileDialogs.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/SetupSummaryWindow.h"
 #include "mainapp/TestSetupWindow.h"
@@ -36,10 +37,11 @@
 
 #include <langinfo.h>
 
+using namespace mainapp_texts;
+
 namespace
 {
 // "Z3107K"
-constexpr unsigned int IDS_APP_NAME = 57344;
 // "No printer is installed: the print was saved as %1"
 constexpr unsigned int IDS_PRINTED_TO_FILE = 11068;
 // glibc's measurement system of a locale: 1 metric, 2 U.S.

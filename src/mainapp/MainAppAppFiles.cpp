@@ -6,6 +6,7 @@
 
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "ordovan/Session.h"
 #include "ordovan/TreeNodePair.h"
@@ -21,19 +22,18 @@
 #include <filesystem>
 #include <memory>
 
+using namespace mainapp_texts;
+
 namespace
 {
 constexpr const char* DEFAULT_RESOURCE_FILE = "Resources.rdb";
 // "Error:\n"
-constexpr unsigned int IDS_ERROR = 4825;
 // "An error occurred."
-constexpr unsigned int IDS_AN_ERROR = 4826;
 // "Loading System Resources...", "Loading Test...", "Ready"
 constexpr unsigned int IDS_LOADING_RESOURCES = 4835;
 constexpr unsigned int IDS_LOADING_TEST = 4836;
 constexpr unsigned int IDS_READY = 4837;
 // "Test Settings Mismatch" and the question put with it.
-constexpr unsigned int IDS_MISMATCH_CAPTION = 4904;
 constexpr unsigned int IDS_MISMATCH_PROMPT = 4905;
 // "Database in use by another user . . . Failed to lock the database for exclusive use. Try again."
 constexpr unsigned int IDS_DATABASE_LOCKED = 4922;

@@ -9,6 +9,7 @@
 #include "mainapp/ISetupHelpView.h"
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/OutputCommands.h"
 #include "mainapp/OutsidePrograms.h"
 #include "mainapp/TestFileCommands.h"
@@ -16,6 +17,7 @@
 #include "toolwell/ui/PaneStatusBar.h"
 #include "vistal/ui/common/SwapView.h"
 #include "widgery/ui/FlatComboBox.h"
+#include "widgery/ui/QtText.h"
 #include "widgery/ui/ToolBarEx.h"
 #include "widgery/ui/WindowStyles.h"
 
@@ -30,10 +32,11 @@
 #include <algorithm>
 #include <vector>
 
+using namespace mainapp_texts;
+
 namespace
 {
 // "Z3107K"
-constexpr unsigned int IDS_APP_NAME = 57344;
 constexpr unsigned int IDS_CAPTION = 1501;
 // "Signal Path", "Tune", "Demod"
 constexpr unsigned int IDS_SIGNAL_PATH = 368;
@@ -65,11 +68,6 @@ const std::array<std::vector<unsigned int>, 4> TOOLBAR_BUTTONS = {{
     {ID_PATH_LABEL_PLACE, ID_ACTIVE_PATH_PLACE, 0, ID_TUNE_PLACE, ID_DEMOD_PLACE, 0, 32944, 32945},
     {ID_RUN_SELECTION_PLACE, 0, 32790, 32791, 32792},
 }};
-
-QString ToQString(const CString& text)
-{
-    return QString::fromStdString(text.str());
-}
 
 // A command's caption without its accelerator mark and key text.
 QString ButtonText(unsigned int nId)
@@ -356,9 +354,8 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     // stored first; a refusal keeps the window open. A closing signal asks
     // nothing and closes.
     const bool bSetupShown = m_pSwapView && m_pSwapView->GetActiveView() == m_pSetupPane;
-    if (!m_bShuttingDown &&
-        ((bSetupShown && m_pSetupView && !m_pSetupView->bUpdateObject()) ||
-         (bIsTestModified() && !bAskAndSave())))
+    if (!m_bShuttingDown && ((bSetupShown && m_pSetupView && !m_pSetupView->bUpdateObject()) ||
+                             (bIsTestModified() && !bAskAndSave())))
     {
         pEvent->ignore();
         return;

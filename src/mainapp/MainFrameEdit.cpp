@@ -8,6 +8,7 @@
 #include "mainapp/GraphListView.h"
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/OutsidePrograms.h"
 #include "mainapp/TestRunState.h"
@@ -32,6 +33,8 @@
 #include <array>
 #include <utility>
 #include <vector>
+
+using namespace mainapp_texts;
 
 namespace
 {
@@ -74,7 +77,6 @@ constexpr unsigned int IDS_RESOURCE_CHANGE = 1313;   // the resource database ta
 constexpr unsigned int IDS_LANGUAGE_CHANGE = 1315;   // the language takes effect later
 constexpr unsigned int IDS_ADD_SIGNAL_FAILED = 4918; // "%1 - Failed to add one or more signals..."
 constexpr unsigned int IDS_ERROR_PREFIX = 4825;      // "Error:\n"
-constexpr unsigned int IDS_ERROR_OCCURRED = 4826;    // "An error occurred."
 constexpr unsigned int IDS_LOGGER_FAILED = 11019;
 constexpr unsigned int IDS_TOUR_FAILED = 11022;
 
@@ -98,11 +100,6 @@ void ErrorBox(unsigned int nId)
     nShowBox(nId, MB_OK | MB_ICONSTOP, nullptr, LexLoadString(nId));
 }
 
-void DebugText(const char* text)
-{
-    CString message(text);
-    DoExtraDbgMsg(message);
-}
 } // namespace
 
 void CMainFrame::AddEditCommands()
@@ -393,9 +390,9 @@ void CMainFrame::OnAddSignal()
         CCompositeTraceView* graph = m_pGraphListView->pGetGraphView();
         if (!graph)
             return;
-        DebugText("Before calling graphview->onaddsignaltolist");
+        DoExtraDbgMsg("Before calling graphview->onaddsignaltolist");
         graph->OnAddSignalToList();
-        DebugText("after calling graphview->onaddsignaltolist");
+        DoExtraDbgMsg("after calling graphview->onaddsignaltolist");
     }
     catch (const std::exception&)
     {

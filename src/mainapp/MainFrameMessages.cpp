@@ -8,6 +8,7 @@
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/ISignalMeasurementPromptDlg.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/PromptContinueDlg.h"
 #include "mainapp/SnapshotRtf.h"
@@ -23,11 +24,10 @@
 #include <QCheckBox>
 #include <QProgressBar>
 
+using namespace mainapp_texts;
+
 namespace
 {
-constexpr unsigned int IDS_SWEEP = 1093;
-constexpr unsigned int IDS_MEASURE = 851;
-constexpr unsigned int IDS_ERROR_OCCURRED = 4826; // "An error occurred."
 // The status-bar pane of the progress bar.
 constexpr int PROGRESS_PANE = 1;
 

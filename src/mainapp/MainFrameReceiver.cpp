@@ -7,6 +7,7 @@
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/ReceiverClaim.h"
 #include "ordovan/Session.h"
@@ -22,6 +23,8 @@
 
 #include <array>
 
+using namespace mainapp_texts;
+
 namespace
 {
 constexpr unsigned int ID_PREAMP_ON = 32961;
@@ -32,8 +35,6 @@ constexpr unsigned int ID_RECEIVER_MARKER = 32856;
 constexpr std::array<unsigned int, 2> ID_GET_RECEIVER_TRACE = {32788, 32851};
 
 constexpr unsigned int IDS_UNTITLED_TRACE = 380; // "Untitled Trace"
-constexpr unsigned int IDS_WRONG_MODEL = 4897;
-constexpr unsigned int IDS_NO_RECEIVER = 11010; // "Receiver not found!"
 } // namespace
 
 void CMainFrame::AddReceiverToolCommands()

@@ -5,6 +5,7 @@
 #include "mainapp/GraphListView.h"
 #include "mainapp/ISetupHelpView.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/TestRunState.h"
 #include "ordovan/Band.h"
@@ -25,22 +26,17 @@
 #include <algorithm>
 #include <vector>
 
+using namespace mainapp_texts;
+
 namespace
 {
 // "Test Sequence", "Measure", "Sweep"
 constexpr unsigned int IDS_TEST_SEQUENCE = 369;
-constexpr unsigned int IDS_MEASURE = 851;
-constexpr unsigned int IDS_SWEEP = 1093;
 // "The test is already running."
 constexpr unsigned int IDS_TEST_RUNNING = 3526;
 // "%1 - Failed to add trace peaks to signal list."
 constexpr unsigned int IDS_TRACE_TO_LIST_FAILED = 4919;
 
-void DebugText(const char* text)
-{
-    CString message(text);
-    DoExtraDbgMsg(message);
-}
 } // namespace
 
 CSession* CMainFrame::pGetSession() const
@@ -218,11 +214,11 @@ void CMainFrame::OnTraceToList()
                     : nullptr;
         if (!process)
             return;
-        DebugText("TraceToList: Before getting graph view");
+        DoExtraDbgMsg("TraceToList: Before getting graph view");
         if (CCompositeTraceView* graph = m_pGraphListView->pGetGraphView();
             graph && !graph->InFocus())
             graph->SetFocus();
-        DebugText("TraceToList: After getting graph view");
+        DoExtraDbgMsg("TraceToList: After getting graph view");
         if (!m_pApp->m_pResourceDB || !m_pApp->m_pResources)
             m_pApp->OpenResourceDatabase();
         m_pDialogs->bTraceToList(*this, *session, *process);

@@ -10,6 +10,7 @@
 #include "mainapp/ISetupHelpView.h"
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "ordovan/Process.h"
 #include "ordovan/Session.h"
 #include "ordovan/TestSetup.h"
@@ -33,18 +34,17 @@
 #include <array>
 #include <memory>
 
+using namespace mainapp_texts;
+
 namespace
 {
 // "Test Setup", "Z3107K"
 constexpr unsigned int IDS_TEST_SETUP = 387;
 constexpr unsigned int IDS_CAPTION_NAME = 621;
 // "Done"
-constexpr unsigned int IDS_DONE = 1443;
 // "Test data has been modified since the last save. \nDo you want to save the changes?"
 constexpr unsigned int IDS_SAVE_CHANGES = 4824;
 // "Error:\n", "An error occurred."
-constexpr unsigned int IDS_ERROR = 4825;
-constexpr unsigned int IDS_AN_ERROR = 4826;
 // "Loading Test Setup..."
 constexpr unsigned int IDS_LOADING_SETUP = 4838;
 

@@ -5,6 +5,7 @@
 #include "mainapp/GraphListView.h"
 #include "mainapp/IFileDialogs.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "ordovan/Session.h"
 #include "ordovan/SignalListFile.h"
@@ -22,6 +23,8 @@
 #include <fstream>
 #include <stdexcept>
 
+using namespace mainapp_texts;
+
 namespace
 {
 // "Signal List Files", "Import Signal List", "Export Signal List"
@@ -32,8 +35,6 @@ constexpr unsigned int IDS_EXPORT_SIGNAL_LIST = 1208;
 constexpr unsigned int IDS_GRAPH_FILES = 1226;
 constexpr unsigned int IDS_EXPORT_GRAPH = 1209;
 // "Error:\n", "An error occurred."
-constexpr unsigned int IDS_ERROR = 4825;
-constexpr unsigned int IDS_AN_ERROR = 4826;
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
 constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
 // "The file %1 cannot be opened.", "The graph and the signal list could not be printed."

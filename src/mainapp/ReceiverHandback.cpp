@@ -2,6 +2,7 @@
 
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/ReceiverClaim.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
@@ -14,11 +15,11 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace mainapp_texts;
+
 namespace
 {
-constexpr unsigned int IDS_NO_PATH = 11009;     // " Signal path not found!"
-constexpr unsigned int IDS_NO_RECEIVER = 11010; // "Receiver not found!"
-constexpr unsigned int IDS_WRONG_MODEL = 4897;
+constexpr unsigned int IDS_NO_PATH = 11009;           // " Signal path not found!"
 constexpr unsigned int IDS_LOCAL_TRUMO_FAILED = 4913; // "Local(ZRIB) failed."
 constexpr unsigned int IDS_LOCAL_GPIB_FAILED = 4914;  // "Local(GPIB) failed."
 // At most this many limit lines go to the receiver, to slots 1 and up.

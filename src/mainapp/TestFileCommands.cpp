@@ -9,6 +9,7 @@
 #include "mainapp/CommandMap.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "ordovan/Session.h"
 #include "ordovan/TestSetup.h"
@@ -27,18 +28,15 @@
 #include <memory>
 #include <vector>
 
+using namespace mainapp_texts;
+
 namespace
 {
 // "Test Files"
 constexpr unsigned int IDS_TEST_FILES = 568;
 // "Error:\n", "An error occurred."
-constexpr unsigned int IDS_ERROR = 4825;
-constexpr unsigned int IDS_AN_ERROR = 4826;
 // "Saving...", "Done"
-constexpr unsigned int IDS_SAVING = 4839;
-constexpr unsigned int IDS_DONE = 1443;
 // "Test Settings Mismatch" and the explanation of its ticks.
-constexpr unsigned int IDS_MISMATCH_CAPTION = 4904;
 constexpr unsigned int IDS_MISMATCH_EXPLANATION = 4906;
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
@@ -18,12 +19,13 @@
 #include <memory>
 #include <vector>
 
+using namespace mainapp_texts;
+
 namespace
 {
 // "Select Test File to Import Traces [Overlay]"
 constexpr unsigned int IDS_IMPORT_TRACES = 1230;
 // "Error:\n"
-constexpr unsigned int IDS_ERROR = 4825;
 
 // The other file's database and test, read without locks and freed on every
 // way out: the test first (detached from the database, which it would

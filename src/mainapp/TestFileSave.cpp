@@ -6,6 +6,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "mainapp/MainAppApp.h"
+#include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "ordovan/Session.h"
 #include "persist/DB.h"
@@ -20,14 +21,12 @@
 
 #include <memory>
 
+using namespace mainapp_texts;
+
 namespace
 {
 // "Error:\n", "An error occurred."
-constexpr unsigned int IDS_ERROR = 4825;
-constexpr unsigned int IDS_AN_ERROR = 4826;
 // "Saving...", "Done"
-constexpr unsigned int IDS_SAVING = 4839;
-constexpr unsigned int IDS_DONE = 1443;
 // "The test file %1 is no longer the file this test was opened from ..."
 constexpr unsigned int IDS_FILE_LOST = 11240;
 

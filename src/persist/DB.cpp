@@ -27,12 +27,7 @@ namespace
 {
 // The numbered text; its number when no text is loaded, so that a failure
 // is never recorded as an empty text (which would drop it).
-CString Text(unsigned id)
-{
-    if (auto s = resource_strings::Load(id))
-        return *s;
-    return CString::Formatted("#%u", id);
-}
+using resource_strings::Text;
 
 std::mutex g_providerMutex;
 CDB::ClassInfoProvider& Provider()

@@ -16,12 +16,7 @@ namespace
 {
 // The numbered text; its number when no text is loaded, so that a failure
 // is never recorded as an empty text.
-CString Text(unsigned id)
-{
-    if (auto s = resource_strings::Load(id))
-        return *s;
-    return CString::Formatted("#%u", id);
-}
+using resource_strings::Text;
 
 CString TextWith(unsigned id, const CString& name)
 {

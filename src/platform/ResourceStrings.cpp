@@ -29,4 +29,11 @@ std::optional<CString> Load(unsigned int id)
         return std::nullopt;
     return (*loader)(id);
 }
+
+CString Text(unsigned int id)
+{
+    if (auto text = Load(id))
+        return *text;
+    return CString::Formatted("#%u", id);
+}
 } // namespace resource_strings

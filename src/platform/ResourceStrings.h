@@ -16,4 +16,7 @@ using Loader = std::function<std::optional<CString>(unsigned int id)>;
 void SetLoader(Loader loader);
 // The text numbered id, or nothing when there is no such text.
 std::optional<CString> Load(unsigned int id);
+// The text numbered id, or "#<id>" when there is no such text, so that a
+// message still says which text it lacks.
+CString Text(unsigned int id);
 } // namespace resource_strings

@@ -42,7 +42,7 @@ constexpr unsigned int IDS_CANNOT_WRITE = 11219;
 // table lacks it, so that an error never reads empty.
 CString Text(unsigned int id, const CString& first = CString(), const CString& second = CString())
 {
-    CString text = resource_strings::Load(id).value_or(CString::Formatted("#%u", id));
+    CString text = resource_strings::Text(id);
     text.Replace("%2", second.c_str());
     text.Replace("%1", first.c_str());
     return text;

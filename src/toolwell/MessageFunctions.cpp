@@ -135,3 +135,9 @@ void DoExtraDbgMsg(CString& text)
     if (app && app->bGetDebugMessages())
         nShowBox(0, text, MB_OK, nullptr, sAppName());
 }
+
+void DoExtraDbgMsg(const char* text)
+{
+    CString message(text);
+    DoExtraDbgMsg(message);
+}

@@ -37,6 +37,7 @@ int ErrorMessageAbort(unsigned int nId, QWidget* pParent = nullptr, int nIgnored
 void PromptMessage(CString text, QWidget* pParent, bool bModal);
 // A plain box with the text while the application's debug messages are on.
 void DoExtraDbgMsg(CString& text);
+void DoExtraDbgMsg(const char* text);
 
 // The text of message nId with its placeholders replaced.
 CString sGetMessageText(unsigned int nId, const char* p1 = nullptr, const char* p2 = nullptr,

@@ -34,17 +34,17 @@ using namespace default_flags;
 
 // The test's folders; none is read-only (the equipment folder is built by
 // pCreateDefaultTestEquipment).
-const DEFAULT_NODE LIMIT_LINES = {.nName = 348,
-                                  .pClass = RUNTIME_CLASS(CTestResourceFolder),
-                                  .nType = 360,
-                                  .lFlags = NEW_MOVE_RENAME_DELETE};
-const DEFAULT_NODE SIGNAL_PATHS = {
+const DEFAULT_NODE TEST_LIMIT_LINES = {.nName = 348,
+                                       .pClass = RUNTIME_CLASS(CTestResourceFolder),
+                                       .nType = 360,
+                                       .lFlags = NEW_MOVE_RENAME_DELETE};
+const DEFAULT_NODE TEST_SIGNAL_PATHS = {
     .nName = 367, .pClass = RUNTIME_CLASS(CTestResourceFolder), .lFlags = NEW_RENAME_DELETE};
-const DEFAULT_NODE AMBIENT_LISTS = {.nName = 347,
-                                    .pClass = RUNTIME_CLASS(CAmbientListFolder),
-                                    .nType = 361,
-                                    .lFlags = NEW_RENAME_DUPLICATE_DELETE};
-const DEFAULT_NODE SEQUENCE = {
+const DEFAULT_NODE TEST_AMBIENT_LISTS = {.nName = 347,
+                                         .pClass = RUNTIME_CLASS(CAmbientListFolder),
+                                         .nType = 361,
+                                         .lFlags = NEW_RENAME_DUPLICATE_DELETE};
+const DEFAULT_NODE TEST_SEQUENCE = {
     .nName = 369, .pClass = RUNTIME_CLASS(CSequence), .lFlags = default_flags::SEQUENCE};
 
 // A prototype that makes a new object of its class.
@@ -115,7 +115,7 @@ std::unique_ptr<CTreeNode> copyOf(const CTreeNode& source)
 // command are in turn the sources of the sequence's own.
 std::unique_ptr<CSequence> buildSequence()
 {
-    auto sequence = make<CSequence>(SEQUENCE);
+    auto sequence = make<CSequence>(TEST_SEQUENCE);
     CTreeNode* sweep =
         pAddDefaultProto(*sequence, stepPrototype(370, RUNTIME_CLASS(CCompositeSweepProcess),
                                                   VIEW_CLASS(CCompositeSweepProcessView)));
@@ -165,12 +165,12 @@ CSession* pCreateDefaultTestSetup()
     session->SetSetupName(name);
     session->SetViewRTClass(VIEW_CLASS(CSessionHeaderView));
 
-    session->SetLimitLines(make<CTestResourceFolder>(LIMIT_LINES).release());
+    session->SetLimitLines(make<CTestResourceFolder>(TEST_LIMIT_LINES).release());
     session->SetEquipment(pCreateDefaultTestEquipment());
-    auto paths = make<CTestResourceFolder>(SIGNAL_PATHS);
+    auto paths = make<CTestResourceFolder>(TEST_SIGNAL_PATHS);
     pAddDefaultProto(*paths, SIGNAL_PATH_PROTO);
     session->SetPaths(paths.release());
-    session->SetAmbientLists(make<CTestResourceFolder>(AMBIENT_LISTS).release());
+    session->SetAmbientLists(make<CTestResourceFolder>(TEST_AMBIENT_LISTS).release());
     session->SetSequence(buildSequence().release());
 
     for (const INTERACTIVE& row : INTERACTIVE_PROCESSES)

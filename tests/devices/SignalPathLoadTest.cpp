@@ -2,13 +2,9 @@
 // receiver's call recording and the corrections it then applies.
 
 #include "LibraryFixture.h"
+#include "testsupport/Frequencies.h"
 #include "testsupport/HeadlessLoop.h"
 #include "units/NoValueMarks.h"
-
-namespace
-{
-constexpr double MHz = 1e6;
-} // namespace
 
 class SignalPathLoadTest : public LibraryFixture
 {

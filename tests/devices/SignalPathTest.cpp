@@ -4,11 +4,11 @@
 
 #include "LibraryFixture.h"
 #include "support/Trace.h"
+#include "testsupport/Frequencies.h"
 #include "units/NoValueMarks.h"
 
 namespace
 {
-constexpr double MHz = 1e6;
 
 std::vector<std::string> Names(const std::vector<CDevice*>& devices)
 {

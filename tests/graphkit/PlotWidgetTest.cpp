@@ -14,8 +14,8 @@
 
 namespace
 {
-constexpr double NULL_X = -9999999.9999999;
-constexpr float NULL_Y = -9.9999e30f;
+constexpr double NULL_DATA_X = -9999999.9999999;
+constexpr float NULL_DATA_Y = -9.9999e30f;
 constexpr COLORREF RED = 0x0000FF;
 constexpr COLORREF BLUE = 0xFF0000;
 constexpr COLORREF DESK = 0xE0E0E0;
@@ -30,8 +30,8 @@ protected:
     {
         m_widget.resize(800, 500);
         CPlotModel& model = m_widget.Model();
-        model.SetDouble(GRAPH_PROP_NULL_DATA_X, NULL_X);
-        model.SetDouble(GRAPH_PROP_NULL_DATA_Y, NULL_Y);
+        model.SetDouble(GRAPH_PROP_NULL_DATA_X, NULL_DATA_X);
+        model.SetDouble(GRAPH_PROP_NULL_DATA_Y, NULL_DATA_Y);
         for (int n :
              {GRAPH_PROP_X_SCALE_CONTROL, GRAPH_PROP_Y_SCALE_CONTROL, GRAPH_PROP_RY_SCALE_CONTROL})
             model.SetInt(n, 3);
@@ -130,7 +130,7 @@ TEST_F(PlotWidgetTest, PaintsSubsetsGapsAndTheRightAxis)
 {
     std::vector<float> gapped = Flat(101, 50.0f);
     for (int p = 40; p <= 60; ++p)
-        gapped[static_cast<std::size_t>(p)] = NULL_Y;
+        gapped[static_cast<std::size_t>(p)] = NULL_DATA_Y;
     SetData(101, {gapped, Flat(101, 25.0f)}, {RED, BLUE}, 1);
     const QImage image = m_widget.grab().toImage();
 

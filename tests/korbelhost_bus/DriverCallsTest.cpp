@@ -9,6 +9,7 @@
 #include "korbelhost_bus/EMIReceiver1Proxy.h"
 #include "korbelhost_bus/Korbel1Proxy.h"
 #include "korbelhost_bus/KorbelHost1Proxy.h"
+#include "korbelhost_bus/ProxyObjects.h"
 #include "testsupport/KorbelHostBusFixture.h"
 #include "testsupport/KorbelHostCopy.h"
 #include "testsupport/RecordingEventSink.h"
@@ -86,19 +87,9 @@ private:
     std::unique_ptr<sdbus::IProxy> m_serverObject;
 };
 
-IKorbel* Korbel(const std::shared_ptr<IKorbelObject>& object)
-{
-    return object ? QueryKorbelInterface<IKorbel>(*object) : nullptr;
-}
-
 IEMIReceiver* Receiver(const std::shared_ptr<IKorbelObject>& object)
 {
     return object ? QueryKorbelInterface<IEMIReceiver>(*object) : nullptr;
-}
-
-const std::string& PathOf(const std::shared_ptr<IKorbelObject>& object)
-{
-    return dynamic_cast<CKorbelObjectProxy&>(*object).Path();
 }
 
 // A line of /proc/<pid>/status ("VmRSS", "Threads") as a number.

@@ -10,6 +10,7 @@
 #include "korbelhost/bus/KorbelObjectProxy.h"
 #include "korbelhost_bus/Korbel1Proxy.h"
 #include "korbelhost_bus/KorbelHost1Proxy.h"
+#include "korbelhost_bus/ProxyObjects.h"
 #include "testsupport/KorbelHostBusFixture.h"
 #include "testsupport/RecordingEventSink.h"
 #include "testsupport/TempFolder.h"
@@ -28,17 +29,6 @@ std::string ProgramOf(std::uint32_t pid)
 {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
-}
-
-// The IKorbel of a driver object.
-IKorbel* Korbel(const std::shared_ptr<IKorbelObject>& object)
-{
-    return object ? QueryKorbelInterface<IKorbel>(*object) : nullptr;
-}
-
-const std::string& PathOf(const std::shared_ptr<IKorbelObject>& object)
-{
-    return dynamic_cast<CKorbelObjectProxy&>(*object).Path();
 }
 
 // The answer of a driver call that waits for the server (SystemControl does

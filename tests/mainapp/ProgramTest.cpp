@@ -249,8 +249,8 @@ fs::path MakeDataFolder(const TempFolder& home)
 
 // Started with the environment variables that once drove the program to a
 // test file and a command, the shipped program does as it does without
-// them: it asks the first start's wizard, opens no file and runs nothing
-// (no command is told within a time far beyond start-up's).
+// them: it asks the first start's wizard (which those variables skipped)
+// and opens no file. It does not even hold their names.
 void ExpectFirstStartClosedBySignal(bool withVariables)
 {
     TempFolder home;
@@ -273,14 +273,6 @@ void ExpectFirstStartClosedBySignal(bool withVariables)
     std::optional<CurrentFolder> inData(std::in_place, data);
     ChildProcess program(Z3107K_PROGRAM, {}, environment);
     ASSERT_TRUE(bEventually([&] { return bHandlesSigterm(program); }, 120s));
-    if (withVariables)
-    {
-        std::optional<std::string> line;
-        while ((line = program.ReadLine(20s)) && !line->starts_with("test command: "))
-        {
-        }
-        EXPECT_FALSE(line) << *line;
-    }
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(120s), 0);
     inData.reset();
@@ -308,6 +300,8 @@ void ExpectFirstStartClosedBySignal(bool withVariables)
     const fs::path beside = fs::canonical(Z3107K_PROGRAM).parent_path() / "libvisa.so";
     EXPECT_TRUE(fs::is_regular_file(beside));
     EXPECT_EQ(profile.GetString("VISA", "visa32.dll", CString()), CString(beside.string()));
+
+    EXPECT_EQ(ReadAll(Z3107K_PROGRAM).find("Z3107K_TEST_"), std::string::npos);
 }
 } // namespace
 

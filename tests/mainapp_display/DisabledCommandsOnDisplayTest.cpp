@@ -25,7 +25,7 @@ using namespace main_frame_commands;
 
 namespace
 {
-constexpr int ACTIVE_WAIT_MS = 60000;
+constexpr int ACTIVATION_WAIT_MS = 60000;
 constexpr unsigned int ID_EDIT_UNDO = 32919;
 constexpr unsigned int ID_EDIT_DELETE = 32785;
 
@@ -54,7 +54,7 @@ protected:
             bar->show();
         Frame().show();
         Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), ACTIVE_WAIT_MS));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), ACTIVATION_WAIT_MS));
     }
 
     static void Settle()
@@ -137,13 +137,13 @@ protected:
                 continue;
             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                               bar->actionGeometry(top).center());
-            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, ACTIVE_WAIT_MS));
+            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, ACTIVATION_WAIT_MS));
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
                               menu->actionGeometry(item).center());
             Settle();
             if (menu->isVisible())
                 QTest::keyClick(menu, Qt::Key_Escape);
-            ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, ACTIVE_WAIT_MS));
+            ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, ACTIVATION_WAIT_MS));
             Settle();
             return;
         }

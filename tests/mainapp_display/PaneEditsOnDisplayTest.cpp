@@ -10,7 +10,9 @@
 #include "ordovan/Sequence.h"
 #include "processes/pekkel/TraceToRosteless.h"
 #include "support/LimitLine.h"
+#include "support/ReceiverState.h"
 #include "support/Segment.h"
+#include "testsupport/ActivatingMessageBoxes.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SetupRoadFixture.h"
@@ -21,6 +23,7 @@
 #include "vistal/ui/setup/LimitLineView.h"
 #include "vistal/ui/setup/SelectSetup.h"
 #include "vistal/ui/sweep/CompositeSweepBandView.h"
+#include "vistal/ui/sweep/ReceiverSettingsPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,6 +50,32 @@ extern "C" const char* __lsan_default_suppressions()
 namespace
 {
 constexpr int ACTIVE_WAIT_MS = 60000;
+
+// What a band holds of what its panes edit.
+struct StoredBand
+{
+    explicit StoredBand(const CBand& band)
+        : start(band.dGetStartFreq()), stop(band.dGetStopFreq()), path(band.sGetPath())
+    {
+        for (unsigned int n = 0; n < 3; ++n)
+            states.push_back(band.GetReceiverState(n));
+    }
+    bool operator==(const StoredBand&) const = default;
+
+    double start;
+    double stop;
+    CString path;
+    std::vector<CReceiverState> states;
+};
+
+// A value typed into a band pane's field and how the user then leaves the
+// pane, and the one message that is to tell of it.
+struct RefusedValue
+{
+    int edit;
+    const char* typed;
+    const char* message;
+};
 
 class PaneEditsOnDisplayTest : public SetupRoadFixture
 {
@@ -79,8 +108,19 @@ protected:
         Settle();
     }
 
-    // A click on the setup tree's item of that path, its folders opened.
+    // A click on the setup tree's item of that path, its folders opened;
+    // the item is then the tree's current one.
     void ClickNode(const char* path)
+    {
+        PressNode(path);
+        QTreeWidgetItem* item = Ctrl().hGetItemFromNode(Pair().pGetNodeFromPath(path, 0, 0), true);
+        ASSERT_NE(item, nullptr) << path;
+        ASSERT_EQ(Ctrl().currentItem(), item) << path;
+    }
+
+    // A click on the setup tree's item of that path, its folders opened,
+    // whatever the tree makes of it.
+    void PressNode(const char* path)
     {
         CTreeNode* node = Pair().pGetNodeFromPath(path, 0, 0);
         ASSERT_NE(node, nullptr) << path;
@@ -96,10 +136,9 @@ protected:
         Ctrl().scrollToItem(item);
         Settle();
         ClickAt(Ctrl().viewport(), Ctrl().visualItemRect(item).center());
-        ASSERT_EQ(Ctrl().currentItem(), item) << path;
     }
 
-    // The user clicks into the line edit, selects what it shows and types
+    // The user clicks into the line edit, deletes what it shows and types
     // the text, then presses the key (none: no key).
     static void TypeInto(QLineEdit* edit, const QString& text, Qt::Key key = Qt::Key_unknown)
     {
@@ -107,6 +146,7 @@ protected:
         ClickAt(edit);
         ASSERT_TRUE(edit->hasFocus());
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
         if (key != Qt::Key_unknown)
             QTest::keyClick(edit, key);
@@ -144,6 +184,50 @@ protected:
             QTest::keyClick(editor, i + 1 < texts.size() ? Qt::Key_Tab : Qt::Key_Return);
             Settle();
         }
+    }
+
+    // Each value typed into the field of the band's pane, left straight by
+    // a click on the step above or first by Tab: one message, the expected
+    // one; the band holds what it held, the pane stays on it with the typed
+    // text in the field, which has the focus. The value corrected back to
+    // what was shown, the click goes through without a word.
+    template <class View>
+    void ExpectOneMessageEach(const char* bandPath, const char* stepPath,
+                              const std::vector<RefusedValue>& values)
+    {
+        auto* band = dynamic_cast<CBand*>(Test().pGetNodeFromPath(bandPath, 0, 0));
+        ASSERT_NE(band, nullptr);
+        const std::pair<const char*, Qt::Key> leaves[] = {{"click", Qt::Key_unknown},
+                                                          {"Tab, click", Qt::Key_Tab}};
+        for (const RefusedValue& value : values)
+            for (const auto& [leave, key] : leaves)
+            {
+                SCOPED_TRACE(std::to_string(value.edit) + " \"" + value.typed + "\" " + leave);
+                ClickNode(bandPath);
+                auto* edit = ui_test::pFindControl<QLineEdit>(Pane<View>(), value.edit);
+                ASSERT_NE(edit, nullptr);
+                const QString shown = edit->text();
+                const StoredBand before(*band);
+                ui_test::ResetMessages();
+                {
+                    const CActivatingMessageBoxes boxes;
+                    TypeInto(edit, value.typed, key);
+                    PressNode(stepPath);
+                }
+                EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{value.message});
+                EXPECT_TRUE(StoredBand(*band) == before);
+                EXPECT_EQ(Ctrl().currentItem(), Ctrl().hGetItemFromNode(band, true));
+                ASSERT_NE(Pane<View>(), nullptr);
+                ASSERT_EQ(ui_test::pFindControl<QLineEdit>(Pane<View>(), value.edit), edit);
+                EXPECT_EQ(edit->text(), QString(value.typed));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, ACTIVE_WAIT_MS));
+
+                ui_test::ResetMessages();
+                TypeInto(edit, shown);
+                ClickNode(stepPath);
+                EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+                EXPECT_TRUE(StoredBand(*band) == before);
+            }
     }
 
     // A new signal path with the receiver, then a sweep with one band over
@@ -256,6 +340,56 @@ TEST_F(PaneEditsOnDisplayTest, BandEditsAreKeptWhenTheStepAboveIsClicked)
                   .toDouble(),
               400.0);
     EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+}
+
+// A bad value typed into a band's field, the pane left by a click on the
+// step above: one message, the field's with its range as the field writes
+// numbers, or the receiver's for a stop the field takes but the receiver
+// cannot sweep; no check follows on a value already refused.
+TEST_F(PaneEditsOnDisplayTest, ARefusedBandValueGetsOneMessageWhenTheStepAboveIsClicked)
+{
+    using V = CCompositeSweepBandView;
+    using P = CReceiverSettingsPanel;
+    ASSERT_NE(pSweepBand(), nullptr);
+    const char* const sweepBandPath = "Test Sequence^Untitled Sweep^Untitled Band";
+    const char* const sweepPath = "Test Sequence^Untitled Sweep";
+    ClickNode(sweepBandPath);
+    auto* sweepView = Pane<V>();
+    ASSERT_NE(sweepView, nullptr);
+    ChooseFrom(ui_test::pFindControl<QComboBox>(sweepView, V::IDC_PATH), "Untitled Signal Path");
+    auto* autoRbw = ui_test::pFindControl<QCheckBox>(sweepView, P::IDC_AUTO_RBW);
+    ASSERT_TRUE(autoRbw->isChecked());
+    ClickAt(autoRbw, QPoint(8, autoRbw->height() / 2));
+    ASSERT_FALSE(autoRbw->isChecked());
+    ClickNode(sweepPath);
+    const std::vector<RefusedValue> sweepValues = {
+        {V::IDC_STOP, "-1", "Stop Frequency must be from 0 to 1000000 MHz"},
+        {V::IDC_STOP, "", "Stop Frequency must be a number"},
+        {V::IDC_STOP, "1e300", "Stop Frequency must be from 0 to 1000000 MHz"},
+        {V::IDC_STOP, "90000",
+         "The frequency range for the sweep must be between      0.009 MHz and   3000.000 MHz "
+         "for the selected receiver input: Input 1"},
+        {P::IDC_RBW, "0", "RBW must be from 0.001 to 10000000 KHz"},
+    };
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMessageEach<V>(sweepBandPath, sweepPath, sweepValues));
+
+    using M = CMeasureBandView;
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Signal Measurement"));
+    ASSERT_TRUE(bMenuCommand("New Band"));
+    const char* const measureBandPath = "Test Sequence^Untitled Signal Measurement^Untitled Band";
+    const char* const measurePath = "Test Sequence^Untitled Signal Measurement";
+    ClickNode(measureBandPath);
+    ASSERT_NE(Pane<M>(), nullptr);
+    ChooseFrom(ui_test::pFindControl<QComboBox>(Pane<M>(), M::IDC_PATH), "Untitled Signal Path");
+    ClickNode(measurePath);
+    const std::vector<RefusedValue> measureValues = {
+        {M::IDC_STOP, "-1", "Stop Frequency must be from 0 to 1000000 MHz"},
+        {M::IDC_STOP, "", "Stop Frequency must be a number"},
+        {M::IDC_STOP, "1e300", "Stop Frequency must be from 0 to 1000000 MHz"},
+        {M::IDC_START, "-1", "Start Frequency must be from 0 to 1000000 MHz"},
+    };
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMessageEach<M>(measureBandPath, measurePath, measureValues));
 }
 
 // The add-peaks step's limit line and margin chosen and typed in its pane,

@@ -11,7 +11,7 @@
 
 namespace
 {
-CString Rtf(const char* text)
+CString RtfText(const char* text)
 {
     CRichText doc;
     doc.AppendText(text);
@@ -54,12 +54,12 @@ TEST(SnapshotCaptureTest, StoresTheViewsAskedForWithAnEmptyParagraphAfterTheGrap
             [&]
             {
                 ++captures;
-                return Rtf("Graph");
+                return RtfText("Graph");
             },
             [&]
             {
                 ++captures;
-                return Rtf("List");
+                return RtfText("List");
             });
         std::vector<CString> names;
         test.GetSnapshotNames(names);

@@ -2,10 +2,10 @@
 
 #include "lexicon/Lexicon.h"
 #include "ordovan/Band.h"
-#include "support/PersistsVector.h"
 #include "ordovan/Signal.h"
 #include "persist/EMCException.h"
 #include "support/FreqRange.h"
+#include "support/PersistsVector.h"
 
 #include <algorithm>
 #include <vector>

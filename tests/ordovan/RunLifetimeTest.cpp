@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int FINISHED = CTestStatus::FINISHED;
 
 using SetProcessFn = void (CSession::*)(CProcess*);
 

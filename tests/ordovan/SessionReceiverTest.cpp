@@ -15,6 +15,7 @@
 #include "support/Trace.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/FakeMainWindow.h"
+#include "testsupport/Frequencies.h"
 #include "testsupport/HeadlessLoop.h"
 #include "toolwell/AppAccess.h"
 #include "units/NoValueMarks.h"
@@ -23,7 +24,6 @@
 
 namespace
 {
-constexpr double MHz = 1e6;
 
 // A main window whose graph view shows the margin m_nGraphMargin for the
 // line "Class B".

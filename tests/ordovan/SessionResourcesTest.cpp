@@ -2,6 +2,7 @@
 // complete copies when it is opened, and the following of library changes
 // (additions, deletions, renames, and the changes of the linked ambient list).
 
+#include "NodeHelpers.h"
 #include "devices/LibraryFixture.h"
 #include "devices/TestResourceFolder.h"
 #include "ordovan/Session.h"
@@ -26,17 +27,7 @@ std::vector<std::string> Strings(const std::vector<CString>& names)
     return out;
 }
 
-std::vector<std::string> SubNodeNames(CTreeNode* node)
-{
-    std::vector<std::string> names;
-    NODEPOS pos;
-    for (CTreeNode* sub = node ? node->pGetFirstSubNode(pos) : nullptr; sub;
-         sub = node->pGetNextSubNode(pos))
-        names.push_back(sub->sGetName().str());
-    return names;
-}
-
-CTestResourceFolder* NewFolder(const char* name)
+CTestResourceFolder* NewMemoryFolder(const char* name)
 {
     auto* folder = new CTestResourceFolder;
     folder->SetName(name);
@@ -51,11 +42,11 @@ protected:
     {
         LibraryFixture::SetUp();
         m_session.SetName("Test");
-        m_session.SetLimitLines(NewFolder("Limit Lines"));
-        CTestResourceFolder* equipment = NewFolder("Equipment");
-        equipment->AddSubNode(NewFolder("Cables"));
+        m_session.SetLimitLines(NewMemoryFolder("Limit Lines"));
+        CTestResourceFolder* equipment = NewMemoryFolder("Equipment");
+        equipment->AddSubNode(NewMemoryFolder("Cables"));
         m_session.SetEquipment(equipment);
-        m_session.SetPaths(NewFolder("Signal Paths"));
+        m_session.SetPaths(NewMemoryFolder("Signal Paths"));
         m_app.m_pMainWnd = &m_main;
         SetApp(&m_app);
     }
@@ -232,7 +223,7 @@ TEST_F(SessionResourcesTest, FollowsTheLibrary)
 
 TEST_F(SessionResourcesTest, AnAmbientListReplacesTheOneHeldAndMismatchesAreSeen)
 {
-    m_session.SetAmbientLists(NewFolder("Ambient Lists"));
+    m_session.SetAmbientLists(NewMemoryFolder("Ambient Lists"));
     m_session.SetResources(&m_root);
     auto* first = new CSignalList;
     first->SetName("Site A");
@@ -349,7 +340,7 @@ TEST_F(SessionResourcesTest, ARenamedLibraryNodeMovesTheTestsLinksAndTheyReadBac
 
 TEST_F(SessionResourcesTest, TheLinkedAmbientListsChangesReachTheTestsSignalList)
 {
-    m_session.SetAmbientLists(NewFolder("Ambient Lists"));
+    m_session.SetAmbientLists(NewMemoryFolder("Ambient Lists"));
     m_session.SetResources(&m_root);
     auto* site = new CSignalList;
     site->SetName("Site A");

@@ -12,7 +12,7 @@
 
 namespace
 {
-CTestResourceFolder* NewFolder(const char* name, bool ambient = false)
+CTestResourceFolder* NewSetupFolder(const char* name, bool ambient = false)
 {
     CTestResourceFolder* folder =
         ambient ? new CAmbientListFolder(false) : new CTestResourceFolder(false);
@@ -40,11 +40,11 @@ protected:
     // A test with the parts a setup keeps, an equipment folder it does not.
     static void FillTest(CSession& test)
     {
-        test.SetLimitLines(NewFolder("Limit Lines"));
-        test.pGetLimitLines()->AddSubNode(NewFolder("Class A"));
-        test.SetPaths(NewFolder("Signal Paths"));
-        test.SetAmbientLists(NewFolder("Ambient Lists", true));
-        test.SetEquipment(NewFolder("Equipment"));
+        test.SetLimitLines(NewSetupFolder("Limit Lines"));
+        test.pGetLimitLines()->AddSubNode(NewSetupFolder("Class A"));
+        test.SetPaths(NewSetupFolder("Signal Paths"));
+        test.SetAmbientLists(NewSetupFolder("Ambient Lists", true));
+        test.SetEquipment(NewSetupFolder("Equipment"));
         auto* sequence = new CSequence(false);
         sequence->SetName("Test Sequence");
         for (const char* step : {"Sweep 1", "Peaks", "Sweep 2"})
@@ -164,7 +164,7 @@ TEST_F(SetupFixture, SetupMembersAndTheirDirtyMarking)
     EXPECT_EQ(setup.wGetClassID(), 60);
 
     // The copy has the folder part and the five members.
-    setup.AddSubNode(NewFolder("Limit Lines"));
+    setup.AddSubNode(NewSetupFolder("Limit Lines"));
     CTestSetup copy(setup, false);
     EXPECT_EQ(copy.sGetDescription(), "Radiated");
     EXPECT_EQ(copy.sGetActivePath(), "P");
@@ -193,7 +193,7 @@ TEST_F(SetupFixture, AmbientListFolderFillsAndEmptiesTheTestsAmbients)
     test.SetResources(&m_library);
     std::vector<CSignal*> own{new CSignal(30e6, -40.0f)};
     test.Insert(own);
-    auto* folder = static_cast<CAmbientListFolder*>(NewFolder("Ambient Lists", true));
+    auto* folder = static_cast<CAmbientListFolder*>(NewSetupFolder("Ambient Lists", true));
     test.SetAmbientLists(folder);
 
     auto* link = new CProxyNode(false);

@@ -8,13 +8,9 @@
 #include "processes/pekkel/TraceToRosteless.h"
 #include "rangor/SweepFixture.h"
 #include "support/LimitLine.h"
+#include "testsupport/Frequencies.h"
 
 #include <cmath>
-
-namespace
-{
-constexpr double MHz = 1e6;
-} // namespace
 
 class AddPeaksRun : public SweepFixture
 {

@@ -43,7 +43,7 @@ public:
     CString m_sRefusal; // a reason: nothing is printed
 };
 
-std::string ReadFile(const std::filesystem::path& path)
+std::string ReadWhole(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -276,7 +276,7 @@ TEST_F(ReportProcessTest, ExistingFileIsReplacedOnlyWithTheUsersConsent)
         report->SetFileName(file.string().c_str());
 
         EXPECT_EQ(report->bStartReport(), c.written) << c.what;
-        EXPECT_EQ(ReadFile(file), c.written ? report->sGetAllReport().str() : "old") << c.what;
+        EXPECT_EQ(ReadWhole(file), c.written ? report->sGetAllReport().str() : "old") << c.what;
         const std::vector<CRecordingUserMessages::Shown> shown = m_messages.GetShown();
         ASSERT_EQ(shown.size(), before + (c.answer != 0 ? 1 : 0)) << c.what;
         if (c.answer != 0)

@@ -5,6 +5,7 @@
 #include "SweepFixture.h"
 #include "ordovan/Signal.h"
 #include "processes/rangor/ReceiverResolution.h"
+#include "testsupport/Frequencies.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 namespace
 {
 constexpr double kHz = 1e3;
-constexpr double MHz = 1e6;
 
 // The segments of the run whose stop lies within tolerance of freq.
 size_t nSegmentsEndingAt(const std::deque<CBand>& segments, double freq, double tolerance)

@@ -11,13 +11,13 @@
 #include "processes/tallier/MeasureProcess.h"
 #include "rangor/SweepFixture.h"
 #include "support/LimitLine.h"
+#include "testsupport/Frequencies.h"
 
 #include <cmath>
 #include <stdexcept>
 
 namespace
 {
-constexpr double MHz = 1e6;
 constexpr float NEAR_DB = 1.0f;
 } // namespace
 

@@ -10,12 +10,12 @@
 #include "ordovan/SignalList.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "rangor/SweepFixture.h"
+#include "testsupport/Frequencies.h"
 
 #include <chrono>
 
 namespace
 {
-constexpr double MHz = 1e6;
 constexpr const char* REAL_TIME_INI = "[Simulator]\nTime Scale=1\n"
                                       "[Emitter 1]\nFrequency=1200000\nPeak=-58\n"
                                       "[Emitter 2]\nFrequency=48000000\nPeak=-62\n"

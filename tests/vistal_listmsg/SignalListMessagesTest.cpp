@@ -5,6 +5,7 @@
 
 #include "platform/MessageQueue.h"
 #include "support/FreqRange.h"
+#include "testsupport/Frequencies.h"
 #include "testsupport/SignalListViewFixture.h"
 #include "testsupport/SignalsByAddress.h"
 #include "units/NoValueMarks.h"
@@ -30,7 +31,6 @@
 
 namespace
 {
-constexpr double MHz = 1e6;
 
 // A marker as the graph keeps it: kind, frequency (Hz), amplitude.
 using Marker = std::tuple<int, double, double>;

@@ -10,8 +10,8 @@
 
 namespace
 {
-using V = CCompositeSweepProcessView;
-using SweepProcessViewTest = SweepViewsFixture<V>;
+using ProcessView = CCompositeSweepProcessView;
+using SweepProcessViewTest = SweepViewsFixture<ProcessView>;
 
 constexpr COLORREF RED = 0x0000FF;
 constexpr COLORREF GREEN = 0x00FF00;
@@ -37,9 +37,9 @@ TEST_F(SweepProcessViewTest, ABlankOutputTraceShowsAndStoresTheSweepsName)
     {
         CCompositeSweepProcess* sweep = addSweep(*m_parts.pSequence, name, blank, RED);
         Show(*sweep);
-        EXPECT_EQ(Control<QComboBox>(V::IDC_TRACE)->currentText(), name) << '"' << blank;
+        EXPECT_EQ(Control<QComboBox>(ProcessView::IDC_TRACE)->currentText(), name) << '"' << blank;
         EXPECT_EQ(sweep->sGetOutputTraceName(), name) << "stored before any update";
-        EXPECT_EQ(Control<QLabel>(V::IDC_NAME)->text(), name);
+        EXPECT_EQ(Control<QLabel>(ProcessView::IDC_NAME)->text(), name);
     }
 }
 
@@ -53,7 +53,7 @@ TEST_F(SweepProcessViewTest, TheListHoldsTracesAndTheOutputsUpToTheShownSweepInT
     CCompositeSweepProcess* shown = addSweep(*m_parts.pSequence, "Sweep 3", "New", GREEN);
     addSweep(*m_parts.pSequence, "Sweep 4", "Later", RED);
     Show(*shown);
-    auto* list = Control<QComboBox>(V::IDC_TRACE);
+    auto* list = Control<QComboBox>(ProcessView::IDC_TRACE);
     struct Case
     {
         const char* name;
@@ -78,7 +78,7 @@ TEST_F(SweepProcessViewTest, TheListHoldsTracesAndTheOutputsUpToTheShownSweepInT
     // Shown again, every list is rebuilt, not appended to.
     m_pView->DisplayObject(shown, m_pSession.get());
     EXPECT_EQ(list->count(), 4);
-    EXPECT_EQ(Control<QComboBox>(V::IDC_DETECTOR)->count(), 3);
+    EXPECT_EQ(Control<QComboBox>(ProcessView::IDC_DETECTOR)->count(), 3);
 }
 
 TEST_F(SweepProcessViewTest, UpdateWritesTheProcess)
@@ -86,11 +86,11 @@ TEST_F(SweepProcessViewTest, UpdateWritesTheProcess)
     CCompositeSweepProcess& sweep = *m_parts.pSweep;
     sweep.SetDescription("old notes");
     Show(sweep);
-    Control<QComboBox>(V::IDC_TRACE)->setEditText("Result");
-    Button(V::IDC_MAX_HOLD)->setChecked(true);
-    auto* detector = Control<QComboBox>(V::IDC_DETECTOR);
+    Control<QComboBox>(ProcessView::IDC_TRACE)->setEditText("Result");
+    Button(ProcessView::IDC_MAX_HOLD)->setChecked(true);
+    auto* detector = Control<QComboBox>(ProcessView::IDC_DETECTOR);
     detector->setCurrentIndex(detector->findData(static_cast<int>(DETECTOR_AVERAGE)));
-    Control<QPlainTextEdit>(V::IDC_NOTES)->setPlainText("<b>new</b> notes");
+    Control<QPlainTextEdit>(ProcessView::IDC_NOTES)->setPlainText("<b>new</b> notes");
     sweep.SetDirty(false, false);
     ASSERT_TRUE(m_pView->bUpdateObject());
     EXPECT_EQ(sweep.sGetOutputTraceName(), "Result");
@@ -110,25 +110,26 @@ TEST_F(SweepProcessViewTest, AnEmptyNameIsAskedAboutAndCancelRestoresEveryContro
     Show(sweep);
     auto edit = [this]
     {
-        Control<QComboBox>(V::IDC_TRACE)->setEditText("  ");
-        Button(V::IDC_REPLACE)->setChecked(true);
-        Control<QComboBox>(V::IDC_DETECTOR)->setCurrentIndex(0);
-        Control<QPlainTextEdit>(V::IDC_NOTES)->setPlainText("edited");
+        Control<QComboBox>(ProcessView::IDC_TRACE)->setEditText("  ");
+        Button(ProcessView::IDC_REPLACE)->setChecked(true);
+        Control<QComboBox>(ProcessView::IDC_DETECTOR)->setCurrentIndex(0);
+        Control<QPlainTextEdit>(ProcessView::IDC_NOTES)->setPlainText("edited");
     };
     edit();
     ui_test::Messages().AnswerErrorDialog(true);
     EXPECT_FALSE(m_pView->bUpdateObject()) << "OK keeps the user in the view";
     ASSERT_EQ(ui_test::Messages().GetTexts(),
               std::vector<CString>{"Error: 4817 - Trace Name is a required entry"});
-    EXPECT_TRUE(Control<QComboBox>(V::IDC_TRACE)->currentText().trimmed().isEmpty());
+    EXPECT_TRUE(Control<QComboBox>(ProcessView::IDC_TRACE)->currentText().trimmed().isEmpty());
     EXPECT_EQ(sweep.sGetOutputTraceName(), "Scan");
 
     ui_test::Messages().AnswerErrorDialog(false);
     EXPECT_TRUE(m_pView->bUpdateObject()) << "Cancel (Undo Edit) lets the user leave";
-    EXPECT_EQ(Control<QComboBox>(V::IDC_TRACE)->currentText(), "Scan");
-    EXPECT_TRUE(Button(V::IDC_MAX_HOLD)->isChecked());
-    EXPECT_EQ(Control<QComboBox>(V::IDC_DETECTOR)->currentData().toInt(), DETECTOR_QUASI_PEAK);
-    EXPECT_EQ(Control<QPlainTextEdit>(V::IDC_NOTES)->toPlainText(), "notes");
+    EXPECT_EQ(Control<QComboBox>(ProcessView::IDC_TRACE)->currentText(), "Scan");
+    EXPECT_TRUE(Button(ProcessView::IDC_MAX_HOLD)->isChecked());
+    EXPECT_EQ(Control<QComboBox>(ProcessView::IDC_DETECTOR)->currentData().toInt(),
+              DETECTOR_QUASI_PEAK);
+    EXPECT_EQ(Control<QPlainTextEdit>(ProcessView::IDC_NOTES)->toPlainText(), "notes");
     EXPECT_EQ(sweep.sGetDescription(), "notes");
     EXPECT_FALSE(m_pView->bUpdateInProgress());
 }

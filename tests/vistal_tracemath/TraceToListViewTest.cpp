@@ -16,7 +16,7 @@
 
 namespace
 {
-using View = CTraceToListView;
+using ToListView = CTraceToListView;
 
 std::vector<std::string> Names(const CTraceToRosteless& process)
 {
@@ -45,23 +45,23 @@ TEST_F(TraceToListViewTest, AStepTicksItsStoredTracesOrTheFirstOneWhenNoneIsLeft
         {"traces gone", false, {"Gone"}, "Avg *|Diff|Peak|Scan", {"Avg"}},
         {"no traces stored", false, {}, "Avg *|Diff|Peak|Scan", {}},
     };
-    View view;
+    ToListView view;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         m_pAddPeaks->SetIsFirstDisplay(c.first);
         m_pAddPeaks->SetTraceNames(c.stored);
         view.DisplayObject(m_pAddPeaks, &m_session);
-        EXPECT_EQ(Entries(*Control<QListWidget>(view, View::IDC_TRACES)), c.shown);
+        EXPECT_EQ(Entries(*Control<QListWidget>(view, ToListView::IDC_TRACES)), c.shown);
         EXPECT_EQ(Names(*m_pAddPeaks), c.storedAfter);
         EXPECT_FALSE(m_pAddPeaks->bGetIsFirstDisplay());
     }
     // The interactive step is in no sequence: the test's traces only.
     CTraceToRosteless interactive;
     QWidget host;
-    View inDialog(&m_session, &interactive, &host);
+    ToListView inDialog(&m_session, &interactive, &host);
     inDialog.DisplayObject(&interactive, &m_session);
-    EXPECT_EQ(Entries(*Control<QListWidget>(inDialog, View::IDC_TRACES)), "Avg *|Diff|Peak");
+    EXPECT_EQ(Entries(*Control<QListWidget>(inDialog, ToListView::IDC_TRACES)), "Avg *|Diff|Peak");
 }
 
 // Margins are kept per limit line while the user moves between lines;
@@ -71,15 +71,15 @@ TEST_F(TraceToListViewTest, EachLimitLineKeepsItsMarginAndNoneKeepsNothing)
     m_pAddPeaks->SetLimitLine("Class B");
     m_pAddPeaks->SetPeakExcursion(12.7);
     m_pAddPeaks->SetUseMargin(false);
-    View view;
+    ToListView view;
     view.DisplayObject(m_pAddPeaks, &m_session);
-    auto* lines = Control<QComboBox>(view, View::IDC_LIMIT_LINE);
-    auto* margin = Control<QLineEdit>(view, View::IDC_MARGIN);
+    auto* lines = Control<QComboBox>(view, ToListView::IDC_LIMIT_LINE);
+    auto* margin = Control<QLineEdit>(view, ToListView::IDC_MARGIN);
     EXPECT_EQ(Entries(*lines), "None|Class A|Class B");
     EXPECT_EQ(lines->currentText().toStdString(), "Class B");
     EXPECT_EQ(margin->text().toStdString(), "-3");
     EXPECT_FALSE(margin->isEnabled());
-    EXPECT_EQ(Control<QLineEdit>(view, View::IDC_EXCURSION)->text().toStdString(), "12");
+    EXPECT_EQ(Control<QLineEdit>(view, ToListView::IDC_EXCURSION)->text().toStdString(), "12");
 
     const struct
     {
@@ -102,7 +102,7 @@ TEST_F(TraceToListViewTest, EachLimitLineKeepsItsMarginAndNoneKeepsNothing)
             view.OnKillfocusEditMargin();
         }
     }
-    Control<QCheckBox>(view, View::IDC_USE_MARGIN)->click();
+    Control<QCheckBox>(view, ToListView::IDC_USE_MARGIN)->click();
     EXPECT_TRUE(margin->isEnabled());
     ASSERT_TRUE(view.bUpdateObject());
     EXPECT_EQ(m_pAddPeaks->nGetMargin("Class A"), -10);
@@ -146,27 +146,28 @@ TEST_F(TraceToListViewTest, TheDialogWritesBackOnEveryWayOut)
         CTraceToRosteless process;
         CTraceToListDlg dialog(&m_session, process, nullptr);
         std::vector<bool> addEnabled;
-        QTimer::singleShot(0,
-                           [&]
-                           {
-                               View* view = dialog.pGetView();
-                               ASSERT_NE(view, nullptr);
-                               auto* add = Control<QPushButton>(dialog, IDOK);
-                               auto* list = Control<QListWidget>(*view, View::IDC_TRACES);
-                               addEnabled.push_back(add->isEnabled());
-                               list->item(0)->setCheckState(Qt::Unchecked);
-                               addEnabled.push_back(add->isEnabled());
-                               list->item(2)->setCheckState(Qt::Checked);
-                               addEnabled.push_back(add->isEnabled());
-                               Control<QLineEdit>(*view, View::IDC_EXCURSION)->setText(c.excursion);
-                               ui_test::SavePng(dialog, "add_peaks_dialog");
-                               if (c.way == ADD)
-                                   add->click();
-                               else if (c.way == DONE)
-                                   Control<QPushButton>(dialog, IDCANCEL)->click();
-                               else
-                                   dialog.close();
-                           });
+        QTimer::singleShot(
+            0,
+            [&]
+            {
+                ToListView* view = dialog.pGetView();
+                ASSERT_NE(view, nullptr);
+                auto* add = Control<QPushButton>(dialog, IDOK);
+                auto* list = Control<QListWidget>(*view, ToListView::IDC_TRACES);
+                addEnabled.push_back(add->isEnabled());
+                list->item(0)->setCheckState(Qt::Unchecked);
+                addEnabled.push_back(add->isEnabled());
+                list->item(2)->setCheckState(Qt::Checked);
+                addEnabled.push_back(add->isEnabled());
+                Control<QLineEdit>(*view, ToListView::IDC_EXCURSION)->setText(c.excursion);
+                ui_test::SavePng(dialog, "add_peaks_dialog");
+                if (c.way == ADD)
+                    add->click();
+                else if (c.way == DONE)
+                    Control<QPushButton>(dialog, IDCANCEL)->click();
+                else
+                    dialog.close();
+            });
         EXPECT_EQ(dialog.DoModal(), c.result);
         EXPECT_EQ(dialog.windowTitle().toStdString(), "Add Peaks to List");
         EXPECT_EQ(addEnabled, (std::vector<bool>{true, false, true}));

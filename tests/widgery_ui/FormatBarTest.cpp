@@ -41,7 +41,7 @@ protected:
     }
 };
 
-void key(QWidget* target, int k)
+void pressKey(QWidget* target, int k)
 {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
@@ -132,7 +132,7 @@ TEST(FormatBar, TypedSizesAndTheReturnNotification)
     {
         owner.sent.clear();
         bar.GetSizeBox()->setEditText(c.typed);
-        key(bar.GetSizeBox()->lineEdit(), c.key);
+        pressKey(bar.GetSizeBox()->lineEdit(), c.key);
         const size_t formats = c.height ? 1 : 0;
         ASSERT_EQ(owner.sent.size(), formats + 1) << c.typed;
         if (formats)
@@ -144,7 +144,7 @@ TEST(FormatBar, TypedSizesAndTheReturnNotification)
         EXPECT_EQ(owner.sent.back().record.hdr.idFrom, 188u) << c.typed;
     }
     owner.sent.clear();
-    key(bar.GetNameBox(), Qt::Key_Return);
+    pressKey(bar.GetNameBox(), Qt::Key_Return);
     ASSERT_EQ(owner.sent.size(), 2u);
     EXPECT_EQ(owner.sent[0].record.cf.dwMask, CFM_FACE);
     EXPECT_EQ(owner.sent[1].record.hdr.code, NM_RETURN);
@@ -161,7 +161,7 @@ TEST(FormatBar, EnterAndEscapeGiveTheFocusBackToTheView)
         dialog.m_pBar->GetSizeBox()->lineEdit()->setFocus();
         QApplication::processEvents();
         ASSERT_FALSE(dialog.m_pView->hasFocus());
-        key(dialog.m_pBar->GetSizeBox()->lineEdit(), k);
+        pressKey(dialog.m_pBar->GetSizeBox()->lineEdit(), k);
         QApplication::processEvents();
         EXPECT_TRUE(dialog.m_pView->hasFocus()) << k;
     }

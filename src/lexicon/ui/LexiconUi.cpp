@@ -49,6 +49,11 @@ void addEntries(QMenu& menu, const LEXMENUITEM& popup)
 }
 } // namespace
 
+QString LexLoadQString(unsigned int id)
+{
+    return toQString(LexLoadString(id));
+}
+
 int LexFillComboBox(QComboBox* pCombo, int nList)
 {
     if (!pCombo)

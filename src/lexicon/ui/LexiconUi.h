@@ -9,6 +9,7 @@
 
 #include <QIcon>
 #include <QKeySequence>
+#include <QString>
 
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@
 class QComboBox;
 class QMenu;
 class QWidget;
+
+// Text id of the selected language as a Qt string ("" for an unknown id).
+QString LexLoadQString(unsigned int id);
 
 // Appends the entries of predefined list nList to the combo box: each
 // entry's text is the text of its value, its item data the value. The number

@@ -9,6 +9,7 @@
 #include "ordovan/ActivePath.h"
 #include "ordovan/Session.h"
 #include "persist/Exception.h"
+#include "processes/rangor/RangorTexts.h"
 #include "processes/rangor/ReceiverResolution.h"
 #include "processes/rangor/SweepLimits.h"
 #include "processes/rangor/TestLookups.h"
@@ -19,12 +20,13 @@
 #include <algorithm>
 #include <array>
 
+using namespace rangor_texts;
+
 IMPLEMENT_DYNCREATE(CCompositeSweepProcess, CMeasurementProcess)
 
 namespace
 {
 constexpr unsigned int IDS_RECEIVER_NOT_FOUND = 11010;
-constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
 
 // The edges at which a band of automatic RBW is cut, ascending.
 constexpr std::array<double, 3> PIECE_EDGES = {150000.0, 30000000.0, 1000000000.0};

@@ -12,6 +12,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/rangor/RangorTexts.h"
 #include "processes/rangor/RemainingTime.h"
 #include "processes/rangor/SweepLimits.h"
 #include "processes/rangor/TestLookups.h"
@@ -27,14 +28,14 @@
 #include <cmath>
 #include <memory>
 
+using namespace rangor_texts;
+
 namespace
 {
 constexpr unsigned int IDS_OUTPUT_TRACE_EMPTY = 3543;
-constexpr unsigned int IDS_START_NOT_BELOW_STOP = 3544;
 constexpr unsigned int IDS_SWEEPING_REMAINING = 4845;
 constexpr unsigned int IDS_WRONG_MODEL = 4897;
 constexpr unsigned int IDS_SWEEPING = 4902;
-constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
 
 // A remaining time above this many seconds is shown in the progress text.
 constexpr double LONG_RUN_SECONDS = 60.0;

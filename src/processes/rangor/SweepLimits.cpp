@@ -2,8 +2,11 @@
 
 #include "devices/EMIReceiver.h"
 #include "lexicon/Lexicon.h"
+#include "processes/rangor/RangorTexts.h"
 #include "toolwell/MessageFunctions.h"
 #include "units/NoValueMarks.h"
+
+using namespace rangor_texts;
 
 namespace sweep_limits
 {
@@ -11,7 +14,6 @@ namespace
 {
 constexpr unsigned int IDS_RECEIVER_NOT_ONLINE = 3522;
 constexpr unsigned int IDS_RANGE_FOR_INPUT = 3523;
-constexpr unsigned int IDS_START_NOT_BELOW_STOP = 3544;
 constexpr unsigned int IDS_MHZ = 66;
 // "The band from %1 Hz to %2 Hz needs at least %3 segments; ..." (the text
 // names the limits above).

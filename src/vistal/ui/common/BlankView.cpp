@@ -10,8 +10,8 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CBlankView),
-                                    [](QWidget* parent) { return new CBlankView(parent); });
+const view_factory::Binding blankViewBinding(VIEW_CLASS(CBlankView), [](QWidget* parent)
+                                             { return new CBlankView(parent); });
 } // namespace
 
 CBlankView::CBlankView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)

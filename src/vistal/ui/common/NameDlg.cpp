@@ -2,6 +2,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -10,11 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace
-{
-constexpr unsigned int IDS_OK = 1440;
-constexpr unsigned int IDS_CANCEL = 1441;
-} // namespace
+using namespace button_texts;
 
 CNameDlg::CNameDlg(const CString& title, const CString& label, QWidget* pParent)
     : CBaseDialog(TEMPLATE, pParent), m_strTitle(title), m_strLabel(label)

@@ -4,6 +4,7 @@
 #include "platform/MessageTarget.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/common/PropertyPage.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowRecords.h"
@@ -14,11 +15,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace button_texts;
+
 namespace
 {
-constexpr unsigned int IDS_OK = 1440;
-constexpr unsigned int IDS_CANCEL = 1441;
-constexpr unsigned int IDS_HELP = 1442;
 constexpr unsigned int IDS_APPLY = 1449;
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "lexicon/Lexicon.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "widgery/ui/QtText.h"
 
 #include <QHBoxLayout>
@@ -13,10 +14,10 @@
 
 #include <exception>
 
+using namespace button_texts;
+
 namespace
 {
-constexpr unsigned int IDS_OK = 1440;
-constexpr unsigned int IDS_CANCEL = 1441;
 constexpr unsigned int IDS_ERROR = 4825;
 
 QVariant objectData(CObject* object)

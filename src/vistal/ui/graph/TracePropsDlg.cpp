@@ -9,6 +9,7 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/ColorPickerCtrl.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -22,6 +23,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace button_texts;
+
 namespace
 {
 constexpr unsigned int IDS_TITLE = 1503;
@@ -29,9 +32,6 @@ constexpr unsigned int IDS_NAME = 1454;
 constexpr unsigned int IDS_REPLACE = 1515;
 constexpr unsigned int IDS_MAX_HOLD = 1516;
 constexpr unsigned int IDS_WHEN_COMPLETE = 1511;
-constexpr unsigned int IDS_OK = 1440;
-constexpr unsigned int IDS_CANCEL = 1441;
-constexpr unsigned int IDS_HELP = 1442;
 constexpr unsigned int IDS_AB_TRACE_NAME = 4907;
 
 QString text(unsigned int id)

@@ -14,6 +14,7 @@
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/measure/MeasureDetectorPropsSheet.h"
 #include "vistal/ui/measure/MeasureDlg.h"
+#include "vistal/ui/measure/MeasureTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -28,11 +29,11 @@
 
 #include <vector>
 
+using namespace measure_texts;
+
 namespace
 {
 constexpr unsigned int IDS_CAPTION = 848;
-constexpr unsigned int IDS_PATH = 368;
-constexpr unsigned int IDS_SWEEP_TIME = 842;
 constexpr unsigned int IDS_PROMPT_TEXT = 4900;
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ViewFactory.h"
 #include "vistal/ui/measure/MeasureDetectorPropsSheet.h"
+#include "vistal/ui/measure/MeasureTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -26,15 +27,15 @@
 
 #include <vector>
 
+using namespace measure_texts;
+
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CMeasureBandView),
-                                    [](QWidget* parent) { return new CMeasureBandView(parent); });
+const view_factory::Binding measureBandViewBinding(VIEW_CLASS(CMeasureBandView), [](QWidget* parent)
+                                                   { return new CMeasureBandView(parent); });
 
 constexpr unsigned int IDS_START = 1530;
 constexpr unsigned int IDS_STOP = 1531;
-constexpr unsigned int IDS_PATH = 368;
-constexpr unsigned int IDS_SWEEP_TIME = 842;
 } // namespace
 
 CMeasureBandView::CMeasureBandView(QWidget* pParent) : CProcessView(TEMPLATE, pParent)

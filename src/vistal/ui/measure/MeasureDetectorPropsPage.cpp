@@ -8,6 +8,7 @@
 #include "units/NoValueMarks.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
+#include "vistal/ui/measure/MeasureTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -20,14 +21,11 @@
 
 #include <limits>
 
+using namespace measure_texts;
+
 namespace
 {
 constexpr unsigned int IDS_FREQ_SEARCH = 843;
-constexpr unsigned int IDS_DWELL_TIME = 565;
-constexpr unsigned int IDS_TIME_UNIT = 73;
-constexpr unsigned int IDS_RBW = 844;
-constexpr unsigned int IDS_VBW = 845;
-constexpr unsigned int IDS_AUTO = 1090;
 
 // A bandwidth group: its Auto box, its edit and its unit label.
 QGroupBox* bandwidthGroup(QWidget* parent, int nGroup, int nAuto, int nEdit, int nUnit)

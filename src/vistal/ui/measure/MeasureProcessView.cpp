@@ -16,8 +16,9 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CMeasureProcessView), [](QWidget* parent)
-                                    { return new CMeasureProcessView(parent); });
+const view_factory::Binding measureProcessViewBinding(VIEW_CLASS(CMeasureProcessView),
+                                                      [](QWidget* parent)
+                                                      { return new CMeasureProcessView(parent); });
 } // namespace
 
 CMeasureProcessView::CMeasureProcessView(QWidget* pParent) : CProcessView(TEMPLATE, pParent)

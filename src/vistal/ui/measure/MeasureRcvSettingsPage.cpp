@@ -13,6 +13,7 @@
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/measure/IMeasureData.h"
 #include "vistal/ui/measure/MeasureDetectorPropsPage.h"
+#include "vistal/ui/measure/MeasureTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -25,16 +26,14 @@
 
 #include <limits>
 
+using namespace measure_texts;
+
 namespace
 {
 constexpr unsigned int IDS_PREAMP = 994;
 constexpr unsigned int IDS_INPUT = 1092;
-constexpr unsigned int IDS_SWEEP_TIME = 855;
-constexpr unsigned int IDS_TIME_UNIT = 73;
-constexpr unsigned int IDS_RBW = 844;
-constexpr unsigned int IDS_VBW = 845;
+constexpr unsigned int IDS_AUTORANGE_SWEEP_TIME = 855;
 constexpr unsigned int IDS_ATTENUATION = 1089;
-constexpr unsigned int IDS_AUTO = 1090;
 constexpr unsigned int IDS_DB = 41;
 
 // One group of an Auto box, its edit and its unit label.
@@ -97,7 +96,7 @@ void CMeasureRcvSettingsPage::SetFormText()
 {
     SetFormTexts(*this, {{IDC_PREAMP, IDS_PREAMP},
                          {IDC_INPUT_LABEL, IDS_INPUT},
-                         {IDC_SWEEP_TIME_LABEL, IDS_SWEEP_TIME},
+                         {IDC_SWEEP_TIME_LABEL, IDS_AUTORANGE_SWEEP_TIME},
                          {IDC_SWEEP_TIME_UNIT, IDS_TIME_UNIT},
                          {IDC_RBW_GROUP, IDS_RBW},
                          {IDC_VBW_GROUP, IDS_VBW},
@@ -151,7 +150,7 @@ void CMeasureRcvSettingsPage::DoDataExchange(CDataExchange* pDX)
         return CNumericEdit::Form{CNumericEdit::FIVE_DIGITS, sLabelText(*this, nUnitLabel)};
     };
     CNumericEdit::DDX(pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime,
-                      LexLoadString(IDS_SWEEP_TIME).c_str(), 0.0, limits::MAX_TIME_S,
+                      LexLoadString(IDS_AUTORANGE_SWEEP_TIME).c_str(), 0.0, limits::MAX_TIME_S,
                       form(IDC_SWEEP_TIME_UNIT));
     // A value set by hand must be one a receiver can take.
     const double minBandwidth = UnitsConvertFreq(limits::MIN_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);

@@ -13,6 +13,7 @@
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/measure/IMeasureData.h"
+#include "vistal/ui/measure/MeasureTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -26,9 +27,10 @@
 
 #include <vector>
 
+using namespace measure_texts;
+
 namespace
 {
-constexpr unsigned int IDS_PATH = 368;
 constexpr unsigned int IDS_FROM_LIST = 1306;
 constexpr unsigned int IDS_ALL_SHOWN = 1307;
 constexpr unsigned int IDS_SELECTED = 848;
@@ -38,8 +40,6 @@ constexpr unsigned int IDS_DETECTORS = 462;
 constexpr unsigned int IDS_PEAK = 838;
 constexpr unsigned int IDS_QUASI_PEAK = 839;
 constexpr unsigned int IDS_AVERAGE = 840;
-constexpr unsigned int IDS_DWELL_TIME = 565;
-constexpr unsigned int IDS_TIME_UNIT = 73;
 
 // The labels and unit labels of the three dwell times, in state order.
 constexpr int DWELL_LABELS[3] = {1453, 1456, 1459};

@@ -8,6 +8,7 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/report/ReportGen.h"
 #include "vistal/ui/report/ReportProcessView.h"
+#include "vistal/ui/report/ReportTexts.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowRecords.h"
 
@@ -17,18 +18,19 @@
 
 #include <exception>
 
+using namespace report_texts;
+
 namespace
 {
-constexpr unsigned int IDS_REPORT = 376;
 constexpr unsigned int IDS_NOT_COMPOSED = 11060; // "The report could not be composed."
-constexpr int TEMPLATE_WIDTH = 329;
-constexpr int TEMPLATE_HEIGHT = 254;
+constexpr int REPORT_DLG_WIDTH = 329;
+constexpr int REPORT_DLG_HEIGHT = 254;
 } // namespace
 
 CReportDlg::CReportDlg(CSession* pSession, CReportProcess* pProcess, QWidget* pParent)
     : CBaseDialog(TEMPLATE, pParent), m_pSession(pSession), m_pReportProcess(pProcess)
 {
-    ResizeToTemplate(TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+    ResizeToTemplate(REPORT_DLG_WIDTH, REPORT_DLG_HEIGHT);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto add = [this, buttons](int id, auto handler)

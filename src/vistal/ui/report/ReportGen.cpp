@@ -4,6 +4,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
 #include "toolwell/MessageFunctions.h"
+#include "vistal/ui/report/ReportTexts.h"
 #include "widgery/ui/EMCRichEditView.h"
 #include "widgery/ui/QtText.h"
 
@@ -11,23 +12,24 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+using namespace report_texts;
+
 namespace
 {
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
 constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
-constexpr unsigned int IDS_REPORT = 376;
 constexpr unsigned int IDS_PREVIEW = 1498;
 constexpr unsigned int IDS_PRINT = 1488;
 constexpr unsigned int IDS_PAGE_SETUP = 1316;
 constexpr unsigned int IDS_CLOSE = 1482;
-constexpr int TEMPLATE_WIDTH = 430;
-constexpr int TEMPLATE_HEIGHT = 353;
+constexpr int REPORT_GEN_WIDTH = 430;
+constexpr int REPORT_GEN_HEIGHT = 353;
 constexpr int GAP = 5;
 } // namespace
 
 CReportGen::CReportGen(QWidget* pParent) : CBaseDialog(TEMPLATE, pParent)
 {
-    ResizeToTemplate(TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+    ResizeToTemplate(REPORT_GEN_WIDTH, REPORT_GEN_HEIGHT);
     setSizeGripEnabled(true);
     for (const auto& [id, handler] : {std::pair{ID_PRINT, &CReportGen::OnButtonPrint},
                                       std::pair{ID_PAGE_SETUP, &CReportGen::OnButtonPagesetup},

@@ -14,11 +14,13 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ViewClasses.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/CustomDragListBox.h"
 #include "vistal/ui/common/CustomFileDialog.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/report/ReportTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/ReadingOrder.h"
@@ -39,16 +41,18 @@
 #include <algorithm>
 #include <memory>
 
+using namespace report_texts;
+
+using namespace button_texts;
+
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CReportProcessView),
-                                    [](QWidget* parent) { return new CReportProcessView(parent); });
+const view_factory::Binding reportProcessViewBinding(VIEW_CLASS(CReportProcessView),
+                                                     [](QWidget* parent)
+                                                     { return new CReportProcessView(parent); });
 
-constexpr unsigned int IDS_REPORT = 376;
 constexpr unsigned int IDS_FILE = 916;
 constexpr unsigned int IDS_BROWSE = 1486;
-constexpr unsigned int IDS_OK = 1440;
-constexpr unsigned int IDS_CANCEL = 1441;
 constexpr unsigned int IDS_CORRECTIONS = 1536;
 constexpr int ICON_SIZE = 28;
 

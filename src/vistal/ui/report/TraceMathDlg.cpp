@@ -5,6 +5,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/report/TraceMathView.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowRecords.h"
@@ -13,20 +14,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace button_texts;
+
 namespace
 {
-constexpr unsigned int IDS_CAPTION = 1524; // "Trace Operations"
-constexpr unsigned int IDS_OK = 1440;
-constexpr unsigned int IDS_CANCEL = 1441;
-constexpr unsigned int IDS_HELP = 1442;
-constexpr int TEMPLATE_WIDTH = 319;
-constexpr int TEMPLATE_HEIGHT = 199;
+constexpr unsigned int IDS_TRACE_MATH_CAPTION = 1524; // "Trace Operations"
+constexpr int TRACE_MATH_WIDTH = 319;
+constexpr int TRACE_MATH_HEIGHT = 199;
 } // namespace
 
 CTraceMathDlg::CTraceMathDlg(CSession*, CTraceMathProcess& process, QWidget* pParent)
     : CBaseDialog(TEMPLATE, pParent), m_pProcess(&process)
 {
-    ResizeToTemplate(TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+    ResizeToTemplate(TRACE_MATH_WIDTH, TRACE_MATH_HEIGHT);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPushButton* ok = pMakeButton(IDOK);
@@ -49,7 +49,7 @@ bool CTraceMathDlg::OnInitDialog()
     CBaseDialog::OnInitDialog();
     m_pView = new CTraceMathView(::pGetSession(), m_pProcess, this);
     m_pView->DisplayObject(m_pProcess, ::pGetSession());
-    setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
+    setWindowTitle(ToQString(LexLoadString(IDS_TRACE_MATH_CAPTION)));
     for (const auto& [id, text] :
          {std::pair{IDOK, IDS_OK}, std::pair{IDCANCEL, IDS_CANCEL}, std::pair{ID_HELP, IDS_HELP}})
         if (auto* button = findChild<QPushButton*>(QString::number(id)))

@@ -26,8 +26,8 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CTraceMathView),
-                                    [](QWidget* parent) { return new CTraceMathView(parent); });
+const view_factory::Binding traceMathViewBinding(VIEW_CLASS(CTraceMathView), [](QWidget* parent)
+                                                 { return new CTraceMathView(parent); });
 
 constexpr unsigned int IDS_OPERATIONS = 488;
 constexpr unsigned int IDS_MAX = 420;

@@ -5,6 +5,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/graph/GraphActiveTrace.h"
 #include "vistal/ui/report/TraceToListView.h"
 #include "widgery/ui/QtText.h"
@@ -16,21 +17,22 @@
 
 #include <utility>
 
+using namespace button_texts;
+
 namespace
 {
-constexpr unsigned int IDS_CAPTION = 480; // "Add Peaks to List"
+constexpr unsigned int IDS_TRACE_TO_LIST_CAPTION = 480; // "Add Peaks to List"
 constexpr unsigned int IDS_ADD = 1444;
 constexpr unsigned int IDS_DONE = 1443;
-constexpr unsigned int IDS_HELP = 1442;
-constexpr int TEMPLATE_WIDTH = 313;
-constexpr int TEMPLATE_HEIGHT = 177;
+constexpr int TRACE_TO_LIST_WIDTH = 313;
+constexpr int TRACE_TO_LIST_HEIGHT = 177;
 } // namespace
 
 CTraceToListDlg::CTraceToListDlg(CSession* pSession, CTraceToRosteless& process, QWidget* pParent,
                                  const char*)
     : CBaseDialog(TEMPLATE, pParent), m_pProcess(&process), m_pSession(pSession)
 {
-    ResizeToTemplate(TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+    ResizeToTemplate(TRACE_TO_LIST_WIDTH, TRACE_TO_LIST_HEIGHT);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     QPushButton* add = pMakeButton(IDOK);
@@ -57,7 +59,7 @@ bool CTraceToListDlg::OnInitDialog()
     CBaseDialog::OnInitDialog();
     m_pView = new CTraceToListView(m_pSession, m_pProcess, this);
     m_pView->DisplayObject(m_pProcess, m_pSession);
-    setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
+    setWindowTitle(ToQString(LexLoadString(IDS_TRACE_TO_LIST_CAPTION)));
     for (const auto& [id, text] :
          {std::pair{IDOK, IDS_ADD}, std::pair{IDCANCEL, IDS_DONE}, std::pair{ID_HELP, IDS_HELP}})
         if (auto* button = findChild<QPushButton*>(QString::number(id)))

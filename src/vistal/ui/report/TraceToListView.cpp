@@ -27,8 +27,8 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CTraceToListView),
-                                    [](QWidget* parent) { return new CTraceToListView(parent); });
+const view_factory::Binding traceToListViewBinding(VIEW_CLASS(CTraceToListView), [](QWidget* parent)
+                                                   { return new CTraceToListView(parent); });
 
 constexpr unsigned int IDS_ADD_SIGNALS_FROM = 481;
 constexpr unsigned int IDS_COMPARE_TO = 482;

@@ -8,6 +8,7 @@
 #include "toolwell/AppAccess.h"
 #include "units/Units.h"
 #include "vistal/ui/run/PromptTexts.h"
+#include "vistal/ui/run/RunTexts.h"
 #include "widgery/ui/QtText.h"
 
 #include <QHBoxLayout>
@@ -18,16 +19,17 @@
 #include <mutex>
 #include <shared_mutex>
 
+using namespace run_texts;
+
 namespace
 {
 constexpr unsigned int IDS_QUESTION = 1310;
-constexpr unsigned int IDS_CAPTION = 1311;
+constexpr unsigned int IDS_OK_SKIP_CAPTION = 1311;
 constexpr unsigned int IDS_UPDATE = 1312;
-constexpr unsigned int IDS_SKIP = 852;
 // Template 205 measures 243 by 89 dialog units; the question's seven lines
 // are given room to show whole.
-constexpr int WIDTH = 400;
-constexpr int HEIGHT = 200;
+constexpr int OK_SKIP_WIDTH = 400;
+constexpr int OK_SKIP_HEIGHT = 200;
 
 CString AmpText(float dBm, int unit)
 {
@@ -63,8 +65,8 @@ COkSkipDlg::COkSkipDlg(const MEASURE_SKIP_UPDATE* pUpdate, QWidget* pParent) : Q
     }
     m_strQuestion = sBuildQuestion(m_dFreq, m_fOld, m_fNew);
 
-    setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
-    resize(WIDTH, HEIGHT);
+    setWindowTitle(ToQString(LexLoadString(IDS_OK_SKIP_CAPTION)));
+    resize(OK_SKIP_WIDTH, OK_SKIP_HEIGHT);
     m_pQuestion = new QPlainTextEdit(this);
     m_pQuestion->setObjectName(QString::number(IDC_QUESTION));
     m_pQuestion->setReadOnly(true);

@@ -8,6 +8,8 @@
 #include "processes/tallier/MeasureProcess.h"
 #include "toolwell/AppAccess.h"
 #include "units/Units.h"
+#include "vistal/ui/run/RunTexts.h"
+#include "vistal/ui/run/TextButton.h"
 #include "widgery/ui/QtText.h"
 
 #include <QCloseEvent>
@@ -21,24 +23,17 @@
 #include <mutex>
 #include <shared_mutex>
 
+using namespace run_texts;
+
 namespace
 {
 constexpr unsigned int IDS_MEASURE = 851;
-constexpr unsigned int IDS_SKIP = 852;
-constexpr unsigned int IDS_CAPTION = 853;
+constexpr unsigned int IDS_PROMPT_CAPTION = 853;
 constexpr unsigned int IDS_CURRENT_SIGNAL = 854;
-constexpr unsigned int IDS_ABORT = 1294;
 constexpr unsigned int IDS_DELETE = 1445;
 // Template 163 measures 255 by 95 dialog units.
-constexpr int WIDTH = 382;
-constexpr int HEIGHT = 154;
-
-QPushButton* button(int id, unsigned int textId, QWidget* parent)
-{
-    auto* b = new QPushButton(ToQString(LexLoadString(textId)), parent);
-    b->setObjectName(QString::number(id));
-    return b;
-}
+constexpr int PROMPT_WIDTH = 382;
+constexpr int PROMPT_HEIGHT = 154;
 
 // The signal's frequency read under its list's lock (the worker writes
 // signal fields under it).
@@ -60,19 +55,19 @@ CSignalMeasurementPromptDlg::~CSignalMeasurementPromptDlg() = default;
 
 void CSignalMeasurementPromptDlg::CreateControls()
 {
-    setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
-    resize(WIDTH, HEIGHT);
+    setWindowTitle(ToQString(LexLoadString(IDS_PROMPT_CAPTION)));
+    resize(PROMPT_WIDTH, PROMPT_HEIGHT);
     m_pCurrentSignal = new QLabel(this);
     m_pCurrentSignal->setObjectName(QString::number(IDC_CURRENT_SIGNAL));
     m_pCurrentSignal->setTextFormat(Qt::PlainText);
     m_pPrompt = new QPlainTextEdit(this);
     m_pPrompt->setObjectName(QString::number(IDC_PROMPT));
     m_pPrompt->setReadOnly(true);
-    m_pMeasure = button(IDC_MEASURE, IDS_MEASURE, this);
+    m_pMeasure = MakeTextButton(IDC_MEASURE, IDS_MEASURE, this);
     m_pMeasure->setDefault(true);
-    m_pSkip = button(IDC_SKIP, IDS_SKIP, this);
-    m_pStop = button(IDC_STOP, IDS_ABORT, this);
-    m_pDelete = button(IDC_DELETE, IDS_DELETE, this);
+    m_pSkip = MakeTextButton(IDC_SKIP, IDS_SKIP, this);
+    m_pStop = MakeTextButton(IDC_STOP, IDS_ABORT, this);
+    m_pDelete = MakeTextButton(IDC_DELETE, IDS_DELETE, this);
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_pMeasure, m_pSkip, m_pStop, m_pDelete})

@@ -7,6 +7,9 @@
 #include "platform/MessageTarget.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/ButtonTexts.h"
+#include "vistal/ui/run/RunTexts.h"
+#include "vistal/ui/run/TextButton.h"
 #include "widgery/ui/QtText.h"
 
 #include <QCloseEvent>
@@ -18,12 +21,14 @@
 
 #include <exception>
 
+using namespace run_texts;
+
+using namespace button_texts;
+
 namespace
 {
 constexpr unsigned int IDS_PAUSE = 1293;
 constexpr unsigned int IDS_CONTINUE = 896;
-constexpr unsigned int IDS_ABORT = 1294;
-constexpr unsigned int IDS_HELP = 1442;
 constexpr unsigned int IDS_TEST_IN_PROGRESS = 3548;
 constexpr unsigned int IDS_NO_PATH = 11009;     // " Signal path not found!"
 constexpr unsigned int IDS_NO_RECEIVER = 11010; // "Receiver not found!"
@@ -53,12 +58,6 @@ void ShowError(unsigned int id, QWidget* parent)
     user_messages::Get().nMessageBox(request);
 }
 
-QPushButton* button(int id, unsigned int textId, QWidget* parent)
-{
-    auto* b = new QPushButton(text(textId), parent);
-    b->setObjectName(QString::number(id));
-    return b;
-}
 } // namespace
 
 void CTestInProgressDlg::OnRequest(UINT message)
@@ -126,11 +125,11 @@ bool CTestInProgressDlg::OnInitDialog()
     m_pMessage->setReadOnly(true);
     m_pMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pMessage->setPlainText(text(m_nMessage));
-    m_pPause = button(IDC_PAUSE, IDS_PAUSE, this);
+    m_pPause = MakeTextButton(IDC_PAUSE, IDS_PAUSE, this);
     m_pPause->setDefault(true);
-    m_pContinue = button(IDC_CONTINUE, IDS_CONTINUE, this);
-    m_pAbort = button(IDC_ABORT, IDS_ABORT, this);
-    m_pHelp = button(IDC_HELP, IDS_HELP, this);
+    m_pContinue = MakeTextButton(IDC_CONTINUE, IDS_CONTINUE, this);
+    m_pAbort = MakeTextButton(IDC_ABORT, IDS_ABORT, this);
+    m_pHelp = MakeTextButton(IDC_HELP, IDS_HELP, this);
     m_pHelp->hide();
 
     auto* buttons = new QHBoxLayout;

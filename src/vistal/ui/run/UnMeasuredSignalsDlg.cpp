@@ -5,6 +5,7 @@
 #include "support/FreqRange.h"
 #include "toolwell/AppAccess.h"
 #include "units/Units.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/run/PromptTexts.h"
 #include "widgery/ui/QtText.h"
 
@@ -13,15 +14,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace button_texts;
+
 namespace
 {
 constexpr unsigned int IDS_NOTICE = 3524;
-constexpr unsigned int IDS_CAPTION = 3525;
-constexpr unsigned int IDS_OK = 1440;
+constexpr unsigned int IDS_UNMEASURED_CAPTION = 3525;
 constexpr unsigned int IDS_FREQUENCY = 1528;
 // Template 193 measures 243 by 145 dialog units.
-constexpr int WIDTH = 364;
-constexpr int HEIGHT = 236;
+constexpr int UNMEASURED_WIDTH = 364;
+constexpr int UNMEASURED_HEIGHT = 236;
 
 CString MHz(double hz)
 {
@@ -35,8 +37,8 @@ UnMeasuredSignalsDlg::UnMeasuredSignalsDlg(const std::vector<CSignal*>* pSignals
 {
     if (pSignals)
         m_strText = sBuildText(*pSignals, pRange);
-    setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
-    resize(WIDTH, HEIGHT);
+    setWindowTitle(ToQString(LexLoadString(IDS_UNMEASURED_CAPTION)));
+    resize(UNMEASURED_WIDTH, UNMEASURED_HEIGHT);
     auto* list = new QPlainTextEdit(this);
     list->setObjectName(QString::number(IDC_LIST));
     list->setReadOnly(true);

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int IDC_GROUP = 1479;
+constexpr int IDC_FONT_GROUP = 1479;
 constexpr unsigned int IDS_GROUP = 3513;
 // Radio buttons in Font Size order, with their texts.
 constexpr std::pair<int, unsigned int> BUTTONS[] = {{CGraphPageFonts::IDC_LARGE, 3516},
@@ -25,7 +25,7 @@ CGraphPageFonts::CGraphPageFonts(IGraphSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
     auto* group = new QGroupBox(this);
-    group->setObjectName(QString::number(IDC_GROUP));
+    group->setObjectName(QString::number(IDC_FONT_GROUP));
     auto* buttons = new QVBoxLayout(group);
     for (const auto& [nId, nText] : BUTTONS)
     {
@@ -49,7 +49,7 @@ void CGraphPageFonts::OnInitDialog()
 
 void CGraphPageFonts::SetFormText()
 {
-    findChild<QGroupBox*>(QString::number(IDC_GROUP))
+    findChild<QGroupBox*>(QString::number(IDC_FONT_GROUP))
         ->setTitle(ToQString(LexLoadString(IDS_GROUP)));
     for (const auto& [nId, nText] : BUTTONS)
         findChild<QRadioButton*>(QString::number(nId))->setText(ToQString(LexLoadString(nText)));

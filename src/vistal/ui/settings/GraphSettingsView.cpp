@@ -5,8 +5,9 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CGraphSettingsView),
-                                    [](QWidget* parent) { return new CGraphSettingsView(parent); });
+const view_factory::Binding graphSettingsViewBinding(VIEW_CLASS(CGraphSettingsView),
+                                                     [](QWidget* parent)
+                                                     { return new CGraphSettingsView(parent); });
 } // namespace
 
 CGraphSettingsView::CGraphSettingsView(QWidget* pParent)

@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int IDC_GROUP = 1056;
+constexpr int IDC_ATTRIBUTE_GROUP = 1056;
 constexpr int IDC_AVAILABLE_LABEL = 1492;
 constexpr int IDC_SHOWN_LABEL = 1493;
 // The units group: hidden, it only shows the settings' units and is never
@@ -61,7 +61,7 @@ int RowOf(const QListWidget& list, COLUMN_NAMES column)
 CListPageAttributes::CListPageAttributes(IListSettingsData& sheet)
     : CPropertyPage(TEMPLATE_ID), m_sheet(sheet)
 {
-    auto* group = WithControlId(new QGroupBox(this), IDC_GROUP);
+    auto* group = WithControlId(new QGroupBox(this), IDC_ATTRIBUTE_GROUP);
     auto* grid = new QGridLayout(group);
     m_pAvailable = WithControlId(new QListWidget(group), IDC_AVAILABLE);
     m_pAvailable->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -137,7 +137,8 @@ void CListPageAttributes::SetFormText()
                          {IDC_SHOWN_LABEL, 490},
                          {IDC_FREQ_LABEL, 1528},
                          {IDC_AMP_LABEL, 1529}});
-    findChild<QGroupBox*>(QString::number(IDC_GROUP))->setTitle(ToQString(LexLoadString(491)));
+    findChild<QGroupBox*>(QString::number(IDC_ATTRIBUTE_GROUP))
+        ->setTitle(ToQString(LexLoadString(491)));
     findChild<QGroupBox*>(QString::number(IDC_UNITS_GROUP))
         ->setTitle(ToQString(LexLoadString(1535)));
 }

@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int LIST_DETECTORS = 4;
+constexpr int LIST_LIMIT_DETECTORS = 4;
 
 struct SFields
 {
@@ -84,7 +84,7 @@ CListPageLimitLines::~CListPageLimitLines() = default;
 void CListPageLimitLines::OnInitDialog()
 {
     auto* detector = findChild<QComboBox*>(QString::number(IDC_DETECTOR));
-    for (const LEXLISTITEM& item : LexGetPredefinedList(LIST_DETECTORS))
+    for (const LEXLISTITEM& item : LexGetPredefinedList(LIST_LIMIT_DETECTORS))
         detector->addItem(ToQString(item.sText), item.nValue);
     detector->setCurrentIndex(detector->count() > 0 ? 0 : -1);
     m_sheet.LoadLimitLineNames(*findChild<QComboBox*>(QString::number(IDC_LIMIT_LINE)));

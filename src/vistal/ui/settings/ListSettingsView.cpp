@@ -5,8 +5,9 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CListSettingsView),
-                                    [](QWidget* parent) { return new CListSettingsView(parent); });
+const view_factory::Binding listSettingsViewBinding(VIEW_CLASS(CListSettingsView),
+                                                    [](QWidget* parent)
+                                                    { return new CListSettingsView(parent); });
 } // namespace
 
 CListSettingsView::CListSettingsView(QWidget* pParent)

@@ -14,8 +14,8 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CAmbientListView),
-                                    [](QWidget* parent) { return new CAmbientListView(parent); });
+const view_factory::Binding ambientListViewBinding(VIEW_CLASS(CAmbientListView), [](QWidget* parent)
+                                                   { return new CAmbientListView(parent); });
 } // namespace
 
 CAmbientListView::CAmbientListView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)

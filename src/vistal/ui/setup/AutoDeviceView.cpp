@@ -12,6 +12,7 @@
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ViewFactory.h"
 #include "vistal/ui/setup/DateExchange.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -24,18 +25,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace setup_texts;
+
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CAutoDeviceView),
-                                    [](QWidget* parent) { return new CAutoDeviceView(parent); });
+const view_factory::Binding autoDeviceViewBinding(VIEW_CLASS(CAutoDeviceView), [](QWidget* parent)
+                                                  { return new CAutoDeviceView(parent); });
 
 constexpr unsigned int IDS_NEEDS_ADDRESS = 4812;
 constexpr unsigned int IDS_CHECK_DEVICE = 412;
-constexpr unsigned int IDS_VERIFIED = 4809;
-constexpr unsigned int IDS_NOT_VERIFIED = 4810;
 constexpr unsigned int IDS_CONNECTION_FAILED = 4811;
 constexpr unsigned int IDS_WRONG_MODEL = 4897;
-constexpr unsigned int IDS_ERROR = 4825;
 constexpr const char* GPIB_INTERFACE = "GPIB0";
 
 struct Vendor

@@ -18,8 +18,9 @@ constexpr unsigned int IDS_GRAPH_VIEW = 997;
 constexpr unsigned int IDS_LIST_VIEW = 998;
 constexpr unsigned int IDS_NAME = 908;
 
-const view_factory::Binding binding(VIEW_CLASS(CCaptureProcessView), [](QWidget* parent)
-                                    { return new CCaptureProcessView(parent); });
+const view_factory::Binding captureProcessViewBinding(VIEW_CLASS(CCaptureProcessView),
+                                                      [](QWidget* parent)
+                                                      { return new CCaptureProcessView(parent); });
 } // namespace
 
 CCaptureProcessView::CCaptureProcessView(QWidget* pParent) : CProcessView(TEMPLATE, pParent)

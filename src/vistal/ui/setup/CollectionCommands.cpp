@@ -3,14 +3,11 @@
 #include "persist/Exception.h"
 #include "support/TreeNode.h"
 #include "toolwell/MessageFunctions.h"
+#include "vistal/ui/setup/SetupTexts.h"
 
 #include <new>
 
-namespace
-{
-constexpr unsigned int IDS_OUT_OF_MEMORY = 4808;
-constexpr unsigned int IDS_ERROR = 4825;
-} // namespace
+using namespace setup_texts;
 
 bool AddFromPrototype(QWidget* pView, CTreeNode* pFolder, const CTreeNode* pProto)
 {

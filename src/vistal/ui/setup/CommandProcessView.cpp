@@ -45,8 +45,9 @@ constexpr const char* DELAY_FIELD = "Delay Time";
 constexpr const char* DEFAULT_BUS_ID = "0";
 constexpr const char* DEFAULT_BUS_ADDRESS = "18";
 
-const view_factory::Binding binding(VIEW_CLASS(CCommandProcessView), [](QWidget* parent)
-                                    { return new CCommandProcessView(parent); });
+const view_factory::Binding commandProcessViewBinding(VIEW_CLASS(CCommandProcessView),
+                                                      [](QWidget* parent)
+                                                      { return new CCommandProcessView(parent); });
 
 // Selects the entry of exactly that text (letter case ignored), the first
 // one when there is none.

@@ -20,6 +20,7 @@
 #include "vistal/ui/setup/DateExchange.h"
 #include "vistal/ui/setup/GridUnitConversion.h"
 #include "vistal/ui/setup/NodeFileExchange.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtDateForm.h"
 #include "widgery/ui/QtText.h"
@@ -40,17 +41,18 @@
 #include <string>
 #include <vector>
 
+using namespace setup_texts;
+
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CDeviceView),
-                                    [](QWidget* parent) { return new CDeviceView(parent); });
+const view_factory::Binding deviceViewBinding(VIEW_CLASS(CDeviceView), [](QWidget* parent)
+                                              { return new CDeviceView(parent); });
 
 constexpr unsigned int IDS_NOT_A_DATE = 4828; // "%1 must be a valid Date/Time."
 constexpr unsigned int IDS_LAST_CAL = 401;
 constexpr unsigned int IDS_CAL_DUE = 402;
-constexpr unsigned int IDS_EXPORT_TITLE = 1215;
-constexpr unsigned int IDS_IMPORT_TITLE = 1216;
-constexpr int FREQ_UNIT_LIST = 2;
+constexpr unsigned int IDS_EXPORT_DEVICE_TITLE = 1215;
+constexpr unsigned int IDS_IMPORT_DEVICE_TITLE = 1216;
 constexpr int DEVICE_AMP_LIST = 5;
 constexpr int TRANSDUCER_AMP_LIST = 6;
 constexpr const char* MAKE = "Vosbeck";
@@ -455,7 +457,7 @@ void CDeviceView::OnButtonImport()
     CFileDialog dialog(true, defExt, CString(),
                        CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_FILEMUSTEXIST, filter,
                        this);
-    dialog.setWindowTitle(ToQString(LexLoadString(IDS_IMPORT_TITLE)));
+    dialog.setWindowTitle(ToQString(LexLoadString(IDS_IMPORT_DEVICE_TITLE)));
     if (dialog.DoModal() == IDOK && !dialog.GetPathName().IsEmpty())
         Import(dialog.GetPathName(), eGetAppSeparator());
 }
@@ -468,7 +470,7 @@ void CDeviceView::OnButtonExport()
     CFileDialog dialog(false, defExt, CString(),
                        CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT, filter,
                        this);
-    dialog.setWindowTitle(ToQString(LexLoadString(IDS_EXPORT_TITLE)));
+    dialog.setWindowTitle(ToQString(LexLoadString(IDS_EXPORT_DEVICE_TITLE)));
     if (dialog.DoModal() == IDOK && !dialog.GetPathName().IsEmpty())
         Export(dialog.GetPathName(), eGetAppSeparator());
 }

@@ -9,8 +9,8 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CFrequencyView),
-                                    [](QWidget* parent) { return new CFrequencyView(parent); });
+const view_factory::Binding frequencyViewBinding(VIEW_CLASS(CFrequencyView), [](QWidget* parent)
+                                                 { return new CFrequencyView(parent); });
 
 QLabel* placeholder(unsigned int id, QWidget* parent)
 {

@@ -17,8 +17,10 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CLimitCollectionView), [](QWidget* parent)
-                                    { return new CLimitCollectionView(parent); });
+const view_factory::Binding limitCollectionViewBinding(VIEW_CLASS(CLimitCollectionView),
+                                                       [](QWidget* parent) {
+                                                           return new CLimitCollectionView(parent);
+                                                       });
 
 template <class T> T* NodeOf(const QVariant& data)
 {

@@ -19,6 +19,7 @@
 #include "vistal/ui/setup/GridUnitConversion.h"
 #include "vistal/ui/setup/LimitGridCtrl.h"
 #include "vistal/ui/setup/NodeFileExchange.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/ReadingOrder.h"
@@ -37,18 +38,19 @@
 #include <algorithm>
 #include <fstream>
 
+using namespace setup_texts;
+
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CLimitLineView),
-                                    [](QWidget* parent) { return new CLimitLineView(parent); });
+const view_factory::Binding limitLineViewBinding(VIEW_CLASS(CLimitLineView), [](QWidget* parent)
+                                                 { return new CLimitLineView(parent); });
 
 constexpr unsigned int IDS_REQUIRED = 4817; // "%1 is a required entry"
 constexpr unsigned int IDS_NAME_ON_GRAPH = 408;
 constexpr unsigned int IDS_DEFAULT_MARGIN = 3551;
 constexpr unsigned int IDS_LIMIT_FILES = 1238;
-constexpr unsigned int IDS_EXPORT_TITLE = 1239;
-constexpr unsigned int IDS_IMPORT_TITLE = 11026;
-constexpr int FREQ_UNIT_LIST = 2;
+constexpr unsigned int IDS_EXPORT_LIMIT_TITLE = 1239;
+constexpr unsigned int IDS_IMPORT_LIMIT_TITLE = 11026;
 constexpr int AMP_UNIT_LIST = 1;
 // Segments start below the grid's header row.
 constexpr unsigned long FIRST_SEGMENT_ROW = 2;
@@ -311,7 +313,7 @@ void CLimitLineView::OnExportLimit()
     CFileDialog dialog(false, LIMIT_SUFFIX, CString(),
                        CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT,
                        LexLoadString(IDS_LIMIT_FILES) + LIMIT_FILTER, this);
-    dialog.setWindowTitle(ToQString(LexLoadString(IDS_EXPORT_TITLE)));
+    dialog.setWindowTitle(ToQString(LexLoadString(IDS_EXPORT_LIMIT_TITLE)));
     if (dialog.DoModal() == IDOK && !dialog.GetPathName().IsEmpty())
         Export(dialog.GetPathName(), eGetAppSeparator());
 }
@@ -321,7 +323,7 @@ void CLimitLineView::OnImportLimit()
     CFileDialog dialog(true, LIMIT_SUFFIX, CString(),
                        CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_FILEMUSTEXIST,
                        LexLoadString(IDS_LIMIT_FILES) + LIMIT_FILTER, this);
-    dialog.setWindowTitle(ToQString(LexLoadString(IDS_IMPORT_TITLE)));
+    dialog.setWindowTitle(ToQString(LexLoadString(IDS_IMPORT_LIMIT_TITLE)));
     if (dialog.DoModal() == IDOK && !dialog.GetPathName().IsEmpty())
         Import(dialog.GetPathName());
 }

@@ -16,8 +16,9 @@
 
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CNameCollectionView), [](QWidget* parent)
-                                    { return new CNameCollectionView(parent); });
+const view_factory::Binding nameCollectionViewBinding(VIEW_CLASS(CNameCollectionView),
+                                                      [](QWidget* parent)
+                                                      { return new CNameCollectionView(parent); });
 } // namespace
 
 CNameCollectionView::CNameCollectionView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)

@@ -4,10 +4,12 @@
 #include "support/Folder.h"
 #include "support/TreeNode.h"
 #include "toolwell/MessageFunctions.h"
+#include "vistal/ui/setup/SetupTexts.h"
+
+using namespace setup_texts;
 
 namespace
 {
-constexpr unsigned int IDS_ERROR = 4825;         // "Error:\n"
 constexpr unsigned int IDS_NAME_AND_TEXT = 4814; // "%1: %2"
 } // namespace
 

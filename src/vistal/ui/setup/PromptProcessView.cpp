@@ -2,6 +2,7 @@
 
 #include "support/TreeNode.h"
 #include "vistal/ViewClasses.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ViewFactory.h"
@@ -15,16 +16,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace button_texts;
+
 namespace
 {
 constexpr unsigned int IDS_PROMPT = 374;
 constexpr unsigned int IDS_PROMPT_STYLE = 892;
 constexpr unsigned int IDS_CONTINUE_CANCEL = 893;
-constexpr unsigned int IDS_OK = 1440;
 constexpr unsigned int IDS_ENTER_MESSAGE = 894;
 
-const view_factory::Binding binding(VIEW_CLASS(CPromptProcessView),
-                                    [](QWidget* parent) { return new CPromptProcessView(parent); });
+const view_factory::Binding promptProcessViewBinding(VIEW_CLASS(CPromptProcessView),
+                                                     [](QWidget* parent)
+                                                     { return new CPromptProcessView(parent); });
 } // namespace
 
 CPromptProcessView::CPromptProcessView(QWidget* pParent) : CProcessView(TEMPLATE, pParent)

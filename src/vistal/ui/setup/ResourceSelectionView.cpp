@@ -7,6 +7,7 @@
 #include "toolwell/MessageFunctions.h"
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "vistal/ui/setup/TreeNodeCtrl.h"
 #include "widgery/ui/QtText.h"
 
@@ -17,16 +18,17 @@
 #include <memory>
 #include <new>
 
+using namespace setup_texts;
+
 namespace
 {
 constexpr unsigned int IDS_SELECT_FROM = 3547;
 constexpr unsigned int IDS_ADD = 1444;
 constexpr unsigned int IDS_SELECT = 1451;
-constexpr unsigned int IDS_OUT_OF_MEMORY = 4808;
-constexpr unsigned int IDS_ERROR = 4825;
 
-const view_factory::Binding binding(VIEW_CLASS(CResourceSelectionView), [](QWidget* parent)
-                                    { return new CResourceSelectionView(parent); });
+const view_factory::Binding
+    resourceSelectionViewBinding(VIEW_CLASS(CResourceSelectionView), [](QWidget* parent)
+                                 { return new CResourceSelectionView(parent); });
 } // namespace
 
 CResourceSelectionView::CResourceSelectionView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)

@@ -8,6 +8,8 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/ButtonTexts.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/ReadingOrder.h"
 #include "widgery/ui/WindowRecords.h"
@@ -28,26 +30,22 @@
 #include <exception>
 #include <memory>
 
+using namespace setup_texts;
+
+using namespace button_texts;
+
 namespace
 {
 // Texts.
-constexpr unsigned int IDS_OK = 1440;
-constexpr unsigned int IDS_CANCEL = 1441;
-constexpr unsigned int IDS_HELP = 1442;
 constexpr unsigned int IDS_FOLDER = 362;
 constexpr unsigned int IDS_SETUP_NAME = 321;
 constexpr unsigned int IDS_DESCRIPTION = 322;
-constexpr unsigned int IDS_MOVE_UP = 1465;
-constexpr unsigned int IDS_MOVE_DOWN = 1466;
 constexpr unsigned int IDS_DELETE_SETUP = 324;
-constexpr unsigned int IDS_DELETE_FOLDER = 323;
+constexpr unsigned int IDS_DELETE_SETUP_FOLDER = 323;
 constexpr unsigned int IDS_TITLE_NEW = 1484;
 constexpr unsigned int IDS_TITLE_SAVE = 1485;
 constexpr unsigned int IDS_TITLE_MANAGE = 349;
 constexpr unsigned int IDS_SAVE = 1483;
-constexpr unsigned int IDS_CLOSE = 1482;
-constexpr unsigned int IDS_ERROR = 4825;
-constexpr unsigned int IDS_DELETE = 1445;
 constexpr unsigned int IDS_DELETE_FOLDER_QUESTION = 4807;
 constexpr unsigned int IDS_REPLACE_QUESTION = 4823;
 // Icons of the small buttons.
@@ -56,8 +54,8 @@ constexpr unsigned int ICON_DOWN = 175;
 constexpr unsigned int ICON_DELETE_FOLDER = 176;
 constexpr unsigned int ICON_DELETE_SETUP = 177;
 // Template 149 measures 331 by 212 dialog units.
-constexpr int WIDTH = 496;
-constexpr int HEIGHT = 345;
+constexpr int SELECT_SETUP_WIDTH = 496;
+constexpr int SELECT_SETUP_HEIGHT = 345;
 
 QString text(unsigned int id)
 {
@@ -146,7 +144,8 @@ CSelectSetup::CSelectSetup(QWidget* pParent) : QDialog(pParent)
     m_pUp = iconButton(IDC_UP, ICON_UP, IDS_MOVE_UP, this);
     m_pDown = iconButton(IDC_DOWN, ICON_DOWN, IDS_MOVE_DOWN, this);
     m_pDeleteSetup = iconButton(IDC_DELETE_SETUP, ICON_DELETE_SETUP, IDS_DELETE_SETUP, this);
-    m_pDeleteFolder = iconButton(IDC_DELETE_FOLDER, ICON_DELETE_FOLDER, IDS_DELETE_FOLDER, this);
+    m_pDeleteFolder =
+        iconButton(IDC_DELETE_FOLDER, ICON_DELETE_FOLDER, IDS_DELETE_SETUP_FOLDER, this);
     m_pName = control(new QLineEdit(this), IDC_NAME);
     m_pDescription = control(new QPlainTextEdit(this), IDC_DESCRIPTION);
     m_pDescription->setTabChangesFocus(true);
@@ -180,7 +179,7 @@ CSelectSetup::CSelectSetup(QWidget* pParent) : QDialog(pParent)
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(right);
-    resize(WIDTH, HEIGHT);
+    resize(SELECT_SETUP_WIDTH, SELECT_SETUP_HEIGHT);
 
     connect(m_pFolders, &QComboBox::currentIndexChanged, this, [this] { OnFolderSelChange(); });
     connect(m_pFolders, &QComboBox::editTextChanged, this, [this] { OnFolderEditChange(); });

@@ -3,25 +3,26 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/setup/SessionHeaderView.h"
 #include "widgery/ui/QtText.h"
 
 #include <QPushButton>
 
+using namespace button_texts;
+
 namespace
 {
 constexpr unsigned int IDS_TITLE = 904;
-constexpr unsigned int IDS_OK = 1440;
-constexpr unsigned int IDS_CANCEL = 1441;
-constexpr int TEMPLATE_WIDTH = 313;
-constexpr int TEMPLATE_HEIGHT = 237;
+constexpr int HEADER_DLG_WIDTH = 313;
+constexpr int HEADER_DLG_HEIGHT = 237;
 constexpr int BUTTON_MARGIN = 8;
 } // namespace
 
 CSessionHeaderDlg::CSessionHeaderDlg(CSession* pSession, QWidget* pParent)
     : CBaseDialog(TEMPLATE, pParent), m_pSession(pSession)
 {
-    ResizeToTemplate(TEMPLATE_WIDTH, TEMPLATE_HEIGHT);
+    ResizeToTemplate(HEADER_DLG_WIDTH, HEADER_DLG_HEIGHT);
     QPushButton* ok = pMakeButton(IDOK);
     QPushButton* cancel = pMakeButton(IDCANCEL);
     ok->setDefault(true);

@@ -24,8 +24,9 @@ constexpr unsigned int IDS_SHOW_HEADER = 905;
 constexpr int OK_BUTTON_ID = 1;
 constexpr int DIALOG_MARGIN = 5;
 
-const view_factory::Binding binding(VIEW_CLASS(CSessionHeaderView),
-                                    [](QWidget* parent) { return new CSessionHeaderView(parent); });
+const view_factory::Binding sessionHeaderViewBinding(VIEW_CLASS(CSessionHeaderView),
+                                                     [](QWidget* parent)
+                                                     { return new CSessionHeaderView(parent); });
 
 // The date and time in the program's date form; empty for an invalid date.
 CString LocaleText(const COleDateTime& when)

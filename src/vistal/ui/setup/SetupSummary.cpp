@@ -5,6 +5,7 @@
 #include "processes/quillet/ReportProcess.h"
 #include "toolwell/AppAccess.h"
 #include "vistal/ui/common/ControlExchange.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "widgery/ui/EMCRichEditCtrl.h"
 #include "widgery/ui/QtText.h"
 
@@ -14,12 +15,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace setup_texts;
+
 namespace
 {
 constexpr unsigned int IDS_CAPTION = 384;
 constexpr unsigned int IDS_GROUP = 385;
 constexpr unsigned int IDS_SHOW_ALWAYS = 386;
-constexpr unsigned int IDS_CLOSE = 1482;
 
 QString text(unsigned int id)
 {

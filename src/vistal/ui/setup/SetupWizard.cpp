@@ -13,18 +13,17 @@
 #include "vistal/ui/setup/ReceiverPropPage.h"
 #include "vistal/ui/setup/SelectReceiverPage.h"
 #include "vistal/ui/setup/SetupPreviewWnd.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "widgery/ui/QtText.h"
 
 #include <algorithm>
 #include <memory>
 
+using namespace setup_texts;
+
 namespace
 {
-constexpr unsigned int IDS_EQUIPMENT = 337;
 constexpr unsigned int IDS_RECEIVERS = 338;
-constexpr unsigned int IDS_VERIFIED = 4809;
-constexpr unsigned int IDS_NOT_VERIFIED = 4810;
-constexpr unsigned int IDS_ERROR = 4825;
 constexpr const char* DEFAULT_ADDRESS = "18";
 constexpr const char* DEFAULT_BUS_ID = "GPIB0";
 

@@ -20,6 +20,7 @@
 #include "vistal/ui/common/ProcessView.h"
 #include "vistal/ui/common/ViewFactory.h"
 #include "vistal/ui/setup/ResourceSelectionView.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "vistal/ui/setup/TreeNodeCtrl.h"
 #include "widgery/ui/WindowRecords.h"
 
@@ -32,19 +33,18 @@
 #include <memory>
 #include <vector>
 
+using namespace setup_texts;
+
 namespace
 {
-constexpr unsigned int IDS_EQUIPMENT = 337;
 constexpr unsigned int IDS_AMBIENT_LISTS = 347;
 constexpr unsigned int IDS_LIMIT_LINES = 348;
-constexpr unsigned int IDS_SIGNAL_PATHS = 367;
 constexpr unsigned int IDS_TEST_SEQUENCE = 369;
 constexpr unsigned int IDS_RECEIVER = 350;
 constexpr unsigned int IDS_AMBIENT_LIST = 361;
 constexpr unsigned int IDS_SIGNAL_PATH = 368;
 constexpr unsigned int IDS_LIMIT_LINES_HELP = 3507;
 constexpr unsigned int IDS_USE_RESOURCE_VERSION = 3549;
-constexpr unsigned int IDS_ERROR = 4825;
 
 template <class T> bool bIs(const CTreeNode* node)
 {

@@ -8,6 +8,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "vistal/ui/setup/TreeNodeCtrlOwner.h"
 #include "widgery/ui/QtText.h"
 
@@ -25,10 +26,11 @@
 #include <map>
 #include <vector>
 
+using namespace setup_texts;
+
 namespace
 {
 constexpr unsigned int IDS_ENTER_NAME = 4805;
-constexpr unsigned int IDS_SAME_NAME = 4806;
 constexpr int ICON_SIZE = 16;
 // The state picture, a gap, then the node's icon.
 constexpr int ICON_LEFT = ICON_SIZE + 2;

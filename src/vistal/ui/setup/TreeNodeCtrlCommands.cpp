@@ -15,6 +15,7 @@
 #include "toolwell/Application.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/setup/SetupTexts.h"
 #include "vistal/ui/setup/TreeNodeCtrlOwner.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/WindowRecords.h"
@@ -28,27 +29,22 @@
 #include <memory>
 #include <new>
 
+using namespace setup_texts;
+
 namespace
 {
 constexpr unsigned int IDS_NEW = 365;
 constexpr unsigned int IDS_UNTITLED = 359;
-constexpr unsigned int IDS_SIGNAL_PATHS = 367;
 constexpr unsigned int IDS_CONFIRM_DELETE = 579;
-constexpr unsigned int IDS_DELETE = 1445;
 constexpr unsigned int IDS_RENAME = 1446;
 constexpr unsigned int IDS_COPY = 1447;
 constexpr unsigned int IDS_PASTE = 1448;
 constexpr unsigned int IDS_DUPLICATE = 1450;
 constexpr unsigned int IDS_REMOVE = 1461;
 constexpr unsigned int IDS_REPLACE_WITH = 1464;
-constexpr unsigned int IDS_MOVE_UP = 1465;
-constexpr unsigned int IDS_MOVE_DOWN = 1466;
 constexpr unsigned int IDS_ENABLE_ALL = 1473;
 constexpr unsigned int IDS_DISABLE_ALL = 1474;
-constexpr unsigned int IDS_SAME_NAME = 4806;
 constexpr unsigned int IDS_DELETE_FOLDER = 4807;
-constexpr unsigned int IDS_OUT_OF_MEMORY = 4808;
-constexpr unsigned int IDS_ERROR = 4825;
 
 using NodePtr = std::unique_ptr<CTreeNode>;
 

@@ -75,7 +75,6 @@ constexpr Qt::Alignment RIGHT = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment LEFT = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment CENTRE = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr unsigned int IDS_CM = 705;
-constexpr int UNIT_DB = 41;
 
 // The built-in columns 0 to 22, by COLUMN_NAMES value.
 constexpr std::array<ColumnDef, COL_USER_FIRST> COLUMNS = {{
@@ -514,7 +513,7 @@ void CSignalListView::SetHeaders()
             unit = ToQString(sGetAmpUnit());
             break;
         case HeaderUnit::DB:
-            unit = text(UNIT_DB);
+            unit = text(AMP_DB);
             break;
         case HeaderUnit::KHz:
             unit = text(FREQ_KHZ);
@@ -533,7 +532,7 @@ void CSignalListView::SetHeaders()
         style.bNumeric = def.decimals != Decimals::Text;
         style.nDecimals = def.decimals == Decimals::Three ? 3
                           : def.decimals == Decimals::Amp ? nGetAmpPrecision(settings->m_nAmpUnit)
-                          : def.decimals == Decimals::DB  ? nGetAmpPrecision(UNIT_DB)
+                          : def.decimals == Decimals::DB  ? nGetAmpPrecision(AMP_DB)
                                                           : 0;
         if (def.kind == Kind::Choice)
         {
@@ -553,7 +552,7 @@ void CSignalListView::LoadUserHeader(COLUMN_NAMES column, unsigned int nIndex)
     if (!data)
         return;
     const bool bLimitValue = data->eGetDetector() == DETECTOR_NONE;
-    const QString unit = bLimitValue ? ToQString(sGetAmpUnit()) : text(UNIT_DB);
+    const QString unit = bLimitValue ? ToQString(sGetAmpUnit()) : text(AMP_DB);
     Grid().SetHeader(nIndex + 1, ToQString(data->sGetHeaderName()) + u'\r' + unit);
     CGridStyle style;
     style.alignment = RIGHT;

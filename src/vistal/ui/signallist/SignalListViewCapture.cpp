@@ -8,6 +8,7 @@
 #include "richtext/RichText.h"
 #include "richtext/TableStops.h"
 #include "toolwell/UnitNames.h"
+#include "units/Units.h"
 #include "widgery/EMCString.h"
 #include "widgery/ui/QtText.h"
 
@@ -18,7 +19,6 @@
 namespace
 {
 // Text 41 (dB): the unit whose precision the dB columns show.
-constexpr int UNIT_DB = 41;
 
 // The columns after the first, cut into blocks: a block ends before the
 // column that takes the sum of its widths past the block width, and when it
@@ -64,7 +64,7 @@ CString CSignalListView::sGetFormattedValue(unsigned int nIndex, const CEMCStrin
         return CEMCString(value.Float(), nGetAmpPrecision(ListSettings().m_nAmpUnit));
     if ((k >= COL_A_MINUS_B && k <= COL_TRANSDUCER_CORRECTION) ||
         (k >= COL_USER_FIRST && k <= COL_USER_LAST))
-        return CEMCString(value.Float(), nGetAmpPrecision(UNIT_DB));
+        return CEMCString(value.Float(), nGetAmpPrecision(AMP_DB));
     return value;
 }
 

@@ -5,17 +5,13 @@
 
 #include "lexicon/Lexicon.h"
 #include "toolwell/AppAccess.h"
+#include "units/Units.h"
 #include "widgery/EMCString.h"
 #include "widgery/ui/QtText.h"
 
 #include <QItemSelectionModel>
 
 #include <set>
-
-namespace
-{
-constexpr unsigned int UNIT_DB = 41;
-} // namespace
 
 void CSignalListView::StripReturn(CString& sText)
 {
@@ -60,7 +56,7 @@ void CSignalListView::CopyHeader(const std::set<unsigned long>& columns, CString
         {
             // Margins and limit values alike: the unit line says dB.
             sLine1 += CopyUserHeader(k) + "\t";
-            sLine2 += LexLoadString(UNIT_DB) + "\t";
+            sLine2 += LexLoadString(AMP_DB) + "\t";
             continue;
         }
         // A built-in column's header holds its name, a carriage return and

@@ -10,6 +10,7 @@
 #include "lexicon/Lexicon.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/signallist/SignalListTexts.h"
 #include "widgery/ui/PrintDestination.h"
 #include "widgery/ui/QtText.h"
 
@@ -22,10 +23,11 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace signallist_texts;
+
 namespace
 {
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
-constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
 // The word before a printed page's number, "Page"; the page count follows
 // the number after " / ".
 constexpr unsigned int IDS_PRINT_PAGE = 11080;

@@ -10,6 +10,7 @@
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/HiddenDlg.h"
 #include "vistal/ui/common/RichTextBox.h"
+#include "vistal/ui/signallist/SignalListTexts.h"
 #include "widgery/ui/EMCRichEditView.h"
 #include "widgery/ui/FormatBar.h"
 #include "widgery/ui/QtText.h"
@@ -18,10 +19,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+using namespace signallist_texts;
+
 namespace
 {
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
-constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
 // The buttons along the bottom, from the right edge leftwards.
 constexpr int BOTTOM_BUTTONS[] = {
     CSnapshotPreviewDlg::IDC_CLOSE, CSnapshotPreviewDlg::IDC_COPY, CSnapshotPreviewDlg::IDC_EXPORT,

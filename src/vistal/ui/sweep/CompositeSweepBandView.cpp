@@ -18,6 +18,7 @@
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/common/ViewFactory.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
+#include "vistal/ui/sweep/SweepConstants.h"
 #include "vistal/ui/sweep/UncalWarning.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -35,22 +36,15 @@
 
 #include <vector>
 
+using namespace sweep_constants;
+
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CCompositeSweepBandView), [](QWidget* parent)
-                                    { return new CCompositeSweepBandView(parent); });
+const view_factory::Binding
+    compositeSweepBandViewBinding(VIEW_CLASS(CCompositeSweepBandView), [](QWidget* parent)
+                                  { return new CCompositeSweepBandView(parent); });
 
-constexpr unsigned int IDS_START = 1530;
-constexpr unsigned int IDS_STOP = 1531;
-constexpr unsigned int IDS_PATH = 368;
-constexpr unsigned int IDS_DWELL_FOR = 1201;
-constexpr unsigned int IDS_SWEEPS = 995;
-constexpr unsigned int IDS_DWELL_TIME = 565;
-constexpr unsigned int IDS_TIME_UNIT = 73;
-constexpr unsigned int IDS_VIDEO_AVERAGE = 1517;
-constexpr unsigned int IDS_UNCAL = 1514;
 // Start and stop are kept to three decimals of their unit.
-constexpr int FREQ_DECIMALS = 3;
 // The fields that write numbers into the state.
 constexpr int NUMBER_FIELDS[] = {
     CCompositeSweepBandView::IDC_START, CCompositeSweepBandView::IDC_STOP,
@@ -62,9 +56,6 @@ constexpr int NUMBER_FIELDS[] = {
 // What a band without a range, and the settings before the state is read, show.
 constexpr double DEFAULT_START_HZ = 30e6;
 constexpr double DEFAULT_STOP_HZ = 1e9;
-constexpr double DEFAULT_RBW_HZ = 120e3;
-constexpr double DEFAULT_VBW_HZ = 300e3;
-constexpr float DEFAULT_REF_LEVEL_DBUV = 80.0f;
 } // namespace
 
 CCompositeSweepBandView::CCompositeSweepBandView(QWidget* pParent) : CProcessView(TEMPLATE, pParent)
@@ -215,6 +206,7 @@ void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession
 {
     m_pNode = pNode;
     m_pSession = pSession;
+    m_refusal.Forget();
     CBand* band = pGetBand();
     m_pSweep = nullptr;
     m_pReceiver = nullptr;
@@ -345,9 +337,9 @@ bool CCompositeSweepBandView::bCheckBand(const CReceiverState& state)
 
 bool CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls)
 {
-    // A refused value reaches neither the state nor the band (the user has
-    // been told).
-    if (bFromControls && !UpdateData(true))
+    // A refused value reaches neither the state nor the band. The user is
+    // told once: leaving the field and then the pane checks it twice.
+    if (bFromControls && !bReadControls())
         return false;
     if (m_pSweep)
         state.SetDetector(m_pSweep->eGetDetector());
@@ -393,6 +385,19 @@ bool CCompositeSweepBandView::SetState(CReceiverState& state, bool bFromControls
     return true;
 }
 
+bool CCompositeSweepBandView::bReadControls()
+{
+    if (m_refusal.bRefuseAgain(*this))
+        return false;
+    if (!UpdateData(true))
+    {
+        m_refusal.Remember(*this);
+        return false;
+    }
+    m_refusal.Forget();
+    return true;
+}
+
 void CCompositeSweepBandView::OnValidateState()
 {
     if (!pGetBand())
@@ -418,9 +423,16 @@ bool CCompositeSweepBandView::bUpdateObject()
     if (!input.IsEmpty())
         state.SetInput(input);
     // The range is checked where it is stored: when it, its segments or
-    // where it is swept changed. A refused band keeps what it had.
+    // where it is swept changed. A refused band keeps what it had, and the
+    // user is taken back to the range, as after a refused field.
     if (bRangeChanged(*band, state, path) && !bCheckBand(state))
+    {
+        const int field = bChanged(IDC_START) && !bChanged(IDC_STOP) ? IDC_START : IDC_STOP;
+        auto* edit = findChild<QLineEdit*>(QString::number(field));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
         return false;
+    }
     m_state = state;
 
     if (!path.IsEmpty())

@@ -16,7 +16,11 @@
 // decimals of their unit, most other fields five significant digits).
 // Showing a band asks nothing of the user; its range (start below stop,
 // within the receiver's input, segments a run holds) is checked where
-// bUpdateObject stores a change of the range, its segments, path or input.
+// bUpdateObject stores a change of the range, its segments, path or input;
+// a refused range gives the focus back to the stop (or the start) field. A
+// refused value is told once: the field's own check when it is left and the
+// store that follows when the pane is left meet the same input, and the
+// second refuses it silently, the focus back on the field (CToldRefusal).
 // The receiver of the selected path is only asked for its inputs: it
 // validates nothing here. A receiver that cannot be connected, or a failing
 // capabilities query (reported by the receiver layer), ends only the
@@ -28,10 +32,10 @@
 //
 // Data: the band (the base's node; not owned), the test, the parent sweep
 // and the selected path's receiver (none owned; null when none), the working
-// receiver state (owned), the three units, the dwell choice (0 number of
-// sweeps, 1 dwell time, -1 none), number of sweeps, dwell time (s), video
-// average, start and stop, the band name, and the panel's values (inherited,
-// so that the panel edits them in place).
+// receiver state (owned), the refused input told of, the three units, the
+// dwell choice (0 number of sweeps, 1 dwell time, -1 none), number of
+// sweeps, dwell time (s), video average, start and stop, the band name, and
+// the panel's values (inherited, so that the panel edits them in place).
 //
 // Widgets carry their control ids as objectName; the handlers are public so
 // that a test drives the view as the user would. User-interface thread only;
@@ -41,6 +45,7 @@
 #include "platform/String.h"
 #include "support/ReceiverState.h"
 #include "vistal/ui/common/ProcessView.h"
+#include "vistal/ui/common/ToldRefusal.h"
 #include "vistal/ui/sweep/ReceiverSettingsValues.h"
 
 #include <map>
@@ -125,6 +130,9 @@ private:
     void MakeControls();
     void SetFormText();
     bool UpdateData(bool bSave);
+    // The controls into the members; false when a value is refused, the
+    // user told of it once (a value already told is refused silently).
+    bool bReadControls();
     CBand* pGetBand() const;
     CString sGetSelectedPath() const;
     double ToHz(double value, int eUnit) const;
@@ -147,6 +155,7 @@ private:
     CCompositeSweepProcess* m_pSweep = nullptr;
     CEMIReceiver* m_pReceiver = nullptr;
     CReceiverState m_state;
+    CToldRefusal m_refusal;
     std::map<int, std::optional<double>> m_shown;
     int m_eFreqUnit = 0;
     int m_eBandwidthUnit = 0;

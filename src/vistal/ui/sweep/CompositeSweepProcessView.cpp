@@ -12,6 +12,7 @@
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/sweep/SweepConstants.h"
 #include "widgery/EMCString.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -28,19 +29,17 @@
 
 #include <vector>
 
+using namespace sweep_constants;
+
 namespace
 {
-const view_factory::Binding binding(VIEW_CLASS(CCompositeSweepProcessView), [](QWidget* parent)
-                                    { return new CCompositeSweepProcessView(parent); });
+const view_factory::Binding
+    compositeSweepProcessViewBinding(VIEW_CLASS(CCompositeSweepProcessView), [](QWidget* parent)
+                                     { return new CCompositeSweepProcessView(parent); });
 
 constexpr unsigned int IDS_TRACE_NAME = 992;
-constexpr unsigned int IDS_WHEN_COMPLETE = 1511;
-constexpr unsigned int IDS_REPLACE = 1515;
-constexpr unsigned int IDS_MAX_HOLD = 1516;
 constexpr unsigned int IDS_DETECTORS = 462;
 constexpr unsigned int IDS_NOTES = 407;
-constexpr int DETECTOR_LIST = 3;
-constexpr COLORREF PICKER_BLUE = 0xFF0000;
 
 // The name with its runs of blanks collapsed, as the required-entry check sees it.
 bool bBlank(const CString& name)

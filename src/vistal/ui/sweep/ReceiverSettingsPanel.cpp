@@ -3,6 +3,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
+#include "lexicon/ui/LexiconUi.h"
 #include "ordovan/Session.h"
 #include "support/ReceiverStateLimits.h"
 #include "toolwell/AppAccess.h"
@@ -12,6 +13,7 @@
 #include "vistal/ui/common/FieldLeave.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ReceiverHandler.h"
+#include "vistal/ui/sweep/SweepConstants.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 
@@ -29,6 +31,8 @@
 #include <cstdlib>
 #include <limits>
 
+using namespace sweep_constants;
+
 namespace
 {
 constexpr unsigned int IDS_RECEIVER_SETTINGS = 1088;
@@ -44,7 +48,6 @@ constexpr unsigned int IDS_TRACE_POINTS = 11025;
 constexpr unsigned int IDS_INPUT = 1092;
 constexpr unsigned int IDS_PREAMP = 994;
 constexpr unsigned int IDS_DB = 41;
-constexpr unsigned int IDS_TIME_UNIT = 73;
 
 // One receiver setting: its group box, Auto box, edit, unit label (0 for
 // none, -1 for the sweep time's, whose id the form gives), name and the
@@ -79,10 +82,6 @@ constexpr size_t SIX = 6;
 // Wide enough for a segment size in Hz with its five decimals.
 constexpr int EDIT_WIDTH = 110;
 
-QString text(unsigned int id)
-{
-    return ToQString(LexLoadString(id));
-}
 } // namespace
 
 CReceiverSettingsPanel::CReceiverSettingsPanel(QWidget* pParent, CReceiverSettingsValues& values,
@@ -151,15 +150,15 @@ void CReceiverSettingsPanel::SetFormText(int eBandwidthUnit, int eAmpUnit)
 {
     m_eBandwidthUnit = eBandwidthUnit;
     m_eAmpUnit = eAmpUnit;
-    setTitle(text(IDS_RECEIVER_SETTINGS));
-    findChild<QCheckBox*>(QString::number(IDC_AUTO_ALL))->setText(text(IDS_AUTO_ALL));
+    setTitle(LexLoadQString(IDS_RECEIVER_SETTINGS));
+    findChild<QCheckBox*>(QString::number(IDC_AUTO_ALL))->setText(LexLoadQString(IDS_AUTO_ALL));
     for (const Setting& setting : SETTINGS)
     {
         auto* box = findChild<QGroupBox*>(QString::number(setting.group));
         if (!box)
             continue;
-        box->setTitle(text(setting.name));
-        findChild<QCheckBox*>(QString::number(setting.autoBox))->setText(text(IDS_AUTO));
+        box->setTitle(LexLoadQString(setting.name));
+        findChild<QCheckBox*>(QString::number(setting.autoBox))->setText(LexLoadQString(IDS_AUTO));
     }
     const auto bandwidthUnit = static_cast<unsigned int>(eBandwidthUnit);
     const std::pair<int, unsigned int> labels[] = {
@@ -172,8 +171,8 @@ void CReceiverSettingsPanel::SetFormText(int eBandwidthUnit, int eAmpUnit)
         {IDC_INPUT_LABEL, IDS_INPUT},
     };
     for (const auto& [id, string] : labels)
-        findChild<QLabel*>(QString::number(id))->setText(text(string));
-    findChild<QCheckBox*>(QString::number(IDC_PREAMP))->setText(text(IDS_PREAMP));
+        findChild<QLabel*>(QString::number(id))->setText(LexLoadQString(string));
+    findChild<QCheckBox*>(QString::number(IDC_PREAMP))->setText(LexLoadQString(IDS_PREAMP));
 }
 
 bool CReceiverSettingsPanel::UpdateData(bool bSave)

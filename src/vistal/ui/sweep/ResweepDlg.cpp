@@ -17,6 +17,7 @@
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/graph/GraphActiveTrace.h"
 #include "vistal/ui/run/TestInProgressDlg.h"
+#include "vistal/ui/sweep/SweepConstants.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
 #include "widgery/ui/ReadingOrder.h"
@@ -34,14 +35,15 @@
 
 #include <cstdlib>
 
+using namespace sweep_constants;
+
 namespace
 {
-constexpr unsigned int IDS_CAPTION = 1093;
+constexpr unsigned int IDS_RESWEEP_CAPTION = 1093;
 constexpr unsigned int IDS_NONE = 1489;
 constexpr unsigned int IDS_START_ABOVE_STOP = 810;
 constexpr unsigned int IDS_NOT_A_NUMBER = 4819;
 constexpr unsigned int IDS_VALIDATION = 4818;
-constexpr int DETECTOR_LIST = 3;
 constexpr COLORREF BLUE = 0xFF0000;
 
 constexpr int IDC_RANGE_GROUP = 1346;
@@ -166,7 +168,7 @@ bool CResweepDlg::OnInitDialog()
 
 void CResweepDlg::SetFormText()
 {
-    setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
+    setWindowTitle(ToQString(LexLoadString(IDS_RESWEEP_CAPTION)));
     SetFormTexts(*this, {{IDC_RANGE_GROUP, 1104},
                          {IDC_START_LABEL, 1478},
                          {IDC_STOP_LABEL, 1479},
@@ -308,7 +310,7 @@ bool CResweepDlg::ErrorCheckingForFreq()
         return true;
     CMessageBoxRequest request;
     request.sText = LexLoadString(IDS_START_ABOVE_STOP);
-    request.sCaption = LexLoadString(IDS_CAPTION);
+    request.sCaption = LexLoadString(IDS_RESWEEP_CAPTION);
     request.nType = MB_OK | MB_ICONEXCLAMATION;
     request.nId = IDS_START_ABOVE_STOP;
     request.pParent = this;

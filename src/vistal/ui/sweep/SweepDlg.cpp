@@ -9,6 +9,7 @@
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/run/TestInProgressDlg.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
+#include "vistal/ui/sweep/SweepConstants.h"
 #include "vistal/ui/sweep/SweepDlg2.h"
 #include "vistal/ui/sweep/SweepPageRange.h"
 #include "vistal/ui/sweep/SweepPageSettings.h"
@@ -19,11 +20,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace sweep_constants;
+
 namespace
 {
-constexpr unsigned int IDS_CAPTION = 370;
-constexpr unsigned int IDS_REQUIRED = 4817;
-constexpr unsigned int IDS_OUTPUT_TRACE = 1202;
 // The sweep dialog's controls this form has not.
 constexpr int LEFT_OUT[] = {CSweepPageRange::IDC_OVERLAP_LABEL, CSweepPageRange::IDC_OVERLAP,
                             CReceiverSettingsPanel::IDC_POINTS_GROUP,

@@ -14,10 +14,12 @@
 #include "toolwell/UserMessages.h"
 #include "units/NoValueMarks.h"
 #include "units/Units.h"
+#include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/common/FieldLeave.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
+#include "vistal/ui/sweep/SweepConstants.h"
 #include "vistal/ui/sweep/SweepPageRange.h"
 #include "vistal/ui/sweep/SweepPageSettings.h"
 #include "widgery/ui/QtText.h"
@@ -32,16 +34,16 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace button_texts;
+
+using namespace sweep_constants;
+
 namespace
 {
-constexpr unsigned int IDS_CAPTION = 370;
 constexpr unsigned int IDS_RANGE_TAB = 1104;
 constexpr unsigned int IDS_SETTINGS_TAB = 1088;
 constexpr unsigned int IDS_RUN = 1497;
 constexpr unsigned int IDS_DONE = 1443;
-constexpr unsigned int IDS_HELP = 1442;
-constexpr unsigned int IDS_REQUIRED = 4817;
-constexpr unsigned int IDS_OUTPUT_TRACE = 1202;
 constexpr unsigned int IDS_AB_RESULT = 4907;
 
 // Presets of the parameter the receiver's validation gets: before the
@@ -53,9 +55,6 @@ constexpr unsigned int MIN_TRACE_POINTS = 101;
 constexpr unsigned int MAX_TRACE_POINTS = 8192;
 
 // The defaults shown before the state is read.
-constexpr double DEFAULT_RBW_HZ = 120e3;
-constexpr double DEFAULT_VBW_HZ = 300e3;
-constexpr float DEFAULT_REF_LEVEL_DBUV = 80.0f;
 } // namespace
 
 CSweepDlg2::CSweepDlg2(CSession* pSession, CCompositeSweepProcess& process, QWidget* pParent,

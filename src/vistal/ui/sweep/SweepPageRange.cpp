@@ -15,6 +15,7 @@
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/sweep/ISweepData.h"
+#include "vistal/ui/sweep/SweepConstants.h"
 #include "vistal/ui/sweep/SweepPageSettings.h"
 #include "vistal/ui/sweep/UncalWarning.h"
 #include "widgery/ui/DataExchange.h"
@@ -36,32 +37,13 @@
 
 #include <vector>
 
+using namespace sweep_constants;
+
 namespace
 {
-constexpr unsigned int IDS_START = 1530;
-constexpr int FREQ_DECIMALS = 3;
-constexpr unsigned int IDS_STOP = 1531;
-constexpr unsigned int IDS_OUTPUT_TRACE = 1202;
 constexpr unsigned int IDS_DETECTOR = 1203;
 constexpr unsigned int IDS_OVERLAP = 857;
-constexpr unsigned int IDS_PATH = 368;
-constexpr unsigned int IDS_WHEN_COMPLETE = 1511;
-constexpr unsigned int IDS_REPLACE = 1515;
-constexpr unsigned int IDS_MAX_HOLD = 1516;
-constexpr unsigned int IDS_DWELL_FOR = 1201;
-constexpr unsigned int IDS_SWEEPS = 995;
-constexpr unsigned int IDS_DWELL_TIME = 565;
-constexpr unsigned int IDS_TIME_UNIT = 73;
-constexpr unsigned int IDS_VIDEO_AVERAGE = 1517;
-constexpr unsigned int IDS_UNCAL = 1514;
 constexpr unsigned int IDS_UNTITLED_TRACE = 380;
-constexpr int DETECTOR_LIST = 3;
-constexpr COLORREF PICKER_BLUE = 0xFF0000;
-
-QString text(unsigned int id)
-{
-    return ToQString(LexLoadString(id));
-}
 
 template <class W> W* control(W* widget, int id)
 {
@@ -198,12 +180,15 @@ void CSweepPageRange::SetFormText()
         {IDC_UNCAL, IDS_UNCAL},
     };
     for (const auto& [id, string] : texts)
-        findChild<QLabel*>(QString::number(id))->setText(text(string));
-    findChild<QGroupBox*>(QString::number(IDC_COMPLETE_GROUP))->setTitle(text(IDS_WHEN_COMPLETE));
-    findChild<QGroupBox*>(QString::number(IDC_DWELL_GROUP))->setTitle(text(IDS_DWELL_FOR));
-    findChild<QRadioButton*>(QString::number(IDC_REPLACE))->setText(text(IDS_REPLACE));
-    findChild<QRadioButton*>(QString::number(IDC_MAX_HOLD))->setText(text(IDS_MAX_HOLD));
-    findChild<QCheckBox*>(QString::number(IDC_VIDEO_AVERAGE))->setText(text(IDS_VIDEO_AVERAGE));
+        findChild<QLabel*>(QString::number(id))->setText(LexLoadQString(string));
+    findChild<QGroupBox*>(QString::number(IDC_COMPLETE_GROUP))
+        ->setTitle(LexLoadQString(IDS_WHEN_COMPLETE));
+    findChild<QGroupBox*>(QString::number(IDC_DWELL_GROUP))
+        ->setTitle(LexLoadQString(IDS_DWELL_FOR));
+    findChild<QRadioButton*>(QString::number(IDC_REPLACE))->setText(LexLoadQString(IDS_REPLACE));
+    findChild<QRadioButton*>(QString::number(IDC_MAX_HOLD))->setText(LexLoadQString(IDS_MAX_HOLD));
+    findChild<QCheckBox*>(QString::number(IDC_VIDEO_AVERAGE))
+        ->setText(LexLoadQString(IDS_VIDEO_AVERAGE));
 }
 
 void CSweepPageRange::Create()

@@ -3,16 +3,14 @@
 #include "lexicon/Lexicon.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/sweep/ISweepData.h"
+#include "vistal/ui/sweep/SweepConstants.h"
 #include "vistal/ui/sweep/UncalWarning.h"
 #include "widgery/ui/QtText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace
-{
-constexpr unsigned int IDS_UNCAL = 1514;
-} // namespace
+using namespace sweep_constants;
 
 CSweepPageSettings::CSweepPageSettings(ISweepData& sheet) : m_sheet(sheet)
 {
