@@ -112,11 +112,12 @@ CTreeNode* CAutoDeviceFolder::pGetFirstStoredPrototype()
     return CFolder::pGetFirstProtoSubNode(pos);
 }
 
-void CAutoDeviceFolder::RemoveSubNode(CTreeNode* node)
+bool CAutoDeviceFolder::RemoveSubNode(CTreeNode* node)
 {
-    CDeviceFolder::RemoveSubNode(node);
+    if (!CDeviceFolder::RemoveSubNode(node))
+        return false;
     if (!node)
-        return;
+        return true;
     try
     {
         CAssetServerConnection server;
@@ -126,4 +127,5 @@ void CAutoDeviceFolder::RemoveSubNode(CTreeNode* node)
     catch (const std::exception&) // the node stays removed whatever the server says
     {
     }
+    return true;
 }

@@ -46,7 +46,7 @@ public:
     CTreeNode* pGetNextProtoSubNode(NODEPOS& pos) override;
     // Removes the node as CFolder does, then the asset of its name from the
     // asset server (every failure of that is ignored).
-    void RemoveSubNode(CTreeNode* node) override;
+    bool RemoveSubNode(CTreeNode* node) override;
 
 protected:
     void CreateProps(bool force) override;

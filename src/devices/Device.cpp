@@ -8,6 +8,7 @@ CDevice::CDevice(bool basePart)
     : CTreeNode(true), m_calDateTime(COleDateTime::GetCurrentTime()),
       m_calDueDateTime(m_calDateTime)
 {
+    m_ampCorrection.SetHolder(this);
     if (!basePart)
     {
         InitPersistence();
@@ -21,6 +22,7 @@ CDevice::CDevice(const CDevice& other, bool basePart)
       m_calDateTime(other.m_calDateTime), m_calDueDateTime(other.m_calDueDateTime),
       m_ampCorrection(other.m_ampCorrection, false)
 {
+    m_ampCorrection.SetHolder(this);
     if (!basePart)
     {
         InitPersistence();

@@ -14,6 +14,10 @@
 // Correction" (the correction table, a member object stored as an owned
 // object: saved, restored and deleted with the device).
 //
+// Every change of the stored values and of the correction table is asked
+// of the change gate first (CTreeNode::bChangeRefused): a refused change
+// leaves the device as it was.
+//
 // Not locked: a device is used by the thread that works on its tree (the
 // user-interface thread, or a run's worker reading a signal path).
 
@@ -120,10 +124,11 @@ public:
 
 protected:
     void CreateProps(bool force) override;
-    // Stores value in member; marks the device dirty when it changed.
+    // Stores value in member; marks the device dirty when it changed. A
+    // change the change gate refuses is not stored.
     template <class T> void SetValue(T& member, const T& value)
     {
-        if (member == value)
+        if (member == value || bChangeRefused())
             return;
         member = value;
         SetDirty(true, false);

@@ -43,10 +43,12 @@ CTreeNode* CDeviceFolder::pClone() const
     }
 }
 
-void CDeviceFolder::AddSubNode(CTreeNode* node, CTreeNode*)
+bool CDeviceFolder::AddSubNode(CTreeNode* node, CTreeNode*)
 {
     if (!node)
-        return;
+        return true;
+    if (bChangeRefused())
+        return false;
     int i = 0;
     NODEPOS pos;
     for (CTreeNode* sub = pGetFirstSubNode(pos); sub; sub = pGetNextSubNode(pos))
@@ -57,5 +59,5 @@ void CDeviceFolder::AddSubNode(CTreeNode* node, CTreeNode*)
     }
     node->SetNumber(i + 1);
     node->SetType(nGetType());
-    CFolder::AddSubNode(node, nullptr);
+    return CFolder::AddSubNode(node, nullptr);
 }

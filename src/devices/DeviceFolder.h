@@ -32,7 +32,7 @@ public:
     // their stored order; one more than the count when there is none), gives
     // it the folder's type and adds it as CFolder does, without a reference
     // node (before is not used).
-    void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
 
 protected:
     void CreateProps(bool force) override;

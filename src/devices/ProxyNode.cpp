@@ -258,18 +258,17 @@ bool CProxyNode::bCanAddSubNode(CTreeNode* node)
     return m_pEmbedded ? m_pEmbedded->bCanAddSubNode(node) : false;
 }
 
-void CProxyNode::AddSubNode(CTreeNode* node, CTreeNode* before)
+bool CProxyNode::AddSubNode(CTreeNode* node, CTreeNode* before)
 {
     if (m_pEmbedded)
-        m_pEmbedded->AddSubNode(node, before);
-    else
-        delete node;
+        return m_pEmbedded->AddSubNode(node, before);
+    delete node;
+    return true;
 }
 
-void CProxyNode::RemoveSubNode(CTreeNode* node)
+bool CProxyNode::RemoveSubNode(CTreeNode* node)
 {
-    if (m_pEmbedded)
-        m_pEmbedded->RemoveSubNode(node);
+    return !m_pEmbedded || m_pEmbedded->RemoveSubNode(node);
 }
 
 CTreeNode* CProxyNode::pGetFirstSubNode(NODEPOS& pos)

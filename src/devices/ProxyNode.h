@@ -85,8 +85,8 @@ public:
     // Passed to the embedded copy; without one: no sub-nodes, and a node
     // offered to AddSubNode is destroyed.
     bool bCanAddSubNode(CTreeNode* node) override;
-    void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
-    void RemoveSubNode(CTreeNode* node) override;
+    bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    bool RemoveSubNode(CTreeNode* node) override;
     CTreeNode* pGetFirstSubNode(NODEPOS& pos) override;
     CTreeNode* pGetNextSubNode(NODEPOS& pos) override;
 

@@ -51,18 +51,19 @@ CTreeNode* CAmbientListFolder::pClone() const
     }
 }
 
-void CAmbientListFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
+bool CAmbientListFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
 {
-    CFolder::AddSubNode(node, before);
+    if (!CFolder::AddSubNode(node, before))
+        return false;
     auto* session = dynamic_cast<CSession*>(pGetParent());
     if (!session || !node)
-        return;
+        return true;
     CTreeNode* meant = node;
     if (auto* link = dynamic_cast<CProxyNode*>(node); link && !link->sGetResourcePath().IsEmpty())
         meant = link->pGetResourceNode(session->pGetResources());
     auto* list = dynamic_cast<CSignalList*>(meant);
     if (!list)
-        return;
+        return true;
     std::vector<CSignal*> copies;
     try
     {
@@ -73,21 +74,24 @@ void CAmbientListFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
         for (CSignal* copy : copies)
             delete copy;
         ExceptionMessage(IDS_OUT_OF_MEMORY, &e);
-        return;
+        return true;
     }
     catch (const CMemoryException& e)
     {
         for (CSignal* copy : copies)
             delete copy;
         ExceptionMessage(IDS_OUT_OF_MEMORY, &e);
-        return;
+        return true;
     }
     session->Insert(copies);
+    return true;
 }
 
-void CAmbientListFolder::RemoveSubNode(CTreeNode* node)
+bool CAmbientListFolder::RemoveSubNode(CTreeNode* node)
 {
+    if (bChangeRefused())
+        return false;
     if (auto* session = dynamic_cast<CSession*>(pGetParent()))
         session->DeleteAmbients();
-    CFolder::RemoveSubNode(node);
+    return CFolder::RemoveSubNode(node);
 }

@@ -28,10 +28,10 @@ public:
     // the signals of the list meant (a link's resource node, else the node)
     // into the test. When memory runs out while copying, the copies made are
     // deleted and the user is told (4808).
-    void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
     // Under a test, deletes the test's ambient signals; then removes the node
     // as a folder does.
-    void RemoveSubNode(CTreeNode* node) override;
+    bool RemoveSubNode(CTreeNode* node) override;
 
 protected:
     void CreateProps(bool force) override;

@@ -52,7 +52,7 @@ void CBand::CreateProps(bool force)
 
 CBand& CBand::operator=(const CBand& other)
 {
-    if (this == &other)
+    if (this == &other || bChangeRefused())
         return *this;
     CNamedPersist::SetName(other.sGetName());
     m_dStartFreq = other.m_dStartFreq;
@@ -95,9 +95,10 @@ CTreeNode* CBand::pClone() const
 
 namespace
 {
-template <class T> bool Change(T& member, const T& value)
+// Stores a new value unless the change gate refuses the change of band.
+template <class T> bool Change(const CTreeNode& band, T& member, const T& value)
 {
-    if (member == value)
+    if (member == value || band.bChangeRefused())
         return false;
     member = value;
     return true;
@@ -106,43 +107,43 @@ template <class T> bool Change(T& member, const T& value)
 
 void CBand::SetStartFreq(double freq)
 {
-    if (Change(m_dStartFreq, freq))
+    if (Change(*this, m_dStartFreq, freq))
         SetDirty(true, false);
 }
 
 void CBand::SetStopFreq(double freq)
 {
-    if (Change(m_dStopFreq, freq))
+    if (Change(*this, m_dStopFreq, freq))
         SetDirty(true, false);
 }
 
 void CBand::SetSegmentSize(double size)
 {
-    if (Change(m_dSegmentSize, size))
+    if (Change(*this, m_dSegmentSize, size))
         SetDirty(true, false);
 }
 
 void CBand::SetPath(const CString& path)
 {
-    if (Change(m_strPath, path))
+    if (Change(*this, m_strPath, path))
         SetDirty(true, false);
 }
 
 void CBand::SetAutoSegmentSize(bool autoSize)
 {
-    if (Change(m_bAutoSegmentSize, autoSize))
+    if (Change(*this, m_bAutoSegmentSize, autoSize))
         SetDirty(true, false);
 }
 
 void CBand::SetUseCISPRSettings(bool use)
 {
-    if (Change(m_bUseCISPRSettings, use))
+    if (Change(*this, m_bUseCISPRSettings, use))
         SetDirty(true, false);
 }
 
 void CBand::SetUseAutoRangeDwellTime(bool use)
 {
-    if (Change(m_bUseAutoRangeDwellTime, use))
+    if (Change(*this, m_bUseAutoRangeDwellTime, use))
         SetDirty(true, false);
 }
 
@@ -150,13 +151,15 @@ void CBand::SetReceiverState(unsigned int index, const CReceiverState& state)
 {
     if (index >= m_receiverStates.size())
     {
+        if (bChangeRefused())
+            return;
         while (m_receiverStates.size() <= index)
             m_receiverStates.push_back(state);
         SetDirty(true, false);
         return;
     }
     CReceiverState& current = m_receiverStates[index];
-    if (current != state)
+    if (current != state && !bChangeRefused())
     {
         current = state;
         SetDirty(true, false);

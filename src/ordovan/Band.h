@@ -10,6 +10,10 @@
 // states), "Enabled Receiver States" (32-bit mask), "Use CISPR Settings"
 // (bool). The use-auto-range-dwell-time flag and the segment indices (filled
 // by the sweep) are not stored.
+//
+// Every change of the stored values (the setters that mark the band dirty
+// and assignment) is asked of the change gate first
+// (CTreeNode::bChangeRefused): a refused change leaves the band as it was.
 
 #include "platform/String.h"
 #include "support/PersistsObjVector.h"

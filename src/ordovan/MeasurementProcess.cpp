@@ -85,7 +85,7 @@ void CMeasurementProcess::CreateProps(bool force)
 
 void CMeasurementProcess::SetDescription(const CString& description)
 {
-    if (m_strDescription != description)
+    if (m_strDescription != description && !bChangeRefused())
     {
         m_strDescription = description;
         SetDirty(true, false);
@@ -94,7 +94,7 @@ void CMeasurementProcess::SetDescription(const CString& description)
 
 void CMeasurementProcess::SetDefaultProcess(const CString& name)
 {
-    if (m_strDefaultProcess != name)
+    if (m_strDefaultProcess != name && !bChangeRefused())
     {
         m_strDefaultProcess = name;
         SetDirty(true, false);
@@ -106,15 +106,17 @@ bool CMeasurementProcess::bCanAddSubNode(CTreeNode* node)
     return dynamic_cast<CProcess*>(node) || dynamic_cast<CBand*>(node);
 }
 
-void CMeasurementProcess::AddSubNode(CTreeNode* node, CTreeNode* before)
+bool CMeasurementProcess::AddSubNode(CTreeNode* node, CTreeNode* before)
 {
+    if (node && bChangeRefused())
+        return false;
     if (CBand* band = dynamic_cast<CBand*>(node))
     {
         const CString name = band->sGetName();
         *band = m_defaultBand;
         band->SetName(name);
     }
-    CFolder::AddSubNode(node, before);
+    return CFolder::AddSubNode(node, before);
 }
 
 CMeasurementProcess* CMeasurementProcess::pGetBandSource()

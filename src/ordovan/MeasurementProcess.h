@@ -6,7 +6,8 @@
 // Its Start is the band loop; a derived process supplies how one band is
 // measured (MeasureBand), how a band of an interactive run is adjusted
 // (ApplyInteractiveBand) and how its instruments are taken and given back
-// (bGetResources, ReleaseResources).
+// (bGetResources, ReleaseResources). Its texts and its bands, added or
+// changed, refuse a change the run gate refuses (CTreeNode::bChangeRefused).
 //
 // The band loop (worker thread): for each enabled band, "Executing <band>"
 // is reported, the resources taken (CUserException when they cannot be),
@@ -61,7 +62,7 @@ public:
     // Bands and processes.
     bool bCanAddSubNode(CTreeNode* node) override;
     // A band first becomes a copy of the default band under its own name.
-    void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
 
     // The band loop.
     void Start() override;

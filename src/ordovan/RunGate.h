@@ -13,6 +13,17 @@
 // The same holds for the test's signal list, whoever calls it, and for
 // putting back what the undo manager holds.
 //
+// Every other node of a test (its sequence with the steps, bands and process
+// settings, limit lines, equipment, signal paths and their corrections, the
+// folders that hold them) asks the gate through CTreeNode's change gate,
+// which this library installs: the node classes' mutators and the folders'
+// insertions, removals, replacements and moves ask CTreeNode::bChangeRefused
+// before they change anything, and a refusal changes nothing. The signal
+// list node itself counts as the signal-list cells (allowed while paused).
+// The user is told 3526 once for all the refusals one user action meets:
+// the next refusal on that thread is told again once the thread has gone
+// back to its message loop.
+//
 // Missed roads. A check finds changes that passed no gate: every tree node of
 // a test marked changed and every change of its signal list or traces during
 // an active run, by a thread other than the run's worker and beyond what a
@@ -35,6 +46,22 @@ namespace run_gate
 {
 // Whether the calling thread is the worker of the sequence's run.
 bool bIsRunThread(const CSequence& sequence);
+// The change gate of the test's nodes (installed as CTreeNode's): whether a
+// change of node must be refused now; a refusal has been told (once for the
+// user action, see above).
+bool bRefuseNodeChange(const CTreeNode& node);
+// While one lives, the calling thread's changes of a test pass the gate
+// and are no breach: the test's own bookkeeping, which leaves the data a run
+// reads as it was (a save embeds copies of the test's resources for the
+// file and takes them out again). One thread, nested scopes allowed.
+class CBookkeeping
+{
+public:
+    CBookkeeping();
+    ~CBookkeeping();
+    CBookkeeping(const CBookkeeping&) = delete;
+    CBookkeeping& operator=(const CBookkeeping&) = delete;
+};
 // Whether a change of that kind to the test's data must be refused now; a
 // refusal has been told to the user.
 bool bRefuseChange(const CSession& test, CSession::EDIT_KIND kind);

@@ -74,8 +74,8 @@ void session_tree::ReinsertNode(CTreeNode* node)
     if (!parent)
         return;
     CTreeNode* before = pNextSibling(parent, node);
-    parent->RemoveSubNode(node);
-    parent->AddSubNode(node, before);
+    if (parent->RemoveSubNode(node))
+        parent->AddSubNode(node, before);
 }
 
 bool session_tree::bTakeListed(CTreeNode* node, std::vector<CString>& names,
@@ -612,7 +612,10 @@ std::unique_lock<std::mutex> CSession::HoldRunStill(bool pausedRunToo) const
 void CSession::Save(CDB* db, bool release, bool force)
 {
     // A working run changes the traces, the signals and its steps: refused.
+    // A paused one is held still while the copies embedded for the file come
+    // and go again: the test's own bookkeeping, past the run gate.
     const std::unique_lock<std::mutex> still = HoldRunStill(true);
+    const run_gate::CBookkeeping bookkeeping;
 
     // Resources embedded and devices cloned only for this save.
     std::vector<CString> names;
@@ -674,11 +677,11 @@ void CSession::Save(CDB* db, bool release, bool force)
                             folderPath.IsEmpty() ? nullptr : pGetNodeFromPath(folderPath, 0, 0);
                         if (folder)
                         {
-                            if (CTreeNode* clone = libraryDevice->pClone())
+                            std::unique_ptr<CTreeNode> clone(libraryDevice->pClone());
+                            if (clone && folder->AddSubNode(clone.get(), nullptr))
                             {
-                                folder->AddSubNode(clone, nullptr);
-                                record(clone);
-                                device = clone;
+                                device = clone.release();
+                                record(device);
                             }
                         }
                     }
@@ -692,11 +695,8 @@ void CSession::Save(CDB* db, bool release, bool force)
     if (m_pEquipment)
         for (CTreeNode* category : SubNodes(m_pEquipment))
             for (CTreeNode* device : SubNodes(category))
-                if (!device->bGetTempTag())
-                {
-                    category->RemoveSubNode(device);
+                if (!device->bGetTempTag() && category->RemoveSubNode(device))
                     delete device;
-                }
 
     // The signal list is stored once, as the test's own.
     CProxyNode* ambientLink = pGetAmbientLink();
@@ -996,8 +996,8 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
     {
         if (!bTakeListed(device, names, nodes))
             return;
-        device->pGetParent()->RemoveSubNode(device);
-        delete device;
+        if (device->pGetParent()->RemoveSubNode(device))
+            delete device;
     };
     // A path of the test's own is replaced by a clone of the library's.
     auto discardPath = [&](CTreeNode* path)
@@ -1014,14 +1014,14 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
             relative, path->nGetType(), path->nGetNumber());
         if (!libraryPath)
             return;
-        if (CTreeNode* clone = libraryPath->pClone())
-        {
-            CTreeNode* before = pNextSibling(m_pPaths, path);
-            m_pPaths->RemoveSubNode(path);
-            delete path;
-            clone->Enable(true);
-            m_pPaths->AddSubNode(clone, before);
-        }
+        std::unique_ptr<CTreeNode> clone(libraryPath->pClone());
+        CTreeNode* before = pNextSibling(m_pPaths, path);
+        if (!clone || !m_pPaths->RemoveSubNode(path))
+            return;
+        delete path;
+        clone->Enable(true);
+        if (m_pPaths->AddSubNode(clone.get(), before))
+            clone.release();
     };
     WalkListedResources(nodes, discardLink, discardDevice, discardPath);
 
@@ -1248,18 +1248,18 @@ CLimitLine* CSession::Insert(CLimitLine* line)
         return line;
     if (held)
     {
-        m_pLimitLines->RemoveSubNode(held);
+        if (!m_pLimitLines->RemoveSubNode(held))
+            return nullptr;
         delete held;
     }
-    m_pLimitLines->AddSubNode(line, nullptr);
-    return line;
+    return m_pLimitLines->AddSubNode(line, nullptr) ? line : nullptr;
 }
 
 bool CSession::bDelete(CLimitLine* line)
 {
-    if (!line || !m_pLimitLines || !m_pLimitLines->pGetSubNode(line))
+    if (!line || !m_pLimitLines || !m_pLimitLines->pGetSubNode(line) ||
+        !m_pLimitLines->RemoveSubNode(line))
         return false;
-    m_pLimitLines->RemoveSubNode(line);
     delete line;
     return true;
 }
@@ -1269,9 +1269,8 @@ bool CSession::bDeleteLimitLine(const CString& name)
     if (!m_pLimitLines)
         return false;
     CTreeNode* node = m_pLimitLines->pGetSubNode(name, 0, 0);
-    if (!node)
+    if (!node || !m_pLimitLines->RemoveSubNode(node))
         return false;
-    m_pLimitLines->RemoveSubNode(node);
     delete node;
     return true;
 }

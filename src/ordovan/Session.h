@@ -509,14 +509,16 @@ public:
     // --- Limit lines ---------------------------------------------------------
     // Puts the line directly into the limit-line folder; a node of the same
     // name there is removed and deleted first. Without a limit-line folder
-    // nothing changes (the caller keeps the line). Returns the line.
+    // nothing changes (the caller keeps the line). Returns the line; null
+    // when the run gate refused (nothing changed, the caller keeps the line).
     CLimitLine* Insert(CLimitLine* line);
     // Removes the line from the limit-line folder and deletes it; false (and
     // nothing deleted) when it is not a node directly in that folder, so that
-    // a library line found through a link is never freed here.
+    // a library line found through a link is never freed here, or when the
+    // run gate refused.
     bool bDelete(CLimitLine* line);
     // Removes and deletes the node of that name directly in the folder;
-    // false when there is none.
+    // false when there is none or the run gate refused.
     bool bDeleteLimitLine(const CString& name);
     // The names of the folder's nodes in order, a sub-folder giving the names
     // of its own nodes; nothing without a folder.

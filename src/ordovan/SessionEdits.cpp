@@ -6,6 +6,7 @@
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "ordovan/SignalList.h"
+#include "platform/MessageTarget.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 
@@ -20,9 +21,56 @@ std::mutex g_breachMutex;
 run_gate::BreachHandler g_breachHandler;
 std::atomic<bool> g_bHandlerSet{false};
 
-// Every tree node marked changed passes the check.
+// Every tree node marked changed passes the check, and every node asks the
+// gate before it changes.
 [[maybe_unused]] const bool g_bWatching =
-    (CTreeNode::SetChangeWatch(&run_gate::NoteNodeChange), true);
+    (CTreeNode::SetChangeWatch(&run_gate::NoteNodeChange),
+     CTreeNode::SetChangeGate(&run_gate::bRefuseNodeChange), true);
+
+// Scopes of the test's own bookkeeping open on this thread.
+thread_local int t_nBookkeeping = 0;
+
+// Tells the node gate's refusal once for all the refusals of one user
+// action on its thread: a message posted to itself after telling marks the
+// end of the action; it is handled once the thread is back in its loop.
+class CRefusalNotice : public CMessageTarget
+{
+public:
+    void Tell()
+    {
+        if (m_bTold)
+            return;
+        m_bTold = true;
+        WarningMessage(CSession::IDS_TEST_RUNNING, nullptr);
+        PostMessage(MSG_ACTION_ENDED, 0, 0);
+    }
+
+protected:
+    LRESULT WindowProc(UINT, WPARAM, LPARAM) override
+    {
+        m_bTold = false;
+        return 0;
+    }
+
+private:
+    static constexpr UINT MSG_ACTION_ENDED = 1;
+    bool m_bTold = false;
+};
+
+CRefusalNotice& ThreadRefusalNotice()
+{
+    thread_local CRefusalNotice notice;
+    return notice;
+}
+
+// The kind of edit a change of node is: the signal list's own node takes
+// cell edits, every other node of the test is the test's.
+CSession::EDIT_KIND eKindOf(const CSession& test, const CTreeNode& node)
+{
+    return &node == static_cast<const CTreeNode*>(test.pGetSignalList())
+               ? CSession::EDIT_SIGNAL_CELLS
+               : CSession::EDIT_TEST;
+}
 
 bool bChecking()
 {
@@ -37,8 +85,8 @@ bool bChecking()
 bool bBreaches(const CSession& test, CSession::EDIT_KIND kind)
 {
     const CSequence* sequence = test.pGetSequence();
-    return sequence && sequence->bIsRunning() && !run_gate::bIsRunThread(*sequence) &&
-           !test.bMayEdit(kind);
+    return t_nBookkeeping == 0 && sequence && sequence->bIsRunning() &&
+           !run_gate::bIsRunThread(*sequence) && !test.bMayEdit(kind);
 }
 
 void Breach(const std::string& what)
@@ -56,6 +104,19 @@ void Breach(const std::string& what)
     }
     std::fprintf(stderr, "Run gate breach: %s\n", text.c_str());
     std::abort();
+}
+
+// Whether a change of node by the calling thread now is one the gate
+// refuses: a node below a test (not the test's own node), changed beyond
+// what the test's run allows.
+bool bGuardedNow(const CTreeNode& node)
+{
+    const CSession* test = CSession::pGetTestOf(&node);
+    // A save of the test marks its nodes to be written (and a whole write
+    // gives them new identifiers): no change of what a run reads.
+    if (!test || test == &node || test->bSavingTest())
+        return false;
+    return bBreaches(*test, eKindOf(*test, node));
 }
 } // namespace
 
@@ -108,17 +169,27 @@ void run_gate::NoteChange(const CSession& test, CSession::EDIT_KIND kind, const 
 
 void run_gate::NoteNodeChange(const CTreeNode& node)
 {
-    if (!bChecking())
-        return;
-    const CSession* test = CSession::pGetTestOf(&node);
-    // A save of the test marks its nodes to be written (and a whole write
-    // gives them new identifiers): no change of what a run reads.
-    if (!test || test == &node || test->bSavingTest())
-        return;
-    const bool bSignalList = &node == static_cast<const CTreeNode*>(test->pGetSignalList());
-    if (bBreaches(*test, bSignalList ? CSession::EDIT_SIGNAL_CELLS : CSession::EDIT_TEST))
+    if (bChecking() && bGuardedNow(node))
         Breach(std::string(node.GetRuntimeClass()->m_lpszClassName) + " \"" +
                node.sGetName().str() + "\"");
+}
+
+bool run_gate::bRefuseNodeChange(const CTreeNode& node)
+{
+    if (t_nBookkeeping > 0 || !bGuardedNow(node))
+        return false;
+    ThreadRefusalNotice().Tell();
+    return true;
+}
+
+run_gate::CBookkeeping::CBookkeeping()
+{
+    ++t_nBookkeeping;
+}
+
+run_gate::CBookkeeping::~CBookkeeping()
+{
+    --t_nBookkeeping;
 }
 
 bool run_gate::bRenameTrace(CSession& test, CCompositeTrace& trace, const CString& name)

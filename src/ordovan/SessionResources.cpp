@@ -125,8 +125,8 @@ void CSession::AddResource(CTreeNode* node)
             if (auto* link = dynamic_cast<CProxyNode*>(old);
                 link && link->pGetEmbeddedResource() == m_pSignalList)
                 link->SetEmbeddedResource(nullptr, false);
-            folder->RemoveSubNode(old);
-            delete old;
+            if (folder->RemoveSubNode(old))
+                delete old;
         }
     }
 
@@ -153,7 +153,11 @@ void CSession::AddResource(CTreeNode* node)
     if (!added)
         return;
     added->Enable(true);
-    folder->AddSubNode(added, nullptr);
+    if (!folder->AddSubNode(added, nullptr))
+    {
+        delete added;
+        return;
+    }
 
     TellProcesses(line != nullptr,
                   [&](CProcess& process) { process.ResourceAdded(folder, line ? node : nullptr); });
@@ -174,7 +178,8 @@ void CSession::RemoveResource(CTreeNode* node)
     if (auto* link = dynamic_cast<CProxyNode*>(mine);
         link && link->pGetEmbeddedResource() == m_pSignalList)
         link->SetEmbeddedResource(nullptr, false);
-    mine->pGetParent()->RemoveSubNode(mine);
+    if (!mine->pGetParent()->RemoveSubNode(mine))
+        return;
     delete mine;
     if (line || dynamic_cast<CSignalPath*>(node))
         SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
@@ -383,11 +388,8 @@ void CSession::FindMismatchingResources(CMeasurementResources* resources,
                     Record(device, orphanNames, orphanNodes);
                 else if (!library->bIsEqual(*device))
                     Record(device, mismatchNames, mismatchNodes);
-                else
-                {
-                    category->RemoveSubNode(device);
+                else if (category->RemoveSubNode(device))
                     delete device;
-                }
             }
 
     if (m_pPaths)

@@ -389,10 +389,12 @@ bool CTreeNodePair::bCanAddSubNode(CTreeNode* node)
            (m_pSecond && forSecond && m_pSecond->bCanAddSubNode(forSecond));
 }
 
-void CTreeNodePair::AddSubNode(CTreeNode* node, CTreeNode* before)
+bool CTreeNodePair::AddSubNode(CTreeNode* node, CTreeNode* before)
 {
     if (!node)
-        return;
+        return true;
+    if (bChangeRefused())
+        return false;
     // The merged level is built before the real trees change, so that the
     // new node is not matched twice.
     if (!m_bBuilt)
@@ -422,9 +424,8 @@ void CTreeNodePair::AddSubNode(CTreeNode* node, CTreeNode* before)
     CTreeNode* const second = pair->m_pSecond;
     if (first)
     {
-        if (m_pFirst && m_pFirst->bCanAddSubNode(first))
-            m_pFirst->AddSubNode(first, beforeFirst);
-        else
+        if (!m_pFirst || !m_pFirst->bCanAddSubNode(first) ||
+            !m_pFirst->AddSubNode(first, beforeFirst))
         {
             pair->SetSide(FIRST, nullptr);
             delete first;
@@ -434,21 +435,23 @@ void CTreeNodePair::AddSubNode(CTreeNode* node, CTreeNode* before)
     {
         if (pair->m_pSecond != second)
             delete second; // the test took a node of its own for the first side
-        else if (m_pSecond && m_pSecond->bCanAddSubNode(second))
-            m_pSecond->AddSubNode(second, beforeSecond);
-        else
+        else if (!m_pSecond || !m_pSecond->bCanAddSubNode(second) ||
+                 !m_pSecond->AddSubNode(second, beforeSecond))
         {
             pair->SetSide(SECOND, nullptr);
             delete second;
         }
     }
     UpdateViewsNodeAdded(nullptr, this, pair);
+    return true;
 }
 
-void CTreeNodePair::RemoveSubNode(CTreeNode* node)
+bool CTreeNodePair::RemoveSubNode(CTreeNode* node)
 {
     if (!node)
-        return;
+        return true;
+    if (bChangeRefused())
+        return false;
     auto it = std::find(m_subPairs.begin(), m_subPairs.end(), node);
     if (it != m_subPairs.end())
         m_subPairs.erase(it);
@@ -463,7 +466,7 @@ void CTreeNodePair::RemoveSubNode(CTreeNode* node)
             m_pFirst->RemoveSubNode(node);
         if (m_pSecond)
             m_pSecond->RemoveSubNode(node);
-        return;
+        return true;
     }
     BusyScope busy(*this);
     try
@@ -482,6 +485,7 @@ void CTreeNodePair::RemoveSubNode(CTreeNode* node)
     catch (const std::exception&) // the pair is gone from the merged tree; this side keeps its node
     {
     }
+    return true;
 }
 
 CTreeNode* CTreeNodePair::pGetFirstSubNode(NODEPOS& pos)
@@ -499,10 +503,12 @@ CTreeNode* CTreeNodePair::pGetNextSubNode(NODEPOS& pos)
     return m_subPairs[pos.nNext++];
 }
 
-void CTreeNodePair::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
+bool CTreeNodePair::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
 {
     if (!oldNode || !replacement)
-        return;
+        return true;
+    if (bChangeRefused())
+        return false;
     auto* pair = dynamic_cast<CTreeNodePair*>(replacement);
     if (!pair)
     {
@@ -525,6 +531,7 @@ void CTreeNodePair::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
             oldNode->SetParent(nullptr);
     }
     UpdateViewsNodeModified(nullptr, oldNode, pair);
+    return true;
 }
 
 bool CTreeNodePair::bCanMoveSubNodeUp(CTreeNode* node)
@@ -539,6 +546,8 @@ bool CTreeNodePair::bCanMoveSubNodeDown(CTreeNode* node)
 
 bool CTreeNodePair::bMoveSubNodeUp(CTreeNode* node)
 {
+    if (bChangeRefused())
+        return false;
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* first = pair ? pair->m_pFirst : node;
     CTreeNode* second = pair ? pair->m_pSecond : nullptr;
@@ -555,6 +564,8 @@ bool CTreeNodePair::bMoveSubNodeUp(CTreeNode* node)
 
 bool CTreeNodePair::bMoveSubNodeDown(CTreeNode* node)
 {
+    if (bChangeRefused())
+        return false;
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* first = pair ? pair->m_pFirst : node;
     CTreeNode* second = pair ? pair->m_pSecond : nullptr;
@@ -789,11 +800,8 @@ void CTreeNodePair::ResourceDeleted(CTreeNode* node)
             pair->SetSecond(nullptr);
         else
             continue;
-        if (!pair->m_pFirst && !pair->m_pSecond)
-        {
-            RemoveSubNode(pair);
+        if (!pair->m_pFirst && !pair->m_pSecond && RemoveSubNode(pair))
             delete pair;
-        }
         return;
     }
 }

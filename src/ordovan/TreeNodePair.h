@@ -83,13 +83,13 @@ public:
 
     // Sub-nodes: the sub-pairs.
     bool bCanAddSubNode(CTreeNode* node) override;
-    void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
     // The node leaves the merged tree and the real trees; it is not deleted
     // (the caller owns it then, with its nodes).
-    void RemoveSubNode(CTreeNode* node) override;
+    bool RemoveSubNode(CTreeNode* node) override;
     CTreeNode* pGetFirstSubNode(NODEPOS& pos) override;
     CTreeNode* pGetNextSubNode(NODEPOS& pos) override;
-    void ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement) override;
+    bool ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement) override;
     bool bCanMoveSubNodeUp(CTreeNode* node) override;
     bool bCanMoveSubNodeDown(CTreeNode* node) override;
     bool bMoveSubNodeUp(CTreeNode* node) override;

@@ -237,8 +237,8 @@ void CUndoManager::UndoTreeNodes(CUndoItem* item)
             continue;
         clone->SetReadOnly(false);
         AutoAddOff autoAddOff(*session);
-        folder->AddSubNode(clone.get(), nullptr);
-        clone.release(); // the folder owns it now
+        if (folder->AddSubNode(clone.get(), nullptr))
+            clone.release(); // the folder owns it now
     }
 }
 

@@ -4,6 +4,7 @@
 #include "richtext/RichText.h"
 #include "richtext/TableStops.h"
 #include "support/Trace.h"
+#include "support/TreeNode.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/UnitNames.h"
 #include "units/NoValueMarks.h"
@@ -119,7 +120,7 @@ void CAmpCorrection::CreateProps(bool force)
 
 void CAmpCorrection::SetFreqScale(INTERPOLATION scale)
 {
-    if (m_nFreqScale == scale)
+    if (m_nFreqScale == scale || bRefused())
         return;
     m_nFreqScale = scale;
     SetDirty(true, false);
@@ -127,7 +128,7 @@ void CAmpCorrection::SetFreqScale(INTERPOLATION scale)
 
 void CAmpCorrection::SetAmpScale(INTERPOLATION scale)
 {
-    if (m_nAmpScale == scale)
+    if (m_nAmpScale == scale || bRefused())
         return;
     m_nAmpScale = scale;
     SetDirty(true, false);
@@ -135,7 +136,7 @@ void CAmpCorrection::SetAmpScale(INTERPOLATION scale)
 
 void CAmpCorrection::SetFreqUnits(FREQUNITS units)
 {
-    if (m_nFreqUnits == units)
+    if (m_nFreqUnits == units || bRefused())
         return;
     m_nFreqUnits = units;
     SetDirty(true, false);
@@ -143,7 +144,7 @@ void CAmpCorrection::SetFreqUnits(FREQUNITS units)
 
 void CAmpCorrection::SetAmpUnits(AMPUNITS units)
 {
-    if (m_nAmpUnits == units)
+    if (m_nAmpUnits == units || bRefused())
         return;
     m_nAmpUnits = units;
     SetDirty(true, false);
@@ -186,15 +187,21 @@ void CAmpCorrection::GetCorrectionTrace(CTrace& trace) const
         trace.SetAmplitude(fGetCorrectionAtFreq(trace.dGetFreqAtBkt(i)), i);
 }
 
+bool CAmpCorrection::bRefused() const
+{
+    return m_pHolder && m_pHolder->bChangeRefused();
+}
+
 void CAmpCorrection::Insert(const CFreqAmp& point)
 {
     auto found = m_Factors.find(point);
     if (found == m_Factors.end())
     {
-        m_Factors.insert(CFreqAmp(point));
+        if (!bRefused())
+            m_Factors.insert(CFreqAmp(point));
         return;
     }
-    if (!(point.fGetAmp() > found->fGetAmp()))
+    if (!(point.fGetAmp() > found->fGetAmp()) || bRefused())
         return;
     // The frequency (the ordering key) stays, so the point is changed in
     // its own node and keeps its identity.
@@ -206,20 +213,21 @@ void CAmpCorrection::Insert(const CFreqAmp& point)
 void CAmpCorrection::Delete(const CFreqAmp& point)
 {
     auto found = m_Factors.find(point);
-    if (found != m_Factors.end() && *found == point)
+    if (found != m_Factors.end() && *found == point && !bRefused())
         m_Factors.erase(found);
 }
 
 void CAmpCorrection::Delete(double freq)
 {
     auto found = m_Factors.find(CFreqAmp(freq, NOVAL, true));
-    if (found != m_Factors.end())
+    if (found != m_Factors.end() && !bRefused())
         m_Factors.erase(found);
 }
 
 void CAmpCorrection::DeleteAll()
 {
-    m_Factors.clear();
+    if (!m_Factors.empty() && !bRefused())
+        m_Factors.clear();
 }
 
 void CAmpCorrection::GetCorrections(std::vector<CFreqAmp>& points) const

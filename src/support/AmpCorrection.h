@@ -21,6 +21,7 @@
 #include <vector>
 
 class CTrace;
+class CTreeNode;
 
 class CAmpCorrection : public CPersists
 {
@@ -50,6 +51,12 @@ public:
 
     WORD wGetClassID() const override { return CLASS_ID; }
     WORD wGetClassVer() const override { return 1; }
+
+    // The node that holds the table (null: none, the default): every
+    // change of the scales, units and points is asked of its change gate
+    // first (CTreeNode::bChangeRefused), and a refused change leaves the
+    // table as it was. Neither copied nor assigned.
+    void SetHolder(const CTreeNode* holder) { m_pHolder = holder; }
 
     // Setters mark the table dirty when the value changes.
     void SetFreqScale(INTERPOLATION scale);
@@ -103,6 +110,8 @@ protected:
 
 private:
     void Init(bool basePart);
+    // Whether the holder's change gate refuses a change now.
+    bool bRefused() const;
 
     int m_nFreqScale = INTERPOLATION_LINEAR;
     int m_nAmpScale = INTERPOLATION_LOG;
@@ -110,4 +119,5 @@ private:
     int m_nAmpUnits = AMP_DB;
     CFactorSet m_Factors;
     CString m_sAntennaUnit;
+    const CTreeNode* m_pHolder = nullptr;
 };

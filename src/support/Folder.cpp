@@ -183,10 +183,12 @@ CString CFolder::sCreateUniqueName(const CString& wanted, CString current)
     }
 }
 
-void CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
+bool CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
 {
     if (!node)
-        return;
+        return true;
+    if (bChangeRefused())
+        return false;
     node->SetName(sCreateUniqueName(node->sGetName(), CString()));
     node->SetParent(this);
     CDB* db = pGetDB();
@@ -209,22 +211,28 @@ void CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
     else
         SetDirty(true, false);
     UpdateViewsNodeAdded(nullptr, this, node);
+    return true;
 }
 
-void CFolder::RemoveSubNode(CTreeNode* node)
+bool CFolder::RemoveSubNode(CTreeNode* node)
 {
     if (!node)
-        return;
+        return true;
+    if (bChangeRefused())
+        return false;
     m_subNodes.RemoveNode(node, pGetDB());
     UpdateViewsNodeDeleted(nullptr, node);
     if (node->pGetParent() == this)
         node->SetParent(nullptr);
+    return true;
 }
 
-void CFolder::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
+bool CFolder::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
 {
     if (!replacement)
-        return;
+        return true;
+    if (bChangeRefused())
+        return false;
     auto it = std::find(m_subNodes.begin(), m_subNodes.end(), oldNode);
     if (oldNode && it != m_subNodes.end())
     {
@@ -241,6 +249,7 @@ void CFolder::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
     if (replacement->GetOID().IsEmpty())
         replacement->Save(pGetDB(), true, false);
     UpdateViewsNodeModified(nullptr, oldNode, replacement);
+    return true;
 }
 
 void CFolder::RestoreSubNodesOnFirstUse()
@@ -308,7 +317,7 @@ bool CFolder::bCanMoveSubNodeDown(CTreeNode* node)
 bool CFolder::bMoveSubNodeUp(CTreeNode* node)
 {
     auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
-    if (it == m_subNodes.end() || it == m_subNodes.begin())
+    if (it == m_subNodes.end() || it == m_subNodes.begin() || bChangeRefused())
         return false;
     return m_subNodes.SwapNodes(node, *std::prev(it), pGetDB());
 }
@@ -316,7 +325,7 @@ bool CFolder::bMoveSubNodeUp(CTreeNode* node)
 bool CFolder::bMoveSubNodeDown(CTreeNode* node)
 {
     auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
-    if (it == m_subNodes.end() || std::next(it) == m_subNodes.end())
+    if (it == m_subNodes.end() || std::next(it) == m_subNodes.end() || bChangeRefused())
         return false;
     return m_subNodes.SwapNodes(node, *std::next(it), pGetDB());
 }

@@ -55,15 +55,17 @@ public:
     // Gives node a unique name and this folder as parent, places it (a node
     // with a type and a number by its number; otherwise before before, or at
     // the end), writes the list (with a database) and notifies the addition.
-    void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    // The change gate asks this folder first (all three: false, nothing
+    // changed, when it refuses).
+    bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
     // Takes node out of the list (with a database its row and record are
     // deleted at once), notifies the deletion and clears node's parent. The
     // node is not freed.
-    void RemoveSubNode(CTreeNode* node) override;
+    bool RemoveSubNode(CTreeNode* node) override;
     // Puts replacement in oldNode's place (unique name, oldNode's number and
     // type), saves a replacement that was never saved and notifies the
     // modification {oldNode, replacement}. oldNode is not freed.
-    void ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement) override;
+    bool ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement) override;
     CTreeNode* pGetFirstSubNode(NODEPOS& pos) override;
     CTreeNode* pGetNextSubNode(NODEPOS& pos) override;
     using CTreeNode::pGetSubNode;
@@ -72,7 +74,7 @@ public:
     bool bCanMoveSubNodeUp(CTreeNode* node) override;
     bool bCanMoveSubNodeDown(CTreeNode* node) override;
     // Exchange node with its neighbour; false when node is missing, already
-    // first (last), or could not be moved.
+    // first (last), could not be moved or the change gate refused.
     bool bMoveSubNodeUp(CTreeNode* node) override;
     bool bMoveSubNodeDown(CTreeNode* node) override;
     // Flag CAP_RENAME of this folder.

@@ -8,9 +8,10 @@ IMPLEMENT_DYNCREATE(CLimitLine, CTreeNode)
 
 namespace
 {
-template <class T, class V> bool Change(T& member, const V& value)
+// Stores a new value unless the change gate refuses the change of line.
+template <class T, class V> bool Change(const CTreeNode& line, T& member, const V& value)
 {
-    if (member == static_cast<T>(value))
+    if (member == static_cast<T>(value) || line.bChangeRefused())
         return false;
     member = static_cast<T>(value);
     return true;
@@ -129,7 +130,8 @@ bool CLimitLine::bIsEqual(const CPersists& other) const
 
 void CLimitLine::Insert(const CSegment& segment)
 {
-    m_segments.insert(segment);
+    if (m_segments.count(segment) == 0 && !bChangeRefused())
+        m_segments.insert(segment);
 }
 
 void CLimitLine::Delete(double startFreq, double stopFreq)
@@ -138,7 +140,7 @@ void CLimitLine::Delete(double startFreq, double stopFreq)
         std::find_if(m_segments.begin(), m_segments.end(),
                      [&](const CSegment& s)
                      { return s.dGetStartFreq() == startFreq && s.dGetStopFreq() == stopFreq; });
-    if (it != m_segments.end())
+    if (it != m_segments.end() && !bChangeRefused())
         m_segments.erase(it);
 }
 
@@ -149,7 +151,8 @@ void CLimitLine::Delete(const CSegment& segment)
 
 void CLimitLine::DeleteAll()
 {
-    m_segments.clear();
+    if (!m_segments.empty() && !bChangeRefused())
+        m_segments.clear();
 }
 
 CLimitLine::CSegmentSet::const_iterator CLimitLine::SetIterator(double freq) const
@@ -377,60 +380,60 @@ double CLimitLine::dFreqPerBkt(unsigned int n) const
 
 void CLimitLine::SetFreqScale(INTERPOLATION scale)
 {
-    if (Change(m_nFreqScale, scale))
+    if (Change(*this, m_nFreqScale, scale))
         SetDirty(true, false);
 }
 
 void CLimitLine::SetAmpScale(INTERPOLATION scale)
 {
-    if (Change(m_nAmpScale, scale))
+    if (Change(*this, m_nAmpScale, scale))
         SetDirty(true, false);
 }
 
 void CLimitLine::SetFreqUnits(FREQUNITS units)
 {
-    if (Change(m_nFreqUnits, units))
+    if (Change(*this, m_nFreqUnits, units))
         SetDirty(true, false);
 }
 
 void CLimitLine::SetAmpUnits(AMPUNITS units)
 {
-    if (Change(m_nAmpUnits, units))
+    if (Change(*this, m_nAmpUnits, units))
         SetDirty(true, false);
 }
 
 void CLimitLine::SetMargin(int margin)
 {
-    if (Change(m_nMargin, margin))
+    if (Change(*this, m_nMargin, margin))
         SetDirty(true, false);
 }
 
 void CLimitLine::SetShortName(const CString& shortName)
 {
-    if (Change(m_strShortName, shortName))
+    if (Change(*this, m_strShortName, shortName))
         SetDirty(true, false);
 }
 
 void CLimitLine::SetColor(unsigned long color)
 {
-    if (Change(m_lColor, color))
+    if (Change(*this, m_lColor, color))
         SetDirty(true, false);
 }
 
 void CLimitLine::SetNotes(const CString& notes)
 {
-    if (Change(m_strNotes, notes))
+    if (Change(*this, m_strNotes, notes))
         SetDirty(true, false);
 }
 
 void CLimitLine::SetNameX(double x)
 {
-    if (Change(m_dNameX, x))
+    if (Change(*this, m_dNameX, x))
         SetDirty(true, false);
 }
 
 void CLimitLine::SetNameY(double y)
 {
-    if (Change(m_dNameY, y))
+    if (Change(*this, m_dNameY, y))
         SetDirty(true, false);
 }

@@ -26,6 +26,10 @@
 // "Freq Interpolation", "Amp Interpolation", "Freq Unit", "Amp Unit",
 // "Margin" (int), "Location X", "Location Y" (double), "Color" (unsigned
 // long), "Segments" (the embedded segment set), "Notes".
+//
+// Every change of the segments and of the stored values is asked of the
+// change gate first (CTreeNode::bChangeRefused): a refused change leaves
+// the line as it was.
 
 #include "platform/String.h"
 #include "support/FreqAmpSegment.h"

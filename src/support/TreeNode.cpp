@@ -107,6 +107,7 @@ bool CTreeNode::bIsEqual(const CPersists& other) const
 namespace
 {
 std::atomic<CTreeNode::ChangeWatch> g_changeWatch{nullptr};
+std::atomic<CTreeNode::ChangeGate> g_changeGate{nullptr};
 } // namespace
 
 void CTreeNode::SetDirty(bool dirty, bool recurse)
@@ -121,9 +122,22 @@ void CTreeNode::SetChangeWatch(ChangeWatch watch)
     g_changeWatch.store(watch);
 }
 
+void CTreeNode::SetChangeGate(ChangeGate gate)
+{
+    g_changeGate.store(gate);
+}
+
+bool CTreeNode::bChangeRefused() const
+{
+    const ChangeGate gate = g_changeGate.load();
+    return gate && gate(*this);
+}
+
 void CTreeNode::SetName(const CString& name)
 {
     const CString oldName = sGetName();
+    if (!(oldName == name) && bChangeRefused())
+        return;
     CNamedPersist::SetName(name);
     if (!(oldName == name))
         UpdateViewsNodeRenamed(nullptr, this, oldName);
@@ -194,7 +208,7 @@ bool CTreeNode::bIsEnabled() const
 
 void CTreeNode::Enable(bool enable)
 {
-    if (enable == bIsEnabled())
+    if (enable == bIsEnabled() || bChangeRefused())
         return;
     m_lFlags ^= FLAG_DISABLED;
     SetDirty(true, false);
@@ -227,9 +241,15 @@ bool CTreeNode::bCanAddSubNode(CTreeNode*)
     return false;
 }
 
-void CTreeNode::AddSubNode(CTreeNode*, CTreeNode*) {}
+bool CTreeNode::AddSubNode(CTreeNode*, CTreeNode*)
+{
+    return true;
+}
 
-void CTreeNode::RemoveSubNode(CTreeNode*) {}
+bool CTreeNode::RemoveSubNode(CTreeNode*)
+{
+    return true;
+}
 
 CTreeNode* CTreeNode::pGetFirstSubNode(NODEPOS& pos)
 {
@@ -287,7 +307,10 @@ CTreeNode* CTreeNode::pGetNodeFromPath(CString path, unsigned int type, int numb
     return current;
 }
 
-void CTreeNode::ReplaceSubNode(CTreeNode*, CTreeNode*) {}
+bool CTreeNode::ReplaceSubNode(CTreeNode*, CTreeNode*)
+{
+    return true;
+}
 
 bool CTreeNode::bCanMoveSubNodeUp(CTreeNode*)
 {

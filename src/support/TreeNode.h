@@ -143,7 +143,8 @@ public:
     // False when other is no tree node.
     bool bIsEqual(const CPersists& other) const override;
 
-    // Sets the name; when it changed (case-sensitive), notifies a rename.
+    // Sets the name; when it changed (case-sensitive), notifies a rename. A
+    // new name the change gate refuses leaves the old one.
     void SetName(const CString& name) override;
 
     // The property view's class; null: none. A class named in a file is
@@ -164,7 +165,8 @@ public:
     // True when the tree shows an enable check for the node.
     virtual bool bShowEnabledState() const;
     virtual bool bIsEnabled() const;
-    // On a change: marked dirty and a modification notified.
+    // On a change: marked dirty and a modification notified; nothing when
+    // the change gate refuses.
     virtual void Enable(bool enable);
     virtual bool bIsValid() const;
     // On a change: marked dirty and a modification notified.
@@ -175,10 +177,13 @@ public:
     // True when the command was handled.
     virtual bool OnCommand(short id, CTreeNode* subNode, CTreeNodeCtrl* ctrl);
 
-    // Sub-nodes (empty here).
+    // Sub-nodes (empty here). AddSubNode, RemoveSubNode and ReplaceSubNode
+    // answer false when the change gate refused the change: then nothing
+    // changed, a node offered stays the caller's and a node to be removed or
+    // replaced stays where it was (the caller must not free it).
     virtual bool bCanAddSubNode(CTreeNode* node);
-    virtual void AddSubNode(CTreeNode* node, CTreeNode* before = nullptr);
-    virtual void RemoveSubNode(CTreeNode* node);
+    virtual bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr);
+    virtual bool RemoveSubNode(CTreeNode* node);
     virtual CTreeNode* pGetFirstSubNode(NODEPOS& pos);
     virtual CTreeNode* pGetNextSubNode(NODEPOS& pos);
     // With type not 0 and number above 0: the first sub-node of that type and
@@ -191,7 +196,7 @@ public:
     // type and number. A node found that is not in memory is restored
     // shallowly. Null when a name is not found.
     virtual CTreeNode* pGetNodeFromPath(CString path, unsigned int type, int number);
-    virtual void ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement);
+    virtual bool ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement);
     virtual bool bCanMoveSubNodeUp(CTreeNode* node);
     virtual bool bCanMoveSubNodeDown(CTreeNode* node);
     virtual bool bMoveSubNodeUp(CTreeNode* node);
@@ -255,6 +260,17 @@ public:
     // thread but the setting one changes nodes.
     using ChangeWatch = void (*)(const CTreeNode& node);
     static void SetChangeWatch(ChangeWatch watch);
+    // The function asked before a node is changed: true when the change must
+    // be refused now (the function has told the user why); null: none, every
+    // change passes. Set it before any thread but the setting one changes
+    // nodes.
+    using ChangeGate = bool (*)(const CTreeNode& node);
+    static void SetChangeGate(ChangeGate gate);
+    // Whether the change gate refuses a change of this node now; a refusal
+    // has been told, and the caller then changes nothing. The mutators of
+    // the nodes a test run reads ask it once they know that they would change
+    // something.
+    bool bChangeRefused() const;
 
     // Without db the tree's database is used; without any, nothing happens.
     void Save(CDB* db, bool release, bool force) override;

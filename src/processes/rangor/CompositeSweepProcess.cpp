@@ -156,9 +156,11 @@ void CCompositeSweepProcess::CreateProps(bool force)
 
 namespace
 {
-template <class T> bool bChange(T& field, const T& value)
+// Stores a new value unless the change gate refuses the change of the
+// process.
+template <class T> bool bChange(const CTreeNode& process, T& field, const T& value)
 {
-    if (field == value)
+    if (field == value || process.bChangeRefused())
         return false;
     field = value;
     return true;
@@ -167,61 +169,61 @@ template <class T> bool bChange(T& field, const T& value)
 
 void CCompositeSweepProcess::SetSweepStyle(INTERPOLATION style)
 {
-    if (bChange(m_nSweepStyle, static_cast<unsigned int>(style)))
+    if (bChange(*this, m_nSweepStyle, static_cast<unsigned int>(style)))
         SetDirty(true, false);
 }
 
 void CCompositeSweepProcess::SetDetector(DETECTOR detector)
 {
-    if (bChange(m_nDetector, static_cast<unsigned int>(detector)))
+    if (bChange(*this, m_nDetector, static_cast<unsigned int>(detector)))
         SetDirty(true, false);
 }
 
 void CCompositeSweepProcess::SetNumSweeps(unsigned short sweeps)
 {
-    if (bChange(m_wNumSweeps, sweeps))
+    if (bChange(*this, m_wNumSweeps, sweeps))
         SetDirty(true, false);
 }
 
 void CCompositeSweepProcess::SetOutputTraceName(const CString& name)
 {
-    if (bChange(m_strOutputTrace, name))
+    if (bChange(*this, m_strOutputTrace, name))
         SetDirty(true, false);
 }
 
 void CCompositeSweepProcess::SetUseCISPRSettings(bool use)
 {
-    if (bChange(m_bUseCISPRSettings, use))
+    if (bChange(*this, m_bUseCISPRSettings, use))
         SetDirty(true, false);
 }
 
 void CCompositeSweepProcess::SetUseReceiverPreamp(bool use)
 {
-    if (bChange(m_bUseReceiverPreamp, use))
+    if (bChange(*this, m_bUseReceiverPreamp, use))
         SetDirty(true, false);
 }
 
 void CCompositeSweepProcess::SetTraceCreateStatus(int status)
 {
-    if (bChange(m_nTraceCreateStatus, status))
+    if (bChange(*this, m_nTraceCreateStatus, status))
         SetDirty(true, false);
 }
 
 void CCompositeSweepProcess::SetTraceColor(unsigned long colour)
 {
-    if (bChange(m_dwTraceColor, colour))
+    if (bChange(*this, m_dwTraceColor, colour))
         SetDirty(true, false);
 }
 
 void CCompositeSweepProcess::SetSegmentOverlapPercent(double percent)
 {
-    if (bChange(m_dSegmentOverlapPercent, percent))
+    if (bChange(*this, m_dSegmentOverlapPercent, percent))
         SetDirty(true, false);
 }
 
 void CCompositeSweepProcess::SetDefaultProcess(const CString& name)
 {
-    if (bChange(m_strDefaultProcessName, name))
+    if (bChange(*this, m_strDefaultProcessName, name))
         SetDirty(true, false);
 }
 

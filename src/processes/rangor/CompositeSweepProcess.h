@@ -21,7 +21,9 @@
 // bGetResources and ReleaseResources) and the band being swept.
 //
 // Threads: the settings are edited on the user-interface thread while no
-// run is going; Start and everything it calls run on the sequence worker
+// run is going (a setter that would change a setting of a test's step
+// during its run asks the run gate, CTreeNode::bChangeRefused, and a refusal
+// keeps the setting); Start and everything it calls run on the sequence worker
 // thread. The worker tells the user interface only by posted messages
 // (WM_INIT_TEST_BUTTONS, WM_SHOW_TRACE, WM_PROCESS_STATUS) and message boxes
 // through the user-message interface. The output trace takes the test's

@@ -15,9 +15,11 @@ IMPLEMENT_DYNCREATE(CMeasureProcess, CMeasurementProcess)
 
 namespace
 {
-template <class T> bool bChange(T& field, const T& value)
+// Stores a new value unless the change gate refuses the change of the
+// process.
+template <class T> bool bChange(const CTreeNode& process, T& field, const T& value)
 {
-    if (field == value)
+    if (field == value || process.bChangeRefused())
         return false;
     field = value;
     return true;
@@ -124,31 +126,31 @@ void CMeasureProcess::CreateProps(bool force)
 
 void CMeasureProcess::SetTuneListen(bool on)
 {
-    if (bChange(m_bTuneListen, on))
+    if (bChange(*this, m_bTuneListen, on))
         SetDirty(true, false);
 }
 
 void CMeasureProcess::SetPromptBeforeMeasure(bool on)
 {
-    if (bChange(m_bPromptBeforeMeasure, on))
+    if (bChange(*this, m_bPromptBeforeMeasure, on))
         SetDirty(true, false);
 }
 
 void CMeasureProcess::SetPromptMessage(const CString& message)
 {
-    if (bChange(m_strPromptMessage, message))
+    if (bChange(*this, m_strPromptMessage, message))
         SetDirty(true, false);
 }
 
 void CMeasureProcess::SetUpdate(UPDATE_CRITERIA update)
 {
-    if (bChange(m_nUpdate, static_cast<unsigned int>(update)))
+    if (bChange(*this, m_nUpdate, static_cast<unsigned int>(update)))
         SetDirty(true, false);
 }
 
 void CMeasureProcess::SetSignalSelection(SELECTION_CRITERIA selection)
 {
-    if (bChange(m_nSignalSelection, static_cast<unsigned int>(selection)))
+    if (bChange(*this, m_nSignalSelection, static_cast<unsigned int>(selection)))
         SetDirty(true, false);
 }
 

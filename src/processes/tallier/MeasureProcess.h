@@ -23,6 +23,9 @@
 //
 // Threads: the settings are edited on the user-interface thread while no
 // run is going; Start and everything it calls run on the sequence worker.
+// The stored settings refuse a change the run gate refuses
+// (CTreeNode::bChangeRefused), as a band does.
+//
 // The worker reaches the user interface by posted messages, by the two
 // synchronous prompts (WM_OK_SKIP_PROMPT, WM_UNMEASURED_SIGNALS) and the
 // graph-settings request, and by message boxes through the user-message

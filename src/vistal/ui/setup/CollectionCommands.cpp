@@ -28,8 +28,10 @@ bool AddFromPrototype(QWidget* pView, CTreeNode* pFolder, const CTreeNode* pProt
         return false;
     }
     clone->SetReadOnly(false);
-    pFolder->AddSubNode(clone);
-    return true;
+    if (pFolder->AddSubNode(clone))
+        return true;
+    delete clone;
+    return false;
 }
 
 bool DeletePrototype(QWidget* pView, CTreeNode* pFolder, CTreeNode* pProto)

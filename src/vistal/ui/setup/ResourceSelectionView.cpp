@@ -131,13 +131,15 @@ void CResourceSelectionView::OnAdd()
         CTreeNode* old = m_bReplaceMode ? m_pNode->pGetFirstSubNode(pos) : nullptr;
         if (old)
         {
-            m_pNode->ReplaceSubNode(old, added.get());
+            if (!m_pNode->ReplaceSubNode(old, added.get()))
+                return;
             added.release(); // the target owns it now
             delete old;
         }
         else
         {
-            m_pNode->AddSubNode(added.get(), nullptr);
+            if (!m_pNode->AddSubNode(added.get(), nullptr))
+                return;
             added.release(); // the target owns it now
         }
         m_pButton->setEnabled(false);

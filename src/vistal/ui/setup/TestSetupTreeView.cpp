@@ -657,11 +657,8 @@ bool CTestSetupTreeView::bUseResourceVersion()
             // The test's own signal list is never deleted here.
             if (!bTestsOwnList)
                 delete copy;
-            if (CTreeNode* parent = link->pGetParent())
-            {
-                parent->RemoveSubNode(link);
+            if (CTreeNode* parent = link->pGetParent(); parent && parent->RemoveSubNode(link))
                 parent->AddSubNode(link, nullptr);
-            }
         }
         // Adding the link again may have rebuilt the pair.
         DisplayPropertyView(pairLife.expired() ? m_pTree->pGetSelectedNode() : pair);
@@ -672,8 +669,8 @@ bool CTestSetupTreeView::bUseResourceVersion()
         return false;
     const CString path = bPath ? second->sGetPathFromRoot() : CString();
     const std::weak_ptr<const void> pairLife = pair->wGetLifeToken();
-    if (CTreeNode* parent = second->pGetParent())
-        parent->RemoveSubNode(second);
+    if (CTreeNode* parent = second->pGetParent(); parent && !parent->RemoveSubNode(second))
+        return true;
     std::unique_ptr<CTreeNode> removed(second);
     if (!pairLife.expired())
         pair->SetSecond(nullptr);

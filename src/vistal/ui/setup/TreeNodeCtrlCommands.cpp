@@ -288,8 +288,8 @@ void CTreeNodeCtrl::DeleteNodeRecursively(CTreeNode* pNode)
     // The walk is over a copy: each step removes a sub-node from pNode.
     for (CTreeNode* sub : SubNodes(pNode))
         DeleteNodeRecursively(sub);
-    if (CTreeNode* parent = pNode->pGetParent())
-        parent->RemoveSubNode(pNode);
+    if (CTreeNode* parent = pNode->pGetParent(); parent && !parent->RemoveSubNode(pNode))
+        return; // refused: the node stays in its tree
     CTreeNode* first = nullptr;
     CTreeNode* second = nullptr;
     if (auto* pair = dynamic_cast<CTreeNodePair*>(pNode))
@@ -322,7 +322,8 @@ void CTreeNodeCtrl::AddNodeToUndoStack(CTreeNode* pNode, CTreeNode* pParent)
     const auto at = std::find(subs.begin(), subs.end(), pNode);
     const int next =
         at != subs.end() && at + 1 != subs.end() ? static_cast<int>(at - subs.begin()) + 2 : 0;
-    pParent->RemoveSubNode(pNode);
+    if (!pParent->RemoveSubNode(pNode))
+        return;
     pNode->ClearOIDs();
     undo->Push(UNDO_TREE_NODES, CUndoManager::sMakeTreeNodesInfo(path, next),
                std::vector<CPersists*>{pNode});
@@ -349,8 +350,8 @@ void CTreeNodeCtrl::AddCopy(CTreeNode* pSource, CTreeNode* pTarget)
             ErrorMessage(IDS_OUT_OF_MEMORY, this);
             return;
         }
-        pTarget->AddSubNode(copy.get(), nullptr);
-        copy.release(); // the target owns it now
+        if (pTarget->AddSubNode(copy.get(), nullptr))
+            copy.release(); // the target owns it now
     }
     catch (const std::exception& failure)
     {
@@ -450,8 +451,8 @@ void CTreeNodeCtrl::OnNew(UINT nID)
             created->SetName(sGetMessageText(IDS_UNTITLED, created->sGetName().c_str()));
             created->SetDefaultProto(false);
         }
-        node->AddSubNode(created.get(), nullptr);
-        created.release(); // the node owns it now
+        if (node->AddSubNode(created.get(), nullptr))
+            created.release(); // the node owns it now
     }
     catch (const std::exception& failure)
     {
@@ -482,7 +483,8 @@ void CTreeNodeCtrl::OnReplace(UINT nID)
             ErrorMessage(IDS_OUT_OF_MEMORY, this);
             return;
         }
-        parent->RemoveSubNode(source);
+        if (!parent->RemoveSubNode(source))
+            return;
         delete source;
         copy->SetReadOnly(false);
         CTreeNode* replacement = copy.get();
