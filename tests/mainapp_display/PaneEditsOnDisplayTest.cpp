@@ -345,7 +345,8 @@ TEST_F(PaneEditsOnDisplayTest, BandEditsAreKeptWhenTheStepAboveIsClicked)
 // A bad value typed into a band's field, the pane left by a click on the
 // step above: one message, the field's with its range as the field writes
 // numbers, or the receiver's for a stop the field takes but the receiver
-// cannot sweep; no check follows on a value already refused.
+// cannot sweep; no check follows on a value already refused, nor does an
+// Auto box clicked before the pane is left tell it again.
 TEST_F(PaneEditsOnDisplayTest, ARefusedBandValueGetsOneMessageWhenTheStepAboveIsClicked)
 {
     using V = CCompositeSweepBandView;
@@ -372,6 +373,27 @@ TEST_F(PaneEditsOnDisplayTest, ARefusedBandValueGetsOneMessageWhenTheStepAboveIs
         {P::IDC_RBW, "0", "RBW must be from 0.001 to 10000000 KHz"},
     };
     ASSERT_NO_FATAL_FAILURE(ExpectOneMessageEach<V>(sweepBandPath, sweepPath, sweepValues));
+    // A refused RBW, then an Auto box clicked on and off again before the
+    // step above: one message still.
+    ClickNode(sweepBandPath);
+    auto* rbw = ui_test::pFindControl<QLineEdit>(Pane<V>(), P::IDC_RBW);
+    auto* autoVbw = ui_test::pFindControl<QCheckBox>(Pane<V>(), P::IDC_AUTO_VBW);
+    ASSERT_NE(autoVbw, nullptr);
+    const QString shownRbw = rbw->text();
+    ui_test::ResetMessages();
+    {
+        const CActivatingMessageBoxes boxes;
+        TypeInto(rbw, "0");
+        ClickAt(autoVbw, QPoint(8, autoVbw->height() / 2));
+        ClickAt(autoVbw, QPoint(8, autoVbw->height() / 2));
+        PressNode(sweepPath);
+    }
+    EXPECT_EQ(ui_test::Messages().GetTexts(),
+              std::vector<CString>{"RBW must be from 0.001 to 10000000 KHz"});
+    ui_test::ResetMessages();
+    TypeInto(rbw, shownRbw);
+    ClickNode(sweepPath);
+    EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
 
     using M = CMeasureBandView;
     ASSERT_NE(Click("Test Sequence"), nullptr);

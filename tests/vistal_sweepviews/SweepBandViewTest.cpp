@@ -303,3 +303,69 @@ TEST_F(SweepBandViewTest, ShowingABandOutsideItsInputAsksNothing)
     EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{3523});
     EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), 300e6);
 }
+
+// A bad RBW typed, the field left by Tab or not, then an Auto box clicked and
+// the view left: the value is told once, by its field; ticking the field's
+// own Auto box takes it.
+TEST_F(SweepBandViewTest, ARefusedValueIsToldOnceWhenAnAutoBoxIsClicked)
+{
+    struct Case
+    {
+        bool tabFirst;
+        int autoBox;
+        std::vector<unsigned int> messages;
+    };
+    const Case cases[] = {
+        {false, P::IDC_AUTO_VBW, {11101}},  {true, P::IDC_AUTO_VBW, {11101}},
+        {true, P::IDC_AUTO_ATTEN, {11101}}, {false, P::IDC_AUTO_RBW, {}},
+        {true, P::IDC_AUTO_RBW, {11101}},
+    };
+    const CReceiverState shown = m_pBand->GetReceiverState(0);
+    for (const Case& c : cases)
+    {
+        const std::string row = std::to_string(c.autoBox) + (c.tabFirst ? " after Tab" : "");
+        m_pBand->SetReceiverState(0, shown);
+        m_pBand->SetUseCISPRSettings(false);
+        Show(*m_pBand);
+        if (Button(P::IDC_AUTO_RBW)->isChecked())
+            Button(P::IDC_AUTO_RBW)->click();
+        ui_test::ResetMessages();
+        const CReceiverState before = m_pBand->GetReceiverState(0);
+        Type(P::IDC_RBW, "0");
+        if (c.tabFirst)
+        {
+            QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(Control(P::IDC_RBW), &left);
+        }
+        Button(c.autoBox)->click();
+        EXPECT_EQ(m_pView->bUpdateObject(), !Control(P::IDC_RBW)->isEnabled()) << row;
+        EXPECT_EQ(ui_test::Messages().GetIds(), c.messages) << row;
+        if (!c.messages.empty() && Control(P::IDC_RBW)->isEnabled())
+            EXPECT_TRUE(m_pBand->GetReceiverState(0) == before) << row;
+    }
+}
+
+// A band whose sweep time the receiver sets (none stored): clearing its Auto
+// box, or Auto All, shows a sweep time the field takes, and the view stores
+// it without a word.
+TEST_F(SweepBandViewTest, AClearedAutoSweepTimeStartsAtAValueItsFieldTakes)
+{
+    for (int box : {P::IDC_AUTO_SWEEP_TIME, P::IDC_AUTO_ALL})
+    {
+        m_pBand->SetUseCISPRSettings(true);
+        CReceiverState state = m_pBand->GetReceiverState(0);
+        state.SetAutoSweepTime(true);
+        state.SetSweepTime(float(NOTIME));
+        m_pBand->SetReceiverState(0, state);
+        Show(*m_pBand);
+        ui_test::ResetMessages();
+        ASSERT_TRUE(Button(box)->isChecked()) << box;
+        Button(box)->click();
+        EXPECT_TRUE(Control(P::IDC_SWEEP_TIME)->isEnabled()) << box;
+        EXPECT_EQ(Text(P::IDC_SWEEP_TIME), "0.20000") << box;
+        ASSERT_TRUE(m_pView->bUpdateObject()) << box;
+        EXPECT_FALSE(m_pBand->GetReceiverState(0).bGetAutoSweepTime()) << box;
+        EXPECT_FLOAT_EQ(m_pBand->GetReceiverState(0).fGetSweepTime(), 0.2f) << box;
+        EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{}) << box;
+    }
+}

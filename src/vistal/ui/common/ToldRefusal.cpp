@@ -1,40 +1,42 @@
 #include "vistal/ui/common/ToldRefusal.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QWidget>
 
-CToldRefusal::Input CToldRefusal::InputOf(const QWidget& form)
+std::vector<bool> CToldRefusal::ChoicesOf(const QWidget& form)
 {
-    Input input;
-    for (const QLineEdit* edit : form.findChildren<QLineEdit*>())
-        input.emplace_back(edit->text(), edit->isEnabled());
-    return input;
+    std::vector<bool> choices;
+    for (const QRadioButton* radio : form.findChildren<QRadioButton*>())
+        choices.push_back(radio->isChecked());
+    return choices;
 }
 
 void CToldRefusal::Remember(QWidget& form)
 {
-    m_told = InputOf(form);
-    m_pField = form.focusWidget();
+    m_pField = qobject_cast<QLineEdit*>(form.focusWidget());
+    if (!m_pField)
+        return;
+    m_text = m_pField->text();
+    m_bEnabled = m_pField->isEnabled();
+    m_choices = ChoicesOf(form);
 }
 
 void CToldRefusal::Forget()
 {
-    m_told.reset();
     m_pField.clear();
+    m_choices.clear();
 }
 
 bool CToldRefusal::bRefuseAgain(const QWidget& form)
 {
-    if (!m_told || *m_told != InputOf(form))
+    if (!m_pField || m_pField->text() != m_text || m_pField->isEnabled() != m_bEnabled ||
+        ChoicesOf(form) != m_choices)
     {
         Forget();
         return false;
     }
-    if (m_pField)
-    {
-        m_pField->setFocus(Qt::OtherFocusReason);
-        if (auto* edit = qobject_cast<QLineEdit*>(m_pField.data()))
-            edit->selectAll();
-    }
+    m_pField->setFocus(Qt::OtherFocusReason);
+    m_pField->selectAll();
     return true;
 }

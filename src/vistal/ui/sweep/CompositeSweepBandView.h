@@ -18,9 +18,10 @@
 // within the receiver's input, segments a run holds) is checked where
 // bUpdateObject stores a change of the range, its segments, path or input;
 // a refused range gives the focus back to the stop (or the start) field. A
-// refused value is told once: the field's own check when it is left and the
-// store that follows when the pane is left meet the same input, and the
-// second refuses it silently, the focus back on the field (CToldRefusal).
+// refused value is told once: the field's own check when it is left, the
+// cycle after an Auto box is clicked and the store when the pane is left
+// meet the same value, and the later ones refuse it silently, the focus
+// back on the field (CToldRefusal).
 // The receiver of the selected path is only asked for its inputs: it
 // validates nothing here. A receiver that cannot be connected, or a failing
 // capabilities query (reported by the receiver layer), ends only the

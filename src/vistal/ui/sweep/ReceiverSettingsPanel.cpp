@@ -79,6 +79,10 @@ constexpr std::array<Setting, 7> SETTINGS = {{
     {P::IDC_POINTS_GROUP, P::IDC_AUTO_POINTS, P::IDC_POINTS, 0, IDS_TRACE_POINTS},
 }};
 constexpr size_t SIX = 6;
+// The sweep time a form shows when its Auto box is cleared while it holds
+// none a field takes (the receiver sets it while the box is ticked): the
+// time the bands' other sweep and dwell times start with.
+constexpr double START_SWEEP_TIME_S = 0.2;
 // Wide enough for a segment size in Hz with its five decimals.
 constexpr int EDIT_WIDTH = 110;
 
@@ -182,15 +186,7 @@ bool CReceiverSettingsPanel::UpdateData(bool bSave)
         this, bSave,
         [this, &v](CDataExchange* pDX)
         {
-            DDX_Check(pDX, IDC_AUTO_ALL, v.m_bAutoAll);
-            DDX_Check(pDX, IDC_AUTO_RBW, v.m_bAutoRBW);
-            DDX_Check(pDX, IDC_AUTO_REF, v.m_bAutoRefLevel);
-            DDX_Check(pDX, IDC_AUTO_SWEEP_TIME, v.m_bAutoSweepTime);
-            DDX_Check(pDX, IDC_AUTO_VBW, v.m_bAutoVBW);
-            DDX_Check(pDX, IDC_AUTO_ATTEN, v.m_bAutoAttenuation);
-            DDX_Check(pDX, IDC_AUTO_SEGMENT, v.m_bAutoSegmentSize);
-            if (m_options.bTracePoints)
-                DDX_Check(pDX, IDC_AUTO_POINTS, v.m_bAutoTracePoints);
+            ExchangeChecks(pDX);
             DDX_Check(pDX, IDC_PREAMP, v.m_bUsePreamp);
             DDX_CBString(pDX, IDC_INPUT, v.m_strInput);
             // The Auto boxes are read first: they decide the ranges.
@@ -211,6 +207,34 @@ bool CReceiverSettingsPanel::UpdateData(bool bSave)
                 CNumericEdit::DDX(pDX, IDC_POINTS, v.m_nTracePoints,
                                   LexLoadString(IDS_TRACE_POINTS).c_str());
         });
+}
+
+void CReceiverSettingsPanel::ExchangeChecks(CDataExchange* pDX)
+{
+    CReceiverSettingsValues& v = m_values;
+    DDX_Check(pDX, IDC_AUTO_ALL, v.m_bAutoAll);
+    DDX_Check(pDX, IDC_AUTO_RBW, v.m_bAutoRBW);
+    DDX_Check(pDX, IDC_AUTO_REF, v.m_bAutoRefLevel);
+    DDX_Check(pDX, IDC_AUTO_SWEEP_TIME, v.m_bAutoSweepTime);
+    DDX_Check(pDX, IDC_AUTO_VBW, v.m_bAutoVBW);
+    DDX_Check(pDX, IDC_AUTO_ATTEN, v.m_bAutoAttenuation);
+    DDX_Check(pDX, IDC_AUTO_SEGMENT, v.m_bAutoSegmentSize);
+    if (m_options.bTracePoints)
+        DDX_Check(pDX, IDC_AUTO_POINTS, v.m_bAutoTracePoints);
+}
+
+void CReceiverSettingsPanel::ReadChecks()
+{
+    ::UpdateData(this, true, [this](CDataExchange* pDX) { ExchangeChecks(pDX); });
+}
+
+void CReceiverSettingsPanel::StartSweepTime(bool bWasAuto)
+{
+    if (!bWasAuto || m_values.m_bAutoSweepTime ||
+        m_values.m_dSweepTime >= GetRanges().sweepTime.low)
+        return;
+    m_values.m_dSweepTime = START_SWEEP_TIME_S;
+    FormatSweepTime();
 }
 
 CReceiverSettingsPanel::Ranges CReceiverSettingsPanel::GetRanges() const
@@ -353,10 +377,11 @@ void CReceiverSettingsPanel::SetCheckStates(int on)
 
 void CReceiverSettingsPanel::OnAutoClicked(int nAutoId)
 {
-    // The Auto boxes are read before the numbers, so they are taken even
-    // when a number is refused; that number has been told by the read, and
-    // no cycle runs to tell it again.
-    const bool read = UpdateData(true);
+    // Only the Auto boxes are read here, and the edits follow them before
+    // the form's validation cycle reads the numbers: a refused number is
+    // told by that one read, which the form may know as already told.
+    const bool bSweepTimeWasAuto = m_values.m_bAutoSweepTime != 0;
+    ReadChecks();
     EnableEdits();
     if (!AutoFlag(nAutoId))
     {
@@ -368,16 +393,17 @@ void CReceiverSettingsPanel::OnAutoClicked(int nAutoId)
         m_values.m_bAutoAll = 1;
         findChild<QCheckBox*>(QString::number(IDC_AUTO_ALL))->setChecked(true);
     }
-    if (read)
-        m_validate();
+    StartSweepTime(bSweepTimeWasAuto);
+    m_validate();
 }
 
 void CReceiverSettingsPanel::OnAutoAll()
 {
-    const bool read = UpdateData(true);
+    const bool bSweepTimeWasAuto = m_values.m_bAutoSweepTime != 0;
+    ReadChecks();
     SetCheckStates(m_values.m_bAutoAll);
-    if (read)
-        m_validate();
+    StartSweepTime(bSweepTimeWasAuto);
+    m_validate();
 }
 
 bool CReceiverSettingsPanel::eventFilter(QObject* watched, QEvent* event)

@@ -30,6 +30,7 @@
 #include <limits>
 #include <vector>
 
+class CDataExchange;
 class CEMIReceiver;
 class CSession;
 class QComboBox;
@@ -118,7 +119,11 @@ public:
     // Every Auto box takes the value; the edits follow.
     void SetCheckStates(int on);
 
-    // Handlers. The Auto boxes by their control id.
+    // Handlers. The Auto boxes by their control id. Each reads the Auto
+    // boxes only, and the form's validation cycle that follows reads and
+    // checks the numbers: a refused number is told by that one read. A
+    // sweep time whose box is cleared while it holds no value its field
+    // takes starts at one it takes.
     void OnAutoClicked(int nAutoId);
     void OnAutoAll();
 
@@ -147,6 +152,14 @@ protected:
 private:
     void MakeControls();
     int& AutoFlag(int nAutoId);
+    // The Auto boxes (and Auto All) between the controls and the values.
+    void ExchangeChecks(CDataExchange* pDX);
+    // The Auto boxes into the values; they hold no value to refuse.
+    void ReadChecks();
+    // A sweep time whose Auto box the user has just cleared (it was set
+    // before) and that holds no value its field takes starts at a value
+    // the field takes, written into the edit.
+    void StartSweepTime(bool bWasAuto);
     void WriteNumber(int nIDC, double value, int decimals);
     // The ranges of the edits in the form's units: any number for a value
     // the receiver sets, receiver_state_limits for one set by hand.
