@@ -15,6 +15,13 @@
 #include "ordovan/MeasurementProcess.h"
 #include "ordovan/RunGate.h"
 #include "persist/DB.h"
+#include "processes/askel/PromptProcess.h"
+#include "processes/bidder/CommandProcess.h"
+#include "processes/pekkel/TraceToRosteless.h"
+#include "processes/plottel/TraceMathProcess.h"
+#include "processes/quillet/ReportInfo.h"
+#include "processes/quillet/ReportProcess.h"
+#include "processes/snapwell/CaptureProcess.h"
 #include "support/AmpCorrection.h"
 #include "support/LimitLine.h"
 #include "testsupport/TempDatabase.h"
@@ -45,6 +52,20 @@ std::string Joined(const std::vector<std::string>& names)
     for (const std::string& name : names)
         all += name + ";";
     return all;
+}
+
+std::string Joined(const std::vector<CString>& names)
+{
+    std::string all;
+    for (const CString& name : names)
+        all += name.str() + ";";
+    return all;
+}
+
+// A text of its own for each round.
+CString Numbered(const char* text, int round)
+{
+    return CString(text) + std::to_string(round).c_str();
 }
 
 // One change a user could try during a run: round gives each try its own
@@ -96,6 +117,12 @@ protected:
         m_pBand = new CBand;
         m_pBand->SetName("Band");
         m_pMeasure->AddSubNode(m_pBand);
+        m_pCommand = pAddIdle<CCommandProcess>();
+        m_pPrompt = pAddIdle<CPromptProcess>();
+        m_pCapture = pAddIdle<CCaptureProcess>();
+        m_pReport = pAddIdle<CReportProcess>();
+        m_pTraceMath = pAddIdle<CTraceMathProcess>();
+        m_pTraceToList = pAddIdle<CTraceToRosteless>();
 
         auto* lines = new CTestResourceFolder;
         m_pLine = new CLimitLine;
@@ -118,6 +145,15 @@ protected:
         m_pPath->SetName("Path 1");
         paths->AddSubNode(m_pPath);
         m_pSession->SetPaths(paths);
+    }
+
+    // A step of the type that no run starts (it is disabled).
+    template <class T> T* pAddIdle()
+    {
+        auto* step = new T;
+        step->Enable(false);
+        m_pSequence->AddSubNode(step);
+        return step;
     }
 
     void TearDown() override
@@ -245,6 +281,132 @@ protected:
             {"add a device to a signal path",
              [this](int) { Offer(*m_pPath, std::make_unique<CDevice>()); },
              [this] { return Joined(SubNodeNames(m_pPath)); }},
+            {"change a bus command",
+             [this](int round)
+             {
+                 m_pCommand->SetCmd(Numbered("*RST;", round));
+                 m_pCommand->SetBusId(Numbered("bus", round));
+                 m_pCommand->SetBusType(Numbered("type", round));
+                 m_pCommand->SetBusAddress(round + 1);
+                 m_pCommand->SetDelayTime(round + 1);
+                 m_pCommand->SetTerminator(Numbered("\\n", round));
+             },
+             [this]
+             {
+                 const CCommandProcess& step = *m_pCommand;
+                 return step.sGetCmd().str() + step.sGetBusId().str() + step.sGetBusType().str() +
+                        std::to_string(step.nGetBusAddress()) +
+                        std::to_string(step.lGetDelayTime()) + step.sGetTerminator().str();
+             }},
+            {"change a prompt",
+             [this](int round)
+             {
+                 m_pPrompt->SetMessage(Numbered("Turn the table ", round));
+                 m_pPrompt->SetPrompt(Numbered("Prompt ", round));
+                 m_pPrompt->SetStyle(round % 2 ? PROMPTSTYLE_OK : PROMPTSTYLE_CONTINUE_CANCEL);
+             },
+             [this]
+             {
+                 return m_pPrompt->sGetMessage().str() + m_pPrompt->sGetPrompt().str() +
+                        std::to_string(m_pPrompt->eGetStyle());
+             }},
+            {"change a capture",
+             [this](int round)
+             {
+                 m_pCapture->SetReportGraph(round % 2 == 0);
+                 m_pCapture->SetReportList(round % 2 == 0);
+                 m_pCapture->SetSnapshotName(Numbered("Snapshot ", round));
+             },
+             [this]
+             {
+                 return std::to_string(m_pCapture->bGetReportGraph()) +
+                        std::to_string(m_pCapture->bGetReportList()) +
+                        m_pCapture->sGetSnapshotName().str();
+             }},
+            {"change a report",
+             [this](int round)
+             {
+                 m_pReport->SetHeader(Numbered("Header ", round));
+                 m_pReport->SetFooter(Numbered("Footer ", round));
+                 m_pReport->SetReportTitle(Numbered("Title ", round));
+                 m_pReport->SetFileName(Numbered("report", round));
+                 m_pReport->SetPageBreak(round % 2 == 0);
+                 m_pReport->SetReportTarget(round % 2 ? CReportProcess::REPORT_TO_PRINTER
+                                                      : CReportProcess::REPORT_TO_FILE);
+                 m_pReport->SetReportedItems({Numbered("Item ", round)},
+                                             {new CReportInfo(REPORT_GRAPH, nullptr)});
+                 m_pReport->SetItemDescriptions({Numbered("Item ", round)},
+                                                {Numbered("About ", round)});
+             },
+             [this]
+             {
+                 const CReportProcess& step = *m_pReport;
+                 std::vector<CString> titles, names, texts;
+                 std::vector<CReportInfo*> infos;
+                 step.GetReportedItems(titles, infos);
+                 step.GetItemDescriptions(names, texts);
+                 return step.sGetHeader().str() + step.sGetFooter().str() +
+                        step.sGetReportTitle().str() + step.sGetFileName().str() +
+                        std::to_string(step.bGetPageBreak()) +
+                        std::to_string(step.eGetReportTarget()) + Joined(titles) + Joined(names) +
+                        Joined(texts);
+             }},
+            {"change a trace math",
+             [this](int round)
+             {
+                 CTraceMathProcess& step = *m_pTraceMath;
+                 step.SetCreateMaxTrace(round % 2 == 0);
+                 step.SetCreateMinTrace(round % 2 == 0);
+                 step.SetCreateDiffTrace(round % 2 == 0);
+                 step.SetMaxTraceName(Numbered("Max ", round));
+                 step.SetMinTraceName(Numbered("Min ", round));
+                 step.SetDiffTraceName(Numbered("Diff ", round));
+                 step.SetTraceAName(Numbered("A ", round));
+                 step.SetTraceBName(Numbered("B ", round));
+                 step.SetMaxTraceColor(static_cast<unsigned long>(round + 1));
+                 step.SetMinTraceColor(static_cast<unsigned long>(round + 1));
+                 step.SetDiffTraceColor(static_cast<unsigned long>(round + 1));
+                 CTraceMathProcess::CNameVector names;
+                 names.push_back(Numbered("Trace ", round));
+                 step.SetMinMaxTraceNames(names);
+             },
+             [this]
+             {
+                 const CTraceMathProcess& step = *m_pTraceMath;
+                 CTraceMathProcess::CNameVector names;
+                 step.GetMinMaxTraceNames(names);
+                 return std::to_string(step.bGetCreateMaxTrace()) +
+                        std::to_string(step.bGetCreateMinTrace()) +
+                        std::to_string(step.bGetCreateDiffTrace()) + step.sGetMaxTraceName().str() +
+                        step.sGetMinTraceName().str() + step.sGetDiffTraceName().str() +
+                        step.sGetTraceAName().str() + step.sGetTraceBName().str() +
+                        std::to_string(step.GetMaxTraceColor()) +
+                        std::to_string(step.GetMinTraceColor()) +
+                        std::to_string(step.GetDiffTraceColor()) +
+                        Joined(std::vector<CString>(names.begin(), names.end()));
+             }},
+            {"change a trace to list",
+             [this](int round)
+             {
+                 CTraceToRosteless& step = *m_pTraceToList;
+                 step.SetStartFreq(1e6 * (round + 1));
+                 step.SetStopFreq(1e8 * (round + 1));
+                 step.SetPeakExcursion(round + 1);
+                 step.SetUseMargin(round % 2 == 0);
+                 step.SetLimitLine(Numbered("Line ", round));
+                 step.SetTraceNames({Numbered("Trace ", round)});
+                 step.SetLimitMargin({CLimitMargin("Class B", true, -round - 1)});
+             },
+             [this, number]
+             {
+                 const CTraceToRosteless& step = *m_pTraceToList;
+                 std::vector<CString> traces;
+                 step.GetTraceNames(traces);
+                 return number(step.dGetStartFreq()) + number(step.dGetStopFreq()) +
+                        number(step.dGetPeakExcursion()) + std::to_string(step.bGetUseMargin()) +
+                        step.sGetLimitLine().str() + Joined(traces) +
+                        std::to_string(step.nGetMargin("Class B"));
+             }},
         };
     }
 
@@ -257,6 +419,12 @@ protected:
     CLimitLine* m_pLine = nullptr;
     CDevice* m_pDevice = nullptr;
     CSignalPath* m_pPath = nullptr;
+    CCommandProcess* m_pCommand = nullptr;
+    CPromptProcess* m_pPrompt = nullptr;
+    CCaptureProcess* m_pCapture = nullptr;
+    CReportProcess* m_pReport = nullptr;
+    CTraceMathProcess* m_pTraceMath = nullptr;
+    CTraceToRosteless* m_pTraceToList = nullptr;
 };
 } // namespace
 

@@ -17,6 +17,7 @@
 // worker's queue for the resume or stop that the prompt's buttons send.
 // sGetReport composes rich text in memory and may run on any thread.
 
+#include "ordovan/GatedSetting.h"
 #include "ordovan/Process.h"
 
 // Of the stored column's type, so that any stored value is a valid style.
@@ -47,11 +48,11 @@ public:
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
 
-    void SetMessage(const CString& message) { m_strMessage = message; }
+    void SetMessage(const CString& message) { bGatedChange(*this, m_strMessage, message); }
     CString sGetMessage() const { return m_strMessage; }
-    void SetStyle(PROMPTSTYLE style) { m_nStyle = static_cast<unsigned int>(style); }
+    void SetStyle(PROMPTSTYLE style) { bGatedChange(*this, m_nStyle, style); }
     PROMPTSTYLE eGetStyle() const { return static_cast<PROMPTSTYLE>(m_nStyle); }
-    void SetPrompt(const CString& prompt) { m_strPrompt = prompt; }
+    void SetPrompt(const CString& prompt) { bGatedChange(*this, m_strPrompt, prompt); }
     CString sGetPrompt() const { return m_strPrompt; }
 
     // Style 0: the message in an information box captioned "Prompt" with OK,

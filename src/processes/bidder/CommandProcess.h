@@ -20,6 +20,7 @@
 // its messages through the user-message interface. A stop request is honoured
 // during the delay; the sessions are closed on every path out of Start.
 
+#include "ordovan/GatedSetting.h"
 #include "ordovan/Process.h"
 #include "visa/Visa.h"
 
@@ -47,18 +48,21 @@ public:
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
 
-    // Plain stores, no dirty mark.
-    void SetCmd(const CString& command) { m_strCommand = command; }
+    // Stores through the change gate, no dirty mark.
+    void SetCmd(const CString& command) { bGatedChange(*this, m_strCommand, command); }
     CString sGetCmd() const { return m_strCommand; }
-    void SetBusId(const CString& busId) { m_strBusId = busId; }
+    void SetBusId(const CString& busId) { bGatedChange(*this, m_strBusId, busId); }
     CString sGetBusId() const { return m_strBusId; }
-    void SetBusType(const CString& busType) { m_strBusType = busType; }
+    void SetBusType(const CString& busType) { bGatedChange(*this, m_strBusType, busType); }
     CString sGetBusType() const { return m_strBusType; }
-    void SetBusAddress(int address) { m_nBusAddress = address; }
+    void SetBusAddress(int address) { bGatedChange(*this, m_nBusAddress, address); }
     int nGetBusAddress() const { return m_nBusAddress; }
-    void SetDelayTime(long seconds) { m_lDelayTime = seconds; }
+    void SetDelayTime(long seconds) { bGatedChange(*this, m_lDelayTime, seconds); }
     long lGetDelayTime() const { return m_lDelayTime; }
-    void SetTerminator(const CString& terminator) { m_strTerminator = terminator; }
+    void SetTerminator(const CString& terminator)
+    {
+        bGatedChange(*this, m_strTerminator, terminator);
+    }
     CString sGetTerminator() const { return m_strTerminator; }
 
     // Open; unless that failed, WriteCommand; Close on every path (a stop

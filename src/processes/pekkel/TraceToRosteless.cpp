@@ -14,20 +14,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 IMPLEMENT_DYNCREATE(CTraceToRosteless, CProcess)
 
 namespace
 {
 constexpr unsigned int IDS_NONE = 1489;
-
-template <class T> bool bChange(T& field, const T& value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 void DebugNote(const char* text)
 {
@@ -132,24 +125,27 @@ void CTraceToRosteless::CreateProps(bool force)
 
 void CTraceToRosteless::SetPeakExcursion(double excursion)
 {
-    if (bChange(m_dPeakExcursion, excursion))
+    if (bGatedChange(*this, m_dPeakExcursion, excursion))
         SetDirty(true, false);
 }
 
 void CTraceToRosteless::SetUseMargin(bool use)
 {
-    if (bChange(m_bUseMargin, use))
+    if (bGatedChange(*this, m_bUseMargin, use))
         SetDirty(true, false);
 }
 
 void CTraceToRosteless::SetLimitLine(CString name)
 {
-    if (bChange(m_strLimitLine, name))
+    if (bGatedChange(*this, m_strLimitLine, name))
         SetDirty(true, false);
 }
 
 void CTraceToRosteless::SetTraceNames(const std::vector<CString>& names)
 {
+    if (std::equal(names.begin(), names.end(), m_TraceNames.begin(), m_TraceNames.end()) ||
+        bChangeRefused())
+        return;
     m_TraceNames.assign(names.begin(), names.end());
 }
 
@@ -180,6 +176,16 @@ void CTraceToRosteless::ModifyLimitMargin(const CString& oldName, const CString&
 
 void CTraceToRosteless::SetLimitMargin(const std::vector<CLimitMargin>& margins)
 {
+    const auto same = [](const CLimitMargin& a, const CLimitMargin& b)
+    {
+        return a.sGetName() == b.sGetName() && a.bGetUsed() == b.bGetUsed() &&
+               a.nGetMargin() == b.nGetMargin();
+    };
+    const std::set<CLimitMargin> wanted(margins.begin(), margins.end());
+    if (std::equal(wanted.begin(), wanted.end(), m_LimitMargins.begin(), m_LimitMargins.end(),
+                   same) ||
+        bChangeRefused())
+        return;
     m_LimitMargins.clear();
     m_LimitMargins.insert(margins.begin(), margins.end());
 }

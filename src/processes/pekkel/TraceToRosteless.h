@@ -24,6 +24,7 @@
 // worker. The traces lock themselves while they are searched and the signal
 // list while it takes the signals; the process holds no lock of its own.
 
+#include "ordovan/GatedSetting.h"
 #include "ordovan/Process.h"
 #include "platform/String.h"
 #include "support/LimitMargin.h"
@@ -61,9 +62,10 @@ public:
     // Each trace name on a line of its own, indented by level.
     CString sReportSelectedTraceNames(int level) const;
 
-    // The search range in hertz; not stored, no dirty marking.
-    void SetStartFreq(double freq) { m_dStartFreq = freq; }
-    void SetStopFreq(double freq) { m_dStopFreq = freq; }
+    // The search range in hertz, through the change gate; not stored, no
+    // dirty marking.
+    void SetStartFreq(double freq) { bGatedChange(*this, m_dStartFreq, freq); }
+    void SetStopFreq(double freq) { bGatedChange(*this, m_dStopFreq, freq); }
     double dGetStartFreq() const { return m_dStartFreq; }
     double dGetStopFreq() const { return m_dStopFreq; }
     // Each setter marks the process dirty only when the value changes.

@@ -5,6 +5,8 @@
 #include "platform/ResourceStrings.h"
 #include "toolwell/AppAccess.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CTraceMathProcess, CProcess)
 
 CTraceMathProcess::CTraceMathProcess(bool basePart) : CProcess(true)
@@ -84,6 +86,10 @@ void CTraceMathProcess::SetCollection(const CNameVector& source, CNameVector& ta
 
 void CTraceMathProcess::SetMinMaxTraceNames(const CNameVector& names)
 {
+    if (std::equal(names.begin(), names.end(), m_MinMaxTraceNames.begin(),
+                   m_MinMaxTraceNames.end()) ||
+        bChangeRefused())
+        return;
     SetCollection(names, m_MinMaxTraceNames);
 }
 

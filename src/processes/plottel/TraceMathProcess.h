@@ -24,6 +24,7 @@
 // message. No lock of its own.
 
 #include "ordovan/CompositeTrace.h"
+#include "ordovan/GatedSetting.h"
 #include "ordovan/Process.h"
 #include "support/PersistsObjVector.h"
 
@@ -53,27 +54,30 @@ public:
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
 
-    void SetCreateMaxTrace(bool create) { m_bCreateMaxTrace = create; }
+    void SetCreateMaxTrace(bool create) { bGatedChange(*this, m_bCreateMaxTrace, create); }
     bool bGetCreateMaxTrace() const { return m_bCreateMaxTrace; }
-    void SetCreateMinTrace(bool create) { m_bCreateMinTrace = create; }
+    void SetCreateMinTrace(bool create) { bGatedChange(*this, m_bCreateMinTrace, create); }
     bool bGetCreateMinTrace() const { return m_bCreateMinTrace; }
-    void SetCreateDiffTrace(bool create) { m_bCreateDiffTrace = create; }
+    void SetCreateDiffTrace(bool create) { bGatedChange(*this, m_bCreateDiffTrace, create); }
     bool bGetCreateDiffTrace() const { return m_bCreateDiffTrace; }
-    void SetMaxTraceName(const CString& name) { m_strMaxTraceName = name; }
+    void SetMaxTraceName(const CString& name) { bGatedChange(*this, m_strMaxTraceName, name); }
     CString sGetMaxTraceName() const { return m_strMaxTraceName; }
-    void SetMinTraceName(const CString& name) { m_strMinTraceName = name; }
+    void SetMinTraceName(const CString& name) { bGatedChange(*this, m_strMinTraceName, name); }
     CString sGetMinTraceName() const { return m_strMinTraceName; }
-    void SetDiffTraceName(const CString& name) { m_strDiffTraceName = name; }
+    void SetDiffTraceName(const CString& name) { bGatedChange(*this, m_strDiffTraceName, name); }
     CString sGetDiffTraceName() const { return m_strDiffTraceName; }
-    void SetTraceAName(const CString& name) { m_strTraceAName = name; }
+    void SetTraceAName(const CString& name) { bGatedChange(*this, m_strTraceAName, name); }
     CString sGetTraceAName() const { return m_strTraceAName; }
-    void SetTraceBName(const CString& name) { m_strTraceBName = name; }
+    void SetTraceBName(const CString& name) { bGatedChange(*this, m_strTraceBName, name); }
     CString sGetTraceBName() const { return m_strTraceBName; }
-    void SetMaxTraceColor(unsigned long colour) { m_crMaxTraceColor = colour; }
+    void SetMaxTraceColor(unsigned long colour) { bGatedChange(*this, m_crMaxTraceColor, colour); }
     unsigned long GetMaxTraceColor() const { return m_crMaxTraceColor; }
-    void SetMinTraceColor(unsigned long colour) { m_crMinTraceColor = colour; }
+    void SetMinTraceColor(unsigned long colour) { bGatedChange(*this, m_crMinTraceColor, colour); }
     unsigned long GetMinTraceColor() const { return m_crMinTraceColor; }
-    void SetDiffTraceColor(unsigned long colour) { m_crDiffTraceColor = colour; }
+    void SetDiffTraceColor(unsigned long colour)
+    {
+        bGatedChange(*this, m_crDiffTraceColor, colour);
+    }
     unsigned long GetDiffTraceColor() const { return m_crDiffTraceColor; }
     // The list becomes a copy of names, in order.
     void SetMinMaxTraceNames(const CNameVector& names);

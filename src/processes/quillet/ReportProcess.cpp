@@ -4,12 +4,14 @@
 
 #include "processes/quillet/ReportProcess.h"
 
+#include "ordovan/GatedSetting.h"
 #include "platform/AtomicFile.h"
 #include "processes/quillet/ReportPrinter.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -53,12 +55,12 @@ bool bIsChosen(const CString& fileName)
     return ChosenFiles().count(sNormalPath(fileName)) != 0;
 }
 
-// Marks the process dirty when value differs from member, then stores it.
+// Stores value through the change gate and marks the process dirty when it
+// changed.
 template <class T> void Store(CReportProcess& process, T& member, const T& value)
 {
-    if (member != value)
+    if (bGatedChange(process, member, value))
         process.SetDirty(true, false);
-    member = value;
 }
 } // namespace
 
@@ -176,12 +178,31 @@ void CReportProcess::SetReportTarget(REPORT_TARGET target)
 void CReportProcess::SetReportedItems(const std::vector<CString>& titles,
                                       const std::vector<CReportInfo*>& infos)
 {
+    if (bHoldsItems(titles, infos) || bChangeRefused())
+    {
+        for (CReportInfo* info : infos)
+            delete info;
+        return;
+    }
     CleanReportInfo();
     const size_t count = std::min(titles.size(), infos.size());
     for (size_t k = count; k < infos.size(); ++k)
         delete infos[k];
     m_ReportedItems.assign(titles.begin(), titles.begin() + static_cast<std::ptrdiff_t>(count));
     m_ReportedItemTypes.assign(infos.begin(), infos.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+bool CReportProcess::bHoldsItems(const std::vector<CString>& titles,
+                                 const std::vector<CReportInfo*>& infos) const
+{
+    const size_t count = std::min(titles.size(), infos.size());
+    if (count != m_ReportedItems.size() || count != m_ReportedItemTypes.size())
+        return false;
+    for (size_t k = 0; k < count; ++k)
+        if (!(titles[k] == m_ReportedItems[k]) || !infos[k] || !m_ReportedItemTypes[k] ||
+            infos[k]->GetElementType() != m_ReportedItemTypes[k]->GetElementType())
+            return false;
+    return true;
 }
 
 void CReportProcess::GetReportedItems(std::vector<CString>& titles,
@@ -194,6 +215,12 @@ void CReportProcess::GetReportedItems(std::vector<CString>& titles,
 void CReportProcess::SetItemDescriptions(const std::vector<CString>& names,
                                          const std::vector<CString>& descriptions)
 {
+    const bool same = std::equal(names.begin(), names.end(), m_FirstDescription.begin(),
+                                 m_FirstDescription.end()) &&
+                      std::equal(descriptions.begin(), descriptions.end(),
+                                 m_SecondDescription.begin(), m_SecondDescription.end());
+    if (!same && bChangeRefused())
+        return;
     m_FirstDescription.assign(names.begin(), names.end());
     m_SecondDescription.assign(descriptions.begin(), descriptions.end());
 }

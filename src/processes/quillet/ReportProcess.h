@@ -92,14 +92,17 @@ public:
     // Replaces the items (CleanReportInfo first, which also empties the
     // descriptions): titles and records in parallel, the process taking
     // ownership of the records. Lists of different lengths are cut to the
-    // shorter; the records beyond it are deleted.
+    // shorter; the records beyond it are deleted. The same titles with the
+    // same element types are no change: the records held stay, the new ones
+    // are deleted. A change the change gate refuses deletes the new records
+    // and leaves the items as they were.
     void SetReportedItems(const std::vector<CString>& titles,
                           const std::vector<CReportInfo*>& infos);
     // Copies the titles and the record pointers out; the records stay the
     // process's (valid until the next SetReportedItems or CleanReportInfo).
     void GetReportedItems(std::vector<CString>& titles, std::vector<CReportInfo*>& infos) const;
-    // Replaces the descriptions (names and descriptions in parallel); no
-    // dirty mark.
+    // Replaces the descriptions (names and descriptions in parallel) unless
+    // the change gate refuses a change; no dirty mark.
     void SetItemDescriptions(const std::vector<CString>& names,
                              const std::vector<CString>& descriptions);
     void GetItemDescriptions(std::vector<CString>& names, std::vector<CString>& descriptions) const;
@@ -183,6 +186,9 @@ private:
     // Whether the file may be written: it does not exist, the user chose it,
     // or the user agrees now to replace it.
     static bool bMayReplace(const CString& fileName);
+    // Whether titles and infos hold the items held now.
+    bool bHoldsItems(const std::vector<CString>& titles,
+                     const std::vector<CReportInfo*>& infos) const;
 
     CString m_strHeader;
     CString m_strFooter;

@@ -17,6 +17,7 @@
 // user-interface thread reads it; bMakeSnapshot runs on the user-interface
 // thread. No lock of its own; the test locks its snapshots itself.
 
+#include "ordovan/GatedSetting.h"
 #include "ordovan/Process.h"
 
 #include <functional>
@@ -43,12 +44,12 @@ public:
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
 
-    void SetReportGraph(bool report) { m_bReportGraph = report; }
+    void SetReportGraph(bool report) { bGatedChange(*this, m_bReportGraph, report); }
     bool bGetReportGraph() const { return m_bReportGraph; }
-    void SetReportList(bool report) { m_bReportList = report; }
+    void SetReportList(bool report) { bGatedChange(*this, m_bReportList, report); }
     bool bGetReportList() const { return m_bReportList; }
     // The name of the snapshot ("List Name").
-    void SetSnapshotName(const CString& name) { m_strListName = name; }
+    void SetSnapshotName(const CString& name) { bGatedChange(*this, m_strListName, name); }
     CString sGetSnapshotName() const { return m_strListName; }
 
     // Sends WM_CAPTURE_FOR_REPORT (lParam the process) to the main window;
