@@ -102,6 +102,9 @@ protected:
         m_pLine->SetName("Class B");
         m_pLine->Insert(CSegment(30e6, 40.0f, 230e6, 40.0f));
         lines->AddSubNode(m_pLine);
+        m_pLink = new CProxyNode;
+        m_pLink->SetName("Class A");
+        lines->AddSubNode(m_pLink);
         m_pSession->SetLimitLines(lines);
 
         auto* equipment = new CTestResourceFolder;
@@ -245,6 +248,20 @@ protected:
             {"add a device to a signal path",
              [this](int) { Offer(*m_pPath, std::make_unique<CDevice>()); },
              [this] { return Joined(SubNodeNames(m_pPath)); }},
+            {"replace a link's embedded copy",
+             [this](int)
+             {
+                 CTreeNode* old = m_pLink->pGetEmbeddedResource();
+                 auto copy = std::make_unique<CLimitLine>();
+                 if (!m_pLink->SetEmbeddedResource(copy.get(), true))
+                     return;
+                 copy.release();
+                 delete old;
+             },
+             [this] {
+                 return std::to_string(
+                     reinterpret_cast<std::uintptr_t>(m_pLink->pGetEmbeddedResource()));
+             }},
         };
     }
 
@@ -255,6 +272,7 @@ protected:
     CIdleMeasurement* m_pMeasure = nullptr;
     CBand* m_pBand = nullptr;
     CLimitLine* m_pLine = nullptr;
+    CProxyNode* m_pLink = nullptr;
     CDevice* m_pDevice = nullptr;
     CSignalPath* m_pPath = nullptr;
 };
