@@ -136,7 +136,7 @@ CTreeNode* CProxyNode::pGetLinkedNode(CMeasurementResources* resources)
 
 void CProxyNode::EmbedResource(CMeasurementResources* resources, bool deep)
 {
-    if (!m_pEmbedded)
+    if (!m_pEmbedded && !bChangeRefused())
     {
         if (CTreeNode* linked = pGetResourceNode(resources))
         {
@@ -194,10 +194,12 @@ void CProxyNode::UpdateValidity(CMeasurementResources* resources)
                      [resources](CProxyNode* link) { link->UpdateValidity(resources); });
 }
 
-void CProxyNode::SetEmbeddedResource(CTreeNode* node, bool owning)
+bool CProxyNode::SetEmbeddedResource(CTreeNode* node, bool owning)
 {
     CTreeNode* old = m_pEmbedded;
     const bool changed = node != old;
+    if (changed && bChangeRefused())
+        return false;
     if (changed)
     {
         SetDirty(true, false);
@@ -213,7 +215,7 @@ void CProxyNode::SetEmbeddedResource(CTreeNode* node, bool owning)
         m_pEmbedded->SetOwner(this);
     m_bOwning = owning;
     if (!changed)
-        return;
+        return true;
     try
     {
         if (old)
@@ -226,6 +228,7 @@ void CProxyNode::SetEmbeddedResource(CTreeNode* node, bool owning)
     catch (const std::exception&) // the views' trouble does not undo the link's change
     {
     }
+    return true;
 }
 
 void CProxyNode::SetName(const CString& name)

@@ -55,8 +55,9 @@ public:
     // in the link's own tree, else in the library (read in full); null when
     // there is none.
     virtual CTreeNode* pGetLinkedNode(CMeasurementResources* resources);
-    // Unless a copy is embedded, embeds a clone of the linked node; with deep
-    // also in the links below the copy.
+    // Unless a copy is embedded, embeds a clone of the linked node (unless
+    // the change gate refuses it); with deep also in the links below the
+    // copy.
     virtual void EmbedResource(CMeasurementResources* resources, bool deep);
     // Sets the embedded copy aside (the links below it first); it is kept.
     virtual void UnembedResource();
@@ -70,8 +71,9 @@ public:
     // keeps it): the link becomes the copy's owner and owns it as told; on a
     // change the link is marked dirty and its views hear that the old copy
     // was deleted and the link modified. The parked copy given back here is
-    // no longer parked.
-    void SetEmbeddedResource(CTreeNode* node, bool owning);
+    // no longer parked. False when the change gate refuses the change: the
+    // link keeps its copy, which the caller must then not free.
+    bool SetEmbeddedResource(CTreeNode* node, bool owning);
     CTreeNode* pGetEmbeddedResource() const { return m_pEmbedded; }
     CString sGetResourcePath() const { return m_strPath; }
 

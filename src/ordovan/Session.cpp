@@ -96,8 +96,8 @@ void session_tree::DropEmbeddedCopy(CProxyNode* link)
     CTreeNode* copy = link->pGetEmbeddedResource();
     if (!copy)
         return;
-    link->SetEmbeddedResource(nullptr, false);
-    delete copy;
+    if (link->SetEmbeddedResource(nullptr, false))
+        delete copy;
 }
 
 CString session_tree::sParentPath(const CString& path)
@@ -1034,9 +1034,9 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
         CTreeNode* linked = link->pGetLinkedNode(m_pResources);
         if (linked)
             linked->Restore(nullptr, false, false);
-        if (auto* list = dynamic_cast<CSignalList*>(linked))
+        if (auto* list = dynamic_cast<CSignalList*>(linked);
+            list && link->SetEmbeddedResource(nullptr, false))
         {
-            link->SetEmbeddedResource(nullptr, false);
             m_pSignalList->DeleteAmbients();
             std::vector<CSignal*> copies;
             list->GetSignalListCopy(copies);

@@ -123,8 +123,9 @@ void CSession::AddResource(CTreeNode* node)
         for (CTreeNode* old : SubNodes(folder))
         {
             if (auto* link = dynamic_cast<CProxyNode*>(old);
-                link && link->pGetEmbeddedResource() == m_pSignalList)
-                link->SetEmbeddedResource(nullptr, false);
+                link && link->pGetEmbeddedResource() == m_pSignalList &&
+                !link->SetEmbeddedResource(nullptr, false))
+                return;
             if (folder->RemoveSubNode(old))
                 delete old;
         }
@@ -176,8 +177,9 @@ void CSession::RemoveResource(CTreeNode* node)
     if (!mine || mine == this || bIsOwnFolder(mine) || !mine->pGetParent())
         return;
     if (auto* link = dynamic_cast<CProxyNode*>(mine);
-        link && link->pGetEmbeddedResource() == m_pSignalList)
-        link->SetEmbeddedResource(nullptr, false);
+        link && link->pGetEmbeddedResource() == m_pSignalList &&
+        !link->SetEmbeddedResource(nullptr, false))
+        return;
     if (!mine->pGetParent()->RemoveSubNode(mine))
         return;
     delete mine;
@@ -460,7 +462,8 @@ bool CSession::bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
     const CString folderPath = sAfterFirstCaret(sParentPath(resourcePath));
     CTreeNode* folder =
         folderPath.IsEmpty() ? nullptr : resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
-    if (!folder)
+    // The node leaves the test whole or not at all.
+    if (!folder || node->bChangeRefused())
         return false;
     CTreeNode* moved = node;
     if (auto* link = dynamic_cast<CProxyNode*>(node))
@@ -510,7 +513,7 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
     const CString folderPath = sAfterFirstCaret(sParentPath(link->sGetResourcePath()));
     CTreeNode* folder =
         folderPath.IsEmpty() ? nullptr : resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
-    if (!folder)
+    if (!folder || link->bChangeRefused())
         return;
     NODEPOS pos;
     CTreeNode* proto = folder->pGetFirstProtoSubNode(pos);

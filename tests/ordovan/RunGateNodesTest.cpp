@@ -129,6 +129,9 @@ protected:
         m_pLine->SetName("Class B");
         m_pLine->Insert(CSegment(30e6, 40.0f, 230e6, 40.0f));
         lines->AddSubNode(m_pLine);
+        m_pLink = new CProxyNode;
+        m_pLink->SetName("Class A");
+        lines->AddSubNode(m_pLink);
         m_pSession->SetLimitLines(lines);
 
         auto* equipment = new CTestResourceFolder;
@@ -407,6 +410,20 @@ protected:
                         step.sGetLimitLine().str() + Joined(traces) +
                         std::to_string(step.nGetMargin("Class B"));
              }},
+            {"replace a link's embedded copy",
+             [this](int)
+             {
+                 CTreeNode* old = m_pLink->pGetEmbeddedResource();
+                 auto copy = std::make_unique<CLimitLine>();
+                 if (!m_pLink->SetEmbeddedResource(copy.get(), true))
+                     return;
+                 copy.release();
+                 delete old;
+             },
+             [this] {
+                 return std::to_string(
+                     reinterpret_cast<std::uintptr_t>(m_pLink->pGetEmbeddedResource()));
+             }},
         };
     }
 
@@ -417,6 +434,7 @@ protected:
     CIdleMeasurement* m_pMeasure = nullptr;
     CBand* m_pBand = nullptr;
     CLimitLine* m_pLine = nullptr;
+    CProxyNode* m_pLink = nullptr;
     CDevice* m_pDevice = nullptr;
     CSignalPath* m_pPath = nullptr;
     CCommandProcess* m_pCommand = nullptr;

@@ -640,7 +640,8 @@ bool CTestSetupTreeView::bUseResourceVersion()
         if (!copy)
             return true;
         const std::weak_ptr<const void> pairLife = pair->wGetLifeToken();
-        link->SetEmbeddedResource(nullptr, false);
+        if (!link->SetEmbeddedResource(nullptr, false))
+            return true;
         CTreeNode* library = link->pGetLinkedNode(resources);
         auto* list = dynamic_cast<CSignalList*>(copy);
         const bool bTestsOwnList = m_pSession && copy == m_pSession->pGetSignalList();
