@@ -5,7 +5,7 @@
 // every control on a tool bar, reached anyway, changes nothing of the run's
 // data but what a pause allows (signals added).
 
-#include "mainapp/IFileDialogs.h"
+#include "RunStates.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
@@ -16,6 +16,7 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/MainFrameCommandsFixture.h"
 #include "testsupport/ModalAnswers.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "widgery/ui/FlatComboBox.h"
 #include "widgery/ui/ToolBarEx.h"
 
@@ -38,32 +39,6 @@ using namespace main_frame_commands;
 
 namespace
 {
-constexpr const char* RUNNING_TEXT = "The test is already running.";
-
-// Cancels every file, printer and choice dialog a command asks for.
-class CancellingFileDialogs : public IFileDialogs
-{
-public:
-    CancellingFileDialogs() { InstallFileDialogs(this); }
-    ~CancellingFileDialogs() override { InstallFileDialogs(nullptr); }
-    bool bAskFile(const FILE_DIALOG&, CString&) override { return false; }
-    bool bAskPrinter(QPrinter&) override { return false; }
-    bool bAskPageSetup(QPrinter&, QWidget*) override { return false; }
-    bool bSelectStrings(QWidget*, const CString&, const CString&, std::vector<CString>&,
-                        std::vector<bool>*) override
-    {
-        return false;
-    }
-};
-
-enum RUN
-{
-    IDLE,
-    RUNNING,
-    PAUSED
-};
-const char* const RUN_NAMES[] = {"idle", "running", "paused"};
-
 // The simulated seconds take real seconds, so the sweep goes on until it is
 // stopped; the test has a second signal path, "Path 2".
 class CommandStatesTest : public MainFrameCommandsFixture
@@ -254,8 +229,9 @@ TEST_F(CommandStatesTest, NoCommandOrToolBarControlChangesTheRunsDataWhileARunIs
                                     32806,
                                     32957,
                                     CMainFrame::ID_HELP_CONTENTS};
-    ModalAnswers dialogs; // every dialog a command opens is cancelled
-    CancellingFileDialogs files;
+    ModalAnswers dialogs;      // every dialog a command opens is cancelled
+    ScriptedFileDialogs files; // cancels every dialog
+    files.m_bSelectOk = false;
     for (RUN run : {RUNNING, PAUSED})
     {
         SCOPED_TRACE(RUN_NAMES[run]);

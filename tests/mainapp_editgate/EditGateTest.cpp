@@ -7,6 +7,7 @@
 // already running." or is greyed; a refused or greyed edit changes nothing.
 // A run whose step the tree tries to delete goes on unharmed.
 
+#include "RunStates.h"
 #include "mainapp/IFileDialogs.h"
 #include "mainapp/OutputCommands.h"
 #include "mainapp/TestFileCommands.h"
@@ -56,7 +57,6 @@ namespace
 {
 using Log = std::vector<std::string>;
 using Ctrl = CTreeNodeCtrl;
-constexpr const char* RUNNING_TEXT = "The test is already running.";
 // The main window's Options command.
 constexpr unsigned int ID_OPTIONS = 32810;
 // The trace name dialog's edit.
@@ -106,15 +106,6 @@ public:
 private:
     Log& m_log;
 };
-
-enum RUN
-{
-    IDLE,
-    RUNNING,
-    PAUSED,
-    ENDED_WITH_ERROR
-};
-const char* const RUN_NAMES[] = {"idle", "running", "paused", "ended with an error"};
 
 enum ANSWER
 {
