@@ -253,16 +253,18 @@ protected:
                                          : number(segments.begin()->dGetStartFreq());
              }},
             {"replace a limit line",
-             [this](int)
+             [this](int round)
              {
+                 // The margin tells the new line from the one it replaces.
                  auto line = std::make_unique<CLimitLine>();
                  line->SetName("Class B");
+                 line->SetMargin(100 + round);
                  if (m_pSession->Insert(line.get()))
                      m_pLine = line.release();
              },
              [this]
              {
-                 return std::to_string(reinterpret_cast<std::uintptr_t>(m_pLine)) +
+                 return std::to_string(m_pLine->nGetMargin()) +
                         Joined(SubNodeNames(m_pSession->pGetLimitLines()));
              }},
             {"change a device",
@@ -411,18 +413,20 @@ protected:
                         std::to_string(step.nGetMargin("Class B"));
              }},
             {"replace a link's embedded copy",
-             [this](int)
+             [this](int round)
              {
                  CTreeNode* old = m_pLink->pGetEmbeddedResource();
                  auto copy = std::make_unique<CLimitLine>();
+                 copy->SetName(CString("Copy ") + std::to_string(round).c_str());
                  if (!m_pLink->SetEmbeddedResource(copy.get(), true))
                      return;
                  copy.release();
                  delete old;
              },
-             [this] {
-                 return std::to_string(
-                     reinterpret_cast<std::uintptr_t>(m_pLink->pGetEmbeddedResource()));
+             [this]
+             {
+                 const CTreeNode* copy = m_pLink->pGetEmbeddedResource();
+                 return copy ? copy->sGetName().str() : std::string();
              }},
         };
     }
