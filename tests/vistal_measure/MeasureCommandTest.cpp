@@ -12,6 +12,7 @@
 #include "platform/MessageQueue.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "support/ReceiverState.h"
+#include "testsupport/ListSettle.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
@@ -100,13 +101,7 @@ protected:
     }
     // Turns the event loop until the list has followed the test's changes,
     // as it has by the time the user acts on it.
-    void FollowList()
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (List().bNoticesPending() && std::chrono::steady_clock::now() < end)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_FALSE(List().bNoticesPending());
-    }
+    void FollowList() { ASSERT_TRUE(bListSettled(List())); }
 
     // The row of the signal selected alone, then the Delete key in the list.
     void DeleteRow(const CSignal* signal)
