@@ -293,7 +293,8 @@ void CMeasureProcess::PromptAndDelete(CSignal* signal, CReceiverState* const sta
     {
         PromptForSignal(signal, states);
     }
-    catch (...) // a stop: the deletion the user asked for is made all the same
+    catch (...) // a stop or a failure goes on as it came, after the deletion
+                // the user asked for is made all the same
     {
         deleteIfAsked();
         throw;
