@@ -30,9 +30,16 @@ Qt::PenStyle PenStyleOf(int nLineType)
     }
 }
 
+// Lines are one pixel wide at 96 dots per inch, a whole number of pixels at
+// other resolutions.
+int nPenWidth(const CPlotLayout& layout)
+{
+    return std::max(1, static_cast<int>(std::lround(layout.dScale())));
+}
+
 QPen MakePen(const QColor& color, const CPlotLayout& layout, Qt::PenStyle style = Qt::SolidLine)
 {
-    QPen pen(color, std::max(1.0, std::round(layout.dScale())), style);
+    QPen pen(color, nPenWidth(layout), style);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
@@ -139,10 +146,19 @@ void CPlotPainter::Paint(QPainter& painter, const CPlotModel& model, const CPlot
         PaintBackground(painter, model, layout);
         PaintGrid(painter, model, layout);
     }
-    PaintSubsets(painter, model, layout);
-    PaintAnnotations(painter, model, layout);
-    PaintCursor(painter, model, layout, bReadout);
-    PaintFrame(painter, model, layout);
+    // A frame of one pixel covers the plot's left column and top row (its
+    // right and bottom edges lie outside the plot), and a paint from scratch
+    // draws it over the plot's content. Over the layer, which holds it, the
+    // content is kept off it and the picture is the same without drawing it
+    // again. Other frames are drawn again.
+    const bool bThinFrame =
+        bLayer && nPenWidth(layout) == 1 && painter.device()->devicePixelRatio() == 1.0;
+    const QRect content = bThinFrame ? layout.Plot().adjusted(1, 1, 0, 0) : layout.Plot();
+    PaintSubsets(painter, model, layout, content);
+    PaintAnnotations(painter, model, layout, content);
+    PaintCursor(painter, model, layout, content, bReadout);
+    if (!bThinFrame)
+        PaintFrame(painter, model, layout);
     // The layer holds the ticks and texts; of them only the right axis's tick
     // marks reach into the plot, over the traces.
     if (bLayer)
@@ -260,9 +276,9 @@ void CPlotPainter::PaintGrid(QPainter& painter, const CPlotModel& model, const C
 }
 
 void CPlotPainter::PaintSubsets(QPainter& painter, const CPlotModel& model,
-                                const CPlotLayout& layout)
+                                const CPlotLayout& layout, const QRect& clip)
 {
-    painter.setClipRect(layout.Plot());
+    painter.setClipRect(clip);
     painter.setBrush(Qt::NoBrush);
     for (int s = 0; s < model.nGetSubsets(); ++s)
         PaintSubset(painter, model, layout, s);
@@ -304,9 +320,9 @@ void CPlotPainter::PaintSubset(QPainter& painter, const CPlotModel& model,
 }
 
 void CPlotPainter::PaintAnnotations(QPainter& painter, const CPlotModel& model,
-                                    const CPlotLayout& layout)
+                                    const CPlotLayout& layout, const QRect& clip)
 {
-    painter.setClipRect(layout.Plot());
+    painter.setClipRect(clip);
     painter.setFont(layout.AnnotationFont());
     ANNOTATIONGEOMETRY geometry;
     for (const auto& [nId, annotation] : model.GetAnnotations())
@@ -333,7 +349,7 @@ void CPlotPainter::PaintAnnotations(QPainter& painter, const CPlotModel& model,
 }
 
 void CPlotPainter::PaintCursor(QPainter& painter, const CPlotModel& model,
-                               const CPlotLayout& layout, bool bReadout)
+                               const CPlotLayout& layout, const QRect& clip, bool bReadout)
 {
     QPointF point;
     QRectF readout;
@@ -341,7 +357,7 @@ void CPlotPainter::PaintCursor(QPainter& painter, const CPlotModel& model,
         return;
     const double dHalf = layout.dCursorHalf();
     const QColor text = ToColor(model.GetTextColor());
-    painter.setClipRect(layout.Plot());
+    painter.setClipRect(clip);
     painter.setPen(MakePen(text, layout));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(point.x() - dHalf, point.y() - dHalf, 2 * dHalf, 2 * dHalf));

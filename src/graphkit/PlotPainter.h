@@ -17,10 +17,10 @@
 // while everything it shows stays the same: size, resolution, plot area,
 // axes and their grid lines, fonts, titles, labels, vertical lines and
 // colours. A paint onto a raster device then copies that image and draws the
-// subsets, annotations and data cursor over it, clipped to the plot, and the
-// frame and the right axis's tick marks again, which border the plot; the
-// picture is the same as a paint from scratch. Other devices are painted from
-// scratch.
+// subsets, annotations and data cursor over it, clipped to the plot (a frame
+// of one pixel is left out of that clip, other frames drawn again), and the
+// right axis's tick marks again, which reach into the plot; the picture is
+// the same as a paint from scratch. Other devices are painted from scratch.
 //
 // Keeps its path buffers between paints. User-interface thread only.
 
@@ -58,12 +58,15 @@ private:
     void PaintRightTickMarks(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
     void PaintBackground(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
     void PaintGrid(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
-    void PaintSubsets(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
+    // The plot's content, clipped to clip.
+    void PaintSubsets(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
+                      const QRect& clip);
     void PaintSubset(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
                      int nSubset);
-    void PaintAnnotations(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
+    void PaintAnnotations(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
+                          const QRect& clip);
     void PaintCursor(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
-                     bool bReadout);
+                     const QRect& clip, bool bReadout);
     void PaintTicks(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
     void PaintTexts(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
 

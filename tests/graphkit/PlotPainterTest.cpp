@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 #include <functional>
 #include <string>
@@ -162,4 +163,45 @@ TEST(PlotPainterTest, RedrawAtAnotherSizeOrResolutionEqualsAFreshPainter)
     CPlotPainter fresh;
     EXPECT_EQ(print, paintAt(fresh, 150));
     EXPECT_NE(print, Paint(painter, model, SIZE));
+}
+
+// Over its kept static layer a paint keeps the content off a frame of one
+// pixel instead of drawing the frame again; the plot and its frame come out
+// as a paint from scratch draws them (a recorded picture is painted from
+// scratch, and played onto an image it draws the same lines). Traces leave
+// the plot on every side, and an annotation's symbol and the data cursor lie
+// on its left edge, where they cross the frame.
+TEST(PlotPainterTest, APaintOverTheKeptLayerEqualsAPaintFromScratch)
+{
+    CPlotModel model;
+    Fill(model);
+    std::vector<float> y = model.GetYData();
+    for (std::size_t i = 0; i < y.size(); i += 3)
+        y[i] = i % 2 ? 250.0f : -150.0f;
+    model.SetArray(GRAPH_PROP_YDATA_FLOAT, y.data(), static_cast<int>(y.size()));
+    model.Annotation(7) = {0.0, 50.0, 0x0000FF, 19, ""};
+    model.SetCursor(0, 0);
+
+    QImage layered(SIZE, QImage::Format_RGB32);
+    const CPlotLayout layout(model, SIZE, layered);
+    {
+        CPlotPainter painter;
+        QPainter device(&layered);
+        painter.Paint(device, model, layout);
+    }
+    QPicture recorded;
+    {
+        CPlotPainter painter;
+        QPainter device(&recorded);
+        painter.Paint(device, model, layout);
+    }
+    QImage scratch(SIZE, QImage::Format_RGB32);
+    {
+        QPainter device(&scratch);
+        device.drawPicture(0, 0, recorded);
+    }
+    // The plot with its frame and a pixel around it; the texts outside it are
+    // laid out for another device.
+    const QRect framed = layout.Plot().adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(layered.copy(framed), scratch.copy(framed));
 }
