@@ -1,9 +1,10 @@
-// Redraws of a plot at 1600 x 900 pixels into an image, as a widget's
-// backing store would get them: a layout made afresh and a full paint, that
-// is the kept static layer (background, grid, frame, tick texts, titles)
-// copied in and the subsets drawn over it. The axes and texts stay the same
-// from one redraw to the next, as during a sweep that brings new points, so
-// the static layer is drawn only at the first redraw.
+// Redraws of a plot at 1600 x 900 pixels into an image, as the plot widget
+// draws into its own image before showing it: a layout made afresh and a
+// full paint, that is the kept static layer (background, grid, frame, tick
+// texts, titles) copied in and the subsets drawn over it. The axes and texts
+// stay the same from one redraw to the next, as during a sweep that brings
+// new points, so the static layer is drawn only at the first redraw.
+// BM_RedrawAndShow adds the copy of that image that shows it on screen.
 // Goals: one subset of 40,001 points within 10 ms, of 10^6 points within
 // 20 ms; 40 subsets of 1000 points. Against them, the bare drawing of the
 // same points (BM_BareMinMaxPolyline): each point's pixel column, the
@@ -101,6 +102,26 @@ void BM_Redraw(benchmark::State& state)
     state.counters["points"] = static_cast<double>(state.range(0) * state.range(1));
 }
 
+void BM_RedrawAndShow(benchmark::State& state)
+{
+    EnsureApplication();
+    CPlotModel model;
+    Fill(model, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    QImage image(1600, 900, QImage::Format_RGB32);
+    QImage screen(image.size(), image.format());
+    CPlotPainter painter;
+    for (auto _ : state)
+    {
+        {
+            QPainter device(&image);
+            painter.Paint(device, model, CPlotLayout(model, image.size(), image));
+        }
+        QPainter shown(&screen);
+        shown.drawImage(QPoint(0, 0), image);
+    }
+    state.counters["points"] = static_cast<double>(state.range(0) * state.range(1));
+}
+
 void BM_BareMinMaxPolyline(benchmark::State& state)
 {
     EnsureApplication();
@@ -152,6 +173,11 @@ BENCHMARK(BM_Redraw)
     ->Args({1, 40001})
     ->Args({1, 1000000})
     ->Args({40, 1000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAndShow)
+    ->ArgNames({"subsets", "points"})
+    ->Args({1, 40001})
+    ->Args({1, 1000000})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMinMaxPolyline)
     ->ArgNames({"points"})

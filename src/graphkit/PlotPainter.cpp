@@ -1,5 +1,7 @@
 #include "graphkit/PlotPainter.h"
 
+#include "graphkit/ImagePolyline.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QLineF>
@@ -281,11 +283,11 @@ void CPlotPainter::PaintSubsets(QPainter& painter, const CPlotModel& model,
     painter.setClipRect(clip);
     painter.setBrush(Qt::NoBrush);
     for (int s = 0; s < model.nGetSubsets(); ++s)
-        PaintSubset(painter, model, layout, s);
+        PaintSubset(painter, model, layout, clip, s);
 }
 
 void CPlotPainter::PaintSubset(QPainter& painter, const CPlotModel& model,
-                               const CPlotLayout& layout, int nSubset)
+                               const CPlotLayout& layout, const QRect& clip, int nSubset)
 {
     const std::size_t nPoints = static_cast<std::size_t>(model.nGetPoints());
     const std::size_t nFirst = static_cast<std::size_t>(nSubset) * nPoints;
@@ -305,6 +307,18 @@ void CPlotPainter::PaintSubset(QPainter& painter, const CPlotModel& model,
     painter.setPen(MakePen(ToColor(model.GetSubsetColor(nSubset)), layout,
                            PenStyleOf(model.nGetSubsetLineType(nSubset))));
     const std::vector<PLOTPOINT>& points = m_polyline.Points();
+    // A thin solid pen on an image sets the pixels directly.
+    if (QImage* pImage = CImagePolyline::Target(painter))
+    {
+        CImagePolyline line(*pImage, clip, painter.pen().color().rgb());
+        std::size_t nStart = 0;
+        for (std::size_t nEnd : m_polyline.RunEnds())
+        {
+            line.Draw(points.data() + nStart, nEnd - nStart);
+            nStart = nEnd;
+        }
+        return;
+    }
     m_points.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
         m_points[i] = QPointF(points[i].dX, points[i].dY);

@@ -5,7 +5,8 @@
 //
 // Subsets are drawn through CSubsetPolyline (gaps at null values; large
 // subsets as the minimum and maximum of each pixel column), without
-// antialiasing, with pens of one pixel at 96 dots per inch; line type 0 is
+// antialiasing, with pens of one pixel at 96 dots per inch (a solid one onto
+// an image sets its pixels through CImagePolyline); line type 0 is
 // solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot, any other solid;
 // points carry no symbols (their point types are only kept by the model).
 // Annotation symbols: 14 a triangle pointing down onto its point, 16 one
@@ -62,7 +63,7 @@ private:
     void PaintSubsets(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
                       const QRect& clip);
     void PaintSubset(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
-                     int nSubset);
+                     const QRect& clip, int nSubset);
     void PaintAnnotations(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
                           const QRect& clip);
     void PaintCursor(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSizeF>
 
 #include <algorithm>
 #include <cmath>
@@ -212,8 +213,17 @@ void CPlotWidget::paintEvent(QPaintEvent*)
 {
     const CPlotLayout layout(m_model, size(), *this);
     m_model.SetPlotArea(layout.Area());
+    // Drawn into an image of the widget's own, where traces set their pixels
+    // directly, and shown in one copy.
+    QImage& frame = Frame();
+    if (frame.isNull())
+        return;
+    {
+        QPainter framePainter(&frame);
+        m_painter.Paint(framePainter, m_model, layout, true);
+    }
     QPainter painter(this);
-    m_painter.Paint(painter, m_model, layout, true);
+    painter.drawImage(QPoint(0, 0), frame);
     if (m_bZooming)
     {
         QPen pen(CPlotPainter::ToColor(m_model.GetTextColor()), 1.0, Qt::DashLine);
@@ -222,6 +232,21 @@ void CPlotWidget::paintEvent(QPaintEvent*)
         painter.setClipRect(layout.Plot());
         painter.drawRect(QRect(m_zoomStart, m_zoomEnd).normalized());
     }
+}
+
+QImage& CPlotWidget::Frame()
+{
+    const qreal dRatio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dRatio).toSize();
+    if (m_frame.size() != pixels || m_frame.devicePixelRatio() != dRatio)
+    {
+        m_frame = QImage(pixels, QImage::Format_RGB32);
+        m_frame.setDevicePixelRatio(dRatio);
+    }
+    // The widget's resolution, so that texts come out as on the widget.
+    m_frame.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+    m_frame.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+    return m_frame;
 }
 
 void CPlotWidget::resizeEvent(QResizeEvent* pEvent)

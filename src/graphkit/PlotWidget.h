@@ -113,8 +113,12 @@ private:
     bool bHitDataPoint(const CPlotLayout& layout, const QPointF& pos, HOTSPOTDATA& hotSpot) const;
     void FinishZoomBox(const QPoint& pos);
 
+    // The image of the widget's pixels that a paint draws into.
+    QImage& Frame();
+
     CPlotModel m_model;
     mutable CPlotPainter m_painter;
+    QImage m_frame;
     QSize m_printSize;
     QPoint m_lastMousePos;
     // The zoom box: armed at a press in the plot, drawn once dragged far enough.

@@ -5,9 +5,9 @@
 //
 // A subset with more points than twice the width of the plot is reduced to
 // its pixel columns: each column holds the first, lowest, highest and last
-// pixel of the consecutive points that fall into it, so the drawn path covers
-// exactly the pixels that the full path would, at a cost of four points a
-// column. Smaller subsets keep every point. Where the X values ascend (a
+// pixel of the consecutive points that fall into it, at a cost of four points
+// a column. Set as pixels (CImagePolyline) the path covers exactly the pixels
+// that the full path would; through the painter's stroker nearly so. Smaller subsets keep every point. Where the X values ascend (a
 // trace's frequencies), a column's end is searched for outwards from where
 // the column before would put it (neighbouring columns hold about as many
 // points), and only the column's Y values are read; elsewhere point by

@@ -166,42 +166,60 @@ TEST(PlotPainterTest, RedrawAtAnotherSizeOrResolutionEqualsAFreshPainter)
 }
 
 // Over its kept static layer a paint keeps the content off a frame of one
-// pixel instead of drawing the frame again; the plot and its frame come out
-// as a paint from scratch draws them (a recorded picture is painted from
-// scratch, and played onto an image it draws the same lines). Traces leave
-// the plot on every side, and an annotation's symbol and the data cursor lie
-// on its left edge, where they cross the frame.
-TEST(PlotPainterTest, APaintOverTheKeptLayerEqualsAPaintFromScratch)
+// pixel instead of drawing the frame again. Traces leave the plot on every
+// side, and an annotation's symbol and the data cursor lie on its left edge,
+// where they cross the frame: the frame stays whole under solid traces (whose
+// pixels are set directly), and with dashed ones the plot and its frame come
+// out as a paint from scratch draws them (a recorded picture is painted from
+// scratch, and played onto an image it draws the same lines).
+TEST(PlotPainterTest, APaintOverTheKeptLayerKeepsTheFrameAsAPaintFromScratch)
 {
-    CPlotModel model;
-    Fill(model);
-    std::vector<float> y = model.GetYData();
-    for (std::size_t i = 0; i < y.size(); i += 3)
-        y[i] = i % 2 ? 250.0f : -150.0f;
-    model.SetArray(GRAPH_PROP_YDATA_FLOAT, y.data(), static_cast<int>(y.size()));
-    model.Annotation(7) = {0.0, 50.0, 0x0000FF, 19, ""};
-    model.SetCursor(0, 0);
+    for (int nLineType : {0, 1})
+    {
+        SCOPED_TRACE(nLineType);
+        CPlotModel model;
+        Fill(model);
+        std::vector<float> y = model.GetYData();
+        for (std::size_t i = 0; i < y.size(); i += 3)
+            y[i] = i % 2 ? 250.0f : -150.0f;
+        model.SetArray(GRAPH_PROP_YDATA_FLOAT, y.data(), static_cast<int>(y.size()));
+        const int lineTypes[] = {nLineType, nLineType};
+        model.SetArray(GRAPH_PROP_SUBSET_LINE_TYPES, lineTypes, 2);
+        model.Annotation(7) = {0.0, 50.0, 0x0000FF, 19, ""};
+        model.SetCursor(0, 0);
 
-    QImage layered(SIZE, QImage::Format_RGB32);
-    const CPlotLayout layout(model, SIZE, layered);
-    {
-        CPlotPainter painter;
-        QPainter device(&layered);
-        painter.Paint(device, model, layout);
+        QImage layered(SIZE, QImage::Format_RGB32);
+        const CPlotLayout layout(model, SIZE, layered);
+        {
+            CPlotPainter painter;
+            QPainter device(&layered);
+            painter.Paint(device, model, layout);
+        }
+        const QRect frame = layout.Plot().adjusted(0, 0, 1, 1);
+        const QRgb rgbFrame = CPlotPainter::ToColor(model.GetTextColor()).rgb();
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            for (int y : {frame.top(), frame.bottom()})
+                ASSERT_EQ(layered.pixel(x, y), rgbFrame) << x << "," << y;
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            for (int x : {frame.left(), frame.right()})
+                ASSERT_EQ(layered.pixel(x, y), rgbFrame) << x << "," << y;
+        if (nLineType == 0)
+            continue;
+
+        QPicture recorded;
+        {
+            CPlotPainter painter;
+            QPainter device(&recorded);
+            painter.Paint(device, model, layout);
+        }
+        QImage scratch(SIZE, QImage::Format_RGB32);
+        {
+            QPainter device(&scratch);
+            device.drawPicture(0, 0, recorded);
+        }
+        // The plot with its frame and a pixel around it; the texts outside
+        // it are laid out for another device.
+        const QRect framed = layout.Plot().adjusted(-2, -2, 2, 2);
+        EXPECT_EQ(layered.copy(framed), scratch.copy(framed));
     }
-    QPicture recorded;
-    {
-        CPlotPainter painter;
-        QPainter device(&recorded);
-        painter.Paint(device, model, layout);
-    }
-    QImage scratch(SIZE, QImage::Format_RGB32);
-    {
-        QPainter device(&scratch);
-        device.drawPicture(0, 0, recorded);
-    }
-    // The plot with its frame and a pixel around it; the texts outside it are
-    // laid out for another device.
-    const QRect framed = layout.Plot().adjusted(-2, -2, 2, 2);
-    EXPECT_EQ(layered.copy(framed), scratch.copy(framed));
 }
