@@ -25,18 +25,22 @@ function(emi_bus_interface target)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/generated/${target})
   set(outputs)
   set(options)
+  # The generator makes the include guard of the path it is given: a path
+  # from the generated folder keeps the build folder's location out of the
+  # headers, and so out of the compiler cache's keys.
   if(B_ADAPTOR)
     list(APPEND outputs ${dir}/${name}Adaptor.h)
-    list(APPEND options --adaptor=${dir}/${name}Adaptor.h)
+    list(APPEND options --adaptor=${target}/${name}Adaptor.h)
   endif()
   if(B_PROXY)
     list(APPEND outputs ${dir}/${name}Proxy.h)
-    list(APPEND options --proxy=${dir}/${name}Proxy.h)
+    list(APPEND options --proxy=${target}/${name}Proxy.h)
   endif()
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${EMI_SDBUS_XML2CPP} ${xml} ${options} > /dev/null
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/generated
     DEPENDS ${xml}
     COMMENT "Generating the bus interface code of ${name}"
     VERBATIM)
