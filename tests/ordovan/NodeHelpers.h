@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by the ordovan tests: a numbered text and the names of
-// a node's sub-nodes.
+// Small helpers shared by the ordovan tests: a numbered text, a named node
+// added under a parent, and the names of a node's sub-nodes.
 
 #include "platform/ResourceStrings.h"
 #include "platform/String.h"
@@ -13,6 +13,14 @@
 inline CString Text(unsigned int id)
 {
     return resource_strings::Load(id).value_or(CString());
+}
+
+// node, named name, added as the last sub-node of parent.
+template <class TNode> TNode* AddNamed(CTreeNode& parent, TNode* node, const char* name)
+{
+    node->SetName(name);
+    parent.AddSubNode(node);
+    return node;
 }
 
 // The names of the sub-nodes of a node (none when node is null), in order.

@@ -543,30 +543,18 @@ class RunGateSave : public RunFixture, public TempDatabase
 TEST_F(RunGateSave, APausedRunsTestIsSavedWithTheDevicesItsPathsUse)
 {
     CMeasurementResources library(false);
-    auto* equipment = new CFolder(false);
-    equipment->SetName("Equipment");
-    library.AddSubNode(equipment);
-    auto* cables = new CFolder(false);
-    cables->SetName("Cables");
-    equipment->AddSubNode(cables);
-    auto* cable = new CDevice;
-    cable->SetName("Cable 1");
-    cables->AddSubNode(cable);
-    auto* libraryPaths = new CFolder(false);
-    libraryPaths->SetName("Signal Paths");
-    library.AddSubNode(libraryPaths);
-    auto* path = new CSignalPath;
-    path->SetName("Path 2");
-    libraryPaths->AddSubNode(path);
+    auto* equipment = AddNamed(library, new CFolder(false), "Equipment");
+    auto* cables = AddNamed(*equipment, new CFolder(false), "Cables");
+    auto* cable = AddNamed(*cables, new CDevice, "Cable 1");
+    auto* libraryPaths = AddNamed(library, new CFolder(false), "Signal Paths");
+    auto* path = AddNamed(*libraryPaths, new CSignalPath, "Path 2");
     auto* cableLink = new CProxyNode(false);
     cableLink->SetResourceNode(cable, cable->sGetPathFromRoot());
     path->AddSubNode(cableLink);
 
     auto* testEquipment = new CTestResourceFolder;
     testEquipment->SetName("Equipment");
-    auto* testCables = new CTestResourceFolder;
-    testCables->SetName("Cables");
-    testEquipment->AddSubNode(testCables);
+    auto* testCables = AddNamed(*testEquipment, new CTestResourceFolder, "Cables");
     m_pSession->SetEquipment(testEquipment);
     auto* testPaths = new CTestResourceFolder;
     testPaths->SetName("Signal Paths");

@@ -1,6 +1,7 @@
 // The test document in its file: saved, closed and reopened; the record lock
 // that keeps a second user (another database object or another process) out.
 
+#include "NodeHelpers.h"
 #include "SessionFixture.h"
 
 #include "devices/ProxyNode.h"
@@ -266,18 +267,10 @@ TEST_F(SessionFileTest, SavedFileHoldsCopiesWhileTheTestKeepsItsLinks)
     // The library: a limit line and an ambient list with two ambient signals.
     CMeasurementResources library(false);
     library.SetName("System Resources");
-    auto* libraryLines = new CFolder(false);
-    libraryLines->SetName("Limit Lines");
-    library.AddSubNode(libraryLines);
-    auto* lineA = new CFolder(false);
-    lineA->SetName("Line A");
-    libraryLines->AddSubNode(lineA);
-    auto* libraryAmbients = new CFolder(false);
-    libraryAmbients->SetName("Ambient Lists");
-    library.AddSubNode(libraryAmbients);
-    auto* ambientList = new CSignalList(false);
-    ambientList->SetName("Site");
-    libraryAmbients->AddSubNode(ambientList);
+    auto* libraryLines = AddNamed(library, new CFolder(false), "Limit Lines");
+    auto* lineA = AddNamed(*libraryLines, new CFolder(false), "Line A");
+    auto* libraryAmbients = AddNamed(library, new CFolder(false), "Ambient Lists");
+    auto* ambientList = AddNamed(*libraryAmbients, new CSignalList(false), "Site");
     for (double freq : {100e6, 200e6})
     {
         auto* signal = new CSignal(freq, -60.0f);
@@ -332,24 +325,12 @@ TEST_F(SessionFileTest, SavedFileKeepsExactlyTheDevicesItsPathsUse)
     // The library: two cables, and a path through the first.
     CMeasurementResources library(false);
     library.SetName("System Resources");
-    auto* equipment = new CFolder(false);
-    equipment->SetName("Equipment");
-    library.AddSubNode(equipment);
-    auto* cables = new CFolder(false);
-    cables->SetName("Cables");
-    equipment->AddSubNode(cables);
+    auto* equipment = AddNamed(library, new CFolder(false), "Equipment");
+    auto* cables = AddNamed(*equipment, new CFolder(false), "Cables");
     for (const char* name : {"Cable 1", "Cable 2"})
-    {
-        auto* cable = new CFolder(false);
-        cable->SetName(name);
-        cables->AddSubNode(cable);
-    }
-    auto* paths = new CFolder(false);
-    paths->SetName("Signal Paths");
-    library.AddSubNode(paths);
-    auto* path = new CSignalPath(false);
-    path->SetName("Path 1");
-    paths->AddSubNode(path);
+        AddNamed(*cables, new CFolder(false), name);
+    auto* paths = AddNamed(library, new CFolder(false), "Signal Paths");
+    auto* path = AddNamed(*paths, new CSignalPath(false), "Path 1");
     auto* cableLink = new CProxyNode(false);
     CTreeNode* cable1 = cables->pGetSubNode("Cable 1", 0, 0);
     cableLink->SetResourceNode(cable1, cable1->sGetPathFromRoot());
@@ -359,12 +340,8 @@ TEST_F(SessionFileTest, SavedFileKeepsExactlyTheDevicesItsPathsUse)
         CSession test(false);
         FillTest(test);
         test.SetResources(&library);
-        auto* testCables = new CFolder(false);
-        testCables->SetName("Cables");
-        test.pGetEquipment()->AddSubNode(testCables);
-        auto* unused = new CFolder(false);
-        unused->SetName("Old Cable");
-        testCables->AddSubNode(unused);
+        auto* testCables = AddNamed(*test.pGetEquipment(), new CFolder(false), "Cables");
+        AddNamed(*testCables, new CFolder(false), "Old Cable");
         auto* pathLink = new CProxyNode(false);
         pathLink->SetResourceNode(path, path->sGetPathFromRoot());
         test.pGetSubNode("Signal Paths", 0, 0)->AddSubNode(pathLink);
