@@ -75,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(Library, SweepStop, ::testing::Bool(),
                          { return info.param ? "WithLibrary" : "BareTest"; });
 
 // A stop of a run over a trace that holds earlier points: band "Low" (30-31
-// MHz) sweeps at once, band "High" (31-32 MHz) takes a minute a sweep. The
-// trace holds points of its own at -10 dBm over both bands (no simulated
-// level comes near), off the sweeps' frequencies. A stop in the first band
-// comes while the receiver never completes the operation.
+// MHz) sweeps at once (unless a case gives it a sweep time), band "High"
+// (31-32 MHz) takes a minute a sweep. The trace holds points of its own at
+// -10 dBm over both bands (no simulated level comes near), off the sweeps'
+// frequencies. A stop in the low band comes while the receiver never
+// completes the operation.
 struct EarlierTraceStop
 {
     const char* name;
@@ -86,6 +87,12 @@ struct EarlierTraceStop
     // The stop comes while the receiver does the nth call of the operation.
     const char* operation;
     size_t nth;
+    // The operation's completions are lost from this call on (0: none); the
+    // fault is set while the call before runs.
+    size_t nLostFrom;
+    // The sweep's "Num Sweeps" and the low band's sweep time (0: automatic).
+    unsigned short wNumSweeps;
+    float fLowSweepTime;
     // Whether the low band was swept whole before the stop.
     bool bLowSwept;
 };
@@ -112,7 +119,13 @@ protected:
         m_pSession->AddView(m_pMainWnd.get());
         m_pSweep->SetTraceCreateStatus(GetParam().nTraceCreateStatus);
         m_pSweep->SetSegmentOverlapPercent(0.0);
-        AddOneSegmentBand(30e6, 31e6, "Low");
+        m_pSweep->SetNumSweeps(GetParam().wNumSweeps);
+        m_pLowState = &AddOneSegmentBand(30e6, 31e6, "Low")->GetReceiverState(0);
+        if (GetParam().fLowSweepTime > 0.0f)
+        {
+            m_pLowState->SetAutoSweepTime(false);
+            m_pLowState->SetSweepTime(GetParam().fLowSweepTime);
+        }
         m_pHighState = &AddOneSegmentBand(31e6, 32e6, "High")->GetReceiverState(0);
         m_pHighState->SetAutoSweepTime(false);
         m_pHighState->SetSweepTime(60.0f);
@@ -185,6 +198,7 @@ protected:
         return trace ? trace->GetPoints() : CCompositeTrace::PointMap();
     }
 
+    CReceiverState* m_pLowState = nullptr;
     CReceiverState* m_pHighState = nullptr;
     CCompositeTrace::PointMap m_earlier;
 };
@@ -193,11 +207,21 @@ TEST_P(SweepStopOverEarlierTrace, KeepsTheStoppedSegmentsPointsAndTheNextRunSwee
 {
     const EarlierTraceStop& stop = GetParam();
     ISimulatorControl* control = Record();
-    if (stop.nth == 1)
-        ASSERT_TRUE(control->SetLostCompletion(stop.operation));
+    bool lost = false;
+    const auto loseCompletions = [&](size_t calls)
+    {
+        if (!lost && stop.nLostFrom > 0 && calls + 1 >= stop.nLostFrom)
+            lost = control->SetLostCompletion(stop.operation);
+    };
+    loseCompletions(0);
     std::chrono::steady_clock::duration stopToEnd{};
     bool failed = true;
-    ASSERT_TRUE(bRunStoppedAt(stop.operation, stop.nth, stopToEnd, failed));
+    ASSERT_TRUE(bRunStoppedAt(stop.operation, stop.nth, stopToEnd, failed, loseCompletions));
+    // Each sweep before the stop returned and was read; a stop in the set-up
+    // ends the band before the receiver is set for its segments.
+    EXPECT_EQ(nCalls("GetTrace"), stop.nth - 1);
+    if (CString(stop.operation) == "Setup")
+        EXPECT_EQ(nCalls("SetDemod"), 0u);
     EXPECT_LT(stopToEnd, std::chrono::seconds(20));
     EXPECT_FALSE(failed);
     EXPECT_EQ(m_pMainWnd->GetStatuses().back().sText, "Execution stopped by user.");
@@ -212,6 +236,7 @@ TEST_P(SweepStopOverEarlierTrace, KeepsTheStoppedSegmentsPointsAndTheNextRunSwee
 
     // The next run sweeps both bands.
     control->ClearFaults();
+    m_pLowState->SetAutoSweepTime(true);
     m_pHighState->SetAutoSweepTime(true);
     ASSERT_TRUE(bRun(&failed));
     EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
@@ -223,10 +248,15 @@ TEST_P(SweepStopOverEarlierTrace, KeepsTheStoppedSegmentsPointsAndTheNextRunSwee
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, SweepStopOverEarlierTrace,
-    ::testing::Values(EarlierTraceStop{"SetUpReplacing", 0, "Setup", 1, false},
-                      EarlierTraceStop{"FirstSweepReplacing", 0, "Sweep", 1, false},
-                      EarlierTraceStop{"SecondBandReplacing", 0, "Sweep", 2, true},
-                      EarlierTraceStop{"SetUpMaxHold", 1, "Setup", 1, false},
-                      EarlierTraceStop{"FirstSweepMaxHold", 1, "Sweep", 1, false},
-                      EarlierTraceStop{"SecondBandMaxHold", 1, "Sweep", 2, true}),
+    ::testing::Values(
+        // A stop in the first band's set-up, in its sweep, in the second of
+        // its two sweeps (the first returned), and in the second band's sweep.
+        EarlierTraceStop{"SetUpReplacing", 0, "Setup", 1, 1, 1, 0.0f, false},
+        EarlierTraceStop{"FirstSweepReplacing", 0, "Sweep", 1, 1, 1, 0.0f, false},
+        EarlierTraceStop{"SecondSweepOfSegmentReplacing", 0, "Sweep", 2, 2, 2, 3.0f, false},
+        EarlierTraceStop{"SecondBandReplacing", 0, "Sweep", 2, 0, 1, 0.0f, true},
+        EarlierTraceStop{"SetUpMaxHold", 1, "Setup", 1, 1, 1, 0.0f, false},
+        EarlierTraceStop{"FirstSweepMaxHold", 1, "Sweep", 1, 1, 1, 0.0f, false},
+        EarlierTraceStop{"SecondSweepOfSegmentMaxHold", 1, "Sweep", 2, 2, 2, 3.0f, false},
+        EarlierTraceStop{"SecondBandMaxHold", 1, "Sweep", 2, 0, 1, 0.0f, true}),
     [](const ::testing::TestParamInfo<EarlierTraceStop>& info) { return info.param.name; });
