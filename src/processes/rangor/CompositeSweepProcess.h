@@ -15,12 +15,11 @@
 // "Output Trace" (string), "Use CISPR Settings", "Use Receiver PreAmp"
 // (bool), "Trace Color" (0x00BBGGRR), "Trace Create Status" (int, 0: a
 // segment's old points give way to its new ones; else the new ones are
-// merged in), "Segment Overlap %"
-// (double). Not stored: the sweep context, the time estimate of the last
-// segmentation, a default-process name of its own, the segment list of the
-// run (a deque of bands, so that the bands keep their addresses while the
-// list grows; each band holds the indices of its own segments), the run's
-// segment number, the claimed receiver (borrowed from the library between
+// merged in), "Segment Overlap %" (double). Not stored: the sweep context,
+// the time estimate of the last segmentation, a default-process name of its
+// own, the segment list of the run (a deque of bands, so that the bands keep
+// their addresses while the list grows; each band holds the indices of its
+// own segments), the run's segment number, the claimed receiver (borrowed from the library between
 // bGetResources and ReleaseResources) and the band being swept.
 //
 // Threads: the settings are edited on the user-interface thread while no
