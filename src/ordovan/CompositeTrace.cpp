@@ -647,6 +647,48 @@ void CCompositeTrace::Replace(const CCompositeTrace& other)
     AddRange(first, last);
 }
 
+void CCompositeTrace::MergeSegment(const CCompositeTrace& swept,
+                                   const std::optional<std::pair<double, double>>& cleared)
+{
+    if (&swept == this)
+        return;
+    WriteLock lock(m_pLock, swept.m_pLock);
+    if (cleared)
+        DeletePoints(cleared->first, cleared->second);
+    std::vector<double> freqs;
+    std::vector<const TRACEPOINT*> points;
+    freqs.reserve(swept.m_points.size());
+    points.reserve(swept.m_points.size());
+    for (auto it = swept.m_points.begin(); it != swept.m_points.end(); ++it)
+    {
+        freqs.push_back(it.freq());
+        points.push_back(&it.point());
+    }
+    m_points.MergeRun(freqs.data(), freqs.size(),
+                      [&](std::size_t i, TRACEPOINT& p, bool existed)
+                      {
+                          const TRACEPOINT& s = *points[i];
+                          if (!existed)
+                          {
+                              p = s;
+                              p.pState = pMapState(s.pState);
+                              return;
+                          }
+                          if (!(s.fMaxAmp > p.fMaxAmp || s.fMinAmp < p.fMinAmp))
+                              return;
+                          if (s.fMaxAmp >= p.fMaxAmp)
+                          {
+                              p.fCorrection1 = s.fCorrection1;
+                              p.fCorrection2 = s.fCorrection2;
+                          }
+                          p.fMaxAmp = std::max(p.fMaxAmp, s.fMaxAmp);
+                          p.fMinAmp = std::min(p.fMinAmp, s.fMinAmp);
+                          p.pState = pMapState(s.pState);
+                      });
+    for (const CFreqRange* range : swept.m_ranges)
+        AddRange(range->dGetStartFreq(), range->dGetStopFreq());
+}
+
 void CCompositeTrace::DeleteTracePoints(double start, double stop)
 {
     WriteLock lock(m_pLock);

@@ -41,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 #include <vector>
@@ -146,6 +147,16 @@ public:
     // first and last frequency. Nothing for another name, an empty other or
     // the trace itself.
     void Replace(const CCompositeTrace& other);
+    // Takes over the sweeps of one segment, gathered in a trace of their own
+    // (swept): first the points with cleared->first <= frequency <=
+    // cleared->second are deleted (none when cleared is empty), then each
+    // point of swept is merged in as Insert merges a bucket (a new maximum
+    // brings its corrections, a changed point takes swept's state) and
+    // swept's ranges are added. All of it under one hold of the lock, so a
+    // reader sees the span as it was or as swept, never emptied. Nothing for
+    // the trace itself.
+    void MergeSegment(const CCompositeTrace& swept,
+                      const std::optional<std::pair<double, double>>& cleared);
 
     // Display buckets (see GetTrace in the .cpp): filled entries are
     // compacted to the front, the rest hold NOFREQ / NOVAL.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 #include <thread>
@@ -491,6 +492,36 @@ TEST(CompositeTraceReplace, ReplacesTheSpanOrTakesOverTheSameName)
                      {35, 6, 6, 2, 3, 7000},
                      {40, 9, 9, NOVAL, NOVAL, 120000}});
     EXPECT_EQ(t.GetRanges(), (std::vector<std::pair<double, double>>{{0, 40}}));
+}
+
+// A segment's sweeps gathered apart and merged at once make the trace that
+// clearing the span and inserting each sweep makes.
+TEST(CompositeTraceMergeSegment, SameAsClearingThenInsertingEachSweep)
+{
+    CCompositeTrace base("T", 0, TRACETYPE_MEASURED, 0, 0);
+    Segment(base, 0, 40, {9, 2, 9, 2, 9}, 0.5f, 0.25f, 1000);
+    Segment(base, 50, 60, {3, 3}, NOVAL, NOVAL, 1000);
+    const std::vector<std::vector<float>> sweeps = {{1, 5, 12, 1, 3}, {4, 1, 10, 0, 20}};
+    using Cleared = std::optional<std::pair<double, double>>;
+    for (const Cleared& cleared : {Cleared(), Cleared({10.0, 40.0})})
+    {
+        SCOPED_TRACE(cleared ? "cleared" : "merged");
+        CCompositeTrace expected(base);
+        if (cleared)
+            expected.DeleteTracePoints(cleared->first, cleared->second);
+        CCompositeTrace swept;
+        for (std::size_t i = 0; i < sweeps.size(); ++i)
+        {
+            const float c = static_cast<float>(i + 1);
+            Segment(expected, 0, 40, sweeps[i], c, 2 * c, 2000);
+            Segment(swept, 0, 40, sweeps[i], c, 2 * c, 2000);
+        }
+        CCompositeTrace merged(base);
+        merged.MergeSegment(swept, cleared);
+        ExpectPoints(merged, Points(expected));
+        EXPECT_EQ(merged.GetRanges(), expected.GetRanges());
+        EXPECT_EQ(merged.GetStates().size(), expected.GetStates().size());
+    }
 }
 
 TEST(CompositeTraceDelete, DeletesInclusiveSpanAndKeepsRanges)

@@ -151,16 +151,20 @@ protected:
     // Runs the sequence and stops it (as the user would) once the receiver
     // was asked for the operation for the nth time (Record first); true when
     // it ended, with the time from the stop to the run's end and whether the
-    // run failed.
+    // run failed. Until then onCalls (when given) is told each count of the
+    // operation's calls seen.
     bool bRunStoppedAt(const char* operation, size_t nth,
-                       std::chrono::steady_clock::duration& stopToEnd, bool& failed)
+                       std::chrono::steady_clock::duration& stopToEnd, bool& failed,
+                       const std::function<void(size_t)>& onCalls = {})
     {
         using Clock = std::chrono::steady_clock;
         const size_t before = m_pMainWnd->nCount(WM_RECEIVER_LOCAL);
         m_pSession->Start();
         const Clock::time_point started = Clock::now();
-        while (nCalls(operation) < nth)
+        for (size_t calls = nCalls(operation); calls < nth; calls = nCalls(operation))
         {
+            if (onCalls)
+                onCalls(calls);
             if (Clock::now() - started > std::chrono::minutes(1))
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -6,18 +6,20 @@
 // RBW is automatic, then segments of the receiver's resolution that overlap
 // by a share of the span uncertainty), then the band loop of
 // CMeasurementProcess claims the band's receiver, sweeps the band's segments
-// (MeasureBand) and gives the receiver back.
+// (MeasureBand) and gives the receiver back. A segment's sweeps reach the
+// output trace only once the segment has been swept whole, so a stop never
+// leaves the trace with less than it held.
 //
 // Stored columns after those of CMeasurementProcess, in this order: "Sweep
 // Style" (INTERPOLATION), "Detector" (DETECTOR), "Num Sweeps" (16 bits),
 // "Output Trace" (string), "Use CISPR Settings", "Use Receiver PreAmp"
 // (bool), "Trace Color" (0x00BBGGRR), "Trace Create Status" (int, 0: a
-// segment's old points are deleted before it is swept), "Segment Overlap %"
-// (double). Not stored: the sweep context, the time estimate of the last
-// segmentation, a default-process name of its own, the segment list of the
-// run (a deque of bands, so that the bands keep their addresses while the
-// list grows; each band holds the indices of its own segments), the run's
-// segment number, the claimed receiver (borrowed from the library between
+// segment's old points give way to its new ones; else the new ones are
+// merged in), "Segment Overlap %" (double). Not stored: the sweep context,
+// the time estimate of the last segmentation, a default-process name of its
+// own, the segment list of the run (a deque of bands, so that the bands keep
+// their addresses while the list grows; each band holds the indices of its
+// own segments), the run's segment number, the claimed receiver (borrowed from the library between
 // bGetResources and ReleaseResources) and the band being swept.
 //
 // Threads: the settings are edited on the user-interface thread while no
@@ -38,6 +40,7 @@
 
 #include <deque>
 
+class CCompositeTrace;
 class CEMIReceiver;
 class CSignalPath;
 
@@ -133,12 +136,17 @@ protected:
     double dGetSegmentExecutionTime(const CReceiverState& state) const;
 
     void SendProgressStatus(const CBand& segment, unsigned int segmentNumber);
-    // The segment at that index of the segment list; false when a stop
+    // The segment at that index of the segment list; its sweeps replace its
+    // points in the output trace (or are merged into them) only when all of
+    // them returned. False, and the output trace untouched, when a stop
     // ended one of its sweeps.
     bool SweepSegment(size_t index, bool firstOfBand);
-    // One sweep of the working state, merged into the output trace; false,
-    // and nothing merged, when a stop ended the sweep.
-    bool bSweeping();
+    // The sweeps of the working state (its dwell time or its number of
+    // sweeps) merged into swept; false when a stop ended one of them.
+    bool bSweepSegment(CCompositeTrace& swept);
+    // One sweep of the working state, merged into swept; false, and nothing
+    // merged, when a stop ended the sweep.
+    bool bSweeping(CCompositeTrace& swept);
 
 private:
     // The report of the default band at level.

@@ -27,6 +27,8 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace rangor_texts;
 
@@ -155,7 +157,9 @@ void CCompositeSweepProcess::PrepareReceiver(const CBand& band, CSignalPath* pat
     m_pReceiver->GetState(m_context.m_state);
     m_stateBeforeBand = m_context.m_state;
     m_bBandInProgress = true;
-    m_pReceiver->Setup();
+    // A stop during the set-up ends the run here, before any segment.
+    if (!m_pReceiver->Setup())
+        CheckEvents(false, true);
     m_context.m_state.SetContinuousSweep(false);
     m_pReceiver->SetState(m_context.m_state, 0);
     m_pReceiver->SetDemod(DEMOD_OFF, 0.5f);
@@ -249,19 +253,33 @@ bool CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
     state.SetSweepStyle(eGetSweepStyle());
     m_pReceiver->SetState(state, 1);
 
+    std::optional<std::pair<double, double>> cleared;
     if (m_nTraceCreateStatus == 0)
     {
         // What the segment before swept of the overlap is kept.
         double from = segment.dGetStartFreq();
         if (!firstOfBand && index > 0 && from < m_segments[index - 1].dGetStopFreq())
             from = m_segments[index - 1].dGetStopFreq();
-        m_context.m_pOutputTrace->DeleteTracePoints(from, segment.dGetStopFreq());
+        cleared.emplace(from, segment.dGetStopFreq());
     }
     if (state.nGetNumVideoAvgs() > 0)
     {
         state.SetUseDwellTime(false);
         state.SetNumSweeps(1);
     }
+    // The segment's sweeps are gathered apart and take the place of its old
+    // points only once the segment has been swept whole: a stop during its
+    // sweeps leaves the output trace as it was before the segment.
+    CCompositeTrace swept;
+    if (!bSweepSegment(swept))
+        return false;
+    m_context.m_pOutputTrace->MergeSegment(swept, cleared);
+    return true;
+}
+
+bool CCompositeSweepProcess::bSweepSegment(CCompositeTrace& swept)
+{
+    const CReceiverState& state = m_context.m_state;
     // A stop asked for between two sweeps of a long dwell or of many sweeps
     // ends the run there; a pause waits for the segment's end.
     if (state.bGetUseDwellTime() != 0.0f)
@@ -276,7 +294,7 @@ bool CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
         const auto begin = steady_clock::now();
         for (;;)
         {
-            if (!bSweeping())
+            if (!bSweeping(swept))
                 return false;
             if (steady_clock::now() - begin >= dwell)
                 break;
@@ -288,13 +306,13 @@ bool CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
     {
         if (i > 0)
             CheckEvents(false, true);
-        if (!bSweeping())
+        if (!bSweeping(swept))
             return false;
     }
     return true;
 }
 
-bool CCompositeSweepProcess::bSweeping()
+bool CCompositeSweepProcess::bSweeping(CCompositeTrace& swept)
 {
     CWaitCursor wait;
     CReceiverState& state = m_context.m_state;
@@ -314,8 +332,7 @@ bool CCompositeSweepProcess::bSweeping()
     m_context.m_pPath->GetCorrectionTraces(
         *m_context.m_pTotalCorrection, *m_context.m_pDevicesCorrection,
         *m_context.m_pTransducerCorrection, session ? session->pGetResources() : nullptr);
-    m_context.m_pOutputTrace->Insert(count, m_context.m_pAmplitudes.get(),
-                                     *m_context.m_pDevicesCorrection,
-                                     *m_context.m_pTransducerCorrection, state);
+    swept.Insert(count, m_context.m_pAmplitudes.get(), *m_context.m_pDevicesCorrection,
+                 *m_context.m_pTransducerCorrection, state);
     return true;
 }
