@@ -148,6 +148,8 @@ class CMainFrame : public QMainWindow, public CMessageTarget
 public:
     // The new-test command.
     static constexpr unsigned int ID_FILE_NEW = 32771;
+    // File > Exit.
+    static constexpr unsigned int ID_APP_EXIT = 32781;
     // The run commands.
     static constexpr unsigned int ID_RUN_TEST_SEQUENCE = 32790;
     static constexpr unsigned int ID_TEST_SWEEP = 32791;
@@ -510,6 +512,9 @@ private:
     // Asks the save question; false on Cancel or when the save after Yes
     // did not happen.
     bool bAskAndSave();
+    // Whether the user lets the window close: a run stopped first, the setup
+    // pane's edits stored or dropped, the save question answered.
+    bool bMayClose();
     // The run commands and their update rules in the command map.
     void AddRunCommands();
     // The new-test command.
