@@ -187,6 +187,10 @@ bool CMainFrame::bIsTestModified() const
 
 bool CMainFrame::bMayClose()
 {
+    // A run is stopped first: the test is saved, as the user answers, only
+    // once nothing changes it any more.
+    if (m_onClose && nTestRunState(*this) != RUN_IDLE)
+        m_onClose();
     // The node being edited in the setup pane: its edits are stored first.
     // A value the pane refuses never locks the window: the user may close
     // without it or go back to the field.
