@@ -198,8 +198,13 @@ bool CMainFrame::bMayClose()
     if (bSetupShown && m_pSetupView)
     {
         CRefusalQuestion question(this);
-        if (!m_pSetupView->bUpdateObject() && !question.bCloseWithoutChange())
-            return false;
+        if (!m_pSetupView->bUpdateObject())
+        {
+            if (!question.bCloseWithoutChange())
+                return false;
+            // Dropped, also when the save question keeps the window open.
+            m_pSetupView->DropEdits();
+        }
     }
     return !bIsTestModified() || bAskAndSave();
 }

@@ -661,3 +661,53 @@ TEST_F(RefusedValueOnDisplayTest, MeasureBandPaneTellsEveryActionAndExitDropsThe
 {
     ExpectEveryActionTellsAndClosingDropsTheEdit({false, true});
 }
+
+// The sweep band's Stop emptied in a modified test: closing, Yes drops the
+// edit and the save question follows; Cancel there keeps the window open
+// with the pane showing the band's stored Stop again, and the next close
+// asks only the save question.
+TEST_F(RefusedValueOnDisplayTest, AnEditDroppedForAClosingThatIsCancelledLaterIsGone)
+{
+    ASSERT_NE(pSweepBand(), nullptr);
+    const char* const bandPath = "Test Sequence^Untitled Sweep^Untitled Band";
+    ClickNode(bandPath);
+    auto* stop = ui_test::pFindControl<QLineEdit>(Pane<CCompositeSweepBandView>(),
+                                                  CCompositeSweepBandView::IDC_STOP);
+    ASSERT_NE(stop, nullptr);
+    const QString stored = stop->text();
+    auto* band = dynamic_cast<CBand*>(Test().pGetNodeFromPath(bandPath, 0, 0));
+    ASSERT_NE(band, nullptr);
+    const StoredBand before(*band);
+    Test().SetNotes("edited");
+    ASSERT_TRUE(Test().IsDirty(true));
+    TypeInto(stop, "");
+    Settle();
+
+    ui_test::ResetMessages();
+    ui_test::Messages().AnswerBox(IDYES);
+    ui_test::Messages().AnswerBox(IDCANCEL);
+    {
+        const CActivatingMessageBoxes boxes;
+        EXPECT_FALSE(Frame().close());
+        Settle();
+    }
+    ASSERT_EQ(ui_test::Messages().GetTexts().size(), 2u);
+    EXPECT_EQ(ui_test::Messages().GetTexts().front(), CString(CLOSE_QUESTION));
+    EXPECT_EQ(ui_test::Messages().GetIds().back(), 4824u);
+    EXPECT_TRUE(Frame().isVisible());
+    stop = ui_test::pFindControl<QLineEdit>(Pane<CCompositeSweepBandView>(),
+                                            CCompositeSweepBandView::IDC_STOP);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->text(), stored);
+    EXPECT_TRUE(StoredBand(*band) == before);
+
+    ui_test::ResetMessages();
+    ui_test::Messages().AnswerBox(IDNO);
+    {
+        const CActivatingMessageBoxes boxes;
+        EXPECT_TRUE(Frame().close());
+        Settle();
+    }
+    EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4824u});
+    EXPECT_FALSE(Frame().isVisible());
+}
