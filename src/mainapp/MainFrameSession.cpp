@@ -198,13 +198,13 @@ bool CMainFrame::bMayClose()
     if (bSetupShown && m_pSetupView)
     {
         CRefusalQuestion question(this);
-        if (!m_pSetupView->bUpdateObject())
-        {
-            if (!question.bCloseWithoutChange())
-                return false;
-            // Dropped, also when the save question keeps the window open.
+        const bool bStored = m_pSetupView->bUpdateObject();
+        // A No goes back to the pane, whatever the store then made of it.
+        if ((!bStored || question.bAsked()) && !question.bCloseWithoutChange())
+            return false;
+        // Dropped, also when the save question keeps the window open.
+        if (!bStored)
             m_pSetupView->DropEdits();
-        }
     }
     return !bIsTestModified() || bAskAndSave();
 }

@@ -27,8 +27,10 @@ bool CRefusalQuestion::bCloseWithoutChange()
 
 int CRefusalQuestion::nMessageBox(const CMessageBoxRequest& request)
 {
+    // A refusal is a warning or an error with an OK button only.
     if (m_answer || std::this_thread::get_id() != m_thread ||
-        (request.nType & MB_TYPEMASK) != MB_OK)
+        (request.nType & MB_TYPEMASK) != MB_OK ||
+        (request.nType & MB_ICONMASK) == MB_ICONINFORMATION)
         return m_previous.nMessageBox(request);
     // The refusal's own text, then the question; the refusal is told as
     // answered with OK.

@@ -5,10 +5,10 @@
 // object turns that one message into a question with the choice to close
 // without the edit (the value stored before stays) or to go back to the
 // field, so the user gets one message for the close. Installed as the user
-// messages while it lives, it rewrites the first OK-only box that the
-// user-interface thread shows and passes every other message on to the
-// messages installed before it. When the store refused without a word, the
-// question is asked on its own.
+// messages while it lives, it rewrites the first OK-only warning or error
+// box that the user-interface thread shows and passes every other message
+// on to the messages installed before it. When the store refused without a
+// word, the question is asked on its own.
 //
 // Data: the messages installed before, the window that owns the question and
 // the answer (none until asked). User-interface thread only.
@@ -34,6 +34,8 @@ public:
     // After the store refused: true when the user chose to close without
     // the edit; asks first when the refusal was not told.
     bool bCloseWithoutChange();
+    // Whether the question has been asked (with a box the store showed).
+    bool bAsked() const { return m_answer.has_value(); }
 
     int nMessageBox(const CMessageBoxRequest& request) override;
     bool bErrorDialog(QWidget* pParent, const CString& text) override;
