@@ -46,11 +46,14 @@
 // before the test and its tree pair are deleted. The window owns neither the
 // summary nor the view.
 //
-// Closing the window asks whether to save a modified test (the test itself
-// or one of its interactive processes) and stays open on Cancel or when the
-// save did not happen. When it closes, it first asks the application to stop
-// a running test (the close handler given at construction), so nothing the
-// worker uses is destroyed while it runs. The destructor asks the command
+// Closing the window first asks the application to stop a running test (the
+// close handler given at construction), so the test is saved only once no
+// run changes it and nothing the worker uses is destroyed while it runs.
+// Then the setup pane stores its edits; a value it refuses is told with the
+// question whether to close without it (CRefusalQuestion). Then it asks
+// whether to save a modified test (the test itself or one of its
+// interactive processes) and stays open on Cancel or when the save did not
+// happen. The destructor asks the command
 // logger to quit through its bus name.
 //
 // Commands: the command map (CCommandMap) holds the window's commands and

@@ -20,9 +20,11 @@
 // test's path (removed, moved or replaced meanwhile) tells the user, naming
 // the path, lets that database go (its connection and record locks) and
 // writes the whole test to the path anew; where that fails, it asks for
-// another file as Save As does. The test's saving flag is set only while SaveTestFile runs, and
-// the window's file path changes only once a test was written to or opened
-// from it.
+// another file as Save As does. Another file at the path is replaced only
+// when the user says so; No leaves it as it is and the test unsaved. A
+// failed save to a path that held no file leaves no file there. The test's saving flag is set only
+// while SaveTestFile runs, and the window's file path changes only once a test was written to or
+// opened from it.
 //
 // Data: the window and the application (the caller's, outliving this) and
 // the test (with its database) whose next save must write it whole. The
