@@ -28,6 +28,9 @@ public:
     // False when the page shown cannot store its edits (the window then
     // stays where it is).
     virtual bool bUpdateObject() { return true; }
+    // The page forgets what the user typed and did not store: the node being
+    // edited is shown again as it is held.
+    virtual void DropEdits() {}
     // The run state changed: the page follows what the test allows now.
     virtual void RunStateChanged() {}
     // Selects the setup tree's folder of that name.

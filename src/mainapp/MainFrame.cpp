@@ -350,12 +350,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
-    // Closing leaves the node being edited in the setup pane: its edits are
-    // stored first; a refusal keeps the window open. A closing signal asks
-    // nothing and closes.
-    const bool bSetupShown = m_pSwapView && m_pSwapView->GetActiveView() == m_pSetupPane;
-    if (!m_bShuttingDown && ((bSetupShown && m_pSetupView && !m_pSetupView->bUpdateObject()) ||
-                             (bIsTestModified() && !bAskAndSave())))
+    // A closing signal asks nothing and closes.
+    if (!m_bShuttingDown && !bMayClose())
     {
         pEvent->ignore();
         return;

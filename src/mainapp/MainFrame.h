@@ -46,11 +46,14 @@
 // before the test and its tree pair are deleted. The window owns neither the
 // summary nor the view.
 //
-// Closing the window asks whether to save a modified test (the test itself
-// or one of its interactive processes) and stays open on Cancel or when the
-// save did not happen. When it closes, it first asks the application to stop
-// a running test (the close handler given at construction), so nothing the
-// worker uses is destroyed while it runs. The destructor asks the command
+// Closing the window first asks the application to stop a running test (the
+// close handler given at construction), so the test is saved only once no
+// run changes it and nothing the worker uses is destroyed while it runs.
+// Then the setup pane stores its edits; a value it refuses is told with the
+// question whether to close without it (CRefusalQuestion). Then it asks
+// whether to save a modified test (the test itself or one of its
+// interactive processes) and stays open on Cancel or when the save did not
+// happen. The destructor asks the command
 // logger to quit through its bus name.
 //
 // Commands: the command map (CCommandMap) holds the window's commands and
@@ -148,6 +151,8 @@ class CMainFrame : public QMainWindow, public CMessageTarget
 public:
     // The new-test command.
     static constexpr unsigned int ID_FILE_NEW = 32771;
+    // File > Exit.
+    static constexpr unsigned int ID_APP_EXIT = 32781;
     // The run commands.
     static constexpr unsigned int ID_RUN_TEST_SEQUENCE = 32790;
     static constexpr unsigned int ID_TEST_SWEEP = 32791;
@@ -510,6 +515,9 @@ private:
     // Asks the save question; false on Cancel or when the save after Yes
     // did not happen.
     bool bAskAndSave();
+    // Whether the user lets the window close: a run stopped first, the setup
+    // pane's edits stored or dropped, the save question answered.
+    bool bMayClose();
     // The run commands and their update rules in the command map.
     void AddRunCommands();
     // The new-test command.

@@ -38,7 +38,6 @@ using namespace mainapp_texts;
 
 namespace
 {
-constexpr unsigned int ID_APP_EXIT = 32781;
 constexpr unsigned int ID_EDIT_UNDO = 32919;
 constexpr unsigned int ID_EDIT_COPY = 32783;
 constexpr unsigned int ID_EDIT_DELETE = 32785;

@@ -11,6 +11,7 @@
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainAppTexts.h"
+#include "mainapp/RefusalQuestion.h"
 #include "ordovan/Process.h"
 #include "ordovan/Session.h"
 #include "ordovan/TestSetup.h"
@@ -68,9 +69,10 @@ bool CMainFrame::OnCommand(unsigned int nId)
         return true;
     }
     // A command leaves the node being edited in the setup pane: its edits
-    // are stored first; a refusal keeps the user there.
-    if (m_pSwapView && m_pSwapView->GetActiveView() == m_pSetupPane && m_pSetupView &&
-        !m_pSetupView->bUpdateObject())
+    // are stored first; a refusal keeps the user there. Exit closes the
+    // window, which stores them itself.
+    if (nId != ID_APP_EXIT && m_pSwapView && m_pSwapView->GetActiveView() == m_pSetupPane &&
+        m_pSetupView && !m_pSetupView->bUpdateObject())
         return true;
     if (nId >= CMainAppApp::ID_FILE_MRU_FIRST && nId <= CMainAppApp::ID_FILE_MRU_LAST)
     {
@@ -181,6 +183,30 @@ bool CMainFrame::bIsTestModified() const
         if (process && process->IsDirty(false))
             return true;
     return session->IsDirty(false);
+}
+
+bool CMainFrame::bMayClose()
+{
+    // A run is stopped first: the test is saved, as the user answers, only
+    // once nothing changes it any more.
+    if (m_onClose && nTestRunState(*this) != RUN_IDLE)
+        m_onClose();
+    // The node being edited in the setup pane: its edits are stored first.
+    // A value the pane refuses never locks the window: the user may close
+    // without it or go back to the field.
+    const bool bSetupShown = m_pSwapView && m_pSwapView->GetActiveView() == m_pSetupPane;
+    if (bSetupShown && m_pSetupView)
+    {
+        CRefusalQuestion question(this);
+        const bool bStored = m_pSetupView->bUpdateObject();
+        // A No goes back to the pane, whatever the store then made of it.
+        if ((!bStored || question.bAsked()) && !question.bCloseWithoutChange())
+            return false;
+        // Dropped, also when the save question keeps the window open.
+        if (!bStored)
+            m_pSetupView->DropEdits();
+    }
+    return !bIsTestModified() || bAskAndSave();
 }
 
 bool CMainFrame::bAskAndSave()

@@ -20,9 +20,11 @@
 // test's path (removed, moved or replaced meanwhile) tells the user, naming
 // the path, lets that database go (its connection and record locks) and
 // writes the whole test to the path anew; where that fails, it asks for
-// another file as Save As does. The test's saving flag is set only while SaveTestFile runs, and
-// the window's file path changes only once a test was written to or opened
-// from it.
+// another file as Save As does. Another file at the path is replaced only
+// when the user says so; No leaves it as it is and the test unsaved. A
+// failed save to a path that held no file leaves no file there. The test's saving flag is set only
+// while SaveTestFile runs, and the window's file path changes only once a test was written to or
+// opened from it.
 //
 // Data: the window and the application (the caller's, outliving this) and
 // the test (with its database) whose next save must write it whole. The
@@ -86,15 +88,26 @@ protected:
     virtual void WriteTest(CSession& test, CDB& db);
 
 private:
+    // Removes a database file that a failed save made where there was none,
+    // with its logs and lock file.
+    static void RemoveNewFile(const CString& path);
     // The dialog of test files ("*.tdb"), starting in the "Test Files
     // Directory" option.
     FILE_DIALOG TestFileDialog(bool bOpen, unsigned long nFlags) const;
     // The Save As dialog for path; false when cancelled.
     bool bAskSaveFile(CString& path) const;
-    // True when the test's database is not the file at path any more (or
-    // was closed): the user is told, and the database is closed, keeping
-    // its identifier counter for the file written in its place.
-    bool bReleaseLostFile(const CString& path);
+    // Whether the test's database is still the file at path.
+    enum class LostFile
+    {
+        NONE,     // it is
+        RELEASED, // it is not (or was closed) and the path takes the test anew
+        KEPT,     // another file is at the path, and the user keeps it
+    };
+    // When the test's database is not the file at path any more (or was
+    // closed), the user is told, or asked when another file is at the path
+    // (and told when that file is kept); a released database is closed,
+    // keeping its identifier counter for the file written in its place.
+    LostFile eReleaseLostFile(const CString& path);
     // Asks for another file (into path) and writes the whole test there,
     // the wait cursor shown while it writes; false when cancelled or not
     // written (reported).

@@ -19,7 +19,9 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 using namespace mainapp_texts;
 
@@ -29,6 +31,11 @@ namespace
 // "Saving...", "Done"
 // "The test file %1 is no longer the file this test was opened from ..."
 constexpr unsigned int IDS_FILE_LOST = 11240;
+// The same, another file in its place: "... Do you want to replace that file
+// with this test?"
+constexpr unsigned int IDS_FILE_REPLACED = 11241;
+// "The test was not saved, and the file %1 was left as it is. ..."
+constexpr unsigned int IDS_REPLACED_FILE_KEPT = 11242;
 
 // The test's saving flag, set while it lives.
 class SavingFlag
@@ -75,7 +82,13 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         CString path = m_frame.sGetTestFilePath();
         if (askFile && !bAskSaveFile(path))
             return false;
-        const bool lost = !askFile && bReleaseLostFile(path);
+        const LostFile lostFile = askFile ? LostFile::NONE : eReleaseLostFile(path);
+        if (lostFile == LostFile::KEPT)
+        {
+            test->SetDirty(true, false);
+            return false;
+        }
+        const bool lost = lostFile == LostFile::RELEASED;
         wait = std::make_unique<CWaitCursor>();
         SetStatus(IDS_SAVING);
 
@@ -166,18 +179,35 @@ bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path,
     return bWriteWholeTest(test, path);
 }
 
-bool CTestFileCommands::bReleaseLostFile(const CString& path)
+CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& path)
 {
     CDB& db = *m_app.m_pTestDB;
     if (db.IsOpen() && !bHasMoved(db))
-        return false;
-    WarningMessage(IDS_FILE_LOST, &m_frame, path.c_str());
+        return LostFile::NONE;
+    // Another file at the path is the user's: it is replaced only when the
+    // user says so, as Save As asks before it replaces a file.
+    std::error_code error;
+    if (std::filesystem::exists(path.str(), error))
+    {
+        CMessageBoxRequest box;
+        box.sText = sGetMessageText(IDS_FILE_REPLACED, path.c_str());
+        box.nType = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
+        box.nId = IDS_FILE_REPLACED;
+        box.pParent = &m_frame;
+        if (user_messages::Get().nMessageBox(box) != IDYES)
+        {
+            WarningMessage(IDS_REPLACED_FILE_KEPT, &m_frame, path.c_str());
+            return LostFile::KEPT;
+        }
+    }
+    else
+        WarningMessage(IDS_FILE_LOST, &m_frame, path.c_str());
     if (db.IsOpen())
     {
         db.SetLastOID();
         db.Close();
     }
-    return true;
+    return LostFile::RELEASED;
 }
 
 bool CTestFileCommands::bMustWriteWhole(const CSession& test) const
@@ -203,6 +233,8 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
     const COID oldRoot = test.GetOID();
     bool closedCurrent = false;
     bool cleared = false;
+    bool bNewFile = false;
+    std::error_code missing;
     try
     {
         if (!currentName.IsEmpty())
@@ -220,6 +252,7 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
                 closedCurrent = true;
             }
         }
+        bNewFile = !std::filesystem::exists(path.str(), missing);
         db->Create(path, true);
         test.ClearOIDs();
         cleared = true;
@@ -229,8 +262,11 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
     catch (const CException& e)
     {
         // Closing before FinishCreate removes the new file; the target keeps
-        // its bytes.
+        // its bytes. A file made at a path where there was none goes with
+        // its lock file.
         db->Close();
+        if (bNewFile)
+            RemoveNewFile(path);
         if (cleared)
         {
             m_pWholeTest = &test;
@@ -249,6 +285,15 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
     m_pWholeTest = nullptr;
     m_pWholeTestDB = nullptr;
     return true;
+}
+
+void CTestFileCommands::RemoveNewFile(const CString& path)
+{
+    const CString lockFile = CRecordLockFile::sResolvePath(path) + ".lck";
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove((path + suffix).str(), ignored);
+    std::filesystem::remove(lockFile.str(), ignored);
 }
 
 void CTestFileCommands::KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool bReopen,

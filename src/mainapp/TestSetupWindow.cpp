@@ -37,6 +37,14 @@ bool CTestSetupWindow::bUpdateObject()
     return !m_pView || m_pView->bUpdateObject();
 }
 
+void CTestSetupWindow::DropEdits()
+{
+    if (!m_pView)
+        return;
+    if (CTestSetupTreeView* tree = m_pView->GetTestSetupView().pGetTreeView())
+        tree->DropEdits();
+}
+
 void CTestSetupWindow::RunStateChanged()
 {
     if (!m_pView)

@@ -31,6 +31,7 @@ public:
     void SetHelpView(unsigned int nTitleId, unsigned int nTextId) override;
     void SetMainView(unsigned int nKey) override;
     bool bUpdateObject() override;
+    void DropEdits() override;
     void RunStateChanged() override;
     void SelectNode(const CString& section, bool bCollapseOthers, bool bExpand,
                     bool bExpandSubNodes, unsigned int nType, int nNumber) override;

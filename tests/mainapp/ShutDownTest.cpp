@@ -27,12 +27,15 @@
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SimulatedSweepTest.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +66,23 @@ protected:
 
 private:
     Log& m_log;
+};
+
+// Recorded messages whose save question (4824) takes the answer given; every
+// other box, such as the receiver's hand-back at the end of the stopped run,
+// is answered as the recorder answers it.
+class SaveQuestionAnswer : public CRecordingUserMessages
+{
+public:
+    explicit SaveQuestionAnswer(int nAnswer) : m_nAnswer(nAnswer) {}
+    int nMessageBox(const CMessageBoxRequest& request) override
+    {
+        const int answer = CRecordingUserMessages::nMessageBox(request);
+        return request.nId == 4824 ? m_nAnswer : answer;
+    }
+
+private:
+    int m_nAnswer;
 };
 
 struct ExitCase
@@ -161,14 +181,81 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
     ASSERT_NE(runDialog, nullptr);
     runDialog->ShowWindow(true);
     // The run leaves the test modified: the save question is answered No.
-    CRecordingUserMessages messages;
-    messages.AnswerBox(IDNO);
+    SaveQuestionAnswer messages(IDNO);
     app.pGetMainFrame()->close();
     EXPECT_FALSE(sequence->bIsRunning());
     EXPECT_FALSE(runDialog->isVisible());
     app.ExitInstance();
     EXPECT_EQ(app.m_pSession, nullptr);
     CAssetServerConnection::SetServerSource({});
+}
+
+// A close of the main window during a sweep, the test edited since its last
+// save, the save question answered Yes: the run is stopped first, then the
+// test is saved (not refused as running), the window closes, and the file
+// holds the edit when read again; nothing but the file and its lock is left
+// in the folder.
+TEST(ShutDown, ClosingDuringARunStopsItThenSavesTheEditOnYes)
+{
+    AssetServerSetup setup("[Simulator]\nTime Scale=1\n");
+    ASSERT_EQ(setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
+    IKorbelServer* server = setup.server.get();
+    CAssetServerConnection::SetServerSource(
+        [server](const CString&)
+        { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+    const TempFolder folder;
+    const std::string path = (folder.Path() / "Run.tdb").string();
+    ScriptedFileDialogs dialogs;
+    dialogs.m_files.push_back(path);
+
+    RecordingSteps steps;
+    CMainAppApp app(&steps);
+    ASSERT_TRUE(app.InitInstance());
+    delete app.m_pSession;
+    auto* test = new CSession(false);
+    app.m_pSession = test;
+    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
+    CSequence* sequence = parts.pSequence;
+    simulated_sweep::AddBand(*parts.pSweep, 30e6, 1000e6);
+    CMainFrame& frame = *app.pGetMainFrame();
+    ASSERT_TRUE(frame.SaveTestFile(true));
+    test->SetNotes("edited before the run");
+
+    test->Start();
+    const auto queue = CMessageQueue::Current();
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            queue->DeliverPending();
+            return sequence->pGetCurrentProcess() != nullptr;
+        },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(sequence->bIsRunning());
+    SaveQuestionAnswer messages(IDYES);
+    frame.show();
+    EXPECT_TRUE(frame.close());
+    EXPECT_FALSE(sequence->bIsRunning());
+    const std::vector<unsigned int> ids = messages.GetIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 4824u), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), CSession::IDS_TEST_RUNNING), 0);
+    EXPECT_FALSE(test->IsDirty(true));
+    app.ExitInstance();
+    CAssetServerConnection::SetServerSource({});
+
+    CDB db;
+    db.Open(path);
+    CSession saved(false);
+    saved.SetInMemory(false);
+    saved.SetOID(db.GetRootOID());
+    saved.Restore(&db, false, false);
+    EXPECT_EQ(saved.sGetNotes(), "edited before the run");
+    db.Close();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        if (!entry.path().string().ends_with("-wal") && !entry.path().string().ends_with("-shm"))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Run.tdb", "Run.tdb.lck"}));
 }
 
 // A close of the main window while the receiver takes a measurement's dwell
@@ -225,8 +312,7 @@ TEST(ShutDown, ClosingDuringAMeasurementDwellEndsTheRunAtOnce)
                                { return call.sOperation == "MeasureSignal"; });
         },
         std::chrono::seconds(60)));
-    CRecordingUserMessages messages;
-    messages.AnswerBox(IDNO);
+    SaveQuestionAnswer messages(IDNO);
     const Clock::time_point closing = Clock::now();
     app.pGetMainFrame()->close();
     EXPECT_LT(Clock::now() - closing, std::chrono::seconds(20));

@@ -15,6 +15,7 @@
 #include "testsupport/ActivatingMessageBoxes.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SetupRoadFixture.h"
 #include "vistal/ui/common/GridView.h"
 #include "vistal/ui/measure/MeasureBandView.h"
@@ -33,7 +34,9 @@
 #include <QTest>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,10 +190,11 @@ protected:
     }
 
     // Each value typed into the field of the band's pane, left straight by
-    // a click on the step above or first by Tab: one message, the expected
-    // one; the band holds what it held, the pane stays on it with the typed
-    // text in the field, which has the focus. The value corrected back to
-    // what was shown, the click goes through without a word.
+    // a click on the step above or first by Tab: one message per action, the
+    // click's the expected one (Tab tells a value the field itself refuses);
+    // the band holds what it held, the pane stays on it with the typed text
+    // in the field, which has the focus. The value corrected back to what
+    // was shown, the click goes through without a word.
     template <class View>
     void ExpectOneMessageEach(const char* bandPath, const char* stepPath,
                               const std::vector<RefusedValue>& values)
@@ -212,6 +216,8 @@ protected:
                 {
                     const CActivatingMessageBoxes boxes;
                     TypeInto(edit, value.typed, key);
+                    EXPECT_LE(ui_test::Messages().GetTexts().size(), 1u);
+                    ui_test::ResetMessages();
                     PressNode(stepPath);
                 }
                 EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{value.message});
@@ -373,8 +379,8 @@ TEST_F(PaneEditsOnDisplayTest, ARefusedBandValueGetsOneMessageWhenTheStepAboveIs
         {P::IDC_RBW, "0", "RBW must be from 0.001 to 10000000 KHz"},
     };
     ASSERT_NO_FATAL_FAILURE(ExpectOneMessageEach<V>(sweepBandPath, sweepPath, sweepValues));
-    // A refused RBW, then an Auto box clicked on and off again before the
-    // step above: one message still.
+    // A refused RBW, then an Auto box clicked on and off again: one message;
+    // the step above clicked then, one more for that action.
     ClickNode(sweepBandPath);
     auto* rbw = ui_test::pFindControl<QLineEdit>(Pane<V>(), P::IDC_RBW);
     auto* autoVbw = ui_test::pFindControl<QCheckBox>(Pane<V>(), P::IDC_AUTO_VBW);
@@ -386,6 +392,9 @@ TEST_F(PaneEditsOnDisplayTest, ARefusedBandValueGetsOneMessageWhenTheStepAboveIs
         TypeInto(rbw, "0");
         ClickAt(autoVbw, QPoint(8, autoVbw->height() / 2));
         ClickAt(autoVbw, QPoint(8, autoVbw->height() / 2));
+        EXPECT_EQ(ui_test::Messages().GetTexts(),
+                  std::vector<CString>{"RBW must be from 0.001 to 10000000 KHz"});
+        ui_test::ResetMessages();
         PressNode(sweepPath);
     }
     EXPECT_EQ(ui_test::Messages().GetTexts(),
@@ -501,4 +510,204 @@ TEST_F(PaneEditsOnDisplayTest, AFolderTypedIntoSaveTestSetupEnablesSaveAtOnce)
         EXPECT_TRUE(bSaveEnabled);
         EXPECT_EQ(answers.GetUnexpected(), std::vector<std::string>{});
     }
+}
+
+namespace
+{
+// A band pane whose Stop the user empties, and how the user closes.
+struct RefusingPane
+{
+    bool bSweep;
+    bool bExit; // File > Exit; otherwise the close box
+};
+
+constexpr const char* STOP_REFUSED = "Stop Frequency must be a number";
+constexpr const char* CLOSE_QUESTION =
+    "Stop Frequency must be a number\n\nDo you want to close without this change? Yes closes "
+    "and keeps the value stored before; No goes back to the field.";
+
+class RefusedValueOnDisplayTest : public PaneEditsOnDisplayTest
+{
+protected:
+    // The test saved to a file with a band of the pane over the receiver's
+    // path, then the band's Stop emptied and the pane left by a click on
+    // its step: told once. Then every action that the value stops tells it
+    // once and gives the field the focus back: Save (writing nothing), a
+    // click on the step, closing answered No. Closing answered Yes closes
+    // without the edit.
+    void ExpectEveryActionTellsAndClosingDropsTheEdit(const RefusingPane& road)
+    {
+        const std::string file = (m_folder.Path() / "Refused.tdb").string();
+        ScriptedFileDialogs dialogs;
+        dialogs.m_files.push_back(file);
+        const char* bandPath = "Test Sequence^Untitled Sweep^Untitled Band";
+        const char* stepPath = "Test Sequence^Untitled Sweep";
+        int stopId = CCompositeSweepBandView::IDC_STOP;
+        if (road.bSweep)
+        {
+            ASSERT_NE(pSweepBand(), nullptr);
+            ClickNode(bandPath);
+            ChooseFrom(ui_test::pFindControl<QComboBox>(Pane<CCompositeSweepBandView>(),
+                                                        CCompositeSweepBandView::IDC_PATH),
+                       "Untitled Signal Path");
+        }
+        else
+        {
+            ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+            SetupItem(TEST_SEQUENCE);
+            ASSERT_NE(Click("Test Sequence"), nullptr);
+            ASSERT_TRUE(bMenuCommand("New Signal Measurement"));
+            ASSERT_TRUE(bMenuCommand("New Band"));
+            bandPath = "Test Sequence^Untitled Signal Measurement^Untitled Band";
+            stepPath = "Test Sequence^Untitled Signal Measurement";
+            stopId = CMeasureBandView::IDC_STOP;
+            ClickNode(bandPath);
+            ChooseFrom(ui_test::pFindControl<QComboBox>(Pane<CMeasureBandView>(),
+                                                        CMeasureBandView::IDC_PATH),
+                       "Untitled Signal Path");
+        }
+        ClickNode(stepPath);
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+        ASSERT_FALSE(Test().IsDirty(true));
+        const std::string saved = Bytes(file);
+        ASSERT_FALSE(saved.empty());
+        auto* band = dynamic_cast<CBand*>(Test().pGetNodeFromPath(bandPath, 0, 0));
+        ASSERT_NE(band, nullptr);
+        const StoredBand before(*band);
+
+        ClickNode(bandPath);
+        QWidget* pane = Tree().pGetPropertyView();
+        auto* stop = ui_test::pFindControl<QLineEdit>(pane, stopId);
+        ASSERT_NE(stop, nullptr);
+        const auto told =
+            [&](const char* what, const std::function<void()>& act, const CString& message)
+        {
+            SCOPED_TRACE(what);
+            Settle();
+            ui_test::ResetMessages();
+            {
+                const CActivatingMessageBoxes boxes;
+                act();
+                Settle();
+            }
+            EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{message});
+            EXPECT_TRUE(QTest::qWaitFor([&] { return stop->hasFocus(); }, ACTIVE_WAIT_MS));
+            EXPECT_EQ(stop->text(), QString());
+        };
+        told(
+            "the step clicked",
+            [&]
+            {
+                TypeInto(stop, "");
+                PressNode(stepPath);
+            },
+            STOP_REFUSED);
+        const auto save = [&] { Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE); };
+        told("Save", save, STOP_REFUSED);
+        told("Save again", save, STOP_REFUSED);
+        EXPECT_EQ(Bytes(file), saved);
+        told(
+            "the step clicked again", [&] { PressNode(stepPath); }, STOP_REFUSED);
+        EXPECT_EQ(Ctrl().currentItem(), Ctrl().hGetItemFromNode(band, true));
+
+        const auto close = [&]
+        {
+            if (road.bExit)
+                Frame().OnCommand(CMainFrame::ID_APP_EXIT);
+            else
+                Frame().close();
+        };
+        ui_test::Messages().AnswerBox(IDNO);
+        told("closing, No", close, CLOSE_QUESTION);
+        EXPECT_TRUE(Frame().isVisible());
+
+        ui_test::ResetMessages();
+        ui_test::Messages().AnswerBox(IDYES);
+        {
+            const CActivatingMessageBoxes boxes;
+            close();
+            Settle();
+        }
+        EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{CLOSE_QUESTION});
+        EXPECT_FALSE(Frame().isVisible());
+        EXPECT_TRUE(StoredBand(*band) == before);
+        EXPECT_EQ(Bytes(file), saved);
+    }
+
+    static std::string Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+} // namespace
+
+TEST_F(RefusedValueOnDisplayTest, SweepBandPaneTellsEveryActionAndTheCloseBoxDropsTheEdit)
+{
+    ExpectEveryActionTellsAndClosingDropsTheEdit({true, false});
+}
+
+TEST_F(RefusedValueOnDisplayTest, SweepBandPaneTellsEveryActionAndExitDropsTheEdit)
+{
+    ExpectEveryActionTellsAndClosingDropsTheEdit({true, true});
+}
+
+TEST_F(RefusedValueOnDisplayTest, MeasureBandPaneTellsEveryActionAndTheCloseBoxDropsTheEdit)
+{
+    ExpectEveryActionTellsAndClosingDropsTheEdit({false, false});
+}
+
+TEST_F(RefusedValueOnDisplayTest, MeasureBandPaneTellsEveryActionAndExitDropsTheEdit)
+{
+    ExpectEveryActionTellsAndClosingDropsTheEdit({false, true});
+}
+
+// The sweep band's Stop emptied in a modified test: closing, Yes drops the
+// edit and the save question follows; Cancel there keeps the window open
+// with the pane showing the band's stored Stop again, and the next close
+// asks only the save question.
+TEST_F(RefusedValueOnDisplayTest, AnEditDroppedForAClosingThatIsCancelledLaterIsGone)
+{
+    ASSERT_NE(pSweepBand(), nullptr);
+    const char* const bandPath = "Test Sequence^Untitled Sweep^Untitled Band";
+    ClickNode(bandPath);
+    auto* stop = ui_test::pFindControl<QLineEdit>(Pane<CCompositeSweepBandView>(),
+                                                  CCompositeSweepBandView::IDC_STOP);
+    ASSERT_NE(stop, nullptr);
+    const QString stored = stop->text();
+    auto* band = dynamic_cast<CBand*>(Test().pGetNodeFromPath(bandPath, 0, 0));
+    ASSERT_NE(band, nullptr);
+    const StoredBand before(*band);
+    Test().SetNotes("edited");
+    ASSERT_TRUE(Test().IsDirty(true));
+    TypeInto(stop, "");
+    Settle();
+
+    ui_test::ResetMessages();
+    ui_test::Messages().AnswerBox(IDYES);
+    ui_test::Messages().AnswerBox(IDCANCEL);
+    {
+        const CActivatingMessageBoxes boxes;
+        EXPECT_FALSE(Frame().close());
+        Settle();
+    }
+    ASSERT_EQ(ui_test::Messages().GetTexts().size(), 2u);
+    EXPECT_EQ(ui_test::Messages().GetTexts().front(), CString(CLOSE_QUESTION));
+    EXPECT_EQ(ui_test::Messages().GetIds().back(), 4824u);
+    EXPECT_TRUE(Frame().isVisible());
+    stop = ui_test::pFindControl<QLineEdit>(Pane<CCompositeSweepBandView>(),
+                                            CCompositeSweepBandView::IDC_STOP);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->text(), stored);
+    EXPECT_TRUE(StoredBand(*band) == before);
+
+    ui_test::ResetMessages();
+    ui_test::Messages().AnswerBox(IDNO);
+    {
+        const CActivatingMessageBoxes boxes;
+        EXPECT_TRUE(Frame().close());
+        Settle();
+    }
+    EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4824u});
+    EXPECT_FALSE(Frame().isVisible());
 }

@@ -266,9 +266,32 @@ TEST_F(TestFileCommandsTest, FailedSaveAsOverAFileKeepsFilesAndTest)
     }
 }
 
+// A save to a new file that fails, first Save of a new test or Save As to a
+// new name: no file of its own is left behind (neither the database nor its
+// lock file), and the test stays modified.
+TEST_F(TestFileCommandsTest, AFailedSaveToANewFileLeavesNoFileBehind)
+{
+    const std::vector<std::string> folder = FolderNames();
+    m_files->m_bFail = true;
+    SaveAs(File("First.tdb"), false);
+    EXPECT_EQ(FolderNames(), folder);
+    EXPECT_TRUE(Test().IsDirty(true));
+
+    m_files->m_bFail = false;
+    SaveAs(File("Saved.tdb"));
+    const std::vector<std::string> saved = FolderNames();
+    Test().SetNotes("failing");
+    m_files->m_bFail = true;
+    SaveAs(File("Other.tdb"), false);
+    EXPECT_EQ(FolderNames(), saved);
+    EXPECT_TRUE(Test().IsDirty(true));
+    m_files->m_bFail = false;
+}
+
 // A plain Save after the open file's name was taken away (removed with its
 // logs, moved away, or replaced by another test file): the user is told,
-// naming the path, and the whole test goes to the path anew. Once another
+// naming the path (asked, for another file at the path, and answers Yes),
+// and the whole test goes to the path anew. Once another
 // test is open nothing holds the path any more (no lock of the old file
 // stays), and the test opened again from the path holds the edit.
 TEST_F(TestFileCommandsTest, SaveOverALostFileWritesTheWholeTestToItsPathAnew)
@@ -283,16 +306,18 @@ TEST_F(TestFileCommandsTest, SaveOverALostFileWritesTheWholeTestToItsPathAnew)
     {
         const char* name;
         std::function<void(const std::string& path)> lose;
+        unsigned int nMessage;
     };
     const Case cases[] = {
-        {"removed", removeWithLogs},
-        {"moved", [&](const std::string& path) { fs::rename(path, File("Moved.tdb")); }},
+        {"removed", removeWithLogs, 11240},
+        {"moved", [&](const std::string& path) { fs::rename(path, File("Moved.tdb")); }, 11240},
         {"replaced",
          [&](const std::string& path)
          {
              WriteTraces(File("Other.tdb"), {"Other"});
              fs::rename(File("Other.tdb"), path);
-         }},
+         },
+         11241},
     };
     for (const Case& c : cases)
     {
@@ -304,10 +329,11 @@ TEST_F(TestFileCommandsTest, SaveOverALostFileWritesTheWholeTestToItsPathAnew)
         const size_t shownBefore = m_messages.GetIds().size();
 
         Test().SetNotes(c.name);
+        m_messages.AnswerBox(IDYES);
         ASSERT_TRUE(m_files->SaveTestFile(false));
         const std::vector<unsigned int> ids = m_messages.GetIds();
         ASSERT_EQ(ids.size(), shownBefore + 1);
-        EXPECT_EQ(ids.back(), 11240u);
+        EXPECT_EQ(ids.back(), c.nMessage);
         EXPECT_NE(m_messages.GetTexts().back().str().find(path), std::string::npos);
         EXPECT_EQ(ReadBack(path), ContentOf(Test()));
         EXPECT_TRUE(bHeldElsewhere(path));
@@ -320,6 +346,40 @@ TEST_F(TestFileCommandsTest, SaveOverALostFileWritesTheWholeTestToItsPathAnew)
         EXPECT_EQ(Test().sGetNotes(), c.name);
         EXPECT_TRUE(bContains(TraceNames(Test()), c.name));
         Frame().SetTestFilePath(path);
+    }
+}
+
+// A plain Save after another file took the open file's place: the user is
+// asked before it is replaced; No leaves that file byte-identical, says so,
+// and keeps the test modified under its path. A later Save asks again.
+TEST_F(TestFileCommandsTest, SaveOverAReplacedFileAsksAndNoKeepsThatFile)
+{
+    namespace fs = std::filesystem;
+    const std::string path = File("Replaced.tdb");
+    AddTrace(Test(), "Mine");
+    SaveAs(path);
+    WriteTraces(File("Other.tdb"), {"Other"});
+    fs::rename(File("Other.tdb"), path);
+    const std::string otherBytes = Bytes(path);
+    const std::vector<std::string> folder = FolderNames();
+
+    Test().SetNotes("kept");
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        const size_t shownBefore = m_messages.GetIds().size();
+        m_messages.AnswerBox(IDNO);
+        EXPECT_FALSE(m_files->SaveTestFile(false));
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        ASSERT_EQ(ids.size(), shownBefore + 2);
+        EXPECT_EQ(ids[shownBefore], 11241u);
+        EXPECT_EQ(ids.back(), 11242u);
+        EXPECT_NE(m_messages.GetTexts().back().str().find(path), std::string::npos);
+        EXPECT_EQ(Bytes(path), otherBytes);
+        EXPECT_EQ(FolderNames(), folder);
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_FALSE(Test().bSavingTest());
+        EXPECT_EQ(Frame().sGetTestFilePath(), path);
     }
 }
 

@@ -265,6 +265,36 @@ TEST_F(SweepDlg2Test, RunAndDoneStoreTheSameSettingsAndWriteThePlacement)
     }
 }
 
+// The sheet left by Run or Done with the focus still in the overlap field:
+// an overlap outside 0 to 100 is stored and shown as 20; 0 and 100 stay.
+TEST_F(SweepDlg2Test, AnOverlapOutOfRangeLeftByRunOrDoneBecomesTheDefault)
+{
+    const std::pair<const char*, double> overlaps[] = {
+        {"-1", 20.0}, {"100.5", 20.0}, {"0", 0.0}, {"100", 100.0}};
+    for (const int button : {IDOK, IDCANCEL})
+        for (const auto& [typed, held] : overlaps)
+        {
+            SCOPED_TRACE(std::to_string(button) + " " + typed);
+            m_pDlg.reset();
+            m_pProcess = new CCompositeSweepProcess;
+            m_pProcess->SetOutputTraceName("Scan");
+            m_pSession->SetInteractiveCompositeSweep(m_pProcess);
+            Band().SetStartFreq(30e6);
+            Band().SetStopFreq(300e6);
+            Open();
+            m_pDlg->show();
+            auto* overlap = Control<QLineEdit>(CSweepPageRange::IDC_OVERLAP);
+            overlap->setFocus(Qt::OtherFocusReason);
+            Type(CSweepPageRange::IDC_OVERLAP, typed);
+            Control<QPushButton>(button)->click();
+            EXPECT_EQ(m_pDlg->result(), button);
+            EXPECT_FALSE(m_pDlg->isVisible());
+            EXPECT_EQ(m_pProcess->dGetSegmentOverlapPercent(), held);
+            EXPECT_EQ(Text(CSweepPageRange::IDC_OVERLAP).toDouble(), held);
+            EXPECT_TRUE(ui_test::Messages().GetIds().empty());
+        }
+}
+
 TEST_F(SweepDlg2Test, ABadOutputTraceKeepsTheDialogOpen)
 {
     m_pSession->Insert(new CCompositeTrace("A-B", 0x00FF00, TRACETYPE_AB, 0.0, 0.0));

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QWidget>
 
 std::vector<bool> CToldRefusal::ChoicesOf(const QWidget& form)
@@ -20,6 +21,16 @@ void CToldRefusal::Remember(QWidget& form)
     m_text = m_pField->text();
     m_bEnabled = m_pField->isEnabled();
     m_choices = ChoicesOf(form);
+    // The message box has been answered: the action that told goes on
+    // until the event loop takes its next event.
+    m_bToldInThisAction = true;
+    QTimer::singleShot(0, &form, [this] { m_bToldInThisAction = false; });
+}
+
+void CToldRefusal::ForgetToldEarlier()
+{
+    if (!m_bToldInThisAction)
+        Forget();
 }
 
 void CToldRefusal::Forget()

@@ -11,8 +11,16 @@
 // through. Other fields' texts and enabled states do not count: they do not
 // change whether the refused value is taken.
 //
+// A store of the form (the pane left, a command, Save, closing) is an action
+// of its own: it refuses silently only what the user was told of during the
+// same action (the field left by the click that leaves the pane); a refusal
+// told by an earlier action is told again, so no action that the value stops
+// ends without a word. An action ends when the event loop takes the next
+// event.
+//
 // Data: the refused field (a guarded pointer), its text and enabled state,
-// the radio buttons' states when told. User-interface thread only.
+// the radio buttons' states when told, whether the telling action is still
+// going on. User-interface thread only.
 
 #include <QPointer>
 #include <QString>
@@ -32,6 +40,9 @@ public:
     // Whether the form holds the value already refused; if so the refused
     // field takes the focus back, its text selected.
     bool bRefuseAgain(const QWidget& form);
+    // Before a store of the form: a refusal told by an earlier action is
+    // forgotten, so that the store's read tells it again.
+    void ForgetToldEarlier();
 
 private:
     static std::vector<bool> ChoicesOf(const QWidget& form);
@@ -40,4 +51,6 @@ private:
     QString m_text;
     bool m_bEnabled = false;
     std::vector<bool> m_choices;
+    // Set when told, cleared once the event loop goes on to the next event.
+    bool m_bToldInThisAction = false;
 };

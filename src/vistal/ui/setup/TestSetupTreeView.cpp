@@ -403,6 +403,12 @@ void CTestSetupTreeView::UpdatePaneEditable()
         DisplayPropertyView(m_pDisplayed);
 }
 
+void CTestSetupTreeView::DropEdits()
+{
+    if (pGetPropertyView() && m_pDisplayed && !m_displayedLife.expired())
+        DisplayPropertyView(m_pDisplayed);
+}
+
 bool CTestSetupTreeView::bUpdateObject()
 {
     CTreeNodeView* pane = pGetPropertyView();

@@ -75,6 +75,9 @@ public:
     // when its node is gone); false when it refused.
     bool bUpdateObject();
     bool bUpdateInProgress() const;
+    // The property view shows its node again as the node holds it, dropping
+    // what the user typed and did not store.
+    void DropEdits();
     // Chooses, fills and, when its class changes, swaps the property pane.
     void DisplayPropertyView(CTreeNode* pNode);
     // After a change of the run state: a pane greyed because a run held the

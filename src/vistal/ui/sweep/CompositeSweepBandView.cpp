@@ -416,6 +416,9 @@ bool CCompositeSweepBandView::bUpdateObject()
     if (!band)
         return true;
     CReceiverState state = m_state;
+    // A store is an action the refused value stops: told again, unless the
+    // same action told it already.
+    m_refusal.ForgetToldEarlier();
     if (!SetState(state, true))
         return false;
     const CString path = sGetSelectedPath();

@@ -18,10 +18,11 @@
 // within the receiver's input, segments a run holds) is checked where
 // bUpdateObject stores a change of the range, its segments, path or input;
 // a refused range gives the focus back to the stop (or the start) field. A
-// refused value is told once: the field's own check when it is left, the
-// cycle after an Auto box is clicked and the store when the pane is left
-// meet the same value, and the later ones refuse it silently, the focus
-// back on the field (CToldRefusal).
+// refused value is told once per user action: the field's own check when it
+// is left, the cycle after an Auto box is clicked and the store when the
+// pane is left meet the same value, and the later ones refuse it silently,
+// the focus back on the field (CToldRefusal); a store by a later action (a
+// click on another node, a command, Save, closing) tells it again.
 // The receiver of the selected path is only asked for its inputs: it
 // validates nothing here. A receiver that cannot be connected, or a failing
 // capabilities query (reported by the receiver layer), ends only the
@@ -132,7 +133,7 @@ private:
     void SetFormText();
     bool UpdateData(bool bSave);
     // The controls into the members; false when a value is refused, the
-    // user told of it once (a value already told is refused silently).
+    // user told of it once (a value already told of is refused silently).
     bool bReadControls();
     CBand* pGetBand() const;
     CString sGetSelectedPath() const;

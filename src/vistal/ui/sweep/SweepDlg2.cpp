@@ -481,6 +481,9 @@ bool CSweepDlg2::bUpdateObject()
     CSweepPageSettings& settings = *m_pSettings;
     if (!range.UpdateData(true) || !settings.UpdateData(true))
         return false;
+    // The sheet left with the focus still in the overlap field: its value
+    // is kept in range as when the field is left.
+    range.KeepOverlapInRange();
     GetReceiverInputFromFreq(ToHz(range.m_dStartFreq, m_eFreqUnit),
                              ToHz(range.m_dStopFreq, m_eFreqUnit), settings.m_strInput);
     if (range.m_strOutputTrace.IsEmpty())

@@ -403,8 +403,12 @@ void CSweepPageRange::OnKillFocusStop()
 
 void CSweepPageRange::OnKillFocusOverlap()
 {
-    if (!UpdateData(true))
-        return;
+    if (UpdateData(true))
+        KeepOverlapInRange();
+}
+
+void CSweepPageRange::KeepOverlapInRange()
+{
     if (m_dSegmentOverlap < 0.0 || m_dSegmentOverlap > 100.0)
     {
         m_dSegmentOverlap = DEFAULT_OVERLAP;

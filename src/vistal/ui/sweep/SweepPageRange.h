@@ -111,6 +111,9 @@ public:
     void OnKillFocusStart();
     void OnKillFocusStop();
     void OnKillFocusOverlap();
+    // An overlap read from the controls below 0 or above 100 is replaced by
+    // DEFAULT_OVERLAP, which the field then shows; 0 and 100 stay.
+    void KeepOverlapInRange();
     void OnOK();
     void OnCancel();
 

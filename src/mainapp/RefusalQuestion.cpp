@@ -1,0 +1,65 @@
+#include "mainapp/RefusalQuestion.h"
+
+#include "lexicon/Lexicon.h"
+
+CRefusalQuestion::CRefusalQuestion(QWidget* pParent)
+    : m_previous(user_messages::Get()), m_pParent(pParent)
+{
+    user_messages::Install(this);
+}
+
+CRefusalQuestion::~CRefusalQuestion()
+{
+    if (&user_messages::Get() == this)
+        user_messages::Install(&m_previous);
+}
+
+bool CRefusalQuestion::bCloseWithoutChange()
+{
+    if (!m_answer)
+    {
+        CMessageBoxRequest question;
+        question.pParent = m_pParent;
+        nAsk(question);
+    }
+    return m_answer == IDYES;
+}
+
+int CRefusalQuestion::nMessageBox(const CMessageBoxRequest& request)
+{
+    // A refusal is a warning or an error with an OK button only.
+    if (m_answer || std::this_thread::get_id() != m_thread ||
+        (request.nType & MB_TYPEMASK) != MB_OK ||
+        (request.nType & MB_ICONMASK) == MB_ICONINFORMATION)
+        return m_previous.nMessageBox(request);
+    // The refusal's own text, then the question; the refusal is told as
+    // answered with OK.
+    nAsk(request);
+    return IDOK;
+}
+
+int CRefusalQuestion::nAsk(CMessageBoxRequest question)
+{
+    const CString ask = LexLoadString(IDS_CLOSE_WITHOUT_CHANGE);
+    question.sText = question.sText.IsEmpty() ? ask : question.sText + "\n\n" + ask;
+    question.nType = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
+    if (question.nId == 0)
+        question.nId = IDS_CLOSE_WITHOUT_CHANGE;
+    m_answer = m_previous.nMessageBox(question);
+    return *m_answer;
+}
+
+bool CRefusalQuestion::bErrorDialog(QWidget* pParent, const CString& text)
+{
+    return m_previous.bErrorDialog(pParent, text);
+}
+
+void CRefusalQuestion::BeginWaitCursor()
+{
+    m_previous.BeginWaitCursor();
+}
+
+void CRefusalQuestion::EndWaitCursor()
+{
+    m_previous.EndWaitCursor();
+}

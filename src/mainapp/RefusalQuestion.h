@@ -1,0 +1,52 @@
+#pragma once
+// CRefusalQuestion: closing the main window while the setup pane holds a
+// value it refuses to store. Closing is never locked by such a value: the
+// pane's store tells the refusal (naming the field and its range) and this
+// object turns that one message into a question with the choice to close
+// without the edit (the value stored before stays) or to go back to the
+// field, so the user gets one message for the close. Installed as the user
+// messages while it lives, it rewrites the first OK-only warning or error
+// box that the user-interface thread shows and passes every other message
+// on to the messages installed before it. When the store refused without a
+// word, the question is asked on its own.
+//
+// Data: the messages installed before, the window that owns the question and
+// the answer (none until asked). User-interface thread only.
+
+#include "toolwell/UserMessages.h"
+
+#include <optional>
+#include <thread>
+
+class QWidget;
+
+class CRefusalQuestion : public IUserMessages
+{
+public:
+    // "Do you want to close without this change? ..."
+    static constexpr unsigned int IDS_CLOSE_WITHOUT_CHANGE = 11243;
+
+    explicit CRefusalQuestion(QWidget* pParent);
+    ~CRefusalQuestion() override;
+    CRefusalQuestion(const CRefusalQuestion&) = delete;
+    CRefusalQuestion& operator=(const CRefusalQuestion&) = delete;
+
+    // After the store refused: true when the user chose to close without
+    // the edit; asks first when the refusal was not told.
+    bool bCloseWithoutChange();
+    // Whether the question has been asked (with a box the store showed).
+    bool bAsked() const { return m_answer.has_value(); }
+
+    int nMessageBox(const CMessageBoxRequest& request) override;
+    bool bErrorDialog(QWidget* pParent, const CString& text) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+private:
+    int nAsk(CMessageBoxRequest question);
+
+    IUserMessages& m_previous;
+    QWidget* m_pParent;
+    const std::thread::id m_thread = std::this_thread::get_id();
+    std::optional<int> m_answer;
+};
