@@ -347,7 +347,8 @@ CSignal* NewSignal(double freq, const char* traceName)
 } // namespace
 
 // A test opened and only looked at (its library links settled, its list
-// and graph shown) is closed and left for another without a question.
+// and graph shown, its rows sorted, selected and scrolled) is closed and
+// left for another without a question.
 TEST_F(SaveQuestionTest, ATestOpenedAndLeftAsItWasAsksNothing)
 {
     auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR, FREQ_MHZ,
@@ -366,6 +367,12 @@ TEST_F(SaveQuestionTest, ATestOpenedAndLeftAsItWasAsksNothing)
     EXPECT_EQ(Rows().size(), 1u);
     Open("Other.tdb");
     Open("Looked.tdb");
+    // Sorting, selecting and scrolling change nothing either.
+    List().SortOnHeader(1);
+    List().SortOnHeader(1);
+    List().selectionModel()->select(List().Grid().index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    List().scrollToBottom();
     EXPECT_TRUE(Frame().close());
     EXPECT_EQ(nAsked(), asked);
 }
