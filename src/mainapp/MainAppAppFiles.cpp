@@ -183,6 +183,10 @@ void CMainAppApp::ReconcileResources(CSession* pSession)
     std::vector<CTreeNode*> orphanNodes;
     pSession->FindMismatchingResources(m_pResources, mismatchNames, mismatchNodes, orphanNames,
                                        orphanNodes);
+    // Copies equal to the library's were let go for links to it: the test
+    // holds what its file holds, and counts as not modified. Only an answer
+    // that takes the library's data in place of the test's changes it.
+    pSession->SetDirty(false, true);
     if (!mismatchNames.empty())
     {
         std::vector<bool> checked;
@@ -205,8 +209,13 @@ void CMainAppApp::ReconcileResources(CSession* pSession)
     }
     if (!orphanNames.empty())
     {
+        // The test's own resources move into the library and the test links
+        // them there: what it holds stays the same.
+        const bool changed = pSession->IsDirty(true);
         pSession->CopyResourcesToLibrary(m_pResources, orphanNames, orphanNodes);
         pSession->DiscardEmbeddedResources(orphanNames, orphanNodes);
+        if (!changed)
+            pSession->SetDirty(false, true);
     }
 }
 

@@ -351,7 +351,11 @@ void CMainFrame::OnGraphSettings()
     CGraphSettingsProcess process;
     if (!m_pApp->m_pResourceDB || !m_pApp->m_pResources)
         m_pApp->OpenResourceDatabase();
-    m_pDialogs->bGraphSettingsSheet(*this, *session, process);
+    // The graph shows what the sheet stored; the test keeps the graph's
+    // settings in its interactive graph process, which the change marks
+    // modified, so that closing asks before the settings are lost.
+    if (m_pDialogs->bGraphSettingsSheet(*this, *session, process))
+        CopyGraphSettingsToProcess();
 }
 
 void CMainFrame::OnListSettings()

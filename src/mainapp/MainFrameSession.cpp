@@ -172,17 +172,11 @@ bool CMainFrame::bAskToSaveChanges()
 
 bool CMainFrame::bIsTestModified() const
 {
+    // Asked of the whole test, its interactive processes with what they hold
+    // (a process's band and receiver states, its settings), so that a value
+    // a dialog stored anywhere in them is not closed away unasked.
     const CSession* session = m_pApp ? m_pApp->m_pSession : nullptr;
-    if (!session)
-        return false;
-    const std::array<CProcess*, 6> processes = {
-        session->pGetInteractiveCompositeSweep(), session->pGetInteractiveMeasure(),
-        session->pGetInteractiveRosteless(),      session->pGetInteractiveGraphProcess(),
-        session->pGetInteractiveReport(),         session->pGetInteractiveTraceToList()};
-    for (const CProcess* process : processes)
-        if (process && process->IsDirty(false))
-            return true;
-    return session->IsDirty(false);
+    return session && session->IsDirty(true);
 }
 
 bool CMainFrame::bMayClose()

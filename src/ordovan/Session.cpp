@@ -964,12 +964,7 @@ void CSession::RestoreTestSetup(CTestSetup* setup)
         {
             libraryList->Restore(nullptr, false, false);
             if (auto* list = dynamic_cast<CSignalList*>(libraryList); list && m_pSignalList)
-            {
-                m_pSignalList->DeleteAmbients();
-                std::vector<CSignal*> copies;
-                list->GetSignalListCopy(copies);
-                m_pSignalList->Insert(copies, nullptr);
-            }
+                m_pSignalList->TakeAmbientsOf(*list);
         }
     }
 }
@@ -1034,14 +1029,11 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
         CTreeNode* linked = link->pGetLinkedNode(m_pResources);
         if (linked)
             linked->Restore(nullptr, false, false);
+        // The test's own ambient signals that the library list holds as
+        // well stay, with their trace names; only the differences are taken.
         if (auto* list = dynamic_cast<CSignalList*>(linked);
             list && link->SetEmbeddedResource(nullptr, false))
-        {
-            m_pSignalList->DeleteAmbients();
-            std::vector<CSignal*> copies;
-            list->GetSignalListCopy(copies);
-            m_pSignalList->Insert(copies, nullptr);
-        }
+            m_pSignalList->TakeAmbientsOf(*list);
     }
 }
 

@@ -17,6 +17,16 @@ template <class S> auto CSignal::Values(S& s)
                     s.m_fAttenuation);
 }
 
+// The values of Values that an ambient list's copy keeps (see
+// bIsEqualAsAmbient).
+template <class S> auto CSignal::AmbientValues(S& s)
+{
+    return std::tie(s.m_dFreq, s.m_fPeakAmp, s.m_fQPAmp, s.m_fAvgAmp, s.m_fABAmp,
+                    s.m_fFreqUncertainty, s.m_fCableCorrection, s.m_fTransducerCorrection,
+                    s.m_nTower, s.m_nTable, s.m_nPolarity, s.m_fRBW, s.m_fVBW, s.m_bAmbient,
+                    s.m_strComment, s.m_dateTime, s.m_nDuplicate, s.m_fAttenuation);
+}
+
 void CSignal::Init(bool basePart)
 {
     if (!basePart)
@@ -96,6 +106,11 @@ bool CSignal::bIsAmbientEqual(const CSignal* other) const
 {
     return other && m_dFreq == other->m_dFreq && m_fFreqUncertainty == other->m_fFreqUncertainty &&
            m_fPeakAmp == other->m_fPeakAmp;
+}
+
+bool CSignal::bIsEqualAsAmbient(const CSignal& other) const
+{
+    return AmbientValues(*this) == AmbientValues(other);
 }
 
 template <class T> void CSignal::Change(T& member, const T& value)

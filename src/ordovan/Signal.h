@@ -17,10 +17,6 @@
 // (NOVAL) when they have no value, the frequency NOFREQ. A mark is never
 // corrected: the uncorrected amplitude of an amplitude without value is
 // still the mark.
-//
-// Besides its values a signal carries its place in the order in which its
-// list added its signals (nGetAddedOrder): the list's record of this object,
-// neither stored, copied nor compared.
 
 #include "persist/Persists.h"
 #include "platform/OleDateTime.h"
@@ -28,8 +24,6 @@
 #include "support/ReceiverSignalRecord.h"
 #include "units/NoValueMarks.h"
 #include "widgery/EMCString.h"
-
-#include <cstdint>
 
 // Duplicate and potential-ambient state of a signal; the values are text
 // numbers. True are 1480 and 1288.
@@ -73,6 +67,11 @@ public:
     bool operator!=(const CSignal& other) const { return !(*this == other); }
     // Frequency, frequency uncertainty and peak amplitude equal.
     bool bIsAmbientEqual(const CSignal* other) const;
+    // Equal in every value an ambient list's copy keeps of a signal: all but
+    // the trace name, the potential-ambient state and the two marks of the
+    // user's own duplicate and potential-ambient choices, which the copy is
+    // made without.
+    bool bIsEqualAsAmbient(const CSignal& other) const;
 
     WORD wGetClassID() const override { return CLASS_ID; }
     WORD wGetClassVer() const override { return 1; }
@@ -136,12 +135,6 @@ public:
     float fGetUncorrectedQPAmp() const { return fUncorrected(m_fQPAmp); }
     float fGetUncorrectedAvgAmp() const { return fUncorrected(m_fAvgAmp); }
 
-    // Set by the list that inserts the signal, from a count of its
-    // insertions; 0 before that and for a signal restored with its list
-    // from a file. Read and written under the list's lock.
-    std::uint64_t nGetAddedOrder() const { return m_nAddedOrder; }
-    void SetAddedOrder(std::uint64_t nOrder) { m_nAddedOrder = nOrder; }
-
     // Frequency, the three amplitudes, frequency uncertainty (narrowed to
     // float), RBW and VBW from the receiver's record; marks the signal dirty.
     void SetReceiverSignal(const __MIDL_IEMIReceiver_0001& record);
@@ -164,6 +157,7 @@ private:
     float fUncorrected(float amp) const;
     template <class T> void Change(T& member, const T& value);
     template <class S> static auto Values(S& s);
+    template <class S> static auto AmbientValues(S& s);
 
     double m_dFreq = NOFREQ;
     float m_fPeakAmp = NOVAL;
@@ -187,5 +181,4 @@ private:
     int m_nDuplicate = SIGSTATUS_NO;
     int m_nPotentialAmbient = SIGSTATUS_NO;
     float m_fAttenuation = NOVAL;
-    std::uint64_t m_nAddedOrder = 0;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -205,11 +206,6 @@ CSignalList::SignalMap::iterator CSignalList::FindEntry(const CSignal* signal)
     return m_SignalList.end();
 }
 
-void CSignalList::NumberLocked(CSignal* signal)
-{
-    signal->SetAddedOrder(++m_nLastAdded);
-}
-
 void CSignalList::InsertLocked(CSignal* signal)
 {
     // A multimap puts an entry after those of an equal key.
@@ -335,7 +331,6 @@ CSignal* CSignalList::Insert(CSignal* signal, const CMessageTarget* sender)
         std::unique_lock lock(*m_pLock);
         if (percent)
             MarkLocked(signal, *percent);
-        NumberLocked(signal);
         InsertLocked(signal);
     }
     DebugMessage("CSignalList::Insert: Before message all views.");
@@ -358,10 +353,7 @@ bool CSignalList::Insert(const std::vector<CSignal*>& signals, CNodeSender sende
         std::unique_lock lock(*m_pLock);
         for (CSignal* signal : signals)
             if (signal)
-            {
-                NumberLocked(signal);
                 InsertLocked(signal);
-            }
     }
     DebugMessage("CSignalList::Insert: After insertion of signals and before updating their "
                  "duplicate state.");
@@ -387,7 +379,6 @@ void CSignalList::AmbientInsert(CSignal* signal)
     }
     std::unique_lock lock(*m_pLock);
     signal->SetAmbient(true);
-    NumberLocked(signal);
     InsertLocked(signal);
 }
 
@@ -496,6 +487,39 @@ void CSignalList::DeleteAmbients(const std::vector<CSignal*>& signals, CNodeSend
         }
     }
     Delete(found, sender);
+}
+
+void CSignalList::TakeAmbientsOf(const CSignalList& ambientList)
+{
+    std::vector<CSignal*> copies;
+    ambientList.GetSignalListCopy(copies);
+    std::vector<std::unique_ptr<CSignal>> incoming;
+    for (CSignal* copy : copies)
+        incoming.emplace_back(copy);
+    std::vector<CSignal*> dropped;
+    {
+        std::shared_lock lock(*m_pLock);
+        for (const auto& entry : m_SignalList)
+        {
+            if (!entry.second->bGetAmbient())
+                continue;
+            auto same = std::find_if(incoming.begin(), incoming.end(),
+                                     [&](const std::unique_ptr<CSignal>& copy)
+                                     { return copy && entry.second->bIsEqualAsAmbient(*copy); });
+            if (same == incoming.end())
+                dropped.push_back(entry.second);
+            else
+                same->reset();
+        }
+    }
+    std::vector<CSignal*> added;
+    for (std::unique_ptr<CSignal>& copy : incoming)
+        if (copy)
+            added.push_back(copy.release());
+    if (!dropped.empty())
+        Delete(dropped, nullptr);
+    if (!added.empty())
+        Insert(added, nullptr);
 }
 
 // ---------------------------------------------------------------- updates
@@ -711,7 +735,7 @@ void CSignalList::GetSignalList(const CListSettings* settings, std::vector<CSign
     const int style = settings->m_nSignalFilterStyle;
     if (style == 1 || style == 2)
         GetListOverLimit(*settings, candidates);
-    const std::vector<CSignal*> ordered = InAddedOrder(candidates);
+    const std::vector<CSignal*> ordered = InListOrder(candidates);
     if (style == 3)
     {
         AmpSignalMap top;
@@ -723,18 +747,16 @@ void CSignalList::GetSignalList(const CListSettings* settings, std::vector<CSign
     signals.insert(signals.end(), ordered.begin(), ordered.end());
 }
 
-std::vector<CSignal*> CSignalList::InAddedOrder(const SignalSet& candidates) const
+std::vector<CSignal*> CSignalList::InListOrder(const SignalSet& candidates) const
 {
-    // Frequency order first, so that signals without a number (restored
-    // ones) keep it among themselves.
+    // The list's own order (frequency, then the order in which signals of
+    // one frequency came), which the file keeps, so that a selection lists
+    // its signals alike live and after the test is opened again.
     std::vector<CSignal*> ordered;
     ordered.reserve(candidates.size());
     for (const auto& entry : m_SignalList)
         if (candidates.count(entry.second))
             ordered.push_back(entry.second);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const CSignal* a, const CSignal* b)
-                     { return a->nGetAddedOrder() < b->nGetAddedOrder(); });
     return ordered;
 }
 
@@ -814,8 +836,10 @@ bool CSignalList::bIsEqual(const CPersists& other, bool ambientsOnly) const
         };
         const std::vector<const CSignal*> mine = pick(m_SignalList);
         const std::vector<const CSignal*> theirs = pick(list->m_SignalList);
+        // Ambient signals compare as an ambient list keeps them.
         return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
-                          [](const CSignal* a, const CSignal* b) { return *a == *b; });
+                          [ambientsOnly](const CSignal* a, const CSignal* b)
+                          { return ambientsOnly ? a->bIsEqualAsAmbient(*b) : *a == *b; });
     }
     catch (const std::exception&) // out of memory for the comparison: not known to be equal
     {

@@ -3,12 +3,12 @@
 // frequency. Several signals may share one frequency; signals of equal
 // frequency keep their insertion order. The list owns its signals.
 //
-// Order of adding. Each insertion numbers its signals from a count of the
-// list's insertions (CSignal::nGetAddedOrder); a move to another frequency
-// keeps the number, signals restored from a file have none and come first,
-// in frequency order. The selections for a view (GetSignalList with
-// settings) give their signals in this order, so that two views of the same
-// data list them alike, whatever the signals' places in memory.
+// Order. The selections for a view (GetSignalList with settings) give their
+// signals in the list's order: by frequency, and signals of one frequency in
+// the order they came to it (a move to another frequency puts the signal
+// after those already there). The file keeps this order, so a view lists the
+// same signals alike live and after the test is opened again, whatever the
+// signals' places in memory.
 //
 // Duplicates and potential ambients. A signal's window is its frequency plus
 // or minus percent/100 times its frequency uncertainty (just the frequency
@@ -144,6 +144,12 @@ public:
     // For each given signal, the first list signal of its frequency that is
     // ambient-equal to it (bIsAmbientEqual); those are deleted with Delete.
     void DeleteAmbients(const std::vector<CSignal*>& signals, CNodeSender sender);
+    // Makes the list's ambient signals those of the ambient list: an ambient
+    // signal of this list that equals one of the other's as an ambient list
+    // keeps it (bIsEqualAsAmbient) stays as it is, with its trace name and
+    // marks; the others are deleted (Delete, no sender), and copies of the
+    // other's signals that none matched are inserted (Insert, no sender).
+    void TakeAmbientsOf(const CSignalList& ambientList);
 
     // Moves the signal to the place of its current frequency; nothing when
     // it is not in the list.
@@ -187,9 +193,9 @@ public:
     // Whether the list holds this very signal (by address; it may be one
     // freed since its pointer was taken, which is never read).
     bool bHolds(const CSignal* signal) const;
-    // The top N candidates (given in the order of adding) by the settings'
-    // detector amplitude into result; of equal amplitudes the later added
-    // goes first.
+    // The top N candidates (given in the list's order) by the settings'
+    // detector amplitude into result; of equal amplitudes the later in the
+    // list (the higher frequency) goes first.
     static void GetTopNSignals(const CListSettings& settings,
                                const std::vector<CSignal*>& candidates, AmpSignalMap& result);
     // Removes from candidates those below the settings' limit line (style 1)
@@ -200,8 +206,9 @@ public:
     void GetSignalListCopy(std::vector<CSignal*>& signals) const;
 
     // Equal signals by value, pairwise in frequency order and equal in
-    // number; with ambientsOnly only the ambient signals of both lists. False
-    // when other is no signal list.
+    // number; with ambientsOnly only the ambient signals of both lists, each
+    // pair compared in the values an ambient list keeps
+    // (CSignal::bIsEqualAsAmbient). False when other is no signal list.
     bool bIsEqual(const CPersists& other, bool ambientsOnly) const;
     bool bIsEqual(const CPersists& other) const override { return bIsEqual(other, false); }
 
@@ -227,10 +234,8 @@ private:
     void GetHighestDuplicates(SignalSet& set) const;
     // The candidates of a selection (steps 2 and 3 of GetSignalList).
     void CollectCandidates(const CListSettings& settings, SignalSet& candidates) const;
-    // The candidates in the order of adding.
-    std::vector<CSignal*> InAddedOrder(const SignalSet& candidates) const;
-    // Numbers the signal as the list's latest insertion.
-    void NumberLocked(CSignal* signal);
+    // The candidates in the list's order.
+    std::vector<CSignal*> InListOrder(const SignalSet& candidates) const;
     // Tells the tree views about a change with vectors published.
     void NotifyTreeViews(CNodeSender sender, const Published& published);
     // Removes the signals that are in the list and hands them back, in the
@@ -238,8 +243,6 @@ private:
     std::vector<CSignal*> RemoveAndMark(const std::vector<CSignal*>& signals);
 
     SignalMap m_SignalList;
-    // The number of the latest insertion.
-    std::uint64_t m_nLastAdded = 0;
     CTreeViewSet m_views;
     mutable std::shared_mutex m_ownLock;
     std::shared_mutex* m_pLock = &m_ownLock;

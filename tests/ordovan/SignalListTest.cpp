@@ -353,9 +353,10 @@ TEST_F(SignalsTest, TopNInAscendingOrderOfTheDetectorAmplitude)
 }
 
 // Where the signals lie in memory never decides their order: a selection
-// lists them as they were added (a move to another frequency keeps the
-// place), and of equal amplitudes the top N take the later added.
-TEST_F(SignalsTest, SelectionsFollowTheOrderOfAddingWhateverTheAddresses)
+// lists them in the list's order (by frequency; a move to another frequency
+// goes there), the order a file keeps, and of equal amplitudes the top N
+// take the later in the list.
+TEST_F(SignalsTest, SelectionsFollowTheListsOrderWhateverTheAddresses)
 {
     const struct
     {
@@ -385,13 +386,13 @@ TEST_F(SignalsTest, SelectionsFollowTheOrderOfAddingWhateverTheAddresses)
         CListSettings settings;
         std::vector<CSignal*> shown;
         list.GetSignalList(&settings, shown);
-        EXPECT_EQ(shown, added) << c.what;
+        EXPECT_EQ(shown, (std::vector<CSignal*>{added[0], added[1], added[3], added[2]})) << c.what;
 
         settings.m_nSignalFilterStyle = 3;
         settings.m_lTopN = 2;
         shown.clear();
         list.GetSignalList(&settings, shown);
-        EXPECT_EQ(shown, (std::vector<CSignal*>{added[3], added[2]})) << c.what;
+        EXPECT_EQ(shown, (std::vector<CSignal*>{added[2], added[3]})) << c.what;
     }
 }
 

@@ -167,7 +167,7 @@ TEST_F(SignalListMessagesTest, AnInsertFromAWorkerIsInTheViewsAnswersOnceItRetur
 
 TEST_F(SignalListMessagesTest, AVectorInsertShowsTheRowsAgainThenAddsTheNewOnesInItsOrder)
 {
-    // No shown column to sort on: the rows keep the order of adding.
+    // No shown column to sort on: the rows keep the list's order.
     Settings().m_nSortColumn = COL_DATE_TIME;
     CSignal* shown = Add(1 * MHz, -50.0f);
     Write([&] { shown->SetComment("marked"); }); // nobody told
@@ -175,12 +175,13 @@ TEST_F(SignalListMessagesTest, AVectorInsertShowsTheRowsAgainThenAddsTheNewOnesI
     List().Insert(more, nullptr);
     Settle();
     EXPECT_EQ(Cell(shown, COL_COMMENT), "marked");
-    EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), (std::vector<CSignal*>{shown, more[0], more[1]}));
+    EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), (std::vector<CSignal*>{shown, more[1], more[0]}));
 }
 
-// Rows that tie on the sort column keep the order in which their signals
-// were added, live and after a rebuild, wherever the signals lie in memory.
-TEST_F(SignalListMessagesTest, RowsThatTieKeepTheOrderOfAddingWhateverTheAddresses)
+// Rows that tie on the sort column keep the list's order (by frequency, the
+// order a file keeps), whatever the order of adding, live and after a
+// rebuild, wherever the signals lie in memory.
+TEST_F(SignalListMessagesTest, RowsThatTieKeepTheListsOrderWhateverTheAddresses)
 {
     Settings().m_nSortColumn = COL_PEAK;
     const struct
@@ -205,8 +206,9 @@ TEST_F(SignalListMessagesTest, RowsThatTieKeepTheOrderOfAddingWhateverTheAddress
         List().Insert(std::vector<CSignal*>{added[1], added[2], added[3]}, nullptr);
         List().Insert(added[4], nullptr);
         Settle();
-        EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), added) << c.what;
-        EXPECT_EQ(Rebuilt(), added) << c.what;
+        const std::vector<CSignal*> byFrequency(added.rbegin(), added.rend());
+        EXPECT_EQ(Ask(WM_GET_VIEWED_SIGNALS), byFrequency) << c.what;
+        EXPECT_EQ(Rebuilt(), byFrequency) << c.what;
     }
 }
 
