@@ -15,3 +15,14 @@ template <class T, class U> bool bGatedChange(const CTreeNode& node, T& field, c
     field = static_cast<T>(value);
     return true;
 }
+
+// Stores value in a stored column of node as bGatedChange does and marks the
+// node dirty when it was stored, so that the test counts as changed and the
+// next save writes the column; true when stored.
+template <class T, class U> bool bGatedStore(CTreeNode& node, T& field, const U& value)
+{
+    if (!bGatedChange(node, field, value))
+        return false;
+    node.SetDirty(true, false);
+    return true;
+}

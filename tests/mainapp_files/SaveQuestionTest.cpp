@@ -25,6 +25,7 @@
 #include "support/Segment.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/StoredTest.h"
 #include "vistal/ui/common/StringSelectDlg.h"
 #include "vistal/ui/measure/MeasureDlg.h"
 #include "vistal/ui/measure/MeasureSelectPage.h"
@@ -57,19 +58,6 @@ constexpr const char* SAVE_QUESTION =
 template <class T> T* Control(const QWidget& root, int nId)
 {
     return ui_test::pFindControl<T>(&root, nId);
-}
-
-// The test of a file, read without locks.
-std::unique_ptr<CSession> StoredTest(const std::string& path)
-{
-    CDB db;
-    db.Open(path);
-    auto test = std::make_unique<CSession>(false);
-    test->SetInMemory(false);
-    test->SetOID(db.GetRootOID());
-    test->Restore(&db, false, false);
-    db.Close();
-    return test;
 }
 
 class SaveQuestionTest : public FilesFixture
@@ -309,7 +297,7 @@ TEST_P(DialogValueTest, ClosingAsksAndYesKeepsTheValue)
     m_messages.AnswerBox(IDYES);
     EXPECT_TRUE(Frame().close());
     EXPECT_EQ(nAsked(), asked + 1);
-    EXPECT_EQ(c.value(*StoredTest(File("Kept.tdb"))), c.changed);
+    EXPECT_EQ(c.value(*pStoredTest(File("Kept.tdb"))), c.changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogValueTest, ::testing::ValuesIn(DialogCases()),

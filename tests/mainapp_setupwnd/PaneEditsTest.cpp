@@ -6,23 +6,32 @@
 // and a pane open when the run starts writes nothing into the run's data.
 
 #include "mainapp/GraphListView.h"
+#include "mainapp/TestFileCommands.h"
 #include "ordovan/Band.h"
 #include "ordovan/Sequence.h"
 #include "platform/MessageQueue.h"
+#include "processes/askel/PromptProcess.h"
+#include "processes/bidder/CommandProcess.h"
+#include "processes/snapwell/CaptureProcess.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SetupRoadFixture.h"
+#include "testsupport/StoredTest.h"
 #include "vistal/ui/common/GridView.h"
 #include "vistal/ui/common/TreeNodeView.h"
 #include "vistal/ui/measure/MeasureBandView.h"
 #include "vistal/ui/report/TraceToListView.h"
 #include "vistal/ui/setup/AutoDeviceView.h"
+#include "vistal/ui/setup/CaptureProcessView.h"
+#include "vistal/ui/setup/CommandProcessView.h"
 #include "vistal/ui/setup/CorrectionsGridCtrl.h"
 #include "vistal/ui/setup/DeviceView.h"
 #include "vistal/ui/setup/LimitGridCtrl.h"
 #include "vistal/ui/setup/LimitLineView.h"
+#include "vistal/ui/setup/PromptProcessView.h"
 #include "vistal/ui/setup/SessionHeaderView.h"
 #include "vistal/ui/setup/TestHeaderView.h"
 #include "vistal/ui/setup/TestSetupWHelpView.h"
@@ -43,6 +52,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -561,4 +571,67 @@ TEST_F(PaneEditsTest, TheHeaderPaneWritesNothingIntoTheTestDuringARun)
     SetupItem(HEADER);
     EXPECT_TRUE(pHeaderPane()->isEnabled());
     EXPECT_EQ(customer->text().toStdString(), "Acme Ltd");
+}
+
+// The panes of the steps that keep their settings in the file: a value typed
+// there and the step left makes the test count as changed, so Save writes
+// it; the last one, not saved, makes closing ask, and Yes keeps it.
+TEST_F(PaneEditsTest, AValueTypedIntoAStepsPaneMakesTheTestChangedAndIsSaved)
+{
+    SetupItem(TEST_SEQUENCE);
+    for (const char* step : {"New Command", "New Prompt", "New Capture for Report"})
+    {
+        ASSERT_NE(Click("Test Sequence"), nullptr);
+        ASSERT_TRUE(bMenuCommand(step)) << step;
+    }
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    const std::string path = (m_folder.Path() / "Steps.tdb").string();
+    ScriptedFileDialogs files;
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+    ASSERT_FALSE(Test().IsDirty(true));
+
+    const struct
+    {
+        const char* node;
+        int control;
+        const char* typed;
+        std::function<CString(const CTreeNode*)> stored;
+    } cases[] = {
+        {"Test Sequence^Untitled Command", CCommandProcessView::IDC_COMMAND, "*RST",
+         [](const CTreeNode* node)
+         { return dynamic_cast<const CCommandProcess&>(*node).sGetCmd(); }},
+        {"Test Sequence^Untitled Prompt", CPromptProcessView::IDC_MESSAGE, "Turn the table",
+         [](const CTreeNode* node)
+         { return dynamic_cast<const CPromptProcess&>(*node).sGetMessage(); }},
+        {"Test Sequence^Untitled Capture for Report", CCaptureProcessView::IDC_SNAPSHOT_NAME,
+         "Emissions",
+         [](const CTreeNode* node)
+         { return dynamic_cast<const CCaptureProcess&>(*node).sGetSnapshotName(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.node);
+        ASSERT_TRUE(bUserClick(c.node));
+        Type(ui_test::pFindControl<QWidget>(Tree().pGetPropertyView(), c.control), c.typed);
+        ASSERT_TRUE(bUserClick("Test Sequence"));
+        EXPECT_TRUE(Test().IsDirty(true));
+        if (&c == &cases[std::size(cases) - 1])
+        {
+            ui_test::Messages().AnswerBox(IDYES);
+            ASSERT_TRUE(Frame().close());
+            EXPECT_EQ(ui_test::Messages().GetTexts(),
+                      std::vector<CString>{"Test data has been modified since the last save. "
+                                           "\nDo you want to save the changes?"});
+        }
+        else
+        {
+            ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+            EXPECT_FALSE(Test().IsDirty(true));
+        }
+        const std::unique_ptr<CSession> saved = pStoredTest(path);
+        const CTreeNode* stored = saved->pGetNodeFromPath(c.node, 0, 0);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(c.stored(stored).str(), c.typed);
+    }
 }

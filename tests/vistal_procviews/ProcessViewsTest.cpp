@@ -113,7 +113,12 @@ TEST_F(ProcessViewsTest, TheCaptureViewStoresAnyChoiceOfViewsBothClearIncluded)
         EXPECT_EQ(step.bGetReportGraph(), c.typedGraph);
         EXPECT_EQ(step.bGetReportList(), c.typedList);
         EXPECT_EQ(step.sGetSnapshotName().str(), c.typedName);
-        EXPECT_FALSE(step.IsDirty(false));
+        // A value changed is a change of the test, to be saved.
+        EXPECT_TRUE(step.IsDirty(false));
+
+        step.SetDirty(false, false);
+        ASSERT_TRUE(view.bUpdateObject());
+        EXPECT_FALSE(step.IsDirty(false)) << "nothing changed";
     }
     EXPECT_EQ(Text(Control<QCheckBox>(view, View::IDC_REPORT_GRAPH)->text()), "Graph View");
     EXPECT_EQ(Text(Control<QCheckBox>(view, View::IDC_REPORT_LIST)->text()), "Signal List View");

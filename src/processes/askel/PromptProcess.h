@@ -3,8 +3,8 @@
 // operator, either in a message box that the run waits on (style 0, OK) or
 // in the main window's Continue/Cancel prompt, after which the run pauses
 // until the operator continues or stops the test (style 1 and any other
-// value). The process-settings view edits it through the accessors, none of
-// which marks it dirty.
+// value). The process-settings view edits it through the accessors; those of
+// the stored columns mark it dirty when they change a value.
 //
 // Stored columns after those of CProcess, in this order: "Message" (string,
 // empty), "Prompt Style" (unsigned int holding PROMPTSTYLE, 0). Not stored:
@@ -48,9 +48,9 @@ public:
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
 
-    void SetMessage(const CString& message) { bGatedChange(*this, m_strMessage, message); }
+    void SetMessage(const CString& message) { bGatedStore(*this, m_strMessage, message); }
     CString sGetMessage() const { return m_strMessage; }
-    void SetStyle(PROMPTSTYLE style) { bGatedChange(*this, m_nStyle, style); }
+    void SetStyle(PROMPTSTYLE style) { bGatedStore(*this, m_nStyle, style); }
     PROMPTSTYLE eGetStyle() const { return static_cast<PROMPTSTYLE>(m_nStyle); }
     void SetPrompt(const CString& prompt) { bGatedChange(*this, m_strPrompt, prompt); }
     CString sGetPrompt() const { return m_strPrompt; }

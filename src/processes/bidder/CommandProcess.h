@@ -48,20 +48,21 @@ public:
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
 
-    // Stores through the change gate, no dirty mark.
-    void SetCmd(const CString& command) { bGatedChange(*this, m_strCommand, command); }
+    // Store through the change gate and mark the step dirty when they change
+    // a value.
+    void SetCmd(const CString& command) { bGatedStore(*this, m_strCommand, command); }
     CString sGetCmd() const { return m_strCommand; }
-    void SetBusId(const CString& busId) { bGatedChange(*this, m_strBusId, busId); }
+    void SetBusId(const CString& busId) { bGatedStore(*this, m_strBusId, busId); }
     CString sGetBusId() const { return m_strBusId; }
-    void SetBusType(const CString& busType) { bGatedChange(*this, m_strBusType, busType); }
+    void SetBusType(const CString& busType) { bGatedStore(*this, m_strBusType, busType); }
     CString sGetBusType() const { return m_strBusType; }
-    void SetBusAddress(int address) { bGatedChange(*this, m_nBusAddress, address); }
+    void SetBusAddress(int address) { bGatedStore(*this, m_nBusAddress, address); }
     int nGetBusAddress() const { return m_nBusAddress; }
-    void SetDelayTime(long seconds) { bGatedChange(*this, m_lDelayTime, seconds); }
+    void SetDelayTime(long seconds) { bGatedStore(*this, m_lDelayTime, seconds); }
     long lGetDelayTime() const { return m_lDelayTime; }
     void SetTerminator(const CString& terminator)
     {
-        bGatedChange(*this, m_strTerminator, terminator);
+        bGatedStore(*this, m_strTerminator, terminator);
     }
     CString sGetTerminator() const { return m_strTerminator; }
 

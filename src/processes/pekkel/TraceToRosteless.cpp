@@ -125,28 +125,26 @@ void CTraceToRosteless::CreateProps(bool force)
 
 void CTraceToRosteless::SetPeakExcursion(double excursion)
 {
-    if (bGatedChange(*this, m_dPeakExcursion, excursion))
-        SetDirty(true, false);
+    bGatedStore(*this, m_dPeakExcursion, excursion);
 }
 
 void CTraceToRosteless::SetUseMargin(bool use)
 {
-    if (bGatedChange(*this, m_bUseMargin, use))
-        SetDirty(true, false);
+    bGatedStore(*this, m_bUseMargin, use);
 }
 
 void CTraceToRosteless::SetLimitLine(CString name)
 {
-    if (bGatedChange(*this, m_strLimitLine, name))
-        SetDirty(true, false);
+    bGatedStore(*this, m_strLimitLine, name);
 }
 
-void CTraceToRosteless::SetTraceNames(const std::vector<CString>& names)
+bool CTraceToRosteless::SetTraceNames(const std::vector<CString>& names)
 {
     if (std::equal(names.begin(), names.end(), m_TraceNames.begin(), m_TraceNames.end()) ||
         bChangeRefused())
-        return;
+        return false;
     m_TraceNames.assign(names.begin(), names.end());
+    return true;
 }
 
 void CTraceToRosteless::GetTraceNames(std::vector<CString>& names) const
@@ -174,7 +172,7 @@ void CTraceToRosteless::ModifyLimitMargin(const CString& oldName, const CString&
     m_LimitMargins.insert(renamed);
 }
 
-void CTraceToRosteless::SetLimitMargin(const std::vector<CLimitMargin>& margins)
+bool CTraceToRosteless::SetLimitMargin(const std::vector<CLimitMargin>& margins)
 {
     const auto same = [](const CLimitMargin& a, const CLimitMargin& b)
     {
@@ -185,9 +183,10 @@ void CTraceToRosteless::SetLimitMargin(const std::vector<CLimitMargin>& margins)
     if (std::equal(wanted.begin(), wanted.end(), m_LimitMargins.begin(), m_LimitMargins.end(),
                    same) ||
         bChangeRefused())
-        return;
+        return false;
     m_LimitMargins.clear();
     m_LimitMargins.insert(margins.begin(), margins.end());
+    return true;
 }
 
 void CTraceToRosteless::GetLimitMargin(std::vector<CLimitMargin>& margins)

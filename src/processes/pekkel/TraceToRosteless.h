@@ -77,8 +77,10 @@ public:
     CString sGetLimitLine() const { return m_strLimitLine; }
     void SetIsFirstDisplay(bool first) { m_bFirstDisplay = first; }
     bool bGetIsFirstDisplay() const { return m_bFirstDisplay; }
-    // The traces searched, in order.
-    void SetTraceNames(const std::vector<CString>& names);
+    // The traces searched, in order; true when they changed. No dirty mark:
+    // the first display stores the first trace without changing the test
+    // for the user, so the view marks the step when the user changed them.
+    bool SetTraceNames(const std::vector<CString>& names);
     void GetTraceNames(std::vector<CString>& names) const;
     // The test of an interactive run (not owned).
     void SetSession(CSession* session) { m_pSession = session; }
@@ -90,7 +92,8 @@ public:
     // The entry of oldName, when there is one, goes under newName with its
     // used flag and margin.
     void ModifyLimitMargin(const CString& oldName, const CString& newName);
-    void SetLimitMargin(const std::vector<CLimitMargin>& margins);
+    // True when the margins changed; no dirty mark (as SetTraceNames).
+    bool SetLimitMargin(const std::vector<CLimitMargin>& margins);
     // Takes the current test anew and appends, in name order, the entries
     // of the limit lines that test holds.
     void GetLimitMargin(std::vector<CLimitMargin>& margins);

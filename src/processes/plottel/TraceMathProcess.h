@@ -3,7 +3,8 @@
 // traces from those of the test: a max-hold and a min-hold trace over a list
 // of traces, and the difference of two traces (A - B). Each trace made is
 // shown in the graph. The trace math dialog and the process-settings views
-// edit it through the accessors, none of which marks it dirty.
+// edit it through the accessors; those of the stored columns mark it dirty
+// when they change a value.
 //
 // Stored columns after those of CProcess, in this order: "Create Diff
 // Trace", "Create Max Trace", "Create Min Trace" (bool), "Diff Trace Name",
@@ -54,21 +55,21 @@ public:
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
 
-    void SetCreateMaxTrace(bool create) { bGatedChange(*this, m_bCreateMaxTrace, create); }
+    void SetCreateMaxTrace(bool create) { bGatedStore(*this, m_bCreateMaxTrace, create); }
     bool bGetCreateMaxTrace() const { return m_bCreateMaxTrace; }
-    void SetCreateMinTrace(bool create) { bGatedChange(*this, m_bCreateMinTrace, create); }
+    void SetCreateMinTrace(bool create) { bGatedStore(*this, m_bCreateMinTrace, create); }
     bool bGetCreateMinTrace() const { return m_bCreateMinTrace; }
-    void SetCreateDiffTrace(bool create) { bGatedChange(*this, m_bCreateDiffTrace, create); }
+    void SetCreateDiffTrace(bool create) { bGatedStore(*this, m_bCreateDiffTrace, create); }
     bool bGetCreateDiffTrace() const { return m_bCreateDiffTrace; }
-    void SetMaxTraceName(const CString& name) { bGatedChange(*this, m_strMaxTraceName, name); }
+    void SetMaxTraceName(const CString& name) { bGatedStore(*this, m_strMaxTraceName, name); }
     CString sGetMaxTraceName() const { return m_strMaxTraceName; }
-    void SetMinTraceName(const CString& name) { bGatedChange(*this, m_strMinTraceName, name); }
+    void SetMinTraceName(const CString& name) { bGatedStore(*this, m_strMinTraceName, name); }
     CString sGetMinTraceName() const { return m_strMinTraceName; }
-    void SetDiffTraceName(const CString& name) { bGatedChange(*this, m_strDiffTraceName, name); }
+    void SetDiffTraceName(const CString& name) { bGatedStore(*this, m_strDiffTraceName, name); }
     CString sGetDiffTraceName() const { return m_strDiffTraceName; }
-    void SetTraceAName(const CString& name) { bGatedChange(*this, m_strTraceAName, name); }
+    void SetTraceAName(const CString& name) { bGatedStore(*this, m_strTraceAName, name); }
     CString sGetTraceAName() const { return m_strTraceAName; }
-    void SetTraceBName(const CString& name) { bGatedChange(*this, m_strTraceBName, name); }
+    void SetTraceBName(const CString& name) { bGatedStore(*this, m_strTraceBName, name); }
     CString sGetTraceBName() const { return m_strTraceBName; }
     void SetMaxTraceColor(unsigned long colour) { bGatedChange(*this, m_crMaxTraceColor, colour); }
     unsigned long GetMaxTraceColor() const { return m_crMaxTraceColor; }

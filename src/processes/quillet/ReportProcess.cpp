@@ -54,14 +54,6 @@ bool bIsChosen(const CString& fileName)
     std::lock_guard<std::mutex> lock(g_chosenMutex);
     return ChosenFiles().count(sNormalPath(fileName)) != 0;
 }
-
-// Stores value through the change gate and marks the process dirty when it
-// changed.
-template <class T> void Store(CReportProcess& process, T& member, const T& value)
-{
-    if (bGatedChange(process, member, value))
-        process.SetDirty(true, false);
-}
 } // namespace
 
 void CReportProcess::Init(bool basePart)
@@ -147,32 +139,32 @@ void CReportProcess::CleanReportInfo()
 
 void CReportProcess::SetHeader(const CString& header)
 {
-    Store(*this, m_strHeader, header);
+    bGatedStore(*this, m_strHeader, header);
 }
 
 void CReportProcess::SetFooter(const CString& footer)
 {
-    Store(*this, m_strFooter, footer);
+    bGatedStore(*this, m_strFooter, footer);
 }
 
 void CReportProcess::SetReportTitle(const CString& title)
 {
-    Store(*this, m_strReportTitle, title);
+    bGatedStore(*this, m_strReportTitle, title);
 }
 
 void CReportProcess::SetFileName(const CString& fileName)
 {
-    Store(*this, m_strFileName, fileName);
+    bGatedStore(*this, m_strFileName, fileName);
 }
 
 void CReportProcess::SetPageBreak(bool pageBreak)
 {
-    Store(*this, m_bPageBreak, pageBreak);
+    bGatedStore(*this, m_bPageBreak, pageBreak);
 }
 
 void CReportProcess::SetReportTarget(REPORT_TARGET target)
 {
-    Store(*this, m_nReportTo, static_cast<int>(target));
+    bGatedStore(*this, m_nReportTo, static_cast<int>(target));
 }
 
 void CReportProcess::SetReportedItems(const std::vector<CString>& titles,

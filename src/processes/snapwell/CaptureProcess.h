@@ -2,7 +2,8 @@
 // CCaptureProcess: the step of a test sequence that has the main window
 // capture the graph view, the signal-list view or both into a named
 // snapshot of the test, which a later report can print. The process-settings
-// views edit it through the accessors, none of which marks it dirty.
+// views edit it through the accessors, which mark it dirty when they change a
+// value.
 //
 // Stored columns after those of CProcess, in this order: "Report Graph"
 // (bool, true), "Report List" (bool, true), "List Name" (string, empty: the
@@ -44,12 +45,12 @@ public:
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
 
-    void SetReportGraph(bool report) { bGatedChange(*this, m_bReportGraph, report); }
+    void SetReportGraph(bool report) { bGatedStore(*this, m_bReportGraph, report); }
     bool bGetReportGraph() const { return m_bReportGraph; }
-    void SetReportList(bool report) { bGatedChange(*this, m_bReportList, report); }
+    void SetReportList(bool report) { bGatedStore(*this, m_bReportList, report); }
     bool bGetReportList() const { return m_bReportList; }
     // The name of the snapshot ("List Name").
-    void SetSnapshotName(const CString& name) { bGatedChange(*this, m_strListName, name); }
+    void SetSnapshotName(const CString& name) { bGatedStore(*this, m_strListName, name); }
     CString sGetSnapshotName() const { return m_strListName; }
 
     // Sends WM_CAPTURE_FOR_REPORT (lParam the process) to the main window;

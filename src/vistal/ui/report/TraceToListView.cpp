@@ -272,10 +272,13 @@ bool CTraceToListView::bUpdateObject()
     m_pProcess->SetUseMargin(m_bUseMargin != 0);
     m_pProcess->SetLimitLine(m_strLimitLine);
     m_pProcess->SetPeakExcursion(static_cast<double>(m_nPeakExcursion));
-    m_pProcess->SetLimitMargin(m_vecMargins);
+    bool changed = m_pProcess->SetLimitMargin(m_vecMargins);
     std::vector<CString> ticked;
     GetCheckedTraceNames(ticked);
-    m_pProcess->SetTraceNames(ticked);
+    changed = m_pProcess->SetTraceNames(ticked) || changed;
+    // Both are stored collections of the step, written when marked.
+    if (changed)
+        m_pProcess->SetDirty(true, true);
     m_pProcess->SetSession(m_pSession);
     return true;
 }
