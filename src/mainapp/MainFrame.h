@@ -249,6 +249,9 @@ public:
     void OnRunTestSequence();
     void OnTestStart();
     void OnTestPause();
+    // A prompt's answer where no test-in-progress dialog takes it: a paused
+    // run goes on as the tool bar's Start resumes it; otherwise nothing.
+    void ContinuePausedRun();
     void OnTestStop();
     void OnRepeatSweep();
     void OnRepeatMeasure();

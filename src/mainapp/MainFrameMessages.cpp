@@ -179,11 +179,18 @@ bool CMainFrame::bDispatchRunMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAUSE_COMPLETE:
     case WM_INIT_TEST_BUTTONS:
     case WM_TEST_DIALOG_PAUSE_BUTTONS_OFF:
-    case WM_TEST_DIALOG_CONTINUE:
     case WM_TEST_DIALOG_ABORT:
         // The test-in-progress dialog runs the request of the same number.
         if (m_pTestDlg)
             m_pTestDlg->GetTarget().SendMessage(message);
+        break;
+    case WM_TEST_DIALOG_CONTINUE:
+        // A prompt's answer: a run without a test-in-progress dialog (a
+        // sequence) goes on as the tool bar's Start resumes it.
+        if (m_pTestDlg)
+            m_pTestDlg->GetTarget().SendMessage(message);
+        else
+            ContinuePausedRun();
         break;
     case WM_INIT_PROMPT_BUTTONS:
         if (m_pSignalPromptDlg)

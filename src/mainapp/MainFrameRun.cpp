@@ -285,6 +285,17 @@ void CMainFrame::OnTestStart()
         OnRepeatSweep();
 }
 
+void CMainFrame::ContinuePausedRun()
+{
+    // Only a run that is paused now: a late answer never starts a new run.
+    CSession* session = pGetSession();
+    const CSequence* sequence = session ? session->pGetSequence() : nullptr;
+    if (!sequence || !sequence->bIsRunning() || !sequence->bIsPaused())
+        return;
+    session->Start();
+    UpdateCommandStates();
+}
+
 void CMainFrame::OnTestPause()
 {
     if (CSession* session = pGetSession())

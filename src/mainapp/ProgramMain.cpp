@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,15 +52,30 @@ void InstallCloseSignals(CCloseOnSignal& closer, QObject& context)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// Start-up, the event loop and shut-down of the application object.
+// The program's services for as long as it lives; installing them may show
+// the start-up warning about the asset server.
+class InstalledServices
+{
+public:
+    InstalledServices() { program_services::Install(GetAppPath()); }
+    ~InstalledServices() { program_services::Uninstall(); }
+    InstalledServices(const InstalledServices&) = delete;
+    InstalledServices& operator=(const InstalledServices&) = delete;
+};
+
+// Start-up, the event loop and shut-down of the application object. The
+// closing signals are handled before the services are installed, so that a
+// signal during the first message of start-up closes the program too.
 int nRunApplication(const program_main::StartHooks& hooks)
 {
+    std::optional<InstalledServices> services;
     CMainAppApp app;
     QObject context;
     CCloseOnSignal closer(app);
     InstallCloseSignals(closer, context);
     if (hooks.bCancelStartUpQuestions)
         closer.CancelQuestions();
+    services.emplace();
     int exitCode = 1;
     if (app.InitInstance())
     {
@@ -83,11 +99,8 @@ namespace program_main
 int nRun(int argc, char** argv, const StartHooks& hooks)
 {
     QApplication qtApp(argc, argv);
-    program_services::Install(GetAppPath());
     // The lower pane of every graph/list view shows the signal list.
     CGraphListView::SetListPaneMaker([](QWidget* pParent) { return new CSignalListView(pParent); });
-    const int exitCode = nRunApplication(hooks);
-    program_services::Uninstall();
-    return exitCode;
+    return nRunApplication(hooks);
 }
 } // namespace program_main

@@ -1,11 +1,13 @@
 // The main program's start-up services on a first start whose session bus
 // answers but offers no asset server: the message box that says so shows the
 // program's own text naming the server, once, and the drivers are then
-// served in the program.
+// served in the program. A closing signal while that box is up ends the
+// program as at any other time.
 
 #include "devices/AssetServerConnection.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
 #include "mainapp/ProgramServices.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TempFolder.h"
 
 #include <QApplication>
@@ -14,6 +16,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
 #include <vector>
 
 TEST(StartUpMessage, TheUnreachableServerIsNamedInTheProgramsText)
@@ -45,4 +51,30 @@ TEST(StartUpMessage, TheUnreachableServerIsNamedInTheProgramsText)
     EXPECT_THAT(texts.front(),
                 ::testing::HasSubstr("The asset server KorbelHost (com.vosbeck.KorbelHost) cannot "
                                      "be reached on the session bus."));
+}
+
+namespace
+{
+// True once the program handles SIGTERM.
+bool bHandlesSigterm(const ChildProcess& program)
+{
+    std::ifstream in("/proc/" + std::to_string(program.Pid()) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("SigCgt:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+} // namespace
+
+// The program started offscreen, where nobody answers the warning that the
+// asset server cannot be reached: its closing signals are handled from
+// before that first box of start-up, and SIGTERM then ends it with exit
+// code 0 (the box and the first start's questions cancelled).
+TEST(StartUpMessage, AClosingSignalDuringTheWarningEndsTheProgram)
+{
+    using namespace std::chrono_literals;
+    ChildProcess program(Z3107K_PROGRAM, {}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_TRUE(bEventually([&] { return bHandlesSigterm(program); }, 120s));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(120s), 0);
 }

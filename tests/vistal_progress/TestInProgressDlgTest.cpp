@@ -45,8 +45,9 @@ protected:
 } // namespace
 
 // The sweep's texts; all buttons off when made; 35098 turns Pause and Abort
-// on; Pause turns them off until the worker has halted, then 35067 goes to
-// the main window (Continue still off), then Continue and Abort come on;
+// on; Pause turns Pause off (Abort stays on) until the worker has halted,
+// then 35067 goes to the main window (Continue still off), then Continue
+// comes on;
 // Continue turns both off until the resumed worker's 35096 turns Pause and
 // Abort on; the program's pause sends no pause request, waits for nothing,
 // sends 35067 and leaves all off. Escape and the close box never close it.
@@ -66,9 +67,9 @@ TEST_F(TestInProgress, SweepButtonsFollowPauseContinueAndTheProgramPause)
     StartRun();
     ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "P-A"; }));
     dlg->OnPause();
-    EXPECT_EQ(Buttons(), "---");
+    EXPECT_EQ(Buttons(), "--A");
     ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "-CA"; }));
-    EXPECT_EQ(m_buttonsAtLocal, std::vector<std::string>{"---"});
+    EXPECT_EQ(m_buttonsAtLocal, std::vector<std::string>{"--A"});
     // The worker reports "Paused" just after the halt that the buttons follow.
     EXPECT_TRUE(bPumpUntil([this] { return nStatuses("Paused") == 1u; }));
     EXPECT_TRUE(m_pSequence->bIsRunning());

@@ -3,6 +3,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "platform/MessageTarget.h"
 #include "toolwell/AppAccess.h"
@@ -197,10 +198,14 @@ void CTestInProgressDlg::OnPause()
         return;
     CSession* session = pGetSession();
     const bool programPause = m_bProgramPause;
+    const CSequence* sequence = session ? session->pGetSequence() : nullptr;
+    m_bPauseOfActiveRun = sequence && sequence->bIsRunning();
     if (!programPause && session)
         session->Pause();
     m_pPause->setEnabled(false);
-    m_pAbort->setEnabled(false);
+    // A pause asked for waits until the worker gets to it (after an
+    // instrument's dwell, say): the run may be aborted meanwhile.
+    m_pAbort->setEnabled(!programPause);
     // The worker sets the event once it has let go of its resources, or when
     // the run stops or ends; a program pause has nothing to wait for.
     if (programPause || !session ||
@@ -212,6 +217,14 @@ void CTestInProgressDlg::OnPause()
 void CTestInProgressDlg::PauseTakenEffect()
 {
     if (m_bClosing)
+        return;
+    // A halt of the paused run that is not its pause is the run's end (a
+    // stop, a failure): the worker hands the receiver over itself once it
+    // has ended, and a second hand-over here would meet that one on the same
+    // receiver. Continue stays off; the window goes with the run's end.
+    const CSession* session = pGetSession();
+    const CSequence* sequence = session ? session->pGetSequence() : nullptr;
+    if (!m_bProgramPause && m_bPauseOfActiveRun && !(sequence && sequence->bIsPaused()))
         return;
     SendToMainWindow(WM_RECEIVER_LOCAL);
     const bool on = !m_bProgramPause;

@@ -18,6 +18,9 @@
 // continues the handler, so the order pause request, halted,
 // WM_RECEIVER_LOCAL, Continue and Abort enabled is kept while messages go on
 // being handled (the worker may be waiting on this thread in a question).
+// Abort stays available while a requested pause waits for the worker (an
+// instrument's long dwell, say). A halt that turns out to be the run's end
+// rather than its pause hands nothing over: the ended worker does that.
 // The close sequence ends the dialog as soon as its run has ended (at once
 // when the run is over or paused, else once the worker has halted), its
 // buttons all off from its start. The dialog does not reset the run
@@ -136,6 +139,8 @@ private:
     bool m_bSuccess = true;
     bool m_bAborting = false;
     bool m_bProgramPause = false;
+    // The pause waited for was asked of a run that was active then.
+    bool m_bPauseOfActiveRun = false;
     bool m_bClosing = false;
     bool m_bFinished = false;
 
