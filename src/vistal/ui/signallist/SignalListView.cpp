@@ -368,6 +368,7 @@ void CSignalListView::ApplySettings()
 {
     CListSettings& settings = ListSettings();
     RedrawLock lock(*this);
+    ++m_nRebuilds;
     Grid().RemoveRows(1, Grid().GetRowCount());
     Grid().RemoveCols(1, Grid().GetColCount());
     QFont font(ToQString(settings.m_strFontFace));
@@ -465,6 +466,7 @@ void CSignalListView::FollowList(bool bSort)
         return;
     }
     RedrawLock lock(*this);
+    ++m_nRebuilds;
     const std::vector<CSignal*> selected = ShowListSelection(*settings);
     if (!bSort)
         return;

@@ -157,6 +157,12 @@ public:
     // capture and the print run it first.
     void FollowNotices();
     bool bNoticesPending() const { return m_pending.bFollow; }
+    // How often the rows were brought up to date since the view was made:
+    // rebuilds (every row shown again from the list's selection and the rows
+    // sorted anew: applied settings, and a pass over the whole list) and
+    // passes of the notices of any kind. For tests and benchmarks.
+    unsigned long nGetRebuildCount() const { return m_nRebuilds; }
+    unsigned long nGetPassCount() const { return m_nPasses; }
 
     // The marker switches of the list settings; each redraws the markers.
     void SetHighlightMarkers(bool bOn);
@@ -226,6 +232,8 @@ private:
     QTimer* m_pFollowTimer = nullptr; // a child of the view
     std::chrono::steady_clock::duration m_lastPassCost{};
     std::chrono::steady_clock::time_point m_lastPassEnd{};
+    unsigned long m_nRebuilds = 0;
+    unsigned long m_nPasses = 0;
 
 public:
     // --- end of list notifications, graph markers and tuning -----------------

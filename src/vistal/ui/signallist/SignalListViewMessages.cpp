@@ -200,6 +200,7 @@ void CSignalListView::FollowNotices()
         return;
     m_pFollowTimer->stop();
     const PendingNotices pending = std::exchange(m_pending, PendingNotices());
+    ++m_nPasses;
     const auto start = std::chrono::steady_clock::now();
     {
         RedrawLock lock(*this);
