@@ -293,12 +293,6 @@ void CGridModel::SortRows(unsigned long nCol, bool bDescending)
                        { return bKeyLess(keys[a], keys[b]); });
 }
 
-void CGridModel::SortRowsByItem(const std::function<bool(const void*, const void*)>& less)
-{
-    StableSortRows([&](std::size_t a, std::size_t b)
-                   { return less(m_rows[a].pData, m_rows[b].pData); });
-}
-
 void CGridModel::SortRowsByColumnThenRank(unsigned long nCol, bool bDescending,
                                           const std::function<std::size_t(const void*)>& rank)
 {

@@ -97,8 +97,6 @@ public:
 
     // Stable sort of every data row by data column nCol.
     void SortRows(unsigned long nCol, bool bDescending);
-    // Stable sort of every data row by the items attached to the rows.
-    void SortRowsByItem(const std::function<bool(const void*, const void*)>& less);
     // Every data row by data column nCol (ascending, else descending), rows
     // of equal values (every row when nCol is no column) by the rank of
     // their items, lower first, then in their present order: the order a
