@@ -25,23 +25,25 @@
 // Notices: those that add or change rows (insert, update, redisplay) are
 // taken at once and followed together, in one pass on a later turn of the
 // event loop, so that a burst of them (a run measuring signal after signal)
-// costs about one pass. A pass after notices of single signals (a run
-// measuring or adding one signal at a time) follows those signals alone: it
-// asks the list for the selection, removes and adds the rows whose signals
-// left or joined it, shows again the rows of the signals named and of those
-// whose duplicate marks changed, and moves the rows into the rebuild's
-// order, sorting on keys read once per cell; a pass after a vector insert
-// or a redisplay shows every row again. The pass waits while a cell is
-// edited, and after a pass that took t the next comes no sooner than t
-// later, so that a fast run leaves the window time for the user. Removals
-// act at once (their signals are freed after the notice), and the questions
-// answer from rows brought up to date first.
+// costs about one pass. A pass after notices that name their signals (an
+// insert or update of one signal, an update of several; a run measuring or
+// adding one signal at a time) follows those signals alone: it asks the
+// list for the selection, removes and adds the rows whose signals left or
+// joined it, shows again the rows of the signals named and of those whose
+// duplicate marks changed, and moves the rows into the rebuild's order,
+// sorting on keys read once per cell; a pass after a vector insert or a
+// redisplay shows every row again. The pass waits while a cell is edited,
+// and after a pass that took t the next comes no sooner than t later, so
+// that a fast run leaves the window time for the user. Removals act at once
+// (their signals are freed after the notice), and the questions answer from
+// rows brought up to date first.
 //
 // Locking: the signals are written by the test's worker. A row's fields are
 // copied out of its signal under the list's lock (the test's data lock),
-// held shared for the copy alone; the cells are computed from the copy with
-// the lock released, so nothing holds it across a send or a call into the
-// test that takes it itself.
+// held shared for the copy alone (and for reading the rows' duplicate marks
+// in a pass); the cells are computed from the copy with the lock released,
+// so nothing holds it across a send or a call into the test that takes it
+// itself.
 //
 // User-interface thread only.
 
