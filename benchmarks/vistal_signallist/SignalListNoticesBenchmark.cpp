@@ -6,6 +6,14 @@
 // burst's notices are taken as the run's worker sends them, and its one pass
 // is the one the event loop runs next.
 //
+// A slow measurement of 5,000 listed signals: one signal measured at a time
+// (new amplitudes, its frequency moved by up to 2 kHz, moved in the list
+// and its notice sent as the run and the main window do), the window left
+// idle until it has followed before the next. Shown with the default
+// settings (rows sorted on frequency, the highest of each duplicate group)
+// and sorted on the peak, descending. Goal: at most 10 rebuilds of the list
+// over the whole measurement; the counters give the rebuilds and the passes.
+//
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).
 
@@ -23,10 +31,13 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdlib>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <vector>
 
 namespace
@@ -134,6 +145,56 @@ void RunPass(CSignalListView& view)
         std::abort();
 }
 
+// Lets the event loop turn until the view has followed every notice.
+void Idle(CSignalListView& view)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (view.bNoticesPending() && std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (view.bNoticesPending())
+        std::abort();
+}
+
+// Arguments: the number of signals; 1 to sort on the peak, descending.
+void BM_MeasureOneByOne(benchmark::State& state)
+{
+    Scene scene(static_cast<std::size_t>(state.range(0)));
+    if (state.range(1) != 0)
+    {
+        CListSettings settings;
+        scene.view->GetSettings(settings);
+        settings.SetSortOrder(COL_PEAK, COLSORT_DESCENDING);
+        scene.view->SetSettings(settings);
+    }
+    std::mt19937 random(678);
+    std::uniform_real_distribution<double> drift(-2e3, 2e3);
+    std::uniform_real_distribution<float> amp(-100.0f, -20.0f);
+    const unsigned long rebuildsBefore = scene.view->nGetRebuildCount();
+    const unsigned long passesBefore = scene.view->nGetPassCount();
+    for (auto _ : state)
+    {
+        for (CSignal* signal : scene.signals)
+        {
+            {
+                std::unique_lock lock(*scene.List().pGetLock());
+                signal->SetFreq(signal->dGetFreq() + drift(random));
+                signal->SetPeakAmp(amp(random));
+                signal->SetQPAmp(signal->fGetPeakAmp() - 3.0f);
+                signal->SetAvgAmp(signal->fGetPeakAmp() - 6.0f);
+            }
+            scene.List().UpdateFrequency(signal);
+            scene.List().Update(signal, nullptr);
+            Idle(*scene.view);
+        }
+    }
+    const auto notices = static_cast<double>(state.iterations() * scene.signals.size());
+    state.counters["rows"] = static_cast<double>(scene.view->Grid().GetRowCount());
+    state.counters["rebuilds"] =
+        static_cast<double>(scene.view->nGetRebuildCount() - rebuildsBefore);
+    state.counters["passes"] = static_cast<double>(scene.view->nGetPassCount() - passesBefore);
+    state.counters["notices"] = notices;
+}
+
 void BM_Rebuild(benchmark::State& state)
 {
     Scene scene(static_cast<std::size_t>(state.range(0)));
@@ -145,13 +206,20 @@ void BM_Rebuild(benchmark::State& state)
 void BM_UpdateBurst(benchmark::State& state)
 {
     Scene scene(static_cast<std::size_t>(state.range(0)));
+    const unsigned long rebuildsBefore = scene.view->nGetRebuildCount();
+    const unsigned long passesBefore = scene.view->nGetPassCount();
     for (auto _ : state)
     {
         for (CSignal* signal : scene.signals)
             scene.List().Update(signal, nullptr);
         RunPass(*scene.view);
     }
+    const auto bursts = static_cast<double>(state.iterations());
     state.counters["rows"] = static_cast<double>(scene.view->Grid().GetRowCount());
+    state.counters["rebuilds_per_burst"] =
+        static_cast<double>(scene.view->nGetRebuildCount() - rebuildsBefore) / bursts;
+    state.counters["passes_per_burst"] =
+        static_cast<double>(scene.view->nGetPassCount() - passesBefore) / bursts;
 }
 
 void BM_InsertBurst(benchmark::State& state)
@@ -175,3 +243,8 @@ void BM_InsertBurst(benchmark::State& state)
 BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateBurst)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertBurst)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureOneByOne)
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -77,6 +78,29 @@ protected:
         std::vector<CSignal*> rows;
         fresh.SendMessage(WM_GET_VIEWED_SIGNALS, 0, reinterpret_cast<LPARAM>(&rows));
         return rows;
+    }
+
+    // Each row's signal and the texts its cells show.
+    using Rows = std::vector<std::pair<CSignal*, std::vector<std::string>>>;
+    static Rows Table(const CSignalListView& view)
+    {
+        Rows rows;
+        const CGridModel& grid = view.Grid();
+        for (unsigned long row = 1; row <= grid.GetRowCount(); ++row)
+        {
+            std::vector<std::string> cells;
+            for (unsigned long col = 1; col <= grid.GetColCount(); ++col)
+                cells.push_back(grid.GetShownText(row, col).toStdString());
+            rows.emplace_back(static_cast<CSignal*>(grid.GetItemDataPtr(row)), std::move(cells));
+        }
+        return rows;
+    }
+    // The rows and cells of a view made now over the test, as Open makes it.
+    Rows RebuiltTable()
+    {
+        CSignalListView fresh;
+        fresh.AttachTest(m_pSession.get());
+        return Table(fresh);
     }
 
     // Writes a signal as a worker does: under the test's data lock.
@@ -246,6 +270,94 @@ TEST_F(SignalListMessagesTest, ABurstOfNoticesIsFollowedInOnePass)
     EXPECT_EQ(rows, Rebuilt());
     EXPECT_EQ(Cell(signals[7], COL_PEAK), "74.0"); // -33 dBm in dBuV
     EXPECT_EQ(Ask(WM_GET_SELECTED_SIGNALS), std::vector<CSignal*>{signals[2]});
+}
+
+// Notices of single signals, as a run measuring or adding one signal at a
+// time sends them with the window idle in between, are followed without a
+// rebuild: after each, the rows and every cell are what a view made afresh
+// over the list shows (Open), whatever the notice changed: a row's place, a
+// duplicate group and the marks of a signal that no notice named, the top N.
+// A removal shows every row again, as a redisplay does.
+TEST_F(SignalListMessagesTest, SingleNoticesAreFollowedWithoutARebuildAsARebuildShowsThem)
+{
+    // 100 kHz frequency uncertainty: at 20 % those within 20 kHz of one
+    // another are duplicates; the duplicate marks shown; sorted on the
+    // peak, the highest first.
+    Settings().InsertColumnNameAt(1, COL_DUPLICATE);
+    Settings().SetSortOrder(COL_PEAK, COLSORT_DESCENDING);
+    Settings().m_bNoChange = false;
+    m_pView->SetSettings(m_pView->pGetSettings());
+    const auto signal = [](double hz, float peak)
+    {
+        auto* s = new CSignal(hz, peak);
+        s->SetFreqUncertainty(100e3f);
+        return s;
+    };
+    std::vector<CSignal*> s;
+    for (int i = 0; i < 6; ++i)
+        s.push_back(List().Insert(signal((10 + 10 * i) * MHz, -50.0f - i), nullptr));
+    Settle();
+    // As the run measures a signal and the main window tells the list.
+    const auto measure = [this](CSignal* signal, double hz, float peak)
+    {
+        Write(
+            [&]
+            {
+                signal->SetFreq(hz);
+                signal->SetPeakAmp(peak);
+            });
+        List().UpdateFrequency(signal);
+        List().Update(signal, nullptr);
+    };
+    const auto topN = [this](long n)
+    {
+        CListSettings top = Settings();
+        top.m_nSignalFilterStyle = 3;
+        top.m_lTopN = n;
+        top.m_bNoChange = false;
+        m_pView->SetSettings(top);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        unsigned long nRebuilds;
+    } cases[] = {
+        {"measured above the others: its row moves up", [&] { measure(s[4], 50 * MHz, -30.0f); },
+         0},
+        {"measured below the others: its row moves down", [&] { measure(s[0], 10 * MHz, -70.0f); },
+         0},
+        {"measured onto another's frequency below it: a duplicate group forms, it leaves the "
+         "rows, the other's mark changes",
+         [&] { measure(s[5], 20.005 * MHz, -60.0f); }, 0},
+        {"the lower of the group measured higher: the two change places",
+         [&] { measure(s[5], 20.005 * MHz, -20.0f); }, 0},
+        {"moved out of the group: both rows, no marks", [&] { measure(s[5], 65 * MHz, -20.0f); },
+         0},
+        {"a new signal", [&] { s.push_back(List().Insert(signal(70 * MHz, -45.0f), nullptr)); }, 0},
+        {"a removal shows every row again",
+         [&]
+         {
+             List().Delete(std::vector<CSignal*>{s[1]}, nullptr);
+             s.erase(s.begin() + 1);
+         },
+         1},
+        {"top 3 applied", [&] { topN(3); }, 1},
+        {"measured across the top 3 from below: it enters, the lowest leaves",
+         [&] { measure(s[0], 10 * MHz, -25.0f); }, 0},
+        {"measured across the top 3 from above: it leaves, the next enters",
+         [&] { measure(s[4], 20.005 * MHz, -90.0f); }, 0},
+        {"a new signal above the top 3", [&] { List().Insert(signal(80 * MHz, -10.0f), nullptr); },
+         0},
+    };
+    for (const auto& c : cases)
+    {
+        const unsigned long before = m_pView->nGetRebuildCount();
+        c.change();
+        Settle();
+        EXPECT_EQ(Table(*m_pView), RebuiltTable()) << c.what;
+        EXPECT_EQ(m_pView->nGetRebuildCount() - before, c.nRebuilds) << c.what;
+    }
 }
 
 // A cell being edited keeps its row and its text while notices come; the

@@ -155,6 +155,7 @@ void CGridModel::SetValue(unsigned long nRow, unsigned long nCol, const QString&
     if (Cell* cell = pCell(nRow, nCol))
     {
         cell->value = value;
+        cell->number = number(value);
         CellChanged(nRow, nCol);
     }
 }
@@ -167,7 +168,8 @@ QString CGridModel::GetValue(unsigned long nRow, unsigned long nCol) const
 
 double CGridModel::dGetNumber(unsigned long nRow, unsigned long nCol) const
 {
-    return number(GetValue(nRow, nCol)).value_or(0.0);
+    const Cell* cell = pCell(nRow, nCol);
+    return cell ? cell->number.value_or(0.0) : 0.0;
 }
 
 void CGridModel::SetNumber(unsigned long nRow, unsigned long nCol, double value, int nDigits)
@@ -197,7 +199,7 @@ QString CGridModel::GetShownText(unsigned long nRow, unsigned long nCol) const
     if (!cell)
         return QString();
     const CGridStyle& style = m_columns[nCol - 1].style;
-    const std::optional<double> value = style.bNumeric ? number(cell->value) : std::nullopt;
+    const std::optional<double> value = style.bNumeric ? cell->number : std::nullopt;
     if (!value)
         return cell->value;
     return QLocale().toString(*value, 'f', cell->decimals.value_or(style.nDecimals));
@@ -250,49 +252,83 @@ void* CGridModel::GetItemDataPtr(unsigned long nRow) const
     return nRow >= 1 && nRow <= GetRowCount() ? m_rows[nRow - 1].pData : nullptr;
 }
 
+std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
+{
+    static const QString none;
+    constexpr double lowest = -std::numeric_limits<double>::infinity();
+    const std::size_t c = nCol - 1;
+    const bool bNumeric = m_columns[c].style.bNumeric;
+    std::vector<SortKey> keys;
+    keys.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+    {
+        const Cell& cell = row.cells[c];
+        if (cell.value.isEmpty())
+            keys.push_back({lowest, &none});
+        else if (bNumeric)
+            keys.push_back({cell.number.value_or(lowest), &none});
+        else
+            keys.push_back({0.0, &cell.value});
+    }
+    return keys;
+}
+
+bool CGridModel::bKeyLess(const SortKey& a, const SortKey& b)
+{
+    if (a.number != b.number)
+        return a.number < b.number;
+    return QString::compare(*a.text, *b.text, Qt::CaseInsensitive) < 0;
+}
+
 void CGridModel::SortRows(unsigned long nCol, bool bDescending)
 {
     if (nCol < 1 || nCol > GetColCount())
         return;
-    const std::size_t c = nCol - 1;
-    const bool bNumeric = m_columns[c].style.bNumeric;
-    // Empty texts and, in a numeric column, texts that are no number come
-    // first, as the lowest value.
-    auto key = [&](const Row& row) -> std::pair<double, QString>
-    {
-        const QString& value = row.cells[c].value;
-        if (value.isEmpty())
-            return {-std::numeric_limits<double>::infinity(), QString()};
-        if (bNumeric)
-            return {number(value).value_or(-std::numeric_limits<double>::infinity()), QString()};
-        return {0.0, value};
-    };
-    auto less = [&](const Row& a, const Row& b)
-    {
-        const auto ka = key(a);
-        const auto kb = key(b);
-        if (ka.first != kb.first)
-            return ka.first < kb.first;
-        return QString::compare(ka.second, kb.second, Qt::CaseInsensitive) < 0;
-    };
+    const std::vector<SortKey> keys = SortKeys(nCol);
     if (bDescending)
-        StableSortRows([&](const Row& a, const Row& b) { return less(b, a); });
+        StableSortRows([&keys](std::size_t a, std::size_t b)
+                       { return bKeyLess(keys[b], keys[a]); });
     else
-        StableSortRows(less);
+        StableSortRows([&keys](std::size_t a, std::size_t b)
+                       { return bKeyLess(keys[a], keys[b]); });
 }
 
-void CGridModel::SortRowsByItem(const std::function<bool(const void*, const void*)>& less)
+void CGridModel::SortRowsByColumnThenRank(unsigned long nCol, bool bDescending,
+                                          const std::function<std::size_t(const void*)>& rank)
 {
-    StableSortRows([&](const Row& a, const Row& b) { return less(a.pData, b.pData); });
+    std::vector<std::size_t> ranks;
+    ranks.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        ranks.push_back(rank(row.pData));
+    const bool bColumn = nCol >= 1 && nCol <= GetColCount();
+    const std::vector<SortKey> keys = bColumn ? SortKeys(nCol) : std::vector<SortKey>();
+    StableSortRows(
+        [&](std::size_t a, std::size_t b)
+        {
+            if (bColumn && bKeyLess(keys[a], keys[b]))
+                return !bDescending;
+            if (bColumn && bKeyLess(keys[b], keys[a]))
+                return bDescending;
+            return ranks[a] < ranks[b];
+        });
 }
 
-void CGridModel::StableSortRows(const std::function<bool(const Row&, const Row&)>& less)
+void CGridModel::StableSortRows(const std::function<bool(std::size_t, std::size_t)>& less)
 {
-    Q_EMIT layoutAboutToBeChanged();
     std::vector<std::size_t> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return less(m_rows[a], m_rows[b]); });
+    std::stable_sort(order.begin(), order.end(), less);
+    ReorderRows(order);
+}
+
+void CGridModel::ReorderRows(const std::vector<std::size_t>& order)
+{
+    std::size_t place = 0;
+    while (place < order.size() && order[place] == place)
+        ++place;
+    if (place == order.size() || bMoveOneRow(order))
+        return;
+    Q_EMIT layoutAboutToBeChanged();
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newRow(m_rows.size());
@@ -309,6 +345,40 @@ void CGridModel::StableSortRows(const std::function<bool(const Row&, const Row&)
         to.append(index(newRow[static_cast<std::size_t>(at.row())], at.column()));
     changePersistentIndexList(from, to);
     Q_EMIT layoutChanged();
+}
+
+bool CGridModel::bMoveOneRow(const std::vector<std::size_t>& order)
+{
+    std::size_t first = 0;
+    while (first < order.size() && order[first] == first)
+        ++first;
+    if (first == order.size())
+        return false;
+    std::size_t last = order.size() - 1;
+    while (order[last] == last)
+        --last;
+    // Down: the row at first went to last, the rows after it up by one.
+    bool bDown = order[last] == first;
+    for (std::size_t i = first; bDown && i < last; ++i)
+        bDown = order[i] == i + 1;
+    // Up: the row at last went to first, the rows before it down by one.
+    bool bUp = !bDown && order[first] == last;
+    for (std::size_t i = first + 1; bUp && i <= last; ++i)
+        bUp = order[i] == i - 1;
+    if (!bDown && !bUp)
+        return false;
+    const int from = static_cast<int>(bDown ? first : last);
+    const int before = static_cast<int>(bDown ? last + 1 : first);
+    if (!beginMoveRows(QModelIndex(), from, from, QModelIndex(), before))
+        return false;
+    const auto begin = m_rows.begin();
+    const auto at = [begin](std::size_t i) { return begin + static_cast<long>(i); };
+    if (bDown)
+        std::rotate(at(first), at(first + 1), at(last + 1));
+    else
+        std::rotate(at(first), at(last), at(last + 1));
+    endMoveRows();
+    return true;
 }
 
 int CGridModel::rowCount(const QModelIndex& parent) const

@@ -18,9 +18,12 @@
 // an empty row header; the rows after them are numbered from 1.
 //
 // Sorting is stable over one column: numbers by value for a numeric column,
-// else the texts; empty cells sort before every value. A sort moves the
-// persistent indexes with their rows, so a view's selection, current cell
-// and open editor stay on the rows they were on.
+// else the texts; empty cells sort before every value. A cell's number is
+// read from its value text once, when the value is written, so a sort
+// compares numbers and never reads texts. A sort moves the persistent
+// indexes with their rows, so a view's selection, current cell and open
+// editor stay on the rows they were on; rows already in order are left
+// alone, and a reorder that moves one row is told as that row's move.
 //
 // User-interface thread only.
 
@@ -94,8 +97,13 @@ public:
 
     // Stable sort of every data row by data column nCol.
     void SortRows(unsigned long nCol, bool bDescending);
-    // Stable sort of every data row by the items attached to the rows.
-    void SortRowsByItem(const std::function<bool(const void*, const void*)>& less);
+    // Every data row by data column nCol (ascending, else descending), rows
+    // of equal values (every row when nCol is no column) by the rank of
+    // their items, lower first, then in their present order: the order a
+    // stable sort by nCol gives rows that were put in rank order first. The
+    // rank is asked once per row.
+    void SortRowsByColumnThenRank(unsigned long nCol, bool bDescending,
+                                  const std::function<std::size_t(const void*)>& rank);
 
     // QAbstractTableModel.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -109,8 +117,18 @@ private:
     struct Cell
     {
         QString value;
+        // The value text read as a number, when it is one.
+        std::optional<double> number;
         std::optional<int> decimals;
         QColor colour;
+    };
+    // What a row sorts by in one column: empty cells and, in a numeric
+    // column, cells that hold no number first, as the lowest number; the
+    // text (case-insensitive) of a text column.
+    struct SortKey
+    {
+        double number;
+        const QString* text;
     };
     struct Row
     {
@@ -127,9 +145,17 @@ private:
     const Cell* pCell(unsigned long nRow, unsigned long nCol) const;
     Cell* pCell(unsigned long nRow, unsigned long nCol);
     void CellChanged(unsigned long nRow, unsigned long nCol);
-    // Reorders the rows by a stable sort and moves the persistent indexes
-    // along.
-    void StableSortRows(const std::function<bool(const Row&, const Row&)>& less);
+    // The keys of every data row in column nCol (a data column).
+    std::vector<SortKey> SortKeys(unsigned long nCol) const;
+    static bool bKeyLess(const SortKey& a, const SortKey& b);
+    // Reorders the rows by a stable sort of their present places.
+    void StableSortRows(const std::function<bool(std::size_t, std::size_t)>& less);
+    // Puts row order[i] (a present place) at place i and moves the
+    // persistent indexes along; nothing when nothing moves.
+    void ReorderRows(const std::vector<std::size_t>& order);
+    // The same when the reorder takes one row from one place to another:
+    // told as that row's move. False when it is no such reorder.
+    bool bMoveOneRow(const std::vector<std::size_t>& order);
 
     std::vector<Row> m_rows;
     std::vector<Column> m_columns;

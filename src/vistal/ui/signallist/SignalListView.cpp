@@ -368,6 +368,7 @@ void CSignalListView::ApplySettings()
 {
     CListSettings& settings = ListSettings();
     RedrawLock lock(*this);
+    ++m_nRebuilds;
     Grid().RemoveRows(1, Grid().GetRowCount());
     Grid().RemoveCols(1, Grid().GetColCount());
     QFont font(ToQString(settings.m_strFontFace));
@@ -433,18 +434,27 @@ void CSignalListView::RemoveRowsOf(const std::function<bool(const CSignal*)>& bG
     }
 }
 
-void CSignalListView::ArrangeInListOrder(const std::vector<CSignal*>& selected)
+CSignalListView::Ranks CSignalListView::RanksOf(const std::vector<CSignal*>& selected)
 {
-    std::unordered_map<const void*, std::size_t> place;
-    place.reserve(selected.size());
+    Ranks ranks;
+    ranks.reserve(selected.size());
     for (std::size_t i = 0; i < selected.size(); ++i)
-        place.emplace(selected[i], i);
-    const auto at = [&place](const void* item)
-    {
-        const auto it = place.find(item);
-        return it == place.end() ? place.size() : it->second;
-    };
-    Grid().SortRowsByItem([&at](const void* a, const void* b) { return at(a) < at(b); });
+        ranks.emplace(selected[i], i);
+    return ranks;
+}
+
+void CSignalListView::ArrangeAsRebuilt(const CListSettings& settings, const Ranks& ranks)
+{
+    const auto sortColumn = static_cast<COLUMN_NAMES>(settings.m_nSortColumn);
+    int index = -1;
+    const unsigned long col =
+        settings.bGetColumnNameIndex(sortColumn, index) ? static_cast<unsigned long>(index + 1) : 0;
+    Grid().SortRowsByColumnThenRank(col, settings.eGetSortOrder(sortColumn) == COLSORT_DESCENDING,
+                                    [&ranks](const void* item)
+                                    {
+                                        const auto it = ranks.find(item);
+                                        return it == ranks.end() ? ranks.size() : it->second;
+                                    });
 }
 
 void CSignalListView::SortOnSettings(const CListSettings& settings)
@@ -465,11 +475,76 @@ void CSignalListView::FollowList(bool bSort)
         return;
     }
     RedrawLock lock(*this);
+    ++m_nRebuilds;
     const std::vector<CSignal*> selected = ShowListSelection(*settings);
-    if (!bSort)
+    if (bSort)
+        ArrangeAsRebuilt(*settings, RanksOf(selected));
+}
+
+void CSignalListView::FollowChanges(const std::unordered_set<const CSignal*>& changed, bool bSort)
+{
+    const CListSettings* settings = pGetListSettings();
+    if (!settings || !m_pSignalList)
+    {
+        FollowList(bSort);
         return;
-    ArrangeInListOrder(selected);
-    SortOnSettings(*settings);
+    }
+    RedrawLock lock(*this);
+    std::vector<CSignal*> selected;
+    // The list takes its own lock (exclusively: it marks the duplicates
+    // first); none is held here.
+    m_pSignalList->GetSignalList(settings, selected);
+    const Ranks ranks = RanksOf(selected);
+    // Rows of signals no longer selected go before any signal is read: a
+    // row's signal may have been freed without a notice.
+    RemoveRowsOf([&ranks](const CSignal* signal) { return !ranks.count(signal); });
+    for (unsigned long row : RowsToShowAgain(*settings, changed))
+        ShowSignal(row, pSignalAt(row));
+    std::unordered_set<const CSignal*> shown;
+    shown.reserve(Grid().GetRowCount());
+    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
+        shown.insert(pSignalAt(row));
+    for (CSignal* signal : selected)
+        if (shown.insert(signal).second)
+            AddSignal(signal);
+    if (bSort)
+        ArrangeAsRebuilt(*settings, ranks);
+}
+
+std::vector<unsigned long>
+CSignalListView::RowsToShowAgain(const CListSettings& settings,
+                                 const std::unordered_set<const CSignal*>& changed) const
+{
+    // The marks' cells hold the texts of the marks; each text is looked up
+    // once.
+    std::unordered_map<int, QString> texts;
+    const auto markText = [&texts](int mark)
+    {
+        auto it = texts.find(mark);
+        if (it == texts.end())
+            it = texts.emplace(mark, text(static_cast<unsigned int>(mark))).first;
+        return it->second;
+    };
+    int duplicate = -1;
+    int potential = -1;
+    const bool bDuplicate = settings.bGetColumnNameIndex(COL_DUPLICATE, duplicate);
+    const bool bPotential = settings.bGetColumnNameIndex(COL_POTENTIAL_AMBIENT, potential);
+    std::vector<unsigned long> rows;
+    std::shared_lock hold(*m_pSignalList->pGetLock());
+    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
+    {
+        const CSignal* signal = pSignalAt(row);
+        if (!signal)
+            continue;
+        const auto stale = [&](bool bShown, int index, int mark) {
+            return bShown &&
+                   Grid().GetValue(row, static_cast<unsigned long>(index + 1)) != markText(mark);
+        };
+        if (changed.count(signal) || stale(bDuplicate, duplicate, signal->eGetDuplicate()) ||
+            stale(bPotential, potential, signal->eGetPotentialAmbient()))
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 CString CSignalListView::sGetFreqUnit() const

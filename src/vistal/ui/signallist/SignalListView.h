@@ -23,9 +23,16 @@
 // while a run adds and measures signals are those shown after Open.
 //
 // Notices: those that add or change rows (insert, update, redisplay) are
-// taken at once and followed together, in one pass over the list on a later
-// turn of the event loop, so that a burst of them (a run measuring signal
-// after signal) costs about one pass. The pass waits while a cell is edited,
+// taken at once and followed together, in one pass on a later turn of the
+// event loop, so that a burst of them (a run measuring signal after signal)
+// costs about one pass. A pass after notices that name their signals (an
+// insert or update of one signal, an update of several; a run measuring or
+// adding one signal at a time) follows those signals alone: it asks the
+// list for the selection, removes and adds the rows whose signals left or
+// joined it, shows again the rows of the signals named and of those whose
+// duplicate marks changed, and moves the rows into the rebuild's order,
+// sorting on keys read once per cell; a pass after a vector insert or a
+// redisplay shows every row again. The pass waits while a cell is edited,
 // and after a pass that took t the next comes no sooner than t later, so
 // that a fast run leaves the window time for the user. Removals act at once
 // (their signals are freed after the notice), and the questions answer from
@@ -33,9 +40,10 @@
 //
 // Locking: the signals are written by the test's worker. A row's fields are
 // copied out of its signal under the list's lock (the test's data lock),
-// held shared for the copy alone; the cells are computed from the copy with
-// the lock released, so nothing holds it across a send or a call into the
-// test that takes it itself.
+// held shared for the copy alone (and for reading the rows' duplicate marks
+// in a pass); the cells are computed from the copy with the lock released,
+// so nothing holds it across a send or a call into the test that takes it
+// itself.
 //
 // User-interface thread only.
 
@@ -52,6 +60,8 @@
 #include <optional>
 #include <set>
 #include <shared_mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -157,6 +167,12 @@ public:
     // capture and the print run it first.
     void FollowNotices();
     bool bNoticesPending() const { return m_pending.bFollow; }
+    // How often the rows were brought up to date since the view was made:
+    // rebuilds (every row shown again from the list's selection and the rows
+    // sorted anew: applied settings, and a pass over the whole list) and
+    // passes of the notices of any kind. For tests and benchmarks.
+    unsigned long nGetRebuildCount() const { return m_nRebuilds; }
+    unsigned long nGetPassCount() const { return m_nPasses; }
 
     // The marker switches of the list settings; each redraws the markers.
     void SetHighlightMarkers(bool bOn);
@@ -209,14 +225,19 @@ private:
 
     // The notices waiting for the next pass: whether any waits, whether the
     // rows are then sorted (not for a single insert below the one selected
-    // row), and the signal last updated, brought into view.
+    // row), whether every row is shown again (a vector insert, a
+    // redisplay), the signals the other notices named (compared only, never
+    // read: they may be freed by then), and the signal last updated, brought
+    // into view.
     struct PendingNotices
     {
         bool bFollow = false;
         bool bSort = false;
+        bool bWhole = false;
+        std::unordered_set<const CSignal*> changed;
         const CSignal* pBringIntoView = nullptr;
     };
-    void TakeNotice(bool bSort, const CSignal* pBringIntoView = nullptr);
+    void TakeNotice(bool bSort);
     // Starts the pass's timer unless it runs; spaces the passes.
     void ScheduleFollow();
     // The timer's pass: put off while a cell is edited.
@@ -226,6 +247,8 @@ private:
     QTimer* m_pFollowTimer = nullptr; // a child of the view
     std::chrono::steady_clock::duration m_lastPassCost{};
     std::chrono::steady_clock::time_point m_lastPassEnd{};
+    unsigned long m_nRebuilds = 0;
+    unsigned long m_nPasses = 0;
 
 public:
     // --- end of list notifications, graph markers and tuning -----------------
@@ -411,15 +434,30 @@ private:
     std::vector<CSignal*> ShowListSelection(const CListSettings& settings);
     // Removes the rows and shown signals of the signals that go.
     void RemoveRowsOf(const std::function<bool(const CSignal*)>& bGoes);
-    // Orders the rows as the selection lists their signals.
-    void ArrangeInListOrder(const std::vector<CSignal*>& selected);
+    // Each selected signal's place in the selection.
+    using Ranks = std::unordered_map<const void*, std::size_t>;
+    static Ranks RanksOf(const std::vector<CSignal*>& selected);
+    // Orders the rows as a rebuild does: sorted on the settings' sort
+    // column when it is shown, rows of equal values (all rows when it is
+    // not) in the order the selection lists their signals.
+    void ArrangeAsRebuilt(const CListSettings& settings, const Ranks& ranks);
     // Sorts the rows on the settings' sort column when it is shown.
     void SortOnSettings(const CListSettings& settings);
     // The rows after the list changed (a signal inserted, changed or
     // removed, by a run or the user): the same selection a rebuild makes,
-    // when bSort in the rebuild's order (the list's order, then sorted).
-    // Without list settings the rows are only shown again.
+    // every row shown again, when bSort in the rebuild's order. Without
+    // list settings the rows are only shown again.
     void FollowList(bool bSort);
+    // The same after notices that named these signals: the rows come and go
+    // with the selection, and only the rows of the signals named and those
+    // whose duplicate or potential-ambient mark no longer matches its cell
+    // are shown again.
+    void FollowChanges(const std::unordered_set<const CSignal*>& changed, bool bSort);
+    // The rows of the signals named and the rows whose shown duplicate or
+    // potential-ambient cell no longer holds its signal's mark.
+    std::vector<unsigned long>
+    RowsToShowAgain(const CListSettings& settings,
+                    const std::unordered_set<const CSignal*>& changed) const;
     // Runs an application of settings; any failure shows 4917.
     template <class F> void ApplyGuarded(F&& apply);
     void LoadUserHeader(COLUMN_NAMES column, unsigned int nIndex);

@@ -54,13 +54,14 @@ LRESULT CSignalListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CMessageTarget::WindowProc(message, wParam, lParam);
 }
 
-LRESULT CSignalListView::OnInsertSignal(WPARAM, LPARAM)
+LRESULT CSignalListView::OnInsertSignal(WPARAM, LPARAM lParam)
 {
     if (m_bIgnoreNotifications)
         return 0;
     // The rows are those the settings select, as after a rebuild. A new
     // row lands below the one whole row selected and stays there (the
     // user's place); otherwise the rows are sorted as the rebuild sorts.
+    m_pending.changed.insert(reinterpret_cast<const CSignal*>(lParam));
     TakeNotice(GetSelectedRows().size() != 1);
     return 0;
 }
@@ -70,7 +71,9 @@ LRESULT CSignalListView::OnInsertColSignals(WPARAM, LPARAM)
     if (m_bIgnoreNotifications)
         return 0;
     // An insertion changes the duplicate and ambient marks of the rows
-    // already shown, and so which of them the settings select.
+    // already shown, and so which of them the settings select; every row
+    // is shown again.
+    m_pending.bWhole = true;
     TakeNotice(true);
     return 0;
 }
@@ -84,6 +87,8 @@ LRESULT CSignalListView::OnRemoveSignals(WPARAM, LPARAM lParam)
     const std::unordered_set<const CSignal*> gone(removed.begin(), removed.end());
     if (gone.count(m_pending.pBringIntoView))
         m_pending.pBringIntoView = nullptr;
+    for (const CSignal* signal : gone)
+        m_pending.changed.erase(signal);
     RedrawLock lock(*this);
     CWaitCursor wait;
     RemoveRowsOf([&gone](const CSignal* signal) { return gone.count(signal) != 0; });
@@ -99,7 +104,10 @@ LRESULT CSignalListView::OnRedisplaySignals(WPARAM, LPARAM)
     if (m_bIgnoreNotifications)
         UpdateSignals();
     else
+    {
+        m_pending.bWhole = true;
         TakeNotice(true);
+    }
     return 0;
 }
 
@@ -148,24 +156,27 @@ LRESULT CSignalListView::OnUpdateSignal(WPARAM, LPARAM lParam)
     // A changed signal (a measurement moving it onto another's frequency)
     // may change which signals the settings select; its row is brought
     // into view.
-    TakeNotice(true, reinterpret_cast<const CSignal*>(lParam));
-    return 0;
-}
-
-LRESULT CSignalListView::OnUpdateColSignals(WPARAM, LPARAM)
-{
-    if (m_bIgnoreNotifications)
-        return 0;
+    const auto* signal = reinterpret_cast<const CSignal*>(lParam);
+    m_pending.changed.insert(signal);
+    m_pending.pBringIntoView = signal;
     TakeNotice(true);
     return 0;
 }
 
-void CSignalListView::TakeNotice(bool bSort, const CSignal* pBringIntoView)
+LRESULT CSignalListView::OnUpdateColSignals(WPARAM, LPARAM lParam)
+{
+    if (m_bIgnoreNotifications)
+        return 0;
+    const SignalVector& changed = vectorOf(lParam);
+    m_pending.changed.insert(changed.begin(), changed.end());
+    TakeNotice(true);
+    return 0;
+}
+
+void CSignalListView::TakeNotice(bool bSort)
 {
     m_pending.bFollow = true;
     m_pending.bSort = m_pending.bSort || bSort;
-    if (pBringIntoView)
-        m_pending.pBringIntoView = pBringIntoView;
     ScheduleFollow();
 }
 
@@ -200,10 +211,14 @@ void CSignalListView::FollowNotices()
         return;
     m_pFollowTimer->stop();
     const PendingNotices pending = std::exchange(m_pending, PendingNotices());
+    ++m_nPasses;
     const auto start = std::chrono::steady_clock::now();
     {
         RedrawLock lock(*this);
-        FollowList(pending.bSort);
+        if (pending.bWhole)
+            FollowList(pending.bSort);
+        else
+            FollowChanges(pending.changed, pending.bSort);
         const unsigned long row =
             pending.pBringIntoView ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
         if (row != NO_ROW)
