@@ -14,12 +14,17 @@
 // putting back what the undo manager holds.
 //
 // Every other node of a test (its sequence with the steps, bands and process
-// settings, limit lines, equipment, signal paths and their corrections, the
-// folders that hold them) asks the gate through CTreeNode's change gate,
-// which this library installs: the node classes' mutators and the folders'
-// insertions, removals, replacements and moves ask CTreeNode::bChangeRefused
-// before they change anything, and a refusal changes nothing. The signal
-// list node itself counts as the signal-list cells (allowed while paused).
+// settings, limit lines, equipment with the automated devices' connection
+// settings, signal paths and their corrections, the folders that hold them,
+// and the copies its links embed, which hang below their link) asks the
+// gate through CTreeNode's change gate, which this library installs: the
+// node classes' mutators and the folders' insertions, removals,
+// replacements and moves ask CTreeNode::bChangeRefused before they change
+// anything, and a refusal changes nothing. The signal list node itself
+// counts as the signal-list cells (allowed while paused). So does every
+// node of the resource library that the open test's active run reads
+// through a link without a copy (CSession::bRunReadsLibraryNode), and the
+// library folders on the way down to it.
 // The user is told 3526 once for all the refusals one user action meets:
 // the next refusal on that thread is told again once the thread has gone
 // back to its message loop.
