@@ -382,6 +382,44 @@ TEST_F(RunCommandsTest, StartDoesNothingWithoutSelectionAndSelectionsWhileRunnin
     }
 }
 
+// The run selection box on the run bar follows the run rule: greyed while a
+// run is active, running or paused; a pick that reaches it all the same is
+// refused with 3526, and the box shows the selection in force again. Once
+// the run has ended a pick is taken without a word.
+TEST_F(RunCommandsTest, TheRunSelectionBoxIsGreyedDuringARunAndAPickThenIsRefusedAloud)
+{
+    const auto pick = [this](const char* text)
+    {
+        const int index = RunCombo().findText(text);
+        RunCombo().setCurrentIndex(index);
+        RunCombo().activated(index);
+    };
+    ChooseRunSelection("Sweep");
+    for (int state : {CMainFrame::RUN_RUNNING, CMainFrame::RUN_PAUSED})
+    {
+        SCOPED_TRACE(state);
+        Frame().SetRunState(state);
+        Frame().UpdateCommandStates();
+        EXPECT_FALSE(Frame().GetCommandMap().bIsEnabled(CMainFrame::IDC_RUN_SELECTION));
+        EXPECT_FALSE(RunCombo().isEnabled());
+        const size_t boxes = Boxes().size();
+        pick("Measure");
+        EXPECT_EQ(Boxes().size(), boxes + 1);
+        EXPECT_EQ(Boxes().back(), "The test is already running.");
+        EXPECT_EQ(RunCombo().currentText().toStdString(), "Sweep");
+        EXPECT_EQ(Frame().sGetRunSelection(), "Sweep");
+        EXPECT_EQ(Test().sGetActiveRunSel(), "Sweep");
+    }
+    Frame().SetRunState(CMainFrame::RUN_IDLE);
+    Frame().UpdateCommandStates();
+    EXPECT_TRUE(RunCombo().isEnabled());
+    const size_t boxes = Boxes().size();
+    pick("Measure");
+    EXPECT_EQ(Boxes().size(), boxes);
+    EXPECT_EQ(Frame().sGetRunSelection(), "Measure");
+    EXPECT_EQ(Test().sGetActiveRunSel(), "Measure");
+}
+
 TEST_F(RunCommandsTest, StartWithTestSequenceAsksTheHeaderFirstWhateverItAnswers)
 {
     simulated_sweep::AddBand(*m_parts.pSweep, 30e6, 40e6);
