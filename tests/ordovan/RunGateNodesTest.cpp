@@ -459,6 +459,18 @@ protected:
                  const CTreeNode* copy = m_pLink->pGetEmbeddedResource();
                  return copy ? copy->sGetName().str() : std::string();
              }},
+            {"assign a limit line and a device from edited copies",
+             [this](int round)
+             {
+                 CLimitLine line(*m_pLine);
+                 line.SetMargin(200 + round);
+                 *m_pLine = line;
+                 CDevice device(*m_pDevice);
+                 device.SetModel(Numbered("Model ", round));
+                 *m_pDevice = device;
+             },
+             [this]
+             { return std::to_string(m_pLine->nGetMargin()) + m_pDevice->GetModel().str(); }},
             {"rename a link's embedded copy",
              [this](int round)
              { m_pCopyLink->pGetEmbeddedResource()->SetName(Numbered("Copy ", round)); },
