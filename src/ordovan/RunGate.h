@@ -30,7 +30,8 @@
 // back to its message loop.
 //
 // Missed roads. A check finds changes that passed no gate: every tree node of
-// a test marked changed and every change of its signal list or traces during
+// a test (or of the library, where the test's run reads it) marked changed
+// and every change of its signal list or traces during
 // an active run, by a thread other than the run's worker and beyond what a
 // paused run allows, is a breach told to the breach handler. The check is
 // off unless a handler is installed, or the program was built with
@@ -88,6 +89,7 @@ BreachHandler SetBreachHandler(BreachHandler handler);
 void NoteChange(const CSession& test, CSession::EDIT_KIND kind, const char* what);
 // A tree node was marked changed (CTreeNode's change watch): a breach when
 // it lies under a test (its signal list as EDIT_SIGNAL_CELLS, every other
-// node but the test itself as EDIT_TEST) and the gate would refuse that.
+// node but the test itself as EDIT_TEST), or is a library node the open
+// test's run reads (as EDIT_TEST), and the gate would refuse that.
 void NoteNodeChange(const CTreeNode& node);
 } // namespace run_gate
