@@ -651,7 +651,8 @@ protected:
     // What a pane showing the library would store into the nodes a run reads
     // through the test's links (the path's receiver and the limit line, which
     // the test links without copies), as one user action of its own: the run
-    // gate refuses every store and tells it once.
+    // gate refuses every store and tells it once, and the receiver keeps the
+    // driver the run uses.
     void StoreIntoTheLinkedLibraryNodes()
     {
         CMessageQueue::Current()->DeliverPending();
@@ -668,11 +669,14 @@ protected:
             dynamic_cast<CLimitLine*>(linked("Limit Lines^Untitled Folder^Untitled Limit Line"));
         ASSERT_NE(receiver, nullptr);
         ASSERT_NE(line, nullptr);
+        // The run's connection to the receiver stays as it is.
+        const IKorbel* driver = receiver->GetIKorbel();
         receiver->SetAddress("7");
         receiver->SetBusId("GPIB1");
         receiver->SetMake("Other");
         line->SetMargin(3);
         line->SetColor(SHEET_COLOUR);
+        EXPECT_EQ(receiver->GetIKorbel(), driver);
         EXPECT_EQ(Boxes(), Log{RUNNING_TEXT});
     }
     // The trace name dialog given another name, then OK.
