@@ -137,7 +137,9 @@ std::thread::id CAutoDevice::GetAssetEventThreadId()
 
 template <class T> void CAutoDevice::SetSetting(T& member, const T& value)
 {
-    if (member == value)
+    // A device that a run uses refuses the change before its connection is
+    // let go: the run's worker commands it through that connection.
+    if (member == value || bChangeRefused())
         return;
     SetDirty(true, false);
     if (m_bConnected)

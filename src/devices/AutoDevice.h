@@ -89,7 +89,8 @@ public:
     WORD wGetClassVer() const override { return 1; }
 
     // Settings. These setters mark the device dirty and release a connection
-    // when the value changes.
+    // when the value changes; a change the change gate refuses
+    // (CTreeNode::bChangeRefused) is not stored and keeps the connection.
     void SetBusId(const CString& busId);
     void SetAddress(const CString& address);
     void SetLibrary(const CString& library);
@@ -230,8 +231,8 @@ protected:
     Asset GetAsset() const;
 
 private:
-    // Stores value in member; on a change marks the device dirty and
-    // releases a connection.
+    // Stores value in member unless the change gate refuses; on a change
+    // marks the device dirty and releases a connection.
     template <class T> void SetSetting(T& member, const T& value);
     // Connect's report 4813 with its separator and reason text.
     void ReportConnectFailure(bool report, const char* separator, unsigned int reasonId) const;

@@ -32,7 +32,7 @@ CDevice::CDevice(const CDevice& other, bool basePart)
 
 CDevice& CDevice::operator=(const CDevice& other)
 {
-    if (this == &other)
+    if (this == &other || bChangeRefused())
         return *this;
     CTreeNode::operator=(other);
     m_nNumber = other.m_nNumber;

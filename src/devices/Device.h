@@ -60,6 +60,7 @@ public:
     // correction table.
     CDevice(const CDevice& other, bool basePart = false);
     // Assigns what the copy constructor copies; parent and owner stay.
+    // Nothing when the change gate refuses the change.
     CDevice& operator=(const CDevice& other);
     ~CDevice() override;
 

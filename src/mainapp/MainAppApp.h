@@ -122,6 +122,8 @@ public:
     // becomes "Resources.rdb"), creating it with the default library only
     // when the file does not exist; any other failure is reported and leaves
     // the file alone and the library null. Links library, tree pair and test.
+    // Does nothing while the open test's run is active (the run reads the
+    // library it started with).
     void OpenResourceDatabase();
     // Opens the test file locked, reconciles it with the library and makes it
     // the current test; null (reported, the current test kept) when it could

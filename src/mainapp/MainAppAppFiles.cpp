@@ -101,6 +101,10 @@ void CMainAppApp::LinkResources()
 
 void CMainAppApp::OpenResourceDatabase()
 {
+    // The library an active run reads through the test's links is neither
+    // opened nor replaced under it: the run keeps what it started with.
+    if (m_pSession && !m_pSession->bMayEdit())
+        return;
     if (!m_pResourceDB)
         m_pResourceDB = new CDB();
     CString& file = m_options.m_sResourceFile;

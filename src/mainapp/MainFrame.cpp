@@ -223,8 +223,17 @@ void CMainFrame::CreateToolBarControls()
     m_comboRunSelection = new CFlatComboBox(runBar);
     runBar->CreateCombo(COMBO_STYLE, ID_RUN_SELECTION_PLACE, IDC_RUN_SELECTION, m_comboRunSelection,
                         120, 200);
+    // A pick the command refuses (told) leaves the box showing the
+    // selection in force.
     QObject::connect(m_comboRunSelection, &QComboBox::activated, this,
-                     [this] { OnRunSelectionChanged(); });
+                     [this]
+                     {
+                         OnCommand(IDC_RUN_SELECTION);
+                         const int shown = m_comboRunSelection->findText(ToQString(m_sRunSelection),
+                                                                         Qt::MatchExactly);
+                         if (shown >= 0)
+                             m_comboRunSelection->setCurrentIndex(shown);
+                     });
     FillRunSelectionCombo();
 
     const CString pathText = LexLoadString(IDS_SIGNAL_PATH);

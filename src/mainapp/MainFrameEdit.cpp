@@ -273,6 +273,10 @@ void CMainFrame::OnOpenResourceLibrary()
 {
     if (m_pApp->m_pResourceDB && m_pApp->m_pResources)
         return;
+    // Not under an active run, which reads the test's library.
+    if (const CSession* session = pGetSession();
+        session && session->bRefuseEdit(CSession::EDIT_TEST, this))
+        return;
     try
     {
         m_pApp->OpenResourceDatabase();

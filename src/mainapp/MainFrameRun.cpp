@@ -79,6 +79,10 @@ void CMainFrame::AddRunCommands()
         ID_TEST_STOP, [this] { OnTestStop(); }, byState({RUN_RUNNING, RUN_PAUSED}, {RUN_IDLE}));
     m_commands.Add(ID_REPEAT_SWEEP, [this] { OnRepeatSweep(); });
     m_commands.Add(ID_REPEAT_MEASURE, [this] { OnRepeatMeasure(); });
+    // The run selection names what the next run runs: chosen only while no
+    // run is active.
+    m_commands.Add(
+        IDC_RUN_SELECTION, [this] { OnRunSelectionChanged(); }, idle);
 }
 
 int nTestRunState(const CMainFrame& frame)

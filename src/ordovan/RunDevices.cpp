@@ -5,12 +5,17 @@
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
 #include "ordovan/Session.h"
+#include "toolwell/MessageFunctions.h"
 
 #include <atomic>
 #include <exception>
+#include <vector>
 
 namespace
 {
+// "Error".
+constexpr unsigned int IDS_ERROR = 4825;
+
 // The node a link stands for, or the node itself.
 CTreeNode* pResolved(CTreeNode* node, CMeasurementResources* resources)
 {
@@ -21,26 +26,55 @@ CTreeNode* pResolved(CTreeNode* node, CMeasurementResources* resources)
 
 // Calls act on every automated device of the test's signal paths, in order.
 // A test without a resource library still has the paths and devices it holds
-// itself (a link there stands for nothing).
-template <class Act> void ForEachAutoDevice(CSession& session, Act act)
+// itself (a link there stands for nothing). A path or device that cannot be
+// read is passed over, so that every other one is still reached; the first
+// such failure is given back (null when all were read).
+template <class Act> std::exception_ptr ForEachAutoDevice(CSession& session, Act act)
 {
+    std::exception_ptr first;
+    const auto guarded = [&first](auto step)
+    {
+        try
+        {
+            step();
+        }
+        catch (const std::exception&) // kept for the caller; the walk goes on
+        {
+            if (!first)
+                first = std::current_exception();
+        }
+    };
     CMeasurementResources* resources = session.pGetResources();
     // The walk reads the folder's sub-node list, restoring it on first use.
     auto* paths = const_cast<CTreeNode*>(session.pGetPaths());
-    if (!paths)
-        return;
-    NODEPOS pos;
-    for (CTreeNode* node = paths->pGetFirstSubNode(pos); node; node = paths->pGetNextSubNode(pos))
-    {
-        auto* path = dynamic_cast<CSignalPath*>(pResolved(node, resources));
-        if (!path)
-            continue;
-        NODEPOS devicePos;
-        for (CTreeNode* sub = path->pGetFirstSubNode(devicePos); sub;
-             sub = path->pGetNextSubNode(devicePos))
-            if (auto* device = dynamic_cast<CAutoDevice*>(pResolved(sub, resources)))
-                act(*device);
-    }
+    std::vector<CTreeNode*> nodes;
+    guarded(
+        [&]
+        {
+            NODEPOS pos;
+            for (CTreeNode* node = paths ? paths->pGetFirstSubNode(pos) : nullptr; node;
+                 node = paths->pGetNextSubNode(pos))
+                nodes.push_back(node);
+        });
+    for (CTreeNode* node : nodes)
+        guarded(
+            [&]
+            {
+                auto* path = dynamic_cast<CSignalPath*>(pResolved(node, resources));
+                if (!path)
+                    return;
+                NODEPOS pos;
+                for (CTreeNode* sub = path->pGetFirstSubNode(pos); sub;
+                     sub = path->pGetNextSubNode(pos))
+                    guarded(
+                        [&]
+                        {
+                            if (auto* device =
+                                    dynamic_cast<CAutoDevice*>(pResolved(sub, resources)))
+                                act(*device);
+                        });
+            });
+    return first;
 }
 
 class CPathDevices final : public IRunDevices
@@ -48,23 +82,35 @@ class CPathDevices final : public IRunDevices
 public:
     void SignalAbort(CSession& session) override
     {
-        // A path that cannot be read has no device waiting.
+        // A device on a path that could not be read may still be waiting,
+        // and the stop then waits for it: the user is told why.
+        std::exception_ptr failure =
+            ForEachAutoDevice(session, [](CAutoDevice& device) { device.AbortOperation(); });
+        if (!failure)
+            return;
         try
         {
-            ForEachAutoDevice(session, [](CAutoDevice& device) { device.AbortOperation(); });
+            std::rethrow_exception(failure);
         }
-        catch (const std::exception&) // see above
+        catch (const std::exception& e)
         {
+            ReportStopFailure(e);
         }
     }
     void Release(CSession& session) override
     {
         // A path that cannot be read has no connection to let go.
+        ForEachAutoDevice(session, [](CAutoDevice& device) { device.Release(); });
+    }
+
+private:
+    static void ReportStopFailure(const std::exception& failure)
+    {
         try
         {
-            ForEachAutoDevice(session, [](CAutoDevice& device) { device.Release(); });
+            ExceptionMessage(IDS_ERROR, &failure, nullptr);
         }
-        catch (const std::exception&) // see above
+        catch (const std::exception&) // the stop goes on without the message
         {
         }
     }

@@ -14,18 +14,24 @@
 // putting back what the undo manager holds.
 //
 // Every other node of a test (its sequence with the steps, bands and process
-// settings, limit lines, equipment, signal paths and their corrections, the
-// folders that hold them) asks the gate through CTreeNode's change gate,
-// which this library installs: the node classes' mutators and the folders'
-// insertions, removals, replacements and moves ask CTreeNode::bChangeRefused
-// before they change anything, and a refusal changes nothing. The signal
-// list node itself counts as the signal-list cells (allowed while paused).
+// settings, limit lines, equipment with the automated devices' connection
+// settings, signal paths and their corrections, the folders that hold them,
+// and the copies its links embed, which hang below their link) asks the
+// gate through CTreeNode's change gate, which this library installs: the
+// node classes' mutators and the folders' insertions, removals,
+// replacements and moves ask CTreeNode::bChangeRefused before they change
+// anything, and a refusal changes nothing. The signal list node itself
+// counts as the signal-list cells (allowed while paused). So does every
+// node of the resource library that the open test's active run reads
+// through a link without a copy (CSession::bRunReadsLibraryNode), and the
+// library folders on the way down to it.
 // The user is told 3526 once for all the refusals one user action meets:
 // the next refusal on that thread is told again once the thread has gone
 // back to its message loop.
 //
 // Missed roads. A check finds changes that passed no gate: every tree node of
-// a test marked changed and every change of its signal list or traces during
+// a test (or of the library, where the test's run reads it) marked changed
+// and every change of its signal list or traces during
 // an active run, by a thread other than the run's worker and beyond what a
 // paused run allows, is a breach told to the breach handler. The check is
 // off unless a handler is installed, or the program was built with
@@ -83,6 +89,7 @@ BreachHandler SetBreachHandler(BreachHandler handler);
 void NoteChange(const CSession& test, CSession::EDIT_KIND kind, const char* what);
 // A tree node was marked changed (CTreeNode's change watch): a breach when
 // it lies under a test (its signal list as EDIT_SIGNAL_CELLS, every other
-// node but the test itself as EDIT_TEST) and the gate would refuse that.
+// node but the test itself as EDIT_TEST), or is a library node the open
+// test's run reads (as EDIT_TEST), and the gate would refuse that.
 void NoteNodeChange(const CTreeNode& node);
 } // namespace run_gate

@@ -492,7 +492,10 @@ void CSession::Start()
     if (!m_pSequence)
         return;
     if (!m_pSequence->bIsRunning())
+    {
         ReadWhatARunReads();
+        NoteLibraryReads();
+    }
     m_pSequence->Start();
 }
 

@@ -64,6 +64,7 @@
 #include <mutex>
 #include <ostream>
 #include <shared_mutex>
+#include <unordered_set>
 #include <vector>
 
 class CCompositeTrace;
@@ -379,12 +380,20 @@ public:
     // Whether an edit of node changes this test: the node is the test or its
     // signal list or lies below them, or lies in the tree of library and test that
     // SetResourcesAndSetup names (library changes reach the test's links,
-    // devices and paths).
+    // devices and paths). A link's embedded copy lies below its link.
     bool bIsPartOfTest(const CTreeNode* node) const;
-    // The test an edit of node changes: the test above it, else the
+    // The test an edit of node changes: the test above it (a link's embedded
+    // copy, which has no parent, is found through its link), else the
     // application's open test when node is part of it (bIsPartOfTest); null
     // for none (a library tree that no test shows, a stored setup).
     static const CSession* pGetTestOf(const CTreeNode* node);
+    // Whether the run of this test reads node from the resource library
+    // through a link of the test without an embedded copy: node is such a
+    // linked library node, lies below one, or is a folder on the way from
+    // the library root down to one (its name and sub-nodes find it). Taken
+    // from the links as they were when the run started, which no one but
+    // the run changes while it is active.
+    bool bRunReadsLibraryNode(const CTreeNode& node) const;
 
     // --- Persistence -------------------------------------------------------
     // Embeds copies of the linked library resources and keeps in the
@@ -627,6 +636,9 @@ private:
                                CMeasurementResources* resources);
     // Reads, on the calling thread, what a run would otherwise read lazily.
     void ReadWhatARunReads();
+    // Notes the library nodes that the run about to start reads through the
+    // test's links (for bRunReadsLibraryNode).
+    void NoteLibraryReads();
     // Puts node under key (replacing the map entry) with the test as parent.
     void SetChild(CHILD_KEY key, CTreeNode* node);
     // The common body of the folder and sequence setters: member becomes
@@ -709,6 +721,11 @@ private:
     std::atomic<bool> m_bProcessAborting{false};
     bool m_bSavingTest = false;
     mutable std::shared_mutex m_DataLock;
+    // The library nodes the run reads through the test's links, and the
+    // folders above them (NoteLibraryReads); compared, never followed.
+    mutable std::mutex m_libraryReadsMutex;
+    std::unordered_set<const CTreeNode*> m_libraryReads;
+    std::unordered_set<const CTreeNode*> m_libraryWays;
 };
 
 // CSession::bRefineTraceName on the application's open test; false without

@@ -1,6 +1,7 @@
 // CSession: the gate between a run of the test and the user's edits, and
 // the run gate where the test's traces and signals are changed.
 
+#include "devices/ProxyNode.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/RunGate.h"
 #include "ordovan/Sequence.h"
@@ -29,6 +30,15 @@ std::atomic<bool> g_bHandlerSet{false};
 
 // Scopes of the test's own bookkeeping open on this thread.
 thread_local int t_nBookkeeping = 0;
+
+// The node above node: its parent, or for a link's embedded (or parked)
+// copy, which has no parent, the link that owns it. Null at a root.
+const CTreeNode* pAbove(const CTreeNode* node)
+{
+    if (const CTreeNode* parent = node->pGetParent())
+        return parent;
+    return dynamic_cast<const CProxyNode*>(node->pGetOwner());
+}
 
 // Tells the node gate's refusal once for all the refusals of one user
 // action on its thread: a message posted to itself after telling marks the
@@ -111,12 +121,18 @@ void Breach(const std::string& what)
 // what the test's run allows.
 bool bGuardedNow(const CTreeNode& node)
 {
-    const CSession* test = CSession::pGetTestOf(&node);
-    // A save of the test marks its nodes to be written (and a whole write
-    // gives them new identifiers): no change of what a run reads.
-    if (!test || test == &node || test->bSavingTest())
-        return false;
-    return bBreaches(*test, eKindOf(*test, node));
+    if (const CSession* test = CSession::pGetTestOf(&node))
+    {
+        // A save of the test marks its nodes to be written (and a whole
+        // write gives them new identifiers): no change of what a run reads.
+        if (test == &node || test->bSavingTest())
+            return false;
+        return bBreaches(*test, eKindOf(*test, node));
+    }
+    // A library node that the open test's run reads through a link.
+    const CSession* open = ::pGetSession();
+    return open && !open->bSavingTest() && bBreaches(*open, CSession::EDIT_TEST) &&
+           open->bRunReadsLibraryNode(node);
 }
 } // namespace
 
@@ -202,7 +218,7 @@ bool run_gate::bRenameTrace(CSession& test, CCompositeTrace& trace, const CStrin
 
 bool CSession::bIsPartOfTest(const CTreeNode* node) const
 {
-    for (const CTreeNode* up = node; up; up = up->pGetParent())
+    for (const CTreeNode* up = node; up; up = pAbove(up))
         if (up == this || up == m_pSignalList ||
             (m_pResourcesAndSetup && up == m_pResourcesAndSetup))
             return true;
@@ -211,9 +227,59 @@ bool CSession::bIsPartOfTest(const CTreeNode* node) const
 
 const CSession* CSession::pGetTestOf(const CTreeNode* node)
 {
-    for (const CTreeNode* up = node; up; up = up->pGetParent())
+    for (const CTreeNode* up = node; up; up = pAbove(up))
         if (const auto* test = dynamic_cast<const CSession*>(up))
             return test;
     const CSession* open = node ? ::pGetSession() : nullptr;
     return open && open->bIsPartOfTest(node) ? open : nullptr;
+}
+
+void CSession::NoteLibraryReads()
+{
+    std::unordered_set<const CTreeNode*> reads;
+    std::unordered_set<const CTreeNode*> ways;
+    // Every link of the test without a copy, and every link inside a library
+    // node so reached (a library path's devices), names a node the run may
+    // read. Nodes of the test's own tree are the test's and guarded as such.
+    std::function<void(CTreeNode*)> visit = [&](CTreeNode* node)
+    {
+        NODEPOS pos;
+        for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
+        {
+            auto* link = dynamic_cast<CProxyNode*>(sub);
+            if (!link || link->pGetEmbeddedResource())
+            {
+                visit(sub);
+                continue;
+            }
+            CTreeNode* linked = link->pGetLinkedNode(m_pResources);
+            if (!linked || reads.count(linked) != 0)
+                continue;
+            const CTreeNode* root = linked;
+            while (const CTreeNode* up = pAbove(root))
+                root = up;
+            if (root != m_pResources)
+                continue;
+            reads.insert(linked);
+            for (const CTreeNode* up = pAbove(linked); up; up = pAbove(up))
+                ways.insert(up);
+            visit(linked);
+        }
+    };
+    if (m_pResources)
+        visit(this);
+    std::lock_guard lock(m_libraryReadsMutex);
+    m_libraryReads = std::move(reads);
+    m_libraryWays = std::move(ways);
+}
+
+bool CSession::bRunReadsLibraryNode(const CTreeNode& node) const
+{
+    std::lock_guard lock(m_libraryReadsMutex);
+    if (m_libraryWays.count(&node) != 0)
+        return true;
+    for (const CTreeNode* up = &node; up; up = pAbove(up))
+        if (m_libraryReads.count(up) != 0)
+            return true;
+    return false;
 }

@@ -90,7 +90,7 @@ CTreeNode* CLimitLine::pClone() const
 
 CLimitLine& CLimitLine::operator=(const CLimitLine& other)
 {
-    if (this == &other)
+    if (this == &other || bChangeRefused())
         return *this;
     CNamedPersist::SetName(other.sGetName());
     m_nFreqScale = other.m_nFreqScale;

@@ -64,6 +64,7 @@ public:
     CTreeNode* pClone() const override;
     // Name, scales, units, margin, short name, label position, colour, notes
     // and segments (the old ones removed first); marks the line dirty.
+    // Nothing when the change gate refuses the change.
     CLimitLine& operator=(const CLimitLine& other);
     // The tree-node parts, short name, scales, units, margin, segments
     // (pairwise), colour and notes equal; the label position is not compared.

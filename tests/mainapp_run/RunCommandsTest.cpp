@@ -35,6 +35,8 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -382,6 +384,44 @@ TEST_F(RunCommandsTest, StartDoesNothingWithoutSelectionAndSelectionsWhileRunnin
     }
 }
 
+// The run selection box on the run bar follows the run rule: greyed while a
+// run is active, running or paused; a pick that reaches it all the same is
+// refused with 3526, and the box shows the selection in force again. Once
+// the run has ended a pick is taken without a word.
+TEST_F(RunCommandsTest, TheRunSelectionBoxIsGreyedDuringARunAndAPickThenIsRefusedAloud)
+{
+    const auto pick = [this](const char* text)
+    {
+        const int index = RunCombo().findText(text);
+        RunCombo().setCurrentIndex(index);
+        RunCombo().activated(index);
+    };
+    ChooseRunSelection("Sweep");
+    for (int state : {CMainFrame::RUN_RUNNING, CMainFrame::RUN_PAUSED})
+    {
+        SCOPED_TRACE(state);
+        Frame().SetRunState(state);
+        Frame().UpdateCommandStates();
+        EXPECT_FALSE(Frame().GetCommandMap().bIsEnabled(CMainFrame::IDC_RUN_SELECTION));
+        EXPECT_FALSE(RunCombo().isEnabled());
+        const size_t boxes = Boxes().size();
+        pick("Measure");
+        EXPECT_EQ(Boxes().size(), boxes + 1);
+        EXPECT_EQ(Boxes().back(), "The test is already running.");
+        EXPECT_EQ(RunCombo().currentText().toStdString(), "Sweep");
+        EXPECT_EQ(Frame().sGetRunSelection(), "Sweep");
+        EXPECT_EQ(Test().sGetActiveRunSel(), "Sweep");
+    }
+    Frame().SetRunState(CMainFrame::RUN_IDLE);
+    Frame().UpdateCommandStates();
+    EXPECT_TRUE(RunCombo().isEnabled());
+    const size_t boxes = Boxes().size();
+    pick("Measure");
+    EXPECT_EQ(Boxes().size(), boxes);
+    EXPECT_EQ(Frame().sGetRunSelection(), "Measure");
+    EXPECT_EQ(Test().sGetActiveRunSel(), "Measure");
+}
+
 TEST_F(RunCommandsTest, StartWithTestSequenceAsksTheHeaderFirstWhateverItAnswers)
 {
     simulated_sweep::AddBand(*m_parts.pSweep, 30e6, 40e6);
@@ -438,6 +478,53 @@ TEST_F(SlowRunCommandsTest, StartWhilePausedResumesTheRun)
     // Only a resumed run can be paused again (a paused one ignores it).
     EXPECT_TRUE(pauseHalts());
     EXPECT_TRUE(Test().pGetSequence()->bIsRunning());
+}
+
+// A run reads the library it started with, here none (the library failed to
+// open before). Graph Settings opened during the run leaves the
+// library unopened, and Open Resource Library says that the test is running;
+// once the run has ended, the library opens and the test links it.
+TEST_F(SlowRunCommandsTest, NoLibraryIsOpenedUnderARun)
+{
+    constexpr unsigned int ID_OPEN_RESOURCE_LIBRARY = 32786;
+    constexpr unsigned int ID_GRAPH_SETTINGS = 32801;
+    simulated_sweep::AddBand(*m_parts.pSweep, 30e6, 1000e6);
+    // The library file is no database: the library does not open. The
+    // option then names a file that would open.
+    const std::filesystem::path broken = m_folder.Path() / "Broken.rdb";
+    std::ofstream(broken) << "no database";
+    const CString resourceFile = m_app->m_options.m_sResourceFile;
+    m_app->m_options.m_sResourceFile = CString(broken.string());
+    m_app->OpenResourceDatabase();
+    ASSERT_EQ(m_app->m_pResources, nullptr);
+    ASSERT_EQ(Test().pGetResources(), nullptr);
+    m_app->m_options.m_sResourceFile = resourceFile;
+    const auto queue = CMessageQueue::Current();
+    Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            queue->DeliverPending();
+            return Frame().nGetRunState() == CMainFrame::RUN_RUNNING;
+        },
+        std::chrono::seconds(60)));
+    const size_t boxes = Boxes().size();
+    Frame().OnCommand(ID_GRAPH_SETTINGS);
+    // (The library used to open here, under the run.)
+    EXPECT_EQ(m_app->m_pResources, nullptr);
+    EXPECT_EQ(Test().pGetResources(), nullptr);
+    EXPECT_EQ(Boxes().size(), boxes);
+    Frame().OnCommand(ID_OPEN_RESOURCE_LIBRARY);
+    EXPECT_EQ(m_app->m_pResources, nullptr);
+    EXPECT_EQ(Test().pGetResources(), nullptr);
+    EXPECT_EQ(Boxes().size(), boxes + 1);
+    EXPECT_EQ(Boxes().back(), "The test is already running.");
+
+    Frame().OnCommand(CMainFrame::ID_TEST_STOP);
+    ASSERT_TRUE(bRunEnds());
+    Frame().OnCommand(ID_OPEN_RESOURCE_LIBRARY);
+    ASSERT_NE(m_app->m_pResources, nullptr);
+    EXPECT_EQ(Test().pGetResources(), m_app->m_pResources);
 }
 
 TEST_F(SlowRunCommandsTest, AnEndSignalOfAnEarlierRunIsClearedBeforeTheSweepStarts)

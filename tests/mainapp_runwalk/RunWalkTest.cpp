@@ -10,6 +10,7 @@
 // a run starts are stored before it or refused.
 
 #include "devices/AutoDevice.h"
+#include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
 #include "devices/TestResourceFolder.h"
 #include "mainapp/OutputCommands.h"
@@ -28,6 +29,7 @@
 #include "processes/plottel/GraphSettingsProcess.h"
 #include "processes/rostel/ListSettingsProcess.h"
 #include "processes/tallier/MeasureProcess.h"
+#include "support/AmpCorrection.h"
 #include "support/GraphSettings.h"
 #include "support/LimitLine.h"
 #include "support/ListSettings.h"
@@ -71,6 +73,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -386,14 +389,75 @@ protected:
         for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
             WriteTree(text, sub, depth + 1);
     }
-    // The test as the run reads it: the test's text, the library's
-    // equipment and signal paths, the limit line's colour and margin, the
-    // trace's name and colour, the active path, and the snapshots' names;
-    // without what is left out (LEAVE_OUT flags).
+    // The values of a node that a run reads: a device's texts, number,
+    // connection settings and correction table, a limit line's settings and
+    // segments.
+    static void WriteValues(std::ostream& text, CTreeNode* node)
+    {
+        if (auto* device = dynamic_cast<CDevice*>(node))
+        {
+            text << " device " << device->nGetNumber() << "|" << device->GetMake().str() << "|"
+                 << device->GetModel().str() << "|" << device->GetSerialNumber().str() << "|"
+                 << device->GetNotes().str();
+            if (const CAmpCorrection* table = device->pGetAmpCorrection())
+            {
+                text << " corrections " << table->eGetFreqScale() << table->eGetAmpScale()
+                     << table->eGetFreqUnits() << table->eGetAmpUnits();
+                std::vector<CFreqAmp> points;
+                table->GetCorrections(points);
+                for (const CFreqAmp& point : points)
+                    text << " " << point.dGetFreq() << ":" << point.fGetAmp();
+            }
+        }
+        if (const auto* device = dynamic_cast<const CAutoDevice*>(node))
+            text << " connection " << device->GetBusId().str() << "|" << device->GetAddress().str()
+                 << "|" << device->sGetLibrary().str() << "|"
+                 << device->GetDriverID().ToString().str() << "|"
+                 << device->sGetDriverFileName().str() << "|" << device->GetDelay();
+        if (const auto* line = dynamic_cast<const CLimitLine*>(node))
+        {
+            text << " limit " << line->GetColor() << "|" << line->nGetMargin() << "|"
+                 << line->eGetFreqScale() << line->eGetAmpScale() << line->eGetFreqUnits()
+                 << line->eGetAmpUnits();
+            for (const CSegment& segment : line->GetSegments())
+                text << " " << segment.dGetStartFreq() << ":" << segment.fGetStartAmp() << "-"
+                     << segment.dGetStopFreq() << ":" << segment.fGetStopAmp();
+        }
+    }
+    // Every node a run reads from node down, with its values: the test's
+    // own nodes, the copies its links embed, and through a link without a
+    // copy the library node it names (each library node once).
+    static void WriteRunReads(std::ostream& text, CTreeNode* node, int depth,
+                              CMeasurementResources* library, std::set<const CTreeNode*>& linked)
+    {
+        text << std::string(depth, ' ') << node->GetRuntimeClass()->m_lpszClassName << " "
+             << node->sGetName().str() << (node->bIsEnabled() ? "" : " (off)");
+        WriteValues(text, node);
+        text << "\n";
+        if (dynamic_cast<const CSignalList*>(node))
+            return;
+        if (auto* link = dynamic_cast<CProxyNode*>(node); link && !link->pGetEmbeddedResource())
+        {
+            CTreeNode* target = link->pGetLinkedNode(library);
+            if (target && linked.insert(target).second)
+                WriteRunReads(text, target, depth + 1, library, linked);
+            return;
+        }
+        NODEPOS pos;
+        for (CTreeNode* sub = node->pGetFirstSubNode(pos); sub; sub = node->pGetNextSubNode(pos))
+            WriteRunReads(text, sub, depth + 1, library, linked);
+    }
+    // The test as the run reads it: the test's text, every node and value
+    // the run reads (WriteRunReads), the library's equipment and signal
+    // paths, the limit line's colour and margin, the trace's name and
+    // colour, the active path, and the snapshots' names; without what is
+    // left out (LEAVE_OUT flags).
     std::string Snapshot(int leaveOut)
     {
         std::ostringstream text;
         text << TestText(Test(), !(leaveOut & SIGNALS));
+        std::set<const CTreeNode*> linked;
+        WriteRunReads(text, &Test(), 0, Test().pGetResources(), linked);
         for (const char* section : {"Equipment", "Signal Paths"})
             if (CTreeNode* node = Pair().pGetNodeFromPath(section, 0, 0))
                 WriteTree(text, node, 0);
@@ -583,6 +647,37 @@ protected:
         ASSERT_GT(list->model()->rowCount(), 1);
         const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    // What a pane showing the library would store into the nodes a run reads
+    // through the test's links (the path's receiver and the limit line, which
+    // the test links without copies), as one user action of its own: the run
+    // gate refuses every store and tells it once, and the receiver keeps the
+    // driver the run uses.
+    void StoreIntoTheLinkedLibraryNodes()
+    {
+        CMessageQueue::Current()->DeliverPending();
+        Boxes();
+        CMeasurementResources* library = Test().pGetResources();
+        const auto linked = [&](const char* path)
+        {
+            auto* link = dynamic_cast<CProxyNode*>(Test().pGetNodeFromPath(path, 0, 0));
+            return link && !link->pGetEmbeddedResource() ? link->pGetLinkedNode(library) : nullptr;
+        };
+        auto* receiver =
+            dynamic_cast<CAutoDevice*>(linked("Signal Paths^Untitled Signal Path^ZR-Simulator"));
+        auto* line =
+            dynamic_cast<CLimitLine*>(linked("Limit Lines^Untitled Folder^Untitled Limit Line"));
+        ASSERT_NE(receiver, nullptr);
+        ASSERT_NE(line, nullptr);
+        // The run's connection to the receiver stays as it is.
+        const IKorbel* driver = receiver->GetIKorbel();
+        receiver->SetAddress("7");
+        receiver->SetBusId("GPIB1");
+        receiver->SetMake("Other");
+        line->SetMargin(3);
+        line->SetColor(SHEET_COLOUR);
+        EXPECT_EQ(receiver->GetIKorbel(), driver);
+        EXPECT_EQ(Boxes(), Log{RUNNING_TEXT});
     }
     // The trace name dialog given another name, then OK.
     static bool bRenameAndConfirm(QDialog& dialog)
@@ -837,10 +932,13 @@ bool bUseReport(QDialog& dialog)
 // can change in it changed and the node left, then each command and each
 // dialog and sheet the main window, the graph and the signal list open over
 // the test, confirmed or its buttons pressed; the prints, exports and saves
-// on a machine without a printer. Equipment and Signal Paths are out of
-// reach while a run is active: back in the Setup folder the window shows
-// the setup summary in their place, and choosing either is refused.
-// Running, the test is unchanged; paused, only its signals may have
+// on a machine without a printer, and the stores a pane of the library
+// would make into the receiver and limit line the test links. Equipment and
+// Signal Paths are out of reach while a run is active: back in the Setup
+// folder the window shows the setup summary in their place, and choosing
+// either is refused. Running, the test is unchanged, down to every value the
+// run reads (devices with their connections and corrections, limit lines
+// with their segments, the library nodes its links name); paused, only its signals may have
 // changed, and every signal the paused measurement holds is still listed.
 // Snapshots may be taken either way. A test saved while paused is whole in
 // its file. No change of the test's data passed the run gate.
@@ -877,6 +975,9 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
          },
          {true, true},
          bRenameAndConfirm},
+        {"stores into the library nodes the run reads",
+         [this] { StoreIntoTheLinkedLibraryNodes(); },
+         {false, false}},
         named("print graph and list", to(COutputCommands::ID_PRINT_GRAPH_AND_LIST, PRINT_OUTPUT)),
         named("page setup", to(CTestFileCommands::ID_PAGE_SETUP, PAGE_MARGINS)),
         named("export signal list", to(COutputCommands::ID_EXPORT_SIGNAL_LIST, FILE_OUTPUT)),

@@ -11,8 +11,11 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/ActivePath.h"
 #include "ordovan/Session.h"
+#include "testsupport/RecordingUserMessages.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace
 {
@@ -104,6 +107,41 @@ TEST_F(RunDevicesTest, BuiltInAbortReachesEveryAutomatedDeviceOfTheTestsPaths)
     EXPECT_TRUE(receiver->bIsAborting());
     EXPECT_TRUE(m_pB->HandleCompletionCallback(RCV_CB_SWEEP));
     run_devices::pGet()->Release(bare);
+    EXPECT_FALSE(receiver->bIsAborting());
+}
+
+// A path that cannot be read ahead of the others: the stop still reaches
+// every receiver it can read (none is left waiting out its operation) and
+// tells the user once why the stop may be slow.
+TEST_F(RunDevicesTest, AStopPassesOverAnUnreadablePathAndSaysSo)
+{
+    class CUnreadablePath : public CSignalPath
+    {
+    public:
+        CUnreadablePath() : CSignalPath(false) { SetName("Unreadable"); }
+        CTreeNode* pGetFirstSubNode(NODEPOS&) override
+        {
+            throw std::runtime_error("the path's devices cannot be read");
+        }
+    };
+    CSession test(false);
+    auto* paths = Named(new CTestResourceFolder(false), "Signal Paths");
+    test.SetPaths(paths);
+    paths->AddSubNode(new CUnreadablePath);
+    auto* path = Named(new CSignalPath(false), "Path");
+    paths->AddSubNode(path);
+    auto* receiver = new CWaitingReceiver("Rx E");
+    path->CFolder::AddSubNode(receiver);
+    receiver->lSetCallbackID(RCV_CB_SWEEP);
+    CRecordingUserMessages messages;
+
+    run_devices::pGet()->SignalAbort(test);
+    EXPECT_TRUE(receiver->bIsAborting());
+    EXPECT_FALSE(receiver->HandleCompletionCallback(RCV_CB_SWEEP));
+    const std::vector<CString> told = messages.GetTexts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().Find("the path's devices cannot be read"), -1) << told.front().str();
+    run_devices::pGet()->Release(test);
     EXPECT_FALSE(receiver->bIsAborting());
 }
 

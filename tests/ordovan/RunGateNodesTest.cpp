@@ -8,6 +8,7 @@
 #include "RunFixture.h"
 
 #include "devices/Device.h"
+#include "devices/EMIReceiver.h"
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
@@ -23,6 +24,7 @@
 #include "processes/quillet/ReportProcess.h"
 #include "processes/snapwell/CaptureProcess.h"
 #include "support/AmpCorrection.h"
+#include "support/Folder.h"
 #include "support/LimitLine.h"
 #include "testsupport/TempDatabase.h"
 
@@ -143,11 +145,39 @@ protected:
         equipment->AddSubNode(antennas);
         m_pSession->SetEquipment(equipment);
 
+        m_pReceiver = AddNamed(*AddNamed(*equipment, new CTestResourceFolder, "Receivers"),
+                               new CEMIReceiver, "Receiver");
+
         auto* paths = new CTestResourceFolder;
         m_pPath = new CSignalPath;
         m_pPath->SetName("Path 1");
         paths->AddSubNode(m_pPath);
+        // A link holding a copy of a path, as a test read from its file does.
+        auto* copy = new CSignalPath;
+        m_pCopiedDevice = AddNamed(*copy, new CDevice, "Copied Cable");
+        m_pCopyLink = AddNamed(*paths, new CProxyNode, "Path 3");
+        m_pCopyLink->SetEmbeddedResource(copy, true);
         m_pSession->SetPaths(paths);
+        LinkTheLibrary(*paths);
+    }
+
+    // A library whose path holds a link to a cable; the test links that path
+    // without a copy, so the run reads the path and the cable in the library.
+    void LinkTheLibrary(CTreeNode& paths)
+    {
+        m_pLibrary = std::make_unique<CMeasurementResources>(false);
+        auto* equipment = AddNamed(*m_pLibrary, new CFolder(false), "Equipment");
+        m_pCables = AddNamed(*equipment, new CFolder(false), "Cables");
+        m_pLibraryCable = AddNamed(*m_pCables, new CDevice, "Cable 1");
+        auto* libraryPaths = AddNamed(*m_pLibrary, new CFolder(false), "Signal Paths");
+        auto* path = AddNamed(*libraryPaths, new CSignalPath, "Path 2");
+        auto* cableLink = new CProxyNode(false);
+        cableLink->SetResourceNode(m_pLibraryCable, m_pLibraryCable->sGetPathFromRoot());
+        path->AddSubNode(cableLink);
+        auto* pathLink = new CProxyNode(false);
+        pathLink->SetResourceNode(path, path->sGetPathFromRoot());
+        paths.AddSubNode(pathLink);
+        m_pSession->SetResources(m_pLibrary.get());
     }
 
     // A step of the type that no run starts (it is disabled).
@@ -163,6 +193,7 @@ protected:
     {
         run_gate::SetBreachHandler(m_previousHandler);
         RunFixture::TearDown();
+        m_pLibrary.reset();
     }
 
     void Breach(const std::string& what)
@@ -428,6 +459,45 @@ protected:
                  const CTreeNode* copy = m_pLink->pGetEmbeddedResource();
                  return copy ? copy->sGetName().str() : std::string();
              }},
+            {"assign a limit line and a device from edited copies",
+             [this](int round)
+             {
+                 CLimitLine line(*m_pLine);
+                 line.SetMargin(200 + round);
+                 *m_pLine = line;
+                 CDevice device(*m_pDevice);
+                 device.SetModel(Numbered("Model ", round));
+                 *m_pDevice = device;
+             },
+             [this]
+             { return std::to_string(m_pLine->nGetMargin()) + m_pDevice->GetModel().str(); }},
+            {"rename a link's embedded copy",
+             [this](int round)
+             { m_pCopyLink->pGetEmbeddedResource()->SetName(Numbered("Copy ", round)); },
+             [this] { return m_pCopyLink->pGetEmbeddedResource()->sGetName().str(); }},
+            {"change a device inside a link's copy",
+             [this](int round) { m_pCopiedDevice->SetMake(Numbered("Make ", round)); },
+             [this] { return m_pCopiedDevice->GetMake().str(); }},
+            {"change a library device the test links",
+             [this](int round) { m_pLibraryCable->SetModel(Numbered("Model ", round)); },
+             [this] { return m_pLibraryCable->GetModel().str(); }},
+            {"rename the library folder that holds it",
+             [this](int round) { m_pCables->SetName(Numbered("Cables ", round)); },
+             [this] { return m_pCables->sGetName().str(); }},
+            {"change a receiver's address, bus and driver",
+             [this](int round)
+             {
+                 GUID driver;
+                 driver.Data1 = static_cast<std::uint32_t>(round + 1);
+                 m_pReceiver->SetAddress(Numbered("", round + 1));
+                 m_pReceiver->SetBusId(Numbered("GPIB", round + 1));
+                 m_pReceiver->SetDriverID(driver);
+             },
+             [this]
+             {
+                 return m_pReceiver->GetAddress().str() + m_pReceiver->GetBusId().str() +
+                        m_pReceiver->GetDriverID().ToString().str();
+             }},
         };
     }
 
@@ -441,6 +511,12 @@ protected:
     CProxyNode* m_pLink = nullptr;
     CDevice* m_pDevice = nullptr;
     CSignalPath* m_pPath = nullptr;
+    CEMIReceiver* m_pReceiver = nullptr;
+    CProxyNode* m_pCopyLink = nullptr;
+    CDevice* m_pCopiedDevice = nullptr;
+    std::unique_ptr<CMeasurementResources> m_pLibrary;
+    CFolder* m_pCables = nullptr;
+    CDevice* m_pLibraryCable = nullptr;
     CCommandProcess* m_pCommand = nullptr;
     CPromptProcess* m_pPrompt = nullptr;
     CCaptureProcess* m_pCapture = nullptr;

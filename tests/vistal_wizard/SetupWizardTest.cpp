@@ -15,6 +15,7 @@
 #include "lexicon/Lexicon.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/ShellSteps.h"
+#include "ordovan/RunGate.h"
 #include "ordovan/Session.h"
 #include "ordovan/TreeNodePair.h"
 #include "platform/ProfileStore.h"
@@ -315,6 +316,21 @@ TEST_F(SetupWizardTest, SameReceiverAsCurrentAndNewOnlyTakesTheSettings)
     EXPECT_EQ(Numbered(), (std::vector<std::string>{"Rx A 1", "ZR-Simulator 2"}));
     EXPECT_EQ(Receiver(CURRENT)->GetAddress(), "9");
     EXPECT_EQ(AssetAddresses()[CURRENT], "9");
+    EXPECT_EQ(m_pLink->sGetName(), CURRENT);
+}
+
+// A replacement whose removal the receivers folder refuses (as the run gate
+// refuses it while a run reads the folder) changes nothing and frees nothing:
+// both receivers stay in the folder with their numbers.
+TEST_F(SetupWizardTest, AReplacementTheFolderRefusesLeavesBothReceivers)
+{
+    static const CTreeNode* refusing = nullptr;
+    refusing = &Receivers();
+    CTreeNode::SetChangeGate([](const CTreeNode& node) { return &node == refusing; });
+    CSetupWizard& wizard = Open();
+    wizard.ReplaceResourceNodes(Receiver(CURRENT), Receiver(simulator_driver::NAME), &Receivers());
+    CTreeNode::SetChangeGate(&run_gate::bRefuseNodeChange);
+    EXPECT_EQ(Numbered(), (std::vector<std::string>{"Rx A 1", "ZR-Simulator 2"}));
     EXPECT_EQ(m_pLink->sGetName(), CURRENT);
 }
 

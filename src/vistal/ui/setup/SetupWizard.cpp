@@ -303,14 +303,19 @@ void CSetupWizard::ReplaceResourceNodes(CTreeNode* pCurrent, CTreeNode* pNew, CT
     std::unique_ptr<CTreeNode> clone(currentReceiver->pClone());
     if (!clone)
         return;
-    pFolder->RemoveSubNode(current);
+    // A removal the folder refuses (a run reads it) leaves the entry in the
+    // folder, which still holds it: nothing is freed or replaced.
+    if (!pFolder->RemoveSubNode(current))
+        return;
     DeleteEntry(current);
     clone->SetReadOnly(false);
 
     // The copy takes the new receiver's place and number; the new receiver,
     // added again, takes the first free number, the one the current had.
-    CTreeNode* copy = clone.release();
-    pFolder->ReplaceSubNode(added, copy);
+    CTreeNode* copy = clone.get();
+    if (!pFolder->ReplaceSubNode(added, copy))
+        return;
+    clone.release();
     // A test's link to the new receiver stays in the test's folder through
     // the replacement (the copy has no test side): it is taken out, so that
     // adding the entry again puts it back once.
