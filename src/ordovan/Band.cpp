@@ -166,7 +166,7 @@ void CBand::SetReceiverState(unsigned int index, const CReceiverState& state)
     }
 }
 
-void CBand::Grow(unsigned int index) const
+void CBand::Grow(unsigned int index)
 {
     while (m_receiverStates.size() <= index)
         m_receiverStates.emplace_back(false);
@@ -180,8 +180,12 @@ CReceiverState& CBand::GetReceiverState(unsigned int index)
 
 const CReceiverState& CBand::GetReceiverState(unsigned int index) const
 {
-    Grow(index);
-    return m_receiverStates[index];
+    // Reading never changes the band: past the end the answer is a default
+    // state, as a new one would start, so that showing a band or a run
+    // reading it leaves the test unmodified, and two readers on different
+    // threads never grow the states at once.
+    static const CReceiverState defaultState(true);
+    return index < m_receiverStates.size() ? m_receiverStates[index] : defaultState;
 }
 
 void CBand::SetReceiverStateEnabled(unsigned int index, bool enabled)

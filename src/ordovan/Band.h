@@ -68,7 +68,8 @@ public:
     // assigned, and the band marked dirty when it differed.
     void SetReceiverState(unsigned int index, const CReceiverState& state);
     // At or past the end the states first grow to index + 1 with new
-    // default states.
+    // default states. The const getter answers a default state there and
+    // leaves the band as it is.
     CReceiverState& GetReceiverState(unsigned int index);
     const CReceiverState& GetReceiverState(unsigned int index) const;
     unsigned int nGetReceiverStateCount() const
@@ -85,7 +86,7 @@ public:
     void SetAutoRangeSweepTime(float time);
     void SetAutoRangeDwellTime(float time);
     void SetUsePreamp(bool use);
-    // The value of receiver state 0 (made when the band has none).
+    // The value of receiver state 0 (a default state's when the band has none).
     float fGetAutoRangeSweepTime() const;
     float fGetAutoRangeDwellTime() const;
     bool bGetUsePreamp() const;
@@ -98,15 +99,14 @@ protected:
 
 private:
     void Init(bool basePart);
-    void Grow(unsigned int index) const;
+    void Grow(unsigned int index);
 
     double m_dStartFreq = NOFREQ;
     double m_dStopFreq = NOFREQ;
     CString m_strPath;
     double m_dSegmentSize = 24000000.0;
     bool m_bAutoSegmentSize = true;
-    // Grown by the const getters too.
-    mutable CReceiverStateVector m_receiverStates;
+    CReceiverStateVector m_receiverStates;
     unsigned long m_lEnabledStates = 1;
     bool m_bUseCISPRSettings = true;
     bool m_bUseAutoRangeDwellTime = true;

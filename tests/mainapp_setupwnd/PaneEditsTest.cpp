@@ -635,3 +635,56 @@ TEST_F(PaneEditsTest, AValueTypedIntoAStepsPaneMakesTheTestChangedAndIsSaved)
         EXPECT_EQ(c.stored(stored).str(), c.typed);
     }
 }
+
+// Each node of a saved test shown in the pane and left by a click on the
+// next, nothing typed: the test is as saved, and closing asks nothing.
+TEST_F(PaneEditsTest, ANodeShownAndLeftUnchangedLeavesTheTestUnmodified)
+{
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    SetupItem(TEST_SEQUENCE);
+    for (const char* step : {"New Command", "New Prompt", "New Capture for Report"})
+    {
+        ASSERT_NE(Click("Test Sequence"), nullptr);
+        ASSERT_TRUE(bMenuCommand(step)) << step;
+    }
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ScriptedFileDialogs files;
+    files.m_files.push_back((m_folder.Path() / "Shown.tdb").string());
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+    ASSERT_FALSE(Test().IsDirty(true));
+
+    const struct
+    {
+        SETUP_ITEM item;
+        const char* node; // none: the item's session header
+    } nodes[] = {
+        {HEADER, nullptr},
+        {EQUIPMENT, PREAMP},
+        {EQUIPMENT, "Equipment^Receivers^ZR-Simulator"},
+        {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path"},
+        {LIMIT_LINES, "Limit Lines^Untitled Folder"},
+        {LIMIT_LINES, LINE},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep"},
+        {TEST_SEQUENCE, SWEEP_BAND},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List"},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Signal Measurement"},
+        {TEST_SEQUENCE, MEASURE_BAND},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Command"},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Prompt"},
+        {TEST_SEQUENCE, "Test Sequence^Untitled Capture for Report"},
+        {TEST_SEQUENCE, "Test Sequence"},
+    };
+    for (const auto& n : nodes)
+    {
+        SCOPED_TRACE(n.node ? n.node : "Header");
+        SetupItem(n.item);
+        if (n.node)
+        {
+            ASSERT_TRUE(bUserClick(n.node));
+        }
+        EXPECT_FALSE(Test().IsDirty(true));
+    }
+    EXPECT_TRUE(Frame().close());
+    EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+}

@@ -53,9 +53,13 @@ TEST(Band, ReceiverStatesGrowOnDemand)
     band.SetReceiverState(1, StateWithRBW(200.0f));
     EXPECT_TRUE(band.IsDirty(false));
 
+    // Reading through a const band answers a default state past the end and
+    // leaves the band as it was: a view or a run reading it changes nothing.
+    band.SetDirty(false, true);
     const CBand& constBand = band;
     EXPECT_EQ(constBand.GetReceiverState(7).fGetRBW(), CReceiverState(false).fGetRBW());
-    EXPECT_EQ(band.nGetReceiverStateCount(), 8U);
+    EXPECT_EQ(band.nGetReceiverStateCount(), 6U);
+    EXPECT_FALSE(band.IsDirty(true));
 }
 
 TEST(Band, EnableMaskIgnoresIndexesFrom32)
@@ -77,7 +81,7 @@ TEST(Band, AutoRangeValuesGoToEveryState)
     empty.SetAutoRangeSweepTime(0.5f); // no states: nothing is set
     EXPECT_EQ(empty.nGetReceiverStateCount(), 0U);
     EXPECT_EQ(empty.fGetAutoRangeSweepTime(), CReceiverState(false).fGetAutoRangeSweepTime());
-    EXPECT_EQ(empty.nGetReceiverStateCount(), 1U); // state 0 made by the getter
+    EXPECT_EQ(empty.nGetReceiverStateCount(), 0U); // a read makes no state
 
     CBand band(false);
     band.SetReceiverState(2, CReceiverState(false));
