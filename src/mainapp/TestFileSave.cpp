@@ -21,8 +21,6 @@
 
 #include <memory>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // "Error:\n", "An error occurred."
@@ -77,7 +75,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
             return false;
         const bool lost = !askFile && bReleaseLostFile(path);
         wait = std::make_unique<CWaitCursor>();
-        SetStatus(IDS_SAVING);
+        SetStatus(mainapp_texts::IDS_SAVING);
 
         CopyGraphSettings(*test);
         test->SetModifiedDateTime(COleDateTime::GetCurrentTime());
@@ -96,7 +94,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
             }
             catch (const CException& e)
             {
-                ExceptionMessage(IDS_ERROR, &e, &m_frame);
+                ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
             }
         }
         // The path of a lost file that takes no new file: another place.
@@ -118,7 +116,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         m_frame.SetTestFilePath(path);
         test->SetDirty(false, true);
         UpdateTitle();
-        SetStatus(IDS_DONE);
+        SetStatus(mainapp_texts::IDS_DONE);
         return true;
     }
     catch (const CException& e)
@@ -127,7 +125,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         test->SetDirty(true, false);
         SetStatus(0);
         wait.reset();
-        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
     }
     catch (const std::exception&)
     {
@@ -135,7 +133,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         test->SetDirty(true, false);
         SetStatus(0);
         wait.reset();
-        ErrorMessage(IDS_AN_ERROR, &m_frame);
+        ErrorMessage(mainapp_texts::IDS_AN_ERROR, &m_frame);
     }
     return false;
 }
@@ -161,7 +159,7 @@ bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path,
     if (!bAskSaveFile(path))
         return false;
     wait = std::make_unique<CWaitCursor>();
-    SetStatus(IDS_SAVING);
+    SetStatus(mainapp_texts::IDS_SAVING);
     test.SetTestName(path);
     return bWriteWholeTest(test, path);
 }
@@ -237,7 +235,7 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
             m_pWholeTestDB = current;
         }
         KeepCurrentDatabase(test, current, closedCurrent, currentName, oldRoot);
-        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
         return false;
     }
     if (current)
@@ -265,7 +263,7 @@ void CTestFileCommands::KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool 
         }
         catch (const CException& e)
         {
-            ExceptionMessage(IDS_ERROR, &e, &m_frame);
+            ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
             return;
         }
     }
