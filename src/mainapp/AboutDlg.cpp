@@ -1,36 +1,30 @@
 #include "mainapp/AboutDlg.h"
 
 #include "lexicon/Lexicon.h"
+#include "lexicon/ui/LexiconUi.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace
-{
-QString Text(unsigned int id)
-{
-    return QString::fromStdString(LexLoadString(id).str());
-}
-} // namespace
-
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
 {
     setObjectName(QString::number(IDD));
-    setWindowTitle(Text(IDS_TITLE));
+    setWindowTitle(LexLoadQString(IDS_TITLE));
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QDialogButtonBox(this);
     for (const Item& item : ITEMS)
     {
         if (item.nControl == 1)
         {
-            QPushButton* ok = buttons->addButton(Text(item.nText), QDialogButtonBox::AcceptRole);
+            QPushButton* ok =
+                buttons->addButton(LexLoadQString(item.nText), QDialogButtonBox::AcceptRole);
             ok->setObjectName(QString::number(item.nControl));
             ok->setDefault(true);
             continue;
         }
-        auto* label = new QLabel(Text(item.nText), this);
+        auto* label = new QLabel(LexLoadQString(item.nText), this);
         label->setObjectName(QString::number(item.nControl));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);

@@ -37,8 +37,6 @@
 
 #include <langinfo.h>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // "Z3107K"
@@ -265,7 +263,7 @@ CString CMainAppApp::sGetUserMeasure()
 
 CString CMainAppApp::sGetAppName() const
 {
-    return LexLoadString(IDS_APP_NAME);
+    return LexLoadString(mainapp_texts::IDS_APP_NAME);
 }
 
 CMessageTarget* CMainAppApp::pGetMainWnd()

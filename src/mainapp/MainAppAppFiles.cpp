@@ -22,8 +22,6 @@
 #include <filesystem>
 #include <memory>
 
-using namespace mainapp_texts;
-
 namespace
 {
 constexpr const char* DEFAULT_RESOURCE_FILE = "Resources.rdb";
@@ -127,7 +125,7 @@ void CMainAppApp::OpenResourceDatabase()
     auto fail = [&](const CException& e)
     {
         m_pResourceDB->Close();
-        ExceptionMessage(IDS_ERROR, &e, pGetMainWidget());
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, pGetMainWidget());
         if (frame)
             frame->SetStatusText(CString());
     };
@@ -194,7 +192,8 @@ void CMainAppApp::ReconcileResources(CSession* pSession)
     if (!mismatchNames.empty())
     {
         std::vector<bool> checked;
-        if (m_pDialogs->bSelectStrings(pGetMainWidget(), LexLoadString(IDS_MISMATCH_CAPTION),
+        if (m_pDialogs->bSelectStrings(pGetMainWidget(),
+                                       LexLoadString(mainapp_texts::IDS_MISMATCH_CAPTION),
                                        LexLoadString(IDS_MISMATCH_PROMPT), mismatchNames, checked))
         {
             std::vector<CString> keptNames;
@@ -277,7 +276,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
             db->Close();
         wait.reset();
         status(CString());
-        ExceptionMessage(IDS_ERROR, &e, pGetMainWidget());
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, pGetMainWidget());
         return nullptr;
     }
     catch (const std::exception&)
@@ -287,7 +286,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
             db->Close();
         wait.reset();
         status(CString());
-        ErrorMessage(IDS_AN_ERROR, pGetMainWidget());
+        ErrorMessage(mainapp_texts::IDS_AN_ERROR, pGetMainWidget());
         return nullptr;
     }
 
@@ -345,7 +344,7 @@ bool CMainAppApp::OnOpenRecentFile(unsigned int nId)
     }
     catch (const std::exception&)
     {
-        ErrorMessage(IDS_AN_ERROR, pGetMainWidget());
+        ErrorMessage(mainapp_texts::IDS_AN_ERROR, pGetMainWidget());
     }
     return true;
 }

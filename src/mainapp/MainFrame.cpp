@@ -32,8 +32,6 @@
 #include <algorithm>
 #include <vector>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // "Z3107K"
@@ -81,7 +79,7 @@ QString ButtonText(unsigned int nId)
 CMainFrame::CMainFrame(std::function<void()> onClose, CMainAppApp* pApp)
     : m_onClose(std::move(onClose)), m_pApp(pApp)
 {
-    setWindowTitle(ToQString(LexLoadString(IDS_APP_NAME)));
+    setWindowTitle(ToQString(LexLoadString(mainapp_texts::IDS_APP_NAME)));
     resize(1024, 768);
     OnCreateClient();
     AddRunCommands();

@@ -34,8 +34,6 @@
 #include <utility>
 #include <vector>
 
-using namespace mainapp_texts;
-
 namespace
 {
 constexpr unsigned int ID_EDIT_UNDO = 32919;
@@ -289,7 +287,8 @@ void CMainFrame::OnOpenResourceLibrary()
     catch (const std::exception&)
     {
         user_messages::Get().EndWaitCursor();
-        nShowBox(IDS_ERROR_OCCURRED, MB_OK | MB_ICONSTOP, this, LexLoadString(IDS_ERROR_OCCURRED));
+        nShowBox(mainapp_texts::IDS_ERROR_OCCURRED, MB_OK | MB_ICONSTOP, this,
+                 LexLoadString(mainapp_texts::IDS_ERROR_OCCURRED));
     }
 }
 

@@ -24,8 +24,6 @@
 #include <QCheckBox>
 #include <QProgressBar>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // The status-bar pane of the progress bar.
@@ -51,7 +49,7 @@ template <class Handler> void RunReporting(QWidget* pWindow, Handler handler)
     catch (const std::exception& e)
     {
         user_messages::Get().EndWaitCursor();
-        ExceptionMessage(IDS_ERROR_OCCURRED, &e, pWindow);
+        ExceptionMessage(mainapp_texts::IDS_ERROR_OCCURRED, &e, pWindow);
     }
 }
 } // namespace
@@ -238,9 +236,9 @@ void CMainFrame::OnTestStatus(const CTestStatus* pStatus)
             if (state == CTestStatus::ERROR)
             {
                 // The next Sweep or Measure shows its dialog again.
-                if (m_sRunSelection == LexLoadString(IDS_SWEEP))
+                if (m_sRunSelection == LexLoadString(mainapp_texts::IDS_SWEEP))
                     m_bSweepConfigured = 0;
-                else if (m_sRunSelection == LexLoadString(IDS_MEASURE))
+                else if (m_sRunSelection == LexLoadString(mainapp_texts::IDS_MEASURE))
                     m_bMeasureConfigured = 0;
             }
             if (state != CTestStatus::PAUSED)

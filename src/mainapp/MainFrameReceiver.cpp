@@ -23,8 +23,6 @@
 
 #include <array>
 
-using namespace mainapp_texts;
-
 namespace
 {
 constexpr unsigned int ID_PREAMP_ON = 32961;
@@ -148,9 +146,9 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
         if (code == RCV_FAIL_CODE_NO_RECEIVER)
         {
             CMessageBoxRequest box;
-            box.sText = sGetMessageText(IDS_NO_RECEIVER);
+            box.sText = sGetMessageText(mainapp_texts::IDS_NO_RECEIVER);
             box.nType = MB_OK;
-            box.nId = IDS_NO_RECEIVER;
+            box.nId = mainapp_texts::IDS_NO_RECEIVER;
             user_messages::Get().nMessageBox(box);
         }
         return false;
@@ -163,9 +161,9 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
     {
         const CString model = receiver->GetModel();
         CMessageBoxRequest box;
-        box.sText = sGetMessageText(IDS_WRONG_MODEL, model.c_str());
+        box.sText = sGetMessageText(mainapp_texts::IDS_WRONG_MODEL, model.c_str());
         box.nType = MB_OK | MB_ICONSTOP;
-        box.nId = IDS_WRONG_MODEL;
+        box.nId = mainapp_texts::IDS_WRONG_MODEL;
         user_messages::Get().nMessageBox(box);
         claim.GiveBack();
         receiver->Release();

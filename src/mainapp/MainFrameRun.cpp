@@ -26,8 +26,6 @@
 #include <algorithm>
 #include <vector>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // "Test Sequence", "Measure", "Sweep"
@@ -162,7 +160,7 @@ void CMainFrame::OnTestSweep()
         graph->SetFocus();
     m_bPrevSweepConfigured = m_bSweepConfigured;
     m_bSweepConfigured = 1;
-    SelectRunSelection(IDS_SWEEP);
+    SelectRunSelection(mainapp_texts::IDS_SWEEP);
     auto* sweep = dynamic_cast<CCompositeSweepProcess*>(session->pGetInteractiveCompositeSweep());
     if (!sweep)
     {
@@ -188,11 +186,11 @@ void CMainFrame::OnTestMeasure()
         return;
     m_bPrevMeasureConfigured = m_bMeasureConfigured;
     m_bMeasureConfigured = 1;
-    SelectRunSelection(IDS_MEASURE);
+    SelectRunSelection(mainapp_texts::IDS_MEASURE);
     // The sheet's OK starts the run; its end signal must not be lost
     // before the test-in-progress dialog exists.
     session->GetRunEvent(CSession::RUN_EVENT_HALTED).Reset();
-    if (!m_pDialogs->bMeasureSheet(*this, *session, LexLoadString(IDS_MEASURE)))
+    if (!m_pDialogs->bMeasureSheet(*this, *session, LexLoadString(mainapp_texts::IDS_MEASURE)))
     {
         m_bMeasureConfigured = m_bPrevMeasureConfigured;
         return;
@@ -283,7 +281,7 @@ void CMainFrame::OnTestStart()
             m_pDialogs->bTestHeader(*this, *session);
         OnRunTestSequence();
     }
-    else if (m_sRunSelection == LexLoadString(IDS_MEASURE))
+    else if (m_sRunSelection == LexLoadString(mainapp_texts::IDS_MEASURE))
         OnRepeatMeasure();
     else
         OnRepeatSweep();
@@ -325,7 +323,7 @@ void CMainFrame::OnRepeatSweep()
     CSession* session = pGetSession();
     if (!session)
         return;
-    SelectRunSelection(IDS_SWEEP);
+    SelectRunSelection(mainapp_texts::IDS_SWEEP);
     ApplyGraphRangeToSweepBand();
     bStartNewRun(*session);
 }
@@ -342,7 +340,7 @@ void CMainFrame::OnRepeatMeasure()
     CSession* session = pGetSession();
     if (!session)
         return;
-    SelectRunSelection(IDS_MEASURE);
+    SelectRunSelection(mainapp_texts::IDS_MEASURE);
     // The signals are collected afresh, as the measurement dialogs do: the
     // ones of the last run may have been deleted since.
     if (auto* measure = dynamic_cast<CMeasureProcess*>(session->pGetInteractiveMeasure()))

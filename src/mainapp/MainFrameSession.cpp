@@ -35,8 +35,6 @@
 #include <array>
 #include <memory>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // "Test Setup", "Z3107K"
@@ -318,7 +316,7 @@ CSession* CMainFrame::pBuildTestFromChosenSetup()
         }
         catch (const CException& e)
         {
-            ExceptionMessage(IDS_ERROR, &e, this);
+            ExceptionMessage(mainapp_texts::IDS_ERROR, &e, this);
         }
     }
     CTestSetup* setup = app.GetShellDialogs().pChooseNewSetup(setups, m_sSetupFolderPath);
@@ -338,7 +336,7 @@ CSession* CMainFrame::pBuildTestFromChosenSetup()
     catch (const CException& e)
     {
         // The test is used as far as the setup filled it.
-        ExceptionMessage(IDS_ERROR, &e, this);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, this);
     }
     session->SetDirty(false, true);
     return session.release();
@@ -372,7 +370,7 @@ bool CMainFrame::NewTestFromSetup(bool bAskSave)
         app.m_pSession = session.release();
         app.NewTreeNodePair();
         AttachSession(app.m_pSession);
-        SetStatusText(LexLoadString(IDS_DONE));
+        SetStatusText(LexLoadString(mainapp_texts::IDS_DONE));
         RefreshSetupSummary();
         SetTuneChecksFrom(*app.m_pSession);
         return true;
@@ -380,12 +378,12 @@ bool CMainFrame::NewTestFromSetup(bool bAskSave)
     catch (const CException& e)
     {
         SetStatusText(CString());
-        ExceptionMessage(IDS_ERROR, &e, this);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, this);
     }
     catch (const std::exception&)
     {
         SetStatusText(CString());
-        ErrorMessage(IDS_AN_ERROR, this);
+        ErrorMessage(mainapp_texts::IDS_AN_ERROR, this);
     }
     return false;
 }

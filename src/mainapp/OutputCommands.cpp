@@ -23,8 +23,6 @@
 #include <fstream>
 #include <stdexcept>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // "Signal List Files", "Import Signal List", "Export Signal List"
@@ -86,7 +84,7 @@ void COutputCommands::AddCommands(CCommandMap& commands)
 void COutputCommands::ReportFailure(const CString& reason)
 {
     const std::runtime_error error(reason.str());
-    ExceptionMessage(IDS_ERROR, &error, &m_frame);
+    ExceptionMessage(mainapp_texts::IDS_ERROR, &error, &m_frame);
 }
 
 void COutputCommands::OnOutputReport()
@@ -104,7 +102,7 @@ void COutputCommands::OnOutputReport()
     }
     catch (const std::exception& e)
     {
-        ExceptionMessage(IDS_AN_ERROR, &e, &m_frame);
+        ExceptionMessage(mainapp_texts::IDS_AN_ERROR, &e, &m_frame);
     }
 }
 

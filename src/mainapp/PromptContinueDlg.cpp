@@ -1,6 +1,7 @@
 #include "mainapp/PromptContinueDlg.h"
 
 #include "lexicon/Lexicon.h"
+#include "lexicon/ui/LexiconUi.h"
 #include "ordovan/Session.h"
 #include "platform/MessageTarget.h"
 #include "toolwell/AppAccess.h"
@@ -18,11 +19,6 @@ constexpr unsigned int IDS_CONTINUE_CANCEL = 893; // "Continue/Cancel"
 constexpr unsigned int IDS_MESSAGE = 895;         // "Message"
 constexpr unsigned int IDS_CONTINUE = 896;        // "Continue"
 constexpr unsigned int IDS_CANCEL = 1441;         // "Cancel"
-
-QString Text(unsigned int nId)
-{
-    return QString::fromStdString(LexLoadString(nId).str());
-}
 } // namespace
 
 CPromptContinueDlg::CPromptContinueDlg(CMessageTarget* pFrame, QWidget* pParent)
@@ -65,10 +61,10 @@ void CPromptContinueDlg::SetMessage(const CString& sMessage)
 
 void CPromptContinueDlg::SetFormText()
 {
-    setWindowTitle(Text(IDS_PROMPT) + " " + Text(IDS_CONTINUE_CANCEL));
-    m_pLabel->setText(Text(IDS_MESSAGE));
-    m_pContinue->setText(Text(IDS_CONTINUE));
-    m_pCancel->setText(Text(IDS_CANCEL));
+    setWindowTitle(LexLoadQString(IDS_PROMPT) + " " + LexLoadQString(IDS_CONTINUE_CANCEL));
+    m_pLabel->setText(LexLoadQString(IDS_MESSAGE));
+    m_pContinue->setText(LexLoadQString(IDS_CONTINUE));
+    m_pCancel->setText(LexLoadQString(IDS_CANCEL));
 }
 
 void CPromptContinueDlg::OnContinue()

@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <vector>
 
-using namespace mainapp_texts;
-
 namespace
 {
 constexpr unsigned int IDS_NO_PATH = 11009;           // " Signal path not found!"
@@ -57,7 +55,7 @@ CEMIReceiver* pActiveReceiver(CSession* pTest, bool report)
     RCV_FAIL_CODE code;
     CEMIReceiver* receiver = pReceiverOf(*pTest, *path, code);
     if (!receiver && code == RCV_FAIL_CODE_NO_RECEIVER && report)
-        ErrorMessage(IDS_NO_RECEIVER);
+        ErrorMessage(mainapp_texts::IDS_NO_RECEIVER);
     return receiver;
 }
 
@@ -75,7 +73,7 @@ void ShowPlainBox(unsigned int nId)
 void WarnOfWrongModel(CEMIReceiver& receiver)
 {
     const CString model = receiver.GetModel();
-    WarningMessage(IDS_WRONG_MODEL, nullptr, model.c_str());
+    WarningMessage(mainapp_texts::IDS_WRONG_MODEL, nullptr, model.c_str());
 }
 } // namespace
 
@@ -162,7 +160,7 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
     if (!receiver)
     {
         if (code == RCV_FAIL_CODE_NO_RECEIVER)
-            ShowPlainBox(IDS_NO_RECEIVER);
+            ShowPlainBox(mainapp_texts::IDS_NO_RECEIVER);
         return;
     }
     CReceiverClaim claim(*receiver, this);

@@ -28,8 +28,6 @@
 #include <memory>
 #include <vector>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // "Test Files"
@@ -128,12 +126,12 @@ void CTestFileCommands::OnTestOpen()
     catch (const CException& e)
     {
         wait.reset();
-        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
     }
     catch (const std::exception&)
     {
         wait.reset();
-        ErrorMessage(IDS_AN_ERROR, &m_frame);
+        ErrorMessage(mainapp_texts::IDS_AN_ERROR, &m_frame);
     }
 }
 
@@ -150,7 +148,7 @@ bool CTestFileCommands::bTakeSetupsFolder(CTreeNode*& setups)
     }
     catch (const CException& e)
     {
-        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
         return false;
     }
     return true;
@@ -172,7 +170,7 @@ void CTestFileCommands::OnSaveSetup()
             return;
 
         wait = std::make_unique<CWaitCursor>();
-        SetStatus(IDS_SAVING);
+        SetStatus(mainapp_texts::IDS_SAVING);
         CopyGraphSettings(*test);
         std::vector<CString> names;
         std::vector<CTreeNode*> nodes;
@@ -183,9 +181,9 @@ void CTestFileCommands::OnSaveSetup()
         {
             std::vector<CString> listed = names;
             std::vector<bool> ticks(names.size(), true);
-            if (!GetFileDialogs().bSelectStrings(&m_frame, LexLoadString(IDS_MISMATCH_CAPTION),
-                                                 LexLoadString(IDS_MISMATCH_EXPLANATION), listed,
-                                                 &ticks))
+            if (!GetFileDialogs().bSelectStrings(
+                    &m_frame, LexLoadString(mainapp_texts::IDS_MISMATCH_CAPTION),
+                    LexLoadString(IDS_MISMATCH_EXPLANATION), listed, &ticks))
             {
                 wait.reset();
                 SetStatus(0);
@@ -208,19 +206,19 @@ void CTestFileCommands::OnSaveSetup()
         }
         test->SaveTestSetup(setup);
         UpdateTitle();
-        SetStatus(IDS_DONE);
+        SetStatus(mainapp_texts::IDS_DONE);
     }
     catch (const CException& e)
     {
         SetStatus(0);
         wait.reset();
-        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
     }
     catch (const std::exception&)
     {
         SetStatus(0);
         wait.reset();
-        ErrorMessage(IDS_AN_ERROR, &m_frame);
+        ErrorMessage(mainapp_texts::IDS_AN_ERROR, &m_frame);
     }
 }
 
@@ -237,11 +235,11 @@ void CTestFileCommands::OnManageSetups()
     }
     catch (const CException& e)
     {
-        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
     }
     catch (const std::exception&)
     {
-        ErrorMessage(IDS_AN_ERROR, &m_frame);
+        ErrorMessage(mainapp_texts::IDS_AN_ERROR, &m_frame);
     }
 }
 

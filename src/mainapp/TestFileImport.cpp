@@ -19,8 +19,6 @@
 #include <memory>
 #include <vector>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // "Select Test File to Import Traces [Overlay]"
@@ -91,7 +89,7 @@ void CTestFileCommands::OnImportTraces()
     }
     catch (const CException& e)
     {
-        ExceptionMessage(IDS_ERROR, &e, nullptr);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, nullptr);
         return;
     }
 
@@ -127,6 +125,6 @@ void CTestFileCommands::OnImportTraces()
     }
     catch (const CException& e)
     {
-        ExceptionMessage(IDS_ERROR, &e, nullptr);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, nullptr);
     }
 }

@@ -23,8 +23,6 @@
 #include <memory>
 #include <system_error>
 
-using namespace mainapp_texts;
-
 namespace
 {
 // "Error:\n", "An error occurred."
@@ -90,7 +88,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         }
         const bool lost = lostFile == LostFile::RELEASED;
         wait = std::make_unique<CWaitCursor>();
-        SetStatus(IDS_SAVING);
+        SetStatus(mainapp_texts::IDS_SAVING);
 
         CopyGraphSettings(*test);
         test->SetModifiedDateTime(COleDateTime::GetCurrentTime());
@@ -109,7 +107,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
             }
             catch (const CException& e)
             {
-                ExceptionMessage(IDS_ERROR, &e, &m_frame);
+                ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
             }
         }
         // The path of a lost file that takes no new file: another place.
@@ -131,7 +129,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         m_frame.SetTestFilePath(path);
         test->SetDirty(false, true);
         UpdateTitle();
-        SetStatus(IDS_DONE);
+        SetStatus(mainapp_texts::IDS_DONE);
         return true;
     }
     catch (const CException& e)
@@ -140,7 +138,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         test->SetDirty(true, false);
         SetStatus(0);
         wait.reset();
-        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
     }
     catch (const std::exception&)
     {
@@ -148,7 +146,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         test->SetDirty(true, false);
         SetStatus(0);
         wait.reset();
-        ErrorMessage(IDS_AN_ERROR, &m_frame);
+        ErrorMessage(mainapp_texts::IDS_AN_ERROR, &m_frame);
     }
     return false;
 }
@@ -174,7 +172,7 @@ bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path,
     if (!bAskSaveFile(path))
         return false;
     wait = std::make_unique<CWaitCursor>();
-    SetStatus(IDS_SAVING);
+    SetStatus(mainapp_texts::IDS_SAVING);
     test.SetTestName(path);
     return bWriteWholeTest(test, path);
 }
@@ -273,7 +271,7 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
             m_pWholeTestDB = current;
         }
         KeepCurrentDatabase(test, current, closedCurrent, currentName, oldRoot);
-        ExceptionMessage(IDS_ERROR, &e, &m_frame);
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
         return false;
     }
     if (current)
@@ -310,7 +308,7 @@ void CTestFileCommands::KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool 
         }
         catch (const CException& e)
         {
-            ExceptionMessage(IDS_ERROR, &e, &m_frame);
+            ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
             return;
         }
     }

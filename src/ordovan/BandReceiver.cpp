@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr unsigned int IDS_RECEIVER_IN_USE = 11008;
+constexpr unsigned int IDS_BAND_RECEIVER_IN_USE = 11008;
 constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
 constexpr unsigned int IDS_RECEIVER_NOT_FOUND = 11010;
 
@@ -63,7 +63,7 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
         if (receiver->pSetControllingObject(&process, true, 0) != &process)
         {
             // Not ours: nothing is done to it, not even on release.
-            ShowBox(IDS_RECEIVER_IN_USE, busyIcon);
+            ShowBox(IDS_BAND_RECEIVER_IN_USE, busyIcon);
             return nullptr;
         }
         claimed = receiver;

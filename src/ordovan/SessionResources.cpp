@@ -20,8 +20,6 @@
 #include <functional>
 #include <vector>
 
-using namespace session_tree;
-
 namespace
 {
 // The type of a limit-line folder ("Limit Line").
@@ -41,7 +39,7 @@ bool bIsDeviceReference(CTreeNode* node)
 // The path of a node below its root.
 CString sRelativePath(const CTreeNode* node)
 {
-    return sAfterFirstCaret(node->sGetPathFromRoot());
+    return session_tree::sAfterFirstCaret(node->sGetPathFromRoot());
 }
 
 void Record(CTreeNode* node, std::vector<CString>& names, std::vector<CTreeNode*>& nodes)
@@ -80,7 +78,7 @@ void CSession::TellProcesses(bool interactiveToo, const std::function<void(CProc
             if (process)
                 tell(*process);
     if (m_pSequence)
-        for (CTreeNode* node : SubNodes(m_pSequence))
+        for (CTreeNode* node : session_tree::SubNodes(m_pSequence))
             if (auto* process = dynamic_cast<CProcess*>(node))
                 tell(*process);
 }
@@ -120,7 +118,7 @@ void CSession::AddResource(CTreeNode* node)
     if (list)
     {
         // A test holds one ambient list: the one it held goes first.
-        for (CTreeNode* old : SubNodes(folder))
+        for (CTreeNode* old : session_tree::SubNodes(folder))
         {
             if (auto* link = dynamic_cast<CProxyNode*>(old);
                 link && link->pGetEmbeddedResource() == m_pSignalList &&
@@ -163,7 +161,7 @@ void CSession::AddResource(CTreeNode* node)
     TellProcesses(line != nullptr,
                   [&](CProcess& process) { process.ResourceAdded(folder, line ? node : nullptr); });
     if (line || path)
-        SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
+        session_tree::SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
 }
 
 void CSession::RemoveResource(CTreeNode* node)
@@ -184,7 +182,7 @@ void CSession::RemoveResource(CTreeNode* node)
         return;
     delete mine;
     if (line || dynamic_cast<CSignalPath*>(node))
-        SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
+        session_tree::SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
 }
 
 void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
@@ -196,7 +194,7 @@ void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
         MessageAllViews(nullptr, WM_TREENODE_RENAMED, reinterpret_cast<WPARAM>(&oldName),
                         reinterpret_cast<LPARAM>(node));
     if (line || dynamic_cast<CSignalPath*>(node))
-        SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
+        session_tree::SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
     // The test's node still carries the old name, so it is looked up at the
     // old path (a node matched by type and number is found at the new one).
     const CString newPath = sRelativePath(node);
@@ -212,7 +210,7 @@ void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
     }
     TellProcesses(true, [&](CProcess& process) { process.ResourceRenamed(node, oldName); });
     if (node->nGetType() == TYPE_LIMIT_LINE_FOLDER)
-        for (CTreeNode* sub : SubNodes(node))
+        for (CTreeNode* sub : session_tree::SubNodes(node))
             if (sub->bIsEnabled())
             {
                 RemoveResource(sub);
@@ -225,7 +223,7 @@ void CSession::RelinkBelow(CTreeNode* mine, CTreeNode* node, const CString& oldN
     const CString newFull = node->sGetPathFromRoot();
     const int caret = newFull.ReverseFind('^');
     const CString oldFull = (caret < 0 ? CString() : newFull.Left(caret + 1)) + oldName;
-    for (CTreeNode* sub : SubNodes(mine))
+    for (CTreeNode* sub : session_tree::SubNodes(mine))
     {
         if (auto* link = dynamic_cast<CProxyNode*>(sub))
         {
@@ -361,27 +359,27 @@ void CSession::FindMismatchingResources(CMeasurementResources* resources,
             Record(link, mismatchNames, mismatchNodes);
             return false;
         }
-        DropEmbeddedCopy(link);
+        session_tree::DropEmbeddedCopy(link);
         return true;
     };
 
     if (m_pLimitLines)
-        for (CTreeNode* node : SubNodes(m_pLimitLines))
+        for (CTreeNode* node : session_tree::SubNodes(m_pLimitLines))
         {
             if (dynamic_cast<CProxyNode*>(node))
             {
                 if (CProxyNode* link = pLinkWithCopy(node); link && settleLink(link, true))
-                    ReinsertNode(link);
+                    session_tree::ReinsertNode(link);
                 continue;
             }
-            for (CTreeNode* sub : SubNodes(node))
+            for (CTreeNode* sub : session_tree::SubNodes(node))
                 if (CProxyNode* link = pLinkWithCopy(sub); link && settleLink(link, true))
-                    ReinsertNode(link);
+                    session_tree::ReinsertNode(link);
         }
 
     if (m_pEquipment)
-        for (CTreeNode* category : SubNodes(m_pEquipment))
-            for (CTreeNode* device : SubNodes(category))
+        for (CTreeNode* category : session_tree::SubNodes(m_pEquipment))
+            for (CTreeNode* device : session_tree::SubNodes(category))
             {
                 if (!dynamic_cast<CDevice*>(device) || sRelativePath(device).IsEmpty())
                     continue;
@@ -395,13 +393,13 @@ void CSession::FindMismatchingResources(CMeasurementResources* resources,
             }
 
     if (m_pPaths)
-        for (CTreeNode* path : SubNodes(m_pPaths))
+        for (CTreeNode* path : session_tree::SubNodes(m_pPaths))
         {
             if (dynamic_cast<CProxyNode*>(path))
             {
                 // Paths missing from the library are not recorded.
                 if (CProxyNode* link = pLinkWithCopy(path); link && settleLink(link, false))
-                    ReinsertNode(link);
+                    session_tree::ReinsertNode(link);
                 continue;
             }
             if (CTreeNode* library = pGetLibraryCounterpart(path, resources);
@@ -429,26 +427,26 @@ void CSession::WalkListedResources(const std::vector<CTreeNode*>& nodes,
                                    const std::function<void(CTreeNode*)>& path)
 {
     if (m_pLimitLines)
-        for (CTreeNode* node : SubNodes(m_pLimitLines))
+        for (CTreeNode* node : session_tree::SubNodes(m_pLimitLines))
         {
             if (nodes.empty())
                 return;
             if (dynamic_cast<CProxyNode*>(node))
                 limitLineLink(node);
             else
-                for (CTreeNode* sub : SubNodes(node))
+                for (CTreeNode* sub : session_tree::SubNodes(node))
                     limitLineLink(sub);
         }
     if (m_pEquipment)
-        for (CTreeNode* category : SubNodes(m_pEquipment))
-            for (CTreeNode* node : SubNodes(category))
+        for (CTreeNode* category : session_tree::SubNodes(m_pEquipment))
+            for (CTreeNode* node : session_tree::SubNodes(category))
             {
                 if (nodes.empty())
                     return;
                 device(node);
             }
     if (m_pPaths)
-        for (CTreeNode* node : SubNodes(m_pPaths))
+        for (CTreeNode* node : session_tree::SubNodes(m_pPaths))
         {
             if (nodes.empty())
                 return;
@@ -459,7 +457,8 @@ void CSession::WalkListedResources(const std::vector<CTreeNode*>& nodes,
 bool CSession::bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
                               CMeasurementResources* resources)
 {
-    const CString folderPath = sAfterFirstCaret(sParentPath(resourcePath));
+    const CString folderPath =
+        session_tree::sAfterFirstCaret(session_tree::sParentPath(resourcePath));
     CTreeNode* folder =
         folderPath.IsEmpty() ? nullptr : resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
     // The node leaves the test whole or not at all.
@@ -490,13 +489,13 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
     auto moveLink = [&](CTreeNode* node)
     {
         CProxyNode* link = pLinkWithCopy(node);
-        if (link && bTakeListed(link, names, nodes))
+        if (link && session_tree::bTakeListed(link, names, nodes))
             bMoveToLibrary(link, link->sGetResourcePath(), resources);
     };
     // A listed node of the test's own goes to the library at its own path.
     auto moveOwn = [&](CTreeNode* node)
     {
-        if (bTakeListed(node, names, nodes))
+        if (session_tree::bTakeListed(node, names, nodes))
             bMoveToLibrary(node, node->sGetPathFromRoot(), resources);
     };
 
@@ -508,9 +507,10 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
         return;
     CProxyNode* link = pGetAmbientLink();
     if (!link || !m_pSignalList || link->pGetEmbeddedResource() != m_pSignalList ||
-        !bTakeListed(link, names, nodes))
+        !session_tree::bTakeListed(link, names, nodes))
         return;
-    const CString folderPath = sAfterFirstCaret(sParentPath(link->sGetResourcePath()));
+    const CString folderPath =
+        session_tree::sAfterFirstCaret(session_tree::sParentPath(link->sGetResourcePath()));
     CTreeNode* folder =
         folderPath.IsEmpty() ? nullptr : resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
     if (!folder || link->bChangeRefused())

@@ -14,7 +14,7 @@ CString CLibraryDateForm::sDateTime(const COleDateTime& when) const
 
 namespace
 {
-std::mutex g_mutex;
+std::mutex g_dateFormMutex;
 std::shared_ptr<const IDateForm>& current()
 {
     static std::shared_ptr<const IDateForm> form = std::make_shared<CLibraryDateForm>();
@@ -26,13 +26,13 @@ namespace date_form
 {
 void Install(std::shared_ptr<const IDateForm> form)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_dateFormMutex);
     current() = form ? std::move(form) : std::make_shared<CLibraryDateForm>();
 }
 
 std::shared_ptr<const IDateForm> Get()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_dateFormMutex);
     return current();
 }
 

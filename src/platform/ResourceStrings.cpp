@@ -5,7 +5,7 @@
 
 namespace
 {
-std::mutex g_mutex;
+std::mutex g_stringsMutex;
 std::shared_ptr<const resource_strings::Loader> g_loader;
 } // namespace
 
@@ -14,7 +14,7 @@ namespace resource_strings
 void SetLoader(Loader loader)
 {
     auto next = loader ? std::make_shared<const Loader>(std::move(loader)) : nullptr;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_stringsMutex);
     g_loader = std::move(next);
 }
 
@@ -22,7 +22,7 @@ std::optional<CString> Load(unsigned int id)
 {
     std::shared_ptr<const Loader> loader;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_stringsMutex);
         loader = g_loader;
     }
     if (!loader)

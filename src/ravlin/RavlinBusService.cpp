@@ -5,8 +5,6 @@
 
 #include <memory>
 
-using namespace ravlin_bus;
-
 namespace
 {
 constexpr const char* ERROR_CLOSING = "com.vosbeck.Ravlin1.Error.Closing";
@@ -34,8 +32,8 @@ CRavlinBusService::Entered::Entered(CRavlinBusService& service) : m_lock(service
 
 CRavlinBusService::CRavlinBusService(sdbus::IConnection& connection, CRavlin& ravlin,
                                      CServerLifetime& lifetime)
-    : AdaptorInterfaces(connection, OBJECT_PATH), m_connection(connection), m_ravlin(ravlin),
-      m_lifetime(lifetime),
+    : AdaptorInterfaces(connection, ravlin_bus::OBJECT_PATH), m_connection(connection),
+      m_ravlin(ravlin), m_lifetime(lifetime),
       m_daemon(connection, [this](const std::string& client) { OnDeparture(client); })
 {
     registerAdaptor();
@@ -131,29 +129,29 @@ void CRavlinBusService::Finished(const std::string& client)
 // Registrations ------------------------------------------------------------------
 
 std::tuple<std::uint32_t, std::uint32_t> CRavlinBusService::ConnectSource(
-    const sdbus::ObjectPath& callback, const std::uint32_t& callbackKinds, const BusLoc& location,
-    const Blobs& events, const std::vector<BusEventOptions>& eventOptions,
-    const std::uint32_t& sourceCookie)
+    const sdbus::ObjectPath& callback, const std::uint32_t& callbackKinds,
+    const ravlin_bus::BusLoc& location, const Blobs& events,
+    const std::vector<ravlin_bus::BusEventOptions>& eventOptions, const std::uint32_t& sourceCookie)
 {
     const Entered entered(*this);
     const std::optional<RavlinCaller> caller = CallerWithProcessId();
     if (!caller)
         return {E_FAIL, sourceCookie};
     std::vector<EventEntryPtr> entries;
-    if (!bFromBlobs(events, CRavlin::MAX_EVENTS, entries) ||
+    if (!ravlin_bus::bFromBlobs(events, CRavlin::MAX_EVENTS, entries) ||
         eventOptions.size() > CRavlin::MAX_EVENTS)
         return {E_INVALIDARG, sourceCookie};
     std::uint32_t cookie = sourceCookie;
     const HRESULT hr = m_ravlin.ConnectSource(
         *caller,
         bus_event_callbacks::MakeSource(m_connection, caller->owner, callback, callbackKinds),
-        FromBus(location), entries, FromBus(eventOptions), cookie);
+        ravlin_bus::FromBus(location), entries, ravlin_bus::FromBus(eventOptions), cookie);
     return {hr, cookie};
 }
 
 void CRavlinBusService::ConnectSink(sdbus::Result<std::uint32_t, std::uint32_t>&& result,
                                     sdbus::ObjectPath callback, std::uint32_t callbackKinds,
-                                    BusLoc location, Blobs interestedEvents,
+                                    ravlin_bus::BusLoc location, Blobs interestedEvents,
                                     std::uint32_t sinkCookie)
 {
     const Entered entered(*this);
@@ -161,15 +159,15 @@ void CRavlinBusService::ConnectSink(sdbus::Result<std::uint32_t, std::uint32_t>&
     if (!caller)
         return Answer(result, E_FAIL, sinkCookie);
     std::vector<EventEntryPtr> entries;
-    if (!bFromBlobs(interestedEvents, CRavlin::MAX_EVENTS, entries))
+    if (!ravlin_bus::bFromBlobs(interestedEvents, CRavlin::MAX_EVENTS, entries))
         return Answer(result, E_INVALIDARG, sinkCookie);
     auto sink = bus_event_callbacks::MakeSink(m_connection, caller->owner, callback, callbackKinds);
-    const bool bServedByOwner = (callbackKinds & SINK_SERVED_BY_OWNER) != 0;
+    const bool bServedByOwner = (callbackKinds & ravlin_bus::SINK_SERVED_BY_OWNER) != 0;
     auto answer = std::make_shared<sdbus::Result<std::uint32_t, std::uint32_t>>(std::move(result));
     RunFor(
         caller->owner,
-        [this, answer, caller = *caller, sink, at = FromBus(location), entries, sinkCookie,
-         bServedByOwner]
+        [this, answer, caller = *caller, sink, at = ravlin_bus::FromBus(location), entries,
+         sinkCookie, bServedByOwner]
         {
             std::uint32_t cookie = sinkCookie;
             const HRESULT hr =
@@ -200,14 +198,15 @@ void CRavlinBusService::DisconnectSink(sdbus::Result<std::uint32_t>&& result,
 
 std::uint32_t
 CRavlinBusService::SetEventSourceInfo(const std::uint32_t& cookie, const Blobs& events,
-                                      const std::vector<BusEventOptions>& eventOptions)
+                                      const std::vector<ravlin_bus::BusEventOptions>& eventOptions)
 {
     const Entered entered(*this);
     std::vector<EventEntryPtr> entries;
-    if (!bFromBlobs(events, CRavlin::MAX_EVENTS, entries) ||
+    if (!ravlin_bus::bFromBlobs(events, CRavlin::MAX_EVENTS, entries) ||
         eventOptions.size() > CRavlin::MAX_EVENTS)
         return E_INVALIDARG;
-    return m_ravlin.SetEventSourceInfo(Caller(), cookie, entries, FromBus(eventOptions));
+    return m_ravlin.SetEventSourceInfo(Caller(), cookie, entries,
+                                       ravlin_bus::FromBus(eventOptions));
 }
 
 std::uint32_t CRavlinBusService::SetEventSinkInfo(const std::uint32_t& cookie,
@@ -215,7 +214,7 @@ std::uint32_t CRavlinBusService::SetEventSinkInfo(const std::uint32_t& cookie,
 {
     const Entered entered(*this);
     std::vector<EventEntryPtr> entries;
-    if (!bFromBlobs(interestedEvents, CRavlin::MAX_EVENTS, entries))
+    if (!ravlin_bus::bFromBlobs(interestedEvents, CRavlin::MAX_EVENTS, entries))
         return E_INVALIDARG;
     return m_ravlin.SetEventSinkInfo(Caller(), cookie, entries);
 }
@@ -267,7 +266,7 @@ CRavlinBusService::ReadHistory(std::int32_t eventId, HistoryRead read)
 {
     EventEntryPtr entry;
     const HRESULT hr = (m_ravlin.*read)(eventId, entry);
-    return {hr, eventId, hr == S_OK ? entry->GetPersistentObject() : Blob()};
+    return {hr, eventId, hr == S_OK ? entry->GetPersistentObject() : ravlin_bus::Blob()};
 }
 
 // Queries ------------------------------------------------------------------------
@@ -293,7 +292,7 @@ CRavlinBusService::List(Listing listing)
     std::vector<Loc> locations;
     std::vector<std::uint32_t> cookies;
     const HRESULT hr = (m_ravlin.*listing)(count, locations, cookies);
-    return {hr, ToBus(locations), cookies};
+    return {hr, ravlin_bus::ToBus(locations), cookies};
 }
 
 std::tuple<std::uint32_t, CRavlinBusService::Blobs, std::vector<CRavlinBusService::BusEventOptions>>
@@ -305,8 +304,8 @@ CRavlinBusService::GetEventSourceInfo(const std::uint32_t& cookie)
     std::vector<EventSpec> eventOptions;
     const HRESULT hr = m_ravlin.GetEventSourceInfo(cookie, count, events, eventOptions);
     Blobs blobs;
-    bToBlobs(events, blobs);
-    return {hr, blobs, ToBus(eventOptions)};
+    ravlin_bus::bToBlobs(events, blobs);
+    return {hr, blobs, ravlin_bus::ToBus(eventOptions)};
 }
 
 std::tuple<std::uint32_t, bool, CRavlinBusService::Blobs>
@@ -318,6 +317,6 @@ CRavlinBusService::GetEventSinkInfo(const std::uint32_t& cookie)
     std::vector<EventEntryPtr> events;
     const HRESULT hr = m_ravlin.GetEventSinkInfo(cookie, count, events);
     Blobs blobs;
-    bToBlobs(events, blobs);
+    ravlin_bus::bToBlobs(events, blobs);
     return {hr, count != UNKNOWN, blobs};
 }

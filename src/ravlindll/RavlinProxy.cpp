@@ -7,13 +7,11 @@
 #include <system_error>
 #include <utility>
 
-using namespace ravlin_bus;
-
 class CRavlinProxy::ServerProxy : public sdbus::ProxyInterfaces<com::vosbeck::Ravlin1_proxy>
 {
 public:
     ServerProxy(sdbus::IConnection& connection, std::string server)
-        : ProxyInterfaces(connection, std::move(server), OBJECT_PATH)
+        : ProxyInterfaces(connection, std::move(server), ravlin_bus::OBJECT_PATH)
     {
         registerProxy();
     }
@@ -46,9 +44,9 @@ std::uint32_t SinkKinds(const IVrexUnknown* sink)
 {
     std::uint32_t kinds = 0;
     if (dynamic_cast<const IVrexEventSinkEC*>(sink))
-        kinds |= SINK_EVENT_CODE;
+        kinds |= ravlin_bus::SINK_EVENT_CODE;
     if (dynamic_cast<const IVrexEventSink*>(sink))
-        kinds |= SINK_EVENT_ENTRY;
+        kinds |= ravlin_bus::SINK_EVENT_ENTRY;
     return kinds;
 }
 } // namespace
@@ -78,7 +76,8 @@ void CRavlinProxy::Connect()
 {
     m_connection = sdbus::createSessionBusConnection();
     m_loop = std::make_unique<CBusLoopThread>(*m_connection);
-    m_hold = std::make_unique<CServerHold>(*m_connection, SERVICE_NAME, OBJECT_PATH);
+    m_hold = std::make_unique<CServerHold>(*m_connection, ravlin_bus::SERVICE_NAME,
+                                           ravlin_bus::OBJECT_PATH);
     m_server = std::make_unique<ServerProxy>(*m_connection, m_hold->ServerName());
 }
 
@@ -110,7 +109,7 @@ std::string CRavlinProxy::ClientName() const
 std::string CRavlinProxy::NextPath(const char* kind)
 {
     std::lock_guard lock(m_exportMutex);
-    return std::string(OBJECT_PATH) + "/" + kind + "/" + std::to_string(m_nextPath++);
+    return std::string(ravlin_bus::OBJECT_PATH) + "/" + kind + "/" + std::to_string(m_nextPath++);
 }
 
 void CRavlinProxy::Retire(ExportedSink sink)
@@ -131,21 +130,21 @@ HRESULT CRavlinProxy::ConnectSource(std::shared_ptr<IVrexEventSource> source, co
     const HRESULT hr = OverTheBus(
         [&]
         {
-            std::vector<Blob> blobs;
-            if (!bToBlobs(events, blobs))
+            std::vector<ravlin_bus::Blob> blobs;
+            if (!ravlin_bus::bToBlobs(events, blobs))
                 return E_INVALIDARG;
-            std::string path = NO_CALLBACK;
+            std::string path = ravlin_bus::NO_CALLBACK;
             std::uint32_t kinds = 0;
             if (source)
             {
                 path = NextPath("Source");
-                kinds = SOURCE_LEVEL_CHANGED;
+                kinds = ravlin_bus::SOURCE_LEVEL_CHANGED;
                 object = std::make_unique<CSourceCallbackObject>(*m_connection, path, ServerName(),
                                                                  std::move(source), m_calls);
             }
             const auto [result, cookie] =
-                m_server->ConnectSource(sdbus::ObjectPath(path), kinds, ToBus(location), blobs,
-                                        ToBus(eventOptions), sourceCookie);
+                m_server->ConnectSource(sdbus::ObjectPath(path), kinds, ravlin_bus::ToBus(location),
+                                        blobs, ravlin_bus::ToBus(eventOptions), sourceCookie);
             sourceCookie = cookie;
             return static_cast<HRESULT>(result);
         });
@@ -168,11 +167,11 @@ HRESULT CRavlinProxy::ConnectSink(std::shared_ptr<IVrexUnknown> sink, const Loc&
     const HRESULT hr = OverTheBus(
         [&]
         {
-            std::vector<Blob> blobs;
-            if (!bToBlobs(interestedEvents, blobs))
+            std::vector<ravlin_bus::Blob> blobs;
+            if (!ravlin_bus::bToBlobs(interestedEvents, blobs))
                 return E_INVALIDARG;
             std::uint32_t kinds = SinkKinds(sink.get());
-            std::string path = NO_CALLBACK;
+            std::string path = ravlin_bus::NO_CALLBACK;
             if (kinds != 0)
             {
                 exported.delivery = std::make_shared<CVrexSinkMapEntry>();
@@ -185,9 +184,9 @@ HRESULT CRavlinProxy::ConnectSink(std::shared_ptr<IVrexUnknown> sink, const Loc&
                     *m_connection, path, ServerName(), exported.delivery);
             }
             if (m_bServesOwnSinks)
-                kinds |= SINK_SERVED_BY_OWNER;
-            const auto [result, cookie] = m_server->ConnectSink(sdbus::ObjectPath(path), kinds,
-                                                                ToBus(location), blobs, sinkCookie);
+                kinds |= ravlin_bus::SINK_SERVED_BY_OWNER;
+            const auto [result, cookie] = m_server->ConnectSink(
+                sdbus::ObjectPath(path), kinds, ravlin_bus::ToBus(location), blobs, sinkCookie);
             sinkCookie = cookie;
             // EVS_E_THREAD: registered without a delivery thread at the server.
             bRegistered = result == S_OK || result == EVS_E_THREAD;
@@ -252,8 +251,8 @@ HRESULT CRavlinProxy::SendEventEC(EventCode code, const std::string& description
     return OverTheBus(
         [&]
         {
-            return m_server->SendEventEC(BusCode(code.ECselect, code.ECcode), description,
-                                         timeStamp, sourceCookie);
+            return m_server->SendEventEC(ravlin_bus::BusCode(code.ECselect, code.ECcode),
+                                         description, timeStamp, sourceCookie);
         });
 }
 
@@ -266,7 +265,8 @@ HRESULT CRavlinProxy::PostEventEC(EventCode code, const std::string& description
             sdbus::IProxy& proxy = m_server->Proxy();
             sdbus::MethodCall call =
                 proxy.createMethodCall(com::vosbeck::Ravlin1_proxy::INTERFACE_NAME, "SendEventEC");
-            call << BusCode(code.ECselect, code.ECcode) << description << timeStamp << sourceCookie;
+            call << ravlin_bus::BusCode(code.ECselect, code.ECcode) << description << timeStamp
+                 << sourceCookie;
             if (!bAwait)
             {
                 call.dontExpectReply();
@@ -289,7 +289,7 @@ HRESULT TakeHistory(const Answer& answer, std::int32_t& eventId, EventEntryPtr& 
     const auto& [result, nextId, blob] = answer;
     if (result != S_OK)
         return static_cast<HRESULT>(result);
-    EventEntryPtr read = FromBlob(blob);
+    EventEntryPtr read = ravlin_bus::FromBlob(blob);
     if (!read)
         return EVS_E_CREATEEVENT;
     eventId = nextId;
@@ -322,7 +322,7 @@ HRESULT TakeLocations(const Answer& answer, int& count, std::vector<Loc>& locati
         return static_cast<HRESULT>(result);
     if (found.size() != foundCookies.size())
         return E_FAIL;
-    locations = FromBus(found);
+    locations = ravlin_bus::FromBus(found);
     cookies = foundCookies;
     count = static_cast<int>(cookies.size());
     return S_OK;
@@ -358,11 +358,11 @@ HRESULT CRavlinProxy::GetEventSourceInfo(std::uint32_t cookie, int& numEvents,
             if (result != S_OK)
                 return static_cast<HRESULT>(result);
             std::vector<EventEntryPtr> read;
-            if (!bFromBlobs(blobs, blobs.size(), read))
+            if (!ravlin_bus::bFromBlobs(blobs, blobs.size(), read))
                 return EVS_E_CREATEEVENT;
             numEvents = static_cast<int>(read.size());
             events = std::move(read);
-            eventOptions = FromBus(found);
+            eventOptions = ravlin_bus::FromBus(found);
             return S_OK;
         });
 }
@@ -377,7 +377,7 @@ HRESULT CRavlinProxy::GetEventSinkInfo(std::uint32_t cookie, int& numInterestedE
             if (result != S_OK || !bKnown)
                 return static_cast<HRESULT>(result);
             std::vector<EventEntryPtr> read;
-            if (!bFromBlobs(blobs, blobs.size(), read))
+            if (!ravlin_bus::bFromBlobs(blobs, blobs.size(), read))
                 return EVS_E_CREATEEVENT;
             numInterestedEvents = static_cast<int>(read.size());
             interestedEvents = std::move(read);
@@ -392,11 +392,11 @@ HRESULT CRavlinProxy::SetEventSourceInfo(std::uint32_t cookie,
     return OverTheBus(
         [&]
         {
-            std::vector<Blob> blobs;
-            if (!bToBlobs(events, blobs))
+            std::vector<ravlin_bus::Blob> blobs;
+            if (!ravlin_bus::bToBlobs(events, blobs))
                 return E_INVALIDARG;
             return static_cast<HRESULT>(
-                m_server->SetEventSourceInfo(cookie, blobs, ToBus(eventOptions)));
+                m_server->SetEventSourceInfo(cookie, blobs, ravlin_bus::ToBus(eventOptions)));
         });
 }
 
@@ -406,8 +406,8 @@ HRESULT CRavlinProxy::SetEventSinkInfo(std::uint32_t cookie,
     return OverTheBus(
         [&]
         {
-            std::vector<Blob> blobs;
-            if (!bToBlobs(interestedEvents, blobs))
+            std::vector<ravlin_bus::Blob> blobs;
+            if (!ravlin_bus::bToBlobs(interestedEvents, blobs))
                 return E_INVALIDARG;
             return static_cast<HRESULT>(m_server->SetEventSinkInfo(cookie, blobs));
         });

@@ -12,16 +12,14 @@
 #include <sstream>
 #include <vector>
 
-using namespace textfile_keys;
-
 namespace
 {
 // The scale of "LOG" or "LIN" (any case); nothing for another word.
 std::optional<INTERPOLATION> ScaleOfWord(const CString& word)
 {
-    if (word.CompareNoCase(VALUE_LOG) == 0)
+    if (word.CompareNoCase(textfile_keys::VALUE_LOG) == 0)
         return INTERPOLATION_LOG;
-    if (word.CompareNoCase(VALUE_LIN) == 0)
+    if (word.CompareNoCase(textfile_keys::VALUE_LIN) == 0)
         return INTERPOLATION_LINEAR;
     return std::nullopt;
 }
@@ -71,9 +69,9 @@ void ReadHeader(const std::vector<CString>& lines, int first, int end, CLimitFil
         const CEMCString value = line.Element(1);
         if (key.IsEmpty() || value.IsEmpty())
             continue;
-        if (key.CompareNoCase(KEY_LIMIT_LINE_NAME) == 0)
+        if (key.CompareNoCase(textfile_keys::KEY_LIMIT_LINE_NAME) == 0)
             contents.name = value;
-        else if (key.CompareNoCase(KEY_MARGIN) == 0)
+        else if (key.CompareNoCase(textfile_keys::KEY_MARGIN) == 0)
         {
             int margin = 0;
             if (!textfile::bParseInt(value, margin))
@@ -81,18 +79,18 @@ void ReadHeader(const std::vector<CString>& lines, int first, int end, CLimitFil
                     LineError(i, "the margin \"" + value + "\" is not a whole number.")};
             contents.margin = margin;
         }
-        else if (key.CompareNoCase(KEY_DELIMITER) == 0)
+        else if (key.CompareNoCase(textfile_keys::KEY_DELIMITER) == 0)
             contents.delimiter = value;
-        else if (key.CompareNoCase(KEY_FREQUENCY_UNIT) == 0)
+        else if (key.CompareNoCase(textfile_keys::KEY_FREQUENCY_UNIT) == 0)
             contents.freqUnits = eGetFreqUnitEnu(value);
-        else if (key.CompareNoCase(KEY_AMPLITUDE_UNIT) == 0)
+        else if (key.CompareNoCase(textfile_keys::KEY_AMPLITUDE_UNIT) == 0)
             contents.ampUnits = eGetAmpUnitEnu(value);
-        else if (key.CompareNoCase(KEY_FREQUENCY_INTERPOLATION) == 0)
+        else if (key.CompareNoCase(textfile_keys::KEY_FREQUENCY_INTERPOLATION) == 0)
         {
             if (auto scale = ScaleOfWord(value))
                 contents.freqScale = scale;
         }
-        else if (key.CompareNoCase(KEY_AMPLITUDE_INTERPOLATION) == 0)
+        else if (key.CompareNoCase(textfile_keys::KEY_AMPLITUDE_INTERPOLATION) == 0)
         {
             if (auto scale = ScaleOfWord(value))
                 contents.ampScale = scale;
@@ -181,7 +179,7 @@ void Apply(CLimitLine& line, const CLimitFileContents& contents)
 
 CString ScaleWord(INTERPOLATION scale)
 {
-    return scale == INTERPOLATION_LOG ? VALUE_LOG : VALUE_LIN;
+    return scale == INTERPOLATION_LOG ? textfile_keys::VALUE_LOG : textfile_keys::VALUE_LIN;
 }
 } // namespace
 
@@ -194,20 +192,20 @@ bool ExportLimitLine(const CLimitLine& line, std::ostream& file, SEPARATOR separ
     auto header = [&](const char* key, const CString& value)
     { file << key << '=' << value.str() << end; };
 
-    file << SECTION_DESCRIPTION << end;
+    file << textfile_keys::SECTION_DESCRIPTION << end;
     file << line.sGetNotes().str() << end;
-    file << SECTION_HEADER << end;
-    header(KEY_LIMIT_LINE_NAME, line.sGetName());
-    header(KEY_FREQUENCY_UNIT, sGetFreqUnitEnu(line.eGetFreqUnits()));
-    header(KEY_AMPLITUDE_UNIT, sGetAmpUnitEnu(line.eGetAmpUnits()));
-    header(KEY_FREQUENCY_INTERPOLATION, ScaleWord(line.eGetFreqScale()));
-    header(KEY_AMPLITUDE_INTERPOLATION, ScaleWord(line.eGetAmpScale()));
-    header(KEY_MARGIN, CString::Formatted("%d", line.nGetMargin()));
-    header(KEY_DELIMITER, sGetDelimiter(separator));
-    header(KEY_DOMAIN, VALUE_FREQUENCY);
-    header(KEY_MODE, VALUE_FIXED);
-    header(KEY_TYPE, VALUE_UPPER);
-    file << SECTION_DATA << end;
+    file << textfile_keys::SECTION_HEADER << end;
+    header(textfile_keys::KEY_LIMIT_LINE_NAME, line.sGetName());
+    header(textfile_keys::KEY_FREQUENCY_UNIT, sGetFreqUnitEnu(line.eGetFreqUnits()));
+    header(textfile_keys::KEY_AMPLITUDE_UNIT, sGetAmpUnitEnu(line.eGetAmpUnits()));
+    header(textfile_keys::KEY_FREQUENCY_INTERPOLATION, ScaleWord(line.eGetFreqScale()));
+    header(textfile_keys::KEY_AMPLITUDE_INTERPOLATION, ScaleWord(line.eGetAmpScale()));
+    header(textfile_keys::KEY_MARGIN, CString::Formatted("%d", line.nGetMargin()));
+    header(textfile_keys::KEY_DELIMITER, sGetDelimiter(separator));
+    header(textfile_keys::KEY_DOMAIN, textfile_keys::VALUE_FREQUENCY);
+    header(textfile_keys::KEY_MODE, textfile_keys::VALUE_FIXED);
+    header(textfile_keys::KEY_TYPE, textfile_keys::VALUE_UPPER);
+    file << textfile_keys::SECTION_DATA << end;
     for (const CSegment& segment : line.GetSegments())
         file << CString::Formatted("%f%c%f%c%f%c%f", segment.dGetStartFreq(), sep,
                                    static_cast<double>(segment.fGetStartAmp()), sep,
@@ -251,7 +249,7 @@ bool ImportLimitLine(CLimitLine& line, std::istream& file, CString* error)
     {
         int first = 0;
         int end = 0;
-        if (textfile::bFindSection(lines, SECTION_DESCRIPTION, first, end))
+        if (textfile::bFindSection(lines, textfile_keys::SECTION_DESCRIPTION, first, end))
         {
             anySection = true;
             CString notes;
@@ -259,12 +257,12 @@ bool ImportLimitLine(CLimitLine& line, std::istream& file, CString* error)
                 notes += lines[static_cast<std::size_t>(i)];
             contents.notes = notes;
         }
-        if (textfile::bFindSection(lines, SECTION_HEADER, first, end))
+        if (textfile::bFindSection(lines, textfile_keys::SECTION_HEADER, first, end))
         {
             anySection = true;
             ReadHeader(lines, first, end, contents);
         }
-        if (textfile::bFindSection(lines, SECTION_DATA, first, end))
+        if (textfile::bFindSection(lines, textfile_keys::SECTION_DATA, first, end))
         {
             anySection = true;
             ReadData(lines, first, end, contents);

@@ -3,8 +3,6 @@
 #include "support/TextFile.h"
 #include "widgery/EMCString.h"
 
-using namespace textfile_keys;
-
 namespace
 {
 struct CUnitKeyword
@@ -63,14 +61,14 @@ void ReadHeader(const std::vector<CString>& lines, int first, int end, CCorrecti
         {
             const char* szKey;
             CString* pValue;
-        } texts[] = {{KEY_DEVICE_NAME, &file.m_sDeviceName},
-                     {KEY_MAKE, &file.m_sMake},
-                     {KEY_MODEL, &file.m_sModel},
-                     {KEY_SERIAL_NUMBER, &file.m_sSerialNumber},
-                     {KEY_DELIMITER, &delimiter},
-                     {KEY_ANTENNA_UNIT, &file.m_sAntennaUnit},
-                     {KEY_LAST_CALIBRATION_DATE, &file.m_sLastCalDate},
-                     {KEY_CALIBRATION_DUE_DATE, &file.m_sCalDueDate}};
+        } texts[] = {{textfile_keys::KEY_DEVICE_NAME, &file.m_sDeviceName},
+                     {textfile_keys::KEY_MAKE, &file.m_sMake},
+                     {textfile_keys::KEY_MODEL, &file.m_sModel},
+                     {textfile_keys::KEY_SERIAL_NUMBER, &file.m_sSerialNumber},
+                     {textfile_keys::KEY_DELIMITER, &delimiter},
+                     {textfile_keys::KEY_ANTENNA_UNIT, &file.m_sAntennaUnit},
+                     {textfile_keys::KEY_LAST_CALIBRATION_DATE, &file.m_sLastCalDate},
+                     {textfile_keys::KEY_CALIBRATION_DUE_DATE, &file.m_sCalDueDate}};
         bool matched = false;
         for (const auto& text : texts)
             if (key.CompareNoCase(text.szKey) == 0)
@@ -81,18 +79,18 @@ void ReadHeader(const std::vector<CString>& lines, int first, int end, CCorrecti
             }
         if (matched)
             continue;
-        if (key.CompareNoCase(KEY_FREQUENCY_UNIT) == 0)
+        if (key.CompareNoCase(textfile_keys::KEY_FREQUENCY_UNIT) == 0)
         {
             for (const CUnitKeyword& keyword : FREQ_KEYWORDS)
                 if (value.CompareNoCase(keyword.szKeyword) == 0)
                     unit = keyword.nUnit;
             file.m_nFreqUnits = unit;
         }
-        else if (key.CompareNoCase(KEY_FREQUENCY_INTERPOLATION) == 0)
+        else if (key.CompareNoCase(textfile_keys::KEY_FREQUENCY_INTERPOLATION) == 0)
         {
-            if (value.CompareNoCase(VALUE_LOG) == 0)
+            if (value.CompareNoCase(textfile_keys::VALUE_LOG) == 0)
                 file.m_nFreqScale = 1;
-            else if (value.CompareNoCase(VALUE_LIN) == 0)
+            else if (value.CompareNoCase(textfile_keys::VALUE_LIN) == 0)
                 file.m_nFreqScale = 0;
         }
     }
@@ -135,20 +133,21 @@ bool CCorrectionFile::bWrite(SEPARATOR separator, std::string& bytes) const
     auto header = [&](const char* key, const CString& value)
     { line(std::string(key) + '=' + value.str()); };
 
-    line(SECTION_DESCRIPTION);
+    line(textfile_keys::SECTION_DESCRIPTION);
     out += NotesLines(m_sNotes) + end;
-    line(SECTION_HEADER);
-    header(KEY_DEVICE_NAME, m_sDeviceName);
-    header(KEY_MAKE, m_sMake);
-    header(KEY_MODEL, m_sModel);
-    header(KEY_SERIAL_NUMBER, m_sSerialNumber);
-    header(KEY_DELIMITER, sGetDelimiter(separator));
-    header(KEY_LAST_CALIBRATION_DATE, m_sLastCalDate);
-    header(KEY_CALIBRATION_DUE_DATE, m_sCalDueDate);
-    header(KEY_ANTENNA_UNIT, m_sAntennaUnit);
-    header(KEY_FREQUENCY_UNIT, sFreqUnitKeyword(m_nFreqUnits));
-    header(KEY_FREQUENCY_INTERPOLATION, m_nFreqScale == 1 ? VALUE_LOG : VALUE_LIN);
-    line(SECTION_DATA);
+    line(textfile_keys::SECTION_HEADER);
+    header(textfile_keys::KEY_DEVICE_NAME, m_sDeviceName);
+    header(textfile_keys::KEY_MAKE, m_sMake);
+    header(textfile_keys::KEY_MODEL, m_sModel);
+    header(textfile_keys::KEY_SERIAL_NUMBER, m_sSerialNumber);
+    header(textfile_keys::KEY_DELIMITER, sGetDelimiter(separator));
+    header(textfile_keys::KEY_LAST_CALIBRATION_DATE, m_sLastCalDate);
+    header(textfile_keys::KEY_CALIBRATION_DUE_DATE, m_sCalDueDate);
+    header(textfile_keys::KEY_ANTENNA_UNIT, m_sAntennaUnit);
+    header(textfile_keys::KEY_FREQUENCY_UNIT, sFreqUnitKeyword(m_nFreqUnits));
+    header(textfile_keys::KEY_FREQUENCY_INTERPOLATION,
+           m_nFreqScale == 1 ? textfile_keys::VALUE_LOG : textfile_keys::VALUE_LIN);
+    line(textfile_keys::SECTION_DATA);
     for (const CPoint& point : m_points)
         if (point.dFreq != 0.0)
             line(CString::Formatted("%f%c%f", point.dFreq, sep, static_cast<double>(point.fAmp))
@@ -165,16 +164,16 @@ bool CCorrectionFile::bRead(std::istream& file, SEPARATOR separator, CString& er
     CCorrectionFile read = *this;
     int first = 0;
     int end = 0;
-    if (textfile::bFindSection(lines, SECTION_DESCRIPTION, first, end))
+    if (textfile::bFindSection(lines, textfile_keys::SECTION_DESCRIPTION, first, end))
     {
         read.m_sNotes.Empty();
         for (int i = first; i < end; ++i)
             read.m_sNotes += lines[static_cast<std::size_t>(i)];
     }
     CString delimiter;
-    if (textfile::bFindSection(lines, SECTION_HEADER, first, end))
+    if (textfile::bFindSection(lines, textfile_keys::SECTION_HEADER, first, end))
         ReadHeader(lines, first, end, read, delimiter);
-    read.m_bDataRead = textfile::bFindSection(lines, SECTION_DATA, first, end);
+    read.m_bDataRead = textfile::bFindSection(lines, textfile_keys::SECTION_DATA, first, end);
     if (read.m_bDataRead)
     {
         // A word the file does not know reads like no word: the caller's

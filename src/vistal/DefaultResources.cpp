@@ -23,17 +23,15 @@ namespace
 {
 constexpr unsigned int IDS_SYSTEM_RESOURCES = 336;
 
-using namespace default_flags;
-
 const DEFAULT_NODE LIMIT_LINES = {.nName = 348,
                                   .pClass = RUNTIME_CLASS(CFolder),
                                   .nType = 360,
-                                  .lFlags = NEW_MOVE_RENAME_DELETE,
+                                  .lFlags = default_flags::NEW_MOVE_RENAME_DELETE,
                                   .bReadOnly = true};
 const DEFAULT_NODE LIMIT_FOLDER_PROTO = {.nName = 362,
                                          .pClass = RUNTIME_CLASS(CFolder),
                                          .nType = 360,
-                                         .lFlags = FOLDER_PROTOTYPE,
+                                         .lFlags = default_flags::FOLDER_PROTOTYPE,
                                          .bReadOnly = true};
 const DEFAULT_NODE LIMIT_LINE_PROTO = {.nName = 360,
                                        .pClass = RUNTIME_CLASS(CProtoNode),
@@ -59,7 +57,7 @@ DEVICE_FOLDER_ROWS deviceFolder(unsigned int name, unsigned int type, unsigned i
     return {{.nName = name,
              .pClass = RUNTIME_CLASS(CDeviceFolder),
              .nType = type,
-             .lFlags = DEVICE_FOLDER,
+             .lFlags = default_flags::DEVICE_FOLDER,
              .bReadOnly = true},
             {.nName = protoName,
              .pClass = RUNTIME_CLASS(CProtoNode),
@@ -73,7 +71,7 @@ const DEVICE_FOLDER_ROWS DEVICE_FOLDERS[] = {
     {{.nName = 338,
       .pClass = RUNTIME_CLASS(CAutoDeviceFolder),
       .nType = 350,
-      .lFlags = REPLACE_RENAME_DUPLICATE_DELETE,
+      .lFlags = default_flags::REPLACE_RENAME_DUPLICATE_DELETE,
       .bReadOnly = true,
       .pView = VIEW_CLASS(CNameCollectionView)},
      {.nName = 350,
@@ -90,12 +88,12 @@ const DEVICE_FOLDER_ROWS DEVICE_FOLDERS[] = {
 };
 
 const DEFAULT_NODE SIGNAL_PATHS = {
-    .nName = 367, .pClass = RUNTIME_CLASS(CFolder), .lFlags = NEW_RENAME_DELETE};
+    .nName = 367, .pClass = RUNTIME_CLASS(CFolder), .lFlags = default_flags::NEW_RENAME_DELETE};
 
 const DEFAULT_NODE AMBIENT_LISTS = {.nName = 347,
                                     .pClass = RUNTIME_CLASS(CFolder),
                                     .nType = 361,
-                                    .lFlags = NEW_RENAME_DUPLICATE_DELETE,
+                                    .lFlags = default_flags::NEW_RENAME_DUPLICATE_DELETE,
                                     .bReadOnly = true};
 const DEFAULT_NODE AMBIENT_LIST_PROTO = {.nName = 361,
                                          .pClass = RUNTIME_CLASS(CProtoNode),
@@ -116,7 +114,7 @@ const unsigned int TEST_DEVICE_FOLDERS[][2] = {{338, 350}, {339, 351}, {378, 379
 const DEFAULT_NODE SIGNAL_PATH_PROTO = {.nName = 368,
                                         .pClass = RUNTIME_CLASS(CProtoNode),
                                         .nType = 368,
-                                        .lFlags = REMOVE,
+                                        .lFlags = default_flags::REMOVE,
                                         .nIcon = 167,
                                         .pView = VIEW_CLASS(CResourceSelectionView),
                                         .pObjectClass = RUNTIME_CLASS(CSignalPath)};
@@ -147,7 +145,7 @@ CTestResourceFolder* pCreateDefaultTestEquipment()
         pAddDefaultSubNode(*equipment, {.nName = name,
                                         .pClass = RUNTIME_CLASS(CTestResourceFolder),
                                         .nType = type,
-                                        .lFlags = REPLACE_RENAME_DUPLICATE_DELETE,
+                                        .lFlags = default_flags::REPLACE_RENAME_DUPLICATE_DELETE,
                                         .bReadOnly = true});
     return static_cast<CTestResourceFolder*>(equipment.release());
 }

@@ -30,20 +30,19 @@ namespace
 constexpr unsigned int IDS_UNTITLED = 359; // "Untitled %1"
 constexpr unsigned int IDS_TEST = 366;     // "Test"
 
-using namespace default_flags;
-
 // The test's folders; none is read-only (the equipment folder is built by
 // pCreateDefaultTestEquipment).
 const DEFAULT_NODE TEST_LIMIT_LINES = {.nName = 348,
                                        .pClass = RUNTIME_CLASS(CTestResourceFolder),
                                        .nType = 360,
-                                       .lFlags = NEW_MOVE_RENAME_DELETE};
-const DEFAULT_NODE TEST_SIGNAL_PATHS = {
-    .nName = 367, .pClass = RUNTIME_CLASS(CTestResourceFolder), .lFlags = NEW_RENAME_DELETE};
+                                       .lFlags = default_flags::NEW_MOVE_RENAME_DELETE};
+const DEFAULT_NODE TEST_SIGNAL_PATHS = {.nName = 367,
+                                        .pClass = RUNTIME_CLASS(CTestResourceFolder),
+                                        .lFlags = default_flags::NEW_RENAME_DELETE};
 const DEFAULT_NODE TEST_AMBIENT_LISTS = {.nName = 347,
                                          .pClass = RUNTIME_CLASS(CAmbientListFolder),
                                          .nType = 361,
-                                         .lFlags = NEW_RENAME_DUPLICATE_DELETE};
+                                         .lFlags = default_flags::NEW_RENAME_DUPLICATE_DELETE};
 const DEFAULT_NODE TEST_SEQUENCE = {
     .nName = 369, .pClass = RUNTIME_CLASS(CSequence), .lFlags = default_flags::SEQUENCE};
 
@@ -63,8 +62,11 @@ DEFAULT_NODE prototype(unsigned int name, const CRuntimeClass* made, const CRunt
 DEFAULT_NODE stepPrototype(unsigned int name, const CRuntimeClass* process,
                            const CRuntimeClass* view)
 {
-    return {
-        .nName = name, .pClass = process, .nType = name, .lFlags = FOLDER_PROTOTYPE, .pView = view};
+    return {.nName = name,
+            .pClass = process,
+            .nType = name,
+            .lFlags = default_flags::FOLDER_PROTOTYPE,
+            .pView = view};
 }
 
 // The prototypes of a band's steps, hung on the sweep prototype.

@@ -12,11 +12,9 @@
 #include <utility>
 #include <vector>
 
-using namespace sim_test;
-
 TEST(SimulatorCallsTest, AsynchronousCallsCompleteOnTheDriversThreadWithTheCallersCookie)
 {
-    LoadedSimulator sim(EMITTERS_INI);
+    LoadedSimulator sim(sim_test::EMITTERS_INI);
     auto other = std::make_shared<RecordingEventSink>();
     long otherCookie = 0;
     ASSERT_EQ(sim.object->Advise(other, otherCookie), ASSET_S_OK);
@@ -26,7 +24,7 @@ TEST(SimulatorCallsTest, AsynchronousCallsCompleteOnTheDriversThreadWithTheCalle
     ASSERT_EQ(sim.korbel->SystemControl("Receiver"), ASSET_S_OK);
     ASSERT_EQ(sim.korbel->Initialize(sim.cookie), ASSET_S_OK);
     ASSERT_EQ(sim.receiver->Setup(otherCookie), RCV_S_OK);
-    const __MIDL_IEMIReceiver_0004 state = State(30e6, 1e9);
+    const __MIDL_IEMIReceiver_0004 state = sim_test::State(30e6, 1e9);
     ASSERT_EQ(sim.receiver->SetState(&state, 1), RCV_S_OK);
     ASSERT_EQ(sim.receiver->Sweep(sim.cookie), RCV_S_OK);
 
@@ -64,7 +62,7 @@ TEST(SimulatorCallsTest, AsynchronousCallsCompleteOnTheDriversThreadWithTheCalle
 
 TEST(SimulatorCallsTest, InjectedFaults)
 {
-    LoadedSimulator sim(EMITTERS_INI);
+    LoadedSimulator sim(sim_test::EMITTERS_INI);
     EXPECT_FALSE(sim.control->SetFailure("Sweeps", RCV_E_FAIL));
     EXPECT_FALSE(sim.control->SetLostCompletion("Tune"));
 
@@ -78,7 +76,7 @@ TEST(SimulatorCallsTest, InjectedFaults)
     EXPECT_EQ(next->callbackId, RCV_CB_SETUP);
 
     ASSERT_TRUE(sim.control->SetFailure("ValidateState", RCV_E_MEASUNCAL));
-    __MIDL_IEMIReceiver_0004 state = State(30e6, 1e9);
+    __MIDL_IEMIReceiver_0004 state = sim_test::State(30e6, 1e9);
     EXPECT_EQ(sim.receiver->ValidateState(&state, nullptr), RCV_E_MEASUNCAL);
     ASSERT_TRUE(sim.control->SetFailure("VerifyHardwareModel", RCV_E_FAIL));
     EXPECT_EQ(sim.receiver->VerifyHardwareModel(), RCV_E_FAIL);
@@ -162,11 +160,11 @@ TEST(SimulatorCallsTest, AbortAndCleanupEndAMeasurementsDwell)
     for (const auto& [name, end] : ends)
     {
         SCOPED_TRACE(name);
-        std::string ini = EMITTERS_INI;
+        std::string ini = sim_test::EMITTERS_INI;
         ini.replace(ini.find("Time Scale=0"), 12, "Time Scale=1");
         LoadedSimulator sim(ini);
         sim.control->SetRecording(true);
-        __MIDL_IEMIReceiver_0004 peak = State(100e6, 100e6);
+        __MIDL_IEMIReceiver_0004 peak = sim_test::State(100e6, 100e6);
         peak.fDwellTime = 60.0f;
         const __MIDL_IEMIReceiver_0001 before{100e6, 1.0f, 2.0f, 3.0f, NOFREQ, 4.0f, 5.0f};
         __MIDL_IEMIReceiver_0001 signal = before;

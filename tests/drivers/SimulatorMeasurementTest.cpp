@@ -10,8 +10,6 @@
 #include <cmath>
 #include <vector>
 
-using namespace sim_test;
-
 namespace
 {
 // Sweeps state on the simulator and returns the trace.
@@ -28,7 +26,7 @@ std::vector<float> SweepTrace(LoadedSimulator& sim, const __MIDL_IEMIReceiver_00
     return trace;
 }
 
-float LevelFor(const Emitter& e, DETECTOR detector)
+float LevelFor(const sim_test::Emitter& e, DETECTOR detector)
 {
     return detector == DETECTOR_QUASI_PEAK ? e.quasiPeak
            : detector == DETECTOR_AVERAGE  ? e.average
@@ -48,7 +46,7 @@ struct TraceCase
 
 TEST(SimulatorMeasurementTest, TraceShowsEachEmitterAtItsPointAndTheNoiseFloorElsewhere)
 {
-    LoadedSimulator sim(EMITTERS_INI);
+    LoadedSimulator sim(sim_test::EMITTERS_INI);
     const TraceCase cases[] = {
         {30e6, 1e9, 0, INTERPOLATION_LINEAR, DETECTOR_PEAK, 120e3f},
         {30e6, 1e9, 0, INTERPOLATION_LOG, DETECTOR_QUASI_PEAK, 120e3f},
@@ -58,7 +56,7 @@ TEST(SimulatorMeasurementTest, TraceShowsEachEmitterAtItsPointAndTheNoiseFloorEl
     for (const TraceCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.stop);
-        __MIDL_IEMIReceiver_0004 state = State(c.start, c.stop, c.detector);
+        __MIDL_IEMIReceiver_0004 state = sim_test::State(c.start, c.stop, c.detector);
         state.eSweepStyle = c.style;
         if (c.points)
         {
@@ -77,9 +75,9 @@ TEST(SimulatorMeasurementTest, TraceShowsEachEmitterAtItsPointAndTheNoiseFloorEl
         auto distance = [&](double a, double b)
         { return c.style == INTERPOLATION_LOG ? std::fabs(std::log(a / b)) : std::fabs(a - b); };
 
-        const float noise = static_cast<float>(NoiseFloor(c.rbw));
+        const float noise = static_cast<float>(sim_test::NoiseFloor(c.rbw));
         std::vector<bool> nearEmitter(points, false);
-        for (const Emitter& e : EMITTERS)
+        for (const sim_test::Emitter& e : sim_test::EMITTERS)
         {
             if (e.freq < c.start || e.freq > c.stop)
                 continue;
@@ -123,8 +121,8 @@ struct MeasureCase
 
 TEST(SimulatorMeasurementTest, MeasureSignalReadsEachDetectorAsked)
 {
-    LoadedSimulator sim(EMITTERS_INI);
-    const float noise = static_cast<float>(NoiseFloor(120e3));
+    LoadedSimulator sim(sim_test::EMITTERS_INI);
+    const float noise = static_cast<float>(sim_test::NoiseFloor(120e3));
     // 50 kHz off the emitter, a 120 kHz filter is 3 dB * (2 * 50 / 120)^2 down.
     const float offLoss =
         static_cast<float>(10.0 * std::log10(2.0) * (100.0 / 120.0) * (100.0 / 120.0));
@@ -142,9 +140,9 @@ TEST(SimulatorMeasurementTest, MeasureSignalReadsEachDetectorAsked)
     for (const MeasureCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        __MIDL_IEMIReceiver_0004 peak = State(c.freq, c.freq, DETECTOR_PEAK);
-        __MIDL_IEMIReceiver_0004 qp = State(c.freq, c.freq, DETECTOR_QUASI_PEAK);
-        __MIDL_IEMIReceiver_0004 avg = State(c.freq, c.freq, DETECTOR_AVERAGE);
+        __MIDL_IEMIReceiver_0004 peak = sim_test::State(c.freq, c.freq, DETECTOR_PEAK);
+        __MIDL_IEMIReceiver_0004 qp = sim_test::State(c.freq, c.freq, DETECTOR_QUASI_PEAK);
+        __MIDL_IEMIReceiver_0004 avg = sim_test::State(c.freq, c.freq, DETECTOR_AVERAGE);
         for (auto* s : {&peak, &qp, &avg})
             s->bFreqSearch = c.search ? 1 : 0;
         __MIDL_IEMIReceiver_0001 signal{c.freq, 0.0f, 0.0f, 0.0f, c.uncertainty, 0.0f, 0.0f};
@@ -182,7 +180,7 @@ struct PieceCase
 
 TEST(SimulatorMeasurementTest, ValidateStateFillsTheAutomaticSettingsOfEachPiece)
 {
-    LoadedSimulator sim(EMITTERS_INI);
+    LoadedSimulator sim(sim_test::EMITTERS_INI);
     const PieceCase cases[] = {
         {9e3, 150e3, 200.0f},
         {150e3, 30e6, 9e3f},
@@ -194,7 +192,7 @@ TEST(SimulatorMeasurementTest, ValidateStateFillsTheAutomaticSettingsOfEachPiece
     for (const PieceCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.stop);
-        __MIDL_IEMIReceiver_0004 state = State(c.start, c.stop);
+        __MIDL_IEMIReceiver_0004 state = sim_test::State(c.start, c.stop);
         state.dSegmentSize = 0.0;
         __MIDL_IEMIReceiver_0005 parameter = RCV_PARAM_INPUT;
         ASSERT_EQ(sim.receiver->ValidateState(&state, &parameter), RCV_S_OK);
@@ -224,7 +222,7 @@ struct FaultCase
 
 TEST(SimulatorMeasurementTest, ValidateStateNamesTheSettingAtFault)
 {
-    LoadedSimulator sim(EMITTERS_INI);
+    LoadedSimulator sim(sim_test::EMITTERS_INI);
     const FaultCase cases[] = {
         {"unknown input", [](auto& s) { s.sInput = "Input 9"; }, RCV_E_BADPARAM, RCV_PARAM_INPUT},
         {"no start", [](auto& s) { s.dStartFreq = NOFREQ; }, RCV_E_BADPARAM, RCV_PARAM_START_FREQ},
@@ -259,7 +257,7 @@ TEST(SimulatorMeasurementTest, ValidateStateNamesTheSettingAtFault)
     for (const FaultCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        __MIDL_IEMIReceiver_0004 state = State(30e6, 1e9);
+        __MIDL_IEMIReceiver_0004 state = sim_test::State(30e6, 1e9);
         c.change(state);
         __MIDL_IEMIReceiver_0005 parameter = RCV_PARAM_NONE;
         EXPECT_EQ(sim.receiver->ValidateState(&state, &parameter), c.status);
@@ -271,7 +269,7 @@ TEST(SimulatorMeasurementTest, ValidateStateNamesTheSettingAtFault)
     }
 
     // A too-fast sweep is reported, not changed.
-    __MIDL_IEMIReceiver_0004 state = State(30e6, 1e9);
+    __MIDL_IEMIReceiver_0004 state = sim_test::State(30e6, 1e9);
     state.bAutoSweepTime = 0;
     state.fSweepTime = 0.001f;
     sim.receiver->ValidateState(&state, nullptr);
@@ -354,7 +352,7 @@ TEST(SimulatorMeasurementTest, LimitLinesUpToTheLargestNumberOfSegments)
 
 TEST(SimulatorMeasurementTest, ReceiverCorrectionIsAddedOnlyWhileSwitchedOn)
 {
-    LoadedSimulator sim(EMITTERS_INI);
+    LoadedSimulator sim(sim_test::EMITTERS_INI);
     const FREQAMP transducer[] = {{30e6, 10.0f}, {1e9, 20.0f}};
     const FREQAMP cable[] = {{0.0, 1.5f}, {18e9, 1.5f}};
     ASSERT_EQ(sim.receiver->SendAmpCorrection(transducer, 2, INTERPOLATION_LINEAR, AMP_DB,
@@ -367,8 +365,8 @@ TEST(SimulatorMeasurementTest, ReceiverCorrectionIsAddedOnlyWhileSwitchedOn)
                                               static_cast<__MIDL_IEMIReceiver_0002>(3)),
               RCV_E_BADPARAM);
 
-    const __MIDL_IEMIReceiver_0004 state = State(30e6, 1e9);
-    const double noise = NoiseFloor(120e3);
+    const __MIDL_IEMIReceiver_0004 state = sim_test::State(30e6, 1e9);
+    const double noise = sim_test::NoiseFloor(120e3);
     const size_t middle = 200; // 515 MHz, half-way along the transducer's points
     EXPECT_NEAR(SweepTrace(sim, state)[middle], noise, 1e-3);
     ASSERT_EQ(sim.receiver->SetCorrection(1), RCV_S_OK);
@@ -420,7 +418,7 @@ TEST(SimulatorMeasurementTest, CorrectionPointsComeFromTheIni)
 
 TEST(SimulatorMeasurementTest, EmittersAndSettingsComeFromTheIniBesideThePlugin)
 {
-    const float noise = static_cast<float>(NoiseFloor(120e3));
+    const float noise = static_cast<float>(sim_test::NoiseFloor(120e3));
     const ConfigCase cases[] = {
         {"no file", nullptr, "ZRS-000001", noise, noise, noise},
         {"peak only", "[Simulator]\nSerial Number=A 1\n[Emitter 1]\nFrequency=1e8\nPeak=-40\n",
@@ -433,9 +431,9 @@ TEST(SimulatorMeasurementTest, EmittersAndSettingsComeFromTheIniBesideThePlugin)
          "ZRS-000001", noise, noise, noise},
         {"no number", "[Emitter 1]\nFrequency=1e8\nPeak=loud\n", "ZRS-000001", noise, noise, noise},
         {"noise density", "[Simulator]\nNoise Density=-150\n", "ZRS-000001",
-         static_cast<float>(NoiseFloor(120e3, -150.0)),
-         static_cast<float>(NoiseFloor(120e3, -150.0)),
-         static_cast<float>(NoiseFloor(120e3, -150.0))},
+         static_cast<float>(sim_test::NoiseFloor(120e3, -150.0)),
+         static_cast<float>(sim_test::NoiseFloor(120e3, -150.0)),
+         static_cast<float>(sim_test::NoiseFloor(120e3, -150.0))},
         {"noise density out of range", "[Simulator]\nNoise Density=-1e9\n", "ZRS-000001", noise,
          noise, noise},
     };
@@ -456,7 +454,7 @@ TEST(SimulatorMeasurementTest, EmittersAndSettingsComeFromTheIniBesideThePlugin)
         EXPECT_EQ(sim.korbel->GetSerialNumber(serial), ASSET_S_OK);
         EXPECT_EQ(serial, c.serial);
 
-        __MIDL_IEMIReceiver_0004 peak = State(100e6, 100e6, DETECTOR_PEAK);
+        __MIDL_IEMIReceiver_0004 peak = sim_test::State(100e6, 100e6, DETECTOR_PEAK);
         __MIDL_IEMIReceiver_0001 signal{100e6, 0.0f, 0.0f, 0.0f, NOFREQ, 0.0f, 0.0f};
         ASSERT_EQ(sim.receiver->MeasureSignal(&signal, &peak, &peak, &peak), RCV_S_OK);
         EXPECT_NEAR(signal.fPeakAmp, c.peak, 1e-3);
@@ -467,8 +465,8 @@ TEST(SimulatorMeasurementTest, EmittersAndSettingsComeFromTheIniBesideThePlugin)
 
 TEST(SimulatorMeasurementTest, MarkerReadsTheTracePointNearestToIt)
 {
-    LoadedSimulator sim(EMITTERS_INI);
-    __MIDL_IEMIReceiver_0004 state = State(30e6, 1e9, DETECTOR_QUASI_PEAK);
+    LoadedSimulator sim(sim_test::EMITTERS_INI);
+    __MIDL_IEMIReceiver_0004 state = sim_test::State(30e6, 1e9, DETECTOR_QUASI_PEAK);
     ASSERT_EQ(sim.receiver->SetState(&state, 1), RCV_S_OK);
     // Points lie 2.425 MHz apart; 100.3 MHz is nearest to the point at
     // 100.325 MHz, whose bucket holds the 100 MHz emitter.
@@ -487,7 +485,7 @@ TEST(SimulatorMeasurementTest, MarkerReadsTheTracePointNearestToIt)
 TEST(SimulatorMeasurementTest, StateCallsChangeWhatGetStateGives)
 {
     LoadedSimulator sim;
-    __MIDL_IEMIReceiver_0004 state = State(150e3, 30e6);
+    __MIDL_IEMIReceiver_0004 state = sim_test::State(150e3, 30e6);
     state.sInput = "Input 1";
     ASSERT_EQ(sim.receiver->SetState(&state, 0), RCV_S_OK);
     ASSERT_EQ(sim.receiver->SaveState(), RCV_S_OK);
@@ -549,7 +547,7 @@ TEST(SimulatorMeasurementTest, ParametersStepThroughWhatTheReceiverOffers)
     for (const StepCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.parameter << " by " << c.direction);
-        __MIDL_IEMIReceiver_0004 state = State(30e6, 1e9);
+        __MIDL_IEMIReceiver_0004 state = sim_test::State(30e6, 1e9);
         state.fRBW = 120e3f;
         state.fAttenuation = 10.0f;
         state.fRefLevel = -20.0f;
@@ -561,7 +559,7 @@ TEST(SimulatorMeasurementTest, ParametersStepThroughWhatTheReceiverOffers)
         EXPECT_EQ(state.fRefLevel, c.refLevel);
     }
     // Past the ends nothing changes.
-    __MIDL_IEMIReceiver_0004 state = State(30e6, 1e9);
+    __MIDL_IEMIReceiver_0004 state = sim_test::State(30e6, 1e9);
     state.fRBW = 200.0f;
     state.fAttenuation = 0.0f;
     EXPECT_EQ(sim.receiver->DecrementParameter(&state, RCV_PARAM_RBW), RCV_E_BADPARAM);

@@ -45,8 +45,6 @@ QImage Drawn(const std::vector<PLOTPOINT>& points, const QSize& size, const QRec
 }
 } // namespace image_polyline_test
 
-using namespace image_polyline_test;
-
 // A point is the pixel that holds it; a segment steps along its longer axis,
 // one pixel a step, both ends included, the other coordinate rounded to the
 // nearest pixel, halves upwards.
@@ -70,7 +68,10 @@ TEST(ImagePolylineTest, SegmentsSetTheirLinesPixels)
         {"a bend", {{0, 0}, {2, 0}, {2, 2}}, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Inked(Drawn(c.points, QSize(8, 8), QRect(0, 0, 8, 8))), c.pixels) << c.what;
+        EXPECT_EQ(image_polyline_test::Inked(
+                      image_polyline_test::Drawn(c.points, QSize(8, 8), QRect(0, 0, 8, 8))),
+                  c.pixels)
+            << c.what;
 }
 
 // Random segments, many reaching far outside: drawn either way they set the
@@ -100,15 +101,16 @@ TEST(ImagePolylineTest, ASegmentDrawsTheSameEitherWayAndUnderAnyClip)
         const std::vector<PLOTPOINT> forwards = {{coordinate(130), coordinate(100)},
                                                  {coordinate(130), coordinate(100)}};
         const std::vector<PLOTPOINT> backwards = {forwards[1], forwards[0]};
-        const QImage whole = Drawn(forwards, size, QRect(QPoint(0, 0), size));
-        ASSERT_EQ(Drawn(backwards, size, QRect(QPoint(0, 0), size)), whole) << n;
+        const QImage whole = image_polyline_test::Drawn(forwards, size, QRect(QPoint(0, 0), size));
+        ASSERT_EQ(image_polyline_test::Drawn(backwards, size, QRect(QPoint(0, 0), size)), whole)
+            << n;
         for (const QRect& clip : clips)
         {
-            QImage expected = Blank(size);
-            for (const auto& [x, y] : Inked(whole))
+            QImage expected = image_polyline_test::Blank(size);
+            for (const auto& [x, y] : image_polyline_test::Inked(whole))
                 if (clip.contains(x, y))
-                    expected.setPixel(x, y, INK);
-            ASSERT_EQ(Drawn(forwards, size, clip), expected) << n;
+                    expected.setPixel(x, y, image_polyline_test::INK);
+            ASSERT_EQ(image_polyline_test::Drawn(forwards, size, clip), expected) << n;
         }
         const int nX1 = static_cast<int>(std::floor(forwards[0].dX));
         const int nY1 = static_cast<int>(std::floor(forwards[0].dY));
@@ -117,7 +119,7 @@ TEST(ImagePolylineTest, ASegmentDrawsTheSameEitherWayAndUnderAnyClip)
         const QRect inside(QPoint(0, 0), size);
         if (!inside.contains(nX1, nY1) || !inside.contains(nX2, nY2))
             continue;
-        const std::set<std::pair<int, int>> pixels = Inked(whole);
+        const std::set<std::pair<int, int>> pixels = image_polyline_test::Inked(whole);
         const bool bSteep = std::abs(nY2 - nY1) >= std::abs(nX2 - nX1);
         ASSERT_EQ(pixels.size(), 1u + std::max(std::abs(nX2 - nX1), std::abs(nY2 - nY1))) << n;
         ASSERT_TRUE(pixels.count({nX1, nY1}) && pixels.count({nX2, nY2})) << n;
@@ -188,8 +190,8 @@ TEST(ImagePolylineTest, AReducedTraceDrawsThePictureOfAllItsPoints)
         CSubsetPolyline reduced;
         reduced.Build(x.data(), y.data(), n, xAxis, yAxis, NULL_X, NULL_Y, plot.width());
         ASSERT_TRUE(reduced.bReduced()) << c.what;
-        QImage fromColumns = Blank(size);
-        CImagePolyline columns(fromColumns, plot, INK);
+        QImage fromColumns = image_polyline_test::Blank(size);
+        CImagePolyline columns(fromColumns, plot, image_polyline_test::INK);
         std::size_t nStart = 0;
         for (std::size_t nEnd : reduced.RunEnds())
         {
@@ -197,8 +199,8 @@ TEST(ImagePolylineTest, AReducedTraceDrawsThePictureOfAllItsPoints)
             nStart = nEnd;
         }
 
-        QImage fromPoints = Blank(size);
-        CImagePolyline all(fromPoints, plot, INK);
+        QImage fromPoints = image_polyline_test::Blank(size);
+        CImagePolyline all(fromPoints, plot, image_polyline_test::INK);
         std::vector<PLOTPOINT> run;
         const auto endRun = [&]
         {
@@ -220,7 +222,7 @@ TEST(ImagePolylineTest, AReducedTraceDrawsThePictureOfAllItsPoints)
             run.push_back({limit(xAxis.dToPixel(x[i])), limit(yAxis.dToPixel(y[i]))});
         }
         endRun();
-        EXPECT_GT(Inked(fromPoints).size(), 1000u) << c.what;
+        EXPECT_GT(image_polyline_test::Inked(fromPoints).size(), 1000u) << c.what;
         EXPECT_EQ(fromColumns, fromPoints) << c.what;
     }
 }

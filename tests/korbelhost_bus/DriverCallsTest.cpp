@@ -203,47 +203,71 @@ TEST_F(KorbelHostBusTest, OneClientsMeasurementHoldsNoOtherClientAndANonHolderCh
 
 TEST_F(KorbelHostBusTest, DriversTakenAndGivenBackManyTimesLeaveTheServerAsItWas)
 {
-    // The server's memory is read without the sanitizer's quarantine of
-    // freed blocks (which grows by design); elsewhere the option is unknown.
+    // The server's sanitizer allocator neither holds freed blocks back (its
+    // quarantine grows by design) nor gives pages back to the system, so that
+    // the resident size moves only with what the server keeps; elsewhere the
+    // options are unknown and ignored.
     const char* given = std::getenv("ASAN_OPTIONS");
     const std::string sanitizer = given && *given ? std::string(given) + ":" : std::string();
     KorbelHostCopy host(KORBELHOST_PROGRAM, QUICK_INI);
-    ASSERT_TRUE(host.bStart(*m_bus, {{"ASAN_OPTIONS", sanitizer + "quarantine_size_mb=0"}}));
+    ASSERT_TRUE(host.bStart(
+        *m_bus, {{"ASAN_OPTIONS", sanitizer + "quarantine_size_mb=0:"
+                                              "thread_local_quarantine_size_kb=0:"
+                                              "allocator_release_to_os_interval_ms=-1"}}));
     std::shared_ptr<CKorbelServerProxy> server = ServerWithReceiver();
     ASSERT_NE(server, nullptr);
     const std::uint32_t pid = ServerPid();
     ASSERT_NE(pid, 0u);
+    const long idleThreads = ProcessStatus(pid, "Threads");
     // Each cycle takes the receiver, has a completion sent to it (so that the
     // server keeps what it needs to send from the driver's path), and gives
     // it back.
-    const auto cycle = [&]
+    const auto cycles = [&](int count)
     {
-        std::shared_ptr<IKorbelObject> object;
-        ASSERT_EQ(server->GetAssetByName("Rx", object), AS_S_OK);
-        ASSERT_EQ(ExportedDrivers(*m_bus, server->ServerName()), 1u);
-        auto sink = std::make_shared<RecordingEventSink>();
-        long cookie = 0;
-        ASSERT_EQ(object->Advise(sink, cookie), ASSET_S_OK);
-        ASSERT_EQ(Korbel(object)->Initialize(cookie), ASSET_S_OK);
-        ASSERT_TRUE(sink->Next(60s).has_value());
-        object.reset();
-        ASSERT_EQ(server->ReleaseAssetByName("Rx"), AS_S_OK);
+        for (int i = 0; i < count; ++i)
+        {
+            std::shared_ptr<IKorbelObject> object;
+            ASSERT_EQ(server->GetAssetByName("Rx", object), AS_S_OK);
+            ASSERT_EQ(ExportedDrivers(*m_bus, server->ServerName()), 1u);
+            auto sink = std::make_shared<RecordingEventSink>();
+            long cookie = 0;
+            ASSERT_EQ(object->Advise(sink, cookie), ASSET_S_OK);
+            ASSERT_EQ(Korbel(object)->Initialize(cookie), ASSET_S_OK);
+            ASSERT_TRUE(sink->Next(60s).has_value());
+            object.reset();
+            ASSERT_EQ(server->ReleaseAssetByName("Rx"), AS_S_OK);
+        }
+        EXPECT_EQ(ExportedDrivers(*m_bus, server->ServerName()), 0u);
     };
-    for (int i = 0; i < 20; ++i)
-        cycle();
-    EXPECT_EQ(ExportedDrivers(*m_bus, server->ServerName()), 0u);
-    // Call threads linger a moment after their last call.
-    std::this_thread::sleep_for(1s);
-    const long threads = ProcessStatus(pid, "Threads");
-    const long memory = ProcessStatus(pid, "VmRSS");
-    for (int i = 0; i < 200; ++i)
-        cycle();
-    EXPECT_EQ(ExportedDrivers(*m_bus, server->ServerName()), 0u);
-    EXPECT_TRUE(bEventually([&] { return ProcessStatus(pid, "Threads") <= threads; }, 60s))
-        << ProcessStatus(pid, "Threads") << " threads against " << threads;
-    // The resident size under the sanitizer moves by a few megabytes with its
-    // allocator's caches; a leak of every cycle's objects grows past that.
-    EXPECT_LT(ProcessStatus(pid, "VmRSS") - memory, 8192) << "kB more after 200 cycles";
+    // The resident size once the call threads that linger after their last
+    // call have ended and have been joined (a ping starts a call thread,
+    // which joins the finished ones first), so that every reading finds the
+    // server in the same state.
+    const auto settled = [&]
+    {
+        const auto idle = [&] { return ProcessStatus(pid, "Threads") <= idleThreads; };
+        EXPECT_TRUE(bEventually(idle, 60s)) << ProcessStatus(pid, "Threads") << " threads";
+        EXPECT_EQ(server->PingAsset("Rx"), AS_S_OK);
+        EXPECT_TRUE(bEventually(idle, 60s)) << ProcessStatus(pid, "Threads") << " threads";
+        return ProcessStatus(pid, "VmRSS");
+    };
+    // The warm-up runs at the pace of the cycles measured, so that the
+    // server's threads and caches come to the level they keep (what the
+    // sanitizer keeps grows fast over the first thousand cycles, slowly
+    // after).
+    cycles(1500);
+    const long memory = settled();
+    cycles(2000);
+    const long grown = settled() - memory;
+    // The sanitizer's own records grow by about 0.4 kB a cycle; what every
+    // cycle leaves behind in the server comes on top of that (a kilobyte a
+    // cycle: some 2.4 MB in all).
+    EXPECT_LT(grown, 1536) << "kB more after 2000 cycles";
+
+    // The server ends after its last client; under the sanitizer its exit
+    // status fails when the leak check found a block nothing refers to.
+    server.reset();
+    EXPECT_EQ(host.Process().Wait(60s), 0) << "the server's exit (a leak report above?)";
 }
 
 // The event forwarder lets go of a path's emitting object once the driver

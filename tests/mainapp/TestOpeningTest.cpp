@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 constexpr const char* LOCKED_TEXT = "4922 :Database in use by another user . . . Failed to lock "
                                     "the database for exclusive use. Try again.";
 
-std::vector<std::string> SubNodeNames(CTreeNode* node)
+std::vector<std::string> ChildNames(CTreeNode* node)
 {
     std::vector<std::string> names;
     NODEPOS pos{};
@@ -145,9 +145,9 @@ TEST_F(TestOpening, BlankResourceFileMakesTheDefaultLibraryHereAndSameValueKeeps
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->sGetName(), "System Resources");
     EXPECT_EQ(library->pGetTestSetups()->sGetName(), "Test Setups");
-    EXPECT_EQ(SubNodeNames(library), (std::vector<std::string>{"Limit Lines", "Equipment",
-                                                               "Signal Paths", "Ambient Lists"}));
-    EXPECT_EQ(SubNodeNames(LibraryNode("Equipment")),
+    EXPECT_EQ(ChildNames(library), (std::vector<std::string>{"Limit Lines", "Equipment",
+                                                             "Signal Paths", "Ambient Lists"}));
+    EXPECT_EQ(ChildNames(LibraryNode("Equipment")),
               (std::vector<std::string>{"Receivers", "PreAmps", "Transducers", "Cables", "LISNs",
                                         "Other Devices"}));
     CTreeNodePair* pair = m_app.m_pTreeNodePair;
@@ -174,7 +174,7 @@ TEST_F(TestOpening, BlankResourceFileMakesTheDefaultLibraryHereAndSameValueKeeps
     m_app.m_options.m_sResourceFile = "Resources.rdb";
     m_app.OpenResourceDatabase();
     ASSERT_NE(m_app.m_pResources, nullptr);
-    EXPECT_EQ(SubNodeNames(m_app.m_pResources).size(), 4u);
+    EXPECT_EQ(ChildNames(m_app.m_pResources).size(), 4u);
 }
 
 TEST_F(TestOpening, ResourceFileThatDoesNotOpenIsReportedAndLeftAlone)

@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-using namespace main_frame_commands;
-
 namespace
 {
 constexpr int ACTIVATION_WAIT_MS = 60000;
@@ -92,7 +90,7 @@ protected:
                            std::to_string(Test().pGetUndoMgr()->nGetStackSize());
         for (const std::string& box : Boxes())
             text += "; box " + box;
-        for (const Log* log : {&m_dialogs.m_log, &m_steps.m_log})
+        for (const main_frame_commands::Log* log : {&m_dialogs.m_log, &m_steps.m_log})
             for (const std::string& entry : *log)
                 text += "; " + entry;
         return text;

@@ -40,8 +40,6 @@
 #include <string>
 #include <vector>
 
-using namespace setup_road;
-
 // Qt's X platform opens the session bus, and libdbus keeps the read buffer of
 // its connection thread until the process exits; the leak check would report
 // it for every run of this binary.
@@ -240,8 +238,8 @@ protected:
     // it in Test Sequence, shown in the pane.
     CBand* pSweepBand()
     {
-        EXPECT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
-        SetupItem(TEST_SEQUENCE);
+        EXPECT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+        SetupItem(setup_road::TEST_SEQUENCE);
         Click("Test Sequence");
         if (!bMenuCommand("New Sweep") || !bMenuCommand("New Band"))
             return nullptr;
@@ -264,7 +262,7 @@ std::vector<CSegment> Segments(const CLimitLine* line)
 // typed, and shows it when clicked again.
 TEST_F(PaneEditsOnDisplayTest, ALimitLevelTypedIsKeptWhenTheFolderAboveIsClicked)
 {
-    SetupItem(LIMIT_LINES);
+    SetupItem(setup_road::LIMIT_LINES);
     ASSERT_NE(Click("Limit Lines"), nullptr);
     ASSERT_TRUE(bMenuCommand("New Folder"));
     ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
@@ -427,7 +425,7 @@ TEST_F(PaneEditsOnDisplayTest, ARefusedBandValueGetsOneMessageWhenTheStepAboveIs
 // left by a click on Test Sequence: the step holds both.
 TEST_F(PaneEditsOnDisplayTest, AddPeaksLimitAndMarginAreKeptWhenTheSequenceIsClicked)
 {
-    SetupItem(LIMIT_LINES);
+    SetupItem(setup_road::LIMIT_LINES);
     ASSERT_NE(Click("Limit Lines"), nullptr);
     ASSERT_TRUE(bMenuCommand("New Folder"));
     ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);

@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace main_frame_commands;
-
 namespace
 {
 // Enabled in run states 0, 1, 2 and then 4 (taken in that order; 4 leaves
@@ -228,7 +226,7 @@ TEST_F(EditCommandsTest, OptionsTellOfALanguageThenAResourceFileChangeOnlyAfterO
 TEST_F(EditCommandsTest, SetupWizardRunsThroughTheStartUpStep)
 {
     Frame().OnCommand(32955);
-    EXPECT_EQ(m_steps.m_log, (Log{"wizard"}));
+    EXPECT_EQ(m_steps.m_log, (main_frame_commands::Log{"wizard"}));
 }
 
 TEST_F(EditCommandsTest, InsertSignalsShowsTheTestFolderThenTheDialog)
@@ -236,5 +234,5 @@ TEST_F(EditCommandsTest, InsertSignalsShowsTheTestFolderThenTheDialog)
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
     Frame().OnCommand(32805);
     EXPECT_EQ(Frame().nGetOutlookFolder(), CMainFrame::OUTLOOK_TEST_FOLDER);
-    EXPECT_EQ(m_dialogs.m_log, (Log{"insert signals"}));
+    EXPECT_EQ(m_dialogs.m_log, (main_frame_commands::Log{"insert signals"}));
 }

@@ -10,8 +10,6 @@
 
 #include <QCheckBox>
 
-using namespace main_frame_commands;
-
 namespace
 {
 constexpr unsigned int ID_PREAMP_ON = 32961;
@@ -180,7 +178,7 @@ TEST_F(ReceiverCommandsTest, ReceiverTraceWithoutNamesProposesUntitledTraceAndSh
     Test().SetRcvTraceName("");
     m_dialogs.m_bOk = true;
     Frame().OnCommand(32788);
-    EXPECT_EQ(m_dialogs.m_log, (Log{"trace props Untitled Trace"}));
+    EXPECT_EQ(m_dialogs.m_log, (main_frame_commands::Log{"trace props Untitled Trace"}));
     EXPECT_EQ(Test().sGetRcvTraceName(), "Untitled Trace");
     CCompositeTrace* trace = Test().pGetCompositeTrace("Untitled Trace");
     ASSERT_NE(trace, nullptr);

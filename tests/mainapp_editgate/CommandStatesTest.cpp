@@ -35,8 +35,6 @@
 #include <string>
 #include <vector>
 
-using namespace main_frame_commands;
-
 namespace
 {
 // The simulated seconds take real seconds, so the sweep goes on until it is
@@ -197,12 +195,12 @@ TEST_F(CommandStatesTest, ThePathBoxIsGreyedAndAPickRefusedWhileARunIsActive)
             return;
         EXPECT_FALSE(PathBox().isEnabled());
         PickPath("Path 2");
-        EXPECT_EQ(Boxes(), Log{RUNNING_TEXT});
+        EXPECT_EQ(Boxes(), main_frame_commands::Log{RUNNING_TEXT});
         EXPECT_EQ(Test().sGetActivePath(), "Path 1");
         EXPECT_EQ(PathBox().currentText(), "Path 1");
 
         Test().SetActivePath("Path 2", true);
-        EXPECT_EQ(Boxes(), Log{RUNNING_TEXT});
+        EXPECT_EQ(Boxes(), main_frame_commands::Log{RUNNING_TEXT});
         EXPECT_EQ(Test().sGetActivePath(), "Path 1");
         Leave();
         if (HasFatalFailure())
@@ -211,7 +209,7 @@ TEST_F(CommandStatesTest, ThePathBoxIsGreyedAndAPickRefusedWhileARunIsActive)
     Frame().UpdateCommandStates();
     EXPECT_TRUE(PathBox().isEnabled());
     PickPath("Path 2");
-    EXPECT_EQ(Boxes(), Log{});
+    EXPECT_EQ(Boxes(), main_frame_commands::Log{});
     EXPECT_EQ(Test().sGetActivePath(), "Path 2");
 }
 

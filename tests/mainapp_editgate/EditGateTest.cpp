@@ -264,12 +264,18 @@ protected:
         answers.Expect("library",
                        [other](QDialog& dialog)
                        {
+                           // Typed into the name box: a name the dialog
+                           // selects is not shown there while the box has
+                           // the focus, and the dialog would take the old
+                           // name instead.
                            auto* files = qobject_cast<QFileDialog*>(&dialog);
-                           if (!files)
+                           auto* name =
+                               files ? files->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+                           if (!name)
                                return false;
-                           files->selectFile(other);
-                           QMetaObject::invokeMethod(files, "accept");
-                           return true;
+                           name->setText(other);
+                           dialog.accept();
+                           return !dialog.isVisible();
                        });
         page.OnBrowseResourceFile();
     }
@@ -302,6 +308,12 @@ protected:
                 return condition();
             },
             std::chrono::seconds(60));
+    }
+    // Delivers the window's messages and the events posted so far.
+    void Deliver()
+    {
+        CMessageQueue::Current()->DeliverPending();
+        QCoreApplication::processEvents();
     }
     bool bRunEnded()
     {
@@ -579,10 +591,25 @@ TEST_F(EditGateTest, EachEditIsDoneRefusedOrGreyedByTheRunStateAndARefusalChange
             SCOPED_TRACE(std::string(e.name) + ": " + ANSWER_NAMES[expected]);
             // The test is changed first, so that New and Open ask to save it.
             Test().SetNotes(CString(e.name) + RUN_NAMES[run]);
+            // What the edits before posted has come first.
+            Deliver();
             Boxes();
             const bool greyed = e.greyed();
             const std::string before = Activity();
+            const size_t shown = m_messages.GetTexts().size();
             e.act();
+            // What the edit posted is delivered until its outcome shows: a
+            // change or a box when it is done, the refusal's box when it is
+            // refused (a greyed pane shows nothing).
+            const bool pane = std::string(e.name).starts_with("Store");
+            bDeliverUntil(
+                [&]
+                {
+                    const bool boxed = m_messages.GetTexts().size() > shown;
+                    return expected == DONE ? boxed || Activity() != before
+                                            : boxed || (expected == GREYED && pane);
+                });
+            Deliver();
             const std::string after = Activity();
             const std::vector<std::string> boxes = Boxes();
             EndRename();
@@ -597,7 +624,6 @@ TEST_F(EditGateTest, EachEditIsDoneRefusedOrGreyedByTheRunStateAndARefusalChange
             {
                 EXPECT_EQ(after, before);
                 // A greyed pane has nothing to refuse; everything else says why.
-                const bool pane = std::string(e.name).starts_with("Store");
                 EXPECT_EQ(boxes, pane ? Log{} : Log{RUNNING_TEXT});
             }
         }

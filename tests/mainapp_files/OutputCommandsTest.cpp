@@ -12,12 +12,13 @@
 #include "ordovan/SignalList.h"
 #include "platform/ProfileStore.h"
 #include "processes/quillet/ReportProcess.h"
+#include "testsupport/ModalAnswers.h"
 #include "testsupport/PrintMachine.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <regex>
 
@@ -305,38 +306,46 @@ TEST_F(OutputCommandsTest, FileDialogsStartInTheTestFilesFolderThenInTheFolderLa
     const std::filesystem::path data = std::filesystem::current_path();
     EXPECT_EQ(m_app.m_options.m_sTestFilesDirectory, data.string());
 
-    // The program's own dialogs, answered as a user would.
+    // The program's own dialogs, each answered once as a user would: the
+    // folder it started in noted, the file name typed (into the name box,
+    // which keeps what the user typed while it has the focus) and taken, or
+    // the dialog cancelled.
     InstallFileDialogs(nullptr);
     std::vector<std::string> startedIn;
-    std::deque<std::string> answers;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout,
-                     [&]
-                     {
-                         auto* dialog =
-                             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                         if (!dialog || !dialog->isVisible())
-                             return;
-                         startedIn.push_back(dialog->directory().absolutePath().toStdString());
-                         if (answers.empty())
-                             dialog->reject();
-                         else
-                         {
-                             dialog->selectFile(QString::fromStdString(answers.front()));
-                             answers.pop_front();
-                             static_cast<QDialog*>(dialog)->accept();
-                         }
-                     });
-    answer.start(10);
+    const auto answer = [&](const std::filesystem::path& file)
+    {
+        return [&startedIn, file](QDialog& dialog)
+        {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            auto* name = files ? files->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (!name)
+                return false;
+            startedIn.push_back(files->directory().absolutePath().toStdString());
+            if (file.empty())
+            {
+                dialog.reject();
+                return true;
+            }
+            name->setText(QString::fromStdString(file.string()));
+            dialog.accept();
+            // A dialog that refused the name would stay open; it is then
+            // cancelled and recorded.
+            return !dialog.isVisible();
+        };
+    };
     const std::filesystem::path site = data / "Site A";
     std::filesystem::create_directory(site);
-    answers = {(site / "list.txt").string(), (site / "graph.rtf").string()};
+    ModalAnswers answers;
+    answers.Expect("list", answer(site / "list.txt"));
+    answers.Expect("graph", answer(site / "graph.rtf"));
+    answers.Expect("open", answer({}));
     m_output->OnExportSignalList();
     m_output->OnExportGraph();
     ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN)); // cancelled
-    answer.stop();
     InstallFileDialogs(&m_dialogs);
 
+    EXPECT_EQ(answers.GetGiven(), (std::vector<std::string>{"list", "graph", "open"}));
+    EXPECT_TRUE(answers.GetUnexpected().empty());
     EXPECT_EQ(startedIn, (std::vector<std::string>{data.string(), site.string(), site.string()}));
     EXPECT_TRUE(std::filesystem::exists(site / "list.txt"));
     EXPECT_TRUE(std::filesystem::exists(site / "graph.rtf"));

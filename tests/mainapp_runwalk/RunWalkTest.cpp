@@ -78,8 +78,6 @@
 #include <string>
 #include <vector>
 
-using namespace setup_road;
-
 namespace
 {
 using Log = std::vector<std::string>;
@@ -172,13 +170,13 @@ protected:
     void MakeTest()
     {
         m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
-        ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
-        SetupItem(LIMIT_LINES);
+        ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+        SetupItem(setup_road::LIMIT_LINES);
         ASSERT_NE(Click("Limit Lines"), nullptr);
         ASSERT_TRUE(bMenuCommand("New Folder"));
         ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
         ASSERT_TRUE(bMenuCommand("New Limit Line"));
-        SetupItem(TEST_SEQUENCE);
+        SetupItem(setup_road::TEST_SEQUENCE);
         ASSERT_NE(Click("Test Sequence"), nullptr);
         ASSERT_TRUE(bMenuCommand("New Sweep"));
         ASSERT_TRUE(bMenuCommand("New Band"));
@@ -204,7 +202,7 @@ protected:
         for (double freq : {50e6, 100e6})
             Test().Insert(new CSignal(freq, -40.0f));
         ShowKeptTraceAndLimitLine();
-        SetupItem(TEST_SEQUENCE);
+        SetupItem(setup_road::TEST_SEQUENCE);
         ASSERT_NE(Click("Test Sequence"), nullptr);
     }
     // The library's ambient list "A1" with two ambient signals, enabled in
@@ -229,7 +227,7 @@ protected:
         auto* link = dynamic_cast<CProxyNode*>(Test().pGetAmbientLists()->pGetFirstSubNode(pos));
         ASSERT_NE(link, nullptr);
         link->SetEmbeddedResource(Test().pGetSignalList(), false);
-        SetupItem(AMBIENT_LISTS);
+        SetupItem(setup_road::AMBIENT_LISTS);
     }
     // The trace "Kept" and the limit line on the graph, whose settings give
     // both another colour than they have.
@@ -524,7 +522,7 @@ protected:
     // The ambient list's pane: every row selected and deleted with the key.
     CAmbientListView* DeleteAllAmbientRows()
     {
-        SetupItem(AMBIENT_LISTS);
+        SetupItem(setup_road::AMBIENT_LISTS);
         if (!Click("Ambient Lists^A1"))
             return nullptr;
         auto* pane = Pane<CAmbientListView>();
@@ -615,7 +613,7 @@ protected:
     // field typed into and stored.
     void WalkHeader()
     {
-        SetupItem(HEADER);
+        SetupItem(setup_road::HEADER);
         CTestHeaderView* header = nullptr;
         for (QWidget* widget : Window().findChildren<QWidget*>())
             if (auto* view = dynamic_cast<CTestHeaderView*>(widget))
@@ -723,7 +721,7 @@ TEST_F(RunWalkTest, AmbientRowsDeletedWhileAMeasurementIsPausedAreKeptAndTheRunG
     Leave(PAUSED);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(nAmbients(), 2u);
-    SetupItem(AMBIENT_LISTS);
+    SetupItem(setup_road::AMBIENT_LISTS);
     ASSERT_NE(Click("Ambient Lists^A1"), nullptr);
     ASSERT_NE(Pane<CAmbientListView>(), nullptr);
     EXPECT_EQ(Pane<CAmbientListView>()->GetGrid().Grid().GetRowCount(), 2u);
@@ -985,9 +983,10 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
         named("save as", to(CTestFileCommands::ID_TEST_SAVE_AS, SAVED_TEST)),
         named("save", to(CTestFileCommands::ID_TEST_SAVE, SAVED_TEST)),
     };
-    const std::pair<SETUP_ITEM, const char*> sections[] = {{LIMIT_LINES, "Limit Lines"},
-                                                           {AMBIENT_LISTS, "Ambient Lists"},
-                                                           {TEST_SEQUENCE, "Test Sequence"}};
+    const std::pair<setup_road::SETUP_ITEM, const char*> sections[] = {
+        {setup_road::LIMIT_LINES, "Limit Lines"},
+        {setup_road::AMBIENT_LISTS, "Ambient Lists"},
+        {setup_road::TEST_SEQUENCE, "Test Sequence"}};
 
     PrintMachine machine(false);
     ScriptedFileDialogs files;
@@ -998,7 +997,8 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
     MakeTest();
     ASSERT_FALSE(HasFatalFailure());
     // The Setup item the user chose last before the run.
-    for (const auto& [run, last] : {std::pair{RUNNING, EQUIPMENT}, std::pair{PAUSED, SIGNAL_PATHS}})
+    for (const auto& [run, last] :
+         {std::pair{RUNNING, setup_road::EQUIPMENT}, std::pair{PAUSED, setup_road::SIGNAL_PATHS}})
     {
         SCOPED_TRACE(RUN_NAMES[run]);
         const int allowed = run == RUNNING ? KEEP_ALL : SIGNALS;
@@ -1009,7 +1009,7 @@ TEST_F(RunWalkTest, NothingButThePausedAllowancesChangesATestHeldByARun)
         const std::string before = Snapshot(allowed | SNAPSHOTS);
         Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
         EXPECT_FALSE(Tree().isVisible());
-        for (SETUP_ITEM refused : {EQUIPMENT, SIGNAL_PATHS})
+        for (setup_road::SETUP_ITEM refused : {setup_road::EQUIPMENT, setup_road::SIGNAL_PATHS})
         {
             SetupItem(refused);
             EXPECT_EQ(Boxes().size(), 1u);
@@ -1107,7 +1107,7 @@ TEST_F(RunWalkTest, AnEditPendingInEquipmentOrSignalPathsWhenARunStartsNeverReac
     {
         const char* road;
         unsigned int command; // 0: the test started past the commands
-        SETUP_ITEM item;
+        setup_road::SETUP_ITEM item;
         const char* path;
         const char* typed;
         OUTCOME outcome;
@@ -1115,18 +1115,18 @@ TEST_F(RunWalkTest, AnEditPendingInEquipmentOrSignalPathsWhenARunStartsNeverReac
     const char* const EQUIPMENT_RECEIVER = "Equipment^Receivers^ZR-Simulator";
     const char* const PATH_RECEIVER = "Signal Paths^Untitled Signal Path^ZR-Simulator";
     const PendingEdit edits[] = {
-        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT, EQUIPMENT_RECEIVER, "11",
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, setup_road::EQUIPMENT,
+         EQUIPMENT_RECEIVER, "11", STORED_FIRST},
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, setup_road::SIGNAL_PATHS,
+         PATH_RECEIVER, "12", STORED_FIRST},
+        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, setup_road::EQUIPMENT, EQUIPMENT_RECEIVER,
+         "13", STORED_FIRST},
+        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, setup_road::SIGNAL_PATHS, PATH_RECEIVER, "14",
          STORED_FIRST},
-        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, SIGNAL_PATHS, PATH_RECEIVER, "12",
-         STORED_FIRST},
-        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, EQUIPMENT, EQUIPMENT_RECEIVER, "13",
-         STORED_FIRST},
-        {"repeat sweep", CMainFrame::ID_REPEAT_SWEEP, SIGNAL_PATHS, PATH_RECEIVER, "14",
-         STORED_FIRST},
-        {"test started", 0, EQUIPMENT, EQUIPMENT_RECEIVER, "15", REFUSED_WHEN_LEFT},
-        {"test started", 0, SIGNAL_PATHS, PATH_RECEIVER, "16", REFUSED_WHEN_LEFT},
-        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, EQUIPMENT, EQUIPMENT_RECEIVER, "",
-         NOT_STARTED},
+        {"test started", 0, setup_road::EQUIPMENT, EQUIPMENT_RECEIVER, "15", REFUSED_WHEN_LEFT},
+        {"test started", 0, setup_road::SIGNAL_PATHS, PATH_RECEIVER, "16", REFUSED_WHEN_LEFT},
+        {"run test sequence", CMainFrame::ID_RUN_TEST_SEQUENCE, setup_road::EQUIPMENT,
+         EQUIPMENT_RECEIVER, "", NOT_STARTED},
     };
 
     MakeTest();

@@ -47,8 +47,6 @@
 #include <string>
 #include <vector>
 
-using namespace setup_road;
-
 namespace
 {
 void LeaveFocus(QWidget* widget)
@@ -60,7 +58,7 @@ void LeaveFocus(QWidget* widget)
 // Typed into the grid as the user types: a click on the row's first cell
 // opens it, each text goes into the open cell and Tab takes it and opens
 // the next. False when a cell did not open.
-bool bTypeRow(CGridView& grid, unsigned long nRow, const std::vector<const char*>& texts)
+bool bTypeLimitRow(CGridView& grid, unsigned long nRow, const std::vector<const char*>& texts)
 {
     const QRect cell = grid.visualRect(grid.Grid().index(static_cast<int>(nRow - 1), 0));
     QMouseEvent press(QEvent::MouseButtonPress, cell.center(),
@@ -133,11 +131,11 @@ TEST_F(LimitRoadTest, ALimitLineTypedInItsPaneJudgesTheSweepsPeaks)
                "]\nFrequency=" + std::to_string(static_cast<long>(emitters[n].freq)) +
                "\nPeak=" + std::to_string(emitters[n].dBuV - 107.0f) + "\n";
     m_setup.drivers.WriteIni(ini);
-    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
 
     // The line, made in a folder of Limit Lines and typed into the grid of its
     // pane.
-    SetupItem(LIMIT_LINES);
+    SetupItem(setup_road::LIMIT_LINES);
     ASSERT_NE(Click("Limit Lines"), nullptr);
     ASSERT_TRUE(bMenuCommand("New Folder"));
     ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
@@ -148,7 +146,8 @@ TEST_F(LimitRoadTest, ALimitLineTypedInItsPaneJudgesTheSweepsPeaks)
               "MHz");
     EXPECT_EQ(ui_test::pFindControl<QComboBox>(pane, CLimitLineView::IDC_AMP_UNITS)->currentText(),
               "dBuV");
-    ASSERT_TRUE(bTypeRow(pane->GetGrid(), 2, {"30", "40", "100", "40", "100", "45", "1000", "45"}));
+    ASSERT_TRUE(
+        bTypeLimitRow(pane->GetGrid(), 2, {"30", "40", "100", "40", "100", "45", "1000", "45"}));
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
     const CLimitLine* line = Test().pGetLimitLine("Untitled Limit Line");
     ASSERT_NE(line, nullptr);
@@ -286,11 +285,11 @@ TEST_F(LimitRoadTest, ALimitLineTypedInItsPaneJudgesTheSweepsPeaks)
 
     // The line lowered by 2 dB below 100 MHz in its pane: back in the Test
     // folder list and graph judge by the new line.
-    SetupItem(LIMIT_LINES);
+    SetupItem(setup_road::LIMIT_LINES);
     ASSERT_NE(Click("Limit Lines^Untitled Folder^Untitled Limit Line"), nullptr);
     pane = Pane<CLimitLineView>();
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(bTypeRow(pane->GetGrid(), 2, {"30", "38", "100", "38"}));
+    ASSERT_TRUE(bTypeLimitRow(pane->GetGrid(), 2, {"30", "38", "100", "38"}));
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
     ASSERT_EQ(Test().pGetLimitLine("Untitled Limit Line"), line);
     judged(38.0f);

@@ -56,8 +56,6 @@
 #include <string>
 #include <vector>
 
-using namespace setup_road;
-
 namespace
 {
 // Typed as the user types: what the control shows selected, then the text.
@@ -84,7 +82,7 @@ QString Shown(const QWidget* control)
 // Typed into the grid as the user types: a click on the row's first cell
 // opens it, each text goes into the open cell and Tab takes it and opens
 // the next. False when a cell did not open.
-bool bTypeRow(CGridView& grid, int nRow, const std::vector<const char*>& texts)
+bool bTypePaneRow(CGridView& grid, int nRow, const std::vector<const char*>& texts)
 {
     const QRect cell = grid.visualRect(grid.Grid().index(nRow - 1, 0));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -111,7 +109,7 @@ void TypeInto(QWidget* control, const char* typed)
         std::vector<const char*> texts;
         for (const std::string& cell : cells)
             texts.push_back(cell.c_str());
-        EXPECT_TRUE(bTypeRow(*grid, 1, texts));
+        EXPECT_TRUE(bTypePaneRow(*grid, 1, texts));
         return;
     }
     Type(control, typed);
@@ -156,16 +154,16 @@ protected:
     // and a measurement with a band.
     void MakeTest()
     {
-        ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
-        SetupItem(EQUIPMENT);
+        ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+        SetupItem(setup_road::EQUIPMENT);
         ASSERT_NE(Click("Equipment^PreAmps"), nullptr);
         ASSERT_TRUE(bMenuCommand("New PreAmp"));
-        SetupItem(LIMIT_LINES);
+        SetupItem(setup_road::LIMIT_LINES);
         ASSERT_NE(Click("Limit Lines"), nullptr);
         ASSERT_TRUE(bMenuCommand("New Folder"));
         ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
         ASSERT_TRUE(bMenuCommand("New Limit Line"));
-        SetupItem(TEST_SEQUENCE);
+        SetupItem(setup_road::TEST_SEQUENCE);
         ASSERT_NE(Click("Test Sequence"), nullptr);
         ASSERT_TRUE(bMenuCommand("New Sweep"));
         ASSERT_TRUE(bMenuCommand("New Band"));
@@ -237,7 +235,10 @@ protected:
     }
 
     // The session header's pane, shown for the Header item.
-    CTreeNodeView* pHeaderPane() { return pWindow(Frame())->GetHeaderView().pGetHeaderView(); }
+    CTreeNodeView* pHeaderPane()
+    {
+        return setup_road::pWindow(Frame())->GetHeaderView().pGetHeaderView();
+    }
     // The pane of that node, or the header's pane for no node.
     CTreeNodeView* pPane(const char* node)
     {
@@ -265,32 +266,32 @@ TEST_F(PaneEditsTest, AValueTypedIntoAnyPaneIsKeptWhenAnotherNodeIsClicked)
     ASSERT_FALSE(HasFatalFailure());
     const struct
     {
-        SETUP_ITEM item;
+        setup_road::SETUP_ITEM item;
         const char* node; // none: the item's session header
-        SETUP_ITEM awayItem;
+        setup_road::SETUP_ITEM awayItem;
         const char* away;
         int control;
         const char* typed;
         const char* shown; // as the view shows it again
     } cases[] = {
-        {HEADER, nullptr, LIMIT_LINES, "Limit Lines", CSessionHeaderView::IDC_CUSTOMER, "Acme Ltd",
-         "Acme Ltd"},
-        {EQUIPMENT, PREAMP, EQUIPMENT, "Equipment^PreAmps", CDeviceView::IDC_SERIAL, "PA-17",
-         "PA-17"},
-        {EQUIPMENT, PREAMP, EQUIPMENT, "Equipment^PreAmps", CDeviceView::IDC_GRID, "100|3.5",
-         "100|3.5"},
-        {LIMIT_LINES, LINE, LIMIT_LINES, "Limit Lines^Untitled Folder", CLimitLineView::IDC_NOTES,
-         "Class B, 10 m", "Class B, 10 m"},
-        {EQUIPMENT, "Equipment^Receivers^ZR-Simulator", EQUIPMENT, "Equipment^Receivers",
-         CAutoDeviceView::IDC_SERIAL, "SN 4711", "SN 4711"},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", TEST_SEQUENCE, "Test Sequence",
-         CCompositeSweepProcessView::IDC_NOTES, "Pre-scan", "Pre-scan"},
-        {TEST_SEQUENCE, SWEEP_BAND, TEST_SEQUENCE, "Test Sequence^Untitled Sweep",
-         CCompositeSweepBandView::IDC_STOP, "500", "500"},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List", TEST_SEQUENCE, "Test Sequence",
-         CTraceToListView::IDC_EXCURSION, "9", "9"},
-        {TEST_SEQUENCE, MEASURE_BAND, TEST_SEQUENCE, "Test Sequence^Untitled Signal Measurement",
-         CMeasureBandView::IDC_START, "45", "45"},
+        {setup_road::HEADER, nullptr, setup_road::LIMIT_LINES, "Limit Lines",
+         CSessionHeaderView::IDC_CUSTOMER, "Acme Ltd", "Acme Ltd"},
+        {setup_road::EQUIPMENT, PREAMP, setup_road::EQUIPMENT, "Equipment^PreAmps",
+         CDeviceView::IDC_SERIAL, "PA-17", "PA-17"},
+        {setup_road::EQUIPMENT, PREAMP, setup_road::EQUIPMENT, "Equipment^PreAmps",
+         CDeviceView::IDC_GRID, "100|3.5", "100|3.5"},
+        {setup_road::LIMIT_LINES, LINE, setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder",
+         CLimitLineView::IDC_NOTES, "Class B, 10 m", "Class B, 10 m"},
+        {setup_road::EQUIPMENT, "Equipment^Receivers^ZR-Simulator", setup_road::EQUIPMENT,
+         "Equipment^Receivers", CAutoDeviceView::IDC_SERIAL, "SN 4711", "SN 4711"},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep", setup_road::TEST_SEQUENCE,
+         "Test Sequence", CCompositeSweepProcessView::IDC_NOTES, "Pre-scan", "Pre-scan"},
+        {setup_road::TEST_SEQUENCE, SWEEP_BAND, setup_road::TEST_SEQUENCE,
+         "Test Sequence^Untitled Sweep", CCompositeSweepBandView::IDC_STOP, "500", "500"},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List",
+         setup_road::TEST_SEQUENCE, "Test Sequence", CTraceToListView::IDC_EXCURSION, "9", "9"},
+        {setup_road::TEST_SEQUENCE, MEASURE_BAND, setup_road::TEST_SEQUENCE,
+         "Test Sequence^Untitled Signal Measurement", CMeasureBandView::IDC_START, "45", "45"},
     };
     for (const auto& c : cases)
     {
@@ -345,7 +346,7 @@ TEST_F(PaneEditsTest, ShowingABandKeepsItsRangeToTheHertz)
         ASSERT_NE(Click("Test Sequence"), nullptr);
         ASSERT_NE(Click(path), nullptr);
         Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
-        SetupItem(TEST_SEQUENCE);
+        SetupItem(setup_road::TEST_SEQUENCE);
         ASSERT_NE(Click(path), nullptr);
     }
     // Another field changed: the range stays as it was.
@@ -369,7 +370,7 @@ TEST_F(PaneEditsTest, ShowingABandKeepsItsRangeToTheHertz)
 // typed, and the line keeps its segments.
 TEST_F(PaneEditsTest, AnInvalidLimitTableKeepsTheUserInThePane)
 {
-    SetupItem(LIMIT_LINES);
+    SetupItem(setup_road::LIMIT_LINES);
     ASSERT_NE(Click("Limit Lines"), nullptr);
     ASSERT_TRUE(bMenuCommand("New Folder"));
     ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
@@ -382,7 +383,7 @@ TEST_F(PaneEditsTest, AnInvalidLimitTableKeepsTheUserInThePane)
     const std::vector<CSegment> before = Segments(line);
     auto* pane = Pane<CLimitLineView>();
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(bTypeRow(pane->GetGrid(), 2, {"100", "45", "30", "45"}));
+    ASSERT_TRUE(bTypePaneRow(pane->GetGrid(), 2, {"100", "45", "30", "45"}));
 
     EXPECT_FALSE(bUserClick("Limit Lines^Untitled Folder"));
     const std::vector<CString> told = ui_test::Messages().GetTexts();
@@ -409,22 +410,22 @@ TEST_F(PaneEditsTest, EveryPaneOfTheTestIsReadOnlyDuringARunAndComesBackAfterIt)
     ASSERT_FALSE(HasFatalFailure());
     const struct
     {
-        SETUP_ITEM item;
+        setup_road::SETUP_ITEM item;
         const char* node;
     } nodes[] = {
-        {LIMIT_LINES, "Limit Lines"},
-        {LIMIT_LINES, "Limit Lines^Untitled Folder"},
-        {LIMIT_LINES, LINE},
-        {TEST_SEQUENCE, "Test Sequence"},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep"},
-        {TEST_SEQUENCE, SWEEP_BAND},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List"},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Signal Measurement"},
-        {TEST_SEQUENCE, MEASURE_BAND},
+        {setup_road::LIMIT_LINES, "Limit Lines"},
+        {setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder"},
+        {setup_road::LIMIT_LINES, LINE},
+        {setup_road::TEST_SEQUENCE, "Test Sequence"},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep"},
+        {setup_road::TEST_SEQUENCE, SWEEP_BAND},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List"},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Signal Measurement"},
+        {setup_road::TEST_SEQUENCE, MEASURE_BAND},
     };
     const double stop = m_pSweepBand->dGetStopFreq();
     // A limit line's pane open when the run starts greys with the rest.
-    SetupItem(LIMIT_LINES);
+    SetupItem(setup_road::LIMIT_LINES);
     ASSERT_NE(Click(LINE), nullptr);
     CTreeNodeView* open = Tree().pGetPropertyView();
     ASSERT_NE(open, nullptr);
@@ -501,15 +502,15 @@ TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
     ASSERT_FALSE(HasFatalFailure());
     const struct
     {
-        SETUP_ITEM item;
+        setup_road::SETUP_ITEM item;
         const char* node;
     } nodes[] = {
-        {HEADER, nullptr},
-        {EQUIPMENT, "Equipment^Receivers"},
-        {EQUIPMENT, PREAMP},
-        {LIMIT_LINES, LINE},
-        {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path"},
-        {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path^ZR-Simulator"},
+        {setup_road::HEADER, nullptr},
+        {setup_road::EQUIPMENT, "Equipment^Receivers"},
+        {setup_road::EQUIPMENT, PREAMP},
+        {setup_road::LIMIT_LINES, LINE},
+        {setup_road::SIGNAL_PATHS, "Signal Paths^Untitled Signal Path"},
+        {setup_road::SIGNAL_PATHS, "Signal Paths^Untitled Signal Path^ZR-Simulator"},
     };
     for (const auto& n : nodes)
     {
@@ -555,7 +556,7 @@ TEST_F(PaneEditsTest, TheHeaderPaneWritesNothingIntoTheTestDuringARun)
     m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
     MakeTest();
     ASSERT_FALSE(HasFatalFailure());
-    SetupItem(HEADER);
+    SetupItem(setup_road::HEADER);
     auto* customer =
         ui_test::pFindControl<QLineEdit>(pHeaderPane(), CSessionHeaderView::IDC_CUSTOMER);
     Type(customer, "Acme Ltd");
@@ -564,11 +565,11 @@ TEST_F(PaneEditsTest, TheHeaderPaneWritesNothingIntoTheTestDuringARun)
     EXPECT_FALSE(pHeaderPane()->isEnabled());
 
     customer->setText("Other Ltd");
-    SetupItem(LIMIT_LINES);
+    SetupItem(setup_road::LIMIT_LINES);
     EXPECT_EQ(Test().sGetCustomerName().str(), "Acme Ltd");
     EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{"The test is already running."});
     ASSERT_TRUE(bStopRun());
-    SetupItem(HEADER);
+    SetupItem(setup_road::HEADER);
     EXPECT_TRUE(pHeaderPane()->isEnabled());
     EXPECT_EQ(customer->text().toStdString(), "Acme Ltd");
 }

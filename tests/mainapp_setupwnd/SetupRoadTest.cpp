@@ -66,8 +66,6 @@
 #include <string>
 #include <vector>
 
-using namespace setup_road;
-
 namespace
 {
 std::vector<std::string> Names(CTreeNode* folder)
@@ -274,7 +272,7 @@ protected:
 TEST_F(SetupRoadTest, ANewPathWithTheReceiverSurvivesLeavingForTheTestFolder)
 {
     AddReceiver("ZR-Simulator");
-    SetupItem(SIGNAL_PATHS);
+    SetupItem(setup_road::SIGNAL_PATHS);
     Click("Signal Paths");
     ASSERT_TRUE(bMenuCommand("New Signal Path"));
     EXPECT_EQ(Ctrl().pGetSelectedNode(),
@@ -292,7 +290,7 @@ TEST_F(SetupRoadTest, ANewPathWithTheReceiverSurvivesLeavingForTheTestFolder)
               std::vector<std::string>{"Untitled Signal Path"});
 
     // Back in the setup: the path is shown once, with its receiver.
-    SetupItem(SIGNAL_PATHS);
+    SetupItem(setup_road::SIGNAL_PATHS);
     EXPECT_EQ(Names(Pair().pGetNodeFromPath("Signal Paths", 0, 0)),
               std::vector<std::string>{"Untitled Signal Path"});
     EXPECT_EQ(Names(Pair().pGetNodeFromPath("Signal Paths^Untitled Signal Path", 0, 0)),
@@ -307,7 +305,7 @@ TEST_F(SetupRoadTest, TreeCommandsLeaveOneNodeOfTheWantedName)
 {
     const struct
     {
-        SETUP_ITEM item;
+        setup_road::SETUP_ITEM item;
         const char* clicked; // the node right-clicked, a path of the tree
         const char* command;
         const char* folder; // where the node is counted, a path of each tree
@@ -315,38 +313,41 @@ TEST_F(SetupRoadTest, TreeCommandsLeaveOneNodeOfTheWantedName)
         int nLibrary; // -1: the library has no such folder
         int nTest;
     } steps[] = {
-        {LIMIT_LINES, "Limit Lines", "New Folder", "Limit Lines", "Untitled Folder", 1, 1},
-        {LIMIT_LINES, "Limit Lines^Untitled Folder", "New Limit Line",
-         "Limit Lines^Untitled Folder", "Untitled Limit Line", 1, 1},
-        {LIMIT_LINES, "Limit Lines^Untitled Folder^Untitled Limit Line", "Copy",
-         "Limit Lines^Untitled Folder", "Untitled Limit Line", 1, 1},
-        {LIMIT_LINES, "Limit Lines^Untitled Folder", "Paste", "Limit Lines^Untitled Folder",
-         "Copy of Untitled Limit Line", 1, 1},
-        {LIMIT_LINES, "Limit Lines^Untitled Folder^Copy of Untitled Limit Line", "Move Up",
-         "Limit Lines^Untitled Folder", "Copy of Untitled Limit Line", 1, 1},
-        {LIMIT_LINES, "Limit Lines^Untitled Folder^Copy of Untitled Limit Line", "Move Down",
-         "Limit Lines^Untitled Folder", "Copy of Untitled Limit Line", 1, 1},
-        {LIMIT_LINES, "Limit Lines^Untitled Folder^Copy of Untitled Limit Line", "Delete",
-         "Limit Lines^Untitled Folder", "Copy of Untitled Limit Line", 0, 0},
-        {SIGNAL_PATHS, "Signal Paths", "New Signal Path", "Signal Paths", "Untitled Signal Path", 1,
+        {setup_road::LIMIT_LINES, "Limit Lines", "New Folder", "Limit Lines", "Untitled Folder", 1,
          1},
-        {TEST_SEQUENCE, "Test Sequence", "New Sweep", "Test Sequence", "Untitled Sweep", -1, 1},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "New Band", "Test Sequence^Untitled Sweep",
-         "Untitled Band", -1, 1},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Untitled Band", "Copy",
+        {setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder", "New Limit Line",
+         "Limit Lines^Untitled Folder", "Untitled Limit Line", 1, 1},
+        {setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder^Untitled Limit Line", "Copy",
+         "Limit Lines^Untitled Folder", "Untitled Limit Line", 1, 1},
+        {setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder", "Paste",
+         "Limit Lines^Untitled Folder", "Copy of Untitled Limit Line", 1, 1},
+        {setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder^Copy of Untitled Limit Line",
+         "Move Up", "Limit Lines^Untitled Folder", "Copy of Untitled Limit Line", 1, 1},
+        {setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder^Copy of Untitled Limit Line",
+         "Move Down", "Limit Lines^Untitled Folder", "Copy of Untitled Limit Line", 1, 1},
+        {setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder^Copy of Untitled Limit Line",
+         "Delete", "Limit Lines^Untitled Folder", "Copy of Untitled Limit Line", 0, 0},
+        {setup_road::SIGNAL_PATHS, "Signal Paths", "New Signal Path", "Signal Paths",
+         "Untitled Signal Path", 1, 1},
+        {setup_road::TEST_SEQUENCE, "Test Sequence", "New Sweep", "Test Sequence", "Untitled Sweep",
+         -1, 1},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "New Band",
          "Test Sequence^Untitled Sweep", "Untitled Band", -1, 1},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "Paste", "Test Sequence^Untitled Sweep",
-         "Copy of Untitled Band", -1, 1},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Copy of Untitled Band", "Move Up",
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Untitled Band", "Copy",
+         "Test Sequence^Untitled Sweep", "Untitled Band", -1, 1},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "Paste",
          "Test Sequence^Untitled Sweep", "Copy of Untitled Band", -1, 1},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Copy of Untitled Band", "Move Down",
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Copy of Untitled Band", "Move Up",
          "Test Sequence^Untitled Sweep", "Copy of Untitled Band", -1, 1},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Copy of Untitled Band", "Delete",
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Copy of Untitled Band",
+         "Move Down", "Test Sequence^Untitled Sweep", "Copy of Untitled Band", -1, 1},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep^Copy of Untitled Band", "Delete",
          "Test Sequence^Untitled Sweep", "Copy of Untitled Band", -1, 0},
-        {TEST_SEQUENCE, "Test Sequence", "New Prompt", "Test Sequence", "Untitled Prompt", -1, 1},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Prompt", "Move Up", "Test Sequence",
+        {setup_road::TEST_SEQUENCE, "Test Sequence", "New Prompt", "Test Sequence",
          "Untitled Prompt", -1, 1},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "Duplicate", "Test Sequence",
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Prompt", "Move Up", "Test Sequence",
+         "Untitled Prompt", -1, 1},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "Duplicate", "Test Sequence",
          "Copy of Untitled Sweep", -1, 1},
     };
     for (const auto& step : steps)
@@ -383,10 +384,11 @@ TEST_F(SetupRoadTest, ThePaneFollowsTheSection)
     Click("Equipment^Receivers^ZR-Simulator");
     ASSERT_EQ(Tree().pGetShownNode(),
               Library().pGetNodeFromPath("Equipment^Receivers^ZR-Simulator", 0, 0));
-    for (SETUP_ITEM item : {LIMIT_LINES, SIGNAL_PATHS, AMBIENT_LISTS, TEST_SEQUENCE})
+    for (setup_road::SETUP_ITEM item : {setup_road::LIMIT_LINES, setup_road::SIGNAL_PATHS,
+                                        setup_road::AMBIENT_LISTS, setup_road::TEST_SEQUENCE})
     {
         SCOPED_TRACE(item);
-        SetupItem(EQUIPMENT);
+        SetupItem(setup_road::EQUIPMENT);
         Click("Equipment^Receivers^ZR-Simulator");
         SetupItem(item);
         EXPECT_EQ(Tree().pGetShownNode(), nullptr);
@@ -406,7 +408,7 @@ TEST_F(SetupRoadTest, ASequenceMadeInTheTreeSweepsAddsPeaksAndMeasuresThem)
                              "[Emitter 1]\nFrequency=1200000\nPeak=-58\nQuasi-peak=-66\n"
                              "[Emitter 2]\nFrequency=48000000\nPeak=-62\nQuasi-peak=-63\n"
                              "[Emitter 3]\nFrequency=144000000\nPeak=-70\nQuasi-peak=-72\n");
-    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
 
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
     ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
@@ -475,7 +477,7 @@ TEST_F(SetupRoadTest, ASequenceMadeInTheTreeSetsTheViewsCapturesAndReports)
 {
     m_setup.drivers.WriteIni("[Simulator]\nTime Scale=0\n"
                              "[Emitter 1]\nFrequency=48000000\nPeak=-62\nQuasi-peak=-63\n");
-    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
     ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
     ASSERT_NE(pMakeSweepWithBand(), nullptr);
@@ -583,16 +585,16 @@ TEST_F(SetupRoadTest, TheMenusOfEquipmentAndSequence)
     using Texts = std::vector<std::string>;
     const struct
     {
-        SETUP_ITEM item;
+        setup_road::SETUP_ITEM item;
         const char* clicked;
         Texts menu;
     } cases[] = {
-        {EQUIPMENT, "Equipment^Receivers", {}},
-        {EQUIPMENT,
+        {setup_road::EQUIPMENT, "Equipment^Receivers", {}},
+        {setup_road::EQUIPMENT,
          "Equipment^Receivers^ZR-Simulator",
          {"Delete", "Replace with", "Duplicate", "Rename"}},
-        {EQUIPMENT, "Equipment^PreAmps", {"New PreAmp"}},
-        {TEST_SEQUENCE,
+        {setup_road::EQUIPMENT, "Equipment^PreAmps", {"New PreAmp"}},
+        {setup_road::TEST_SEQUENCE,
          "Test Sequence",
          {"New Sweep", "New Add Peaks to List", "New Trace Operations", "New Signal Measurement",
           "New Prompt", "New Command", "New List Settings", "New Graph Settings",
@@ -611,7 +613,7 @@ TEST_F(SetupRoadTest, TheMenusOfEquipmentAndSequence)
 // shown in its own property view.
 TEST_F(SetupRoadTest, EachKindOfStepIsMadeAndShownInItsView)
 {
-    SetupItem(TEST_SEQUENCE);
+    SetupItem(setup_road::TEST_SEQUENCE);
     for (const char* kind :
          {"Sweep", "Add Peaks to List", "Trace Operations", "Signal Measurement", "Prompt",
           "Command", "List Settings", "Graph Settings", "Capture for Report", "Report"})
@@ -729,7 +731,7 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
     m_setup.drivers.WriteIni("[Simulator]\nTime Scale=0\n"
                              "[Emitter 1]\nFrequency=48000000\nPeak=-62\nQuasi-peak=-63\n"
                              "[Emitter 2]\nFrequency=144000000\nPeak=-70\nQuasi-peak=-72\n");
-    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
     // The bare setup (the path alone) saved, for New Test to start from.
     ModalAnswers answers;
     ExpectSaveSetup(answers, "Road", "Bare");
@@ -755,7 +757,7 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
     // Graph and list captured as "Emissions".
     ASSERT_NE(pCaptureStepNamedEmissions(), nullptr);
     // A limit line in the test.
-    SetupItem(LIMIT_LINES);
+    SetupItem(setup_road::LIMIT_LINES);
     ASSERT_NE(Click("Limit Lines"), nullptr);
     ASSERT_TRUE(bMenuCommand("New Folder"));
     ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
@@ -929,7 +931,7 @@ TEST_F(SetupRoadTest, TheListShowsTheSameRowsAfterARunAsAfterOpenInANewProcess)
                              "[Emitter 1]\nFrequency=100000000\nPeak=-50\nQuasi-peak=-52\n"
                              "[Emitter 2]\nFrequency=101000000\nPeak=-58\nQuasi-peak=-60\n"
                              "[Emitter 3]\nFrequency=300000000\nPeak=-56\nQuasi-peak=-57\n");
-    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
     ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
     // Two sweeps, each with its add-peaks step: the second band starts at
@@ -1079,8 +1081,8 @@ TEST_F(SetupRoadTest, OpensTheFileOfTheListRoadAndTellsWhatItHolds)
 // the file chosen is opened.
 TEST_F(SetupRoadTest, AnUntouchedNewTestDoesNotAskToBeSavedOnOpen)
 {
-    ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
-    SetupItem(LIMIT_LINES);
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    SetupItem(setup_road::LIMIT_LINES);
     ASSERT_NE(Click("Limit Lines"), nullptr);
     ASSERT_TRUE(bMenuCommand("New Folder"));
     ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);

@@ -9,17 +9,16 @@
 #include <cstring>
 #include <memory>
 
-using namespace composite_test;
-
 using CompositeTraceDB = CompositeDBFixture;
 
 TEST_F(CompositeTraceDB, RoundTripKeepsPointsStatesAndRanges)
 {
     CCompositeTrace t("Sweep 1", 0xFF00FF, TRACETYPE_MAX, 12.5, -3.25);
     t.SetDateTime(COleDateTime(2026, 12, 12, 10, 30, 0));
-    Segment(t, 1e6, 2e6, {10, 20, 30}, 1.5f, NOVAL, 120000.75f, DETECTOR_QUASI_PEAK);
-    Segment(t, 1e6, 2e6, {5, 25, 35}, 0.5f, 2.5f, 9000.0f, DETECTOR_PEAK);
-    Segment(t, 5e6, 6e6, {-10, -20}, NOVAL, NOVAL, 200.0f, DETECTOR_AVERAGE);
+    composite_test::Segment(t, 1e6, 2e6, {10, 20, 30}, 1.5f, NOVAL, 120000.75f,
+                            DETECTOR_QUASI_PEAK);
+    composite_test::Segment(t, 1e6, 2e6, {5, 25, 35}, 0.5f, 2.5f, 9000.0f, DETECTOR_PEAK);
+    composite_test::Segment(t, 5e6, 6e6, {-10, -20}, NOVAL, NOVAL, 200.0f, DETECTOR_AVERAGE);
     // A state without bandwidths (as after a subtraction).
     CCompositeTrace copy(t);
     copy.SetType(TRACETYPE_AB);
@@ -75,10 +74,10 @@ TEST_F(CompositeTraceDB, RoundTripKeepsPointsStatesAndRanges)
 TEST_F(CompositeTraceDB, SavedAgainAfterMergesRewritesRanges)
 {
     CCompositeTrace t("T", 0, TRACETYPE_MEASURED, 0, 0);
-    Segment(t, 10, 20, {1, 2});
-    Segment(t, 30, 40, {1, 2});
+    composite_test::Segment(t, 10, 20, {1, 2});
+    composite_test::Segment(t, 30, 40, {1, 2});
     SaveNew(t);
-    Segment(t, 15, 35, {3, 4});
+    composite_test::Segment(t, 15, 35, {3, 4});
     {
         CDB db;
         db.Open(m_path);
@@ -93,14 +92,14 @@ TEST_F(CompositeTraceDB, SavedAgainAfterMergesRewritesRanges)
 TEST_F(CompositeTraceDB, DamagedImagesAreReadWithinTheirLength)
 {
     CCompositeTrace t("T", 0, TRACETYPE_MEASURED, 0, 0);
-    Segment(t, 10, 20, {1, 2});
+    composite_test::Segment(t, 10, 20, {1, 2});
     SaveNew(t);
 
     // One and a half point records, the whole one naming a state that does
     // not exist; the states image cut inside its first record.
     std::vector<unsigned char> points;
-    PutPoint(points, 15.0, 7.0f, 99);
-    PutPoint(points, 16.0, 8.0f, 0);
+    composite_test::PutPoint(points, 15.0, 7.0f, 99);
+    composite_test::PutPoint(points, 16.0, 8.0f, 0);
     points.resize(48);
     Sql("UPDATE \"CCompositeTrace\" SET \"Trace Points\" = ?", &points);
     std::vector<unsigned char> states(19, 0);

@@ -8,8 +8,6 @@
 
 #include <memory>
 
-using namespace composite_test;
-
 namespace
 {
 std::vector<double> Frequencies(std::vector<CSignal*>& signals)
@@ -28,7 +26,7 @@ std::vector<double> Frequencies(std::vector<CSignal*>& signals)
 TEST(CompositeTraceSignal, NearestPointGivesTheSignalAtTheAskedFrequency)
 {
     CCompositeTrace t("Sweep 1", 0, TRACETYPE_MEASURED, 0, 0);
-    Segment(t, 100, 200, {10, 20}, 1.5f, 2.5f, 9000, DETECTOR_PEAK);
+    composite_test::Segment(t, 100, 200, {10, 20}, 1.5f, 2.5f, 9000, DETECTOR_PEAK);
 
     struct Case
     {
@@ -83,8 +81,8 @@ TEST(CompositeTraceSignal, DetectorAndTypeDecideTheAmplitude)
     {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.detector);
         CCompositeTrace t("T", 0, c.type, 0, 0);
-        Segment(t, 50, 50, {10}, 1, 2, 1000, c.detector);
-        Segment(t, 50, 50, {4}, 0, 0, 1000, c.detector);
+        composite_test::Segment(t, 50, 50, {10}, 1, 2, 1000, c.detector);
+        composite_test::Segment(t, 50, 50, {4}, 0, 0, 1000, c.detector);
         std::unique_ptr<CSignal> s(t.pGetSignalAtFreq(50));
         ASSERT_TRUE(s);
         EXPECT_FLOAT_EQ(s->fGetPeakAmp(), c.peak);
@@ -123,7 +121,7 @@ TEST(CompositeTracePeaks, PeakSearchFindsRiseAndFallOfTheExcursion)
     {
         SCOPED_TRACE(c.name);
         CCompositeTrace t;
-        Segment(t, 1, double(c.values.size()), c.values, NOVAL, NOVAL);
+        composite_test::Segment(t, 1, double(c.values.size()), c.values, NOVAL, NOVAL);
         CCompositeTrace::LimitFunction limit;
         if (c.limit != 0)
             limit = [l = c.limit](double) { return l; };
@@ -139,7 +137,7 @@ TEST(CompositeTracePeaks, PeaksUseCorrectedValuesAndSkipPointsWithoutLimit)
 {
     CCompositeTrace t;
     // Raw 0, 10, 3, 12, 2 with 5 dB of corrections: the same peaks, 5 dB higher.
-    Segment(t, 1, 5, {0, 10, 3, 12, 2}, 3, 2);
+    composite_test::Segment(t, 1, 5, {0, 10, 3, 12, 2}, 3, 2);
     std::vector<CSignal*> out = {nullptr};
     t.FindPeaks(nullptr, out, 6, [](double f) { return f < 3 ? NOVAL : 16.0f; });
     ASSERT_EQ(out.size(), 2u); // appended after what was there
@@ -157,7 +155,7 @@ TEST(CompositeTracePeaks, PeaksUseCorrectedValuesAndSkipPointsWithoutLimit)
 TEST(CompositeTracePeaks, LimitLineOrItsMarginLineIsTheReference)
 {
     CCompositeTrace t;
-    Segment(t, 1, 5, {0, 10, 3, 12, 2});
+    composite_test::Segment(t, 1, 5, {0, 10, 3, 12, 2});
     CLimitLine whole("L", "L", INTERPOLATION_LINEAR, INTERPOLATION_LOG, FREQ_HZ, AMP_DBM, 0);
     whole.Insert(CSegment(1, 11, 5, 11));
     CLimitLine upper("U", "U", INTERPOLATION_LINEAR, INTERPOLATION_LOG, FREQ_HZ, AMP_DBM, 0);
@@ -192,7 +190,7 @@ TEST(CompositeTracePeaks, LimitLineOrItsMarginLineIsTheReference)
 TEST(CompositeTracePeaks, WithoutATestTheMarginNamesNoLine)
 {
     CCompositeTrace t;
-    Segment(t, 1, 5, {0, 10, 3, 12, 2});
+    composite_test::Segment(t, 1, 5, {0, 10, 3, 12, 2});
     std::vector<CSignal*> out;
     t.FindPeaks(nullptr, out, 6, CLimitMargin("Class B", true, 100), true);
     EXPECT_EQ(Frequencies(out), (std::vector<double>{2, 4}));

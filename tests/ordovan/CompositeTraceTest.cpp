@@ -11,8 +11,6 @@
 #include <thread>
 #include <tuple>
 
-using namespace composite_test;
-
 namespace
 {
 struct Pt
@@ -27,9 +25,11 @@ struct Pt
 void AddPoint(CCompositeTrace& t, double f, float max, float min, float c1 = NOVAL,
               float c2 = NOVAL, float rbw = 1000.0f)
 {
-    t.Insert(1, &max, Corr({c1}), Corr({c2}), State(f, f, rbw));
+    t.Insert(1, &max, composite_test::Corr({c1}), composite_test::Corr({c2}),
+             composite_test::State(f, f, rbw));
     if (min != max)
-        t.Insert(1, &min, Corr({0.0f}), Corr({0.0f}), State(f, f, rbw));
+        t.Insert(1, &min, composite_test::Corr({0.0f}), composite_test::Corr({0.0f}),
+                 composite_test::State(f, f, rbw));
 }
 
 std::vector<Pt> Points(const CCompositeTrace& t)
@@ -89,7 +89,8 @@ TEST(CompositeTraceMerge, OnePointFollowsTheMergeRules)
         SCOPED_TRACE(c.name);
         CCompositeTrace t("T", 0, TRACETYPE_MEASURED, 0, 0);
         for (auto [a, corr, rbw] : c.inserts)
-            t.Insert(1, &a, Corr({corr}), Corr({2 * corr}), State(100, 100, rbw));
+            t.Insert(1, &a, composite_test::Corr({corr}), composite_test::Corr({2 * corr}),
+                     composite_test::State(100, 100, rbw));
         ExpectPoints(t, {c.expected});
         // Equal settings are shared: one state per distinct RBW inserted.
         std::set<float> rbws;
@@ -102,16 +103,16 @@ TEST(CompositeTraceMerge, OnePointFollowsTheMergeRules)
 TEST(CompositeTraceMerge, SegmentsMergePointByPoint)
 {
     CCompositeTrace t("T", 0, TRACETYPE_MEASURED, 0, 0);
-    Segment(t, 0, 40, {1, 2, 3, 4, 5}, 0.5f, 0.25f, 1000);
+    composite_test::Segment(t, 0, 40, {1, 2, 3, 4, 5}, 0.5f, 0.25f, 1000);
     const auto once = Points(t);
-    Segment(t, 0, 40, {1, 2, 3, 4, 5}, 0.5f, 0.25f, 1000);
+    composite_test::Segment(t, 0, 40, {1, 2, 3, 4, 5}, 0.5f, 0.25f, 1000);
     ExpectPoints(t, once); // the same segment again changes nothing
     EXPECT_EQ(t.nGetTotalPoints(), 5u);
     EXPECT_DOUBLE_EQ(t.dGetStartFreq(), 0);
     EXPECT_DOUBLE_EQ(t.dGetStopFreq(), 40);
 
     // All higher: every maximum raised, every minimum kept, new corrections and state.
-    Segment(t, 0, 40, {11, 12, 13, 14, 15}, 1.5f, 1.25f, 2000);
+    composite_test::Segment(t, 0, 40, {11, 12, 13, 14, 15}, 1.5f, 1.25f, 2000);
     ExpectPoints(t, {{0, 11, 1, 1.5f, 1.25f, 2000},
                      {10, 12, 2, 1.5f, 1.25f, 2000},
                      {20, 13, 3, 1.5f, 1.25f, 2000},
@@ -119,7 +120,7 @@ TEST(CompositeTraceMerge, SegmentsMergePointByPoint)
                      {40, 15, 5, 1.5f, 1.25f, 2000}});
 
     // A segment between the points adds its own points.
-    Segment(t, 5, 15, {7, 8}, NOVAL, NOVAL, 3000);
+    composite_test::Segment(t, 5, 15, {7, 8}, NOVAL, NOVAL, 3000);
     EXPECT_EQ(t.nGetTotalPoints(), 7u);
     EXPECT_EQ(t.nGetTotalPointsInRange(5, 15), 3u);
     EXPECT_EQ(t.eGetDetector(), DETECTOR_PEAK);
@@ -130,8 +131,8 @@ TEST(CompositeTraceMerge, LogSegmentUsesLogBucketFrequencies)
     CCompositeTrace t;
     const std::vector<float> amps = {1, 2, 3, 4};
     const std::vector<float> zero(4, 0.0f);
-    t.Insert(4, amps.data(), Corr(zero), Corr(zero),
-             State(1e6, 1e9, 1000, DETECTOR_PEAK, INTERPOLATION_LOG));
+    t.Insert(4, amps.data(), composite_test::Corr(zero), composite_test::Corr(zero),
+             composite_test::State(1e6, 1e9, 1000, DETECTOR_PEAK, INTERPOLATION_LOG));
     const auto points = t.GetPoints();
     ASSERT_EQ(points.size(), 4u);
     unsigned k = 0;
@@ -143,11 +144,14 @@ TEST(CompositeTraceMerge, ShortCorrectionTraceIsRefusedAndNothingChanges)
 {
     CCompositeTrace t("T", 0, TRACETYPE_MEASURED, 0, 0);
     const std::vector<float> amps = {1, 2, 3};
-    EXPECT_THROW(t.Insert(3, amps.data(), Corr({0, 0}), Corr({0, 0, 0}), State(0, 20)),
+    EXPECT_THROW(t.Insert(3, amps.data(), composite_test::Corr({0, 0}),
+                          composite_test::Corr({0, 0, 0}), composite_test::State(0, 20)),
                  CCorrectionSizeException);
-    EXPECT_THROW(t.Replace(3, amps.data(), Corr({0, 0, 0}), Corr({0}), State(0, 20)),
+    EXPECT_THROW(t.Replace(3, amps.data(), composite_test::Corr({0, 0, 0}),
+                           composite_test::Corr({0}), composite_test::State(0, 20)),
                  CCorrectionSizeException);
-    EXPECT_THROW(t.Insert(3, nullptr, Corr({0, 0, 0}), Corr({0, 0, 0}), State(0, 20)),
+    EXPECT_THROW(t.Insert(3, nullptr, composite_test::Corr({0, 0, 0}),
+                          composite_test::Corr({0, 0, 0}), composite_test::State(0, 20)),
                  CCorrectionSizeException);
     EXPECT_EQ(t.nGetTotalPoints(), 0u);
     EXPECT_TRUE(t.GetRanges().empty());
@@ -158,7 +162,7 @@ TEST(CompositeTraceMerge, InsertDoesNotMarkDirty)
 {
     CCompositeTrace t;
     t.SetDirty(false, true);
-    Segment(t, 0, 10, {1, 2});
+    composite_test::Segment(t, 0, 10, {1, 2});
     t.SetName("x");
     EXPECT_FALSE(t.IsDirty(false));
 }
@@ -190,7 +194,7 @@ TEST(CompositeTraceRanges, AddedRangesFormTheirUnion)
     {
         CCompositeTrace t;
         for (auto [a, b] : c.added)
-            Segment(t, a, b, {0, 0});
+            composite_test::Segment(t, a, b, {0, 0});
         EXPECT_EQ(t.GetRanges(), c.expected);
     }
 }
@@ -198,8 +202,8 @@ TEST(CompositeTraceRanges, AddedRangesFormTheirUnion)
 TEST(CompositeTraceRanges, InvalidRangeIsOutsideEveryRange)
 {
     CCompositeTrace t;
-    Segment(t, 10, 20, {0, 0});
-    Segment(t, 30, 40, {0, 0});
+    composite_test::Segment(t, 10, 20, {0, 0});
+    composite_test::Segment(t, 30, 40, {0, 0});
     for (double f : {10.0, 15.0, 20.0, 30.0, 40.0})
         EXPECT_FALSE(t.bInInvalidRange(f)) << f;
     for (double f : {9.9, 20.1, 25.0, 40.1})
@@ -211,8 +215,8 @@ TEST(CompositeTraceRanges, InvalidRangeIsOutsideEveryRange)
 TEST(CompositeTraceGetTrace, UnsweptGapGivesGapEntriesAndEmptyBucketsNone)
 {
     CCompositeTrace t;
-    Segment(t, 0, 100, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    Segment(t, 200, 300, {20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30});
+    composite_test::Segment(t, 0, 100, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    composite_test::Segment(t, 200, 300, {20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30});
 
     // 31 buckets of 10: buckets 0-9 hold one point each; bucket 10
     // [100, 110) and buckets up to [180, 190) end in the gap: one gap entry
@@ -307,7 +311,7 @@ TEST(CompositeTraceGetTrace, OutsideOrEmptyGivesOnlyMarks)
     EXPECT_EQ(t.dGetStartFreq(), NOFREQ);
     EXPECT_EQ(t.dGetStopFreq(), NOFREQ);
     EXPECT_EQ(t.eGetDetector(), DETECTOR_NONE);
-    Segment(t, 10, 20, {1, 2});
+    composite_test::Segment(t, 10, 20, {1, 2});
     t.GetMaxTrace(30, 100, f, a, 4, INTERPOLATION_LINEAR, true);
     EXPECT_EQ(f[0], NOFREQ);
     t.GetMaxTrace(0, 5, f, a, 4, INTERPOLATION_LINEAR, true);
@@ -426,9 +430,9 @@ TEST(CompositeTraceHold, MaxMinHoldIsTheEnvelopeOfBoth)
 TEST(CompositeTraceHold, HoldAddsOtherRanges)
 {
     CCompositeTrace a, b;
-    Segment(a, 0, 10, {0, 0});
-    Segment(b, 20, 30, {0, 0});
-    Segment(b, 5, 15, {0, 0});
+    composite_test::Segment(a, 0, 10, {0, 0});
+    composite_test::Segment(b, 20, 30, {0, 0});
+    composite_test::Segment(b, 5, 15, {0, 0});
     a.MaxMinHold(b);
     EXPECT_EQ(a.GetRanges(), (std::vector<std::pair<double, double>>{{0, 15}, {20, 30}}));
 }
@@ -470,22 +474,23 @@ TEST(CompositeTraceSubtract, DifferenceOfCorrectedAmplitudes)
 TEST(CompositeTraceReplace, ReplacesTheSpanOrTakesOverTheSameName)
 {
     CCompositeTrace t("T", 0, TRACETYPE_MEASURED, 0, 0);
-    Segment(t, 0, 40, {9, 9, 9, 9, 9});
+    composite_test::Segment(t, 0, 40, {9, 9, 9, 9, 9});
     const std::vector<float> low = {1, 1};
-    t.Replace(2, low.data(), Corr({0, 0}), Corr({0, 0}), State(10, 30));
+    t.Replace(2, low.data(), composite_test::Corr({0, 0}), composite_test::Corr({0, 0}),
+              composite_test::State(10, 30));
     ExpectPoints(t, {{0, 9, 9, NOVAL, NOVAL, 120000},
                      {10, 1, 1, 0, 0, 120000},
                      {30, 1, 1, 0, 0, 120000},
                      {40, 9, 9, NOVAL, NOVAL, 120000}});
 
     CCompositeTrace other("Other", 0, TRACETYPE_MEASURED, 0, 0);
-    Segment(other, 0, 50, {5, 5}, NOVAL, NOVAL, 7000);
+    composite_test::Segment(other, 0, 50, {5, 5}, NOVAL, NOVAL, 7000);
     const auto before = Points(t);
     t.Replace(other); // another name: nothing
     ExpectPoints(t, before);
 
     CCompositeTrace same("T", 0, TRACETYPE_MEASURED, 0, 0);
-    Segment(same, 5, 35, {5, 6}, 2, 3, 7000);
+    composite_test::Segment(same, 5, 35, {5, 6}, 2, 3, 7000);
     t.Replace(same);
     ExpectPoints(t, {{0, 9, 9, NOVAL, NOVAL, 120000},
                      {5, 5, 5, 2, 3, 7000},
@@ -527,7 +532,7 @@ TEST(CompositeTraceMergeSegment, SameAsClearingThenInsertingEachSweep)
 TEST(CompositeTraceDelete, DeletesInclusiveSpanAndKeepsRanges)
 {
     CCompositeTrace t;
-    Segment(t, 0, 40, {0, 1, 2, 3, 4});
+    composite_test::Segment(t, 0, 40, {0, 1, 2, 3, 4});
     t.DeleteTracePoints(10, 30);
     EXPECT_EQ(t.nGetTotalPoints(), 2u);
     EXPECT_EQ(t.GetRanges(), (std::vector<std::pair<double, double>>{{0, 40}}));
@@ -541,11 +546,11 @@ TEST(CompositeTraceDelete, DeletesInclusiveSpanAndKeepsRanges)
 TEST(CompositeTraceCopy, CopyIsDeepAndSharesNothing)
 {
     CCompositeTrace t("T", 0x123456, TRACETYPE_MAX, 1.5, 2.5);
-    Segment(t, 0, 10, {1, 2}, 0.5f, NOVAL, 1000);
-    Segment(t, 20, 30, {3, 4}, 0.5f, NOVAL, 2000);
+    composite_test::Segment(t, 0, 10, {1, 2}, 0.5f, NOVAL, 1000);
+    composite_test::Segment(t, 20, 30, {3, 4}, 0.5f, NOVAL, 2000);
     CCompositeTrace copy(t);
     CCompositeTrace assigned;
-    Segment(assigned, 100, 200, {7, 7});
+    composite_test::Segment(assigned, 100, 200, {7, 7});
     assigned = t;
     for (CCompositeTrace* c : {&copy, &assigned})
     {
@@ -561,7 +566,7 @@ TEST(CompositeTraceCopy, CopyIsDeepAndSharesNothing)
         for (const auto& [f, p] : c->GetPoints())
             EXPECT_NE(p.pState, t.GetPoints().at(f).pState);
     }
-    Segment(copy, 0, 10, {9, 9});
+    composite_test::Segment(copy, 0, 10, {9, 9});
     EXPECT_FLOAT_EQ(t.GetPoints().at(0).fMaxAmp, 1);
 }
 
@@ -573,8 +578,8 @@ TEST(CompositeTraceLock, TracesSharingTheTestLockCombineWithoutDeadlock)
     CCompositeTrace a("A", 0, TRACETYPE_MAX, 0, 0), b("B", 0, TRACETYPE_MAX, 0, 0);
     a.SetLock(&lock);
     b.SetLock(&lock);
-    Segment(a, 0, 10, {1, 2});
-    Segment(b, 0, 10, {3, 1});
+    composite_test::Segment(a, 0, 10, {1, 2});
+    composite_test::Segment(b, 0, 10, {3, 1});
     a.MaxMinHold(b);
     CCompositeTrace copy(a);
     EXPECT_EQ(copy.pGetLock(), &lock);
@@ -594,7 +599,8 @@ TEST(CompositeTraceLock, ReaderSeesWholeSegmentsWhileAWriterInserts)
         [&]
         {
             for (int s = 0; s < 200; ++s)
-                Segment(t, s * 100.0, s * 100.0 + 90, std::vector<float>(10, float(s)));
+                composite_test::Segment(t, s * 100.0, s * 100.0 + 90,
+                                        std::vector<float>(10, float(s)));
         });
     std::vector<double> f(64);
     std::vector<float> a(64);

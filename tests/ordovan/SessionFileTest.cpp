@@ -22,7 +22,7 @@
 
 namespace
 {
-CTestResourceFolder* NewFolder(const char* name)
+CTestResourceFolder* NewResourceFolder(const char* name)
 {
     auto* folder = new CTestResourceFolder(false);
     folder->SetName(name);
@@ -51,11 +51,11 @@ void FillTest(CSession& test)
     tune.m_nDemod = 2;
     test.SetTuneSettings(tune);
 
-    auto* lines = NewFolder("Limit Lines");
+    auto* lines = NewResourceFolder("Limit Lines");
     test.SetLimitLines(lines);
-    lines->AddSubNode(NewFolder("Class B"));
-    test.SetEquipment(NewFolder("Equipment"));
-    test.SetPaths(NewFolder("Signal Paths"));
+    lines->AddSubNode(NewResourceFolder("Class B"));
+    test.SetEquipment(NewResourceFolder("Equipment"));
+    test.SetPaths(NewResourceFolder("Signal Paths"));
     auto* ambients = new CAmbientListFolder(false);
     ambients->SetName("Ambient Lists");
     test.SetAmbientLists(ambients);

@@ -14,8 +14,6 @@
 #include <random>
 #include <vector>
 
-using namespace composite_test;
-
 namespace
 {
 // A run merges value i into the point at freqs[i]: the maximum sums the
@@ -249,8 +247,8 @@ TEST(CompositeTraceMerge, SegmentsInAnyOrderMergeBucketByBucket)
     {
         SCOPED_TRACE(c.name);
         CCompositeTrace t;
-        Segment(t, 20, 20, {1}); // a point the segment meets
-        Segment(t, c.start, c.stop, c.amps);
+        composite_test::Segment(t, 20, 20, {1}); // a point the segment meets
+        composite_test::Segment(t, c.start, c.stop, c.amps);
         const auto points = t.GetPoints();
         ASSERT_EQ(points.size(), c.expected.size());
         for (const auto& [f, maxMin] : c.expected)
@@ -270,11 +268,11 @@ using TracePointsDB = CompositeDBFixture;
 TEST_F(TracePointsDB, StoredPointsOutOfOrderAreReadByFrequency)
 {
     CCompositeTrace t("T", 0, TRACETYPE_MEASURED, 0, 0);
-    Segment(t, 10, 20, {1, 2});
+    composite_test::Segment(t, 10, 20, {1, 2});
     SaveNew(t);
 
     std::vector<unsigned char> image;
-    auto put = [&](double f, float max) { PutPoint(image, f, max, -1); };
+    auto put = [&](double f, float max) { composite_test::PutPoint(image, f, max, -1); };
     put(30.0, 3.0f);
     put(10.0, 1.0f);
     put(std::numeric_limits<double>::quiet_NaN(), 9.0f);

@@ -89,7 +89,7 @@ CMoveNode* Node(const char* name)
 
 // "name" for a node that holds nothing, otherwise
 // "name[steps|spare|next]", e.g. "root[z|x|]".
-std::string Layout(const CMoveItem* item)
+std::string ItemLayout(const CMoveItem* item)
 {
     const auto* node = dynamic_cast<const CMoveNode*>(item);
     if (!node)
@@ -101,11 +101,11 @@ std::string Layout(const CMoveItem* item)
     {
         std::string s;
         for (const CMoveItem* n : list)
-            s += (s.empty() ? "" : ",") + Layout(n);
+            s += (s.empty() ? "" : ",") + ItemLayout(n);
         return s;
     };
     return text + "[" + join(node->m_steps) + "|" + join(node->m_spare) + "|" +
-           Layout(node->m_pNext) + "]";
+           ItemLayout(node->m_pNext) + "]";
 }
 
 // Adds node and every node below it to nodes.
@@ -275,7 +275,7 @@ TEST_P(CollectionMoveTest, MovedElementKeptAndElementThatLeftDeleted)
         Nodes n;
         c.arrange(root, n);
         root.Save(&m_db, true, false);
-        ASSERT_EQ(Layout(&root), c.before);
+        ASSERT_EQ(ItemLayout(&root), c.before);
 
         // Every node is clean now; the move changes only the places that
         // hold them, and the save is not forced.
@@ -306,7 +306,7 @@ TEST_P(CollectionMoveTest, MovedElementKeptAndElementThatLeftDeleted)
     back.SetOID(rootOID);
     back.SetInMemory(false);
     EXPECT_NO_THROW(back.Restore(&m_db, false, false));
-    EXPECT_EQ(Layout(&back), c.after);
+    EXPECT_EQ(ItemLayout(&back), c.after);
     // A node keeps its record exactly when the file still holds it.
     for (const auto& [name, oid] : saved)
         EXPECT_EQ(HasRecord(oid), std::string(c.after).find(name) != std::string::npos) << name;
@@ -352,6 +352,6 @@ TEST_F(CollectionMoveFile, FailedSaveDeletesNothing)
     back.SetOID(root.GetOID());
     back.SetInMemory(false);
     EXPECT_NO_THROW(back.Restore(&m_db, false, false));
-    EXPECT_EQ(Layout(&back), "root[x,y||]");
+    EXPECT_EQ(ItemLayout(&back), "root[x,y||]");
     delete y;
 }

@@ -23,7 +23,7 @@
 namespace
 {
 // The program's English texts, read from the string table of the source tree.
-void InstallTexts()
+void InstallCollectionTexts()
 {
     static const std::map<unsigned, CString> texts = []
     {
@@ -177,7 +177,7 @@ class CollectionBaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InstallTexts();
+        InstallCollectionTexts();
         m_provider = CDB::GetClassInfoProvider();
         CDB::SetClassInfoProvider(&CPersistsCollectionBase::GetClassInfo);
         g_log.clear();

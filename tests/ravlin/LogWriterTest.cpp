@@ -22,7 +22,7 @@ EventEntryPtr Stamped(FileTime stamp, const char* description)
     return entry;
 }
 
-std::vector<std::string> Descriptions(const FakeEventHost& host)
+std::vector<std::string> LoggedDescriptions(const FakeEventHost& host)
 {
     std::vector<std::string> found;
     for (const auto& blob : host.Appended())
@@ -49,13 +49,14 @@ TEST_F(LogWriterTest, WritesEventsTwoSecondsOldAndLeavesYoungerOnesForALaterPass
     m_queue.Push(Stamped(NOW - FILETIME_SECOND, "one second"));
     m_queue.Push(Stamped(NOW - 3 * FILETIME_SECOND, "three seconds"));
     m_writer.WritePass(false);
-    EXPECT_EQ(Descriptions(m_host), std::vector<std::string>{"three seconds"});
+    EXPECT_EQ(LoggedDescriptions(m_host), std::vector<std::string>{"three seconds"});
     m_writer.WritePass(false);
     EXPECT_EQ(m_host.Appended().size(), 1u);
 
     m_host.SetNow(NOW + FILETIME_SECOND);
     m_writer.WritePass(false);
-    EXPECT_EQ(Descriptions(m_host), (std::vector<std::string>{"three seconds", "one second"}));
+    EXPECT_EQ(LoggedDescriptions(m_host),
+              (std::vector<std::string>{"three seconds", "one second"}));
 }
 
 TEST_F(LogWriterTest, WritesEverythingInTimeStampOrderWhenStopped)
@@ -67,7 +68,7 @@ TEST_F(LogWriterTest, WritesEverythingInTimeStampOrderWhenStopped)
     ASSERT_TRUE(m_writer.bStart());
     m_host.StopEvent().Set();
     m_writer.Join();
-    EXPECT_EQ(Descriptions(m_host), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(LoggedDescriptions(m_host), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(m_queue.Size(), 0u);
 }
 

@@ -4,7 +4,7 @@
 
 namespace
 {
-EventEntryPtr Event(std::uint32_t select, std::uint32_t code, const char* description = "")
+EventEntryPtr SourceEvent(std::uint32_t select, std::uint32_t code, const char* description = "")
 {
     auto entry = std::make_shared<VrexEventEntry>();
     entry->SetEventCode({select, code});
@@ -15,7 +15,7 @@ EventEntryPtr Event(std::uint32_t select, std::uint32_t code, const char* descri
 // An event as SendEvent makes it from an HRESULT.
 EventEntryPtr FromResult(std::uint32_t hr, const char* description = "")
 {
-    return Event(hr | 0x0007FE00, hr, description);
+    return SourceEvent(hr | 0x0007FE00, hr, description);
 }
 
 EventSpec Logged(bool bLogged)
@@ -35,8 +35,8 @@ TEST(VrexSourceMapEntry, WithoutARegisteredMatchTheEventTypeDecides)
     for (auto [type, bLogged] : types)
     {
         // Bit 29 always counts as set, so 0x0... and 0x8... are the 0x2... and 0xA... rows.
-        EXPECT_EQ(source.bIsLogged(*Event(type | 0x7FE01, 5)), bLogged) << std::hex << type;
-        EXPECT_EQ(source.bIsLogged(*Event((type & ~0x20000000u) | 0x7FE01, 5)), bLogged)
+        EXPECT_EQ(source.bIsLogged(*SourceEvent(type | 0x7FE01, 5)), bLogged) << std::hex << type;
+        EXPECT_EQ(source.bIsLogged(*SourceEvent((type & ~0x20000000u) | 0x7FE01, 5)), bLogged)
             << std::hex << type;
     }
 }
@@ -48,7 +48,7 @@ TEST(VrexSourceMapEntry, TheFirstMatchingRegisteredEventDecides)
     // though its type (0xA0000000) would be logged.
     ASSERT_TRUE(source.bInit(nullptr, {},
                              {FromResult(0x80004005), FromResult(0x80004005, "x"),
-                              Event(0x00000200, 0, "*"), Event(0x00000200, 0)},
+                              SourceEvent(0x00000200, 0, "*"), SourceEvent(0x00000200, 0)},
                              {Logged(false), Logged(true), Logged(false), Logged(true)}));
     struct Case
     {
@@ -60,7 +60,7 @@ TEST(VrexSourceMapEntry, TheFirstMatchingRegisteredEventDecides)
         {FromResult(0x80004005, "x"), false}, // the first registration matches already
         {FromResult(0x30000001, "*"), false}, // "*" is plain text: equal
         {FromResult(0x30000001, "other"), true},
-        {Event(0xB0000000, 1), false}, // no registration: by type
+        {SourceEvent(0xB0000000, 1), false}, // no registration: by type
     };
     for (const Case& c : cases)
         EXPECT_EQ(source.bIsLogged(*c.event), c.bLogged)

@@ -3,6 +3,7 @@
 #include "richtext/RichText.h"
 #include "richtext/TableStops.h"
 #include "support/Trace.h"
+#include "testsupport/Frequencies.h"
 #include "testsupport/TempDatabase.h"
 #include "units/NoValueMarks.h"
 
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr double MHZ = 1e6;
 
 class AmpCorrectionTest : public ::testing::Test
 {
@@ -24,8 +24,8 @@ protected:
     {
         CAmpCorrection table;
         table.SetFreqScale(scale);
-        table.Insert(CFreqAmp(30 * MHZ, 10.0f));
-        table.Insert(CFreqAmp(300 * MHZ, 20.0f));
+        table.Insert(CFreqAmp(30 * MHz, 10.0f));
+        table.Insert(CFreqAmp(300 * MHz, 20.0f));
         return table;
     }
 };
@@ -46,76 +46,76 @@ TEST_F(AmpCorrectionTest, DefaultsAndCoveredRange)
 
     table = TwoPoints(INTERPOLATION_LINEAR);
     table.GetCoveredFreqRange(low, high);
-    EXPECT_EQ(low, 30 * MHZ);
-    EXPECT_EQ(high, 300 * MHZ);
+    EXPECT_EQ(low, 30 * MHz);
+    EXPECT_EQ(high, 300 * MHz);
 }
 
 TEST_F(AmpCorrectionTest, InterpolatesOnLinearAndLogFrequencyScales)
 {
     const CAmpCorrection linear = TwoPoints(INTERPOLATION_LINEAR);
-    EXPECT_FLOAT_EQ(linear.fGetCorrectionAtFreq(165 * MHZ, AMP_DB), 15.0f);
-    EXPECT_FLOAT_EQ(linear.fGetCorrectionAtFreq(57 * MHZ, AMP_DBM), 11.0f); // unit not used
-    EXPECT_EQ(linear.fGetCorrectionAtFreq(30 * MHZ), 10.0f);
-    EXPECT_EQ(linear.fGetCorrectionAtFreq(300 * MHZ), 20.0f);
-    EXPECT_EQ(linear.fGetCorrectionAtFreq(29.9 * MHZ), NOVAL);
-    EXPECT_EQ(linear.fGetCorrectionAtFreq(300.1 * MHZ), NOVAL);
+    EXPECT_FLOAT_EQ(linear.fGetCorrectionAtFreq(165 * MHz, AMP_DB), 15.0f);
+    EXPECT_FLOAT_EQ(linear.fGetCorrectionAtFreq(57 * MHz, AMP_DBM), 11.0f); // unit not used
+    EXPECT_EQ(linear.fGetCorrectionAtFreq(30 * MHz), 10.0f);
+    EXPECT_EQ(linear.fGetCorrectionAtFreq(300 * MHz), 20.0f);
+    EXPECT_EQ(linear.fGetCorrectionAtFreq(29.9 * MHz), NOVAL);
+    EXPECT_EQ(linear.fGetCorrectionAtFreq(300.1 * MHz), NOVAL);
     EXPECT_EQ(linear.fGetCorrectionAtFreq(std::nan("")), NOVAL);
 
     // Halfway in log frequency: sqrt(30 x 300) MHz, about 94.9 MHz.
     const CAmpCorrection log = TwoPoints(INTERPOLATION_LOG);
-    EXPECT_FLOAT_EQ(log.fGetCorrectionAtFreq(std::sqrt(30.0 * 300.0) * MHZ), 15.0f);
-    EXPECT_NEAR(log.fGetCorrectionAtFreq(94.9 * MHZ), 15.0f, 0.01f);
-    EXPECT_FLOAT_EQ(log.fGetCorrectionAtFreq(3 * 30 * MHZ), 10.0f + 10.0f * std::log10(3.0f));
+    EXPECT_FLOAT_EQ(log.fGetCorrectionAtFreq(std::sqrt(30.0 * 300.0) * MHz), 15.0f);
+    EXPECT_NEAR(log.fGetCorrectionAtFreq(94.9 * MHz), 15.0f, 0.01f);
+    EXPECT_FLOAT_EQ(log.fGetCorrectionAtFreq(3 * 30 * MHz), 10.0f + 10.0f * std::log10(3.0f));
 
     CAmpCorrection unset = TwoPoints(INTERPOLATION_NOT_SET);
-    EXPECT_EQ(unset.fGetCorrectionAtFreq(165 * MHZ), NOVAL);
-    EXPECT_EQ(unset.fGetCorrectionAtFreq(30 * MHZ), 10.0f); // a point itself needs no scale
+    EXPECT_EQ(unset.fGetCorrectionAtFreq(165 * MHz), NOVAL);
+    EXPECT_EQ(unset.fGetCorrectionAtFreq(30 * MHz), 10.0f); // a point itself needs no scale
 }
 
 TEST_F(AmpCorrectionTest, LogScaleWithAPointAtZeroHertzGivesNoValue)
 {
     CAmpCorrection table = TwoPoints(INTERPOLATION_LOG);
     table.Insert(CFreqAmp(0.0, 4.0f));
-    EXPECT_EQ(table.fGetCorrectionAtFreq(10 * MHZ), NOVAL);
+    EXPECT_EQ(table.fGetCorrectionAtFreq(10 * MHz), NOVAL);
     EXPECT_EQ(table.fGetCorrectionAtFreq(0.0), 4.0f);
-    EXPECT_FLOAT_EQ(table.fGetCorrectionAtFreq(165 * MHZ),
+    EXPECT_FLOAT_EQ(table.fGetCorrectionAtFreq(165 * MHz),
                     10.0f + 10.0f * static_cast<float>(std::log10(5.5)));
 
     table.SetFreqScale(INTERPOLATION_LINEAR);
-    EXPECT_FLOAT_EQ(table.fGetCorrectionAtFreq(15 * MHZ), 7.0f);
+    EXPECT_FLOAT_EQ(table.fGetCorrectionAtFreq(15 * MHz), 7.0f);
 }
 
 TEST_F(AmpCorrectionTest, NeighbourWithoutValueGivesNoValue)
 {
     CAmpCorrection table = TwoPoints(INTERPOLATION_LINEAR);
-    table.Insert(CFreqAmp(100 * MHZ, NOVAL));
-    EXPECT_EQ(table.fGetCorrectionAtFreq(50 * MHZ), NOVAL);
-    EXPECT_EQ(table.fGetCorrectionAtFreq(200 * MHZ), NOVAL);
+    table.Insert(CFreqAmp(100 * MHz, NOVAL));
+    EXPECT_EQ(table.fGetCorrectionAtFreq(50 * MHz), NOVAL);
+    EXPECT_EQ(table.fGetCorrectionAtFreq(200 * MHz), NOVAL);
 }
 
 TEST_F(AmpCorrectionTest, InsertKeepsTheLargerAmplitudeDeleteRemovesExactPoints)
 {
     CAmpCorrection table;
-    table.Insert(CFreqAmp(100 * MHZ, 7.0f));
-    table.Insert(CFreqAmp(100 * MHZ, 5.0f));
-    EXPECT_EQ(table.fGetCorrectionAtFreq(100 * MHZ), 7.0f);
-    table.Insert(CFreqAmp(100 * MHZ, 9.0f));
-    EXPECT_EQ(table.fGetCorrectionAtFreq(100 * MHZ), 9.0f);
+    table.Insert(CFreqAmp(100 * MHz, 7.0f));
+    table.Insert(CFreqAmp(100 * MHz, 5.0f));
+    EXPECT_EQ(table.fGetCorrectionAtFreq(100 * MHz), 7.0f);
+    table.Insert(CFreqAmp(100 * MHz, 9.0f));
+    EXPECT_EQ(table.fGetCorrectionAtFreq(100 * MHz), 9.0f);
     EXPECT_EQ(table.Count(), 1);
 
-    table.Insert(CFreqAmp(50 * MHZ, 1.0f));
-    table.Insert(CFreqAmp(200 * MHZ, 2.0f));
-    table.Delete(CFreqAmp(50 * MHZ, 1.5f)); // other amplitude: stays
+    table.Insert(CFreqAmp(50 * MHz, 1.0f));
+    table.Insert(CFreqAmp(200 * MHz, 2.0f));
+    table.Delete(CFreqAmp(50 * MHz, 1.5f)); // other amplitude: stays
     EXPECT_EQ(table.Count(), 3);
-    table.Delete(CFreqAmp(50 * MHZ, 1.0f));
+    table.Delete(CFreqAmp(50 * MHz, 1.0f));
     table.Delete(123.0); // no point there
     EXPECT_EQ(table.Count(), 2);
-    table.Delete(200 * MHZ);
+    table.Delete(200 * MHz);
 
     std::vector<CFreqAmp> points{CFreqAmp(1.0, 1.0f)};
     table.GetCorrections(points); // appends
     ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[1], CFreqAmp(100 * MHZ, 9.0f));
+    EXPECT_EQ(points[1], CFreqAmp(100 * MHz, 9.0f));
 
     table.DeleteAll();
     EXPECT_EQ(table.Count(), 0);
@@ -168,7 +168,7 @@ TEST_F(AmpCorrectionTest, CopiesAndEqualityLeaveOutTheAntennaUnit)
     EXPECT_EQ(assigned, table);
     EXPECT_EQ(assigned.Count(), 2);
 
-    copy.Insert(CFreqAmp(300 * MHZ, 21.0f)); // a larger amplitude
+    copy.Insert(CFreqAmp(300 * MHz, 21.0f)); // a larger amplitude
     EXPECT_NE(copy, table);
     copy = table;
     copy.SetAmpScale(INTERPOLATION_LINEAR);

@@ -3,6 +3,7 @@
 #include "support/MeasTrace.h"
 #include "support/ReceiverState.h"
 #include "support/TraceState.h"
+#include "testsupport/Frequencies.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr double MHZ = 1e6;
 
 std::vector<unsigned char> FloatBytes(const std::vector<float>& values, std::size_t extra = 0)
 {
@@ -44,29 +44,29 @@ TEST(MeasTraceTest, StatesOfBucketsInsideAndOutsideTheTrace)
     CReceiverState rs;
     rs.SetRBW(120e3f);
     rs.SetDetector(DETECTOR_QUASI_PEAK);
-    CMeasTrace t(4, amps, 10 * MHZ, 13 * MHZ, INTERPOLATION_LINEAR, rs);
+    CMeasTrace t(4, amps, 10 * MHz, 13 * MHz, INTERPOLATION_LINEAR, rs);
     EXPECT_EQ(t.GetTraceState(0u), CTraceState(rs)) << "the given state is at position 0";
-    EXPECT_EQ(t.GetTraceState(11 * MHZ), CTraceState(rs));
+    EXPECT_EQ(t.GetTraceState(11 * MHz), CTraceState(rs));
     EXPECT_EQ(t[3], 4.0f);
 
     const CTraceState none;
     EXPECT_EQ(t.GetTraceState(4u), none) << "past the last bucket";
-    EXPECT_EQ(t.GetTraceState(20 * MHZ), none) << "outside the span";
-    CMeasTrace blank(4, 10 * MHZ, 13 * MHZ, INTERPOLATION_LINEAR);
+    EXPECT_EQ(t.GetTraceState(20 * MHz), none) << "outside the span";
+    CMeasTrace blank(4, 10 * MHz, 13 * MHz, INTERPOLATION_LINEAR);
     EXPECT_EQ(blank.nGetStateIndex(2), CMeasTrace::NO_STATE);
     EXPECT_EQ(blank.GetTraceState(2u), none) << "a bucket without a state";
 
     const CTraceState other(9e3f, 30e3f, DETECTOR_PEAK, 0.0f, 0.0f);
     t.SetTraceState(2u, other);
     t.SetTraceState(99u, other);      // ignored
-    t.SetTraceState(99 * MHZ, other); // ignored
+    t.SetTraceState(99 * MHz, other); // ignored
     EXPECT_EQ(t.GetTraceState(2u), other);
     EXPECT_EQ(t.GetTraceState(1u), CTraceState(rs));
 }
 
 TEST(MeasTraceTest, CopiesAndPartsKeepTheStatesOfTheirBuckets)
 {
-    CMeasTrace source(6, 1 * MHZ, 6 * MHZ, INTERPOLATION_LINEAR);
+    CMeasTrace source(6, 1 * MHz, 6 * MHz, INTERPOLATION_LINEAR);
     const CTraceState s1(120e3f, 300e3f, DETECTOR_PEAK, 0.0f, 0.0f);
     const CTraceState s2(9e3f, 30e3f, DETECTOR_AVERAGE, 0.0f, 0.0f);
     for (unsigned int i = 0; i < 6; ++i)
@@ -84,7 +84,7 @@ TEST(MeasTraceTest, CopiesAndPartsKeepTheStatesOfTheirBuckets)
     EXPECT_EQ(assigned.GetTraceState(5u), s2);
     EXPECT_EQ(assigned.nGetPoints(), 6u);
 
-    const CMeasTrace part(source, 3 * MHZ, 5 * MHZ);
+    const CMeasTrace part(source, 3 * MHz, 5 * MHz);
     ASSERT_EQ(part.nGetPoints(), 3u);
     EXPECT_EQ(part.GetTraceState(0u), s1);
     EXPECT_EQ(part.nGetStateIndex(1), CMeasTrace::NO_STATE) << "no state stays no state";
@@ -98,7 +98,7 @@ class MeasTraceDBTest : public SupportDBFixture
 
 TEST_F(MeasTraceDBTest, MeasuredTraceRoundTripsWithItsBucketStates)
 {
-    CMeasTrace saved(5, 1 * MHZ, 5 * MHZ, INTERPOLATION_LINEAR);
+    CMeasTrace saved(5, 1 * MHz, 5 * MHz, INTERPOLATION_LINEAR);
     const CTraceState s1(120e3f, 300e3f, DETECTOR_PEAK, 0.5f, 10.0f);
     const CTraceState s2(9e3f, 30e3f, DETECTOR_QUASI_PEAK, 0.5f, 0.0f);
     for (unsigned int i = 0; i < 5; ++i)
@@ -136,7 +136,7 @@ TEST_F(MeasTraceDBTest, MeasuredTraceRoundTripsWithItsBucketStates)
 
 TEST_F(MeasTraceDBTest, DamagedBlocksAreReadSafely)
 {
-    CMeasTrace saved(5, 1 * MHZ, 5 * MHZ, INTERPOLATION_LINEAR);
+    CMeasTrace saved(5, 1 * MHz, 5 * MHz, INTERPOLATION_LINEAR);
     const CTraceState s1(120e3f, 300e3f, DETECTOR_PEAK, 0.5f, 10.0f);
     for (unsigned int i = 0; i < 5; ++i)
     {

@@ -90,7 +90,7 @@ template <class T> T* Step(const char* name)
     return step;
 }
 
-std::vector<CString> Names(const CStepList& list)
+std::vector<CString> StepNames(const CStepList& list)
 {
     std::vector<CString> v;
     for (const CTestStep* s : list)
@@ -149,7 +149,7 @@ TEST_F(ListTest, StepsOfThreeClassesComeBackInTheSavedOrder)
 
         CTestSequence read;
         Load(read, seq.GetOID());
-        EXPECT_EQ(Names(read.m_steps),
+        EXPECT_EQ(StepNames(read.m_steps),
                   (std::vector<CString>{"Sweep A", "Add peaks", "Measure", "Sweep B"}));
         EXPECT_EQ(OIDsOf(read.m_steps), OIDsOf(seq.m_steps));
         EXPECT_NE(dynamic_cast<CTestAddPeaks*>(*std::next(read.m_steps.begin())), nullptr);
@@ -159,7 +159,7 @@ TEST_F(ListTest, StepsOfThreeClassesComeBackInTheSavedOrder)
         read.Save(&m_db, true, true);
         CTestSequence again;
         Load(again, seq.GetOID());
-        EXPECT_EQ(Names(again.m_steps), Names(read.m_steps));
+        EXPECT_EQ(StepNames(again.m_steps), StepNames(read.m_steps));
     }
     EXPECT_EQ(g_alive, 0);
 }
@@ -278,7 +278,7 @@ TEST_F(ListTest, RowsOfAnotherTypeOrWithoutObjectAreSkipped)
     EXPECT_EQ(Thrown([&] { Load(read, seq.GetOID()); }),
               "LISTCTREENODE-Restore: Ignoring objects with invalid OID\n"
               "Unable to create object of class CFreqRange\n");
-    EXPECT_EQ(Names(read.m_steps), (std::vector<CString>{"c"}));
+    EXPECT_EQ(StepNames(read.m_steps), (std::vector<CString>{"c"}));
 }
 
 TEST_F(ListTest, AssignmentAndFlags)

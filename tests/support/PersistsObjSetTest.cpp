@@ -49,7 +49,7 @@ std::vector<double> Freqs(const CPointSet& set)
     return v;
 }
 
-std::vector<std::int64_t> OIDsOf(const CPointSet& set)
+std::vector<std::int64_t> PointOIDs(const CPointSet& set)
 {
     std::vector<std::int64_t> v;
     for (const CFreqAmp& p : set)
@@ -90,7 +90,7 @@ TEST_F(ObjSetTest, FirstSaveCreatesTableAndRowsInAscendingOrder)
     EXPECT_EQ(table.sGetFieldName(1), "Collected OID");
     table.Close();
 
-    EXPECT_EQ(ElementsOf(PointRows(owner.m_points)), OIDsOf(owner.m_points));
+    EXPECT_EQ(ElementsOf(PointRows(owner.m_points)), PointOIDs(owner.m_points));
     for (const CFreqAmp& p : owner.m_points)
         EXPECT_TRUE(HasRecord(p));
 
@@ -98,7 +98,7 @@ TEST_F(ObjSetTest, FirstSaveCreatesTableAndRowsInAscendingOrder)
     CCorrectionOwner read;
     Load(read, owner.GetOID());
     EXPECT_EQ(Freqs(read.m_points), (std::vector<double>{1e6, 2e6, 3e6}));
-    EXPECT_EQ(OIDsOf(read.m_points), OIDsOf(owner.m_points));
+    EXPECT_EQ(PointOIDs(read.m_points), PointOIDs(owner.m_points));
     EXPECT_EQ(read.m_points.begin()->fGetAmp(), 1.0f);
     EXPECT_TRUE(read.m_points.bInMemory());
     EXPECT_TRUE(read.m_points.begin()->bInMemory());
@@ -121,19 +121,19 @@ TEST_F(ObjSetTest, GrowAndShrinkRewriteInPlace)
     ASSERT_EQ(rows.size(), 5u);
     const auto grown = RowIDsOf(rows);
     EXPECT_EQ(std::vector<std::int64_t>(grown.begin(), grown.begin() + 3), first);
-    EXPECT_EQ(ElementsOf(rows), OIDsOf(owner.m_points));
+    EXPECT_EQ(ElementsOf(rows), PointOIDs(owner.m_points));
     for (const CFreqAmp& p : owner.m_points)
         EXPECT_TRUE(HasRecord(p));
 
     // Shrunk to three: rows 1 to 3 rewritten, rows 4 and 5 deleted, and the
     // records of the points that left.
-    const std::vector<std::int64_t> all = OIDsOf(owner.m_points);
+    const std::vector<std::int64_t> all = PointOIDs(owner.m_points);
     owner.m_points.erase(owner.m_points.begin());
     owner.m_points.erase(std::prev(owner.m_points.end()));
     owner.Save(&m_db, true, false);
     rows = PointRows(owner.m_points);
     EXPECT_EQ(RowIDsOf(rows), first);
-    EXPECT_EQ(ElementsOf(rows), OIDsOf(owner.m_points));
+    EXPECT_EQ(ElementsOf(rows), PointOIDs(owner.m_points));
     EXPECT_FALSE(HasRecord("CFreqAmp", COID(all.front())));
     EXPECT_FALSE(HasRecord("CFreqAmp", COID(all.back())));
     for (const CFreqAmp& p : owner.m_points)
@@ -150,7 +150,7 @@ TEST_F(ObjSetTest, GrowAndShrinkRewriteInPlace)
     EXPECT_FALSE(HasRecord("CFreqAmp", replaced));
 
     // Emptied: no row, no record.
-    const std::vector<std::int64_t> last = OIDsOf(owner.m_points);
+    const std::vector<std::int64_t> last = PointOIDs(owner.m_points);
     owner.m_points.clear();
     owner.Save(&m_db, true, false);
     EXPECT_TRUE(PointRows(owner.m_points).empty());
@@ -205,7 +205,7 @@ TEST_F(ObjSetTest, EqualRowsGiveOnePointAndTheNextSaveTidiesUp)
     EXPECT_EQ(read.m_points.begin()->fGetAmp(), 5.0f); // the first row's
 
     read.Save(&m_db, true, false);
-    EXPECT_EQ(ElementsOf(PointRows(read.m_points)), OIDsOf(read.m_points));
+    EXPECT_EQ(ElementsOf(PointRows(read.m_points)), PointOIDs(read.m_points));
     EXPECT_FALSE(HasRecord(twin)); // dropped from the set: deleted
     EXPECT_TRUE(HasRecord("CFreqAmp", read.m_points.begin()->GetOID()));
 }

@@ -16,7 +16,7 @@ using CColumnVector = CPersistsObjVector<int, 62>;
 using CStateVector = CPersistsObjVector<CTraceState, 39>;
 using CReceiverStateVector = CPersistsObjVector<CReceiverState, 57>;
 
-std::vector<std::string> Texts(const CTextVector& v)
+std::vector<std::string> VectorTexts(const CTextVector& v)
 {
     std::vector<std::string> texts;
     for (const CString& s : v)
@@ -83,7 +83,7 @@ TEST_F(PersistsObjVectorTest, TextsKeepOrderAndDuplicates)
 
     CTextVector read;
     EXPECT_EQ(Load(read), "");
-    EXPECT_EQ(Texts(read), (std::vector<std::string>{"b", "a", "b"}));
+    EXPECT_EQ(VectorTexts(read), (std::vector<std::string>{"b", "a", "b"}));
     EXPECT_TRUE(read.bInMemory());
 
     // Shorter: the first rows are rewritten, the rest deleted; longer: rows added.
@@ -96,7 +96,7 @@ TEST_F(PersistsObjVectorTest, TextsKeepOrderAndDuplicates)
     SaveAgain(read);
     CTextVector again;
     Load(again);
-    EXPECT_EQ(Texts(again), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(VectorTexts(again), (std::vector<std::string>{"a", "b", "c", "d"}));
     again.clear();
     SaveAgain(again);
     EXPECT_EQ(Column("SELECT count(*) FROM \"VECTORCSTRING\""), std::vector<std::string>{"0"});

@@ -3,6 +3,7 @@
 #include "support/ReceiverState.h"
 #include "support/Trace.h"
 #include "support/TraceState.h"
+#include "testsupport/Frequencies.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr double MHZ = 1e6;
 
 CTrace Ramp(unsigned int n, double start, double stop, INTERPOLATION scale)
 {
@@ -27,17 +27,17 @@ CTrace Ramp(unsigned int n, double start, double stop, INTERPOLATION scale)
 
 TEST(TraceTest, LinearBucketsAtTheEdges)
 {
-    const CTrace t(401, 30 * MHZ, 1000 * MHZ, INTERPOLATION_LINEAR);
-    EXPECT_EQ(t.nGetBktForFreq(30 * MHZ), 0);
-    EXPECT_EQ(t.nGetBktForFreq(1000 * MHZ), 400);
-    EXPECT_EQ(t.nGetBktForFreq(1000.1 * MHZ), CTrace::NO_BUCKET);
-    EXPECT_EQ(t.nGetBktForFreq(29.9 * MHZ), CTrace::NO_BUCKET);
+    const CTrace t(401, 30 * MHz, 1000 * MHz, INTERPOLATION_LINEAR);
+    EXPECT_EQ(t.nGetBktForFreq(30 * MHz), 0);
+    EXPECT_EQ(t.nGetBktForFreq(1000 * MHz), 400);
+    EXPECT_EQ(t.nGetBktForFreq(1000.1 * MHz), CTrace::NO_BUCKET);
+    EXPECT_EQ(t.nGetBktForFreq(29.9 * MHz), CTrace::NO_BUCKET);
     EXPECT_EQ(t.nGetBktForFreq(NAN), CTrace::NO_BUCKET);
-    EXPECT_EQ(t.dGetFreqAtBkt(0), 30 * MHZ);
-    EXPECT_EQ(t.dGetFreqAtBkt(400), 1000 * MHZ) << "the last bucket is exactly the stop";
+    EXPECT_EQ(t.dGetFreqAtBkt(0), 30 * MHz);
+    EXPECT_EQ(t.dGetFreqAtBkt(400), 1000 * MHz) << "the last bucket is exactly the stop";
     EXPECT_EQ(t.dGetFreqAtBkt(401), NOFREQ);
-    EXPECT_DOUBLE_EQ(t.dGetFreqAtBkt(200), 515 * MHZ);
-    EXPECT_DOUBLE_EQ(t.dGetResolution(), 970 * MHZ / 400);
+    EXPECT_DOUBLE_EQ(t.dGetFreqAtBkt(200), 515 * MHz);
+    EXPECT_DOUBLE_EQ(t.dGetResolution(), 970 * MHz / 400);
     // Truncated toward zero: just below a bucket's frequency is the bucket before.
     EXPECT_EQ(t.nGetBktForFreq(t.dGetFreqAtBkt(7) - 1.0), 6);
     EXPECT_EQ(t.nGetBktForFreq(t.dGetFreqAtBkt(7) + 1.0), 7);
@@ -46,15 +46,15 @@ TEST(TraceTest, LinearBucketsAtTheEdges)
 
 TEST(TraceTest, LogBucketsAtTheEdges)
 {
-    const CTrace t(401, 30 * MHZ, 1000 * MHZ, INTERPOLATION_LOG);
-    const double mean = std::sqrt(30 * MHZ * 1000 * MHZ);
+    const CTrace t(401, 30 * MHz, 1000 * MHz, INTERPOLATION_LOG);
+    const double mean = std::sqrt(30 * MHz * 1000 * MHz);
     EXPECT_NEAR(t.dGetFreqAtBkt(200), mean, 1e-3);
-    EXPECT_NEAR(t.dGetFreqAtBkt(200), 173.2 * MHZ, 0.1 * MHZ);
+    EXPECT_NEAR(t.dGetFreqAtBkt(200), 173.2 * MHz, 0.1 * MHz);
     EXPECT_EQ(t.nGetBktForFreq(mean * 1.000001), 200);
-    EXPECT_EQ(t.nGetBktForFreq(30 * MHZ), 0);
-    EXPECT_EQ(t.nGetBktForFreq(1000 * MHZ), 400);
-    EXPECT_EQ(t.dGetFreqAtBkt(400), 1000 * MHZ);
-    EXPECT_EQ(t.nGetBktForFreq(1000.1 * MHZ), CTrace::NO_BUCKET);
+    EXPECT_EQ(t.nGetBktForFreq(30 * MHz), 0);
+    EXPECT_EQ(t.nGetBktForFreq(1000 * MHz), 400);
+    EXPECT_EQ(t.dGetFreqAtBkt(400), 1000 * MHz);
+    EXPECT_EQ(t.nGetBktForFreq(1000.1 * MHz), CTrace::NO_BUCKET);
 }
 
 TEST(TraceTest, EveryBucketsFrequencyFallsIntoThatBucket)
@@ -72,17 +72,17 @@ TEST(TraceTest, DegenerateSpansAndScales)
 {
     // Start equal to stop: every frequency inside is bucket n / 2, every
     // bucket is the start.
-    const CTrace point(11, 50 * MHZ, 50 * MHZ, INTERPOLATION_LINEAR);
-    EXPECT_EQ(point.nGetBktForFreq(50 * MHZ), 5);
-    EXPECT_EQ(point.dGetFreqAtBkt(0), 50 * MHZ);
-    EXPECT_EQ(point.dGetFreqAtBkt(7), 50 * MHZ);
-    EXPECT_EQ(point.dGetFreqAtBkt(10), 50 * MHZ);
+    const CTrace point(11, 50 * MHz, 50 * MHz, INTERPOLATION_LINEAR);
+    EXPECT_EQ(point.nGetBktForFreq(50 * MHz), 5);
+    EXPECT_EQ(point.dGetFreqAtBkt(0), 50 * MHz);
+    EXPECT_EQ(point.dGetFreqAtBkt(7), 50 * MHz);
+    EXPECT_EQ(point.dGetFreqAtBkt(10), 50 * MHz);
 
     // A scale that is not set: bucket 0, and no frequency between the ends.
-    const CTrace unset(11, 10 * MHZ, 20 * MHZ, INTERPOLATION_NOT_SET);
-    EXPECT_EQ(unset.nGetBktForFreq(15 * MHZ), 0);
+    const CTrace unset(11, 10 * MHz, 20 * MHz, INTERPOLATION_NOT_SET);
+    EXPECT_EQ(unset.nGetBktForFreq(15 * MHz), 0);
     EXPECT_EQ(unset.dGetFreqAtBkt(5), NOFREQ);
-    EXPECT_EQ(unset.dGetFreqAtBkt(10), 20 * MHZ);
+    EXPECT_EQ(unset.dGetFreqAtBkt(10), 20 * MHz);
 
     // No buckets: nothing to find.
     const CTrace empty;
@@ -93,17 +93,17 @@ TEST(TraceTest, DegenerateSpansAndScales)
     EXPECT_EQ(empty.iUpperBound(), -1);
 
     // A log span from 0 Hz has no logarithmic buckets.
-    const CTrace fromZero(11, 0.0, 20 * MHZ, INTERPOLATION_LOG);
-    EXPECT_EQ(fromZero.nGetBktForFreq(10 * MHZ), CTrace::NO_BUCKET);
+    const CTrace fromZero(11, 0.0, 20 * MHz, INTERPOLATION_LOG);
+    EXPECT_EQ(fromZero.nGetBktForFreq(10 * MHz), CTrace::NO_BUCKET);
 }
 
 TEST(TraceTest, AmplitudeQueriesOutsideTheTraceGiveNoValue)
 {
-    const CTrace t = Ramp(11, 10 * MHZ, 20 * MHZ, INTERPOLATION_LINEAR);
+    const CTrace t = Ramp(11, 10 * MHz, 20 * MHz, INTERPOLATION_LINEAR);
     EXPECT_EQ(t.fGetAmpAtBkt(10), 10.0f);
     EXPECT_EQ(t.fGetAmpAtBkt(11), NOVAL);
-    EXPECT_EQ(t.fGetAmpAtFreq(15 * MHZ), 5.0f);
-    EXPECT_EQ(t.fGetAmpAtFreq(21 * MHZ), NOVAL);
+    EXPECT_EQ(t.fGetAmpAtFreq(15 * MHz), 5.0f);
+    EXPECT_EQ(t.fGetAmpAtFreq(21 * MHz), NOVAL);
 
     struct Case
     {
@@ -112,12 +112,12 @@ TEST(TraceTest, AmplitudeQueriesOutsideTheTraceGiveNoValue)
     };
     const Case cases[] = {
         {0.0, 1e9, 10.0f},           // covers the whole trace
-        {5 * MHZ, 12 * MHZ, 2.0f},   // from below the start
-        {13 * MHZ, 30 * MHZ, 10.0f}, // to above the stop
-        {12 * MHZ, 14 * MHZ, 4.0f},  // inside
-        {21 * MHZ, 30 * MHZ, NOVAL}, // wholly above the stop
-        {1 * MHZ, 9 * MHZ, NOVAL},   // wholly below the start
-        {15 * MHZ, 12 * MHZ, NOVAL}, // reversed
+        {5 * MHz, 12 * MHz, 2.0f},   // from below the start
+        {13 * MHz, 30 * MHz, 10.0f}, // to above the stop
+        {12 * MHz, 14 * MHz, 4.0f},  // inside
+        {21 * MHz, 30 * MHz, NOVAL}, // wholly above the stop
+        {1 * MHz, 9 * MHz, NOVAL},   // wholly below the start
+        {15 * MHz, 12 * MHz, NOVAL}, // reversed
     };
     for (const Case& c : cases)
         EXPECT_EQ(t.fGetAmpFromFreqRange(c.f1, c.f2), c.expected) << c.f1 << " .. " << c.f2;
@@ -156,18 +156,18 @@ TEST(TraceTest, AddingStopsAtTheShorterTraceAndKeepsNoValueRules)
 
 TEST(TraceTest, PartOfATraceBetweenTwoFrequencies)
 {
-    const CTrace source = Ramp(11, 10 * MHZ, 20 * MHZ, INTERPOLATION_LINEAR);
-    const CTrace part(source, 12 * MHZ, 15 * MHZ);
+    const CTrace source = Ramp(11, 10 * MHz, 20 * MHz, INTERPOLATION_LINEAR);
+    const CTrace part(source, 12 * MHz, 15 * MHz);
     EXPECT_EQ(part.nGetPoints(), 4u);
-    EXPECT_EQ(part.dGetStartFreq(), 12 * MHZ);
-    EXPECT_EQ(part.dGetStopFreq(), 15 * MHZ);
+    EXPECT_EQ(part.dGetStartFreq(), 12 * MHz);
+    EXPECT_EQ(part.dGetStopFreq(), 15 * MHz);
     EXPECT_EQ(part.eGetFreqScale(), INTERPOLATION_LINEAR);
     EXPECT_EQ(part[0], 2.0f);
     EXPECT_EQ(part[3], 5.0f);
 
-    const CTrace missing(source, 25 * MHZ, 30 * MHZ);
+    const CTrace missing(source, 25 * MHz, 30 * MHz);
     EXPECT_EQ(missing.nGetPoints(), 0u) << "a range beside the trace has no buckets";
-    const CTrace wider(source, 1 * MHZ, 30 * MHZ);
+    const CTrace wider(source, 1 * MHz, 30 * MHz);
     EXPECT_EQ(wider.nGetPoints(), 11u);
 }
 
@@ -206,7 +206,7 @@ class TraceDBTest : public SupportDBFixture
 
 TEST_F(TraceDBTest, TraceRoundTripsWithItsColumns)
 {
-    CTrace saved = Ramp(5, 30 * MHZ, 1000 * MHZ, INTERPOLATION_LOG);
+    CTrace saved = Ramp(5, 30 * MHz, 1000 * MHz, INTERPOLATION_LOG);
     saved[2] = NOVAL;
     SaveNew(saved);
     EXPECT_EQ(Columns("CTrace"), (std::vector<std::string>{"OID", "Start Freq", "Stop Freq", "Size",
@@ -217,8 +217,8 @@ TEST_F(TraceDBTest, TraceRoundTripsWithItsColumns)
     CTrace read;
     EXPECT_EQ(Load(read), "");
     EXPECT_EQ(read.nGetPoints(), 5u);
-    EXPECT_EQ(read.dGetStartFreq(), 30 * MHZ);
-    EXPECT_EQ(read.dGetStopFreq(), 1000 * MHZ);
+    EXPECT_EQ(read.dGetStartFreq(), 30 * MHz);
+    EXPECT_EQ(read.dGetStopFreq(), 1000 * MHz);
     EXPECT_EQ(read.eGetFreqScale(), INTERPOLATION_LOG);
     for (unsigned int i = 0; i < 5; ++i)
         EXPECT_EQ(read[i], saved[i]) << i;
@@ -226,7 +226,7 @@ TEST_F(TraceDBTest, TraceRoundTripsWithItsColumns)
 
 TEST_F(TraceDBTest, AmplitudeBlockOfOddLengthOrBeyondSizeIsReadSafely)
 {
-    CTrace saved = Ramp(5, 1 * MHZ, 5 * MHZ, INTERPOLATION_LINEAR);
+    CTrace saved = Ramp(5, 1 * MHz, 5 * MHz, INTERPOLATION_LINEAR);
     SaveNew(saved);
     struct Case
     {

@@ -91,7 +91,7 @@ CRichText everyFormat()
     return t;
 }
 
-void pressKey(QWidget& widget, int key)
+void PressKeyOn(QWidget& widget, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
                     key == Qt::Key_Tab ? QStringLiteral("\t") : QString());
@@ -262,13 +262,13 @@ TEST(RichEditCtrl, TabKeyAppendsATabAtTheEnd)
     CEMCRichEditCtrl ctrl;
     ctrl.SetText("abc");
     ctrl.GoToBeginDoc();
-    pressKey(ctrl, Qt::Key_Tab);
+    PressKeyOn(ctrl, Qt::Key_Tab);
     EXPECT_EQ(ctrl.toPlainText(), "abc\t") << "the control passes Tab on to the focus chain";
 
     CEMCRichEditView view;
     view.SetText("abc");
     view.GoToBeginDoc();
-    pressKey(view, Qt::Key_Tab);
+    PressKeyOn(view, Qt::Key_Tab);
     EXPECT_EQ(view.toPlainText(), "\tabc\t") << "the view then types the tab at the caret";
 }
 

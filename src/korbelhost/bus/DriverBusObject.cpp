@@ -6,8 +6,6 @@
 #include <tuple>
 #include <type_traits>
 
-using namespace korbelhost_bus;
-
 // The server's sink for one advising client: queues the driver's events that
 // carry its cookie for that client.
 class CDriverBusObject::Sink : public IKorbelEvent
@@ -72,9 +70,9 @@ template <class... T> struct IsTuple<std::tuple<T...>> : std::true_type
 template <class Result, class Out> void AnswerWith(const Result& result, const Out& out)
 {
     if constexpr (IsTuple<Out>::value)
-        std::apply([&](const auto&... values) { Answer(result, values...); }, out);
+        std::apply([&](const auto&... values) { korbelhost_bus::Answer(result, values...); }, out);
     else
-        Answer(result, out);
+        korbelhost_bus::Answer(result, out);
 }
 
 // A driver call that needs IKorbel; the driver's refusal without one.
@@ -92,20 +90,21 @@ template <class Call> KSTATUS OnReceiver(const CDriverBusObject::Driver& driver,
 // A receiver operation on a state record read from the bus; returns the
 // record as the driver left it.
 template <class Operation>
-std::tuple<uint32_t, BusState> OnState(const CDriverBusObject::Driver& driver,
-                                       const BusState& state, Operation operation)
+std::tuple<uint32_t, korbelhost_bus::BusState> OnState(const CDriverBusObject::Driver& driver,
+                                                       const korbelhost_bus::BusState& state,
+                                                       Operation operation)
 {
     __MIDL_IEMIReceiver_0004 record;
     bool bRead = true;
     const KSTATUS status = OnReceiver(driver,
                                       [&](IEMIReceiver& r)
                                       {
-                                          bRead = bFromBus(state, record);
+                                          bRead = korbelhost_bus::bFromBus(state, record);
                                           return bRead ? operation(r, &record) : RCV_E_BADPARAM;
                                       });
     if (!bRead || !driver.receiver)
         return {status, state};
-    return {status, ToBus(record)};
+    return {status, korbelhost_bus::ToBus(record)};
 }
 } // namespace
 
@@ -136,9 +135,10 @@ std::vector<std::string> CDriverBusObject::Interfaces() const
     return interfaces;
 }
 
-void CDriverBusObject::AddHolder(const std::string& client)
+void CDriverBusObject::AddHolder(const std::string& client, std::shared_ptr<CCallQueue> queue)
 {
     m_holders.insert(client);
+    m_queues.emplace(client, std::move(queue));
 }
 
 void CDriverBusObject::DropHolder(const std::string& client)
@@ -343,16 +343,16 @@ void CDriverBusObject::SetMarker(Result<uint32_t>&& result, int32_t on)
           { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetMarker(on); }); });
 }
 
-void CDriverBusObject::GetCapabilities(Result<uint32_t, BusCapabilities>&& result,
-                                       BusCapabilities in)
+void CDriverBusObject::GetCapabilities(Result<uint32_t, korbelhost_bus::BusCapabilities>&& result,
+                                       korbelhost_bus::BusCapabilities in)
 {
     Queue(std::move(result),
           [in = std::move(in)](const Driver& d)
           {
-              __MIDL_IEMIReceiver_0003 capabilities = FromBus(in);
+              __MIDL_IEMIReceiver_0003 capabilities = korbelhost_bus::FromBus(in);
               const KSTATUS status =
                   OnReceiver(d, [&](IEMIReceiver& r) { return r.GetCapabilities(&capabilities); });
-              return std::make_tuple(status, ToBus(capabilities));
+              return std::make_tuple(status, korbelhost_bus::ToBus(capabilities));
           });
 }
 
@@ -469,7 +469,8 @@ void CDriverBusObject::SaveState(Result<uint32_t>&& result)
           { return OnReceiver(d, [](IEMIReceiver& r) { return r.SaveState(); }); });
 }
 
-void CDriverBusObject::SetState(Result<uint32_t>&& result, BusState state, int32_t flag)
+void CDriverBusObject::SetState(Result<uint32_t>&& result, korbelhost_bus::BusState state,
+                                int32_t flag)
 {
     Queue(std::move(result),
           [state = std::move(state), flag](const Driver& d)
@@ -480,7 +481,8 @@ void CDriverBusObject::SetState(Result<uint32_t>&& result, BusState state, int32
           });
 }
 
-void CDriverBusObject::GetState(Result<uint32_t, BusState>&& result, BusState state)
+void CDriverBusObject::GetState(Result<uint32_t, korbelhost_bus::BusState>&& result,
+                                korbelhost_bus::BusState state)
 {
     Queue(std::move(result),
           [state = std::move(state)](const Driver& d)
@@ -518,8 +520,8 @@ void CDriverBusObject::GetSpanUncertainty(Result<uint32_t, double>&& result, dou
           });
 }
 
-void CDriverBusObject::ValidateState(Result<uint32_t, BusState, int32_t>&& result, BusState state,
-                                     int32_t parameter)
+void CDriverBusObject::ValidateState(Result<uint32_t, korbelhost_bus::BusState, int32_t>&& result,
+                                     korbelhost_bus::BusState state, int32_t parameter)
 {
     Queue(std::move(result),
           [state = std::move(state), parameter](const Driver& d)
@@ -532,8 +534,8 @@ void CDriverBusObject::ValidateState(Result<uint32_t, BusState, int32_t>&& resul
           });
 }
 
-void CDriverBusObject::IncrementParameter(Result<uint32_t, BusState>&& result, BusState state,
-                                          int32_t parameter)
+void CDriverBusObject::IncrementParameter(Result<uint32_t, korbelhost_bus::BusState>&& result,
+                                          korbelhost_bus::BusState state, int32_t parameter)
 {
     Queue(std::move(result),
           [state = std::move(state), parameter](const Driver& d)
@@ -546,8 +548,8 @@ void CDriverBusObject::IncrementParameter(Result<uint32_t, BusState>&& result, B
           });
 }
 
-void CDriverBusObject::DecrementParameter(Result<uint32_t, BusState>&& result, BusState state,
-                                          int32_t parameter)
+void CDriverBusObject::DecrementParameter(Result<uint32_t, korbelhost_bus::BusState>&& result,
+                                          korbelhost_bus::BusState state, int32_t parameter)
 {
     Queue(std::move(result),
           [state = std::move(state), parameter](const Driver& d)
@@ -599,7 +601,8 @@ void CDriverBusObject::GetTrace(Result<uint32_t, std::vector<double>>&& result, 
           {
               // The room a caller asks for is bounded, so that no caller
               // makes the server take memory without end.
-              std::vector<float> amplitudes(d.receiver ? std::min(room, MAX_TRACE_POINTS) : 0u);
+              std::vector<float> amplitudes(
+                  d.receiver ? std::min(room, korbelhost_bus::MAX_TRACE_POINTS) : 0u);
               unsigned int count = static_cast<unsigned int>(amplitudes.size());
               const KSTATUS status = OnReceiver(d, [&](IEMIReceiver& r)
                                                 { return r.GetTrace(amplitudes.data(), count); });
@@ -615,28 +618,30 @@ void CDriverBusObject::PositionMarker(Result<uint32_t>&& result, double freq)
           { return OnReceiver(d, [&](IEMIReceiver& r) { return r.PositionMarker(freq); }); });
 }
 
-void CDriverBusObject::GetSignalAtMarker(Result<uint32_t, BusSignal>&& result, BusSignal signal)
+void CDriverBusObject::GetSignalAtMarker(Result<uint32_t, korbelhost_bus::BusSignal>&& result,
+                                         korbelhost_bus::BusSignal signal)
 {
     Queue(std::move(result),
           [signal = std::move(signal)](const Driver& d)
           {
-              __MIDL_IEMIReceiver_0001 record = FromBus(signal);
+              __MIDL_IEMIReceiver_0001 record = korbelhost_bus::FromBus(signal);
               const KSTATUS status =
                   OnReceiver(d, [&](IEMIReceiver& r) { return r.GetSignalAtMarker(&record); });
-              return std::make_tuple(status, ToBus(record));
+              return std::make_tuple(status, korbelhost_bus::ToBus(record));
           });
 }
 
-void CDriverBusObject::MeasureSignal(Result<uint32_t, BusSignal>&& result, BusSignal signal,
-                                     std::vector<BusState> peakState,
-                                     std::vector<BusState> quasiPeakState,
-                                     std::vector<BusState> averageState)
+void CDriverBusObject::MeasureSignal(Result<uint32_t, korbelhost_bus::BusSignal>&& result,
+                                     korbelhost_bus::BusSignal signal,
+                                     std::vector<korbelhost_bus::BusState> peakState,
+                                     std::vector<korbelhost_bus::BusState> quasiPeakState,
+                                     std::vector<korbelhost_bus::BusState> averageState)
 {
     Queue(std::move(result),
-          [signal = std::move(signal),
-           lists =
-               std::array<std::vector<BusState>, 3>{std::move(peakState), std::move(quasiPeakState),
-                                                    std::move(averageState)}](const Driver& d)
+          [signal = std::move(signal), lists =
+                                           std::array<std::vector<korbelhost_bus::BusState>, 3>{
+                                               std::move(peakState), std::move(quasiPeakState),
+                                               std::move(averageState)}](const Driver& d)
           {
               // Each state is a list of none (not measured with that
               // detector) or one.
@@ -645,12 +650,13 @@ void CDriverBusObject::MeasureSignal(Result<uint32_t, BusSignal>&& result, BusSi
               bool bRead = true;
               for (int i = 0; i < 3; ++i)
               {
-                  bRead = bRead && lists[i].size() <= 1 &&
-                          (lists[i].empty() || bFromBus(lists[i].front(), states[i]));
+                  bRead =
+                      bRead && lists[i].size() <= 1 &&
+                      (lists[i].empty() || korbelhost_bus::bFromBus(lists[i].front(), states[i]));
                   if (lists[i].size() == 1)
                       given[i] = &states[i];
               }
-              __MIDL_IEMIReceiver_0001 record = FromBus(signal);
+              __MIDL_IEMIReceiver_0001 record = korbelhost_bus::FromBus(signal);
               const KSTATUS status =
                   OnReceiver(d,
                              [&](IEMIReceiver& r) {
@@ -658,7 +664,7 @@ void CDriverBusObject::MeasureSignal(Result<uint32_t, BusSignal>&& result, BusSi
                                             ? r.MeasureSignal(&record, given[0], given[1], given[2])
                                             : RCV_E_BADPARAM;
                              });
-              return std::make_tuple(status, bRead ? ToBus(record) : signal);
+              return std::make_tuple(status, bRead ? korbelhost_bus::ToBus(record) : signal);
           });
 }
 

@@ -16,9 +16,11 @@
 // the event-loop thread, so that one client's long call (a measurement that
 // takes its dwell) holds neither the loop nor another client's calls. Abort
 // alone runs at once on a call thread of its own, so that it ends the
-// holder's call in progress instead of waiting behind it. A
-// holder's queue goes when it lets go of its last use; calls already queued
-// still run, on a driver object they keep alive.
+// holder's call in progress instead of waiting behind it. The service hands
+// each holder its queue (kept by the service while the client is on the
+// bus, so that a driver taken again and again keeps one runner thread); the
+// object lets it go when the holder lets go of its last use, and calls
+// already queued still run, on a driver object they keep alive.
 //
 // Events: Advise advises a sink of the server's on the driver for the
 // calling holder; the driver's events that carry its cookie go to that
@@ -68,8 +70,9 @@ public:
     // The uses clients hold (kept by the service).
     int& Uses() { return m_nUses; }
 
-    // The client holds a use of the object from now on.
-    void AddHolder(const std::string& client);
+    // The client holds a use of the object from now on; its calls run on
+    // the queue given (the one it already has when it holds a use).
+    void AddHolder(const std::string& client, std::shared_ptr<CCallQueue> queue);
     // The client holds no use any more (it let go of its last, or left the
     // bus): its cookies are unadvised and its call queue let go.
     void DropHolder(const std::string& client);

@@ -2,8 +2,6 @@
 
 #include "platform/bus/LifetimeNames.h"
 
-using namespace korbelhost_bus;
-
 // Tells the bus of every change of the asset list; called by the server on
 // the thread of the changing call, the event-loop thread.
 class CKorbelHostBusService::ListSink : public IKorbelServerC
@@ -29,8 +27,8 @@ private:
 
 CKorbelHostBusService::CKorbelHostBusService(sdbus::IConnection& connection, ZRAssetServer& server,
                                              CServerLifetime& lifetime)
-    : AdaptorInterfaces(connection, OBJECT_PATH), m_connection(connection), m_server(server),
-      m_lifetime(lifetime), m_forwarder(connection),
+    : AdaptorInterfaces(connection, korbelhost_bus::OBJECT_PATH), m_connection(connection),
+      m_server(server), m_lifetime(lifetime), m_forwarder(connection),
       m_daemon(connection, [this](const std::string& client) { OnDeparture(client); })
 {
     m_listSink = std::make_shared<ListSink>(*this);
@@ -83,16 +81,19 @@ CKorbelHostBusService::GetAssetByName(const std::string& AssetName)
     std::shared_ptr<IKorbelObject> object;
     const KSTATUS status = m_server.GetAssetByName(name, object);
     if (status != AS_S_OK || !object)
-        return {status, sdbus::ObjectPath(NO_OBJECT), {}};
+        return {status, sdbus::ObjectPath(korbelhost_bus::NO_OBJECT), {}};
     std::unique_ptr<CDriverBusObject>& exported = m_exports[name];
     if (!exported || exported->Object() != object.get())
     {
         exported = std::make_unique<CDriverBusObject>(
-            m_connection, DRIVER_PATH_PREFIX + std::to_string(m_nNextPath++), object, m_forwarder,
-            m_calls);
+            m_connection, korbelhost_bus::DRIVER_PATH_PREFIX + std::to_string(m_nNextPath++),
+            object, m_forwarder, m_calls);
     }
     ++exported->Uses();
-    exported->AddHolder(client);
+    std::shared_ptr<CCallQueue>& queue = m_queues[client][name];
+    if (!queue)
+        queue = CCallQueue::Make(m_calls);
+    exported->AddHolder(client, queue);
     ++m_uses[client][name];
     return {status, sdbus::ObjectPath(exported->Path()), exported->Interfaces()};
 }
@@ -137,6 +138,7 @@ void CKorbelHostBusService::ReleaseUse(const std::string& client, const CString&
 void CKorbelHostBusService::OnDeparture(const std::string& client)
 {
     m_lifetime.DropClient(client);
+    m_queues.erase(client);
     for (auto& [name, exported] : m_exports)
         exported->DropHolder(client);
     auto held = m_uses.find(client);
@@ -153,22 +155,24 @@ void CKorbelHostBusService::PingAsset(sdbus::Result<uint32_t>&& result, std::str
     Admit();
     auto answer = std::make_shared<sdbus::Result<uint32_t>>(std::move(result));
     if (!m_calls.bRun([this, answer, name = CString(std::move(AssetName))]
-                      { Answer(*answer, m_server.PingAsset(name)); }))
-        Answer(*answer, AS_E_PINGFAILED);
+                      { korbelhost_bus::Answer(*answer, m_server.PingAsset(name)); }))
+        korbelhost_bus::Answer(*answer, AS_E_PINGFAILED);
 }
 
-std::tuple<uint32_t, BusAsset> CKorbelHostBusService::AMGetAsset(const int32_t& nAsset)
+std::tuple<uint32_t, korbelhost_bus::BusAsset>
+CKorbelHostBusService::AMGetAsset(const int32_t& nAsset)
 {
     Admit();
     Asset asset;
     const KSTATUS status = m_server.AMGetAsset(nAsset, asset);
-    return {status, ToBus(asset)};
+    return {status, korbelhost_bus::ToBus(asset)};
 }
 
-uint32_t CKorbelHostBusService::AMSetAsset(const BusAsset& AssetStruct, const std::string& oldName)
+uint32_t CKorbelHostBusService::AMSetAsset(const korbelhost_bus::BusAsset& AssetStruct,
+                                           const std::string& oldName)
 {
     Admit();
-    return m_server.AMSetAsset(FromBus(AssetStruct), CString(oldName));
+    return m_server.AMSetAsset(korbelhost_bus::FromBus(AssetStruct), CString(oldName));
 }
 
 uint32_t CKorbelHostBusService::AMChangeAssetName(const std::string& oldName,
@@ -178,10 +182,10 @@ uint32_t CKorbelHostBusService::AMChangeAssetName(const std::string& oldName,
     return m_server.AMChangeAssetName(CString(oldName), CString(newName));
 }
 
-uint32_t CKorbelHostBusService::AMAddNewAsset(const BusAsset& AssetStruct)
+uint32_t CKorbelHostBusService::AMAddNewAsset(const korbelhost_bus::BusAsset& AssetStruct)
 {
     Admit();
-    return m_server.AMAddNewAsset(FromBus(AssetStruct));
+    return m_server.AMAddNewAsset(korbelhost_bus::FromBus(AssetStruct));
 }
 
 uint32_t CKorbelHostBusService::AMRemoveAsset(const std::string& AssetName)
@@ -190,7 +194,7 @@ uint32_t CKorbelHostBusService::AMRemoveAsset(const std::string& AssetName)
     return m_server.AMRemoveAsset(CString(AssetName));
 }
 
-std::tuple<uint32_t, int32_t, BusInstalledAsset>
+std::tuple<uint32_t, int32_t, korbelhost_bus::BusInstalledAsset>
 CKorbelHostBusService::AMGetInstalledAsset(const int32_t& role, const int32_t& nIKorbel)
 {
     Admit();
@@ -198,7 +202,7 @@ CKorbelHostBusService::AMGetInstalledAsset(const int32_t& role, const int32_t& n
     InstalledAsset installed;
     const KSTATUS status =
         m_server.AMGetInstalledAsset(static_cast<ZELMAAssetRole>(role), index, installed);
-    return {status, index, ToBus(installed)};
+    return {status, index, korbelhost_bus::ToBus(installed)};
 }
 
 void CKorbelHostBusService::AMQuerySerialNumber(sdbus::Result<uint32_t, std::string>&& result,
@@ -211,15 +215,16 @@ void CKorbelHostBusService::AMQuerySerialNumber(sdbus::Result<uint32_t, std::str
             {
                 CString serial;
                 const KSTATUS status = m_server.AMQuerySerialNumber(name, serial);
-                Answer(*answer, status, serial.str());
+                korbelhost_bus::Answer(*answer, status, serial.str());
             }))
-        Answer(*answer, AS_E_FAIL, std::string());
+        korbelhost_bus::Answer(*answer, AS_E_FAIL, std::string());
 }
 
-std::tuple<uint32_t, BusAsset> CKorbelHostBusService::ACMGetInfo(const std::string& AssetName)
+std::tuple<uint32_t, korbelhost_bus::BusAsset>
+CKorbelHostBusService::ACMGetInfo(const std::string& AssetName)
 {
     Admit();
     Asset asset;
     const KSTATUS status = m_server.ACMGetInfo(CString(AssetName), asset);
-    return {status, ToBus(asset)};
+    return {status, korbelhost_bus::ToBus(asset)};
 }

@@ -32,6 +32,7 @@
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost_bus/KorbelHost1Adaptor.h"
 #include "platform/bus/BusDaemon.h"
+#include "platform/bus/CallQueue.h"
 #include "platform/bus/CallThreads.h"
 #include "platform/bus/ServerLifetime.h"
 
@@ -89,6 +90,11 @@ private:
     std::map<CString, std::unique_ptr<CDriverBusObject>> m_exports;
     // The uses each client holds, by asset name.
     std::map<std::string, std::map<CString, int>> m_uses;
+    // Each client's call queues by asset name, kept from its first take of
+    // the name until it leaves the bus: a client that takes and gives back
+    // a driver again and again keeps the runner thread of one queue instead
+    // of starting one (which lingers) for every take.
+    std::map<std::string, std::map<CString, std::shared_ptr<CCallQueue>>> m_queues;
     unsigned long m_nNextPath = 1;
     CBusDaemon m_daemon;
 };

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <new>
 
-using namespace korbelhost_bus;
-
 class CKorbelObjectProxy::DriverProxy
     : public sdbus::ProxyInterfaces<com::vosbeck::Korbel1_proxy, com::vosbeck::EMIReceiver1_proxy>
 {
@@ -240,8 +238,8 @@ KSTATUS CKorbelObjectProxy::GetCapabilities(__MIDL_IEMIReceiver_0003* capabiliti
     return OverTheBus(
         [&](DriverProxy& bus)
         {
-            auto [status, out] = bus.GetCapabilities(ToBus(*capabilities));
-            *capabilities = FromBus(out);
+            auto [status, out] = bus.GetCapabilities(korbelhost_bus::ToBus(*capabilities));
+            *capabilities = korbelhost_bus::FromBus(out);
             return status;
         });
 }
@@ -325,7 +323,8 @@ KSTATUS CKorbelObjectProxy::SetState(const __MIDL_IEMIReceiver_0004* state, int 
 {
     if (!state)
         return RCV_E_BADPARAM;
-    return OverTheBus([&](DriverProxy& bus) { return bus.SetState(ToBus(*state), flag); });
+    return OverTheBus([&](DriverProxy& bus)
+                      { return bus.SetState(korbelhost_bus::ToBus(*state), flag); });
 }
 
 template <class Call>
@@ -336,10 +335,10 @@ KSTATUS CKorbelObjectProxy::OnState(__MIDL_IEMIReceiver_0004* state, Call call)
     return OverTheBus(
         [&](DriverProxy& bus)
         {
-            const auto result = call(bus, ToBus(*state));
+            const auto result = call(bus, korbelhost_bus::ToBus(*state));
             // A state the server sends back in another form leaves the
             // caller's record as it was.
-            if (!bFromBus(std::get<1>(result), *state))
+            if (!korbelhost_bus::bFromBus(std::get<1>(result), *state))
                 return RCV_E_FAIL;
             return std::get<0>(result);
         });
@@ -347,7 +346,8 @@ KSTATUS CKorbelObjectProxy::OnState(__MIDL_IEMIReceiver_0004* state, Call call)
 
 KSTATUS CKorbelObjectProxy::GetState(__MIDL_IEMIReceiver_0004* state)
 {
-    return OnState(state, [](DriverProxy& bus, const BusState& in) { return bus.GetState(in); });
+    return OnState(state, [](DriverProxy& bus, const korbelhost_bus::BusState& in)
+                   { return bus.GetState(in); });
 }
 
 KSTATUS CKorbelObjectProxy::GetFreqUncertainty(double start, double stop, float rbw,
@@ -371,7 +371,7 @@ KSTATUS CKorbelObjectProxy::ValidateState(__MIDL_IEMIReceiver_0004* state,
     if (!parameter)
         return RCV_E_BADPARAM;
     return OnState(state,
-                   [&](DriverProxy& bus, const BusState& in)
+                   [&](DriverProxy& bus, const korbelhost_bus::BusState& in)
                    {
                        auto [status, out, fault] = bus.ValidateState(in, *parameter);
                        *parameter = static_cast<__MIDL_IEMIReceiver_0005>(fault);
@@ -382,14 +382,14 @@ KSTATUS CKorbelObjectProxy::ValidateState(__MIDL_IEMIReceiver_0004* state,
 KSTATUS CKorbelObjectProxy::IncrementParameter(__MIDL_IEMIReceiver_0004* state,
                                                __MIDL_IEMIReceiver_0005 parameter)
 {
-    return OnState(state, [&](DriverProxy& bus, const BusState& in)
+    return OnState(state, [&](DriverProxy& bus, const korbelhost_bus::BusState& in)
                    { return bus.IncrementParameter(in, parameter); });
 }
 
 KSTATUS CKorbelObjectProxy::DecrementParameter(__MIDL_IEMIReceiver_0004* state,
                                                __MIDL_IEMIReceiver_0005 parameter)
 {
-    return OnState(state, [&](DriverProxy& bus, const BusState& in)
+    return OnState(state, [&](DriverProxy& bus, const korbelhost_bus::BusState& in)
                    { return bus.DecrementParameter(in, parameter); });
 }
 
@@ -442,8 +442,8 @@ KSTATUS CKorbelObjectProxy::GetSignalAtMarker(__MIDL_IEMIReceiver_0001* signal)
     return OverTheBus(
         [&](DriverProxy& bus)
         {
-            auto [status, out] = bus.GetSignalAtMarker(ToBus(*signal));
-            *signal = FromBus(out);
+            auto [status, out] = bus.GetSignalAtMarker(korbelhost_bus::ToBus(*signal));
+            *signal = korbelhost_bus::FromBus(out);
             return status;
         });
 }
@@ -457,18 +457,18 @@ KSTATUS CKorbelObjectProxy::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
         return RCV_E_BADPARAM;
     const auto optional = [](const __MIDL_IEMIReceiver_0004* state)
     {
-        std::vector<BusState> list;
+        std::vector<korbelhost_bus::BusState> list;
         if (state)
-            list.push_back(ToBus(*state));
+            list.push_back(korbelhost_bus::ToBus(*state));
         return list;
     };
     return OverTheBus(
         [&](DriverProxy& bus)
         {
             auto [status, out] =
-                bus.MeasureSignal(ToBus(*signal), optional(peakState), optional(quasiPeakState),
-                                  optional(averageState));
-            *signal = FromBus(out);
+                bus.MeasureSignal(korbelhost_bus::ToBus(*signal), optional(peakState),
+                                  optional(quasiPeakState), optional(averageState));
+            *signal = korbelhost_bus::FromBus(out);
             return status;
         });
 }

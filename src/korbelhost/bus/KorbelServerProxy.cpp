@@ -6,8 +6,6 @@
 #include <new>
 #include <system_error>
 
-using namespace korbelhost_bus;
-
 std::shared_ptr<CKorbelServerProxy> CKorbelServerProxy::Shared()
 {
     static std::mutex s_mutex;
@@ -125,7 +123,7 @@ KSTATUS CKorbelServerProxy::GetAssetByName(const CString& AssetName,
         [&](const LinkPtr& link)
         {
             auto [status, path, interfaces] = link->Server().GetAssetByName(AssetName.str());
-            if (status == AS_S_OK && path != NO_OBJECT)
+            if (status == AS_S_OK && path != korbelhost_bus::NO_OBJECT)
                 AssetIU = std::make_shared<CKorbelObjectProxy>(link, path, interfaces);
             return status;
         });
@@ -150,15 +148,16 @@ KSTATUS CKorbelServerProxy::AMGetAsset(int nAsset, Asset& AssetStruct)
         {
             auto [status, asset] = link->Server().AMGetAsset(nAsset);
             if (status == AS_S_OK)
-                AssetStruct = FromBus(asset);
+                AssetStruct = korbelhost_bus::FromBus(asset);
             return status;
         });
 }
 
 KSTATUS CKorbelServerProxy::AMSetAsset(const Asset& AssetStruct, const CString& oldName)
 {
-    return OverTheBus([&](const LinkPtr& link)
-                      { return link->Server().AMSetAsset(ToBus(AssetStruct), oldName.str()); });
+    return OverTheBus(
+        [&](const LinkPtr& link)
+        { return link->Server().AMSetAsset(korbelhost_bus::ToBus(AssetStruct), oldName.str()); });
 }
 
 KSTATUS CKorbelServerProxy::AMChangeAssetName(const CString& oldName, const CString& newName)
@@ -170,7 +169,7 @@ KSTATUS CKorbelServerProxy::AMChangeAssetName(const CString& oldName, const CStr
 KSTATUS CKorbelServerProxy::AMAddNewAsset(const Asset& AssetStruct)
 {
     return OverTheBus([&](const LinkPtr& link)
-                      { return link->Server().AMAddNewAsset(ToBus(AssetStruct)); });
+                      { return link->Server().AMAddNewAsset(korbelhost_bus::ToBus(AssetStruct)); });
 }
 
 KSTATUS CKorbelServerProxy::AMRemoveAsset(const CString& AssetName)
@@ -188,7 +187,7 @@ KSTATUS CKorbelServerProxy::AMGetInstalledAsset(ZELMAAssetRole role, int& nIKorb
             auto [status, index, installed] = link->Server().AMGetInstalledAsset(role, nIKorbel);
             nIKorbel = index;
             if (status == AS_S_OK)
-                IAStruct = FromBus(installed);
+                IAStruct = korbelhost_bus::FromBus(installed);
             return status;
         });
 }
@@ -212,7 +211,7 @@ KSTATUS CKorbelServerProxy::ACMGetInfo(const CString& AssetName, Asset& AssetStr
         {
             auto [status, asset] = link->Server().ACMGetInfo(AssetName.str());
             if (status == AS_S_OK)
-                AssetStruct = FromBus(asset);
+                AssetStruct = korbelhost_bus::FromBus(asset);
             return status;
         });
 }

@@ -119,8 +119,6 @@ bool bIsMeasuringProcess(CTreeNode* node)
 }
 } // namespace
 
-using namespace report_lines;
-
 CSession* CReportProcess::pGetReportSession()
 {
     if (bGetInteractive() && m_pSession)
@@ -418,7 +416,7 @@ CString CReportProcess::sGetTestHeader()
         {IDS_DATE_CREATED, sFormatDate(session->GetCreatedDateTime())},
         {IDS_DATE_MODIFIED, sFormatDate(session->GetModifiedDateTime())}};
     for (const auto& [label, value] : lines)
-        PutLine(piece, label, value);
+        report_lines::PutLine(piece, label, value);
     return piece.GetTextRTF();
 }
 
@@ -516,7 +514,7 @@ CString CReportProcess::sGetTestSequenceSettings(int level)
             continue;
         piece.SetSelBold(true);
         piece.SetSelFontSize(SEQUENCE_TITLE_POINTS);
-        piece.PutIndentation(fIndent(level));
+        piece.PutIndentation(report_lines::fIndent(level));
         piece.AppendText(node->sGetName());
         piece.PutReturn(1);
         piece.SetSelBold(false);

@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <array>
 
-using namespace rangor_texts;
-
 IMPLEMENT_DYNCREATE(CCompositeSweepProcess, CMeasurementProcess)
 
 namespace
@@ -283,7 +281,7 @@ void CCompositeSweepProcess::SegmentBand(CBand& band)
     CSignalPath* path = test_lookups::pFindPath(session, band.sGetPath());
     if (!path)
     {
-        ErrorMessage(IDS_PATH_NOT_FOUND);
+        ErrorMessage(rangor_texts::IDS_PATH_NOT_FOUND);
         throw CUserException();
     }
     RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;

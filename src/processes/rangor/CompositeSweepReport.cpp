@@ -9,8 +9,6 @@
 #include "toolwell/AppAccess.h"
 #include "units/Units.h"
 
-using namespace report_lines;
-
 namespace
 {
 constexpr unsigned int IDS_SECONDS = 73;
@@ -41,18 +39,22 @@ CString CCompositeSweepProcess::sGetReport(int level) const
 {
     const CReceiverState state(GetDefaultBand().GetReceiverState(0));
     CRichText text;
-    PutLine(text, IDS_TRACE_NAME, m_strOutputTrace);
-    PutLine(text, IDS_USE_CISPR, sYesNo(m_bUseCISPRSettings));
-    text.PutIndentation(fIndent(level));
-    PutLine(text, IDS_INTERPOLATION, LexLoadString(m_nSweepStyle));
-    PutLine(text, IDS_DETECTOR, LexLoadString(m_nDetector));
-    PutLine(text, IDS_SEGMENT_OVERLAP, CString::Formatted("%f", m_dSegmentOverlapPercent));
+    report_lines::PutLine(text, IDS_TRACE_NAME, m_strOutputTrace);
+    report_lines::PutLine(text, IDS_USE_CISPR, report_lines::sYesNo(m_bUseCISPRSettings));
+    text.PutIndentation(report_lines::fIndent(level));
+    report_lines::PutLine(text, IDS_INTERPOLATION, LexLoadString(m_nSweepStyle));
+    report_lines::PutLine(text, IDS_DETECTOR, LexLoadString(m_nDetector));
+    report_lines::PutLine(text, IDS_SEGMENT_OVERLAP,
+                          CString::Formatted("%f", m_dSegmentOverlapPercent));
     if (state.bGetUseDwellTime() != 0.0f)
-        PutLine(text, IDS_DWELL_FOR, sValueUnit(state.fGetDwellTime(), IDS_SECONDS));
+        report_lines::PutLine(text, IDS_DWELL_FOR,
+                              report_lines::sValueUnit(state.fGetDwellTime(), IDS_SECONDS));
     else
-        PutLine(text, IDS_NUMBER_OF_SWEEPS, CString::Formatted("%d", int{m_wNumSweeps}));
-    PutLine(text, IDS_RECEIVER_PREAMP, sYesNo(m_bUseReceiverPreamp));
-    PutLine(text, IDS_VIDEO_AVERAGE, sYesNo(state.nGetNumVideoAvgs() != 0));
+        report_lines::PutLine(text, IDS_NUMBER_OF_SWEEPS,
+                              CString::Formatted("%d", int{m_wNumSweeps}));
+    report_lines::PutLine(text, IDS_RECEIVER_PREAMP, report_lines::sYesNo(m_bUseReceiverPreamp));
+    report_lines::PutLine(text, IDS_VIDEO_AVERAGE,
+                          report_lines::sYesNo(state.nGetNumVideoAvgs() != 0));
     text.PutReturn(1);
     text.AppendTextRTF(sReportSubTrees(level + 1));
     return text.GetTextRTF();
@@ -70,29 +72,42 @@ CString CCompositeSweepProcess::sReportBand(const CBand& band, int level)
     text.SetSelBold(true);
     if (!band.sGetName().IsEmpty())
     {
-        text.PutIndentation(fIndent(level));
+        text.PutIndentation(report_lines::fIndent(level));
         text.AppendText(band.sGetName());
         text.PutReturn(1);
     }
     else
-        text.PutIndentation(fIndent(level - 1));
+        text.PutIndentation(report_lines::fIndent(level - 1));
     text.SetSelBold(false);
 
     const auto ampUnit = static_cast<AMPUNITS>(eGetAppAmpUnit());
-    PutLine(text, IDS_SIGNAL_PATH, band.sGetPath());
-    PutLine(text, IDS_START_FREQUENCY, sFrequency(band.dGetStartFreq()));
-    PutLine(text, IDS_STOP_FREQUENCY, sFrequency(band.dGetStopFreq()));
-    PutLine(text, IDS_RBW, sAutoOr(state.bGetAutoRBW(), sKilohertz(state.fGetRBW())));
-    PutLine(text, IDS_VBW, sAutoOr(state.bGetAutoVBW(), sKilohertz(state.fGetVBW())));
-    PutLine(text, IDS_REF_LEVEL,
-            sAutoOr(state.bGetAutoRefLevel(),
-                    sValueUnit(UnitsConvertAmp(state.fGetRefLevel(), AMP_DBM, ampUnit), ampUnit)));
-    PutLine(text, IDS_ATTENUATION,
-            sAutoOr(state.bGetAutoAttenuation(), sValueUnit(state.fGetAttenuation(), IDS_DB)));
-    PutLine(text, IDS_SWEEP_TIME,
-            sAutoOr(state.bGetAutoSweepTime(), sValueUnit(state.fGetSweepTime(), IDS_SECONDS)));
-    PutLine(text, IDS_SEGMENT_SIZE,
-            sAutoOr(band.bGetAutoSegmentSize(), sKilohertz(band.dGetSegmentSize())));
-    PutLine(text, IDS_INPUT, state.sGetInput());
+    report_lines::PutLine(text, IDS_SIGNAL_PATH, band.sGetPath());
+    report_lines::PutLine(text, IDS_START_FREQUENCY,
+                          report_lines::sFrequency(band.dGetStartFreq()));
+    report_lines::PutLine(text, IDS_STOP_FREQUENCY, report_lines::sFrequency(band.dGetStopFreq()));
+    report_lines::PutLine(
+        text, IDS_RBW,
+        report_lines::sAutoOr(state.bGetAutoRBW(), report_lines::sKilohertz(state.fGetRBW())));
+    report_lines::PutLine(
+        text, IDS_VBW,
+        report_lines::sAutoOr(state.bGetAutoVBW(), report_lines::sKilohertz(state.fGetVBW())));
+    report_lines::PutLine(
+        text, IDS_REF_LEVEL,
+        report_lines::sAutoOr(
+            state.bGetAutoRefLevel(),
+            report_lines::sValueUnit(UnitsConvertAmp(state.fGetRefLevel(), AMP_DBM, ampUnit),
+                                     ampUnit)));
+    report_lines::PutLine(
+        text, IDS_ATTENUATION,
+        report_lines::sAutoOr(state.bGetAutoAttenuation(),
+                              report_lines::sValueUnit(state.fGetAttenuation(), IDS_DB)));
+    report_lines::PutLine(
+        text, IDS_SWEEP_TIME,
+        report_lines::sAutoOr(state.bGetAutoSweepTime(),
+                              report_lines::sValueUnit(state.fGetSweepTime(), IDS_SECONDS)));
+    report_lines::PutLine(text, IDS_SEGMENT_SIZE,
+                          report_lines::sAutoOr(band.bGetAutoSegmentSize(),
+                                                report_lines::sKilohertz(band.dGetSegmentSize())));
+    report_lines::PutLine(text, IDS_INPUT, state.sGetInput());
     return text.GetTextRTF();
 }

@@ -30,8 +30,6 @@
 #include <optional>
 #include <utility>
 
-using namespace rangor_texts;
-
 namespace
 {
 constexpr unsigned int IDS_OUTPUT_TRACE_EMPTY = 3543;
@@ -104,7 +102,7 @@ CSignalPath* CCompositeSweepProcess::pCheckBand(const CBand& band)
 {
     if (!(band.dGetStopFreq() > band.dGetStartFreq()))
     {
-        WarningMessage(IDS_START_NOT_BELOW_STOP);
+        WarningMessage(rangor_texts::IDS_START_NOT_BELOW_STOP);
         throw CUserException();
     }
     if (m_strOutputTrace.IsEmpty())
@@ -115,7 +113,7 @@ CSignalPath* CCompositeSweepProcess::pCheckBand(const CBand& band)
     CSignalPath* path = test_lookups::pFindPath(pGetSession(), band.sGetPath());
     if (!path)
     {
-        ErrorMessage(IDS_PATH_NOT_FOUND);
+        ErrorMessage(rangor_texts::IDS_PATH_NOT_FOUND);
         throw CUserException();
     }
     if (!m_pReceiver)

@@ -6,8 +6,6 @@
 #include "toolwell/MessageFunctions.h"
 #include "units/NoValueMarks.h"
 
-using namespace rangor_texts;
-
 namespace sweep_limits
 {
 namespace
@@ -25,7 +23,7 @@ bool bCheckRange(double start, double stop, CEMIReceiver* receiver, const CStrin
 {
     if (!(stop > start))
     {
-        WarningMessage(IDS_START_NOT_BELOW_STOP, parent);
+        WarningMessage(rangor_texts::IDS_START_NOT_BELOW_STOP, parent);
         return false;
     }
     if (!receiver)

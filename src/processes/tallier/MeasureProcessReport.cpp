@@ -13,8 +13,6 @@
 #include "toolwell/AppAccess.h"
 #include "units/NoValueMarks.h"
 
-using namespace report_lines;
-
 namespace
 {
 constexpr unsigned int IDS_DB = 41;
@@ -45,31 +43,39 @@ constexpr unsigned int IDS_ATTENUATION = 1089;
 CString sReportUsePreAmp(const CBand& band, int level)
 {
     CRichText text;
-    text.PutIndentation(fIndent(level));
-    PutLine(text, IDS_RECEIVER_PREAMP, sYesNo(band.bGetUsePreamp()));
+    text.PutIndentation(report_lines::fIndent(level));
+    report_lines::PutLine(text, IDS_RECEIVER_PREAMP, report_lines::sYesNo(band.bGetUsePreamp()));
     return text.GetTextRTF();
 }
 
 CString sReportAutoRangeSweepTime(const CBand& band, int level)
 {
     CRichText text;
-    text.PutIndentation(fIndent(level));
+    text.PutIndentation(report_lines::fIndent(level));
     const float time = band.fGetAutoRangeSweepTime();
-    PutLine(text, IDS_AUTORANGE_SWEEP_TIME,
-            time == static_cast<float>(NOTIME) ? LexLoadString(IDS_UNSPECIFIED)
-                                               : sValueUnit(time, IDS_SECONDS));
+    report_lines::PutLine(text, IDS_AUTORANGE_SWEEP_TIME,
+                          time == static_cast<float>(NOTIME)
+                              ? LexLoadString(IDS_UNSPECIFIED)
+                              : report_lines::sValueUnit(time, IDS_SECONDS));
     return text.GetTextRTF();
 }
 
 CString sReportBandState(const CReceiverState& state, int level)
 {
     CRichText text;
-    text.PutIndentation(fIndent(level));
-    PutLine(text, IDS_DWELL_TIME, sValueUnit(state.fGetDwellTime(), IDS_SECONDS));
-    PutLine(text, IDS_RBW, sAutoOr(state.bGetAutoRBW(), sKilohertz(state.fGetRBW())));
-    PutLine(text, IDS_VBW, sAutoOr(state.bGetAutoVBW(), sKilohertz(state.fGetVBW())));
-    PutLine(text, IDS_ATTENUATION,
-            sAutoOr(state.bGetAutoAttenuation(), sValueUnit(state.fGetAttenuation(), IDS_DB)));
+    text.PutIndentation(report_lines::fIndent(level));
+    report_lines::PutLine(text, IDS_DWELL_TIME,
+                          report_lines::sValueUnit(state.fGetDwellTime(), IDS_SECONDS));
+    report_lines::PutLine(
+        text, IDS_RBW,
+        report_lines::sAutoOr(state.bGetAutoRBW(), report_lines::sKilohertz(state.fGetRBW())));
+    report_lines::PutLine(
+        text, IDS_VBW,
+        report_lines::sAutoOr(state.bGetAutoVBW(), report_lines::sKilohertz(state.fGetVBW())));
+    report_lines::PutLine(
+        text, IDS_ATTENUATION,
+        report_lines::sAutoOr(state.bGetAutoAttenuation(),
+                              report_lines::sValueUnit(state.fGetAttenuation(), IDS_DB)));
     text.PutReturn(2);
     return text.GetTextRTF();
 }
@@ -80,7 +86,7 @@ CString sReportDetector(const CBand& band, int level)
     CRichText text;
     for (unsigned int index = 0; index < 3; ++index)
     {
-        text.PutIndentation(fIndent(level));
+        text.PutIndentation(report_lines::fIndent(level));
         const CReceiverState& state = band.GetReceiverState(index);
         const DETECTOR detector = state.eGetDetector();
         if (!band.bGetReceiverStateEnabled(index) ||
@@ -98,10 +104,11 @@ CString sReportDetector(const CBand& band, int level)
 CString sReportAutoBand(const CBand& band, int level)
 {
     CRichText text;
-    text.PutIndentation(fIndent(level));
-    PutLine(text, IDS_START_FREQUENCY, sFrequency(band.dGetStartFreq()));
-    PutLine(text, IDS_STOP_FREQUENCY, sFrequency(band.dGetStopFreq()));
-    PutLine(text, IDS_SIGNAL_PATH, band.sGetPath());
+    text.PutIndentation(report_lines::fIndent(level));
+    report_lines::PutLine(text, IDS_START_FREQUENCY,
+                          report_lines::sFrequency(band.dGetStartFreq()));
+    report_lines::PutLine(text, IDS_STOP_FREQUENCY, report_lines::sFrequency(band.dGetStopFreq()));
+    report_lines::PutLine(text, IDS_SIGNAL_PATH, band.sGetPath());
     text.AppendTextRTF(sReportDetector(band, level));
     return text.GetTextRTF();
 }
@@ -133,32 +140,33 @@ CString CMeasureProcess::sGetReport(int level) const
     const CBand& defaultBand = GetDefaultBand();
     const CReceiverState& state = defaultBand.GetReceiverState(0);
     CRichText text;
-    text.PutIndentation(fIndent(level));
+    text.PutIndentation(report_lines::fIndent(level));
 
     CString selection = LexLoadString(m_nSignalSelection);
     if (m_nSignalSelection == SELECT_FROM_RANGE)
         selection += CString::Formatted("%.3f", m_selectionRange.dGetStartFreq()) +
                      LexLoadString(IDS_TO) +
                      CString::Formatted("%.3f", m_selectionRange.dGetStopFreq());
-    PutLine(text, IDS_MEASURE_FROM_LIST, selection);
-    PutLine(text, IDS_FREQUENCY_SEARCH, sYesNo(state.bGetFreqSearch()));
-    PutLine(text, IDS_TUNE_AND_LISTEN, sYesNo(m_bTuneListen));
+    report_lines::PutLine(text, IDS_MEASURE_FROM_LIST, selection);
+    report_lines::PutLine(text, IDS_FREQUENCY_SEARCH, report_lines::sYesNo(state.bGetFreqSearch()));
+    report_lines::PutLine(text, IDS_TUNE_AND_LISTEN, report_lines::sYesNo(m_bTuneListen));
     CString input = state.sGetInput();
     if (!input.TrimLeft().IsEmpty())
-        PutLine(text, IDS_INPUT, input);
-    PutLine(text, IDS_PROMPT_BEFORE_MEASURE, sYesNo(m_bPromptBeforeMeasure));
+        report_lines::PutLine(text, IDS_INPUT, input);
+    report_lines::PutLine(text, IDS_PROMPT_BEFORE_MEASURE,
+                          report_lines::sYesNo(m_bPromptBeforeMeasure));
     if (m_bPromptBeforeMeasure && !m_strPromptMessage.IsEmpty())
-        PutLine(text, IDS_MESSAGE, m_strPromptMessage);
-    PutLine(text, IDS_UPDATE_SIGNALS, LexLoadString(m_nUpdate));
+        report_lines::PutLine(text, IDS_MESSAGE, m_strPromptMessage);
+    report_lines::PutLine(text, IDS_UPDATE_SIGNALS, LexLoadString(m_nUpdate));
     CString path = defaultBand.sGetPath();
     if (path.TrimLeft().IsEmpty())
     {
         CSession* current = ::pGetSession();
         path = current ? current->sGetActivePath() : CString();
     }
-    PutLine(text, IDS_SIGNAL_PATH, path);
+    report_lines::PutLine(text, IDS_SIGNAL_PATH, path);
     text.PutReturn(1);
-    text.PutIndentation(fIndent(level + 1));
+    text.PutIndentation(report_lines::fIndent(level + 1));
 
     // A run in a sequence measures the band sub-nodes, an interactive run
     // or a process without bands the default band.
@@ -189,12 +197,12 @@ CString CMeasureProcess::sGetReport(int level) const
     if (bGetInteractive() || !metBand)
     {
         const CBand band(defaultBand);
-        text.PutIndentation(fIndent(level));
+        text.PutIndentation(report_lines::fIndent(level));
         text.AppendTextRTF(sReportUsePreAmp(band, level));
         text.AppendTextRTF(sReportAutoRangeSweepTime(band, level));
         text.AppendTextRTF(sReportDetector(band, level));
         text.PutReturn(1);
     }
-    text.PutIndentation(fIndent(level));
+    text.PutIndentation(report_lines::fIndent(level));
     return text.GetTextRTF();
 }

@@ -22,7 +22,6 @@
 
 namespace
 {
-using namespace setup_road;
 
 // Lets the window run for a while: the outlook bar animates a folder change.
 void Settle()
@@ -36,17 +35,17 @@ void Settle()
 bool bFill(CMainAppApp& app)
 {
     CMainFrame& frame = *app.pGetMainFrame();
-    CTreeNodeCtrl& ctrl = Tree(frame).GetTree();
+    CTreeNodeCtrl& ctrl = setup_road::Tree(frame).GetTree();
     const auto command = [&](int item, const char* path, const char* text)
     {
-        SetupItem(frame, item);
-        return pClick(app, path) && bMenuCommand(ctrl, text);
+        setup_road::SetupItem(frame, item);
+        return setup_road::pClick(app, path) && setup_road::bMenuCommand(ctrl, text);
     };
-    return bMakePathWithReceiver(app, "ZR-Simulator") &&
-           command(LIMIT_LINES, "Limit Lines", "New Folder") &&
-           command(LIMIT_LINES, "Limit Lines^Untitled Folder", "New Limit Line") &&
-           command(TEST_SEQUENCE, "Test Sequence", "New Sweep") &&
-           command(TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "New Band");
+    return setup_road::bMakePathWithReceiver(app, "ZR-Simulator") &&
+           command(setup_road::LIMIT_LINES, "Limit Lines", "New Folder") &&
+           command(setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder", "New Limit Line") &&
+           command(setup_road::TEST_SEQUENCE, "Test Sequence", "New Sweep") &&
+           command(setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep", "New Band");
 }
 
 int Draw(const QString& folder)
@@ -60,16 +59,16 @@ int Draw(const QString& folder)
     CurrentFolder current(home.Path());
     int result = 1;
     {
-        Steps steps;
+        setup_road::Steps steps;
         CMainAppApp app(&steps);
-        if (app.InitInstance() && pWindow(*app.pGetMainFrame()))
+        if (app.InitInstance() && setup_road::pWindow(*app.pGetMainFrame()))
         {
             CMainFrame& frame = *app.pGetMainFrame();
             frame.resize(1200, 720);
             frame.show();
             result = bFill(app) ? 0 : 1;
             // The node each item shows selected (none for the first two).
-            const char* const selected[SETUP_ITEM_COUNT] = {
+            const char* const selected[setup_road::SETUP_ITEM_COUNT] = {
                 nullptr,
                 nullptr,
                 "Limit Lines^Untitled Folder^Untitled Limit Line",
@@ -77,10 +76,10 @@ int Draw(const QString& folder)
                 "Signal Paths^Untitled Signal Path",
                 "Ambient Lists",
                 "Test Sequence^Untitled Sweep^Untitled Band"};
-            for (int item = 0; result == 0 && item < SETUP_ITEM_COUNT; ++item)
+            for (int item = 0; result == 0 && item < setup_road::SETUP_ITEM_COUNT; ++item)
             {
-                SetupItem(frame, item);
-                if (selected[item] && !pClick(app, selected[item]))
+                setup_road::SetupItem(frame, item);
+                if (selected[item] && !setup_road::pClick(app, selected[item]))
                     result = 1;
                 Settle();
                 const QString file = QDir(folder).filePath(QString("setup_item_%1.png").arg(item));

@@ -11,8 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace button_texts;
-
 CNameDlg::CNameDlg(const CString& title, const CString& label, QWidget* pParent)
     : CBaseDialog(TEMPLATE, pParent), m_strTitle(title), m_strLabel(label)
 {
@@ -40,9 +38,10 @@ bool CNameDlg::OnInitDialog()
 {
     setWindowTitle(ToQString(m_strTitle));
     m_pLabel->setText(ToQString(m_strLabel));
-    findChild<QPushButton*>(QString::number(IDOK))->setText(ToQString(LexLoadString(IDS_OK)));
+    findChild<QPushButton*>(QString::number(IDOK))
+        ->setText(ToQString(LexLoadString(button_texts::IDS_OK)));
     findChild<QPushButton*>(QString::number(IDCANCEL))
-        ->setText(ToQString(LexLoadString(IDS_CANCEL)));
+        ->setText(ToQString(LexLoadString(button_texts::IDS_CANCEL)));
     CBaseDialog::OnInitDialog();
     EnableOkWhileFilled(m_pName);
     m_pName->selectAll();

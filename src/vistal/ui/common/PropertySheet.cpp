@@ -15,8 +15,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using namespace button_texts;
-
 namespace
 {
 constexpr unsigned int IDS_APPLY = 1449;
@@ -148,9 +146,9 @@ void CPropertySheet::OnInitDialog()
     if (GetRect().isValid())
         setGeometry(GetRect());
     setUpdatesEnabled(true);
-    m_pOk->setText(ToQString(LexLoadString(IDS_OK)));
-    m_pCancel->setText(ToQString(LexLoadString(IDS_CANCEL)));
-    m_pHelp->setText(ToQString(LexLoadString(IDS_HELP)));
+    m_pOk->setText(ToQString(LexLoadString(button_texts::IDS_OK)));
+    m_pCancel->setText(ToQString(LexLoadString(button_texts::IDS_CANCEL)));
+    m_pHelp->setText(ToQString(LexLoadString(button_texts::IDS_HELP)));
 }
 
 void CPropertySheet::OnTabChanged(int nPage)

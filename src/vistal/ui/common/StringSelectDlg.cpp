@@ -14,8 +14,6 @@
 
 #include <exception>
 
-using namespace button_texts;
-
 namespace
 {
 constexpr unsigned int IDS_ERROR = 4825;
@@ -80,8 +78,8 @@ bool CStringSelectDlg::OnInitDialog()
     CBaseDialog::OnInitDialog();
     auto* ok = findChild<QPushButton*>(QString::number(IDOK));
     auto* cancel = findChild<QPushButton*>(QString::number(IDCANCEL));
-    ok->setText(ToQString(LexLoadString(IDS_OK)));
-    cancel->setText(ToQString(LexLoadString(IDS_CANCEL)));
+    ok->setText(ToQString(LexLoadString(button_texts::IDS_OK)));
+    cancel->setText(ToQString(LexLoadString(button_texts::IDS_CANCEL)));
     setWindowTitle(ToQString(m_strCaption));
     m_pPrompt->setText(ToQString(m_strPrompt));
     m_pPrompt->setVisible(!m_strPrompt.IsEmpty());

@@ -23,8 +23,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using namespace button_texts;
-
 namespace
 {
 constexpr unsigned int IDS_TITLE = 1503;
@@ -97,9 +95,9 @@ bool CTracePropsDlg::OnInitDialog()
     m_pReplace->setText(text(IDS_REPLACE));
     m_pMaxHold->setText(text(IDS_MAX_HOLD));
     m_pGroup->setTitle(text(IDS_WHEN_COMPLETE));
-    findChild<QPushButton*>(QString::number(IDOK))->setText(text(IDS_OK));
-    findChild<QPushButton*>(QString::number(IDCANCEL))->setText(text(IDS_CANCEL));
-    findChild<QPushButton*>(QString::number(IDC_HELP))->setText(text(IDS_HELP));
+    findChild<QPushButton*>(QString::number(IDOK))->setText(text(button_texts::IDS_OK));
+    findChild<QPushButton*>(QString::number(IDCANCEL))->setText(text(button_texts::IDS_CANCEL));
+    findChild<QPushButton*>(QString::number(IDC_HELP))->setText(text(button_texts::IDS_HELP));
     CBaseDialog::OnInitDialog();
     EnableOkWhileFilled(m_pName);
     m_pName->selectAll();

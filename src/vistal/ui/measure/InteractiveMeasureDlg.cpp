@@ -29,8 +29,6 @@
 
 #include <vector>
 
-using namespace measure_texts;
-
 namespace
 {
 constexpr unsigned int IDS_CAPTION = 848;
@@ -126,7 +124,7 @@ void CInteractiveMeasureDlg::SetFormText()
                          {IDCANCEL, 1441},
                          {IDC_HELP, 1442}});
     findChild<QLabel*>(QString::number(IDC_PATH_LABEL))
-        ->setText(ToQString(LexLoadString(IDS_PATH)) + QStringLiteral(":"));
+        ->setText(ToQString(LexLoadString(measure_texts::IDS_PATH)) + QStringLiteral(":"));
 }
 
 int CInteractiveMeasureDlg::DisplayObject(CSession* pSession)
@@ -193,7 +191,8 @@ void CInteractiveMeasureDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, {IDC_ALWAYS, IDC_IF_LARGER}, m_nUpdate);
     DDX_Check(pDX, IDC_PREAMP, m_bPreamp);
     CNumericEdit::DDX(pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime,
-                      LexLoadString(IDS_SWEEP_TIME).c_str(), 0.0, receiver_state_limits::MAX_TIME_S,
+                      LexLoadString(measure_texts::IDS_SWEEP_TIME).c_str(), 0.0,
+                      receiver_state_limits::MAX_TIME_S,
                       {CNumericEdit::FIVE_DIGITS, sLabelText(*this, IDC_SWEEP_TIME_UNIT)});
 }
 

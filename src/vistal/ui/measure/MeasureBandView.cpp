@@ -27,8 +27,6 @@
 
 #include <vector>
 
-using namespace measure_texts;
-
 namespace
 {
 const view_factory::Binding measureBandViewBinding(VIEW_CLASS(CMeasureBandView), [](QWidget* parent)
@@ -118,8 +116,9 @@ void CMeasureBandView::SetFormText()
                             {IDC_PREAMP, 837},
                             {IDC_SWEEP_TIME_GROUP, 855},
                             {IDC_SWEEP_TIME_UNIT, 73}});
-    const std::pair<int, unsigned int> labels[] = {
-        {IDC_START_LABEL, IDS_START}, {IDC_STOP_LABEL, IDS_STOP}, {IDC_PATH_LABEL, IDS_PATH}};
+    const std::pair<int, unsigned int> labels[] = {{IDC_START_LABEL, IDS_START},
+                                                   {IDC_STOP_LABEL, IDS_STOP},
+                                                   {IDC_PATH_LABEL, measure_texts::IDS_PATH}};
     for (const auto& [id, text] : labels)
         m_pForm->findChild<QLabel*>(QString::number(id))
             ->setText(ToQString(LexLoadString(text)) + QStringLiteral(":"));
@@ -145,8 +144,8 @@ bool CMeasureBandView::UpdateData(bool bSave)
             DDX_Check(pDX, IDC_AVERAGE, m_bAverage);
             DDX_Check(pDX, IDC_PREAMP, m_bPreamp);
             CNumericEdit::DDX(
-                pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime, LexLoadString(IDS_SWEEP_TIME).c_str(),
-                0.0, limits::MAX_TIME_S,
+                pDX, IDC_SWEEP_TIME, m_dAutoRangeSweepTime,
+                LexLoadString(measure_texts::IDS_SWEEP_TIME).c_str(), 0.0, limits::MAX_TIME_S,
                 {CNumericEdit::FIVE_DIGITS, sLabelText(*m_pForm, IDC_SWEEP_TIME_UNIT)});
         });
     m_bFilling = false;

@@ -21,8 +21,6 @@
 
 #include <limits>
 
-using namespace measure_texts;
-
 namespace
 {
 constexpr unsigned int IDS_FREQ_SEARCH = 843;
@@ -72,13 +70,13 @@ void CMeasureDetectorPropsPage::OnInitDialog()
 void CMeasureDetectorPropsPage::SetFormText()
 {
     SetFormTexts(*this, {{IDC_FREQ_SEARCH, IDS_FREQ_SEARCH},
-                         {IDC_DWELL_UNIT, IDS_TIME_UNIT},
-                         {IDC_RBW_GROUP, IDS_RBW},
-                         {IDC_VBW_GROUP, IDS_VBW},
-                         {IDC_AUTO_RBW, IDS_AUTO},
-                         {IDC_AUTO_VBW, IDS_AUTO}});
+                         {IDC_DWELL_UNIT, measure_texts::IDS_TIME_UNIT},
+                         {IDC_RBW_GROUP, measure_texts::IDS_RBW},
+                         {IDC_VBW_GROUP, measure_texts::IDS_VBW},
+                         {IDC_AUTO_RBW, measure_texts::IDS_AUTO},
+                         {IDC_AUTO_VBW, measure_texts::IDS_AUTO}});
     findChild<QLabel*>(QString::number(IDC_DWELL_LABEL))
-        ->setText(ToQString(LexLoadString(IDS_DWELL_TIME)) + QStringLiteral(":"));
+        ->setText(ToQString(LexLoadString(measure_texts::IDS_DWELL_TIME)) + QStringLiteral(":"));
 }
 
 void CMeasureDetectorPropsPage::Display(const CReceiverState& state)
@@ -121,19 +119,20 @@ void CMeasureDetectorPropsPage::DoDataExchange(CDataExchange* pDX)
     const auto form = [this](int nUnitLabel) {
         return CNumericEdit::Form{CNumericEdit::FIVE_DIGITS, sLabelText(*this, nUnitLabel)};
     };
-    CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str(), 0.0,
-                      limits::MAX_TIME_S, form(IDC_DWELL_UNIT));
+    CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime,
+                      LexLoadString(measure_texts::IDS_DWELL_TIME).c_str(), 0.0, limits::MAX_TIME_S,
+                      form(IDC_DWELL_UNIT));
     // A bandwidth set by hand must be one a receiver can take.
     const double minBandwidth = UnitsConvertFreq(limits::MIN_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
     const double maxBandwidth = UnitsConvertFreq(limits::MAX_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
     const double any = std::numeric_limits<double>::max();
     DDX_Check(pDX, IDC_AUTO_RBW, m_bAutoRBW);
-    CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(IDS_RBW).c_str(),
+    CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(measure_texts::IDS_RBW).c_str(),
                       m_bAutoRBW ? -any : minBandwidth, m_bAutoRBW ? any : maxBandwidth,
                       form(IDC_RBW_UNIT));
     DDX_Text(pDX, IDC_RBW_UNIT, m_strRBWUnit);
     DDX_Check(pDX, IDC_AUTO_VBW, m_bAutoVBW);
-    CNumericEdit::DDX(pDX, IDC_VBW, m_dVBW, LexLoadString(IDS_VBW).c_str(),
+    CNumericEdit::DDX(pDX, IDC_VBW, m_dVBW, LexLoadString(measure_texts::IDS_VBW).c_str(),
                       m_bAutoVBW ? -any : minBandwidth, m_bAutoVBW ? any : maxBandwidth,
                       form(IDC_VBW_UNIT));
     DDX_Text(pDX, IDC_VBW_UNIT, m_strVBWUnit);

@@ -26,8 +26,6 @@
 
 #include <limits>
 
-using namespace measure_texts;
-
 namespace
 {
 constexpr unsigned int IDS_PREAMP = 994;
@@ -97,13 +95,13 @@ void CMeasureRcvSettingsPage::SetFormText()
     SetFormTexts(*this, {{IDC_PREAMP, IDS_PREAMP},
                          {IDC_INPUT_LABEL, IDS_INPUT},
                          {IDC_SWEEP_TIME_LABEL, IDS_AUTORANGE_SWEEP_TIME},
-                         {IDC_SWEEP_TIME_UNIT, IDS_TIME_UNIT},
-                         {IDC_RBW_GROUP, IDS_RBW},
-                         {IDC_VBW_GROUP, IDS_VBW},
+                         {IDC_SWEEP_TIME_UNIT, measure_texts::IDS_TIME_UNIT},
+                         {IDC_RBW_GROUP, measure_texts::IDS_RBW},
+                         {IDC_VBW_GROUP, measure_texts::IDS_VBW},
                          {IDC_ATTEN_GROUP, IDS_ATTENUATION},
-                         {IDC_AUTO_RBW, IDS_AUTO},
-                         {IDC_AUTO_VBW, IDS_AUTO},
-                         {IDC_AUTO_ATTEN, IDS_AUTO},
+                         {IDC_AUTO_RBW, measure_texts::IDS_AUTO},
+                         {IDC_AUTO_VBW, measure_texts::IDS_AUTO},
+                         {IDC_AUTO_ATTEN, measure_texts::IDS_AUTO},
                          {IDC_ATTEN_UNIT, IDS_DB}});
 }
 
@@ -157,12 +155,12 @@ void CMeasureRcvSettingsPage::DoDataExchange(CDataExchange* pDX)
     const double maxBandwidth = UnitsConvertFreq(limits::MAX_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
     const double any = std::numeric_limits<double>::max();
     DDX_Check(pDX, IDC_AUTO_RBW, m_bAutoRBW);
-    CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(IDS_RBW).c_str(),
+    CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(measure_texts::IDS_RBW).c_str(),
                       m_bAutoRBW ? -any : minBandwidth, m_bAutoRBW ? any : maxBandwidth,
                       form(IDC_RBW_UNIT));
     DDX_Text(pDX, IDC_RBW_UNIT, m_strRBWUnit);
     DDX_Check(pDX, IDC_AUTO_VBW, m_bAutoVBW);
-    CNumericEdit::DDX(pDX, IDC_VBW, m_dVBW, LexLoadString(IDS_VBW).c_str(),
+    CNumericEdit::DDX(pDX, IDC_VBW, m_dVBW, LexLoadString(measure_texts::IDS_VBW).c_str(),
                       m_bAutoVBW ? -any : minBandwidth, m_bAutoVBW ? any : maxBandwidth,
                       form(IDC_VBW_UNIT));
     DDX_Text(pDX, IDC_VBW_UNIT, m_strVBWUnit);

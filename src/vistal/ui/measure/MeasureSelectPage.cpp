@@ -27,8 +27,6 @@
 
 #include <vector>
 
-using namespace measure_texts;
-
 namespace
 {
 constexpr unsigned int IDS_FROM_LIST = 1306;
@@ -117,7 +115,7 @@ void CMeasureSelectPage::OnInitDialog()
 void CMeasureSelectPage::SetFormText()
 {
     const unsigned int unit = static_cast<unsigned int>(appUnit());
-    SetFormTexts(*this, {{IDC_PATH_LABEL, IDS_PATH},
+    SetFormTexts(*this, {{IDC_PATH_LABEL, measure_texts::IDS_PATH},
                          {IDC_FROM_LIST_GROUP, IDS_FROM_LIST},
                          {IDC_ALL_SHOWN, IDS_ALL_SHOWN},
                          {IDC_SELECTED, IDS_SELECTED},
@@ -130,7 +128,8 @@ void CMeasureSelectPage::SetFormText()
                          {IDC_QUASI_PEAK, IDS_QUASI_PEAK},
                          {IDC_AVERAGE, IDS_AVERAGE}});
     for (int n = 0; n < 3; ++n)
-        SetFormTexts(*this, {{DWELL_LABELS[n], IDS_DWELL_TIME}, {DWELL_UNITS[n], IDS_TIME_UNIT}});
+        SetFormTexts(*this, {{DWELL_LABELS[n], measure_texts::IDS_DWELL_TIME},
+                             {DWELL_UNITS[n], measure_texts::IDS_TIME_UNIT}});
 }
 
 void CMeasureSelectPage::LoadSignalPaths()
@@ -184,7 +183,7 @@ void CMeasureSelectPage::Display()
 
 void CMeasureSelectPage::DoDataExchange(CDataExchange* pDX)
 {
-    const CString dwell = LexLoadString(IDS_DWELL_TIME);
+    const CString dwell = LexLoadString(measure_texts::IDS_DWELL_TIME);
     DDX_CBString(pDX, IDC_PATH, m_strPath);
     DDX_Radio(pDX, {IDC_ALL_SHOWN, IDC_SELECTED, IDC_RANGE}, m_nSelection);
     namespace limits = receiver_state_limits;

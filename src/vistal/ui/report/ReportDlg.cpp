@@ -18,8 +18,6 @@
 
 #include <exception>
 
-using namespace report_texts;
-
 namespace
 {
 constexpr unsigned int IDS_NOT_COMPOSED = 11060; // "The report could not be composed."
@@ -65,7 +63,7 @@ bool CReportDlg::OnInitDialog()
 
 void CReportDlg::SetFormText()
 {
-    setWindowTitle(ToQString(LexLoadString(IDS_REPORT)));
+    setWindowTitle(ToQString(LexLoadString(report_texts::IDS_REPORT)));
     for (const auto& [id, text] :
          {std::pair{ID_PRINT, 1488u}, std::pair{ID_PREVIEW, 1317u}, std::pair{ID_PAGE_SETUP, 1316u},
           std::pair{ID_DONE, 1482u}, std::pair{ID_HELP, 1442u}})

@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-using namespace report_texts;
-
 namespace
 {
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
@@ -45,7 +43,8 @@ CReportGen::CReportGen(QWidget* pParent) : CBaseDialog(TEMPLATE, pParent)
 bool CReportGen::OnInitDialog()
 {
     CBaseDialog::OnInitDialog();
-    setWindowTitle(ToQString(LexLoadString(IDS_REPORT) + " " + LexLoadString(IDS_PREVIEW)));
+    setWindowTitle(
+        ToQString(LexLoadString(report_texts::IDS_REPORT) + " " + LexLoadString(IDS_PREVIEW)));
     for (const auto& [id, text] :
          {std::pair{ID_PRINT, IDS_PRINT}, std::pair{ID_PAGE_SETUP, IDS_PAGE_SETUP},
           std::pair{ID_CLOSE, IDS_CLOSE}})
@@ -101,7 +100,7 @@ void CReportGen::OnButtonPrint()
         return;
     // On a machine without a printer the print goes into a PDF file.
     const CEMCRichEditView::PRINT_OUTCOME outcome =
-        m_pRichEditView->PrintDocument(ToQString(LexLoadString(IDS_REPORT)));
+        m_pRichEditView->PrintDocument(ToQString(LexLoadString(report_texts::IDS_REPORT)));
     if (outcome.bFileFailed)
         ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, outcome.sPlace.toStdString().c_str());
 }

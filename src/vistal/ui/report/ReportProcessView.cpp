@@ -41,10 +41,6 @@
 #include <algorithm>
 #include <memory>
 
-using namespace report_texts;
-
-using namespace button_texts;
-
 namespace
 {
 const view_factory::Binding reportProcessViewBinding(VIEW_CLASS(CReportProcessView),
@@ -686,12 +682,13 @@ void CReportProcessView::OnRadioButtonPrinter()
 
 void CReportProcessView::OnButtonBrowse()
 {
-    const CString filter =
-        LexLoadString(IDS_REPORT) + " " + LexLoadString(IDS_FILE) + " (*.rtf)|*.rtf||";
+    const CString filter = LexLoadString(report_texts::IDS_REPORT) + " " + LexLoadString(IDS_FILE) +
+                           " (*.rtf)|*.rtf||";
     CCustomFileDialog dialog(
-        false, LexLoadString(IDS_OK), LexLoadString(IDS_CANCEL), "rtf", "*.rtf",
-        CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT, filter, nullptr);
-    dialog.setWindowTitle(ToQString(LexLoadString(IDS_REPORT) + " " + LexLoadString(IDS_BROWSE)));
+        false, LexLoadString(button_texts::IDS_OK), LexLoadString(button_texts::IDS_CANCEL), "rtf",
+        "*.rtf", CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT, filter, nullptr);
+    dialog.setWindowTitle(
+        ToQString(LexLoadString(report_texts::IDS_REPORT) + " " + LexLoadString(IDS_BROWSE)));
     // The folder of the current name: up to its last separator of either kind.
     UpdateData(true);
     const int nSlash = std::max(m_strFileName.ReverseFind('\\'), m_strFileName.ReverseFind('/'));

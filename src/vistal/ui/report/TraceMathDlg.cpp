@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace button_texts;
-
 namespace
 {
 constexpr unsigned int IDS_TRACE_MATH_CAPTION = 1524; // "Trace Operations"
@@ -51,7 +49,8 @@ bool CTraceMathDlg::OnInitDialog()
     m_pView->DisplayObject(m_pProcess, ::pGetSession());
     setWindowTitle(ToQString(LexLoadString(IDS_TRACE_MATH_CAPTION)));
     for (const auto& [id, text] :
-         {std::pair{IDOK, IDS_OK}, std::pair{IDCANCEL, IDS_CANCEL}, std::pair{ID_HELP, IDS_HELP}})
+         {std::pair{IDOK, button_texts::IDS_OK}, std::pair{IDCANCEL, button_texts::IDS_CANCEL},
+          std::pair{ID_HELP, button_texts::IDS_HELP}})
         if (auto* button = findChild<QPushButton*>(QString::number(id)))
             button->setText(ToQString(LexLoadString(text)));
     return true;

@@ -17,8 +17,6 @@
 
 #include <utility>
 
-using namespace button_texts;
-
 namespace
 {
 constexpr unsigned int IDS_TRACE_TO_LIST_CAPTION = 480; // "Add Peaks to List"
@@ -60,8 +58,8 @@ bool CTraceToListDlg::OnInitDialog()
     m_pView = new CTraceToListView(m_pSession, m_pProcess, this);
     m_pView->DisplayObject(m_pProcess, m_pSession);
     setWindowTitle(ToQString(LexLoadString(IDS_TRACE_TO_LIST_CAPTION)));
-    for (const auto& [id, text] :
-         {std::pair{IDOK, IDS_ADD}, std::pair{IDCANCEL, IDS_DONE}, std::pair{ID_HELP, IDS_HELP}})
+    for (const auto& [id, text] : {std::pair{IDOK, IDS_ADD}, std::pair{IDCANCEL, IDS_DONE},
+                                   std::pair{ID_HELP, button_texts::IDS_HELP}})
         if (auto* button = findChild<QPushButton*>(QString::number(id)))
             button->setText(ToQString(LexLoadString(text)));
     return true;

@@ -19,8 +19,6 @@
 #include <mutex>
 #include <shared_mutex>
 
-using namespace run_texts;
-
 namespace
 {
 constexpr unsigned int IDS_QUESTION = 1310;
@@ -74,7 +72,7 @@ COkSkipDlg::COkSkipDlg(const MEASURE_SKIP_UPDATE* pUpdate, QWidget* pParent) : Q
     auto* update = new QPushButton(ToQString(LexLoadString(IDS_UPDATE)), this);
     update->setObjectName(QString::number(IDC_UPDATE));
     update->setDefault(true);
-    auto* skip = new QPushButton(ToQString(LexLoadString(IDS_SKIP)), this);
+    auto* skip = new QPushButton(ToQString(LexLoadString(run_texts::IDS_SKIP)), this);
     skip->setObjectName(QString::number(IDC_SKIP));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -99,7 +97,7 @@ CString COkSkipDlg::sBuildQuestion(double dFreq, const float oldAmps[3], const f
                                {freq, AmpText(oldAmps[0], ampUnit), AmpText(oldAmps[1], ampUnit),
                                 AmpText(oldAmps[2], ampUnit), AmpText(newAmps[0], ampUnit),
                                 AmpText(newAmps[1], ampUnit), AmpText(newAmps[2], ampUnit),
-                                LexLoadString(IDS_UPDATE), LexLoadString(IDS_SKIP)});
+                                LexLoadString(IDS_UPDATE), LexLoadString(run_texts::IDS_SKIP)});
 }
 
 void COkSkipDlg::OnUpdate()

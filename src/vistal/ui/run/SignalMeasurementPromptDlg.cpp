@@ -23,8 +23,6 @@
 #include <mutex>
 #include <shared_mutex>
 
-using namespace run_texts;
-
 namespace
 {
 constexpr unsigned int IDS_MEASURE = 851;
@@ -65,8 +63,8 @@ void CSignalMeasurementPromptDlg::CreateControls()
     m_pPrompt->setReadOnly(true);
     m_pMeasure = MakeTextButton(IDC_MEASURE, IDS_MEASURE, this);
     m_pMeasure->setDefault(true);
-    m_pSkip = MakeTextButton(IDC_SKIP, IDS_SKIP, this);
-    m_pStop = MakeTextButton(IDC_STOP, IDS_ABORT, this);
+    m_pSkip = MakeTextButton(IDC_SKIP, run_texts::IDS_SKIP, this);
+    m_pStop = MakeTextButton(IDC_STOP, run_texts::IDS_ABORT, this);
     m_pDelete = MakeTextButton(IDC_DELETE, IDS_DELETE, this);
 
     auto* buttons = new QHBoxLayout;

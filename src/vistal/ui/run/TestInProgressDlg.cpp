@@ -22,10 +22,6 @@
 
 #include <exception>
 
-using namespace run_texts;
-
-using namespace button_texts;
-
 namespace
 {
 constexpr unsigned int IDS_PAUSE = 1293;
@@ -129,8 +125,8 @@ bool CTestInProgressDlg::OnInitDialog()
     m_pPause = MakeTextButton(IDC_PAUSE, IDS_PAUSE, this);
     m_pPause->setDefault(true);
     m_pContinue = MakeTextButton(IDC_CONTINUE, IDS_CONTINUE, this);
-    m_pAbort = MakeTextButton(IDC_ABORT, IDS_ABORT, this);
-    m_pHelp = MakeTextButton(IDC_HELP, IDS_HELP, this);
+    m_pAbort = MakeTextButton(IDC_ABORT, run_texts::IDS_ABORT, this);
+    m_pHelp = MakeTextButton(IDC_HELP, button_texts::IDS_HELP, this);
     m_pHelp->hide();
 
     auto* buttons = new QHBoxLayout;

@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace button_texts;
-
 namespace
 {
 constexpr unsigned int IDS_NOTICE = 3524;
@@ -44,7 +42,7 @@ UnMeasuredSignalsDlg::UnMeasuredSignalsDlg(const std::vector<CSignal*>* pSignals
     list->setReadOnly(true);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->setPlainText(ToQString(prompt_texts::sForDisplay(m_strText)));
-    auto* ok = new QPushButton(ToQString(LexLoadString(IDS_OK)), this);
+    auto* ok = new QPushButton(ToQString(LexLoadString(button_texts::IDS_OK)), this);
     ok->setObjectName(QString::number(IDC_OK));
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include "vistal/ui/settings/GraphPageFonts.h"
 #include "vistal/ui/settings/GraphPageLimitLines.h"
 #include "vistal/ui/settings/GraphPageSettings.h"
+#include "vistal/ui/settings/SettingsPages.h"
 #include "widgery/ui/QtText.h"
 
 #include <QComboBox>
@@ -26,18 +27,6 @@ constexpr unsigned int IDS_SETTINGS_TAB = 3510;
 constexpr unsigned int IDS_LIMIT_LINES_TAB = 3521;
 constexpr unsigned int IDS_COLORS_TAB = 3517;
 constexpr unsigned int IDS_FONTS_TAB = 3512;
-
-// A page shows and stores only once it has been shown itself.
-template <class Page> void Show(Page* pPage)
-{
-    if (pPage->bHasWindow())
-        pPage->ShowSettings();
-}
-
-template <class Page> bool bStored(Page* pPage)
-{
-    return !pPage->bHasWindow() || pPage->bStoreSettings();
-}
 } // namespace
 
 IMPLEMENT_DYNCREATE(CGraphSettingsDlg, CObject)
@@ -112,19 +101,19 @@ void CGraphSettingsDlg::DisplayObject(CGraphSettingsProcess* pProcess, CSession*
     if (m_bFromGraph)
         if (auto* view = dynamic_cast<CCompositeTraceView*>(pGetGraphView()))
             view->GetGraphSettings(pProcess->GetGraphSettings());
-    Show(m_pSettingsPage);
-    Show(m_pLimitLinesPage);
-    Show(m_pColorsPage);
-    Show(m_pFontsPage);
+    settings_pages::Show(m_pSettingsPage);
+    settings_pages::Show(m_pLimitLinesPage);
+    settings_pages::Show(m_pColorsPage);
+    settings_pages::Show(m_pFontsPage);
 }
 
 bool CGraphSettingsDlg::bUpdateObject()
 {
-    const int nFailed = !bStored(m_pSettingsPage)     ? 0
-                        : !bStored(m_pLimitLinesPage) ? 1
-                        : !bStored(m_pColorsPage)     ? 2
-                        : !bStored(m_pFontsPage)      ? 3
-                                                      : -1;
+    const int nFailed = !settings_pages::bStored(m_pSettingsPage)     ? 0
+                        : !settings_pages::bStored(m_pLimitLinesPage) ? 1
+                        : !settings_pages::bStored(m_pColorsPage)     ? 2
+                        : !settings_pages::bStored(m_pFontsPage)      ? 3
+                                                                      : -1;
     if (nFailed < 0)
         return true;
     SetActivePage(nFailed);

@@ -9,26 +9,12 @@
 #include "vistal/ui/settings/ListPageFonts.h"
 #include "vistal/ui/settings/ListPageLimitLines.h"
 #include "vistal/ui/settings/ListPageSignals.h"
+#include "vistal/ui/settings/SettingsPages.h"
 #include "widgery/ui/QtText.h"
 
 #include <QComboBox>
 
 #include <algorithm>
-
-namespace
-{
-
-template <class Page> void Show(Page* pPage)
-{
-    if (pPage->bHasWindow())
-        pPage->ShowSettings();
-}
-
-template <class Page> bool bStored(Page* pPage)
-{
-    return !pPage->bHasWindow() || pPage->bStoreSettings();
-}
-} // namespace
 
 CListSettingsDlg::CListSettingsDlg(CSession* pSession, CListSettingsProcess& process,
                                    QWidget* pParent, const char* szCaption, unsigned int nFirstPage)
@@ -79,19 +65,19 @@ void CListSettingsDlg::DisplayObject(CListSettingsProcess* pProcess, CSession* p
     m_pSession = pSession;
     if (!pProcess)
         return;
-    Show(m_pAttributes);
-    Show(m_pSignals);
-    Show(m_pLimitLines);
-    Show(m_pFonts);
+    settings_pages::Show(m_pAttributes);
+    settings_pages::Show(m_pSignals);
+    settings_pages::Show(m_pLimitLines);
+    settings_pages::Show(m_pFonts);
 }
 
 bool CListSettingsDlg::bUpdateObject()
 {
-    const int nFailed = !bStored(m_pAttributes)   ? 0
-                        : !bStored(m_pSignals)    ? 1
-                        : !bStored(m_pLimitLines) ? 2
-                        : !bStored(m_pFonts)      ? 3
-                                                  : -1;
+    const int nFailed = !settings_pages::bStored(m_pAttributes)   ? 0
+                        : !settings_pages::bStored(m_pSignals)    ? 1
+                        : !settings_pages::bStored(m_pLimitLines) ? 2
+                        : !settings_pages::bStored(m_pFonts)      ? 3
+                                                                  : -1;
     if (nFailed >= 0)
     {
         SetActivePage(nFailed);

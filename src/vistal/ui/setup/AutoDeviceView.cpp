@@ -25,8 +25,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace setup_texts;
-
 namespace
 {
 const view_factory::Binding autoDeviceViewBinding(VIEW_CLASS(CAutoDeviceView), [](QWidget* parent)
@@ -221,18 +219,20 @@ void CAutoDeviceView::OnCheckDevice()
     }
     catch (const CException& e)
     {
-        ExceptionMessage(IDS_ERROR, &e, this);
+        ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
         return;
     }
     try
     {
         if (!device->Ping())
         {
-            CheckMessage(IDS_NOT_VERIFIED, MB_ICONSTOP, LexLoadString(IDS_NOT_VERIFIED));
+            CheckMessage(setup_texts::IDS_NOT_VERIFIED, MB_ICONSTOP,
+                         LexLoadString(setup_texts::IDS_NOT_VERIFIED));
             device->SetValid(false);
             return;
         }
-        CheckMessage(IDS_VERIFIED, MB_ICONINFORMATION, LexLoadString(IDS_VERIFIED));
+        CheckMessage(setup_texts::IDS_VERIFIED, MB_ICONINFORMATION,
+                     LexLoadString(setup_texts::IDS_VERIFIED));
         auto* receiver = dynamic_cast<CEMIReceiver*>(device);
         if (!receiver)
             return;

@@ -7,8 +7,6 @@
 
 #include <new>
 
-using namespace setup_texts;
-
 bool AddFromPrototype(QWidget* pView, CTreeNode* pFolder, const CTreeNode* pProto)
 {
     if (!pFolder || !pProto)
@@ -24,7 +22,7 @@ bool AddFromPrototype(QWidget* pView, CTreeNode* pFolder, const CTreeNode* pProt
     }
     if (!clone)
     {
-        ErrorMessage(IDS_OUT_OF_MEMORY, pView);
+        ErrorMessage(setup_texts::IDS_OUT_OF_MEMORY, pView);
         return false;
     }
     clone->SetReadOnly(false);
@@ -44,7 +42,7 @@ bool DeletePrototype(QWidget* pView, CTreeNode* pFolder, CTreeNode* pProto)
     }
     catch (const CException& e)
     {
-        ExceptionMessage(IDS_ERROR, &e, pView);
+        ExceptionMessage(setup_texts::IDS_ERROR, &e, pView);
         return false;
     }
     delete pProto;

@@ -42,7 +42,7 @@ constexpr unsigned int IDS_LF = 1491;
 constexpr unsigned int IDS_CRLF = 1492;
 constexpr const char* DELAY_FIELD = "Delay Time";
 // The defaults of a new view.
-constexpr const char* DEFAULT_BUS_ID = "0";
+constexpr const char* DEFAULT_COMMAND_BUS_ID = "0";
 constexpr const char* DEFAULT_BUS_ADDRESS = "18";
 
 const view_factory::Binding commandProcessViewBinding(VIEW_CLASS(CCommandProcessView),
@@ -178,7 +178,7 @@ void CCommandProcessView::InitValues()
 {
     bExchange(false);
     SetupCommandTerminator(COMMAND_TERMINATOR_CR);
-    SetupBusInfo(BUS_TYPE_ZRIB, DEFAULT_BUS_ID, DEFAULT_BUS_ADDRESS);
+    SetupBusInfo(BUS_TYPE_ZRIB, DEFAULT_COMMAND_BUS_ID, DEFAULT_BUS_ADDRESS);
     bExchange(true);
 }
 

@@ -41,8 +41,6 @@
 #include <string>
 #include <vector>
 
-using namespace setup_texts;
-
 namespace
 {
 const view_factory::Binding deviceViewBinding(VIEW_CLASS(CDeviceView), [](QWidget* parent)
@@ -107,7 +105,7 @@ CDeviceView::CDeviceView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pParent)
     m_pGrid = WithControlId(new CCorrectionsGridCtrl(this), IDC_GRID);
     m_pFreqUnits = WithControlId(new QComboBox(this), IDC_FREQ_UNITS);
     m_pAmpUnits = WithControlId(new QComboBox(this), IDC_AMP_UNITS);
-    LexFillComboBox(m_pFreqUnits, FREQ_UNIT_LIST);
+    LexFillComboBox(m_pFreqUnits, setup_texts::FREQ_UNIT_LIST);
     QObject::connect(m_pFreqUnits, &QComboBox::activated, this, [this] { OnFreqUnitsChange(); });
 
     auto* interpolation = WithControlId(new QGroupBox(this), 1110);

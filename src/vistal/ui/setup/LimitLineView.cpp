@@ -38,8 +38,6 @@
 #include <algorithm>
 #include <fstream>
 
-using namespace setup_texts;
-
 namespace
 {
 const view_factory::Binding limitLineViewBinding(VIEW_CLASS(CLimitLineView), [](QWidget* parent)
@@ -116,7 +114,7 @@ CLimitLineView::CLimitLineView(QWidget* pParent) : CTreeNodeView(TEMPLATE, pPare
     layout->addLayout(buttons);
 
     SetFormText();
-    LexFillComboBox(m_pFreqUnits, FREQ_UNIT_LIST);
+    LexFillComboBox(m_pFreqUnits, setup_texts::FREQ_UNIT_LIST);
     reading_order::Sort(*m_pFreqUnits);
     LexFillComboBox(m_pAmpUnits, AMP_UNIT_LIST);
     m_pAmpUnits->setCurrentIndex(m_pAmpUnits->findText(

@@ -6,8 +6,6 @@
 #include "toolwell/MessageFunctions.h"
 #include "vistal/ui/setup/SetupTexts.h"
 
-using namespace setup_texts;
-
 namespace
 {
 constexpr unsigned int IDS_NAME_AND_TEXT = 4814; // "%1: %2"
@@ -31,7 +29,7 @@ void SaveImportedNode(CTreeNode& node, QWidget* pParent)
     }
     catch (const CException& failure)
     {
-        ExceptionMessage(IDS_ERROR, &failure, pParent);
+        ExceptionMessage(setup_texts::IDS_ERROR, &failure, pParent);
     }
 }
 

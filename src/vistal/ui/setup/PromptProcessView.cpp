@@ -16,8 +16,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using namespace button_texts;
-
 namespace
 {
 constexpr unsigned int IDS_PROMPT = 374;
@@ -65,7 +63,7 @@ void CPromptProcessView::SetFormText()
     SetFormTexts(*this, {{IDC_PROMPT_LABEL, IDS_PROMPT},
                          {IDC_STYLE_GROUP, IDS_PROMPT_STYLE},
                          {IDC_CONTINUE_CANCEL, IDS_CONTINUE_CANCEL},
-                         {IDC_OK, IDS_OK},
+                         {IDC_OK, button_texts::IDS_OK},
                          {IDC_MESSAGE_LABEL, IDS_ENTER_MESSAGE}});
 }
 

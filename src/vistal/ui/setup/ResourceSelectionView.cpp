@@ -18,8 +18,6 @@
 #include <memory>
 #include <new>
 
-using namespace setup_texts;
-
 namespace
 {
 constexpr unsigned int IDS_SELECT_FROM = 3547;
@@ -146,10 +144,10 @@ void CResourceSelectionView::OnAdd()
     }
     catch (const std::bad_alloc&)
     {
-        ErrorMessage(IDS_OUT_OF_MEMORY, this);
+        ErrorMessage(setup_texts::IDS_OUT_OF_MEMORY, this);
     }
     catch (const std::exception& failure)
     {
-        ExceptionMessage(IDS_ERROR, &failure, this);
+        ExceptionMessage(setup_texts::IDS_ERROR, &failure, this);
     }
 }

@@ -30,10 +30,6 @@
 #include <exception>
 #include <memory>
 
-using namespace setup_texts;
-
-using namespace button_texts;
-
 namespace
 {
 // Texts.
@@ -57,11 +53,6 @@ constexpr unsigned int ICON_DELETE_SETUP = 177;
 constexpr int SELECT_SETUP_WIDTH = 496;
 constexpr int SELECT_SETUP_HEIGHT = 345;
 
-QString text(unsigned int id)
-{
-    return ToQString(LexLoadString(id));
-}
-
 QString label(unsigned int id)
 {
     return ToQString(LexLoadString(id) + ":");
@@ -78,7 +69,7 @@ QAbstractButton* iconButton(int id, unsigned int icon, unsigned int tip, QWidget
     auto* button = control(new QToolButton(parent), id);
     button->setIcon(LexLoadIcon(icon, 16, 16));
     button->setIconSize(QSize(16, 16));
-    button->setToolTip(text(tip));
+    button->setToolTip(LexLoadQString(tip));
     return button;
 }
 
@@ -141,8 +132,8 @@ CSelectSetup::CSelectSetup(QWidget* pParent) : QDialog(pParent)
     m_pFolders->setInsertPolicy(QComboBox::NoInsert);
     m_pFolders->setCompleter(nullptr);
     m_pSetupsList = control(new QListWidget(this), IDC_SETUPS);
-    m_pUp = iconButton(IDC_UP, ICON_UP, IDS_MOVE_UP, this);
-    m_pDown = iconButton(IDC_DOWN, ICON_DOWN, IDS_MOVE_DOWN, this);
+    m_pUp = iconButton(IDC_UP, ICON_UP, setup_texts::IDS_MOVE_UP, this);
+    m_pDown = iconButton(IDC_DOWN, ICON_DOWN, setup_texts::IDS_MOVE_DOWN, this);
     m_pDeleteSetup = iconButton(IDC_DELETE_SETUP, ICON_DELETE_SETUP, IDS_DELETE_SETUP, this);
     m_pDeleteFolder =
         iconButton(IDC_DELETE_FOLDER, ICON_DELETE_FOLDER, IDS_DELETE_SETUP_FOLDER, this);
@@ -246,18 +237,18 @@ void CSelectSetup::Prepare(MODE mode, CTreeNode* setupsFolder, const CString& fo
     switch (m_eMode)
     {
     case MODE_NEW:
-        setWindowTitle(text(IDS_TITLE_NEW));
+        setWindowTitle(LexLoadQString(IDS_TITLE_NEW));
         m_pDescription->setEnabled(false);
         for (QAbstractButton* button : {m_pUp, m_pDown, m_pDeleteSetup, m_pDeleteFolder})
             button->setVisible(false);
         break;
     case MODE_SAVE:
-        setWindowTitle(text(IDS_TITLE_SAVE));
-        m_pOK->setText(text(IDS_SAVE));
+        setWindowTitle(LexLoadQString(IDS_TITLE_SAVE));
+        m_pOK->setText(LexLoadQString(IDS_SAVE));
         break;
     case MODE_MANAGE:
-        setWindowTitle(text(IDS_TITLE_MANAGE));
-        m_pOK->setText(text(IDS_CLOSE));
+        setWindowTitle(LexLoadQString(IDS_TITLE_MANAGE));
+        m_pOK->setText(LexLoadQString(setup_texts::IDS_CLOSE));
         m_pCancel->setVisible(false);
         break;
     }
@@ -266,9 +257,9 @@ void CSelectSetup::Prepare(MODE mode, CTreeNode* setupsFolder, const CString& fo
 
 void CSelectSetup::SetFormText()
 {
-    m_pOK->setText(text(IDS_OK));
-    m_pCancel->setText(text(IDS_CANCEL));
-    m_pHelp->setText(text(IDS_HELP));
+    m_pOK->setText(LexLoadQString(button_texts::IDS_OK));
+    m_pCancel->setText(LexLoadQString(button_texts::IDS_CANCEL));
+    m_pHelp->setText(LexLoadQString(button_texts::IDS_HELP));
     m_pFolderLabel->setText(label(IDS_FOLDER));
     m_pNameLabel->setText(label(IDS_SETUP_NAME));
     m_pDescriptionLabel->setText(label(IDS_DESCRIPTION));
@@ -337,7 +328,7 @@ void CSelectSetup::DisplaySetups(CTreeNode* folder)
     }
     catch (const std::exception& e) // reported; the dialog stays usable
     {
-        ExceptionMessage(IDS_ERROR, &e, this);
+        ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
     }
 }
 
@@ -519,7 +510,7 @@ void CSelectSetup::OnDescriptionKillFocus()
     }
     catch (const std::exception& e) // reported; the dialog stays usable
     {
-        ExceptionMessage(IDS_ERROR, &e, this);
+        ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
     }
 }
 
@@ -581,7 +572,7 @@ void CSelectSetup::OnDeleteFolder()
         return;
     // Asked for an empty folder too.
     if (ask(IDS_DELETE_FOLDER_QUESTION, LexLoadString(IDS_DELETE_FOLDER_QUESTION),
-            LexLoadString(IDS_DELETE), MB_OKCANCEL | MB_ICONQUESTION, this) != IDOK)
+            LexLoadString(setup_texts::IDS_DELETE), MB_OKCANCEL | MB_ICONQUESTION, this) != IDOK)
         return;
     m_pSetups->RemoveSubNode(folder);
     // Out of the setups folder, the folder (with its setups) is the dialog's

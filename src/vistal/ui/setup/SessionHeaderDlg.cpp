@@ -9,8 +9,6 @@
 
 #include <QPushButton>
 
-using namespace button_texts;
-
 namespace
 {
 constexpr unsigned int IDS_TITLE = 904;
@@ -44,9 +42,10 @@ bool CSessionHeaderDlg::OnInitDialog()
     m_pView = CSessionHeaderView::pCreateInDialog(this);
     m_pView->DisplayObject(m_pSession);
     setWindowTitle(ToQString(LexLoadString(IDS_TITLE)));
-    findChild<QPushButton*>(QString::number(IDOK))->setText(ToQString(LexLoadString(IDS_OK)));
+    findChild<QPushButton*>(QString::number(IDOK))
+        ->setText(ToQString(LexLoadString(button_texts::IDS_OK)));
     findChild<QPushButton*>(QString::number(IDCANCEL))
-        ->setText(ToQString(LexLoadString(IDS_CANCEL)));
+        ->setText(ToQString(LexLoadString(button_texts::IDS_CANCEL)));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "vistal/ui/setup/SetupSummary.h"
 
 #include "lexicon/Lexicon.h"
+#include "lexicon/ui/LexiconUi.h"
 #include "ordovan/Session.h"
 #include "processes/quillet/ReportProcess.h"
 #include "toolwell/AppAccess.h"
@@ -15,18 +16,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace setup_texts;
-
 namespace
 {
 constexpr unsigned int IDS_CAPTION = 384;
 constexpr unsigned int IDS_GROUP = 385;
 constexpr unsigned int IDS_SHOW_ALWAYS = 386;
-
-QString text(unsigned int id)
-{
-    return ToQString(LexLoadString(id));
-}
 } // namespace
 
 CSetupSummary::CSetupSummary(QWidget* pParent) : CBaseDialog(TEMPLATE, pParent)
@@ -65,10 +59,10 @@ bool CSetupSummary::OnInitDialog()
 
 void CSetupSummary::SetFormText()
 {
-    setWindowTitle(text(IDS_CAPTION));
-    m_pGroup->setTitle(text(IDS_GROUP));
-    m_pClose->setText(text(IDS_CLOSE));
-    m_pShowAlways->setText(text(IDS_SHOW_ALWAYS));
+    setWindowTitle(LexLoadQString(IDS_CAPTION));
+    m_pGroup->setTitle(LexLoadQString(IDS_GROUP));
+    m_pClose->setText(LexLoadQString(setup_texts::IDS_CLOSE));
+    m_pShowAlways->setText(LexLoadQString(IDS_SHOW_ALWAYS));
 }
 
 void CSetupSummary::DoDataExchange(CDataExchange* pDX)

@@ -19,13 +19,11 @@
 #include <algorithm>
 #include <memory>
 
-using namespace setup_texts;
-
 namespace
 {
 constexpr unsigned int IDS_RECEIVERS = 338;
 constexpr const char* DEFAULT_ADDRESS = "18";
-constexpr const char* DEFAULT_BUS_ID = "GPIB0";
+constexpr const char* DEFAULT_RECEIVER_BUS_ID = "GPIB0";
 
 // The two sides of a folder entry of the merged tree: a pair's nodes, or
 // the node itself.
@@ -78,7 +76,7 @@ std::vector<CString> SubNodeNames(CTreeNode& folder)
 void ShowCheckResult(bool bVerified, QWidget* pParent)
 {
     CMessageBoxRequest request;
-    request.nId = bVerified ? IDS_VERIFIED : IDS_NOT_VERIFIED;
+    request.nId = bVerified ? setup_texts::IDS_VERIFIED : setup_texts::IDS_NOT_VERIFIED;
     request.sText = LexLoadString(request.nId);
     request.sCaption = pGetApp() ? pGetApp()->sGetAppName() : CString();
     request.nType = MB_OK | (bVerified ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
@@ -121,7 +119,7 @@ CTreeNode* CSetupWizard::pGetReceiversNode() const
     IApplication* app = pGetApp();
     CTreeNodePair* top = app ? app->pGetTreeNodePair() : nullptr;
     CTreeNode* equipment =
-        top ? top->pGetNodeFromPath(LexLoadString(IDS_EQUIPMENT), 0, 0) : nullptr;
+        top ? top->pGetNodeFromPath(LexLoadString(setup_texts::IDS_EQUIPMENT), 0, 0) : nullptr;
     return equipment ? equipment->pGetSubNode(LexLoadString(IDS_RECEIVERS), 0, 0) : nullptr;
 }
 
@@ -163,7 +161,7 @@ void CSetupWizard::PresetSettings(const CString& sNewReceiver)
     {
         settings.m_sLibrary = VISA_VENDOR_ZR;
         settings.m_sAddress = DEFAULT_ADDRESS;
-        settings.m_sBusId = DEFAULT_BUS_ID;
+        settings.m_sBusId = DEFAULT_RECEIVER_BUS_ID;
         return;
     }
     try
@@ -172,7 +170,7 @@ void CSetupWizard::PresetSettings(const CString& sNewReceiver)
     }
     catch (const std::exception& e)
     {
-        ExceptionMessage(IDS_ERROR, &e, this);
+        ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
     }
     settings.m_sLibrary =
         device->sGetLibrary().CompareNoCase(VISA_LIBRARY_ZR) == 0 ? VISA_VENDOR_ZR : VISA_VENDOR_NI;
@@ -227,7 +225,7 @@ void CSetupWizard::OnCheckDevice()
     }
     catch (const std::exception& e)
     {
-        ExceptionMessage(IDS_ERROR, &e, this);
+        ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
         return;
     }
     if (!device)
@@ -283,7 +281,7 @@ void CSetupWizard::OnWizardFinish()
     }
     catch (const std::exception& e)
     {
-        ExceptionMessage(IDS_ERROR, &e, this);
+        ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
     }
 }
 

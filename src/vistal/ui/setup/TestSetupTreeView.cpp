@@ -33,8 +33,6 @@
 #include <memory>
 #include <vector>
 
-using namespace setup_texts;
-
 namespace
 {
 constexpr unsigned int IDS_AMBIENT_LISTS = 347;
@@ -119,8 +117,8 @@ void CTestSetupTreeView::Display(CSession* pSession, CTreeNode* pLibraryRoot, CT
 CString* CTestSetupTreeView::pRememberedPath(const CString& sSection)
 {
     const std::pair<unsigned int, std::size_t> slots[] = {{IDS_LIMIT_LINES, 0},
-                                                          {IDS_EQUIPMENT, 1},
-                                                          {IDS_SIGNAL_PATHS, 2},
+                                                          {setup_texts::IDS_EQUIPMENT, 1},
+                                                          {setup_texts::IDS_SIGNAL_PATHS, 2},
                                                           {IDS_AMBIENT_LISTS, 3},
                                                           {IDS_TEST_SEQUENCE, 3}};
     for (const auto& [id, slot] : slots)
@@ -261,7 +259,7 @@ void CTestSetupTreeView::RestoreShownNode(CTreeNode* pNode)
     catch (const std::exception& failure)
     {
         // Reported; the pane shows what is in memory.
-        ExceptionMessage(IDS_ERROR, &failure, this);
+        ExceptionMessage(setup_texts::IDS_ERROR, &failure, this);
     }
 }
 
@@ -340,9 +338,10 @@ void CTestSetupTreeView::FillPropertyView(CTreeNode* pNode)
     if (auto* folder = dynamic_cast<CTestResourceFolder*>(m_pShownNode);
         folder && folder->nGetType() == IDS_SIGNAL_PATH)
     {
-        CTreeNode* equipment = m_pLibraryRoot
-                                   ? m_pLibraryRoot->pGetSubNode(LexLoadString(IDS_EQUIPMENT), 0, 0)
-                                   : nullptr;
+        CTreeNode* equipment =
+            m_pLibraryRoot
+                ? m_pLibraryRoot->pGetSubNode(LexLoadString(setup_texts::IDS_EQUIPMENT), 0, 0)
+                : nullptr;
         if (auto* selection = dynamic_cast<CResourceSelectionView*>(pane); selection && equipment)
         {
             selection->DisplayObject(m_pShownPair ? static_cast<CTreeNode*>(m_pShownPair) : folder,
@@ -492,7 +491,7 @@ void CTestSetupTreeView::ShowHoverCursor(const QPoint& pos)
 {
     QTreeWidgetItem* item = m_pTree->itemAt(pos);
     const CTreeNode* node = m_pTree->pGetNodeFromItem(item);
-    if (node && node->nGetType() != IDS_EQUIPMENT && node->nGetType() != IDS_RECEIVER)
+    if (node && node->nGetType() != setup_texts::IDS_EQUIPMENT && node->nGetType() != IDS_RECEIVER)
         m_pTree->viewport()->setCursor(Qt::PointingHandCursor);
     else
         m_pTree->viewport()->unsetCursor();

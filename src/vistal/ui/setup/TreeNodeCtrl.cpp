@@ -26,8 +26,6 @@
 #include <map>
 #include <vector>
 
-using namespace setup_texts;
-
 namespace
 {
 constexpr unsigned int IDS_ENTER_NAME = 4805;
@@ -830,7 +828,7 @@ void CTreeNodeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
     {
         if (!parent->bSetSubNodeName(node, text))
         {
-            nShowBox(IDS_SAME_NAME, MB_OK | MB_ICONINFORMATION, this);
+            nShowBox(setup_texts::IDS_SAME_NAME, MB_OK | MB_ICONINFORMATION, this);
             return;
         }
     }

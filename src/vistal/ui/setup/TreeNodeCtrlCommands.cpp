@@ -29,8 +29,6 @@
 #include <memory>
 #include <new>
 
-using namespace setup_texts;
-
 namespace
 {
 constexpr unsigned int IDS_NEW = 365;
@@ -92,7 +90,7 @@ void CTreeNodeCtrl::AddCommandsToMenu(CMenu& menu)
     {
         const unsigned long parentFlags = parent->lGetFlags();
         if (parentFlags & CTreeNode::CAP_DELETE)
-            menu.AppendMenu(ID_DELETE, LexLoadString(IDS_DELETE));
+            menu.AppendMenu(ID_DELETE, LexLoadString(setup_texts::IDS_DELETE));
         if (parentFlags & CTreeNode::CAP_REMOVE)
             menu.AppendMenu(ID_DELETE, LexLoadString(IDS_REMOVE));
         if (parentFlags & CTreeNode::CAP_REPLACE)
@@ -114,9 +112,9 @@ void CTreeNodeCtrl::AddCommandsToMenu(CMenu& menu)
             menu.AppendMenu(ID_RENAME, LexLoadString(IDS_RENAME));
         if (parentFlags & CTreeNode::CAP_MOVE)
         {
-            menu.AppendMenu(ID_MOVE_UP, LexLoadString(IDS_MOVE_UP),
+            menu.AppendMenu(ID_MOVE_UP, LexLoadString(setup_texts::IDS_MOVE_UP),
                             parent->bCanMoveSubNodeUp(node));
-            menu.AppendMenu(ID_MOVE_DOWN, LexLoadString(IDS_MOVE_DOWN),
+            menu.AppendMenu(ID_MOVE_DOWN, LexLoadString(setup_texts::IDS_MOVE_DOWN),
                             parent->bCanMoveSubNodeDown(node));
         }
     }
@@ -245,7 +243,7 @@ bool CTreeNodeCtrl::bRefusedByRun(const CTreeNode* pNode)
 
 void CTreeNodeCtrl::ReportFailure(const std::exception& failure)
 {
-    ExceptionMessage(IDS_ERROR, &failure, this);
+    ExceptionMessage(setup_texts::IDS_ERROR, &failure, this);
 }
 
 // --- Delete ---
@@ -259,7 +257,8 @@ void CTreeNodeCtrl::OnDelete()
         return;
     if (bHasChildren(node))
     {
-        if (nShowBox(IDS_DELETE_FOLDER, MB_OKCANCEL | MB_ICONQUESTION, this, IDS_DELETE) != IDOK)
+        if (nShowBox(IDS_DELETE_FOLDER, MB_OKCANCEL | MB_ICONQUESTION, this,
+                     setup_texts::IDS_DELETE) != IDOK)
             return;
         try
         {
@@ -347,7 +346,7 @@ void CTreeNodeCtrl::AddCopy(CTreeNode* pSource, CTreeNode* pTarget)
         NodePtr copy = Clone(*pSource);
         if (!copy)
         {
-            ErrorMessage(IDS_OUT_OF_MEMORY, this);
+            ErrorMessage(setup_texts::IDS_OUT_OF_MEMORY, this);
             return;
         }
         if (pTarget->AddSubNode(copy.get(), nullptr))
@@ -442,7 +441,7 @@ void CTreeNodeCtrl::OnNew(UINT nID)
         NodePtr created = Clone(*proto);
         if (!created)
         {
-            ErrorMessage(IDS_OUT_OF_MEMORY, this);
+            ErrorMessage(setup_texts::IDS_OUT_OF_MEMORY, this);
             return;
         }
         created->SetReadOnly(false);
@@ -480,7 +479,7 @@ void CTreeNodeCtrl::OnReplace(UINT nID)
         NodePtr copy = Clone(*source);
         if (!copy)
         {
-            ErrorMessage(IDS_OUT_OF_MEMORY, this);
+            ErrorMessage(setup_texts::IDS_OUT_OF_MEMORY, this);
             return;
         }
         if (!parent->RemoveSubNode(source))
@@ -509,7 +508,7 @@ void CTreeNodeCtrl::RenameSignalPathEntries(CTreeNode* pSelected, CTreeNode* pCo
     IApplication* app = pGetApp();
     CTreeNode* pair = app ? app->pGetTreeNodePair() : nullptr;
     CTreeNode* paths =
-        pair ? pair->pGetNodeFromPath(LexLoadString(IDS_SIGNAL_PATHS), 0, 0) : nullptr;
+        pair ? pair->pGetNodeFromPath(LexLoadString(setup_texts::IDS_SIGNAL_PATHS), 0, 0) : nullptr;
     if (!paths)
         return;
     const struct
@@ -539,13 +538,13 @@ void CTreeNodeCtrl::OnAddToLibrary()
     {
         if (parent->pGetProtoSubNode(node->sGetName()))
         {
-            nShowBox(IDS_SAME_NAME, MB_OK | MB_ICONQUESTION, this);
+            nShowBox(setup_texts::IDS_SAME_NAME, MB_OK | MB_ICONQUESTION, this);
             return;
         }
         NodePtr copy = Clone(*node);
         if (!copy)
         {
-            ErrorMessage(IDS_OUT_OF_MEMORY, this);
+            ErrorMessage(setup_texts::IDS_OUT_OF_MEMORY, this);
             return;
         }
         copy->SetDefaultProto(false);

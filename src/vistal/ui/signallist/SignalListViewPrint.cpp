@@ -23,8 +23,6 @@
 #include <algorithm>
 #include <numeric>
 
-using namespace signallist_texts;
-
 namespace
 {
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
@@ -166,7 +164,8 @@ bool CSignalListView::DoPrint()
         bPrinted = destination.bFinish(nPrintOn(printer));
     }
     if (destination.bFileFailed())
-        ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, destination.sGetPlace().toStdString().c_str());
+        ErrorMessage(signallist_texts::IDS_PRINT_FILE_FAILED, this, 0,
+                     destination.sGetPlace().toStdString().c_str());
     return bPrinted;
 }
 

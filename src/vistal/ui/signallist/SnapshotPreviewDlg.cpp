@@ -19,8 +19,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-using namespace signallist_texts;
-
 namespace
 {
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
@@ -150,7 +148,8 @@ void CSnapshotPreviewDlg::OnButtonPrint()
     // On a machine without a printer the print goes into a PDF file.
     const CEMCRichEditView::PRINT_OUTCOME outcome = m_pEditor->PrintDocument(ToQString(m_sName));
     if (outcome.bFileFailed)
-        ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, outcome.sPlace.toStdString().c_str());
+        ErrorMessage(signallist_texts::IDS_PRINT_FILE_FAILED, this, 0,
+                     outcome.sPlace.toStdString().c_str());
 }
 
 void CSnapshotPreviewDlg::OnButtonPageSetup()

@@ -36,8 +36,6 @@
 
 #include <vector>
 
-using namespace sweep_constants;
-
 namespace
 {
 const view_factory::Binding
@@ -141,16 +139,16 @@ void CCompositeSweepBandView::OnInitialUpdate()
 void CCompositeSweepBandView::SetFormText()
 {
     const auto freqUnit = static_cast<unsigned int>(m_eFreqUnit);
-    SetFormTexts(*this, {{IDC_START_LABEL, IDS_START},
-                         {IDC_STOP_LABEL, IDS_STOP},
+    SetFormTexts(*this, {{IDC_START_LABEL, sweep_constants::IDS_START},
+                         {IDC_STOP_LABEL, sweep_constants::IDS_STOP},
                          {IDC_START_UNIT, freqUnit},
                          {IDC_STOP_UNIT, freqUnit},
-                         {IDC_PATH_LABEL, IDS_PATH},
-                         {IDC_DWELL_GROUP, IDS_DWELL_FOR},
-                         {IDC_SWEEPS_LABEL, IDS_SWEEPS},
-                         {IDC_DWELL_UNIT, IDS_TIME_UNIT},
-                         {IDC_VIDEO_AVERAGE, IDS_VIDEO_AVERAGE},
-                         {IDC_UNCAL, IDS_UNCAL}});
+                         {IDC_PATH_LABEL, sweep_constants::IDS_PATH},
+                         {IDC_DWELL_GROUP, sweep_constants::IDS_DWELL_FOR},
+                         {IDC_SWEEPS_LABEL, sweep_constants::IDS_SWEEPS},
+                         {IDC_DWELL_UNIT, sweep_constants::IDS_TIME_UNIT},
+                         {IDC_VIDEO_AVERAGE, sweep_constants::IDS_VIDEO_AVERAGE},
+                         {IDC_UNCAL, sweep_constants::IDS_UNCAL}});
     m_pPanel->SetFormText(m_eBandwidthUnit, m_eAmpUnit);
 }
 
@@ -187,15 +185,19 @@ bool CCompositeSweepBandView::UpdateData(bool bSave)
             DDX_Check(pDX, IDC_VIDEO_AVERAGE, m_bVideoAverage);
             namespace limits = receiver_state_limits;
             const double maxFreq = FromHz(limits::MAX_FREQ_HZ, m_eFreqUnit);
-            const CNumericEdit::Form freq{FREQ_DECIMALS, sLabelText(*this, IDC_STOP_UNIT)};
-            CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str(), 0.0,
-                              maxFreq, freq);
-            CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str(), 0.0,
-                              maxFreq, freq);
-            CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps, LexLoadString(IDS_SWEEPS).c_str(),
+            const CNumericEdit::Form freq{sweep_constants::FREQ_DECIMALS,
+                                          sLabelText(*this, IDC_STOP_UNIT)};
+            CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq,
+                              LexLoadString(sweep_constants::IDS_START).c_str(), 0.0, maxFreq,
+                              freq);
+            CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq,
+                              LexLoadString(sweep_constants::IDS_STOP).c_str(), 0.0, maxFreq, freq);
+            CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps,
+                              LexLoadString(sweep_constants::IDS_SWEEPS).c_str(),
                               m_nDwellChoice == 0 ? 1u : 0u, limits::MAX_NUM_SWEEPS);
-            CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str(),
-                              0.0, limits::MAX_TIME_S,
+            CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime,
+                              LexLoadString(sweep_constants::IDS_DWELL_TIME).c_str(), 0.0,
+                              limits::MAX_TIME_S,
                               {CNumericEdit::FIVE_DIGITS, sLabelText(*this, IDC_DWELL_UNIT)});
         });
     // One exchange: a refused field ends it, the fields before it read.
@@ -229,10 +231,10 @@ void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession
     m_pPanel->LoadInputs({}, false);
     RunReceiverHandler([this] { LoadReceiverInputs(); });
 
-    m_dRBW = FromHz(DEFAULT_RBW_HZ, m_eBandwidthUnit);
-    m_dVBW = FromHz(DEFAULT_VBW_HZ, m_eBandwidthUnit);
-    m_dRefLevel =
-        UnitsConvertAmp(DEFAULT_REF_LEVEL_DBUV, AMP_DBUV, static_cast<AMPUNITS>(m_eAmpUnit));
+    m_dRBW = FromHz(sweep_constants::DEFAULT_RBW_HZ, m_eBandwidthUnit);
+    m_dVBW = FromHz(sweep_constants::DEFAULT_VBW_HZ, m_eBandwidthUnit);
+    m_dRefLevel = UnitsConvertAmp(sweep_constants::DEFAULT_REF_LEVEL_DBUV, AMP_DBUV,
+                                  static_cast<AMPUNITS>(m_eAmpUnit));
     const double start = band->dGetStartFreq() != NOFREQ ? band->dGetStartFreq() : DEFAULT_START_HZ;
     const double stop = band->dGetStopFreq() != NOFREQ ? band->dGetStopFreq() : DEFAULT_STOP_HZ;
 

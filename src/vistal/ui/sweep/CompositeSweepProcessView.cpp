@@ -29,8 +29,6 @@
 
 #include <vector>
 
-using namespace sweep_constants;
-
 namespace
 {
 const view_factory::Binding
@@ -108,13 +106,13 @@ void CCompositeSweepProcessView::MakeControls()
 void CCompositeSweepProcessView::OnInitialUpdate()
 {
     SetFormTexts(*this, {{IDC_TRACE_LABEL, IDS_TRACE_NAME},
-                         {IDC_COMPLETE_GROUP, IDS_WHEN_COMPLETE},
-                         {IDC_REPLACE, IDS_REPLACE},
-                         {IDC_MAX_HOLD, IDS_MAX_HOLD},
+                         {IDC_COMPLETE_GROUP, sweep_constants::IDS_WHEN_COMPLETE},
+                         {IDC_REPLACE, sweep_constants::IDS_REPLACE},
+                         {IDC_MAX_HOLD, sweep_constants::IDS_MAX_HOLD},
                          {IDC_DETECTOR_LABEL, IDS_DETECTORS},
                          {IDC_NOTES_LABEL, IDS_NOTES}});
     m_pPicker = new CColorPickerCtrl;
-    m_pPicker->Create(IDC_COLOUR, this, PICKER_BLUE);
+    m_pPicker->Create(IDC_COLOUR, this, sweep_constants::PICKER_BLUE);
 }
 
 CCompositeSweepProcess* CCompositeSweepProcessView::pGetSweep() const
@@ -139,7 +137,7 @@ void CCompositeSweepProcessView::DisplayObject(CTreeNode* pNode, CSession* pSess
     if (!sweep)
         return;
     m_pDetector->clear();
-    LexFillComboBox(m_pDetector, DETECTOR_LIST);
+    LexFillComboBox(m_pDetector, sweep_constants::DETECTOR_LIST);
 
     if (bBlank(sweep->sGetOutputTraceName()))
     {
@@ -207,8 +205,9 @@ bool CCompositeSweepProcessView::bUpdateObject()
         return false;
     if (bBlank(m_strOutputTrace))
     {
-        const CString text = sGetMessageText(IDS_REQUIRED, LexLoadString(IDS_TRACE_NAME).c_str());
-        if (bAskErrorResponse(this, static_cast<int>(IDS_REQUIRED), text))
+        const CString text =
+            sGetMessageText(sweep_constants::IDS_REQUIRED, LexLoadString(IDS_TRACE_NAME).c_str());
+        if (bAskErrorResponse(this, static_cast<int>(sweep_constants::IDS_REQUIRED), text))
             return false;
         // "Cancel (Undo Edit)": every edit is dropped and the user may leave.
         DisplayObject(m_pNode, m_pSession);

@@ -31,8 +31,6 @@
 #include <cstdlib>
 #include <limits>
 
-using namespace sweep_constants;
-
 namespace
 {
 constexpr unsigned int IDS_RECEIVER_SETTINGS = 1088;
@@ -170,7 +168,7 @@ void CReceiverSettingsPanel::SetFormText(int eBandwidthUnit, int eAmpUnit)
         {IDC_VBW_UNIT, bandwidthUnit},
         {IDC_SEGMENT_UNIT, bandwidthUnit},
         {IDC_REF_UNIT, static_cast<unsigned int>(eAmpUnit)},
-        {m_options.nSweepTimeUnitId, IDS_TIME_UNIT},
+        {m_options.nSweepTimeUnitId, sweep_constants::IDS_TIME_UNIT},
         {IDC_ATTEN_UNIT, IDS_DB},
         {IDC_INPUT_LABEL, IDS_INPUT},
     };

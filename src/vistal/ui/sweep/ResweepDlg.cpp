@@ -35,8 +35,6 @@
 
 #include <cstdlib>
 
-using namespace sweep_constants;
-
 namespace
 {
 constexpr unsigned int IDS_RESWEEP_CAPTION = 1093;
@@ -273,7 +271,7 @@ void CResweepDlg::InitFreqStartStop(CSession*)
 void CResweepDlg::InitDetectors(CCompositeSweepProcess* pProcess)
 {
     m_pDetector->clear();
-    LexFillComboBox(m_pDetector, DETECTOR_LIST);
+    LexFillComboBox(m_pDetector, sweep_constants::DETECTOR_LIST);
     SortItems(m_pDetector);
     m_eDetector = pProcess ? pProcess->eGetDetector() : DETECTOR_PEAK;
     switch (m_eDetector)

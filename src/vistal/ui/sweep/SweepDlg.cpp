@@ -20,8 +20,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using namespace sweep_constants;
-
 namespace
 {
 // The sweep dialog's controls this form has not.
@@ -33,7 +31,7 @@ constexpr int LEFT_OUT[] = {CSweepPageRange::IDC_OVERLAP_LABEL, CSweepPageRange:
 
 CSweepDlg::CSweepDlg(QWidget* pParent) : CBaseDialog(TEMPLATE, pParent)
 {
-    setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
+    setWindowTitle(ToQString(LexLoadString(sweep_constants::IDS_CAPTION)));
 }
 
 CSweepDlg::~CSweepDlg()
@@ -108,9 +106,10 @@ bool CSweepDlg::OnUpdateSweep()
     if (range.m_strOutputTrace.IsEmpty())
     {
         CMessageBoxRequest request;
-        request.sText = sGetMessageText(IDS_REQUIRED, LexLoadString(IDS_OUTPUT_TRACE));
+        request.sText = sGetMessageText(sweep_constants::IDS_REQUIRED,
+                                        LexLoadString(sweep_constants::IDS_OUTPUT_TRACE));
         request.nType = MB_OK;
-        request.nId = IDS_REQUIRED;
+        request.nId = sweep_constants::IDS_REQUIRED;
         request.pParent = this;
         user_messages::Get().nMessageBox(request);
         range.FocusOutputTrace();

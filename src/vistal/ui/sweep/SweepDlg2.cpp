@@ -34,10 +34,6 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace button_texts;
-
-using namespace sweep_constants;
-
 namespace
 {
 constexpr unsigned int IDS_RANGE_TAB = 1104;
@@ -132,12 +128,12 @@ void CSweepDlg2::SetPropertyPages()
 void CSweepDlg2::SetFormText()
 {
     if (m_bOwnCaption)
-        setWindowTitle(ToQString(LexLoadString(IDS_CAPTION)));
+        setWindowTitle(ToQString(LexLoadString(sweep_constants::IDS_CAPTION)));
     SetPageTitle(0, LexLoadString(IDS_RANGE_TAB).c_str());
     SetPageTitle(1, LexLoadString(IDS_SETTINGS_TAB).c_str());
     m_pRun->setText(ToQString(LexLoadString(IDS_RUN)));
     m_pDone->setText(ToQString(LexLoadString(IDS_DONE)));
-    m_pHelp->setText(ToQString(LexLoadString(IDS_HELP)));
+    m_pHelp->setText(ToQString(LexLoadString(button_texts::IDS_HELP)));
 }
 
 void CSweepDlg2::SetPageTitle(int nPage, const char* szTitle)
@@ -223,10 +219,10 @@ void CSweepDlg2::DisplayObject(CCompositeSweepProcess* pProcess, CSession* pSess
     m_eAmpUnit = eGetAppAmpUnit();
     m_eBandwidthUnit = CReceiverSettingsPanel::eBandwidthUnitOf(m_eFreqUnit);
 
-    settings.m_dRBW = FromHz(DEFAULT_RBW_HZ, m_eBandwidthUnit);
-    settings.m_dVBW = FromHz(DEFAULT_VBW_HZ, m_eBandwidthUnit);
-    settings.m_dRefLevel =
-        UnitsConvertAmp(DEFAULT_REF_LEVEL_DBUV, AMP_DBUV, static_cast<AMPUNITS>(m_eAmpUnit));
+    settings.m_dRBW = FromHz(sweep_constants::DEFAULT_RBW_HZ, m_eBandwidthUnit);
+    settings.m_dVBW = FromHz(sweep_constants::DEFAULT_VBW_HZ, m_eBandwidthUnit);
+    settings.m_dRefLevel = UnitsConvertAmp(sweep_constants::DEFAULT_REF_LEVEL_DBUV, AMP_DBUV,
+                                           static_cast<AMPUNITS>(m_eAmpUnit));
 
     CBand& band = pProcess->GetDefaultBand();
     m_state = band.GetReceiverState(0);
@@ -488,7 +484,8 @@ bool CSweepDlg2::bUpdateObject()
                              ToHz(range.m_dStopFreq, m_eFreqUnit), settings.m_strInput);
     if (range.m_strOutputTrace.IsEmpty())
     {
-        ErrorMessage(IDS_REQUIRED, this, 0, LexLoadString(IDS_OUTPUT_TRACE).c_str());
+        ErrorMessage(sweep_constants::IDS_REQUIRED, this, 0,
+                     LexLoadString(sweep_constants::IDS_OUTPUT_TRACE).c_str());
         return false;
     }
     // Start at stop, which the validation cycle lets pass, is refused here.

@@ -37,8 +37,6 @@
 
 #include <vector>
 
-using namespace sweep_constants;
-
 namespace
 {
 constexpr unsigned int IDS_DETECTOR = 1203;
@@ -167,28 +165,30 @@ void CSweepPageRange::MakeControls()
 void CSweepPageRange::SetFormText()
 {
     const std::pair<int, unsigned int> texts[] = {
-        {IDC_START_LABEL, IDS_START},
-        {IDC_STOP_LABEL, IDS_STOP},
+        {IDC_START_LABEL, sweep_constants::IDS_START},
+        {IDC_STOP_LABEL, sweep_constants::IDS_STOP},
         {IDC_START_UNIT, static_cast<unsigned int>(m_sheet.eGetFreqUnit())},
         {IDC_STOP_UNIT, static_cast<unsigned int>(m_sheet.eGetFreqUnit())},
-        {IDC_OUTPUT_LABEL, IDS_OUTPUT_TRACE},
+        {IDC_OUTPUT_LABEL, sweep_constants::IDS_OUTPUT_TRACE},
         {IDC_DETECTOR_LABEL, IDS_DETECTOR},
         {IDC_OVERLAP_LABEL, IDS_OVERLAP},
-        {IDC_PATH_LABEL, IDS_PATH},
-        {IDC_SWEEPS_LABEL, IDS_SWEEPS},
-        {IDC_DWELL_UNIT, IDS_TIME_UNIT},
-        {IDC_UNCAL, IDS_UNCAL},
+        {IDC_PATH_LABEL, sweep_constants::IDS_PATH},
+        {IDC_SWEEPS_LABEL, sweep_constants::IDS_SWEEPS},
+        {IDC_DWELL_UNIT, sweep_constants::IDS_TIME_UNIT},
+        {IDC_UNCAL, sweep_constants::IDS_UNCAL},
     };
     for (const auto& [id, string] : texts)
         findChild<QLabel*>(QString::number(id))->setText(LexLoadQString(string));
     findChild<QGroupBox*>(QString::number(IDC_COMPLETE_GROUP))
-        ->setTitle(LexLoadQString(IDS_WHEN_COMPLETE));
+        ->setTitle(LexLoadQString(sweep_constants::IDS_WHEN_COMPLETE));
     findChild<QGroupBox*>(QString::number(IDC_DWELL_GROUP))
-        ->setTitle(LexLoadQString(IDS_DWELL_FOR));
-    findChild<QRadioButton*>(QString::number(IDC_REPLACE))->setText(LexLoadQString(IDS_REPLACE));
-    findChild<QRadioButton*>(QString::number(IDC_MAX_HOLD))->setText(LexLoadQString(IDS_MAX_HOLD));
+        ->setTitle(LexLoadQString(sweep_constants::IDS_DWELL_FOR));
+    findChild<QRadioButton*>(QString::number(IDC_REPLACE))
+        ->setText(LexLoadQString(sweep_constants::IDS_REPLACE));
+    findChild<QRadioButton*>(QString::number(IDC_MAX_HOLD))
+        ->setText(LexLoadQString(sweep_constants::IDS_MAX_HOLD));
     findChild<QCheckBox*>(QString::number(IDC_VIDEO_AVERAGE))
-        ->setText(LexLoadQString(IDS_VIDEO_AVERAGE));
+        ->setText(LexLoadQString(sweep_constants::IDS_VIDEO_AVERAGE));
 }
 
 void CSweepPageRange::Create()
@@ -207,14 +207,14 @@ void CSweepPageRange::InitDialog()
 {
     SetFormText();
     m_pPicker = new CColorPickerCtrl;
-    m_pPicker->Create(IDC_COLOUR, this, PICKER_BLUE);
+    m_pPicker->Create(IDC_COLOUR, this, sweep_constants::PICKER_BLUE);
     m_pPicker->SetColor(static_cast<COLORREF>(m_crStart));
     LoadSignalPaths();
     LoadCompositeTraceNames();
     {
         const Filling filling(*this);
         m_pDetector->clear();
-        LexFillComboBox(m_pDetector, DETECTOR_LIST);
+        LexFillComboBox(m_pDetector, sweep_constants::DETECTOR_LIST);
         m_pDetector->setCurrentIndex(0);
     }
     UpdateData(false);
@@ -245,18 +245,22 @@ bool CSweepPageRange::UpdateData(bool bSave)
             const double maxFreq = UnitsConvertFreq(limits::MAX_FREQ_HZ, FREQ_HZ,
                                                     static_cast<FREQUNITS>(m_sheet.eGetFreqUnit()));
             // Start and stop are held to three decimals of their unit.
-            const CNumericEdit::Form freq{FREQ_DECIMALS, sLabelText(*this, IDC_STOP_UNIT)};
-            CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str(), 0.0,
-                              maxFreq, freq);
-            CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str(), 0.0,
-                              maxFreq, freq);
+            const CNumericEdit::Form freq{sweep_constants::FREQ_DECIMALS,
+                                          sLabelText(*this, IDC_STOP_UNIT)};
+            CNumericEdit::DDX(pDX, IDC_START, m_dStartFreq,
+                              LexLoadString(sweep_constants::IDS_START).c_str(), 0.0, maxFreq,
+                              freq);
+            CNumericEdit::DDX(pDX, IDC_STOP, m_dStopFreq,
+                              LexLoadString(sweep_constants::IDS_STOP).c_str(), 0.0, maxFreq, freq);
             CNumericEdit::DDX(pDX, IDC_OVERLAP, m_dSegmentOverlap,
                               LexLoadString(IDS_OVERLAP).c_str());
             // Sweeping by number needs at least one; the process keeps 16 bits.
-            CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps, LexLoadString(IDS_SWEEPS).c_str(),
+            CNumericEdit::DDX(pDX, IDC_SWEEPS, m_nNumSweeps,
+                              LexLoadString(sweep_constants::IDS_SWEEPS).c_str(),
                               m_nDwellChoice == 0 ? 1u : 0u, limits::MAX_NUM_SWEEPS);
-            CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime, LexLoadString(IDS_DWELL_TIME).c_str(),
-                              0.0, limits::MAX_TIME_S,
+            CNumericEdit::DDX(pDX, IDC_DWELL, m_dDwellTime,
+                              LexLoadString(sweep_constants::IDS_DWELL_TIME).c_str(), 0.0,
+                              limits::MAX_TIME_S,
                               {CNumericEdit::FIVE_DIGITS, sLabelText(*this, IDC_DWELL_UNIT)});
         });
     if (m_pDetector->currentIndex() >= 0)

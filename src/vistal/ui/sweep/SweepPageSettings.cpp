@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-using namespace sweep_constants;
-
 CSweepPageSettings::CSweepPageSettings(ISweepData& sheet) : m_sheet(sheet)
 {
     setObjectName(QString::number(TEMPLATE));
@@ -45,7 +43,7 @@ void CSweepPageSettings::Create()
         [this]
         {
             m_pPanel->SetFormText(m_sheet.eGetBandwidthUnit(), m_sheet.eGetAmpUnit());
-            m_pUncal->setText(ToQString(LexLoadString(IDS_UNCAL)));
+            m_pUncal->setText(ToQString(LexLoadString(sweep_constants::IDS_UNCAL)));
             // Shown before the receiver is asked too: a receiver that fails
             // leaves the page showing its values, not empty boxes that the
             // next read would refuse.
