@@ -13,9 +13,6 @@
 
 namespace
 {
-// "Error".
-constexpr unsigned int IDS_ERROR = 4825;
-
 // The node a link stands for, or the node itself.
 CTreeNode* pResolved(CTreeNode* node, CMeasurementResources* resources)
 {
@@ -108,7 +105,7 @@ private:
     {
         try
         {
-            ExceptionMessage(IDS_ERROR, &failure, nullptr);
+            ExceptionMessage(CSession::IDS_ERROR, &failure, nullptr);
         }
         catch (const std::exception&) // the stop goes on without the message
         {

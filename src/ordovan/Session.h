@@ -111,6 +111,7 @@ public:
     static constexpr unsigned int IDS_AB_TRACE_FAILED =
         10096; // "Failed while creating the A - B trace."
     static constexpr unsigned int IDS_TEST_RUNNING = 3526; // "The test is already running."
+    static constexpr unsigned int IDS_ERROR = 4825;        // "Error:\n"
     // The margin of a limit line as GetLimitMargins gives it, in dB.
     static constexpr int DEFAULT_LIMIT_MARGIN = -6;
 
