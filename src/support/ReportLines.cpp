@@ -2,6 +2,7 @@
 
 #include "platform/ResourceStrings.h"
 #include "richtext/RichText.h"
+#include "support/ReceiverState.h"
 #include "toolwell/AppAccess.h"
 #include "units/NoValueMarks.h"
 #include "units/Units.h"
@@ -12,6 +13,8 @@ constexpr unsigned int IDS_YES = 1480;
 constexpr unsigned int IDS_NO = 1481;
 constexpr unsigned int IDS_AUTO = 1090;
 constexpr unsigned int IDS_UNSPECIFIED = 933;
+constexpr unsigned int IDS_RBW = 844;
+constexpr unsigned int IDS_VBW = 845;
 
 // The program's text numbered id; empty when there is none.
 CString Text(unsigned int id)
@@ -59,5 +62,11 @@ CString sFrequency(double hz)
 float fIndent(int level)
 {
     return static_cast<float>(level) / 2.0f;
+}
+
+void PutBandwidths(CRichText& text, const CReceiverState& state)
+{
+    PutLine(text, IDS_RBW, sAutoOr(state.bGetAutoRBW(), sKilohertz(state.fGetRBW())));
+    PutLine(text, IDS_VBW, sAutoOr(state.bGetAutoVBW(), sKilohertz(state.fGetVBW())));
 }
 } // namespace report_lines

@@ -7,6 +7,7 @@
 
 #include "platform/String.h"
 
+class CReceiverState;
 class CRichText;
 
 namespace report_lines
@@ -24,6 +25,8 @@ CString sKilohertz(double hz);
 // A frequency in hertz in the application's frequency unit ("%f", a blank
 // and the unit's name); "unspecified" for the no-frequency mark.
 CString sFrequency(double hz);
+// The "RBW" and "VBW" lines of a receiver state, each "Auto" or in kilohertz.
+void PutBandwidths(CRichText& text, const CReceiverState& state);
 // The left indent of a report's nesting level, in inches (half an inch a level).
 float fIndent(int level);
 } // namespace report_lines

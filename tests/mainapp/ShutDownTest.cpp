@@ -29,6 +29,7 @@
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SimulatedSweepTest.h"
+#include "testsupport/StoredTest.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,29 @@ struct ExitCase
     bool testFileOpen;
     Log deleted;
 };
+
+// A sweep of 30 to 1000 MHz in test's sequence, which it returns.
+CSequence* pSweepTest(CSession& test)
+{
+    const simulated_sweep::Parts parts = simulated_sweep::Build(test);
+    simulated_sweep::AddBand(*parts.pSweep, 30e6, 1000e6);
+    return parts.pSequence;
+}
+
+// Starts test's run; true once its sequence runs a step (messages delivered
+// meanwhile).
+bool bRunStarted(CSession& test)
+{
+    test.Start();
+    const auto queue = CMessageQueue::Current();
+    return bEventually(
+        [&]
+        {
+            queue->DeliverPending();
+            return test.pGetSequence()->pGetCurrentProcess() != nullptr;
+        },
+        std::chrono::seconds(60));
+}
 
 const ExitCase EXIT_CASES[] = {
     {"no database open", false, false, {"test", "connection", "clean-up"}},
@@ -160,19 +184,8 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
     delete app.m_pSession;
     auto* test = new CSession(false);
     app.m_pSession = test;
-    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
-    CSequence* sequence = parts.pSequence;
-    simulated_sweep::AddBand(*parts.pSweep, 30e6, 1000e6);
-
-    test->Start();
-    const auto queue = CMessageQueue::Current();
-    ASSERT_TRUE(bEventually(
-        [&]
-        {
-            queue->DeliverPending();
-            return sequence->pGetCurrentProcess() != nullptr;
-        },
-        std::chrono::seconds(60)));
+    CSequence* sequence = pSweepTest(*test);
+    ASSERT_TRUE(bRunStarted(*test));
     EXPECT_TRUE(sequence->bIsRunning());
     // A dialog of the run made without an owner does not outlive the window
     // either.
@@ -214,22 +227,12 @@ TEST(ShutDown, ClosingDuringARunStopsItThenSavesTheEditOnYes)
     delete app.m_pSession;
     auto* test = new CSession(false);
     app.m_pSession = test;
-    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
-    CSequence* sequence = parts.pSequence;
-    simulated_sweep::AddBand(*parts.pSweep, 30e6, 1000e6);
+    CSequence* sequence = pSweepTest(*test);
     CMainFrame& frame = *app.pGetMainFrame();
     ASSERT_TRUE(frame.SaveTestFile(true));
     test->SetNotes("edited before the run");
 
-    test->Start();
-    const auto queue = CMessageQueue::Current();
-    ASSERT_TRUE(bEventually(
-        [&]
-        {
-            queue->DeliverPending();
-            return sequence->pGetCurrentProcess() != nullptr;
-        },
-        std::chrono::seconds(60)));
+    ASSERT_TRUE(bRunStarted(*test));
     ASSERT_TRUE(sequence->bIsRunning());
     SaveQuestionAnswer messages(IDYES);
     frame.show();
@@ -242,14 +245,7 @@ TEST(ShutDown, ClosingDuringARunStopsItThenSavesTheEditOnYes)
     app.ExitInstance();
     CAssetServerConnection::SetServerSource({});
 
-    CDB db;
-    db.Open(path);
-    CSession saved(false);
-    saved.SetInMemory(false);
-    saved.SetOID(db.GetRootOID());
-    saved.Restore(&db, false, false);
-    EXPECT_EQ(saved.sGetNotes(), "edited before the run");
-    db.Close();
+    EXPECT_EQ(pStoredTest(path)->sGetNotes(), "edited before the run");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         if (!entry.path().string().ends_with("-wal") && !entry.path().string().ends_with("-shm"))

@@ -551,8 +551,8 @@ protected:
         }
         else
         {
-            ASSERT_TRUE(bMakePathWithReceiver(*m_app, "ZR-Simulator"));
-            SetupItem(TEST_SEQUENCE);
+            ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+            SetupItem(setup_road::TEST_SEQUENCE);
             ASSERT_NE(Click("Test Sequence"), nullptr);
             ASSERT_TRUE(bMenuCommand("New Signal Measurement"));
             ASSERT_TRUE(bMenuCommand("New Band"));

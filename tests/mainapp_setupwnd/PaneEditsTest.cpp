@@ -579,7 +579,7 @@ TEST_F(PaneEditsTest, TheHeaderPaneWritesNothingIntoTheTestDuringARun)
 // it; the last one, not saved, makes closing ask, and Yes keeps it.
 TEST_F(PaneEditsTest, AValueTypedIntoAStepsPaneMakesTheTestChangedAndIsSaved)
 {
-    SetupItem(TEST_SEQUENCE);
+    SetupItem(setup_road::TEST_SEQUENCE);
     for (const char* step : {"New Command", "New Prompt", "New Capture for Report"})
     {
         ASSERT_NE(Click("Test Sequence"), nullptr);
@@ -643,7 +643,7 @@ TEST_F(PaneEditsTest, ANodeShownAndLeftUnchangedLeavesTheTestUnmodified)
 {
     MakeTest();
     ASSERT_FALSE(HasFatalFailure());
-    SetupItem(TEST_SEQUENCE);
+    SetupItem(setup_road::TEST_SEQUENCE);
     for (const char* step : {"New Command", "New Prompt", "New Capture for Report"})
     {
         ASSERT_NE(Click("Test Sequence"), nullptr);
@@ -657,24 +657,24 @@ TEST_F(PaneEditsTest, ANodeShownAndLeftUnchangedLeavesTheTestUnmodified)
 
     const struct
     {
-        SETUP_ITEM item;
+        setup_road::SETUP_ITEM item;
         const char* node; // none: the item's session header
     } nodes[] = {
-        {HEADER, nullptr},
-        {EQUIPMENT, PREAMP},
-        {EQUIPMENT, "Equipment^Receivers^ZR-Simulator"},
-        {SIGNAL_PATHS, "Signal Paths^Untitled Signal Path"},
-        {LIMIT_LINES, "Limit Lines^Untitled Folder"},
-        {LIMIT_LINES, LINE},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Sweep"},
-        {TEST_SEQUENCE, SWEEP_BAND},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List"},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Signal Measurement"},
-        {TEST_SEQUENCE, MEASURE_BAND},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Command"},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Prompt"},
-        {TEST_SEQUENCE, "Test Sequence^Untitled Capture for Report"},
-        {TEST_SEQUENCE, "Test Sequence"},
+        {setup_road::HEADER, nullptr},
+        {setup_road::EQUIPMENT, PREAMP},
+        {setup_road::EQUIPMENT, "Equipment^Receivers^ZR-Simulator"},
+        {setup_road::SIGNAL_PATHS, "Signal Paths^Untitled Signal Path"},
+        {setup_road::LIMIT_LINES, "Limit Lines^Untitled Folder"},
+        {setup_road::LIMIT_LINES, LINE},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Sweep"},
+        {setup_road::TEST_SEQUENCE, SWEEP_BAND},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Add Peaks to List"},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Signal Measurement"},
+        {setup_road::TEST_SEQUENCE, MEASURE_BAND},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Command"},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Prompt"},
+        {setup_road::TEST_SEQUENCE, "Test Sequence^Untitled Capture for Report"},
+        {setup_road::TEST_SEQUENCE, "Test Sequence"},
     };
     for (const auto& n : nodes)
     {

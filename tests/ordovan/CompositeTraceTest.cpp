@@ -504,8 +504,8 @@ TEST(CompositeTraceReplace, ReplacesTheSpanOrTakesOverTheSameName)
 TEST(CompositeTraceMergeSegment, SameAsClearingThenInsertingEachSweep)
 {
     CCompositeTrace base("T", 0, TRACETYPE_MEASURED, 0, 0);
-    Segment(base, 0, 40, {9, 2, 9, 2, 9}, 0.5f, 0.25f, 1000);
-    Segment(base, 50, 60, {3, 3}, NOVAL, NOVAL, 1000);
+    composite_test::Segment(base, 0, 40, {9, 2, 9, 2, 9}, 0.5f, 0.25f, 1000);
+    composite_test::Segment(base, 50, 60, {3, 3}, NOVAL, NOVAL, 1000);
     const std::vector<std::vector<float>> sweeps = {{1, 5, 12, 1, 3}, {4, 1, 10, 0, 20}};
     using Cleared = std::optional<std::pair<double, double>>;
     for (const Cleared& cleared : {Cleared(), Cleared({10.0, 40.0})})
@@ -518,8 +518,8 @@ TEST(CompositeTraceMergeSegment, SameAsClearingThenInsertingEachSweep)
         for (std::size_t i = 0; i < sweeps.size(); ++i)
         {
             const float c = static_cast<float>(i + 1);
-            Segment(expected, 0, 40, sweeps[i], c, 2 * c, 2000);
-            Segment(swept, 0, 40, sweeps[i], c, 2 * c, 2000);
+            composite_test::Segment(expected, 0, 40, sweeps[i], c, 2 * c, 2000);
+            composite_test::Segment(swept, 0, 40, sweeps[i], c, 2 * c, 2000);
         }
         CCompositeTrace merged(base);
         merged.MergeSegment(swept, cleared);

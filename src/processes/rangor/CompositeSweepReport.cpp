@@ -25,8 +25,6 @@ constexpr unsigned int IDS_VIDEO_AVERAGE = 1517;
 constexpr unsigned int IDS_SIGNAL_PATH = 368;
 constexpr unsigned int IDS_START_FREQUENCY = 1530;
 constexpr unsigned int IDS_STOP_FREQUENCY = 1531;
-constexpr unsigned int IDS_RBW = 844;
-constexpr unsigned int IDS_VBW = 845;
 constexpr unsigned int IDS_REF_LEVEL = 1537;
 constexpr unsigned int IDS_ATTENUATION = 1089;
 constexpr unsigned int IDS_SWEEP_TIME = 842;
@@ -85,12 +83,7 @@ CString CCompositeSweepProcess::sReportBand(const CBand& band, int level)
     report_lines::PutLine(text, IDS_START_FREQUENCY,
                           report_lines::sFrequency(band.dGetStartFreq()));
     report_lines::PutLine(text, IDS_STOP_FREQUENCY, report_lines::sFrequency(band.dGetStopFreq()));
-    report_lines::PutLine(
-        text, IDS_RBW,
-        report_lines::sAutoOr(state.bGetAutoRBW(), report_lines::sKilohertz(state.fGetRBW())));
-    report_lines::PutLine(
-        text, IDS_VBW,
-        report_lines::sAutoOr(state.bGetAutoVBW(), report_lines::sKilohertz(state.fGetVBW())));
+    report_lines::PutBandwidths(text, state);
     report_lines::PutLine(
         text, IDS_REF_LEVEL,
         report_lines::sAutoOr(

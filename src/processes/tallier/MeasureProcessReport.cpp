@@ -34,8 +34,6 @@ constexpr unsigned int IDS_STOP_FREQUENCY = 1531;
 constexpr unsigned int IDS_DETECTOR = 1203;
 constexpr unsigned int IDS_SETTINGS = 417;
 constexpr unsigned int IDS_DWELL_TIME = 565;
-constexpr unsigned int IDS_RBW = 844;
-constexpr unsigned int IDS_VBW = 845;
 constexpr unsigned int IDS_ATTENUATION = 1089;
 
 // Each step below is a small document of its own at the level's indent.
@@ -66,12 +64,7 @@ CString sReportBandState(const CReceiverState& state, int level)
     text.PutIndentation(report_lines::fIndent(level));
     report_lines::PutLine(text, IDS_DWELL_TIME,
                           report_lines::sValueUnit(state.fGetDwellTime(), IDS_SECONDS));
-    report_lines::PutLine(
-        text, IDS_RBW,
-        report_lines::sAutoOr(state.bGetAutoRBW(), report_lines::sKilohertz(state.fGetRBW())));
-    report_lines::PutLine(
-        text, IDS_VBW,
-        report_lines::sAutoOr(state.bGetAutoVBW(), report_lines::sKilohertz(state.fGetVBW())));
+    report_lines::PutBandwidths(text, state);
     report_lines::PutLine(
         text, IDS_ATTENUATION,
         report_lines::sAutoOr(state.bGetAutoAttenuation(),
