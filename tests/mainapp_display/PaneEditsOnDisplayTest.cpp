@@ -491,7 +491,12 @@ TEST_F(PaneEditsOnDisplayTest, AFolderTypedIntoSaveTestSetupEnablesSaveAtOnce)
                            auto* folders =
                                ui_test::pFindControl<QComboBox>(&dialog, CSelectSetup::IDC_FOLDERS);
                            auto* save = ui_test::pFindControl<QPushButton>(&dialog, IDOK);
+                           // The typing starts once the click has given the box
+                           // the focus, as the window system delivers it.
                            ClickAt(folders->lineEdit());
+                           if (!QTest::qWaitFor([&] { return folders->lineEdit()->hasFocus(); },
+                                                ACTIVE_WAIT_MS))
+                               return false;
                            QTest::keyClick(folders->lineEdit(), Qt::Key_A, Qt::ControlModifier);
                            QTest::keyClicks(folders->lineEdit(), folder);
                            leave(*choice, *folders);

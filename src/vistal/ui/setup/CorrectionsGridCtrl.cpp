@@ -87,6 +87,8 @@ bool CCorrectionsGridCtrl::ExchangeCorrections(CAmpCorrection* pTable, bool bSto
             return false;
         }
     }
+    std::vector<CFreqAmp> before;
+    pTable->GetCorrections(before);
     pTable->DeleteAll();
     for (unsigned long row = 1; row <= grid.GetRowCount(); ++row)
     {
@@ -96,7 +98,12 @@ bool CCorrectionsGridCtrl::ExchangeCorrections(CAmpCorrection* pTable, bool bSto
             pTable->Insert(
                 CFreqAmp(UnitsConvertFreq(freq, unit, FREQ_HZ), static_cast<float>(amp)));
     }
-    pTable->SetDirty(true, true);
+    // Marked only when the points changed: a table stored as it was, or
+    // refused by the run gate, leaves the correction as saved.
+    std::vector<CFreqAmp> after;
+    pTable->GetCorrections(after);
+    if (after != before)
+        pTable->SetDirty(true, true);
     return true;
 }
 

@@ -98,11 +98,18 @@ bool CLimitGridCtrl::ExchangeSegments(CLimitLine* pLine, bool bStore, int* pErro
         }
         rows.push_back(v);
     }
+    std::vector<CSegment> before;
+    pLine->GetSegmentData(before);
     pLine->DeleteAll();
     for (const auto& v : rows)
         if (v != std::array<double, 4>{})
             pLine->Insert(CSegment(v[0], static_cast<float>(v[1]), v[2], static_cast<float>(v[3])));
-    pLine->SetDirty(true, true);
+    // Marked only when the segments changed: a table stored as it was, or
+    // refused by the run gate, leaves the line as saved.
+    std::vector<CSegment> after;
+    pLine->GetSegmentData(after);
+    if (after != before)
+        pLine->SetDirty(true, true);
     return true;
 }
 
