@@ -17,7 +17,7 @@
 // shows nothing (applying settings then fails with message 4917).
 //
 // Rows: the signals the settings select from the list (duplicates, ambients,
-// filter, top N) in the list's order of adding, sorted on the sort column: a
+// filter, top N) in the list's own order, sorted on the sort column: a
 // rebuild (Open, applied settings) and the list's notifications of a run's
 // or the user's changes go through the same selection, so the rows shown
 // while a run adds and measures signals are those shown after Open.
