@@ -53,19 +53,6 @@ TEST(StartUpMessage, TheUnreachableServerIsNamedInTheProgramsText)
                                      "be reached on the session bus."));
 }
 
-namespace
-{
-// True once the program handles SIGTERM.
-bool bHandlesSigterm(const ChildProcess& program)
-{
-    std::ifstream in("/proc/" + std::to_string(program.Pid()) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("SigCgt:"))
-            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
-    return false;
-}
-} // namespace
-
 // The program started offscreen, where nobody answers the warning that the
 // asset server cannot be reached: its closing signals are handled from
 // before that first box of start-up, and SIGTERM then ends it with exit
@@ -74,7 +61,7 @@ TEST(StartUpMessage, AClosingSignalDuringTheWarningEndsTheProgram)
 {
     using namespace std::chrono_literals;
     ChildProcess program(Z3107K_PROGRAM, {}, {{"QT_QPA_PLATFORM", "offscreen"}});
-    ASSERT_TRUE(bEventually([&] { return bHandlesSigterm(program); }, 120s));
+    ASSERT_TRUE(bEventually([&] { return program.bCatches(SIGTERM); }, 120s));
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(120s), 0);
 }

@@ -117,16 +117,6 @@ namespace
 {
 using namespace std::chrono_literals;
 
-// True once the program handles SIGTERM (it is then ready to be closed).
-bool bHandlesSigterm(const ChildProcess& program)
-{
-    std::ifstream in("/proc/" + std::to_string(program.Pid()) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("SigCgt:"))
-            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
-    return false;
-}
-
 // The test of a file, read without locks.
 std::unique_ptr<CSession> ReadTest(const CString& path)
 {
@@ -272,7 +262,7 @@ void ExpectFirstStartClosedBySignal(bool withVariables)
     }
     std::optional<CurrentFolder> inData(std::in_place, data);
     ChildProcess program(Z3107K_PROGRAM, {}, environment);
-    ASSERT_TRUE(bEventually([&] { return bHandlesSigterm(program); }, 120s));
+    ASSERT_TRUE(bEventually([&] { return program.bCatches(SIGTERM); }, 120s));
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(120s), 0);
     inData.reset();

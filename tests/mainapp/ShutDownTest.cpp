@@ -94,6 +94,19 @@ struct ExitCase
     Log deleted;
 };
 
+// The simulator asset "Rx" added to setup's server, which every connection
+// of the program reaches from then on; false when it was not added.
+bool bServesRx(AssetServerSetup& setup)
+{
+    if (setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")) != AS_S_OK)
+        return false;
+    IKorbelServer* server = setup.server.get();
+    CAssetServerConnection::SetServerSource(
+        [server](const CString&)
+        { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+    return true;
+}
+
 // A sweep of 30 to 1000 MHz in test's sequence, which it returns.
 CSequence* pSweepTest(CSession& test)
 {
@@ -170,11 +183,7 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
     // Simulated seconds take real seconds: the sweep is still going when the
     // window closes.
     AssetServerSetup setup("[Simulator]\nTime Scale=1\n");
-    ASSERT_EQ(setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-    IKorbelServer* server = setup.server.get();
-    CAssetServerConnection::SetServerSource(
-        [server](const CString&)
-        { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+    ASSERT_TRUE(bServesRx(setup));
 
     // The start-up steps that would link a library and a tree pair to the
     // default test, which is replaced here, only record.
@@ -211,11 +220,7 @@ TEST(ShutDown, ClosingDuringASweepStopsAndJoinsTheRunFirst)
 TEST(ShutDown, ClosingDuringARunStopsItThenSavesTheEditOnYes)
 {
     AssetServerSetup setup("[Simulator]\nTime Scale=1\n");
-    ASSERT_EQ(setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-    IKorbelServer* server = setup.server.get();
-    CAssetServerConnection::SetServerSource(
-        [server](const CString&)
-        { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+    ASSERT_TRUE(bServesRx(setup));
     const TempFolder folder;
     const std::string path = (folder.Path() / "Run.tdb").string();
     ScriptedFileDialogs dialogs;
@@ -261,11 +266,7 @@ TEST(ShutDown, ClosingDuringAMeasurementDwellEndsTheRunAtOnce)
 {
     using Clock = std::chrono::steady_clock;
     AssetServerSetup setup("[Simulator]\nTime Scale=1\n");
-    ASSERT_EQ(setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-    IKorbelServer* server = setup.server.get();
-    CAssetServerConnection::SetServerSource(
-        [server](const CString&)
-        { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+    ASSERT_TRUE(bServesRx(setup));
 
     RecordingSteps steps;
     CMainAppApp app(&steps);

@@ -489,15 +489,7 @@ protected:
         return text;
     }
     // The texts of the boxes shown since the last look.
-    std::vector<std::string> Boxes()
-    {
-        const std::vector<CString> all = ui_test::Messages().GetTexts();
-        std::vector<std::string> texts;
-        for (size_t i = m_nSeen; i < all.size(); ++i)
-            texts.push_back(all[i].str());
-        m_nSeen = all.size();
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return m_boxes.Texts(); }
     std::vector<CSignal*> Signals()
     {
         std::vector<CSignal*> all;
@@ -687,7 +679,7 @@ protected:
 
     std::vector<std::string> m_breaches;
     run_gate::BreachHandler m_previous;
-    size_t m_nSeen = 0;
+    ui_test::NewBoxes m_boxes;
     CTreeNode* m_pSweep = nullptr;
     CMeasureProcess* m_pMeasure = nullptr;
     CCompositeTrace* m_pKept = nullptr;

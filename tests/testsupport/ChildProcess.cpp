@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -105,6 +106,15 @@ void ChildProcess::Signal(int signal) const
 {
     if (!m_exitCode)
         ::kill(m_pid, signal);
+}
+
+bool ChildProcess::bCatches(int signal) const
+{
+    std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("SigCgt:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout)

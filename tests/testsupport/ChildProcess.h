@@ -29,6 +29,10 @@ public:
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
     // Sends a signal (SIGSTOP, SIGCONT, SIGKILL ...).
     void Signal(int signal) const;
+    // Whether the child catches the signal now (a handler of its own, as its
+    // status in /proc says); a program that installs one at start-up is
+    // then ready for it.
+    bool bCatches(int signal) const;
     // The exit code once the child has ended within the time (-1 when a
     // signal ended it); nothing while it still runs.
     std::optional<int> Wait(std::chrono::milliseconds timeout);

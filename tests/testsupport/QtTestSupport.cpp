@@ -28,6 +28,16 @@ CRecordingUserMessages& Messages()
     return *current();
 }
 
+std::vector<std::string> NewBoxes::Texts()
+{
+    const std::vector<CString> all = Messages().GetTexts();
+    std::vector<std::string> texts;
+    for (size_t i = m_nSeen; i < all.size(); ++i)
+        texts.push_back(all[i].str());
+    m_nSeen = all.size();
+    return texts;
+}
+
 void ResetMessages()
 {
     current().reset();

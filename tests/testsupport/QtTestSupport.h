@@ -13,6 +13,9 @@
 #include <QObject>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 class QWidget;
 
 namespace ui_test
@@ -25,6 +28,17 @@ template <class T> T* pFindControl(const QObject* root, int nId)
 {
     return root->findChild<T*>(QString::number(nId));
 }
+
+// The texts of the boxes the running test's messages showed since the last
+// look, for a test that checks what each of its steps told.
+class NewBoxes
+{
+public:
+    std::vector<std::string> Texts();
+
+private:
+    size_t m_nSeen = 0;
+};
 
 // Renders the widget (shown offscreen first when it is hidden) into
 // <folder>/<name>.png when the binary was started with --png=<folder>;

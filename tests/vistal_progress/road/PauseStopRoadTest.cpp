@@ -192,15 +192,7 @@ protected:
         return s;
     }
     // The texts of the boxes shown since the last look.
-    std::vector<std::string> Boxes()
-    {
-        const std::vector<CString> all = ui_test::Messages().GetTexts();
-        std::vector<std::string> texts;
-        for (size_t i = m_nSeen; i < all.size(); ++i)
-            texts.push_back(all[i].str());
-        m_nSeen = all.size();
-        return texts;
-    }
+    std::vector<std::string> Boxes() { return m_boxes.Texts(); }
     // Starts the measurement and waits until the receiver dwells on the
     // first signal.
     void StartDwelling()
@@ -219,7 +211,7 @@ protected:
     std::vector<std::string> m_statuses;
     std::shared_ptr<IKorbelObject> m_held;
     ISimulatorControl* m_pControl = nullptr;
-    size_t m_nSeen = 0;
+    ui_test::NewBoxes m_boxes;
 };
 } // namespace pause_stop_road
 
