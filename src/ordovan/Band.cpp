@@ -1,5 +1,7 @@
 #include "ordovan/Band.h"
 
+#include "ordovan/GatedSetting.h"
+
 IMPLEMENT_DYNCREATE(CBand, CTreeNode)
 
 namespace
@@ -93,58 +95,39 @@ CTreeNode* CBand::pClone() const
     }
 }
 
-namespace
-{
-// Stores a new value unless the change gate refuses the change of band.
-template <class T> bool Change(const CTreeNode& band, T& member, const T& value)
-{
-    if (member == value || band.bChangeRefused())
-        return false;
-    member = value;
-    return true;
-}
-} // namespace
-
 void CBand::SetStartFreq(double freq)
 {
-    if (Change(*this, m_dStartFreq, freq))
-        SetDirty(true, false);
+    bGatedStore(*this, m_dStartFreq, freq);
 }
 
 void CBand::SetStopFreq(double freq)
 {
-    if (Change(*this, m_dStopFreq, freq))
-        SetDirty(true, false);
+    bGatedStore(*this, m_dStopFreq, freq);
 }
 
 void CBand::SetSegmentSize(double size)
 {
-    if (Change(*this, m_dSegmentSize, size))
-        SetDirty(true, false);
+    bGatedStore(*this, m_dSegmentSize, size);
 }
 
 void CBand::SetPath(const CString& path)
 {
-    if (Change(*this, m_strPath, path))
-        SetDirty(true, false);
+    bGatedStore(*this, m_strPath, path);
 }
 
 void CBand::SetAutoSegmentSize(bool autoSize)
 {
-    if (Change(*this, m_bAutoSegmentSize, autoSize))
-        SetDirty(true, false);
+    bGatedStore(*this, m_bAutoSegmentSize, autoSize);
 }
 
 void CBand::SetUseCISPRSettings(bool use)
 {
-    if (Change(*this, m_bUseCISPRSettings, use))
-        SetDirty(true, false);
+    bGatedStore(*this, m_bUseCISPRSettings, use);
 }
 
 void CBand::SetUseAutoRangeDwellTime(bool use)
 {
-    if (Change(*this, m_bUseAutoRangeDwellTime, use))
-        SetDirty(true, false);
+    bGatedStore(*this, m_bUseAutoRangeDwellTime, use);
 }
 
 void CBand::SetReceiverState(unsigned int index, const CReceiverState& state)

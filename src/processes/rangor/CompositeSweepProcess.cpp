@@ -7,6 +7,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/SignalPath.h"
 #include "ordovan/ActivePath.h"
+#include "ordovan/GatedSetting.h"
 #include "ordovan/Session.h"
 #include "persist/Exception.h"
 #include "processes/rangor/RangorTexts.h"
@@ -152,77 +153,54 @@ void CCompositeSweepProcess::CreateProps(bool force)
     AddProp("Segment Overlap %", &m_dSegmentOverlapPercent);
 }
 
-namespace
-{
-// Stores a new value unless the change gate refuses the change of the
-// process.
-template <class T> bool bChange(const CTreeNode& process, T& field, const T& value)
-{
-    if (field == value || process.bChangeRefused())
-        return false;
-    field = value;
-    return true;
-}
-} // namespace
-
 void CCompositeSweepProcess::SetSweepStyle(INTERPOLATION style)
 {
-    if (bChange(*this, m_nSweepStyle, static_cast<unsigned int>(style)))
-        SetDirty(true, false);
+    bGatedStore(*this, m_nSweepStyle, static_cast<unsigned int>(style));
 }
 
 void CCompositeSweepProcess::SetDetector(DETECTOR detector)
 {
-    if (bChange(*this, m_nDetector, static_cast<unsigned int>(detector)))
-        SetDirty(true, false);
+    bGatedStore(*this, m_nDetector, static_cast<unsigned int>(detector));
 }
 
 void CCompositeSweepProcess::SetNumSweeps(unsigned short sweeps)
 {
-    if (bChange(*this, m_wNumSweeps, sweeps))
-        SetDirty(true, false);
+    bGatedStore(*this, m_wNumSweeps, sweeps);
 }
 
 void CCompositeSweepProcess::SetOutputTraceName(const CString& name)
 {
-    if (bChange(*this, m_strOutputTrace, name))
-        SetDirty(true, false);
+    bGatedStore(*this, m_strOutputTrace, name);
 }
 
 void CCompositeSweepProcess::SetUseCISPRSettings(bool use)
 {
-    if (bChange(*this, m_bUseCISPRSettings, use))
-        SetDirty(true, false);
+    bGatedStore(*this, m_bUseCISPRSettings, use);
 }
 
 void CCompositeSweepProcess::SetUseReceiverPreamp(bool use)
 {
-    if (bChange(*this, m_bUseReceiverPreamp, use))
-        SetDirty(true, false);
+    bGatedStore(*this, m_bUseReceiverPreamp, use);
 }
 
 void CCompositeSweepProcess::SetTraceCreateStatus(int status)
 {
-    if (bChange(*this, m_nTraceCreateStatus, status))
-        SetDirty(true, false);
+    bGatedStore(*this, m_nTraceCreateStatus, status);
 }
 
 void CCompositeSweepProcess::SetTraceColor(unsigned long colour)
 {
-    if (bChange(*this, m_dwTraceColor, colour))
-        SetDirty(true, false);
+    bGatedStore(*this, m_dwTraceColor, colour);
 }
 
 void CCompositeSweepProcess::SetSegmentOverlapPercent(double percent)
 {
-    if (bChange(*this, m_dSegmentOverlapPercent, percent))
-        SetDirty(true, false);
+    bGatedStore(*this, m_dSegmentOverlapPercent, percent);
 }
 
 void CCompositeSweepProcess::SetDefaultProcess(const CString& name)
 {
-    if (bChange(*this, m_strDefaultProcessName, name))
-        SetDirty(true, false);
+    bGatedStore(*this, m_strDefaultProcessName, name);
 }
 
 long CCompositeSweepProcess::lGetExecutionTime()

@@ -5,6 +5,7 @@
 
 #include "processes/tallier/MeasureProcess.h"
 
+#include "ordovan/GatedSetting.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
@@ -12,19 +13,6 @@
 #include <stdexcept>
 
 IMPLEMENT_DYNCREATE(CMeasureProcess, CMeasurementProcess)
-
-namespace
-{
-// Stores a new value unless the change gate refuses the change of the
-// process.
-template <class T> bool bChange(const CTreeNode& process, T& field, const T& value)
-{
-    if (field == value || process.bChangeRefused())
-        return false;
-    field = value;
-    return true;
-}
-} // namespace
 
 void CMeasureProcess::Init(bool basePart)
 {
@@ -126,32 +114,27 @@ void CMeasureProcess::CreateProps(bool force)
 
 void CMeasureProcess::SetTuneListen(bool on)
 {
-    if (bChange(*this, m_bTuneListen, on))
-        SetDirty(true, false);
+    bGatedStore(*this, m_bTuneListen, on);
 }
 
 void CMeasureProcess::SetPromptBeforeMeasure(bool on)
 {
-    if (bChange(*this, m_bPromptBeforeMeasure, on))
-        SetDirty(true, false);
+    bGatedStore(*this, m_bPromptBeforeMeasure, on);
 }
 
 void CMeasureProcess::SetPromptMessage(const CString& message)
 {
-    if (bChange(*this, m_strPromptMessage, message))
-        SetDirty(true, false);
+    bGatedStore(*this, m_strPromptMessage, message);
 }
 
 void CMeasureProcess::SetUpdate(UPDATE_CRITERIA update)
 {
-    if (bChange(*this, m_nUpdate, static_cast<unsigned int>(update)))
-        SetDirty(true, false);
+    bGatedStore(*this, m_nUpdate, static_cast<unsigned int>(update));
 }
 
 void CMeasureProcess::SetSignalSelection(SELECTION_CRITERIA selection)
 {
-    if (bChange(*this, m_nSignalSelection, static_cast<unsigned int>(selection)))
-        SetDirty(true, false);
+    bGatedStore(*this, m_nSignalSelection, static_cast<unsigned int>(selection));
 }
 
 void CMeasureProcess::SetFreqRange(const CFreqRange& range)

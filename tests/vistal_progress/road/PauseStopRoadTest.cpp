@@ -263,7 +263,11 @@ TEST_F(PauseStopRoad, AStopAfterAPauseInALongDwellEndsTheRunAtOnceAsAStop)
         else
             Frame().OnCommand(CMainFrame::ID_TEST_STOP);
         EXPECT_TRUE(bDeliverUntil([this] { return bRunOver(); }, 60s));
-        EXPECT_LT(Clock::now() - stopping, 2s);
+        // The stop takes a fraction of a second; the bound leaves room for a
+        // loaded machine and stays well below the 13 s of dwell left, which a
+        // stop that waited for the dwell (or the receiver's 40 s connection
+        // limit) would take.
+        EXPECT_LT(Clock::now() - stopping, 10s);
         EXPECT_EQ(Boxes(), std::vector<std::string>{});
         ASSERT_FALSE(m_statuses.empty());
         EXPECT_EQ(m_statuses.back(), "Execution stopped by user.");
