@@ -90,13 +90,16 @@ CASES = [
         "classes, enums and their values at file scope",
         {
             "First.cpp": "struct Row\n{\n    int a;\n};\n"
-                         "enum Colour\n{\n    RED,\n    GREEN = 2\n};\n",
+                         "enum Colour\n{\n    RED,\n    GREEN = 2\n};\n"
+                         "static const struct\n{\n    int a;\n} TABLE[] = {{1}, {2}};\n",
             "Second.cpp": "namespace\n{\nstruct Row\n{\n    double b;\n};\n"
-                          "enum\n{\n    GREEN\n};\n}\n",
+                          "enum\n{\n    GREEN\n};\n"
+                          "int TABLE[2];\n}\n",
         },
         [
             clash("Row", "First.cpp:1", "Second.cpp:3"),
             clash("GREEN", "First.cpp:8", "Second.cpp:9"),
+            clash("TABLE", "First.cpp:13", "Second.cpp:11"),
         ],
     ),
     (
@@ -144,6 +147,7 @@ CASES = [
                          "using Ids = std::vector<int>;\n"
                          "using namespace std::chrono_literals;\n"
                          "struct Later;\n"
+                         "struct Later* MakeLater() { return nullptr; }\n"
                          "extern const int SHARED_LIMIT;\n"
                          "const char* name = \"first\";\n"
                          "void Register(int id);\n"
@@ -159,6 +163,7 @@ CASES = [
                           "namespace fs = std::filesystem;\n"
                           "using Ids = std::vector<int>;\n"
                           "struct Later;\n"
+                          "struct Later* FindLater(int id) { return nullptr; }\n"
                           "extern const int SHARED_LIMIT;\n"
                           "void Register(double value) {}\n"
                           "int CSecond::Count() const\n{\n    constexpr int step = 2;\n    return step;\n}\n"
