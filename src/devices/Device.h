@@ -35,6 +35,8 @@ class CDevice : public CTreeNode
 
 public:
     static constexpr WORD CLASS_ID = 12;
+    // "Device communication failure: %1", for a device that failed a call.
+    static constexpr unsigned int IDS_COMMUNICATION_FAILURE = 4816;
 
     // Node types of the equipment kinds (texts 350 "Receiver" to 379
     // "Transducer"). Receivers, LISNs and transducers have a meaning of their

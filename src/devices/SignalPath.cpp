@@ -19,7 +19,6 @@ IMPLEMENT_DYNCREATE(CSignalPath, CTestResourceFolder)
 
 namespace
 {
-constexpr unsigned int IDS_COMMUNICATION_FAILURE = 4816; // "Device communication failure: %1"
 constexpr unsigned int IDS_RANGES_DO_NOT_OVERLAP = 4920;
 constexpr unsigned int IDS_RECEIVER_IN_USE = 11008;
 constexpr unsigned int IDS_NO_RECEIVER_IN_PATH = 11017; // "No receiver defined in the path %1. ..."
@@ -346,7 +345,7 @@ void CSignalPath::LoadAmpCorrection(CEMIReceiver& receiver, CMeasurementResource
             receiver.sGetName() + CString::Formatted(" offers too few correction points (%d) to "
                                                      "resample the corrections",
                                                      n);
-        WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr, why);
+        WarningMessage(CDevice::IDS_COMMUNICATION_FAILURE, nullptr, why);
         return;
     }
     const INTERPOLATION scale = sets[0].scale != INTERPOLATION_NOT_SET   ? sets[0].scale

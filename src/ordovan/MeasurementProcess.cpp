@@ -10,12 +10,11 @@ IMPLEMENT_DYNAMIC(CMeasurementProcess, CProcess)
 
 namespace
 {
-constexpr unsigned int IDS_EXECUTING = 4831;
-
 // "Executing %1" for that name.
 CString sExecuting(const CString& name)
 {
-    CString text = resource_strings::Load(IDS_EXECUTING).value_or(CString("Executing %1"));
+    CString text =
+        resource_strings::Load(CSession::IDS_EXECUTING).value_or(CString("Executing %1"));
     text.Replace("%1", name);
     return text;
 }

@@ -31,8 +31,6 @@
 
 IMPLEMENT_DYNCREATE(CSession, CTreeNode)
 
-using namespace session_tree;
-
 namespace
 {
 // A text as loaded in the current language ("" when unknown).
@@ -61,7 +59,7 @@ CString session_tree::sAfterFirstCaret(const CString& path)
 
 CTreeNode* session_tree::pNextSibling(CTreeNode* parent, CTreeNode* node)
 {
-    const std::vector<CTreeNode*> nodes = SubNodes(parent);
+    const std::vector<CTreeNode*> nodes = session_tree::SubNodes(parent);
     auto it = std::find(nodes.begin(), nodes.end(), node);
     if (it == nodes.end() || std::next(it) == nodes.end())
         return nullptr;
@@ -73,7 +71,7 @@ void session_tree::ReinsertNode(CTreeNode* node)
     CTreeNode* parent = node ? node->pGetParent() : nullptr;
     if (!parent)
         return;
-    CTreeNode* before = pNextSibling(parent, node);
+    CTreeNode* before = session_tree::pNextSibling(parent, node);
     if (parent->RemoveSubNode(node))
         parent->AddSubNode(node, before);
 }
@@ -324,7 +322,7 @@ void CSession::SetActivePath(const CString& name, bool notify)
         return;
     SetValue(m_strActivePathName, name);
     if (notify)
-        SendToMainWindow(WM_ACTIVE_PATH_CHANGED);
+        session_tree::SendToMainWindow(WM_ACTIVE_PATH_CHANGED);
 }
 
 const CTreeNode* CSession::pGetPaths() const
@@ -641,33 +639,34 @@ void CSession::Save(CDB* db, bool release, bool force)
 
     if (m_pLimitLines)
     {
-        for (CTreeNode* node : SubNodes(m_pLimitLines))
+        for (CTreeNode* node : session_tree::SubNodes(m_pLimitLines))
             if (!recordLinkWithoutCopy(node))
-                for (CTreeNode* sub : SubNodes(node))
+                for (CTreeNode* sub : session_tree::SubNodes(node))
                     recordLinkWithoutCopy(sub);
         m_pLimitLines->EmbedResources(m_pResources);
     }
 
     if (m_pEquipment)
-        for (CTreeNode* category : SubNodes(m_pEquipment))
-            for (CTreeNode* device : SubNodes(category))
+        for (CTreeNode* category : session_tree::SubNodes(m_pEquipment))
+            for (CTreeNode* device : session_tree::SubNodes(category))
                 device->SetTempTag(false);
 
     if (m_pPaths)
     {
-        for (CTreeNode* path : SubNodes(m_pPaths))
+        for (CTreeNode* path : session_tree::SubNodes(m_pPaths))
         {
             if (auto* link = dynamic_cast<CProxyNode*>(path))
             {
                 recordLinkWithoutCopy(link);
                 link->EmbedResource(m_pResources, false);
             }
-            for (CTreeNode* sub : SubNodes(path))
+            for (CTreeNode* sub : session_tree::SubNodes(path))
             {
                 auto* deviceLink = dynamic_cast<CProxyNode*>(sub);
                 if (!deviceLink)
                     continue;
-                const CString relative = sAfterFirstCaret(deviceLink->sGetResourcePath());
+                const CString relative =
+                    session_tree::sAfterFirstCaret(deviceLink->sGetResourcePath());
                 CTreeNode* device =
                     pGetNodeFromPath(relative, deviceLink->nGetType(), deviceLink->nGetNumber());
                 if (!device && m_pResources)
@@ -696,8 +695,8 @@ void CSession::Save(CDB* db, bool release, bool force)
     }
 
     if (m_pEquipment)
-        for (CTreeNode* category : SubNodes(m_pEquipment))
-            for (CTreeNode* device : SubNodes(category))
+        for (CTreeNode* category : session_tree::SubNodes(m_pEquipment))
+            for (CTreeNode* device : session_tree::SubNodes(category))
                 if (!device->bGetTempTag() && category->RemoveSubNode(device))
                     delete device;
 
@@ -981,18 +980,18 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
     auto discardLink = [&](CTreeNode* node)
     {
         auto* link = dynamic_cast<CProxyNode*>(node);
-        if (!link || !bTakeListed(link, names, nodes))
+        if (!link || !session_tree::bTakeListed(link, names, nodes))
             return;
         if (link->pGetEmbeddedResource())
         {
-            DropEmbeddedCopy(link);
-            ReinsertNode(link);
+            session_tree::DropEmbeddedCopy(link);
+            session_tree::ReinsertNode(link);
         }
     };
 
     auto discardDevice = [&](CTreeNode* device)
     {
-        if (!bTakeListed(device, names, nodes))
+        if (!session_tree::bTakeListed(device, names, nodes))
             return;
         if (device->pGetParent()->RemoveSubNode(device))
             delete device;
@@ -1005,15 +1004,15 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
             discardLink(path);
             return;
         }
-        if (!bTakeListed(path, names, nodes) || !m_pResources)
+        if (!session_tree::bTakeListed(path, names, nodes) || !m_pResources)
             return;
-        const CString relative = sAfterFirstCaret(path->sGetPathFromRoot());
+        const CString relative = session_tree::sAfterFirstCaret(path->sGetPathFromRoot());
         CTreeNode* libraryPath = m_pResources->CTreeNode::pGetNodeFromPath(
             relative, path->nGetType(), path->nGetNumber());
         if (!libraryPath)
             return;
         std::unique_ptr<CTreeNode> clone(libraryPath->pClone());
-        CTreeNode* before = pNextSibling(m_pPaths, path);
+        CTreeNode* before = session_tree::pNextSibling(m_pPaths, path);
         if (!clone || !m_pPaths->RemoveSubNode(path))
             return;
         delete path;
@@ -1027,7 +1026,7 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
         return;
     CProxyNode* link = pGetAmbientLink();
     if (link && m_pSignalList && link->pGetEmbeddedResource() == m_pSignalList &&
-        bTakeListed(link, names, nodes))
+        session_tree::bTakeListed(link, names, nodes))
     {
         CTreeNode* linked = link->pGetLinkedNode(m_pResources);
         if (linked)
@@ -1272,10 +1271,10 @@ bool CSession::bDeleteLimitLine(const CString& name)
 
 void CSession::GetLimitLineNames(std::vector<CString>& names) const
 {
-    for (CTreeNode* node : SubNodes(m_pLimitLines))
+    for (CTreeNode* node : session_tree::SubNodes(m_pLimitLines))
     {
         if (dynamic_cast<CFolder*>(node))
-            for (CTreeNode* sub : SubNodes(node))
+            for (CTreeNode* sub : session_tree::SubNodes(node))
                 names.push_back(sub->sGetName());
         else
             names.push_back(node->sGetName());

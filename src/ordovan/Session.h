@@ -112,6 +112,7 @@ public:
         10096; // "Failed while creating the A - B trace."
     static constexpr unsigned int IDS_TEST_RUNNING = 3526; // "The test is already running."
     static constexpr unsigned int IDS_ERROR = 4825;        // "Error:\n"
+    static constexpr unsigned int IDS_EXECUTING = 4831;    // "Executing %1"
     // The margin of a limit line as GetLimitMargins gives it, in dB.
     static constexpr int DEFAULT_LIMIT_MARGIN = -6;
 

@@ -2,6 +2,7 @@
 
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
+#include "ordovan/Session.h"
 #include "platform/ResourceStrings.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
@@ -12,7 +13,6 @@
 namespace
 {
 constexpr unsigned int IDS_SIGNAL_PATHS = 367; // "Signal Paths"
-constexpr unsigned int IDS_ERROR = 4825;       // "Error:\n"
 
 // The sub-nodes of a node, in order (a copy: the walk may change the node).
 std::vector<CTreeNode*> SubNodes(CTreeNode* node)
@@ -836,7 +836,7 @@ void CTreeNodePair::ResourceRenamed(CTreeNode* node, CString oldName)
         catch (const std::exception&
                    e) // a reference not renamed or saved: told, the views still follow
         {
-            ExceptionMessage(IDS_ERROR, &e);
+            ExceptionMessage(CSession::IDS_ERROR, &e);
         }
     }
     UpdateViewsNodeRenamed(nullptr, this, oldName);

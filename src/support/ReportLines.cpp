@@ -17,7 +17,7 @@ constexpr unsigned int IDS_RBW = 844;
 constexpr unsigned int IDS_VBW = 845;
 
 // The program's text numbered id; empty when there is none.
-CString Text(unsigned int id)
+CString LineText(unsigned int id)
 {
     return resource_strings::Load(id).value_or(CString());
 }
@@ -27,23 +27,23 @@ namespace report_lines
 {
 void PutLine(CRichText& text, unsigned int labelId, const CString& value)
 {
-    text.AppendText(Text(labelId) + ": " + value);
+    text.AppendText(LineText(labelId) + ": " + value);
     text.PutReturn(1);
 }
 
 CString sYesNo(bool yes)
 {
-    return Text(yes ? IDS_YES : IDS_NO);
+    return LineText(yes ? IDS_YES : IDS_NO);
 }
 
 CString sAutoOr(bool automatic, const CString& value)
 {
-    return automatic ? Text(IDS_AUTO) : value;
+    return automatic ? LineText(IDS_AUTO) : value;
 }
 
 CString sValueUnit(double value, unsigned int unitId)
 {
-    return CString::Formatted("%f", value) + " " + Text(unitId);
+    return CString::Formatted("%f", value) + " " + LineText(unitId);
 }
 
 CString sKilohertz(double hz)
@@ -54,7 +54,7 @@ CString sKilohertz(double hz)
 CString sFrequency(double hz)
 {
     if (hz == NOFREQ)
-        return Text(IDS_UNSPECIFIED);
+        return LineText(IDS_UNSPECIFIED);
     const auto unit = static_cast<FREQUNITS>(eGetAppFreqUnit());
     return sValueUnit(UnitsConvertFreq(hz, FREQ_HZ, unit), unit);
 }
