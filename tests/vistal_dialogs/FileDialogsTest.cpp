@@ -17,9 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -258,4 +263,59 @@ TEST(CustomDragListBoxTest, DropMovesTheItemAndTellsTheOwner)
         }
         EXPECT_EQ(page.GetMessages(), (std::vector<UINT>{WM_SELECTED_ITEM_DROPPED}));
     }
+}
+
+// The file and folder dialogs list a folder without reading its files: a
+// file's type comes from its name alone. (Guessing it from the first bytes
+// read each listed file on the window's thread, and a file whose read waits,
+// /proc/kmsg as the dialog lists /proc, held the window for good.)
+TEST(FileDialogTest, ListingReadsNoFile)
+{
+    // A file without extension whose bytes alone say that it is a PDF.
+    const QByteArray pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< >>\nendobj\n";
+    const QMimeDatabase mimes;
+    if (mimes.mimeTypeForData(pdf).name() != QLatin1String("application/pdf"))
+        GTEST_SKIP() << "the system's content types do not know a PDF by its bytes";
+    TempFolder folder;
+    const QString file = qpath(folder.Path() / "document");
+    folder.WriteFile("document", pdf.toStdString());
+    const QString byName = mimes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).comment();
+    ASSERT_NE(byName, mimes.mimeTypeForFile(file).comment());
+
+    // The open dialog as the import commands show it, listing the folder.
+    CFileDialog dialog(true, "txt", CString(), CFileDialog::OFN_FILEMUSTEXIST,
+                       "All Files (*.*)|*.*||");
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QEventLoop loop;
+    bool loaded = false;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &loop,
+                     [&](const QString& path)
+                     {
+                         if (QFileInfo(path) == QFileInfo(qpath(folder.Path())))
+                         {
+                             loaded = true;
+                             loop.quit();
+                         }
+                     });
+    // A bound that only a broken listing reaches.
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    dialog.setDirectory(qpath(folder.Path()));
+    if (!loaded)
+        loop.exec();
+    ASSERT_TRUE(loaded) << "the folder was not listed";
+    EXPECT_EQ(model->type(model->index(file)), byName);
+
+    // The folder dialog's browser names its entries the same way.
+    ScriptedDirDialog folders;
+    folders.m_strInitialDir = folder.Path().string();
+    QString browserType;
+    folders.m_script = [&](QFileDialog& browser)
+    {
+        if (browser.iconProvider())
+            browserType = browser.iconProvider()->type(QFileInfo(file));
+        return false;
+    };
+    folders.bBrowse();
+    EXPECT_EQ(browserType, byName);
 }
