@@ -53,8 +53,8 @@ NonRegularFiles::NonRegularFiles(const std::filesystem::path& folder)
         ::listen(m_nSocket, 1))
         Fail("socket", socket);
 
-    m_entries = {{"folder", dir},
-                 {"FIFO without a writer", fifo},
+    m_entries = {{"FIFO without a writer", fifo},
+                 {"folder", dir},
                  {"socket", socket},
                  {"null device", Device(folder, "null", 3)},
                  {"zero device", Device(folder, "zero", 5)}};
@@ -105,12 +105,27 @@ bool NonRegularFiles::bWaitedOnAPipe(const std::function<void()>& action) const
                 changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; });
             }
         });
-    action();
+    // The feeder stops and is joined on every way out, an exception of the
+    // action included.
+    struct Stop
     {
-        std::lock_guard lock(mutex);
-        done = true;
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& done;
+        std::thread& feeder;
+        ~Stop()
+        {
+            {
+                std::lock_guard lock(mutex);
+                done = true;
+            }
+            changed.notify_all();
+            feeder.join();
+        }
+    };
+    {
+        const Stop stop{mutex, changed, done, feeder};
+        action();
     }
-    changed.notify_all();
-    feeder.join();
     return fed;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Files that are not regular files, for the tests of reads that must refuse
-// them: a folder, a FIFO without a writer, a listening UNIX socket and the
+// them: a FIFO without a writer, a folder, a listening UNIX socket and the
 // character devices null and zero (made in the folder where the system lets
 // a test make device files, else the system's own /dev/null and /dev/zero).
 // All but the system's devices go with the folder.

@@ -304,7 +304,7 @@ TEST(FileDialogTest, ListingReadsNoFile)
     if (!loaded)
         loop.exec();
     ASSERT_TRUE(loaded) << "the folder was not listed";
-    EXPECT_EQ(model->type(model->index(file)), byName);
+    EXPECT_EQ(model->type(model->index(file)).toStdString(), byName.toStdString());
 
     // The folder dialog's browser names its entries the same way.
     ScriptedDirDialog folders;
@@ -317,5 +317,5 @@ TEST(FileDialogTest, ListingReadsNoFile)
         return false;
     };
     folders.bBrowse();
-    EXPECT_EQ(browserType, byName);
+    EXPECT_EQ(browserType.toStdString(), byName.toStdString());
 }
