@@ -18,12 +18,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QSettings>
@@ -318,4 +321,38 @@ TEST(FileDialogTest, ListingReadsNoFile)
     };
     folders.bBrowse();
     EXPECT_EQ(browserType.toStdString(), byName.toStdString());
+}
+
+// A folder typed into an open dialog and confirmed (as "/proc/" and Return)
+// is entered, never handed back: the command asking gets no path.
+TEST(FileDialogTest, ATypedFolderIsEnteredNotChosen)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "sub");
+    // As Import Signal List asks (the file must exist) and as Open asks.
+    for (const unsigned long flags : {CFileDialog::OFN_FILEMUSTEXIST, 0ul})
+    {
+        SCOPED_TRACE(flags);
+        CFileDialog dialog(true, "txt", CString(), flags, "Signal List Files (*.txt)|*.txt||");
+        bool stayed = false;
+        QString entered;
+        QTimer::singleShot(0, &dialog,
+                           [&]
+                           {
+                               if (auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit"))
+                               {
+                                   edit->setText(qpath(folder.Path() / "sub") + "/");
+                                   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return,
+                                                   Qt::NoModifier);
+                                   QApplication::sendEvent(edit, &enter);
+                                   stayed = dialog.isVisible();
+                                   entered = dialog.directory().absolutePath();
+                               }
+                               dialog.reject();
+                           });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(entered.toStdString(), (folder.Path() / "sub").string());
+        EXPECT_TRUE(dialog.GetPathName().IsEmpty());
+    }
 }
