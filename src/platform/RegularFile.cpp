@@ -152,12 +152,4 @@ bool bRead(const CString& path, std::size_t maxBytes, std::string& bytes, CStrin
     error = sFailureText(status, path, maxBytes, errorNumber);
     return status == STATUS::OK;
 }
-
-bool bCheck(const CString& path, CString& error)
-{
-    int errorNumber = 0;
-    const STATUS status = eCheck(path.str(), errorNumber);
-    error = sFailureText(status, path, 0, errorNumber);
-    return status == STATUS::OK;
-}
 } // namespace regular_file

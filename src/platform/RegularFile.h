@@ -1,13 +1,14 @@
 #pragma once
 // Reading a file the user named, without ever waiting on it: only a regular
-// file is read. The path is opened for reading with O_NONBLOCK (so that a
-// FIFO without a writer, a device or a terminal cannot hold the opening
-// thread), the descriptor is asked what it is (fstat), anything but a
-// regular file is refused, and the bytes are read from that same
-// descriptor, so that nothing can be put in the file's place between the
-// check and the read. The descriptor stays non-blocking while it is read: a
-// regular file whose read would wait (such as /proc/kmsg) fails instead.
-// Symbolic links are followed; what they lead to is checked.
+// file is read. What the path names is asked first without opening it
+// (stat), so that a folder, FIFO, socket or device is refused unopened (an
+// open alone starts some devices); a regular file is then opened for
+// reading with O_NONBLOCK, the descriptor is asked again (fstat) and the
+// bytes are read from that same descriptor, so that a FIFO or device put in
+// the file's place meanwhile neither holds the thread nor is read. The
+// descriptor stays non-blocking while it is read: a regular file whose read
+// would wait (such as /proc/kmsg) fails instead. Symbolic links are
+// followed; what they lead to is checked.
 //
 // A file that a library opens by its path itself (the database engine) is
 // checked the same way just before the path is handed over.
@@ -42,7 +43,6 @@ STATUS eCheck(const std::string& path, int& errorNumber);
 // The text for the user of a failed read or check of path.
 CString sFailureText(STATUS status, const CString& path, std::size_t maxBytes, int errorNumber);
 
-// eRead and eCheck with the failure's text in error (empty on success).
+// eRead with the failure's text in error (empty on success).
 bool bRead(const CString& path, std::size_t maxBytes, std::string& bytes, CString& error);
-bool bCheck(const CString& path, CString& error);
 } // namespace regular_file
