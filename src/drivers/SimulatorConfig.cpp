@@ -1,48 +1,23 @@
 #include "drivers/SimulatorConfig.h"
 
 #include "platform/ProfileStore.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <optional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
 // The whole text of a regular file of at most maxBytes; nothing for any
-// other file. Opened without blocking, so that a FIFO in its place cannot
-// hang the driver.
+// other file. Read without waiting, so that a FIFO in its place cannot hang
+// the driver.
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t maxBytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    std::string text;
+    int errorNumber = 0;
+    if (regular_file::eRead(path, maxBytes, text, errorNumber) != regular_file::STATUS::OK)
         return std::nullopt;
-    std::optional<std::string> text;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<unsigned long long>(st.st_size) <= maxBytes)
-    {
-        text.emplace();
-        char buf[8192];
-        for (;;)
-        {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0 || text->size() + static_cast<size_t>(n) > maxBytes)
-            {
-                if (n != 0)
-                    text.reset();
-                break;
-            }
-            text->append(buf, static_cast<size_t>(n));
-        }
-    }
-    ::close(fd);
     return text;
 }
 

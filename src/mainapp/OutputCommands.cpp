@@ -9,7 +9,9 @@
 #include "mainapp/MainFrame.h"
 #include "ordovan/Session.h"
 #include "ordovan/SignalListFile.h"
+#include "platform/RegularFile.h"
 #include "processes/quillet/ReportProcess.h"
+#include "support/TextFile.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/FileDialog.h"
@@ -20,7 +22,7 @@
 
 #include <QPrinter>
 
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace
@@ -35,8 +37,7 @@ constexpr unsigned int IDS_EXPORT_GRAPH = 1209;
 // "Error:\n", "An error occurred."
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
 constexpr unsigned int IDS_PRINT_FILE_FAILED = 11067;
-// "The file %1 cannot be opened.", "The graph and the signal list could not be printed."
-constexpr unsigned int IDS_CANNOT_OPEN = 11208;
+// "The graph and the signal list could not be printed."
 constexpr unsigned int IDS_PRINT_FAILED = 11209;
 // OFN_EXPLORER of the system's file dialogs (no effect here).
 constexpr unsigned long OFN_EXPLORER = 0x00080000;
@@ -154,13 +155,16 @@ void COutputCommands::OnImportSignalList()
             FileDialog(true, "txt", IDS_SIGNAL_LIST_FILES, IDS_IMPORT_SIGNAL_LIST), path) ||
         path.IsEmpty())
         return;
-    std::ifstream file(path.str());
-    if (!file)
+    // Only a regular file is read, and without waiting on it: a folder, a
+    // pipe or a device named here is refused with the test unchanged.
+    std::string bytes;
+    CString error, warning;
+    if (!regular_file::bRead(path, textfile::MAX_FILE_BYTES, bytes, error))
     {
-        ReportFailure(sGetMessageText(IDS_CANNOT_OPEN, path.c_str()));
+        ReportFailure(error);
         return;
     }
-    CString error, warning;
+    std::istringstream file(bytes);
     if (!test->ImportSignalList(file, static_cast<SEPARATOR>(m_app.m_options.m_eSeparator), &error,
                                 &warning))
         ReportFailure(error);

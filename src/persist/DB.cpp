@@ -8,6 +8,7 @@
 #include "persist/RecordLock.h"
 #include "persist/Recordset.h"
 #include "persist/TableDef.h"
+#include "platform/RegularFile.h"
 #include "platform/ResourceStrings.h"
 
 #include <algorithm>
@@ -529,13 +530,26 @@ void CDB::OpenFile(const CString& file, const CString& name)
     CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
     try
     {
-        struct stat st;
-        if (::stat(file.c_str(), &st) != 0)
+        // The engine reads the file it is given, and would wait for good on
+        // a pipe or a device (and put its journal and lock files beside it):
+        // only a regular file is handed over.
+        int err = 0;
+        switch (regular_file::eCheck(file.str(), err))
         {
-            if (errno == ENOENT)
+        case regular_file::STATUS::OK:
+            break;
+        case regular_file::STATUS::MISSING:
+            if (err == ENOENT)
                 throw CDaoException(JET_FILE_NOT_FOUND,
                                     CString::Formatted("The file %s does not exist.", file));
-            ThrowErrno(file, errno);
+            ThrowErrno(file, err);
+        case regular_file::STATUS::NOT_REGULAR:
+            throw CDaoException(
+                JET_CANNOT_OPEN,
+                regular_file::sFailureText(regular_file::STATUS::NOT_REGULAR, file, 0, 0));
+        case regular_file::STATUS::TOO_LARGE:
+        case regular_file::STATUS::FAILED:
+            ThrowErrno(file, err);
         }
         m_pConnection = OpenConnection(file);
         ReadHeader(m_pConnection);

@@ -1,6 +1,7 @@
 #include "platform/ProfileStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,9 +11,7 @@
 #include <mutex>
 #include <system_error>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -486,43 +485,23 @@ bool CProfileStore::bLoadLocked(CProfileData& data) const
     if (m_sPath.IsEmpty())
         return true;
 
-    // Non-blocking, so that a FIFO in place of the file cannot hang the reader.
-    int fd = ::open(m_sPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT;
-
+    // Only a regular file is read, without waiting: a FIFO or a device in
+    // place of the file cannot hang the reader.
     std::string text;
-    bool ok = false;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<unsigned long long>(st.st_size) <= CProfileData::MAX_FILE_BYTES)
+    int errorNumber = 0;
+    switch (regular_file::eRead(m_sPath.str(), CProfileData::MAX_FILE_BYTES, text, errorNumber))
     {
-        ok = true;
-        char buf[8192];
-        for (;;)
-        {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-            {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            text.append(buf, static_cast<size_t>(n));
-            if (text.size() > CProfileData::MAX_FILE_BYTES)
-            {
-                ok = false; // grew while being read
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (ok)
+    case regular_file::STATUS::OK:
         data.Parse(text);
-    return ok;
+        return true;
+    case regular_file::STATUS::MISSING:
+        return errorNumber == ENOENT;
+    case regular_file::STATUS::NOT_REGULAR:
+    case regular_file::STATUS::TOO_LARGE:
+    case regular_file::STATUS::FAILED:
+        break;
+    }
+    return false;
 }
 
 bool CProfileStore::bWriteLocked(const CProfileData& data) const

@@ -13,6 +13,7 @@
 #include "platform/ProfileStore.h"
 #include "processes/quillet/ReportProcess.h"
 #include "testsupport/ModalAnswers.h"
+#include "testsupport/NonRegularFiles.h"
 #include "testsupport/PrintMachine.h"
 
 #include <QApplication>
@@ -151,6 +152,41 @@ TEST_F(OutputCommandsTest, SignalListFilesAreWholeOrReportedAndChangeNothing)
     EXPECT_GE(m_messages.GetTexts().back().Find("Line 4: the Date/Time value \"nonsense\""), 0)
         << m_messages.GetTexts().back().str();
     EXPECT_FALSE(std::filesystem::exists(File("no")));
+}
+
+// Output > Import Signal List reads only a regular file: whatever else the
+// user names (a folder, a FIFO nobody writes, a socket, a device) is refused
+// at once with a message naming it, and the test is left as it was. A link
+// to a list file is read as that file.
+TEST_F(OutputCommandsTest, ImportSignalListReadsOnlyARegularFile)
+{
+    Test().Insert(new CSignal(100e6, -40.0f));
+    m_dialogs.m_files = {File("one.txt")};
+    m_output->OnExportSignalList();
+    std::filesystem::create_symlink(File("one.txt"), File("link.txt"));
+    Test().SetDirty(false, true);
+    const NonRegularFiles special(m_folder.Path());
+    for (const NonRegularFiles::Entry& entry : special.Entries())
+    {
+        SCOPED_TRACE(entry.what);
+        const size_t shown = m_messages.GetIds().size();
+        m_dialogs.m_files = {entry.path};
+        EXPECT_FALSE(special.bWaitedOnAPipe(
+            [this] { Frame().OnCommand(COutputCommands::ID_IMPORT_SIGNAL_LIST); }))
+            << "the import waited on the pipe";
+        EXPECT_EQ(nSignals(), 1u);
+        EXPECT_FALSE(Test().IsDirty(true));
+        ASSERT_EQ(m_messages.GetIds().size(), shown + 1);
+        EXPECT_EQ(m_messages.GetIds().back(), 4825u);
+        EXPECT_NE(
+            m_messages.GetTexts().back().Find(("\"" + entry.path + "\" is not a file.").c_str()),
+            -1)
+            << m_messages.GetTexts().back().str();
+    }
+
+    m_dialogs.m_files = {File("link.txt")};
+    Frame().OnCommand(COutputCommands::ID_IMPORT_SIGNAL_LIST);
+    EXPECT_EQ(nSignals(), 2u);
 }
 
 TEST_F(OutputCommandsTest, ExportGraphWritesOnePicture)

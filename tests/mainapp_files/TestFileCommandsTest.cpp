@@ -13,6 +13,7 @@
 #include "persist/EMCException.h"
 #include "persist/OID.h"
 #include "persist/RecordLock.h"
+#include "testsupport/NonRegularFiles.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/common/FileDialog.h"
@@ -20,6 +21,7 @@
 
 #include <QStatusBar>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -455,6 +457,65 @@ TEST_F(TestFileCommandsTest, OpenOnlyAfterTheSaveQuestionAndOnlyAFileThatOpened)
     EXPECT_EQ(Caption(), "Z3107K - Other.tdb [Test Setup: Setup A]");
     ASSERT_FALSE(m_dialogs.m_asked.empty());
     EXPECT_TRUE(m_dialogs.m_asked.back().bOpen);
+}
+
+// File > Open, a recent file and Import Traces hand the database only a
+// regular file: a folder, a FIFO nobody writes, a socket or a device is
+// refused at once with a message naming it, the current test stays as it
+// was, and nothing is made beside the named file.
+TEST_F(TestFileCommandsTest, TestFilesAreReadOnlyFromRegularFiles)
+{
+    SaveAs(File("Mine.tdb"));
+    CSession* mine = &Test();
+    const NonRegularFiles special(m_folder.Path());
+    const std::vector<std::string> names = FolderNames();
+    struct Road
+    {
+        const char* name;
+        std::function<void(const std::string&)> open;
+    };
+    const Road roads[] = {
+        {"File > Open",
+         [this](const std::string& path)
+         {
+             m_dialogs.m_files = {path};
+             Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN);
+         }},
+        {"a recent file",
+         [this](const std::string& path)
+         {
+             m_app.AddToRecentFileList(path);
+             m_app.OnOpenRecentFile(CMainAppApp::ID_FILE_MRU_FIRST);
+         }},
+        {"Import Traces",
+         [this](const std::string& path)
+         {
+             m_dialogs.m_files = {path};
+             Frame().OnCommand(CTestFileCommands::ID_IMPORT_TRACES);
+         }},
+    };
+    for (const Road& road : roads)
+        for (const NonRegularFiles::Entry& entry : special.Entries())
+        {
+            SCOPED_TRACE(std::string(road.name) + ", " + entry.what);
+            const size_t shown = m_messages.GetIds().size();
+            EXPECT_FALSE(special.bWaitedOnAPipe([&] { road.open(entry.path); }))
+                << "the database waited on the pipe";
+            EXPECT_EQ(&Test(), mine);
+            EXPECT_FALSE(Test().IsDirty(true));
+            EXPECT_EQ(Frame().sGetTestFilePath(), File("Mine.tdb"));
+            ASSERT_EQ(m_messages.GetIds().size(), shown + 1);
+            EXPECT_EQ(m_messages.GetIds().back(), 4825u);
+            EXPECT_NE(m_messages.GetTexts().back().Find(
+                          ("\"" + entry.path + "\" is not a file.").c_str()),
+                      -1)
+                << m_messages.GetTexts().back().str();
+        }
+    EXPECT_EQ(FolderNames(), names);
+    // A refused recent file leaves the list.
+    for (const CString& recent : m_app.GetRecentFiles())
+        for (const NonRegularFiles::Entry& entry : special.Entries())
+            EXPECT_NE(recent.str(), entry.path);
 }
 
 TEST_F(TestFileCommandsTest, ImportedTracesTakeTheFirstFreeNumberedName)

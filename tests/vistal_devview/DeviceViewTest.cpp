@@ -7,6 +7,7 @@
 #include "devices/Device.h"
 #include "support/AmpCorrection.h"
 #include "support/FreqAmp.h"
+#include "testsupport/NonRegularFiles.h"
 #include "toolwell/FreqBuckets.h"
 #include "vistal/CorrectionFile.h"
 #include "vistal/ui/common/ViewFactory.h"
@@ -286,6 +287,33 @@ TEST_F(DeviceViewTest, FailedExportIsReportedAndLeavesTheOldFile)
     EXPECT_EQ(ui_test::Messages().GetIds(), (std::vector<unsigned int>{4814, 4814}));
     EXPECT_FALSE(m_view->Import(Path("none.cbl"), SEPARATOR_COMMA));
     EXPECT_EQ(cable->sGetName(), "Cable1");
+}
+
+// The correction file is read only from a regular file: a FIFO nobody
+// writes or a device is refused at once, naming it, and the device stays.
+TEST_F(DeviceViewTest, ImportReadsOnlyARegularFile)
+{
+    const std::unique_ptr<CDevice> cable = Cable();
+    Show(*cable);
+    const Rows rows = GridRows(*m_view);
+    const NonRegularFiles special(m_folder.Path());
+    for (const char* kind : {"FIFO", "zero"})
+    {
+        SCOPED_TRACE(kind);
+        ui_test::ResetMessages();
+        const std::string& path = special.Path(kind);
+        bool imported = true;
+        EXPECT_FALSE(
+            special.bWaitedOnAPipe([&] { imported = m_view->Import(path, SEPARATOR_COMMA); }))
+            << "the import waited on the pipe";
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(cable->sGetName(), "Cable1");
+        EXPECT_EQ(GridRows(*m_view), rows);
+        ASSERT_EQ(ui_test::Messages().GetTexts().size(), 1u);
+        EXPECT_NE(
+            ui_test::Messages().GetTexts()[0].Find(("\"" + path + "\" is not a file.").c_str()), -1)
+            << ui_test::Messages().GetTexts()[0].str();
+    }
 }
 
 TEST_F(DeviceViewTest, ButtonsOpenTheirFileDialogs)

@@ -6,6 +6,7 @@
 #include "ViewFixture.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
+#include "testsupport/NonRegularFiles.h"
 #include "toolwell/FreqBuckets.h"
 #include "vistal/ui/setup/LimitGridCtrl.h"
 
@@ -185,6 +186,33 @@ TEST_F(LimitLineViewTest, ImportTakesAUniqueNameAndIsSavedAtOnce)
                   shown->sGetShortName().IsEmpty() ? c.name : shown->sGetShortName().str());
     }
     EXPECT_TRUE(ui_test::Messages().GetShown().empty());
+}
+
+// Import reads only a regular file: a folder, a FIFO nobody writes, a socket
+// or a device is refused at once, naming it, and the line stays as it was.
+TEST_F(LimitLineViewTest, ImportReadsOnlyARegularFile)
+{
+    CLimitLine* shown = Line("Class A").release();
+    SaveLibrary({shown});
+    Show(*shown);
+    const auto segments = Segments(*shown);
+    const NonRegularFiles special(m_folder.Path());
+    for (const NonRegularFiles::Entry& entry : special.Entries())
+    {
+        SCOPED_TRACE(entry.what);
+        ui_test::ResetMessages();
+        bool imported = true;
+        EXPECT_FALSE(special.bWaitedOnAPipe([&] { imported = m_view->Import(entry.path); }))
+            << "the import waited on the pipe";
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(shown->sGetName(), "Class A");
+        EXPECT_EQ(Segments(*shown), segments);
+        ASSERT_EQ(ui_test::Messages().GetTexts().size(), 1u);
+        EXPECT_NE(ui_test::Messages().GetTexts()[0].Find(
+                      ("\"" + entry.path + "\" is not a file.").c_str()),
+                  -1)
+            << ui_test::Messages().GetTexts()[0].str();
+    }
 }
 
 TEST_F(LimitLineViewTest, ExportWritesOnlyAStoredLine)

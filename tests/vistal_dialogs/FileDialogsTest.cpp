@@ -17,9 +17,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -257,5 +265,94 @@ TEST(CustomDragListBoxTest, DropMovesTheItemAndTellsTheOwner)
             EXPECT_EQ(list->currentItem()->text(), QString(QChar('A' + c.source)));
         }
         EXPECT_EQ(page.GetMessages(), (std::vector<UINT>{WM_SELECTED_ITEM_DROPPED}));
+    }
+}
+
+// The file and folder dialogs list a folder without reading its files: a
+// file's type comes from its name alone. (Guessing it from the first bytes
+// read each listed file on the window's thread, and a file whose read waits,
+// /proc/kmsg as the dialog lists /proc, held the window for good.)
+TEST(FileDialogTest, ListingReadsNoFile)
+{
+    // A file without extension whose bytes alone say that it is a PDF.
+    const QByteArray pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< >>\nendobj\n";
+    const QMimeDatabase mimes;
+    if (mimes.mimeTypeForData(pdf).name() != QLatin1String("application/pdf"))
+        GTEST_SKIP() << "the system's content types do not know a PDF by its bytes";
+    TempFolder folder;
+    const QString file = qpath(folder.Path() / "document");
+    folder.WriteFile("document", pdf.toStdString());
+    const QString byName = mimes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).comment();
+    ASSERT_NE(byName, mimes.mimeTypeForFile(file).comment());
+
+    // The open dialog as the import commands show it, listing the folder.
+    CFileDialog dialog(true, "txt", CString(), CFileDialog::OFN_FILEMUSTEXIST,
+                       "All Files (*.*)|*.*||");
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QEventLoop loop;
+    bool loaded = false;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &loop,
+                     [&](const QString& path)
+                     {
+                         if (QFileInfo(path) == QFileInfo(qpath(folder.Path())))
+                         {
+                             loaded = true;
+                             loop.quit();
+                         }
+                     });
+    // A bound that only a broken listing reaches.
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    dialog.setDirectory(qpath(folder.Path()));
+    if (!loaded)
+        loop.exec();
+    ASSERT_TRUE(loaded) << "the folder was not listed";
+    EXPECT_EQ(model->type(model->index(file)).toStdString(), byName.toStdString());
+
+    // The folder dialog's browser names its entries the same way.
+    ScriptedDirDialog folders;
+    folders.m_strInitialDir = folder.Path().string();
+    QString browserType;
+    folders.m_script = [&](QFileDialog& browser)
+    {
+        if (browser.iconProvider())
+            browserType = browser.iconProvider()->type(QFileInfo(file));
+        return false;
+    };
+    folders.bBrowse();
+    EXPECT_EQ(browserType.toStdString(), byName.toStdString());
+}
+
+// A folder typed into an open dialog and confirmed (as "/proc/" and Return)
+// is entered, never handed back: the command asking gets no path.
+TEST(FileDialogTest, ATypedFolderIsEnteredNotChosen)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "sub");
+    // As Import Signal List asks (the file must exist) and as Open asks.
+    for (const unsigned long flags : {CFileDialog::OFN_FILEMUSTEXIST, 0ul})
+    {
+        SCOPED_TRACE(flags);
+        CFileDialog dialog(true, "txt", CString(), flags, "Signal List Files (*.txt)|*.txt||");
+        bool stayed = false;
+        QString entered;
+        QTimer::singleShot(0, &dialog,
+                           [&]
+                           {
+                               if (auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit"))
+                               {
+                                   edit->setText(qpath(folder.Path() / "sub") + "/");
+                                   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return,
+                                                   Qt::NoModifier);
+                                   QApplication::sendEvent(edit, &enter);
+                                   stayed = dialog.isVisible();
+                                   entered = dialog.directory().absolutePath();
+                               }
+                               dialog.reject();
+                           });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(entered.toStdString(), (folder.Path() / "sub").string());
+        EXPECT_TRUE(dialog.GetPathName().IsEmpty());
     }
 }

@@ -1,5 +1,6 @@
 #include "vistal/ui/common/DirDialog.h"
 
+#include "vistal/ui/common/FileNameIconProvider.h"
 #include "widgery/ui/QtText.h"
 
 #include <QDir>
@@ -62,6 +63,8 @@ bool CDirDialog::bBrowse()
 
     QFileDialog browser;
     browser.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The listing never reads the files it comes across.
+    browser.setIconProvider(&CFileNameIconProvider::Shared());
     browser.setOption(QFileDialog::ShowDirsOnly, true);
     browser.setFileMode(QFileDialog::Directory);
     browser.setWindowTitle(m_strTitle.IsEmpty() ? QStringLiteral("Open") : ToQString(m_strTitle));

@@ -1,6 +1,7 @@
 #include "vistal/ui/common/FileDialog.h"
 
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/FileNameIconProvider.h"
 #include "widgery/ui/QtText.h"
 
 #include <QFileInfo>
@@ -27,6 +28,8 @@ CFileDialog::CFileDialog(bool bOpenFileDialog, const CString& defExt, const CStr
     : QFileDialog(pParent)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
+    // The listing never reads the files it shows.
+    setIconProvider(&CFileNameIconProvider::Shared());
     setAcceptMode(bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     setFileMode(bOpenFileDialog && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                                : QFileDialog::AnyFile);

@@ -16,6 +16,10 @@
 // for (StartIn), else in the program's start folder (the Test Files folder,
 // SetStartFolder). A file name with a folder of its own starts there.
 //
+// Listing: the entries' icons and types come from their names alone
+// (CFileNameIconProvider), so that showing a folder such as /proc never
+// reads, and never waits on, a file in it.
+//
 // Data: the flags and the default extension; the rest is the QFileDialog's.
 // The folders above are one memory for the whole program.
 // User-interface thread only; modal, on the caller's stack.

@@ -3,6 +3,7 @@
 #include "devices/Device.h"
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
+#include "platform/RegularFile.h"
 #include "support/AmpCorrection.h"
 #include "support/TextFile.h"
 #include "toolwell/AppAccess.h"
@@ -37,7 +38,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -393,17 +394,22 @@ bool CDeviceView::Export(const CString& path, SEPARATOR separator)
 
 bool CDeviceView::Import(const CString& path, SEPARATOR separator)
 {
-    std::ifstream in(path.str(), std::ios::binary);
-    CString error = "The file cannot be opened.";
+    // Only a regular file is read, and without waiting on it.
+    std::string bytes;
+    CString error;
     CCorrectionFile file;
-    if (in && Exchange(true))
+    const bool read = regular_file::bRead(path, textfile::MAX_FILE_BYTES, bytes, error);
+    if (read && Exchange(true))
     {
+        std::istringstream in(bytes);
         ToFile(file);
         file.m_sLastCalDate.Empty();
         file.m_sCalDueDate.Empty();
         if (file.bRead(in, separator, error))
             error.Empty();
     }
+    else if (read)
+        error = "The file cannot be opened.";
     if (!error.IsEmpty())
     {
         ReportFileError(this, path, error);

@@ -2,9 +2,11 @@
 
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
+#include "platform/RegularFile.h"
 #include "support/LimitLine.h"
 #include "support/LimitLineFile.h"
 #include "support/ReceiverStateLimits.h"
+#include "support/TextFile.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/FreqBuckets.h"
 #include "toolwell/MessageFunctions.h"
@@ -36,7 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -291,10 +293,17 @@ bool CLimitLineView::Import(const CString& path)
     CLimitLine* line = pGetLine();
     if (!line)
         return false;
-    std::ifstream in(path.str(), std::ios::binary);
+    // Only a regular file is read, and without waiting on it.
+    std::string bytes;
+    CString error;
     CLimitLine imported;
-    CString error = "The file cannot be opened.";
-    if (!in || !ImportLimitLine(imported, in, &error))
+    bool read = regular_file::bRead(path, textfile::MAX_FILE_BYTES, bytes, error);
+    if (read)
+    {
+        std::istringstream in(bytes);
+        read = ImportLimitLine(imported, in, &error);
+    }
+    if (!read)
     {
         ReportFileError(this, path, error);
         return false;

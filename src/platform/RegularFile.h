@@ -1,0 +1,48 @@
+#pragma once
+// Reading a file the user named, without ever waiting on it: only a regular
+// file is read. What the path names is asked first without opening it
+// (stat), so that a folder, FIFO, socket or device is refused unopened (an
+// open alone starts some devices); a regular file is then opened for
+// reading with O_NONBLOCK, the descriptor is asked again (fstat) and the
+// bytes are read from that same descriptor, so that a FIFO or device put in
+// the file's place meanwhile neither holds the thread nor is read. The
+// descriptor stays non-blocking while it is read: a regular file whose read
+// would wait (such as /proc/kmsg) fails instead. Symbolic links are
+// followed; what they lead to is checked.
+//
+// A file that a library opens by its path itself (the database engine) is
+// checked the same way just before the path is handed over.
+//
+// The failure texts for the user name the file and come from the string
+// table. Any thread; no state.
+
+#include "platform/String.h"
+
+#include <cstddef>
+#include <string>
+
+namespace regular_file
+{
+enum class STATUS
+{
+    OK,
+    MISSING,     // nothing at the path (or a folder on the way is missing)
+    NOT_REGULAR, // a folder, FIFO, device, socket or other special file
+    TOO_LARGE,   // more than the bytes allowed
+    FAILED,      // opening or reading failed otherwise; see the error number
+};
+
+// Reads the whole regular file at path into bytes (at most maxBytes); bytes
+// is left empty on any failure, and errorNumber holds the system's error
+// for MISSING and FAILED (0 otherwise).
+STATUS eRead(const std::string& path, std::size_t maxBytes, std::string& bytes, int& errorNumber);
+// Whether path is a regular file now, found as eRead finds it, without
+// reading it.
+STATUS eCheck(const std::string& path, int& errorNumber);
+
+// The text for the user of a failed read or check of path.
+CString sFailureText(STATUS status, const CString& path, std::size_t maxBytes, int errorNumber);
+
+// eRead with the failure's text in error (empty on success).
+bool bRead(const CString& path, std::size_t maxBytes, std::string& bytes, CString& error);
+} // namespace regular_file

@@ -1,0 +1,105 @@
+// Reading the files the user names: only a regular file is read, whole and
+// within its bound; what else stands at a path is told apart without
+// waiting on it.
+
+#include "platform/RegularFile.h"
+
+#include "platform/ResourceStrings.h"
+
+#include "testsupport/NonRegularFiles.h"
+#include "testsupport/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+using regular_file::STATUS;
+
+TEST(RegularFileTest, ReadsOnlyARegularFileWithinItsBound)
+{
+    TempFolder folder;
+    folder.WriteFile("ten.txt", "0123456789");
+    std::filesystem::create_symlink(folder.Path() / "ten.txt", folder.Path() / "link.txt");
+    const NonRegularFiles special(folder.Path());
+    const auto path = [&](const char* name) { return (folder.Path() / name).string(); };
+
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        std::size_t maxBytes;
+        STATUS expected;
+        std::string bytes;
+        int errorNumber = 0;
+    };
+    std::vector<Case> cases = {
+        {"a file", path("ten.txt"), 10, STATUS::OK, "0123456789"},
+        {"a link to it", path("link.txt"), 10, STATUS::OK, "0123456789"},
+        {"a byte too many", path("ten.txt"), 9, STATUS::TOO_LARGE, ""},
+        {"nothing there", path("none.txt"), 10, STATUS::MISSING, "", ENOENT},
+        {"below a file", path("ten.txt/x"), 10, STATUS::MISSING, "", ENOTDIR},
+    };
+    for (const NonRegularFiles::Entry& entry : special.Entries())
+        cases.push_back({entry.what, entry.path, 10, STATUS::NOT_REGULAR, ""});
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = "left over";
+        int errorNumber = -1;
+        bool waited = special.bWaitedOnAPipe(
+            [&] {
+                EXPECT_EQ(regular_file::eRead(c.path, c.maxBytes, bytes, errorNumber), c.expected);
+            });
+        EXPECT_FALSE(waited) << "the read waited on the pipe";
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(errorNumber, c.errorNumber);
+
+        const STATUS checked = c.expected == STATUS::TOO_LARGE ? STATUS::OK : c.expected;
+        waited = special.bWaitedOnAPipe(
+            [&] { EXPECT_EQ(regular_file::eCheck(c.path, errorNumber), checked); });
+        EXPECT_FALSE(waited) << "the check waited on the pipe";
+        EXPECT_EQ(errorNumber, c.errorNumber);
+    }
+}
+
+TEST(RegularFileTest, FailureTextsNameTheFileAndWhy)
+{
+    resource_strings::SetLoader(
+        [](unsigned int id) -> std::optional<CString>
+        {
+            switch (id)
+            {
+            case 11218:
+                return CString("\"%1\" is not a file.");
+            case 11244:
+                return CString("The file %1 cannot be read: %2");
+            case 11245:
+                return CString("The file %1 is larger than %2 bytes.");
+            case 11246:
+                return CString("it would wait");
+            default:
+                return std::nullopt;
+            }
+        });
+    // A mark in the file's name stays as it is.
+    const CString file("/tmp/a%2b");
+    struct Case
+    {
+        STATUS status;
+        int errorNumber;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{STATUS::OK, 0, ""}, Case{STATUS::NOT_REGULAR, 0, "\"/tmp/a%2b\" is not a file."},
+          Case{STATUS::TOO_LARGE, 0, "The file /tmp/a%2b is larger than 5 bytes."},
+          Case{STATUS::MISSING, ENOENT,
+               "The file /tmp/a%2b cannot be read: No such file or directory"},
+          Case{STATUS::FAILED, EAGAIN, "The file /tmp/a%2b cannot be read: it would wait"}})
+        EXPECT_EQ(regular_file::sFailureText(c.status, file, 5, c.errorNumber).str(), c.expected);
+    resource_strings::SetLoader(nullptr);
+}
