@@ -464,8 +464,9 @@ namespace
 {
 // A list shown with top N: the signals inserted one by one (frequency, peak
 // in dBm), each with the case's frequency uncertainty, the rows the settings
-// select from them, the rows then saved to a new ambient list (by frequency)
-// and the rows the settings select after that save.
+// select from them, the rows then saved to a new ambient list and those then
+// removed from it (by frequency), and the rows the settings select after
+// that.
 struct TopNCase
 {
     const char* name;
@@ -474,6 +475,7 @@ struct TopNCase
     std::vector<std::pair<double, float>> signals;
     std::vector<double> shown;
     std::vector<double> toAmbient;
+    std::vector<double> fromAmbient;
     std::vector<double> kept;
 };
 
@@ -489,7 +491,7 @@ const std::vector<TopNCase>& TopNCases()
                                                               {600.012e6, -40.0f}, {30e6, -50.0f}};
     static const std::vector<TopNCase> cases = {
         // Equal peaks added from the top down: the same one row every time.
-        {"ties", "1", NOVAL, {{3e6, -40.0f}, {2e6, -40.0f}, {1e6, -40.0f}}, {3e6}, {}, {3e6}},
+        {"ties", "1", NOVAL, {{3e6, -40.0f}, {2e6, -40.0f}, {1e6, -40.0f}}, {3e6}, {}, {}, {3e6}},
         // The lower two at 144 MHz are hidden behind the highest (windows of
         // 20 kHz either side); once it is ambient, the higher of the other
         // two is the highest of its duplicates and outranks 600.012 MHz.
@@ -499,7 +501,17 @@ const std::vector<TopNCase>& TopNCases()
          threeAt144,
          {48e6, 144e6, 600.012e6},
          {144e6, 600.012e6},
+         {},
          {48e6, 144e6, 144e6}},
+        // Back in the list the highest at 144 MHz hides the other two again.
+        {"hidden duplicates saved as ambient and removed again",
+         "3",
+         100e3f,
+         threeAt144,
+         {48e6, 144e6, 600.012e6},
+         {144e6, 600.012e6},
+         {144e6},
+         {48e6, 144e6, 600.012e6}},
         // Without an uncertainty none of them hides another; two ambient
         // signals of one frequency.
         {"duplicates of one frequency saved as ambient",
@@ -508,6 +520,7 @@ const std::vector<TopNCase>& TopNCases()
          threeAt144,
          {48e6, 144e6, 144e6},
          {144e6},
+         {},
          {48e6, 144e6, 144e6}},
     };
     return cases;
@@ -528,6 +541,19 @@ protected:
                 texts.push_back(List().Grid().GetValue(row, col).toStdString());
         }
         return cells;
+    }
+    // Selects the rows of the signals at these frequencies and gives the
+    // list's command.
+    void OnRowsAt(const std::vector<double>& freqs, UINT command)
+    {
+        List().clearSelection();
+        const std::vector<CSignal*> rows = Rows();
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (std::count(freqs.begin(), freqs.end(), rows[row]->dGetFreq()))
+                List().selectionModel()->select(List().Grid().index(static_cast<int>(row), 0),
+                                                QItemSelectionModel::Select |
+                                                    QItemSelectionModel::Rows);
+        ASSERT_TRUE(List().bOnCommand(command));
     }
     // Every signal of the test in the list's order with its marks: frequency,
     // peak, ambient, duplicate, potential ambient and trace name.
@@ -550,9 +576,9 @@ protected:
 } // namespace
 
 // Top N over signals added one by one, then some rows saved to a new ambient
-// list: the list shows the rows its settings select at every step, and after
-// Save and Open it shows the same rows and cells, over signals with the same
-// marks, without the library's mismatch question.
+// list and some removed from it: the list shows the rows its settings select at every step, and
+// after Save and Open it shows the same rows and cells, over signals with the same marks, without
+// the library's mismatch question.
 TEST_P(TopNListTest, ShowsTheSameRowsLiveAndAfterOpen)
 {
     const TopNCase& c = GetParam();
@@ -582,16 +608,9 @@ TEST_P(TopNListTest, ShowsTheSameRowsLiveAndAfterOpen)
     EXPECT_EQ(RowFrequencies(), c.shown);
 
     if (!c.toAmbient.empty())
-    {
-        List().clearSelection();
-        const std::vector<CSignal*> rows = Rows();
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            if (std::count(c.toAmbient.begin(), c.toAmbient.end(), rows[row]->dGetFreq()))
-                List().selectionModel()->select(List().Grid().index(static_cast<int>(row), 0),
-                                                QItemSelectionModel::Select |
-                                                    QItemSelectionModel::Rows);
-        ASSERT_TRUE(List().bOnCommand(CSignalListView::ID_SAVE_TO_AMBIENT));
-    }
+        OnRowsAt(c.toAmbient, CSignalListView::ID_SAVE_TO_AMBIENT);
+    if (!c.fromAmbient.empty())
+        OnRowsAt(c.fromAmbient, CSignalListView::ID_REMOVE_FROM_AMBIENT);
     EXPECT_EQ(RowFrequencies(), c.kept);
     const std::vector<std::vector<std::string>> cells = Cells();
     const std::vector<Marks> marks = AllMarks();
