@@ -3,8 +3,10 @@
 // one of the dialogs, wherever in the test it lies), not for a test only
 // opened and shown; the signals' trace names come through Save to Ambient
 // List, Save, Open and the library's mismatch question; the list shows the
-// same rows live as after Open, ties included. Through the main window's
-// commands and dialogs, offscreen, over the library made in the test folder.
+// same rows, over signals with the same marks, live as after Open, ties and
+// rows saved to and removed from an ambient list included. Through the main
+// window's commands and dialogs, offscreen, over the library made in the
+// test folder.
 
 #include "FilesFixture.h"
 

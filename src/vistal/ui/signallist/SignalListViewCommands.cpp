@@ -386,10 +386,11 @@ void CSignalListView::OnRemoveFromAmbientList()
         if (signal && Snapshot(*signal).bGetAmbient())
             ambients.push_back(signal);
     }
-    CSession* session = ::pGetSession();
-    if (!ambients.empty() && session)
+    // As on saving: the list clears the marks and tells its views.
+    if (ambients.empty() || !m_pSignalList || !m_pSignalList->SetAmbient(ambients, false))
+        return;
+    if (CSession* session = ::pGetSession())
         ChangeAmbientList(*this, "Removing signals from the ambient list",
                           [&] { session->DeleteAmbientsFromAmbientList(ambients); });
-    if (m_pSignalList && m_pSignalList->SetAmbient(ambients, false))
-        FollowNotices();
+    FollowNotices();
 }
