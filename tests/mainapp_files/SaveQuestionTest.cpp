@@ -578,9 +578,9 @@ protected:
 } // namespace
 
 // Top N over signals added one by one, then some rows saved to a new ambient
-// list and some removed from it: the list shows the rows its settings select at every step, and
-// after Save and Open it shows the same rows and cells, over signals with the same marks, without
-// the library's mismatch question.
+// list and some removed from it: the list shows the rows its settings select
+// at every step, and after Save and Open it shows the same rows and cells,
+// over signals with the same marks, without the library's mismatch question.
 TEST_P(TopNListTest, ShowsTheSameRowsLiveAndAfterOpen)
 {
     const TopNCase& c = GetParam();
