@@ -522,6 +522,34 @@ void CSignalList::TakeAmbientsOf(const CSignalList& ambientList)
         Insert(added, nullptr);
 }
 
+// ---------------------------------------------------------------- ambient state
+
+bool CSignalList::SetAmbient(const std::vector<CSignal*>& signals, bool ambient)
+{
+    if (signals.empty())
+        return true;
+    if (run_gate::bRefuseChange(*this, CSession::EDIT_SIGNAL_CELLS))
+        return false;
+    const std::optional<float> percent = CurrentPercent();
+    std::vector<CSignal*> changed;
+    {
+        std::unique_lock lock(*m_pLock);
+        for (CSignal* signal : signals)
+            if (signal && signal->bGetAmbient() != ambient &&
+                FindEntry(signal) != m_SignalList.end())
+            {
+                signal->SetAmbient(ambient);
+                changed.push_back(signal);
+            }
+        if (changed.empty())
+            return true;
+        if (percent)
+            MarkAllLocked(*percent);
+    }
+    Update(changed, nullptr);
+    return true;
+}
+
 // ---------------------------------------------------------------- updates
 
 void CSignalList::UpdateFrequency(CSignal* signal)
@@ -836,10 +864,29 @@ bool CSignalList::bIsEqual(const CPersists& other, bool ambientsOnly) const
         };
         const std::vector<const CSignal*> mine = pick(m_SignalList);
         const std::vector<const CSignal*> theirs = pick(list->m_SignalList);
-        // Ambient signals compare as an ambient list keeps them.
-        return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
-                          [ambientsOnly](const CSignal* a, const CSignal* b)
-                          { return ambientsOnly ? a->bIsEqualAsAmbient(*b) : *a == *b; });
+        if (!ambientsOnly)
+            return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
+                              [](const CSignal* a, const CSignal* b) { return *a == *b; });
+        // Ambient signals compare as an ambient list keeps them. Those of one
+        // frequency match in any order: an ambient list has them in the order
+        // they were saved to it, a test in the order they came to the test.
+        if (mine.size() != theirs.size())
+            return false;
+        const auto asAmbient = [](const CSignal* a, const CSignal* b)
+        { return a->bIsEqualAsAmbient(*b); };
+        for (auto first = mine.begin(); first != mine.end();)
+        {
+            const double freq = (*first)->dGetFreq();
+            const auto last =
+                std::find_if(first, mine.end(),
+                             [freq](const CSignal* signal) { return signal->dGetFreq() != freq; });
+            const auto theirsFirst = theirs.begin() + (first - mine.begin());
+            if (!std::is_permutation(first, last, theirsFirst, theirsFirst + (last - first),
+                                     asAmbient))
+                return false;
+            first = last;
+        }
+        return true;
     }
     catch (const std::exception&) // out of memory for the comparison: not known to be equal
     {

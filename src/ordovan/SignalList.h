@@ -26,7 +26,7 @@
 //   WM_INSERT_COL_SIGNALS   Insert (vector)                 the vector
 //   WM_UPDATE_SIGNAL        Update (one signal)             the signal
 //   WM_UPDATE_COL_SIGNALS   Update (vector), UpdateByValue,  the vector
-//                           Modify
+//                           Modify, SetAmbient
 //   WM_REMOVE_SIGNALS       Delete (vector), DeleteToUndo,  the vector
 //                           before the signals go
 //   WM_REDISPLAY_SIGNALS    Delete (vector), DeleteToUndo,  0
@@ -49,11 +49,11 @@
 //
 // Run gate. The list of a test refuses a change from anyone but the worker
 // of the test's active run (ordovan/RunGate.h): insertions and changes of
-// signals (Insert, AmbientInsert, Modify, UpdateByValue, UpdateFrequency)
-// are taken while the run is paused, removals (Remove, Delete, DeleteToUndo,
-// DeleteAll, DeleteAmbients) only when no run is active. A refused call has
-// told the user and changes nothing; signals handed over to a refused
-// insertion are deleted.
+// signals (Insert, AmbientInsert, Modify, UpdateByValue, UpdateFrequency,
+// SetAmbient) are taken while the run is paused, removals (Remove, Delete,
+// DeleteToUndo, DeleteAll, DeleteAmbients) only when no run is active. A
+// refused call has told the user and changes nothing; signals handed over to
+// a refused insertion are deleted.
 
 #include "ordovan/Signal.h"
 #include "platform/MessageTarget.h"
@@ -151,6 +151,13 @@ public:
     // other's signals that none matched are inserted (Insert, no sender).
     void TakeAmbientsOf(const CSignalList& ambientList);
 
+    // Gives the signals of the list among the given ones the ambient state,
+    // marks the list again (its duplicates and potential ambients depend on
+    // which signals are ambient) and sends WM_UPDATE_COL_SIGNALS with the
+    // signals changed to every view, the one that asked included: the rows
+    // a view's settings select may change. False when the run gate refused.
+    bool SetAmbient(const std::vector<CSignal*>& signals, bool ambient);
+
     // Moves the signal to the place of its current frequency; nothing when
     // it is not in the list.
     void UpdateFrequency(CSignal* signal);
@@ -208,7 +215,8 @@ public:
     // Equal signals by value, pairwise in frequency order and equal in
     // number; with ambientsOnly only the ambient signals of both lists, each
     // pair compared in the values an ambient list keeps
-    // (CSignal::bIsEqualAsAmbient). False when other is no signal list.
+    // (CSignal::bIsEqualAsAmbient), those of one frequency paired in any
+    // order. False when other is no signal list.
     bool bIsEqual(const CPersists& other, bool ambientsOnly) const;
     bool bIsEqual(const CPersists& other) const override { return bIsEqual(other, false); }
 

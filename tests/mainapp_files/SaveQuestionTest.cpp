@@ -3,8 +3,10 @@
 // one of the dialogs, wherever in the test it lies), not for a test only
 // opened and shown; the signals' trace names come through Save to Ambient
 // List, Save, Open and the library's mismatch question; the list shows the
-// same rows live as after Open, ties included. Through the main window's
-// commands and dialogs, offscreen, over the library made in the test folder.
+// same rows, over signals with the same marks, live as after Open, ties and
+// rows saved to and removed from an ambient list included. Through the main
+// window's commands and dialogs, offscreen, over the library made in the
+// test folder.
 
 #include "FilesFixture.h"
 
@@ -26,6 +28,7 @@
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/StoredTest.h"
+#include "units/NoValueMarks.h"
 #include "vistal/ui/common/StringSelectDlg.h"
 #include "vistal/ui/measure/MeasureDlg.h"
 #include "vistal/ui/measure/MeasureSelectPage.h"
@@ -43,10 +46,13 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -456,12 +462,130 @@ TEST_F(SaveQuestionTest, TraceNamesComeThroughTheAmbientListSaveOpenAndTheMismat
     }
 }
 
-// Top N = 1 over three signals of equal peak added at 3, 2 and 1 MHz: the
-// list shows the same row while the signals come as after Save and Open.
-TEST_F(SaveQuestionTest, TopNOverTiedSignalsShowsTheSameRowLiveAndAfterOpen)
+namespace
 {
-    m_answers.Expect("top 1",
-                     [](QDialog& dialog)
+// A list shown with top N: the signals inserted one by one (frequency, peak
+// in dBm), each with the case's frequency uncertainty, the rows the settings
+// select from them, the rows then saved to a new ambient list and those then
+// removed from it (by frequency), and the rows the settings select after
+// that.
+struct TopNCase
+{
+    const char* name;
+    const char* topN;
+    float uncertainty; // Hz; NOVAL for none
+    std::vector<std::pair<double, float>> signals;
+    std::vector<double> shown;
+    std::vector<double> toAmbient;
+    std::vector<double> fromAmbient;
+    std::vector<double> kept;
+};
+
+void PrintTo(const TopNCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const std::vector<TopNCase>& TopNCases()
+{
+    const std::vector<std::pair<double, float>> threeAt144 = {{48e6, -30.0f},      {144e6, -20.0f},
+                                                              {144e6, -35.0f},     {144e6, -45.0f},
+                                                              {600.012e6, -40.0f}, {30e6, -50.0f}};
+    static const std::vector<TopNCase> cases = {
+        // Equal peaks added from the top down: the same one row every time.
+        {"ties", "1", NOVAL, {{3e6, -40.0f}, {2e6, -40.0f}, {1e6, -40.0f}}, {3e6}, {}, {}, {3e6}},
+        // The lower two at 144 MHz are hidden behind the highest (windows of
+        // 20 kHz either side); once it is ambient, the higher of the other
+        // two is the highest of its duplicates and outranks 600.012 MHz.
+        {"hidden duplicates saved as ambient",
+         "3",
+         100e3f,
+         threeAt144,
+         {48e6, 144e6, 600.012e6},
+         {144e6, 600.012e6},
+         {},
+         {48e6, 144e6, 144e6}},
+        // Back in the list the highest at 144 MHz hides the other two again.
+        {"hidden duplicates saved as ambient and removed again",
+         "3",
+         100e3f,
+         threeAt144,
+         {48e6, 144e6, 600.012e6},
+         {144e6, 600.012e6},
+         {144e6},
+         {48e6, 144e6, 600.012e6}},
+        // Without an uncertainty none of them hides another; two ambient
+        // signals of one frequency.
+        {"duplicates of one frequency saved as ambient",
+         "3",
+         NOVAL,
+         threeAt144,
+         {48e6, 144e6, 144e6},
+         {144e6},
+         {},
+         {48e6, 144e6, 144e6}},
+    };
+    return cases;
+}
+
+class TopNListTest : public SaveQuestionTest, public ::testing::WithParamInterface<TopNCase>
+{
+protected:
+    // The texts of every cell of every row, in the rows' order.
+    std::vector<std::vector<std::string>> Cells()
+    {
+        Rows(); // the view follows what it was told first
+        std::vector<std::vector<std::string>> cells;
+        for (unsigned long row = 1; row <= List().Grid().GetRowCount(); ++row)
+        {
+            std::vector<std::string>& texts = cells.emplace_back();
+            for (unsigned long col = 1; col <= List().Grid().GetColCount(); ++col)
+                texts.push_back(List().Grid().GetValue(row, col).toStdString());
+        }
+        return cells;
+    }
+    // Selects the rows of the signals at these frequencies and gives the
+    // list's command.
+    void OnRowsAt(const std::vector<double>& freqs, UINT command)
+    {
+        List().clearSelection();
+        const std::vector<CSignal*> rows = Rows();
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (std::count(freqs.begin(), freqs.end(), rows[row]->dGetFreq()))
+                List().selectionModel()->select(List().Grid().index(static_cast<int>(row), 0),
+                                                QItemSelectionModel::Select |
+                                                    QItemSelectionModel::Rows);
+        ASSERT_TRUE(List().bOnCommand(command));
+    }
+    // Every signal of the test in the list's order with its marks: frequency,
+    // peak, ambient, duplicate, potential ambient and trace name.
+    using Marks = std::tuple<double, float, bool, int, int, std::string>;
+    std::vector<Marks> AllMarks()
+    {
+        std::vector<CSignal*> copies;
+        Test().pGetSignalList()->GetSignalListCopy(copies);
+        std::vector<Marks> marks;
+        for (CSignal* signal : copies)
+        {
+            marks.emplace_back(signal->dGetFreq(), signal->fGetPeakAmp(), signal->bGetAmbient(),
+                               signal->eGetDuplicate(), signal->eGetPotentialAmbient(),
+                               signal->sGetTraceName().str());
+            delete signal;
+        }
+        return marks;
+    }
+};
+} // namespace
+
+// Top N over signals added one by one, then some rows saved to a new ambient
+// list and some removed from it: the list shows the rows its settings select
+// at every step, and after Save and Open it shows the same rows and cells,
+// over signals with the same marks, without the library's mismatch question.
+TEST_P(TopNListTest, ShowsTheSameRowsLiveAndAfterOpen)
+{
+    const TopNCase& c = GetParam();
+    m_answers.Expect("top N",
+                     [&c](QDialog& dialog)
                      {
                          auto* sheet = dynamic_cast<CListSettingsDlg*>(&dialog);
                          if (!sheet)
@@ -470,19 +594,44 @@ TEST_F(SaveQuestionTest, TopNOverTiedSignalsShowsTheSameRowLiveAndAfterOpen)
                          CListPageSignals& page = sheet->GetSignalsPage();
                          Control<QAbstractButton>(page, CListPageSignals::IDC_NO_FILTER)->click();
                          Control<QAbstractButton>(page, CListPageSignals::IDC_TOP)->click();
-                         Control<QLineEdit>(page, CListPageSignals::IDC_TOP_N)->setText("1");
+                         Control<QLineEdit>(page, CListPageSignals::IDC_TOP_N)->setText(c.topN);
                          Control<QPushButton>(dialog, IDOK)->click();
                          return true;
                      });
     ASSERT_TRUE(Frame().OnCommand(32802)); // List Settings
     ASSERT_EQ(m_answers.nPending(), 0u);
-    for (double freq : {3e6, 2e6, 1e6})
-        Test().pGetSignalList()->Insert(new CSignal(freq, -40.0f), nullptr);
-    const std::vector<double> live = RowFrequencies();
-    EXPECT_EQ(live, std::vector<double>{3e6});
+    for (const auto& [freq, peak] : c.signals)
+    {
+        CSignal* signal = NewSignal(freq, "Untitled Trace");
+        signal->SetPeakAmp(peak);
+        signal->SetFreqUncertainty(c.uncertainty);
+        Test().pGetSignalList()->Insert(signal, nullptr);
+    }
+    EXPECT_EQ(RowFrequencies(), c.shown);
+
+    if (!c.toAmbient.empty())
+        OnRowsAt(c.toAmbient, CSignalListView::ID_SAVE_TO_AMBIENT);
+    if (!c.fromAmbient.empty())
+        OnRowsAt(c.fromAmbient, CSignalListView::ID_REMOVE_FROM_AMBIENT);
+    EXPECT_EQ(RowFrequencies(), c.kept);
+    const std::vector<std::vector<std::string>> cells = Cells();
+    const std::vector<Marks> marks = AllMarks();
 
     SaveAs("Top.tdb");
     SaveAs("Other.tdb");
     Open("Top.tdb");
-    EXPECT_EQ(RowFrequencies(), live);
+    EXPECT_TRUE(m_answers.GetUnexpected().empty())
+        << ::testing::PrintToString(m_answers.GetUnexpected());
+    EXPECT_EQ(Cells(), cells);
+    EXPECT_EQ(AllMarks(), marks);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, TopNListTest, ::testing::ValuesIn(TopNCases()),
+                         [](const ::testing::TestParamInfo<TopNCase>& info)
+                         {
+                             std::string name;
+                             for (char ch : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(ch)))
+                                     name += ch;
+                             return name;
+                         });

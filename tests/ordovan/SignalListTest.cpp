@@ -5,8 +5,11 @@
 #include "testsupport/SignalsByAddress.h"
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <mutex>
 #include <ostream>
+#include <string>
 #include <thread>
 
 namespace
@@ -491,6 +494,115 @@ TEST_F(SignalsTest, CopiesOwnTheirOwnSignals)
     copy->DeleteAmbients();
     EXPECT_EQ(copy->size(), 2u);
     EXPECT_FALSE(copy->bIsEqual(list, true));
+}
+
+namespace
+{
+// Two ambient lists, each given as signals of a pool by index, and whether
+// they hold the same ambient signals.
+struct AmbientsCase
+{
+    const char* name;
+    std::vector<int> mine;
+    std::vector<int> theirs;
+    bool bEqual;
+};
+
+void PrintTo(const AmbientsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AmbientsEqualTest : public SignalsTest, public ::testing::WithParamInterface<AmbientsCase>
+{
+};
+} // namespace
+
+// Ambient signals of one frequency are the same in any order; any other
+// difference in the values an ambient list keeps, or in their number, is
+// not.
+TEST_P(AmbientsEqualTest, SignalsOfOneFrequencyMatchInAnyOrder)
+{
+    const AmbientsCase& c = GetParam();
+    const std::vector<std::unique_ptr<CSignal>> pool = []
+    {
+        std::vector<std::unique_ptr<CSignal>> signals;
+        for (auto [freq, peak] : {std::pair{1e6, 1.0f}, {1e6, 2.0f}, {1e6, 3.0f}, {2e6, 1.0f}})
+            signals.emplace_back(MakeSignal(freq, peak));
+        return signals;
+    }();
+    const auto fill = [&pool](CSignalList& list, const std::vector<int>& indexes)
+    {
+        for (int index : indexes)
+            list.AmbientInsert(pool[static_cast<std::size_t>(index)]->pClone());
+    };
+    CSignalList mine;
+    CSignalList theirs;
+    fill(mine, c.mine);
+    fill(theirs, c.theirs);
+    EXPECT_EQ(theirs.bIsEqual(mine, true), c.bEqual);
+    EXPECT_EQ(mine.bIsEqual(theirs, true), c.bEqual);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AmbientsEqualTest,
+    ::testing::Values(AmbientsCase{"same order", {0, 1, 3}, {0, 1, 3}, true},
+                      AmbientsCase{
+                          "one frequency in another order", {0, 1, 2, 3}, {2, 0, 1, 3}, true},
+                      AmbientsCase{"one value differs", {0, 1}, {1, 2}, false},
+                      AmbientsCase{"one signal twice", {0, 0, 1}, {0, 1, 1}, false},
+                      AmbientsCase{"one more", {0, 1}, {1, 0, 0}, false},
+                      AmbientsCase{"another frequency", {0, 3}, {3, 1}, false}),
+    [](const ::testing::TestParamInfo<AmbientsCase>& info)
+    {
+        std::string name;
+        for (char ch : std::string(info.param.name))
+            if (std::isalnum(static_cast<unsigned char>(ch)))
+                name += ch;
+        return name;
+    });
+
+// Making a signal ambient, and plain again, marks its duplicates again and
+// tells every view of the list with the signals changed.
+TEST_F(SignalsTest, SetAmbientMarksTheListAgainAndTellsEveryView)
+{
+    CSignalList& list = m_session.m_signals;
+    CSignal* high = MakeSignal(100.0e6, 20.0f, 100e3f);
+    CSignal* low = MakeSignal(100.01e6, 10.0f, 100e3f);
+    CSignal* above = MakeSignal(300.0e6, 1.0f);
+    list.Insert(std::vector<CSignal*>{high, low, above}, nullptr);
+    ASSERT_EQ(low->eGetPotentialAmbient(), SIGSTATUS_NO);
+    CRecordingTarget* view = MakeView();
+    list.AddView(view);
+    std::vector<std::vector<CSignal*>> told;
+    view->SetHandler(
+        [&told](UINT message, WPARAM, LPARAM lParam) -> LRESULT
+        {
+            if (message == WM_UPDATE_COL_SIGNALS)
+                told.push_back(*reinterpret_cast<const std::vector<CSignal*>*>(lParam));
+            return 0;
+        });
+    CSignal outside(100.0e6, 30.0f); // in no list
+
+    struct Step
+    {
+        bool bAmbient;
+        SIGSTATUS lowPotential;
+    };
+    for (const Step& step : {Step{true, SIGSTATUS_YES}, Step{false, SIGSTATUS_NO}})
+    {
+        told.clear();
+        EXPECT_TRUE(m_gui.Invoke([&] { return list.SetAmbient({high, &outside}, step.bAmbient); }));
+        EXPECT_EQ(high->bGetAmbient(), step.bAmbient);
+        EXPECT_FALSE(outside.bGetAmbient());
+        EXPECT_EQ(low->eGetPotentialAmbient(), step.lowPotential);
+        EXPECT_EQ(told, (std::vector<std::vector<CSignal*>>{{high}}));
+    }
+    // Nothing changed: nothing told.
+    told.clear();
+    EXPECT_TRUE(m_gui.Invoke([&] { return list.SetAmbient({high}, false); }));
+    EXPECT_TRUE(told.empty());
+    list.RemoveView(view);
 }
 
 TEST_F(SignalsTest, WorkerInsertsWhileAViewReads)

@@ -365,42 +365,32 @@ void CSignalListView::OnSaveToAmbientList()
 {
     std::vector<CSignal*> saved;
     for (unsigned long row : GetSelectedRows())
-    {
-        CSignal* signal = pSignalAt(row);
-        if (!signal)
-            continue;
-        EditSignal(*signal, [](CSignal& s) { s.SetAmbient(true); });
-        ShowSignal(row, signal);
-        saved.push_back(signal);
-    }
-    CSession* session = ::pGetSession();
-    if (!saved.empty() && session)
+        if (CSignal* signal = pSignalAt(row))
+            saved.push_back(signal);
+    // The list marks them and tells its views, this one too: which rows the
+    // settings select depends on the ambient states.
+    if (saved.empty() || !m_pSignalList || !m_pSignalList->SetAmbient(saved, true))
+        return;
+    if (CSession* session = ::pGetSession())
         ChangeAmbientList(*this, "Saving signals to the ambient list",
                           [&] { session->InsertAmbient(saved); });
-    if (m_pSignalList)
-        m_pSignalList->Update(saved, this);
+    FollowNotices();
 }
 
 void CSignalListView::OnRemoveFromAmbientList()
 {
-    std::vector<unsigned long> rows;
     std::vector<CSignal*> ambients;
     for (unsigned long row : GetSelectedRows())
     {
         CSignal* signal = pSignalAt(row);
         if (signal && Snapshot(*signal).bGetAmbient())
-        {
-            rows.push_back(row);
             ambients.push_back(signal);
-        }
     }
-    CSession* session = ::pGetSession();
-    if (!ambients.empty() && session)
+    // As on saving: the list clears the marks and tells its views.
+    if (ambients.empty() || !m_pSignalList || !m_pSignalList->SetAmbient(ambients, false))
+        return;
+    if (CSession* session = ::pGetSession())
         ChangeAmbientList(*this, "Removing signals from the ambient list",
                           [&] { session->DeleteAmbientsFromAmbientList(ambients); });
-    for (std::size_t i = 0; i < rows.size(); ++i)
-    {
-        EditSignal(*ambients[i], [](CSignal& s) { s.SetAmbient(false); });
-        ShowSignal(rows[i], ambients[i]);
-    }
+    FollowNotices();
 }
