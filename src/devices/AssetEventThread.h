@@ -3,7 +3,7 @@
 // device's completion sink (CAssetEvent) to the device's driver object when
 // told by WM_ACP_CONNECT and detaches it on WM_ACP_DISCONNECT, and after
 // either message releases the device's waiting thread
-// (HandleCompletionCallback with 0). CAutoDevice starts one with the first
+// (HandshakeAnswered). CAutoDevice starts one with the first
 // connect and ends it when the last automated device goes.
 //
 // A request carries the device's link and a reference to the driver object
