@@ -315,13 +315,13 @@ void CSequence::Stop()
 {
     if (!m_bRunActive.load())
         return;
+    // Only this thread ends a pause, so a worker that has marked its pause
+    // stays in it until the request below.
+    const bool paused = m_bPaused.exchange(false);
     try
     {
         if (m_pWorkerQueue)
-        {
-            m_bPaused.store(false);
             m_pWorkerQueue->PostThreadMessage(WM_PROCESS_STOP);
-        }
     }
     catch (const std::exception& failure) // out of memory for the request
     {
@@ -330,12 +330,14 @@ void CSequence::Stop()
     // Ends any wait of the worker on an instrument, and the instrument's
     // operation, so that it gets to its next check for requests, which finds
     // the request posted above (the run devices never throw). Only the run's
-    // devices are aborted: once the worker has given them back, the abort
-    // would outlive the run on released devices, so an abort that may have
-    // come after that release is taken back.
+    // waits are ended: a paused worker gave its instruments back before it
+    // paused and unwinds without them, so its stop leaves the devices (and
+    // whoever uses them meanwhile) alone; and once the worker has given them
+    // back at its end, the abort would outlive the run on released devices,
+    // so an abort that may have come after that release is taken back.
     IRunDevices* devices = run_devices::pGet();
     CSession* session = pGetSession();
-    if (!devices || !session || m_bDevicesGivenBack.load())
+    if (paused || !devices || !session || m_bDevicesGivenBack.load())
         return;
     devices->SignalAbort(*session);
     if (m_bDevicesGivenBack.load())

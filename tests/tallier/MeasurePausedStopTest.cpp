@@ -1,10 +1,11 @@
 // A signal measurement paused in a dwell on the simulated receiver and then
 // stopped, once the pause has taken effect or while it still waits for the
-// dwell, over and over, with the stop's release of the instruments landing
-// at chosen moments of the worker's unwinding (held until the worker gets
-// there) or wherever it falls: every run ends as a stop, without a message,
-// nothing takes or sets up the receiver again after the stop, and no abort
-// of the stop is left on the receiver the run has given back.
+// dwell, over and over, with the stop's release of the instruments (if it
+// makes one) landing at chosen moments of the worker's unwinding (held until
+// the worker gets there) or wherever it falls: every run ends as a stop,
+// without a message, nothing takes or sets up the receiver again after the
+// stop, and no abort of the stop is left on the receiver the run has given
+// back.
 
 #include "ordovan/RunDevices.h"
 #include "ordovan/Signal.h"
