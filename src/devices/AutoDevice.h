@@ -27,8 +27,8 @@
 // progress and refuses every wait that would begin later, until the device
 // is released (the run gives its devices back when it ends, and the next run
 // starts with them released) or the stop is taken back (EndAbortOperation).
-// The commanding thread itself then ends the
-// instrument's operation with IKorbel::Abort. A synchronous call that waits on
+// The commanding thread itself then ends the instrument's operation with
+// IKorbel::Abort. A synchronous call that waits on
 // the instrument (a measurement's dwell) runs on a helper thread while the
 // commanding thread waits as for a completion; after a stop it repeats the
 // instrument's abort until the call has returned, so an abort that reached the
