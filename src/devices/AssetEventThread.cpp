@@ -86,7 +86,7 @@ protected:
         catch (const std::exception&) // see above
         {
         }
-        request->device->With([](CAutoDevice& device) { device.HandleCompletionCallback(0); });
+        request->device->With([](CAutoDevice& device) { device.HandshakeAnswered(); });
         return 0;
     }
 };

@@ -2,9 +2,9 @@
 // CAssetEventThread: the process's asset-event thread. It attaches a
 // device's completion sink (CAssetEvent) to the device's driver object when
 // told by WM_ACP_CONNECT and detaches it on WM_ACP_DISCONNECT, and after
-// either message releases the device's waiting thread
-// (HandleCompletionCallback with 0). CAutoDevice starts one with the first
-// connect and ends it when the last automated device goes.
+// either message releases the device's waiting thread (HandshakeAnswered).
+// CAutoDevice starts one with the first connect and ends it when the last
+// automated device goes.
 //
 // A request carries the device's link and a reference to the driver object
 // (in place of a marshalled interface); the request is a posted record of

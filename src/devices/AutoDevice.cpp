@@ -257,17 +257,18 @@ void CAutoDevice::Initialize()
 bool CAutoDevice::bAskAssetEventThread(UINT message,
                                        const std::shared_ptr<CAssetEventThread>& thread)
 {
-    m_completion.Reset();
-    lSetCallbackID(0);
+    // The answer has an event of its own: a stop's release (or a lost
+    // server) ends the waits of instrument operations, never this one, so a
+    // connect made meanwhile still gets its sink advised.
+    m_handshakeAnswered.Reset();
     if (!thread->bPost(message, m_pLink, m_pObject))
-    {
-        lSetCallbackID(NO_CALLBACK);
         return false;
-    }
-    const bool answered = bWaitForCompletion(HANDSHAKE_TIMEOUT.count());
-    if (!answered)
-        lSetCallbackID(NO_CALLBACK);
-    return answered;
+    return CMessageQueue::Current()->WaitDelivering(m_handshakeAnswered, HANDSHAKE_TIMEOUT);
+}
+
+void CAutoDevice::HandshakeAnswered()
+{
+    m_handshakeAnswered.Set();
 }
 
 bool CAutoDevice::bConnectHandshake()
@@ -419,6 +420,11 @@ void CAutoDevice::AbortOperation()
     // The flag first: a wait that begins after the release below finds it.
     m_bAborting = true;
     SignalAbort();
+}
+
+void CAutoDevice::EndAbortOperation()
+{
+    m_bAborting = false;
 }
 
 bool CAutoDevice::bAbortedInstrument()

@@ -26,8 +26,9 @@
 // A run's stop (AbortOperation, any thread) goes further: it ends the wait in
 // progress and refuses every wait that would begin later, until the device
 // is released (the run gives its devices back when it ends, and the next run
-// starts with them released). The commanding thread itself then ends the
-// instrument's operation with IKorbel::Abort. A synchronous call that waits on
+// starts with them released) or the stop is taken back (EndAbortOperation).
+// The commanding thread itself then ends the instrument's operation with
+// IKorbel::Abort. A synchronous call that waits on
 // the instrument (a measurement's dwell) runs on a helper thread while the
 // commanding thread waits as for a completion; after a stop it repeats the
 // instrument's abort until the call has returned, so an abort that reached the
@@ -36,7 +37,9 @@
 // through HandleServerLost, with the server's status as the wait's failure.
 // The asset-event thread (one a process, started by the first connect and
 // ended with the last automated device) attaches and detaches the sink; a
-// request to it is bounded by HANDSHAKE_TIMEOUT.
+// request to it is bounded by HANDSHAKE_TIMEOUT, and its answer comes
+// through an event of its own that no abort sets, so that a stop never cuts
+// short a connect (or a release) made meanwhile.
 // The control lock (pSetControllingObject) is recursive for its owner
 // thread, taken with a time limit, and given back only by its owner; one
 // process-wide mutex guards the controller fields of all devices.
@@ -158,12 +161,19 @@ public:
     // From the driver's completion: when id is the awaited one, clears it,
     // releases the waiting thread and returns true.
     bool HandleCompletionCallback(long id);
+    // From the asset-event thread: it has handled the connect or disconnect
+    // request this device waits for (any thread).
+    void HandshakeAnswered();
     // Ends the wait in progress, if any, whether or not its completion is
     // still awaited (the awaited id is cleared).
     void SignalAbort();
     // A run's stop (see Threads above): SignalAbort, and every later wait is
     // refused until Release.
     void AbortOperation();
+    // Takes back a stop's refusal of later waits without letting go of a
+    // connection (a stop that reached the device after its run had released
+    // it leaves nothing behind). Any thread.
+    void EndAbortOperation();
     bool bIsAborting() const { return m_bAborting.load(); }
     // From the sink when the driver's server has gone: the wait for an
     // awaited completion ends at once, and it and every later wait of this
@@ -271,6 +281,9 @@ private:
     CObject* m_pController = nullptr; // guarded by the process-wide controller mutex
     CControlLock m_controlLock;
     CEvent m_completion{false, false};
+    // The asset-event thread's answer to a connect or disconnect request; no
+    // abort sets it.
+    CEvent m_handshakeAnswered{false, false};
     std::atomic<long> m_lCallbackID{NO_CALLBACK};
     // A run's stop holds until Release.
     std::atomic<bool> m_bAborting{false};

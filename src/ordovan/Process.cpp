@@ -2,6 +2,7 @@
 
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "ordovan/UnwindingHook.h"
 #include "persist/Exception.h"
 #include "platform/MessageQueue.h"
 #include "platform/MessageTarget.h"
@@ -159,6 +160,7 @@ void CProcess::ShowStatus(const CString* text, double progress, CTestStatus::RUN
 
 void CProcess::StopHere(UINT message)
 {
+    unwinding_hook::Reached(unwinding_hook::Point::STOP_TAKEN);
     Restore();
     ReleaseResources();
     SetRunEvent();
@@ -230,13 +232,12 @@ void CProcess::Pause()
     }
 
     // WM_QUIT counts as a stop: the step must not go on without its resources.
+    // A stop unwinds without taking the instruments again: the step gave them
+    // back when it paused, so there is nothing to restore, and the unwinding
+    // callers' second ReleaseResources finds nothing to give back.
     if (request != WM_PROCESS_START)
     {
-        // Resources are taken again, so that the unwinding callers give
-        // them back as usual.
-        if (!bGetResources())
-            throw CUserException();
-        Restore();
+        unwinding_hook::Reached(unwinding_hook::Point::STOP_TAKEN);
         throw STATUS_STOPPED;
     }
 

@@ -64,12 +64,13 @@ public:
     // sets the test's first run event, does the post-processing (which must
     // touch no data and no instrument), reports "Paused" and waits on the
     // thread queue for a resume (35030) or a stop
-    // (35033, or WM_QUIT: thrown as a stop); further pause requests are
-    // swallowed. From "Paused" until the wait ends the test may hold the
-    // run still to save (CSequence::HoldStill); the worker goes on only after
-    // that hold. On resume the resources are taken again (CUserException when
-    // they cannot be), "Resuming from pause" is reported and
-    // WM_CONTINUE_COMPLETE posted to the main window.
+    // (35033, or WM_QUIT: thrown as a stop, without taking the resources
+    // again); further pause requests are swallowed. From "Paused" until the
+    // wait ends the test may hold the run still to save
+    // (CSequence::HoldStill); the worker goes on only after that hold. On
+    // resume the resources are taken again (CUserException when they cannot
+    // be), "Resuming from pause" is reported and WM_CONTINUE_COMPLETE posted
+    // to the main window.
     virtual void Pause();
     // Checks that what the step needs exists.
     virtual void CheckResources() = 0;

@@ -94,6 +94,11 @@ public:
             ReportStopFailure(e);
         }
     }
+    void EndAbort(CSession& session) override
+    {
+        // A path that cannot be read was not aborted either.
+        ForEachAutoDevice(session, [](CAutoDevice& device) { device.EndAbortOperation(); });
+    }
     void Release(CSession& session) override
     {
         // A path that cannot be read has no connection to let go.

@@ -20,6 +20,10 @@ public:
     // after which the worker ends the instrument's operation (called on the
     // user-interface thread while the worker may be blocked).
     virtual void SignalAbort(CSession& session) = 0;
+    // Takes a stop's SignalAbort back from devices that the run had given
+    // back before it reached them: they no longer refuse later waits.
+    // Nothing else changes (no connection is let go); any thread.
+    virtual void EndAbort(CSession& session) = 0;
     // Lets go of the instrument connections made on the calling thread, so
     // that the next thread to use a device connects anew.
     virtual void Release(CSession& session) = 0;

@@ -4,6 +4,7 @@
 #include "ordovan/RunDevices.h"
 #include "ordovan/RunGate.h"
 #include "ordovan/Session.h"
+#include "ordovan/UnwindingHook.h"
 #include "persist/ClassRegistry.h"
 #include "persist/Exception.h"
 #include "platform/Event.h"
@@ -273,6 +274,7 @@ void CSequence::Start()
         // right after Start reach it.
         auto queue = CMessageQueue::Create();
         m_pWorkerQueue = queue;
+        m_bDevicesGivenBack.store(false);
         m_bRunActive.store(true);
         m_worker = std::thread(
             [this, queue]
@@ -313,13 +315,13 @@ void CSequence::Stop()
 {
     if (!m_bRunActive.load())
         return;
+    // Only this thread ends a pause, so a worker that has marked its pause
+    // stays in it until the request below.
+    const bool paused = m_bPaused.exchange(false);
     try
     {
         if (m_pWorkerQueue)
-        {
-            m_bPaused.store(false);
             m_pWorkerQueue->PostThreadMessage(WM_PROCESS_STOP);
-        }
     }
     catch (const std::exception& failure) // out of memory for the request
     {
@@ -327,11 +329,19 @@ void CSequence::Stop()
     }
     // Ends any wait of the worker on an instrument, and the instrument's
     // operation, so that it gets to its next check for requests, which finds
-    // the request posted above (the run devices never throw).
+    // the request posted above (the run devices never throw). Only the run's
+    // waits are ended: a paused worker gave its instruments back before it
+    // paused and unwinds without them, so its stop leaves the devices (and
+    // whoever uses them meanwhile) alone; and once the worker has given them
+    // back at its end, the abort would outlive the run on released devices,
+    // so an abort that may have come after that release is taken back.
     IRunDevices* devices = run_devices::pGet();
     CSession* session = pGetSession();
-    if (devices && session)
-        devices->SignalAbort(*session);
+    if (paused || !devices || !session || m_bDevicesGivenBack.load())
+        return;
+    devices->SignalAbort(*session);
+    if (m_bDevicesGivenBack.load())
+        devices->EndAbort(*session);
 }
 
 void CSequence::StopAndWait()
@@ -448,10 +458,17 @@ void CSequence::RunSequence()
         m_pCurrentProcess.store(nullptr);
     else
         ClearCurrentProcess();
+    if (outcome == STOPPED)
+        unwinding_hook::Reached(unwinding_hook::Point::STEPS_UNWOUND);
     // The instruments are let go while the run still counts as active: once
     // its end is seen, a new run or the main window's hand-back of the
-    // receiver never meets this thread at an instrument.
+    // receiver never meets this thread at an instrument. The mark comes
+    // first: a stop that misses it aborts devices this release then clears,
+    // and one that sees it takes its abort back (Stop).
+    m_bDevicesGivenBack.store(true);
     ReleaseCOMInterfaces();
+    if (outcome == STOPPED)
+        unwinding_hook::Reached(unwinding_hook::Point::DEVICES_GIVEN_BACK);
     // The run state is cleared before the run event is set, so that a Start
     // made as soon as the event is seen starts a new run.
     EndRunState();

@@ -14,7 +14,10 @@
 //   Pause  posts WM_PROCESS_PAUSE (35031) to an active worker;
 //   Stop   posts WM_PROCESS_STOP (35033) to an active worker, then aborts
 //          the test's instruments (ending the worker's waits on them, a
-//          measurement's dwell included).
+//          measurement's dwell included) unless the worker waits in a pause
+//          (it has given them back and unwinds without them); an abort that
+//          reaches devices the worker has given back at its end is taken
+//          back, so that nothing of the stop outlives the run.
 // The worker reports "Starting execution...", "Executing %1" for each step,
 // and ends with "Done", "Execution stopped by user." or "Execution aborted due
 // to error." (twice: error state, then finished), sent as WM_TEST_STATUS to
@@ -191,6 +194,9 @@ private:
     std::atomic<CProcess*> m_pInteractiveProcess{nullptr};
     // The worker waits in a pause (CPausedWorker).
     std::atomic<bool> m_bPaused{false};
+    // Set by the worker just before it gives the run's devices back; a stop
+    // aborts devices only before then.
+    std::atomic<bool> m_bDevicesGivenBack{false};
     // Held by HoldStill; a worker leaving a pause passes it.
     std::mutex m_stillGate;
     // Replaced processes that a run may still execute; controlling thread only.

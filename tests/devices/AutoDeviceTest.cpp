@@ -10,6 +10,7 @@
 #include "testsupport/HeadlessLoop.h"
 #include "testsupport/TempDatabase.h"
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -446,6 +447,38 @@ TEST_F(AutoDeviceTest, ADeviceGoesAwayWhileTheDriverIsInsideAdviseOrUnadvise)
         EXPECT_TRUE(bPrompt) << what << ": clearing the link waited for the driver";
         device.reset();
         EXPECT_TRUE(thread.bQuit(CAssetEventThread::QUIT_TIMEOUT)) << what;
+    }
+}
+
+// A connect made while a stop's release is being made, over and over from
+// another thread, still gets its sink advised and says nothing: the release
+// ends the waits of instrument operations, not the asset-event thread's
+// answer. The stop's refusal of later waits goes with the device's release.
+TEST_F(AutoDeviceTest, AConnectMadeWhileAStopIsReleasingStillConnects)
+{
+    AddReceiverAsset("Rx");
+    CTestAutoDevice device("Rx");
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        std::atomic<bool> connecting{true};
+        std::thread stopping(
+            [&]
+            {
+                while (connecting.load())
+                    device.AbortOperation();
+            });
+        const bool connected = device.Connect(true);
+        connecting = false;
+        stopping.join();
+        const std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
+        EXPECT_TRUE(connected);
+        EXPECT_TRUE(sink && sink->bIsAdvised());
+        device.Release();
+        EXPECT_FALSE(device.bIsAborting());
+        EXPECT_EQ(Shown(), Boxes{});
+        if (HasFailure())
+            return;
     }
 }
 

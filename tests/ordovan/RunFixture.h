@@ -136,6 +136,7 @@ public:
     ~CRecordingRunDevices() override { run_devices::Install(nullptr); }
 
     void SignalAbort(CSession& session) override { Add("abort", session); }
+    void EndAbort(CSession& session) override { Add("end abort", session); }
     void Release(CSession& session) override { Add("release", session); }
 
     struct Call

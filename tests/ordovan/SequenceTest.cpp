@@ -233,8 +233,11 @@ TEST_F(Sequence, DestroyingTheTestDuringARunStopsAndJoinsTheWorker)
         const char* name;
         bool bPauseFirst;
         bool bOnViewThread; // the thread the worker's statuses are sent to
-    } cases[] = {
-        {"running", false, false}, {"paused", true, false}, {"on the views' thread", false, true}};
+        // A paused worker has given its instruments back: its stop aborts none.
+        long nAborts;
+    } cases[] = {{"running", false, false, 1},
+                 {"paused", true, false, 0},
+                 {"on the views' thread", false, true, 1}};
     size_t nRuns = 0;
     for (const Case& c : cases)
     {
@@ -269,7 +272,7 @@ TEST_F(Sequence, DestroyingTheTestDuringARunStopsAndJoinsTheWorker)
         auto calls = devices.Get();
         EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                                 [](const auto& call) { return call.what == "abort"; }),
-                  1);
+                  c.nAborts);
     }
 }
 
