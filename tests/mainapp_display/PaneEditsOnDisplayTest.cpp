@@ -2,7 +2,9 @@
 // main window activated by the window manager, clicks and keys delivered
 // through the window system, so that a click on the setup tree first moves
 // the focus to the tree and only then presses its item. What the user typed
-// into a property pane is kept when another node is clicked; a folder typed
+// into a property pane is kept when another node is clicked; a value a pane
+// refuses is told once by each action it stops, and closing asks one
+// question in place of the pane's message or error dialog; a folder typed
 // into Save Test Setup is there and lets the setup be saved at once.
 
 #include "devices/AutoDevice.h"

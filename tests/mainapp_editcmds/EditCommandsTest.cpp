@@ -1,7 +1,7 @@
 // The main window's edit and view commands over a real test on the
-// simulated receiver: their states by run state, Clear Test Data, Redisplay,
-// the marker switches, tool bar 135 by outlook folder and the options sheet's
-// notices.
+// simulated receiver: their states by run state, the tool-bar buttons'
+// states against their menu entries', Clear Test Data, Redisplay, the marker
+// switches, tool bar 135 by outlook folder and the options sheet's notices.
 
 #include "devices/TestResourceFolder.h"
 #include "mainapp/EMCOutlookCtrl.h"
@@ -76,9 +76,7 @@ protected:
     // on, menu off" (or the other way round), or "name: no menu entry".
     std::vector<std::string> ButtonsUnlikeTheirMenuEntries()
     {
-        for (QAction* top : Frame().pGetMenu()->actions())
-            if (QMenu* popup = top->menu())
-                Q_EMIT popup->aboutToShow();
+        MenusAboutToShow();
         const auto onOff = [](bool bOn) { return bOn ? "on" : "off"; };
         std::vector<std::string> unlike;
         for (const ToolButton& button : TOOL_BUTTONS)
@@ -98,6 +96,13 @@ protected:
                                      onOff(entry->isEnabled()));
         }
         return unlike;
+    }
+    // Each menu of the menu bar sets its entries' states as when it opens.
+    void MenusAboutToShow()
+    {
+        for (QAction* top : Frame().pGetMenu()->actions())
+            if (QMenu* popup = top->menu())
+                Q_EMIT popup->aboutToShow();
     }
     // The button of the command on one of the window's tool bars.
     QAction* pToolBarAction(unsigned int nId)
@@ -131,9 +136,7 @@ protected:
     {
         const std::vector<QAction*> entries = MenuActions(Frame().pGetMenu(), nId);
         ASSERT_FALSE(entries.empty()) << nId;
-        for (QAction* top : Frame().pGetMenu()->actions())
-            if (QMenu* popup = top->menu())
-                Q_EMIT popup->aboutToShow();
+        MenusAboutToShow();
         ASSERT_TRUE(entries.front()->isEnabled()) << nId;
         entries.front()->trigger();
     }
