@@ -161,6 +161,8 @@ bool CMainAppApp::InitInstance()
         profile.GetProfileInt(OWN_SECTION, COUPLING_MESSAGE, m_bCouplingMessage) != 0;
     m_bDebugMessages =
         profile.GetProfileInt(CAppOptions::SECTION, DEBUG_MESSAGES, m_bDebugMessages) != 0;
+    // The menus and tool bars show the command states the start-up left.
+    m_pMainFrame->UpdateCommandStates();
     return true;
 }
 

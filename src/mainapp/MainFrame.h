@@ -58,9 +58,11 @@
 //
 // Commands: the command map (CCommandMap) holds the window's commands and
 // their enabled states; tool-bar buttons and menu entries run them and show
-// the kept states, re-evaluated when the run state changes (SetRunState) and
-// before a menu or tool bar shows them. EnableIfNotRunning and EnableIfIdle
-// are the two rules most commands are greyed by.
+// the kept states, re-evaluated when the run state changes (SetRunState),
+// after each command the window runs, at the end of the start-up and before
+// a menu or tool bar shows them; the tool bars follow every re-evaluation,
+// so a button is enabled exactly when its menu entry is. EnableIfNotRunning
+// and EnableIfIdle are the two rules most commands are greyed by.
 //
 // Run commands: Sweep, Measure, Trace to List, Trace Math, Run Test
 // Sequence, Start, Pause, Stop and the two repeat commands run the current

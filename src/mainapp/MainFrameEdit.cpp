@@ -118,8 +118,18 @@ void CMainFrame::AddEditCommands()
     };
     m_commands.Add(
         ID_APP_EXIT, [this] { OnAppExit(); }, idle);
+    // Undo while idle and the test has something to undo: the edit menu's
+    // entry and the tool bar's button both show this.
     m_commands.Add(
-        ID_EDIT_UNDO, [this] { OnEditUndo(); }, idle);
+        ID_EDIT_UNDO, [this] { OnEditUndo(); },
+        [this](CCmdUI& cmd)
+        {
+            EnableIfIdle(cmd);
+            CSession* session = pGetSession();
+            const CUndoManager* manager = session ? session->pGetUndoMgr() : nullptr;
+            if (!manager || manager->sGetNextUndoItemName().IsEmpty())
+                cmd.bEnabled = false;
+        });
     m_commands.Add(
         ID_EDIT_COPY, [this] { OnEditCopy(); }, onGraphList(&CMainFrame::EnableIfNotRunning));
     m_commands.Add(

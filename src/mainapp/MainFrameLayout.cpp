@@ -539,14 +539,12 @@ void CMainFrame::UpdateUndoEntry(QMenu& menu)
         text.Replace("%2", " ");
         text.Replace("%3", "\tCtrl+Z");
         undo->setText(ToQString(text));
-        undo->setEnabled(false);
     }
     else
-    {
         undo->setText(MenuText(name) + QStringLiteral("\tCtrl+Z"));
-        // Something to undo, and the command's rule allows it now.
-        undo->setEnabled(m_commands.bEnabledNow(ID_EDIT_UNDO_SESSION));
-    }
+    // The command's rule (something to undo, and no run) decides, as it does
+    // for the tool bar's button.
+    undo->setEnabled(m_commands.bEnabledNow(ID_EDIT_UNDO_SESSION));
 }
 
 void CMainFrame::RebuildViewMenu(QMenu& menu)

@@ -64,6 +64,7 @@ bool CMainFrame::OnCommand(unsigned int nId)
     {
         if (nTestRunState(*this) != RUN_IDLE)
             WarningMessage(CSession::IDS_TEST_RUNNING, this);
+        UpdateCommandStates();
         return true;
     }
     // A command leaves the node being edited in the setup pane: its edits
@@ -72,12 +73,19 @@ bool CMainFrame::OnCommand(unsigned int nId)
     if (nId != ID_APP_EXIT && m_pSwapView && m_pSwapView->GetActiveView() == m_pSetupPane &&
         m_pSetupView && !m_pSetupView->bUpdateObject())
         return true;
+    bool bHandled = true;
     if (nId >= CMainAppApp::ID_FILE_MRU_FIRST && nId <= CMainAppApp::ID_FILE_MRU_LAST)
     {
         // An entry can be chosen only while it is offered (see the File menu).
-        return bRecentFilesOffered() ? m_pApp->OnOpenRecentFile(nId) : true;
+        if (bRecentFilesOffered())
+            bHandled = m_pApp->OnOpenRecentFile(nId);
     }
-    return m_commands.bRun(nId);
+    else
+        bHandled = m_commands.bRun(nId);
+    // What the command changed (the test, its undo entries, the pane shown)
+    // shows on the tool bars at once, as on the menus when they open.
+    UpdateCommandStates();
+    return bHandled;
 }
 
 void CMainFrame::AddSessionCommands()

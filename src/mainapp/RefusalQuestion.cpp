@@ -51,7 +51,16 @@ int CRefusalQuestion::nAsk(CMessageBoxRequest question)
 
 bool CRefusalQuestion::bErrorDialog(QWidget* pParent, const CString& text)
 {
-    return m_previous.bErrorDialog(pParent, text);
+    if (m_answer || std::this_thread::get_id() != m_thread)
+        return m_previous.bErrorDialog(pParent, text);
+    // The pane's error dialog offers OK (back to the field) and Undo Edit
+    // (the stored values shown again); for the close it is the question
+    // instead: Yes closes without the edit as Undo Edit does, No goes back
+    // to the field as OK does.
+    CMessageBoxRequest question;
+    question.sText = text;
+    question.pParent = pParent;
+    return nAsk(question) != IDYES;
 }
 
 void CRefusalQuestion::BeginWaitCursor()

@@ -6,9 +6,13 @@
 // without the edit (the value stored before stays) or to go back to the
 // field, so the user gets one message for the close. Installed as the user
 // messages while it lives, it rewrites the first OK-only warning or error
-// box that the user-interface thread shows and passes every other message
-// on to the messages installed before it. When the store refused without a
-// word, the question is asked on its own.
+// box, or the first error dialog (OK or Undo Edit, as the device, correction
+// and limit-line panes ask), that the user-interface thread shows, and
+// passes every other message on to the messages installed before it. The
+// error dialog's answer is the question's: Yes is Undo Edit (the pane shows
+// its stored values again and the close goes on), No is OK (back to the
+// field). When the store refused without a word, the question is asked on
+// its own.
 //
 // Data: the messages installed before, the window that owns the question and
 // the answer (none until asked). User-interface thread only.

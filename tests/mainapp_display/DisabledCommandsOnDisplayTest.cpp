@@ -113,6 +113,11 @@ protected:
             QWidget* button = bar->widgetForAction(bar->actions()[index]);
             ASSERT_NE(button, nullptr);
             ASSERT_TRUE(button->isVisible());
+            // The user clicks once the button shows what its command allows
+            // now (the bar follows a change of the test at its idle update).
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return button->isEnabled() == Frame().GetCommandMap().bEnabledNow(nId); },
+                ACTIVATION_WAIT_MS));
             QTest::mouseClick(button, Qt::LeftButton);
             Settle();
             return;

@@ -2,13 +2,17 @@
 // main window activated by the window manager, clicks and keys delivered
 // through the window system, so that a click on the setup tree first moves
 // the focus to the tree and only then presses its item. What the user typed
-// into a property pane is kept when another node is clicked; a folder typed
+// into a property pane is kept when another node is clicked; a value a pane
+// refuses is told once by each action it stops, and closing asks one
+// question in place of the pane's message or error dialog; a folder typed
 // into Save Test Setup is there and lets the setup be saved at once.
 
+#include "devices/AutoDevice.h"
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Band.h"
 #include "ordovan/Sequence.h"
 #include "processes/pekkel/TraceToRosteless.h"
+#include "support/AmpCorrection.h"
 #include "support/LimitLine.h"
 #include "support/ReceiverState.h"
 #include "support/Segment.h"
@@ -20,6 +24,9 @@
 #include "vistal/ui/common/GridView.h"
 #include "vistal/ui/measure/MeasureBandView.h"
 #include "vistal/ui/report/TraceToListView.h"
+#include "vistal/ui/setup/AutoDeviceView.h"
+#include "vistal/ui/setup/CorrectionsGridCtrl.h"
+#include "vistal/ui/setup/DeviceView.h"
 #include "vistal/ui/setup/LimitGridCtrl.h"
 #include "vistal/ui/setup/LimitLineView.h"
 #include "vistal/ui/setup/SelectSetup.h"
@@ -664,6 +671,170 @@ TEST_F(RefusedValueOnDisplayTest, MeasureBandPaneTellsEveryActionAndExitDropsThe
 {
     ExpectEveryActionTellsAndClosingDropsTheEdit({false, true});
 }
+
+namespace
+{
+// A pane that refuses a value through its error dialog (OK back to the
+// field, Cancel undoing the edit), and how the user closes.
+enum ERROR_DIALOG_PANE
+{
+    DEVICE,     // a receiver's address emptied
+    CORRECTION, // a preamp's correction of 999 dB
+    LIMIT_LINE  // a limit line's name on the graph emptied
+};
+struct ErrorDialogClose
+{
+    ERROR_DIALOG_PANE pane;
+    bool bExit; // File > Exit; otherwise the close box
+};
+
+constexpr const char* CLOSE_ASK = "Do you want to close without this change? Yes closes and "
+                                  "keeps the value stored before; No goes back to the field.";
+
+std::string ErrorDialogCloseName(const ::testing::TestParamInfo<ErrorDialogClose>& info)
+{
+    const char* const panes[] = {"Device", "Correction", "LimitLine"};
+    return std::string(panes[info.param.pane]) + (info.param.bExit ? "Exit" : "CloseBox");
+}
+void PrintTo(const ErrorDialogClose& road, std::ostream* os)
+{
+    *os << ErrorDialogCloseName({road, 0});
+}
+
+class ErrorDialogPaneOnDisplayTest : public RefusedValueOnDisplayTest,
+                                     public ::testing::WithParamInterface<ErrorDialogClose>
+{
+protected:
+    // What the node holds of what the pane's edit changes.
+    std::string Stored(const char* path)
+    {
+        CTreeNode* node = Pair().pGetNodeFromPath(path, 0, 0);
+        if (const auto* device = dynamic_cast<const CAutoDevice*>(node))
+            return "address " + device->GetAddress().str();
+        if (auto* device = dynamic_cast<CDevice*>(node))
+        {
+            std::vector<CFreqAmp> points;
+            device->pGetAmpCorrection()->GetCorrections(points);
+            return "corrections " + std::to_string(points.size());
+        }
+        if (const auto* line = dynamic_cast<const CLimitLine*>(node))
+            return "name on graph " + line->sGetShortName().str();
+        return "no node";
+    }
+};
+} // namespace
+
+// A receiver's address, a preamp's correction or a limit line's name on
+// the graph refused, in a test saved to a file: closing shows one box, the
+// pane's refusal with the question whether to close without the edit. No
+// keeps the window open, the pane on the refused value with the focus back
+// in it; Yes closes, the node and the file holding what they held.
+TEST_P(ErrorDialogPaneOnDisplayTest, ClosingAsksOnceInPlaceOfThePanesErrorDialog)
+{
+    const ErrorDialogClose road = GetParam();
+    const std::string file = (m_folder.Path() / "Refused.tdb").string();
+    ScriptedFileDialogs dialogs;
+    dialogs.m_files.push_back(file);
+    const char* node = nullptr;
+    const char* above = nullptr;
+    CString refusal;
+    switch (road.pane)
+    {
+    case DEVICE:
+        AddReceiver("ZR-Simulator");
+        node = "Equipment^Receivers^ZR-Simulator";
+        above = "Equipment^Receivers";
+        refusal = "Error: 1 - Your receiver must have a communications interface and an address.";
+        break;
+    case CORRECTION:
+        SetupItem(setup_road::EQUIPMENT);
+        ASSERT_NE(Click("Equipment^PreAmps"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New PreAmp"));
+        node = "Equipment^PreAmps^Untitled PreAmp";
+        above = "Equipment^PreAmps";
+        refusal = "Error: 11101 - Amplitude must be from -200 to 200";
+        break;
+    case LIMIT_LINE:
+        SetupItem(setup_road::LIMIT_LINES);
+        ASSERT_NE(Click("Limit Lines"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New Folder"));
+        ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New Limit Line"));
+        node = "Limit Lines^Untitled Folder^Untitled Limit Line";
+        above = "Limit Lines^Untitled Folder";
+        refusal = "Error: 4817 - Name on graph is a required entry";
+        break;
+    }
+    ClickNode(above);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+    ASSERT_FALSE(Test().IsDirty(true));
+    const std::string saved = Bytes(file);
+    ASSERT_FALSE(saved.empty());
+    const std::string stored = Stored(node);
+
+    ClickNode(node);
+    QWidget* pane = Tree().pGetPropertyView();
+    // The field typed into, and whether it still shows what was typed.
+    QWidget* field = nullptr;
+    std::function<bool()> typed;
+    if (road.pane == CORRECTION)
+    {
+        CGridView& grid = Pane<CDeviceView>()->GetGrid();
+        TypeRow(grid, 0, 0, {"30", "999"});
+        field = &grid;
+        typed = [&grid] { return grid.Grid().GetValue(1, 2) == "999"; };
+    }
+    else
+    {
+        auto* edit = ui_test::pFindControl<QLineEdit>(
+            pane,
+            road.pane == DEVICE ? CAutoDeviceView::IDC_ADDRESS : CLimitLineView::IDC_NAME_ON_GRAPH);
+        TypeInto(edit, "");
+        field = edit;
+        typed = [edit] { return edit->text().isEmpty(); };
+    }
+    ASSERT_NE(field, nullptr);
+    const std::vector<CString> question{refusal + "\n\n" + CLOSE_ASK};
+    // Closing, the box answered as given.
+    const auto close = [&](int answer)
+    {
+        ui_test::ResetMessages();
+        ui_test::Messages().AnswerBox(answer);
+        const CActivatingMessageBoxes boxes;
+        if (road.bExit)
+            Frame().OnCommand(CMainFrame::ID_APP_EXIT);
+        else
+            Frame().close();
+        Settle();
+    };
+
+    close(IDNO);
+    EXPECT_EQ(ui_test::Messages().GetTexts(), question);
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_EQ(Tree().pGetPropertyView(), pane);
+    EXPECT_TRUE(typed());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == field || field->isAncestorOf(focus));
+        },
+        ACTIVE_WAIT_MS));
+    EXPECT_EQ(Stored(node), stored);
+
+    close(IDYES);
+    EXPECT_EQ(ui_test::Messages().GetTexts(), question);
+    EXPECT_FALSE(Frame().isVisible());
+    EXPECT_EQ(Stored(node), stored);
+    EXPECT_EQ(Bytes(file), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, ErrorDialogPaneOnDisplayTest,
+    ::testing::Values(ErrorDialogClose{DEVICE, false}, ErrorDialogClose{DEVICE, true},
+                      ErrorDialogClose{CORRECTION, false}, ErrorDialogClose{CORRECTION, true},
+                      ErrorDialogClose{LIMIT_LINE, false}, ErrorDialogClose{LIMIT_LINE, true}),
+    ErrorDialogCloseName);
 
 // The sweep band's Stop emptied in a modified test: closing, Yes drops the
 // edit and the save question follows; Cancel there keeps the window open

@@ -1,7 +1,7 @@
 // The main window's edit and view commands over a real test on the
-// simulated receiver: their states by run state, Clear Test Data, Redisplay,
-// the marker switches, tool bar 135 by outlook folder and the options sheet's
-// notices.
+// simulated receiver: their states by run state, the tool-bar buttons'
+// states against their menu entries', Clear Test Data, Redisplay, the marker
+// switches, tool bar 135 by outlook folder and the options sheet's notices.
 
 #include "devices/TestResourceFolder.h"
 #include "mainapp/EMCOutlookCtrl.h"
@@ -12,6 +12,9 @@
 #include "support/LimitLine.h"
 #include "testsupport/MainFrameCommandsFixture.h"
 #include "widgery/ui/ToolBarEx.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -40,14 +43,109 @@ const std::vector<StateRow> STATE_ROWS = {
     // List settings by either id: 0 enables, 1 and 2 disable.
     {{32802, 32951}, {true, false, false, false}},
 };
+// Every button of the main window's tool bars (controls aside).
+struct ToolButton
+{
+    unsigned int nId;
+    const char* name;
+};
+constexpr unsigned int ID_EDIT_UNDO = 32919;
+const ToolButton TOOL_BUTTONS[] = {
+    {32771, "New"},
+    {32772, "Open"},
+    {32773, "Save"},
+    {ID_EDIT_UNDO, "Undo"},
+    {32783, "Copy"},
+    {32785, "Delete"},
+    {32793, "Redisplay"},
+    {32801, "Graph Settings"},
+    {32802, "List Settings"},
+    {32944, "Receiver Remote"},
+    {32945, "Receiver Local"},
+    {32790, "Run Test Sequence"},
+    {32791, "Sweep"},
+    {32792, "Measure"},
+};
 } // namespace
 
 class EditCommandsTest : public MainFrameCommandsFixture
 {
+protected:
+    // The buttons of the four tool bars whose states differ from their menu
+    // entries', the menus evaluated as they are when they open: "name: bar
+    // on, menu off" (or the other way round), or "name: no menu entry".
+    std::vector<std::string> ButtonsUnlikeTheirMenuEntries()
+    {
+        MenusAboutToShow();
+        const auto onOff = [](bool bOn) { return bOn ? "on" : "off"; };
+        std::vector<std::string> unlike;
+        for (const ToolButton& button : TOOL_BUTTONS)
+        {
+            const QAction* onBar = pToolBarAction(button.nId);
+            const std::vector<QAction*> inMenu = MenuActions(Frame().pGetMenu(), button.nId);
+            if (!onBar || inMenu.empty())
+            {
+                unlike.push_back(std::string(button.name) +
+                                 (onBar ? ": no menu entry" : ": no button"));
+                continue;
+            }
+            for (const QAction* entry : inMenu)
+                if (entry->isEnabled() != onBar->isEnabled())
+                    unlike.push_back(std::string(button.name) + ": bar " +
+                                     onOff(onBar->isEnabled()) + ", menu " +
+                                     onOff(entry->isEnabled()));
+        }
+        return unlike;
+    }
+    // Each menu of the menu bar sets its entries' states as when it opens.
+    void MenusAboutToShow()
+    {
+        for (QAction* top : Frame().pGetMenu()->actions())
+            if (QMenu* popup = top->menu())
+                Q_EMIT popup->aboutToShow();
+    }
+    // The button of the command on one of the window's tool bars.
+    QAction* pToolBarAction(unsigned int nId)
+    {
+        for (unsigned int nBar : CMainFrame::TOOLBAR_IDS)
+        {
+            CToolBarEx* bar = Frame().pGetToolBar(nBar);
+            const int index = bar ? bar->CommandToIndex(nId) : -1;
+            if (index >= 0 && !bar->IsSeparator(index) && !bar->IsControl(index))
+                return bar->actions()[index];
+        }
+        return nullptr;
+    }
+    static std::vector<QAction*> MenuActions(const QMenu* pMenu, unsigned int nId)
+    {
+        std::vector<QAction*> found;
+        for (QAction* action : pMenu->actions())
+        {
+            if (const QMenu* sub = action->menu())
+            {
+                const std::vector<QAction*> inSub = MenuActions(sub, nId);
+                found.insert(found.end(), inSub.begin(), inSub.end());
+            }
+            else if (action->data().toUInt() == nId)
+                found.push_back(action);
+        }
+        return found;
+    }
+    // Chooses the menu entry of the command, as a click on it does.
+    void ChooseFromMenu(unsigned int nId)
+    {
+        const std::vector<QAction*> entries = MenuActions(Frame().pGetMenu(), nId);
+        ASSERT_FALSE(entries.empty()) << nId;
+        MenusAboutToShow();
+        ASSERT_TRUE(entries.front()->isEnabled()) << nId;
+        entries.front()->trigger();
+    }
 };
 
 TEST_F(EditCommandsTest, CommandStatesFollowTheRunState)
 {
+    // Something to undo, so that only the run state greys Undo.
+    Test().pGetUndoMgr()->Push(UNDO_SIGNALS, std::vector<CPersists*>{new CSignal});
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
     Frame().SetTuneCheck(true);
     const int states[] = {CMainFrame::RUN_IDLE, CMainFrame::RUN_RUNNING, CMainFrame::RUN_PAUSED,
@@ -103,6 +201,49 @@ TEST_F(EditCommandsTest, ClearTestDataAfterOkRemovesTracesSignalsAndUndoItems)
         EXPECT_EQ(count(), c.after) << c.answer;
     }
     EXPECT_TRUE(Graph().GetSubsetInfo().size() <= 1u);
+}
+
+// Each tool-bar button is enabled exactly when its menu entry is, from the
+// first start on and right after each command: Undo greyed on both with
+// nothing to undo, enabled on both once there is something to undo and a
+// command ran, and greyed on both again after Clear Test Data.
+TEST_F(EditCommandsTest, ToolBarButtonsFollowTheirMenuEntriesFromTheStartAndAfterEachCommand)
+{
+    // The table holds every button the bars have.
+    std::vector<unsigned int> onBars;
+    for (unsigned int nBar : CMainFrame::TOOLBAR_IDS)
+        for (int i = 0; i < Frame().pGetToolBar(nBar)->GetCount(); ++i)
+            if (!Frame().pGetToolBar(nBar)->IsSeparator(i) &&
+                !Frame().pGetToolBar(nBar)->IsControl(i))
+                onBars.push_back(Frame().pGetToolBar(nBar)->GetItemID(i));
+    std::vector<unsigned int> listed;
+    for (const ToolButton& button : TOOL_BUTTONS)
+        listed.push_back(button.nId);
+    EXPECT_EQ(onBars, listed);
+
+    const auto undoOnBar = [this] { return pToolBarAction(ID_EDIT_UNDO)->isEnabled(); };
+    {
+        SCOPED_TRACE("the first start");
+        EXPECT_EQ(ButtonsUnlikeTheirMenuEntries(), std::vector<std::string>{});
+        EXPECT_FALSE(undoOnBar());
+    }
+    {
+        SCOPED_TRACE("Redisplay with a signal's deletion to undo");
+        Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+        ReadReceiverTrace("First");
+        Test().pGetUndoMgr()->Push(UNDO_SIGNALS, std::vector<CPersists*>{new CSignal});
+        ChooseFromMenu(32793);
+        EXPECT_EQ(ButtonsUnlikeTheirMenuEntries(), std::vector<std::string>{});
+        EXPECT_TRUE(undoOnBar());
+    }
+    {
+        SCOPED_TRACE("Clear Test Data");
+        m_messages.AnswerBox(IDOK);
+        ChooseFromMenu(32939);
+        ASSERT_EQ(Test().pGetUndoMgr()->nGetStackSize(), 0u);
+        EXPECT_EQ(ButtonsUnlikeTheirMenuEntries(), std::vector<std::string>{});
+        EXPECT_FALSE(undoOnBar());
+    }
 }
 
 TEST_F(EditCommandsTest, RedisplayShowsEveryTraceAndTheListedLimitLinesAndRefillsTheList)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -152,7 +153,7 @@ TEST_F(SnapshotDlgTest, CreateRefusesAListedNameInAnyCaseAndAppendsANewOne)
             enabled.push_back(bButtonsEnabled(dialog));
             EXPECT_EQ(ui_test::pFindControl<QLineEdit>(&dialog, CSnapshotDlg::IDC_NAME)->text(),
                       "ABC");
-            // Neither view, or no name: nothing, silently.
+            // Neither view: nothing, and told why.
             ui_test::pFindControl<QCheckBox>(&dialog, CSnapshotDlg::IDC_GRAPH)->setChecked(false);
             ui_test::pFindControl<QCheckBox>(&dialog, CSnapshotDlg::IDC_LIST)->setChecked(false);
             Type(dialog, "neither");
@@ -164,7 +165,10 @@ TEST_F(SnapshotDlgTest, CreateRefusesAListedNameInAnyCaseAndAppendsANewOne)
         [&] { dialog.OnButtonClose(); });
 
     EXPECT_EQ(enabled, (std::vector<bool>{false, false, true, false}));
-    EXPECT_EQ(ui_test::Messages().GetTexts(), (std::vector<CString>{"Duplicate Snapshot Name."}));
+    EXPECT_EQ(ui_test::Messages().GetTexts(),
+              (std::vector<CString>{
+                  "Duplicate Snapshot Name.",
+                  "A snapshot needs a view: check Graph View, Signal List View or both."}));
     EXPECT_EQ(Names(), (std::vector<std::string>{"abc", "list only"}));
     EXPECT_EQ(Listed(dialog), (std::vector<std::string>{"abc", "list only"}));
     CString text;
@@ -172,6 +176,55 @@ TEST_F(SnapshotDlgTest, CreateRefusesAListedNameInAnyCaseAndAppendsANewOne)
     EXPECT_EQ(text, CSnapshotDlg::sGetCombinedSnapshot(GRAPH_RTF, LIST_RTF));
     m_scene.Test().GetSnapshot("list only", text);
     EXPECT_EQ(text, CSnapshotDlg::sGetCombinedSnapshot("", LIST_RTF));
+}
+
+// A click on Create that cannot make a snapshot: one warning that says
+// why, nothing created, and the name box has the focus with what was typed.
+TEST_F(SnapshotDlgTest, CreateWithoutANameOrAViewSaysWhyAndCreatesNothing)
+{
+    constexpr const char* NEEDS_NAME = "A snapshot needs a name: type one into the name box.";
+    constexpr const char* NEEDS_VIEW =
+        "A snapshot needs a view: check Graph View, Signal List View or both.";
+    const struct
+    {
+        const char* typed;
+        bool bGraph;
+        bool bList;
+        const char* message;
+    } cases[] = {
+        {"", true, true, NEEDS_NAME},
+        {"", false, false, NEEDS_NAME},
+        {"Site A", false, false, NEEDS_VIEW},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\" graph " + std::to_string(c.bGraph) +
+                     " list " + std::to_string(c.bList));
+        ui_test::ResetMessages();
+        TestSnapshotDlg dialog(&m_scene.Test());
+        QWidget* focused = nullptr;
+        RunModal(
+            dialog,
+            [&]
+            {
+                auto* name = ui_test::pFindControl<QLineEdit>(&dialog, CSnapshotDlg::IDC_NAME);
+                Type(dialog, c.typed);
+                ui_test::pFindControl<QCheckBox>(&dialog, CSnapshotDlg::IDC_GRAPH)
+                    ->setChecked(c.bGraph);
+                ui_test::pFindControl<QCheckBox>(&dialog, CSnapshotDlg::IDC_LIST)
+                    ->setChecked(c.bList);
+                QTest::mouseClick(
+                    ui_test::pFindControl<QPushButton>(&dialog, CSnapshotDlg::IDC_CREATE),
+                    Qt::LeftButton);
+                focused = dialog.focusWidget();
+                EXPECT_EQ(focused, name);
+                EXPECT_EQ(name->text(), QString(c.typed));
+            },
+            [&] { dialog.OnButtonClose(); });
+        EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{c.message});
+        EXPECT_EQ(Names(), std::vector<std::string>{});
+        EXPECT_EQ(Listed(dialog), std::vector<std::string>{});
+    }
 }
 
 TEST_F(SnapshotDlgTest, RenameRefusesItselfEmptyAndListedNamesInAnyCase)

@@ -365,6 +365,8 @@ void CToolBarEx::OnIdleUpdateCmdUI()
 void CToolBarEx::showEvent(QShowEvent* e)
 {
     QToolBar::showEvent(e);
+    // A bar shows its owner's states from the moment it is seen.
+    OnIdleUpdateCmdUI();
     m_idleTimer.start();
 }
 

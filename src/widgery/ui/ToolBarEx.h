@@ -135,8 +135,9 @@ public:
     // The bar's frame window.
     QWidget* GetParentFrame() const;
 
-    // Asks the owner for the state of every button and control (run by a
-    // timer while the bar is visible, as the framework's idle update).
+    // Asks the owner for the state of every button and control (run when
+    // the bar shows, then by a timer while it is visible, as the framework's
+    // idle update; the owner may run it whenever its states change).
     virtual void OnIdleUpdateCmdUI();
 
     // Drag state, for tests and the insert marker.

@@ -5,7 +5,9 @@
 // writing nothing) and asks it to write the user's edits back with
 // bUpdateObject (true: the node holds the user's values or there was nothing
 // to write; false: refused, the controls stay as the user left them). The
-// caller saves the node and tells the other views after a true answer.
+// caller saves the node and tells the other views after a true answer,
+// unless the view has shown its node again and marked it shown (an edit
+// undone through the error dialog's Undo Edit writes nothing).
 //
 // Data: the node shown (owned by the tree model; null after construction)
 // and the update-in-progress flag. A view whose update can open a message

@@ -177,10 +177,15 @@ bool CAutoDeviceView::bUpdateObject()
     {
         if (bAskErrorResponse(this, 1, LexLoadString(IDS_NEEDS_ADDRESS)))
         {
-            setFocus();
+            // OK: back to the empty field.
+            if (m_sInterface.IsEmpty())
+                m_pInterface->setFocus();
+            else
+                findChild<QLineEdit*>(QString::number(IDC_ADDRESS))->setFocus();
             return false;
         }
         DisplayObject(m_pNode);
+        MarkShown();
         return true;
     }
     device->SetSerialNumber(m_sSerialNumber);

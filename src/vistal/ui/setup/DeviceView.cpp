@@ -264,6 +264,7 @@ bool CDeviceView::bUpdateObject()
         if (bAskErrorResponse(this, error, text))
             return false;
         DisplayObject(m_pNode);
+        MarkShown();
         return true;
     }
     device->SetModel(m_sModel);

@@ -207,6 +207,7 @@ bool CLimitLineView::bRefuse(int nError, const CString& text)
         return false;
     // Undo Edit: the stored line comes back.
     DisplayObject(m_pNode);
+    MarkShown();
     return true;
 }
 

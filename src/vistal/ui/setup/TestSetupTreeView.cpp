@@ -434,6 +434,10 @@ bool CTestSetupTreeView::bUpdateObject()
     }
     if (!pane->bUpdateObject())
         return false;
+    // Edits the pane undid (its error dialog's Undo Edit shows the stored
+    // values again) wrote nothing: nothing to save or tell.
+    if (!pane->bChangedByUser())
+        return true;
     if (!m_shownLife.expired())
     {
         m_pShownNode->Save(nullptr, true, false);

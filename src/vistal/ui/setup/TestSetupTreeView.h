@@ -72,7 +72,8 @@ public:
     void ExpandNode(const CString& sPath, UINT nType, int nNumber, bool bExpandSubNodes);
     // Lets the property view write back what the user changed in it (once:
     // nothing when nothing changed since it was shown or last written, or
-    // when its node is gone); false when it refused.
+    // when its node is gone; neither saved nor told when the view undid the
+    // edits); false when it refused.
     bool bUpdateObject();
     bool bUpdateInProgress() const;
     // The property view shows its node again as the node holds it, dropping

@@ -218,9 +218,14 @@ CString CSnapshotDlg::sCaptureList()
 
 void CSnapshotDlg::OnButtonCreate()
 {
-    if (!UpdateData(true) || m_strName.IsEmpty() || (!m_bGraph && !m_bList))
+    if (!UpdateData(true))
         return;
-    if (bListed(m_strName))
+    // A Create that cannot make a snapshot says why.
+    if (m_strName.IsEmpty())
+        WarningMessage(IDS_NEEDS_NAME, this);
+    else if (!m_bGraph && !m_bList)
+        WarningMessage(IDS_NEEDS_VIEW, this);
+    else if (bListed(m_strName))
         WarningMessage(IDS_DUPLICATE_NAME, this);
     else if (m_pSession)
     {

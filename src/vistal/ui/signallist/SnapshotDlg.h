@@ -9,7 +9,9 @@
 // boxes 1308 Graph View and 1312 Signal List View, both on at construction),
 // exchanged with their controls by DoDataExchange; the list of stored names
 // (1306, one column, single selection) and, while a label is edited, the
-// name it had. The test changes at once on Create, Delete and Rename.
+// name it had. The test changes at once on Create, Delete and Rename. A
+// Create without a name, without a view or with a listed name makes nothing
+// and says why in a warning; the name box then takes the focus.
 // Names come from test files and are shown as plain text.
 //
 // A new snapshot joins the views' rich texts in memory (sGetCombinedSnapshot);
@@ -47,6 +49,9 @@ public:
     // "Duplicate Snapshot Name.", "Do you really want to delete the data? "
     static constexpr unsigned int IDS_DUPLICATE_NAME = 4898;
     static constexpr unsigned int IDS_CONFIRM_DELETE = 4841;
+    // "A snapshot needs a name: ...", "A snapshot needs a view: ..."
+    static constexpr unsigned int IDS_NEEDS_NAME = 11270;
+    static constexpr unsigned int IDS_NEEDS_VIEW = 11271;
     // The main window's help command.
     static constexpr unsigned int ID_HELP_CONTENTS = 32956;
 

@@ -211,6 +211,7 @@ bool CCompositeSweepProcessView::bUpdateObject()
             return false;
         // "Cancel (Undo Edit)": every edit is dropped and the user may leave.
         DisplayObject(m_pNode, m_pSession);
+        MarkShown();
         return true;
     }
     sweep->SetOutputTraceName(m_strOutputTrace);
