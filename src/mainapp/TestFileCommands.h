@@ -106,9 +106,10 @@ private:
         KEPT,     // another file is at the path, and the user keeps it
     };
     // When the file at path is not what the test's database last read or
-    // wrote any more (or the database was closed), the user is told, or asked when another file is
-    // at the path (and told when that file is kept); a released database is closed, keeping its
-    // identifier counter for the file written in its place.
+    // wrote any more (or the database was closed), the user is told, or
+    // asked when another file is at the path (and told when that file is
+    // kept); a released database is closed, keeping its identifier counter
+    // for the file written in its place.
     LostFile eReleaseLostFile(const CString& path);
     // Asks for another file (into path) and writes the whole test there,
     // the wait cursor shown while it writes; false when cancelled or not

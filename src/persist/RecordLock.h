@@ -45,8 +45,6 @@ public:
     bool bTryExclusiveOpen() noexcept;
     void ShareOpen() noexcept;
 
-    // Whether this object created the side file (none was there).
-    bool bCreatedFile() const { return m_bCreated; }
     // Removes the side file when this object created it and no other user
     // has it open (this user's open lock turned exclusive first); true when
     // removed. For a new database that is dropped: the object is to go next.
