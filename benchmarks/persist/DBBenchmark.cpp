@@ -1,6 +1,7 @@
 // Identifier allocation, and rows written through the recordset layer beside
 // the same rows written by a plain loop over one prepared SQLite statement.
-// Rows are written in transactions of ROWS_PER_TRANSACTION rows in both.
+// Rows are written in transactions of ROWS_PER_TRANSACTION rows in both. The
+// check of a watched file for outside changes, by the file's size.
 
 #include "persist/DB.h"
 #include "persist/DBMethodGuard.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -147,4 +149,26 @@ void BM_PlainPreparedInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlainPreparedInsert);
+
+// What a watched test file costs a plain save and its closing: the whole
+// file read and hashed, for files of 1, 16 and 64 MiB.
+void BM_ChangedOutsideCheck(benchmark::State& state)
+{
+    TempFile file("watched.tdb");
+    CDB db;
+    db.Create(file.Path(), false);
+    db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
+    const std::vector<char> block(1 << 20, 'x');
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        db.Execute("INSERT INTO \"Blocks\" VALUES (?)", {},
+                   {CDBBlock{1, block.data(), block.size()}});
+    db.WatchOutsideChanges();
+    for (auto _ : state)
+        if (db.bChangedOutside())
+            state.SkipWithError("the file counts as changed");
+    state.SetBytesProcessed(
+        state.iterations() *
+        static_cast<std::int64_t>(std::filesystem::file_size(file.Path().str())));
+}
+BENCHMARK(BM_ChangedOutsideCheck)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 } // namespace

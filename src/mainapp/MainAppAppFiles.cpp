@@ -13,6 +13,7 @@
 #include "ordovan/UndoManager.h"
 #include "persist/DB.h"
 #include "persist/Exception.h"
+#include "persist/RecordLock.h"
 #include "support/ReceiverStateRecord.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
@@ -232,6 +233,34 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
     };
     auto wait = std::make_unique<CWaitCursor>();
     status(LexLoadString(IDS_LOADING_TEST));
+    // The current test's own file, opened to go back to what was saved: its
+    // database lets go of the file first (its connection, so that what it
+    // saved is in the file, and its hold on the test, which would refuse the
+    // open as another user's), and takes it again when the open fails.
+    CDB* ownFile = nullptr;
+    const CString ownName = m_pTestDB ? m_pTestDB->sGetDBName() : CString();
+    if (m_pTestDB && m_pTestDB->IsOpen() &&
+        CRecordLockFile::sResolvePath(ownName) == CRecordLockFile::sResolvePath(path))
+    {
+        ownFile = m_pTestDB;
+        ownFile->Close();
+    }
+    const auto takeOwnFileBack = [&]
+    {
+        if (!ownFile)
+            return;
+        try
+        {
+            ownFile->Open(ownName);
+            ownFile->WatchOutsideChanges();
+            if (m_pSession && !m_pSession->IsLocked(ownFile))
+                m_pSession->bLock(ownFile);
+        }
+        catch (const CException& e)
+        {
+            ExceptionMessage(mainapp_texts::IDS_ERROR, &e, pGetMainWidget());
+        }
+    };
     std::unique_ptr<CDB> db;
     std::unique_ptr<CSession> session;
     try
@@ -250,6 +279,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
         {
             db->Close();
             db.reset();
+            takeOwnFileBack();
             wait.reset();
             status(CString());
             CMessageBoxRequest box;
@@ -261,6 +291,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
             user_messages::Get().nMessageBox(box);
             return nullptr;
         }
+        db->WatchOutsideChanges();
         session->SetTestName(path);
         CTuneSettings tune = session->GetTuneSettings();
         tune.m_lTune = 0;
@@ -274,6 +305,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
         session.reset();
         if (db)
             db->Close();
+        takeOwnFileBack();
         wait.reset();
         status(CString());
         ExceptionMessage(mainapp_texts::IDS_ERROR, &e, pGetMainWidget());
@@ -284,6 +316,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
         session.reset();
         if (db)
             db->Close();
+        takeOwnFileBack();
         wait.reset();
         status(CString());
         ErrorMessage(mainapp_texts::IDS_AN_ERROR, pGetMainWidget());

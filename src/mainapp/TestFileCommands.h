@@ -16,15 +16,19 @@
 // the target and the current file keep their bytes, no temporary file stays,
 // and the test stays modified with its file path, name and database (still
 // open and locked); after a failed whole write its next save writes the whole
-// test again. A plain Save whose open database is no longer the file at the
-// test's path (removed, moved or replaced meanwhile) tells the user, naming
-// the path, lets that database go (its connection and record locks) and
-// writes the whole test to the path anew; where that fails, it asks for
-// another file as Save As does. Another file at the path is replaced only
-// when the user says so; No leaves it as it is and the test unsaved. A
-// failed save to a path that held no file leaves no file there. The test's saving flag is set only
-// while SaveTestFile runs, and the window's file path changes only once a test was written to or
-// opened from it.
+// test again. A plain Save whose file at the test's path is no longer what
+// its open database last read or wrote (removed, moved, replaced, or written
+// over in place by another program meanwhile) tells the user, naming the
+// path, lets that database go (its connection and record locks, writing
+// nothing into that file) and writes the whole test to the path anew; where
+// that fails, it asks for another file as Save As does. Another file at the
+// path is replaced only when the user says so; No leaves it as it is and the
+// test unsaved. A failed save removes only what it made itself: a failed
+// save to a path that held no file leaves no file there, and leaves another
+// program's lock file. The test's saving flag is set only while SaveTestFile
+// runs, and the window's file path changes only once a test was written to
+// or opened from it. The test's database watches its file for changes by
+// anything else (CDB::WatchOutsideChanges) from its open or save on.
 //
 // Data: the window and the application (the caller's, outliving this) and
 // the test (with its database) whose next save must write it whole. The
@@ -88,25 +92,24 @@ protected:
     virtual void WriteTest(CSession& test, CDB& db);
 
 private:
-    // Removes a database file that a failed save made where there was none,
-    // with its logs and lock file.
-    static void RemoveNewFile(const CString& path);
     // The dialog of test files ("*.tdb"), starting in the "Test Files
     // Directory" option.
     FILE_DIALOG TestFileDialog(bool bOpen, unsigned long nFlags) const;
     // The Save As dialog for path; false when cancelled.
     bool bAskSaveFile(CString& path) const;
-    // Whether the test's database is still the file at path.
+    // Whether the file at path is still what the test's database last read
+    // or wrote.
     enum class LostFile
     {
         NONE,     // it is
         RELEASED, // it is not (or was closed) and the path takes the test anew
         KEPT,     // another file is at the path, and the user keeps it
     };
-    // When the test's database is not the file at path any more (or was
-    // closed), the user is told, or asked when another file is at the path
-    // (and told when that file is kept); a released database is closed,
-    // keeping its identifier counter for the file written in its place.
+    // When the file at path is not what the test's database last read or
+    // wrote any more (or the database was closed), the user is told, or
+    // asked when another file is at the path (and told when that file is
+    // kept); a released database is closed, keeping its identifier counter
+    // for the file written in its place.
     LostFile eReleaseLostFile(const CString& path);
     // Asks for another file (into path) and writes the whole test there,
     // the wait cursor shown while it writes; false when cancelled or not

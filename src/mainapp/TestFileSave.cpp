@@ -1,6 +1,7 @@
 // The save of the current test: in place into its open database, or whole
 // into a new file that replaces the target only once it is complete; whole
-// also when the open database is no longer the file at the test's path.
+// also when the file at the test's path is no longer what the open database
+// last read or wrote.
 
 #include "mainapp/TestFileCommands.h"
 
@@ -16,8 +17,6 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/FileDialog.h"
-
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -51,18 +50,6 @@ private:
 bool bSameFile(const CString& a, const CString& b)
 {
     return CRecordLockFile::sResolvePath(a) == CRecordLockFile::sResolvePath(b);
-}
-
-// True when the file the open database reads and writes is no longer the
-// one its name leads to (removed, renamed, or another file put there): an
-// open file outlives its name, so writes into it would still succeed.
-bool bHasMoved(CDB& db)
-{
-    int moved = 0;
-    if (sqlite3_file_control(db.GetConnection(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) !=
-        SQLITE_OK)
-        return true;
-    return moved != 0;
 }
 } // namespace
 
@@ -180,7 +167,10 @@ bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path,
 CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& path)
 {
     CDB& db = *m_app.m_pTestDB;
-    if (db.IsOpen() && !bHasMoved(db))
+    // Removed, moved, another file put there or written over in place by
+    // another program: writing into the open database would lose the test
+    // or mix it with what is there now.
+    if (db.IsOpen() && !db.bChangedOutside())
         return LostFile::NONE;
     // Another file at the path is the user's: it is replaced only when the
     // user says so, as Save As asks before it replaces a file.
@@ -202,6 +192,8 @@ CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& p
         WarningMessage(IDS_FILE_LOST, &m_frame, path.c_str());
     if (db.IsOpen())
     {
+        // Neither reads nor writes the changed file: the counter is the one
+        // last known, and closing leaves the file as it is.
         db.SetLastOID();
         db.Close();
     }
@@ -231,17 +223,14 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
     const COID oldRoot = test.GetOID();
     bool closedCurrent = false;
     bool cleared = false;
-    bool bNewFile = false;
-    std::error_code missing;
     try
     {
         if (!currentName.IsEmpty())
         {
             // The new file's identifiers go on after the last one of the
-            // current file (Create keeps the counter that SetLastOID read).
+            // current file (Create keeps the counter remembered).
             current->SetLastOID();
-            db->Open(currentName);
-            db->SetLastOID();
+            db->SetRememberedLastOID(current->nGetRememberedLastOID());
             // The current file is replaced: its own connection goes first,
             // or the replacement would find the file in use.
             if (bSameFile(currentName, path))
@@ -250,7 +239,6 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
                 closedCurrent = true;
             }
         }
-        bNewFile = !std::filesystem::exists(path.str(), missing);
         db->Create(path, true);
         test.ClearOIDs();
         cleared = true;
@@ -259,12 +247,10 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
     }
     catch (const CException& e)
     {
-        // Closing before FinishCreate removes the new file; the target keeps
-        // its bytes. A file made at a path where there was none goes with
-        // its lock file.
-        db->Close();
-        if (bNewFile)
-            RemoveNewFile(path);
+        // A new file built to replace the target goes, and the target keeps
+        // its bytes; a file made where there was none goes (with its lock
+        // file, when this save made that and nobody else holds it).
+        db->Discard();
         if (cleared)
         {
             m_pWholeTest = &test;
@@ -280,18 +266,10 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
         delete current;
     }
     m_app.m_pTestDB = db.release();
+    m_app.m_pTestDB->WatchOutsideChanges();
     m_pWholeTest = nullptr;
     m_pWholeTestDB = nullptr;
     return true;
-}
-
-void CTestFileCommands::RemoveNewFile(const CString& path)
-{
-    const CString lockFile = CRecordLockFile::sResolvePath(path) + ".lck";
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        std::filesystem::remove((path + suffix).str(), ignored);
-    std::filesystem::remove(lockFile.str(), ignored);
 }
 
 void CTestFileCommands::KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool bReopen,
@@ -305,6 +283,7 @@ void CTestFileCommands::KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool 
         try
         {
             pCurrent->Open(currentName);
+            pCurrent->WatchOutsideChanges();
         }
         catch (const CException& e)
         {

@@ -48,6 +48,8 @@ CDBClassInfo ClassInfo(WORD classId, const CString& className)
 }
 
 constexpr int BUSY_TIMEOUT_MS = 5000;
+// The engine's own size of the log at which a commit checkpoints it.
+constexpr int CHECKPOINT_PAGES = 1000;
 constexpr const char* OPERATION_SAVEPOINT = "emi_operation";
 
 [[noreturn]] void ThrowErrno(const CString& path, int err)
@@ -265,6 +267,89 @@ void CDB::Close()
     CloseConnection();
     DiscardBuild();
     m_strName.Empty();
+    m_strCreatedPath.Empty();
+    m_bWatchFile = false;
+    m_nKnownCounter = LAST_OID_SENTINEL;
+}
+
+void CDB::Discard()
+{
+    ClearRegisteredRecordsets();
+    m_pOIDRecordset.reset();
+    m_pClassRecordset.reset();
+    RemoveCreatedFile();
+    Close();
+}
+
+void CDB::RemoveCreatedFile() noexcept
+{
+    if (m_strCreatedPath.IsEmpty())
+        return;
+    const CString path = m_strCreatedPath;
+    m_strCreatedPath.Empty();
+    // The engine removes its logs as the file's last user.
+    CloseConnectionKeepingLocks();
+    ::unlink(path.c_str());
+    if (m_pLockFile)
+        m_pLockFile->bRemoveIfUnshared();
+    m_pLockFile.reset();
+}
+
+void CDB::WatchOutsideChanges()
+{
+    std::lock_guard operation(m_operationMutex);
+    if (!m_pConnection || bIsReplacing())
+        return;
+    m_bWatchFile = true;
+    m_bChangedOutside = false;
+    RecordFileState();
+}
+
+void CDB::RecordFileState() noexcept
+{
+    m_fileState = CDBFileState::Take(m_pConnection, m_strName);
+    // A file that cannot be read any more is no longer the one written.
+    if (!m_fileState)
+        m_bChangedOutside = true;
+}
+
+bool CDB::bChangedOutside() noexcept
+{
+    std::lock_guard operation(m_operationMutex);
+    if (!m_bWatchFile || !m_pConnection || bIsReplacing())
+        return false;
+    if (!m_bChangedOutside)
+    {
+        const std::optional<CDBFileState> now = CDBFileState::Take(m_pConnection, m_strName);
+        m_bChangedOutside = !now || !m_fileState || *now != *m_fileState;
+    }
+    return m_bChangedOutside;
+}
+
+int CDB::OnCommit(void* self, sqlite3* connection, const char* schema, int nPages)
+{
+    auto* db = static_cast<CDB*>(self);
+    if (nPages < CHECKPOINT_PAGES || db->bChangedOutside())
+        return SQLITE_OK;
+    // As the engine's own checkpoint after a commit: what readers still
+    // use stays in the log for a later one.
+    sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (db->m_bWatchFile)
+        db->RecordFileState();
+    return SQLITE_OK;
+}
+
+void CDB::Connect(const CString& file)
+{
+    m_pConnection = OpenConnection(file);
+    sqlite3_wal_hook(m_pConnection, &CDB::OnCommit, this);
+}
+
+std::int64_t CDB::nKnownCounter() const noexcept
+{
+    if (m_bCounterHandedOut && m_nHighestCounter > m_nKnownCounter)
+        return m_nHighestCounter;
+    return m_nKnownCounter;
 }
 
 void CDB::DiscardBuild() noexcept
@@ -280,6 +365,20 @@ void CDB::CloseConnection() noexcept
 {
     CloseConnectionKeepingLocks();
     m_pLockFile.reset();
+    DropStaleLog();
+}
+
+void CDB::DropStaleLog() noexcept
+{
+    if (m_strStaleLog.IsEmpty())
+        return;
+    // Another user of the file shares the log: it stays for them.
+    if (!CRecordLockFile::bIsOpenElsewhere(m_strStaleLog))
+    {
+        ::unlink((m_strStaleLog + "-wal").c_str());
+        ::unlink((m_strStaleLog + "-shm").c_str());
+    }
+    m_strStaleLog.Empty();
 }
 
 void CDB::CloseConnectionKeepingLocks() noexcept
@@ -297,9 +396,20 @@ void CDB::CloseConnectionKeepingLocks() noexcept
             bExec("ROLLBACK");
             bKeepCounter();
         }
+        // A file changed outside takes no checkpoint on closing, and the
+        // log goes (CloseConnection).
+        if (bChangedOutside())
+        {
+            sqlite3_db_config(m_pConnection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            if (const char* file = sqlite3_db_filename(m_pConnection, "main"))
+                m_strStaleLog = file;
+        }
+        m_nKnownCounter = nKnownCounter();
         sqlite3_close_v2(m_pConnection);
         m_pConnection = nullptr;
     }
+    m_fileState.reset();
+    m_bChangedOutside = false;
     m_bOuterTransaction = false;
     m_nSavepoints = 0;
     m_bExplicitTransaction = false;
@@ -325,7 +435,10 @@ void CDB::Create(const CString& path, bool overwrite)
     CString file = path; // where the new database is built
     try
     {
-        if (!CreateExclusive(path))
+        const bool created = CreateExclusive(path);
+        if (created)
+            m_strCreatedPath = path;
+        if (!created)
         {
             if (!overwrite)
                 throw CDaoException(JET_DATABASE_EXISTS,
@@ -346,11 +459,12 @@ void CDB::Create(const CString& path, bool overwrite)
             Unlink(path + "-wal");
             Unlink(path + "-shm");
         }
-        m_pConnection = OpenConnection(file);
+        Connect(file);
         bExec("PRAGMA journal_mode=WAL");
     }
     catch (const CException& e)
     {
+        RemoveCreatedFile();
         CloseConnection();
         DiscardBuild();
         MethodExit(Text(6000), &e);
@@ -358,6 +472,7 @@ void CDB::Create(const CString& path, bool overwrite)
     }
     catch (const std::bad_alloc&)
     {
+        RemoveCreatedFile();
         CloseConnection();
         DiscardBuild();
         MethodExit(Text(6000), CMemoryException());
@@ -400,6 +515,7 @@ void CDB::Create(const CString& path, bool overwrite)
     }
     catch (const CException& e)
     {
+        RemoveCreatedFile();
         CloseConnection();
         DiscardBuild();
         MethodExit(Text(6001), &e);
@@ -407,6 +523,7 @@ void CDB::Create(const CString& path, bool overwrite)
     }
     catch (const std::bad_alloc&)
     {
+        RemoveCreatedFile();
         CloseConnection();
         DiscardBuild();
         MethodExit(Text(6001), CMemoryException());
@@ -414,6 +531,8 @@ void CDB::Create(const CString& path, bool overwrite)
     }
     CloseConnection();
     OpenFile(file, path);
+    if (!IsOpen())
+        RemoveCreatedFile();
     MethodExit();
 }
 
@@ -473,13 +592,13 @@ void CDB::FinishCreate()
         if (::rename(m_strBuildPath.c_str(), target.c_str()) != 0)
         {
             const int err = errno;
-            m_pConnection = OpenConnection(m_strBuildPath);
+            Connect(m_strBuildPath);
             RelockRows(held);
             ThrowErrno(target, err);
         }
         m_strBuildPath.Empty();
         SyncPath(FolderOf(target), O_RDONLY | O_DIRECTORY);
-        m_pConnection = OpenConnection(target);
+        Connect(target);
         SetJournal(m_pConnection);
         RelockRows(held);
     }
@@ -551,7 +670,7 @@ void CDB::OpenFile(const CString& file, const CString& name)
         case regular_file::STATUS::FAILED:
             ThrowErrno(file, err);
         }
-        m_pConnection = OpenConnection(file);
+        Connect(file);
         ReadHeader(m_pConnection);
         SetJournal(m_pConnection);
         try
@@ -580,12 +699,14 @@ void CDB::OpenFile(const CString& file, const CString& name)
     }
 
     COleVariant version;
+    COleVariant counter;
     try
     {
         CRecordset rs(this);
         rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"", DBParams(),
                 CRecordset::dbReadOnly);
         rs.MoveLast();
+        rs.GetFieldValue(0, counter);
         rs.GetFieldValue(1, version);
         rs.Close();
     }
@@ -606,6 +727,8 @@ void CDB::OpenFile(const CString& file, const CString& name)
         MethodExit(Text(6003));
         return;
     }
+    if (counter.GetType() == VT_CY)
+        m_nKnownCounter = counter.cyVal();
     m_strName = name;
     MethodExit();
 }
@@ -772,6 +895,11 @@ void CDB::SetRootOID(const COID& oid)
 
 void CDB::SetLastOID()
 {
+    if (bChangedOutside())
+    {
+        m_nLastOID = nKnownCounter();
+        return;
+    }
     m_nLastOID = LAST_OID_SENTINEL;
     if (!IsOpen() || !bMakeOIDRecordset())
         return;
@@ -784,7 +912,7 @@ void CDB::SetLastOID()
         COleVariant value;
         m_pOIDRecordset->GetFieldValue(0, value);
         if (value.GetType() == VT_CY)
-            m_nLastOID = value.cyVal();
+            m_nLastOID = m_nKnownCounter = value.cyVal();
     }
     catch (const CException&)
     {

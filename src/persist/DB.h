@@ -48,7 +48,25 @@
 // Record locks: rows are locked against other users with byte-range locks
 // (F_OFD_SETLK) on the side file "<path>.lck": one byte per identifier, and a
 // shared "open" lock on byte 0 held while the file is open. Create refuses to
-// overwrite a file that is open elsewhere (6000 with code 3045).
+// overwrite a file that is open elsewhere (6000 with code 3045). A file that
+// Create made under its own name (none was there) is removed again when
+// Create fails, or by Discard when what was to be written into it failed;
+// with it goes its lock side file, when Create made that too and nobody else
+// has it open. Nothing that was there before Create is removed.
+//
+// Outside changes: the database of a file that this program holds alone (a
+// test, kept by its open-test lock) watches the file once asked to
+// (WatchOutsideChanges) until it is closed. It keeps what it last read or
+// wrote of the file (CDBFileState: identity, size, a hash of the bytes),
+// taken anew after each checkpoint of its own. The engine writes into the
+// file itself only when it checkpoints its write-ahead log, which this
+// database does itself (a commit hook, at the engine's usual 1,000 pages)
+// and the engine does when the last connection closes. A watched file that
+// anything else changed, replaced, moved or removed meanwhile takes nothing
+// more of this database: no checkpoint, none on closing either, and the log
+// goes once the connection is closed (unless another user has the file
+// open), so that the pages of this database are never applied to the other
+// file by whoever opens it next.
 //
 // Class names read from a file are put into SQL only when the class
 // information provider (installed by the class registry) knows them, and
@@ -56,6 +74,7 @@
 //
 // Texts 6000 to 6008 are loaded through resource_strings::Load.
 
+#include "persist/DBFileState.h"
 #include "persist/Exception.h"
 #include "persist/OID.h"
 #include "platform/String.h"
@@ -67,6 +86,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -142,6 +162,20 @@ public:
     // Closes everything (error list, held recordsets, the connection); the
     // remembered counter stays.
     void Close();
+    // Closes the database and removes the file its Create made under the
+    // final name (none was there before), for a first write into it that
+    // failed, with the lock side file when that Create made it and no other
+    // user has it open. A replacement being built goes as with Close; files
+    // that were there before Create stay.
+    void Discard();
+    // Watches the open file from now until Close as the file of this program
+    // alone (see the class comment): its state is taken now.
+    void WatchOutsideChanges();
+    // True when the database watches its file and the file at its name is
+    // no longer what it last read or wrote (anything else wrote over it,
+    // replaced, moved or removed it); once true it stays true until Close.
+    // Reads the whole file while it looks unchanged.
+    bool bChangedOutside() noexcept;
     void Repair() {}
     void Compact() {}
     bool IsOpen() const { return m_pConnection != nullptr; }
@@ -174,9 +208,14 @@ public:
     void ClearRegisteredRecordsets();
 
     // Remembers the current counter as the seed of the next Create (the
-    // sentinel when that fails or the file is closed) / the sentinel.
+    // sentinel when that fails or the file is closed) / the sentinel. A
+    // watched file changed outside is not read: the counter is then the one
+    // this database last read or wrote.
     void SetLastOID();
     void ResetLastOID() { m_nLastOID = LAST_OID_SENTINEL; }
+    // Remembers counter (another database's remembered one) as the seed of
+    // the next Create.
+    void SetRememberedLastOID(std::int64_t counter) { m_nLastOID = counter; }
     std::int64_t nGetRememberedLastOID() const { return m_nLastOID; }
 
     // True for a lock or sharing conflict (3006, 3009, 3046, 3052, 3158, 3164,
@@ -296,8 +335,23 @@ private:
     void CheckThread() const;
     void DiscardBuild() noexcept;
 
+    // Closing a connection; the log of a watched file changed outside goes
+    // once the connection and its locks are gone.
     void CloseConnection() noexcept;
     void CloseConnectionKeepingLocks() noexcept;
+    void DropStaleLog() noexcept;
+    // Opens the engine's connection to file, its commits reported to
+    // OnCommit.
+    void Connect(const CString& file);
+    // After a commit: the checkpoint of the log once it holds 1,000 pages,
+    // not into a watched file changed outside; a watched file's state is
+    // taken anew after it.
+    static int OnCommit(void* self, sqlite3* connection, const char* schema, int nPages);
+    void RecordFileState() noexcept;
+    // The counter as this database last read or wrote it.
+    std::int64_t nKnownCounter() const noexcept;
+    // Removes the file Create made under its final name (see Discard).
+    void RemoveCreatedFile() noexcept;
     // Opens file (the database itself, or the replacement being built) as
     // the database of that name: locks and the name belong to name.
     void OpenFile(const CString& file, const CString& name);
@@ -324,7 +378,16 @@ private:
     sqlite3* m_pConnection = nullptr;
     std::vector<Entry> m_errors;
     CString m_strName;
-    CString m_strBuildPath; // the temporary file Create builds a replacement in
+    CString m_strBuildPath;   // the temporary file Create builds a replacement in
+    CString m_strCreatedPath; // the file Create made under its final name
+    // Watching the file (WatchOutsideChanges): its state as last read or
+    // written, and whether it changed outside since.
+    bool m_bWatchFile = false;
+    bool m_bChangedOutside = false;
+    std::optional<CDBFileState> m_fileState;
+    CString m_strStaleLog; // the main file whose log is to go after closing
+    // The counter as last read from the file or written to it.
+    std::int64_t m_nKnownCounter = LAST_OID_SENTINEL;
     std::int64_t m_nLastOID = LAST_OID_SENTINEL;
     std::unique_ptr<CRecordset> m_pOIDRecordset;
     std::unique_ptr<CRecordset> m_pClassRecordset;

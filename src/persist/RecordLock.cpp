@@ -43,10 +43,22 @@ CString RealPath(const CString& path)
 }
 } // namespace
 
-CRecordLockFile::CRecordLockFile(const CString& databasePath)
+CRecordLockFile::CRecordLockFile(const CString& databasePath) : m_strPath(LockPath(databasePath))
 {
-    const CString path = LockPath(databasePath);
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const CString& path = m_strPath;
+    // Created here or there already: only a side file of its own may ever
+    // be removed by this user.
+    for (int attempt = 0; attempt < 3 && m_fd < 0; ++attempt)
+    {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_bCreated = m_fd >= 0;
+        if (m_fd >= 0 || errno != EEXIST)
+            break;
+        // Removed in between: created anew on the next attempt.
+        m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (m_fd < 0 && errno != ENOENT)
+            break;
+    }
     if (m_fd < 0) // read-only media: the open lock still works, row locks fail
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
@@ -118,6 +130,13 @@ bool CRecordLockFile::bTryExclusiveOpen() noexcept
 void CRecordLockFile::ShareOpen() noexcept
 {
     SetLock(m_fd, F_RDLCK, 0);
+}
+
+bool CRecordLockFile::bRemoveIfUnshared() noexcept
+{
+    if (!m_bCreated || !bTryExclusiveOpen())
+        return false;
+    return ::unlink(m_strPath.c_str()) == 0;
 }
 
 CString CRecordLockFile::sResolvePath(const CString& databasePath)

@@ -4,9 +4,11 @@
 // open database object is a user of its own and the kernel drops the locks of
 // a process that ends). Byte 0 is the "open" lock, held shared while the
 // database is open; an object's row lock is one byte at
-// 2^62 + identifier / 10000. The side file is never deleted. It is named
-// after the database's resolved path, so a path through a symbolic link or
-// another spelling of the same file takes the same locks.
+// 2^62 + identifier / 10000. The side file is never deleted, but by the user
+// that created it for a new database that is dropped again, while nobody
+// else has it open (bRemoveIfUnshared). It is named after the database's
+// resolved path, so a path through a symbolic link or another spelling of
+// the same file takes the same locks.
 
 #include "platform/String.h"
 
@@ -43,6 +45,11 @@ public:
     bool bTryExclusiveOpen() noexcept;
     void ShareOpen() noexcept;
 
+    // Removes the side file when this object created it and no other user
+    // has it open (this user's open lock turned exclusive first); true when
+    // removed. For a new database that is dropped: the object is to go next.
+    bool bRemoveIfUnshared() noexcept;
+
     // The path the side file is named after: the database's path with
     // symbolic links and "." and ".." resolved (its folder's, when the file
     // does not exist yet); the path as given when it cannot be resolved.
@@ -53,6 +60,8 @@ public:
     static bool bIsOpenElsewhere(const CString& databasePath);
 
 private:
+    CString m_strPath;
     int m_fd = -1;
+    bool m_bCreated = false;
     std::map<std::int64_t, const void*> m_held;
 };

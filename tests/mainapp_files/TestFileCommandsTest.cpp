@@ -13,6 +13,7 @@
 #include "persist/EMCException.h"
 #include "persist/OID.h"
 #include "persist/RecordLock.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/NonRegularFiles.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/DefaultTrees.h"
@@ -21,8 +22,11 @@
 
 #include <QStatusBar>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -106,6 +110,38 @@ void WriteTraces(const std::string& path, const std::vector<const char*>& names)
     test->Save(&db, true, true);
     db.SetRootOID(test->GetOID());
     db.Close();
+}
+
+// Another program writes the bytes of from over the file at to, in place:
+// the same file (its inode kept), new bytes, as "cp" does.
+void WriteOverInPlace(const std::string& from, const std::string& to)
+{
+    ChildProcess cp("/bin/cp", {from, to});
+    ASSERT_EQ(cp.Wait(std::chrono::seconds(60)), 0);
+}
+
+ino_t Inode(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The engine's own check of the file, "ok" when it finds nothing wrong.
+std::string IntegrityCheck(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    std::string result = "not opened";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+        result = st && sqlite3_step(st) == SQLITE_ROW
+                     ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                     : sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
 }
 
 std::vector<std::string> TraceNames(CSession& test)
@@ -385,6 +421,84 @@ TEST_F(TestFileCommandsTest, SaveOverAReplacedFileAsksAndNoKeepsThatFile)
     }
 }
 
+// Another program writes another test over the open file in place (the same
+// file, new bytes), after a save in place left this test's last pages in the
+// engine's log: Save asks as for a replaced file. No leaves the other test's
+// bytes as they are, and so does closing the program without saving; Yes
+// writes this whole test there, a file that opens as this test and passes
+// the engine's check.
+TEST_F(TestFileCommandsTest, SaveAfterTheFileWasWrittenOverInPlaceAsksAndNeverMixesTwoTests)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+    };
+    // Yes first: No ends with the program closed.
+    for (const Case& c : {Case{"Taken", IDYES}, Case{"Kept", IDNO}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = File((std::string(c.name) + ".tdb").c_str());
+        AddTrace(Test(), c.name);
+        SaveAs(path);
+        Test().SetNotes("saved in place");
+        ASSERT_TRUE(m_files->SaveTestFile(false));
+        WriteTraces(File("Other.tdb"), {"Other"});
+        const Content other = ReadBack(File("Other.tdb"));
+        const ino_t inode = Inode(path);
+        WriteOverInPlace(File("Other.tdb"), path);
+        ASSERT_EQ(Inode(path), inode);
+        const std::string otherBytes = Bytes(path);
+
+        Test().SetNotes(c.name);
+        const size_t shownBefore = m_messages.GetIds().size();
+        m_messages.AnswerBox(c.answer);
+        EXPECT_EQ(m_files->SaveTestFile(false), c.answer == IDYES);
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        ASSERT_GT(ids.size(), shownBefore);
+        EXPECT_EQ(ids[shownBefore], 11241u);
+        if (c.answer == IDYES)
+        {
+            EXPECT_EQ(ids.size(), shownBefore + 1);
+            EXPECT_EQ(IntegrityCheck(path), "ok");
+            EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+            EXPECT_TRUE(bHeldElsewhere(path));
+            EXPECT_FALSE(Test().IsDirty(true));
+            continue;
+        }
+        EXPECT_EQ(ids.back(), 11242u);
+        EXPECT_TRUE(Bytes(path) == otherBytes);
+        EXPECT_TRUE(Test().IsDirty(true));
+
+        m_messages.AnswerBox(IDNO);
+        EXPECT_TRUE(Frame().close());
+        m_app.ExitInstance();
+        EXPECT_TRUE(Bytes(path) == otherBytes);
+        EXPECT_EQ(ReadBack(path), other);
+        EXPECT_EQ(IntegrityCheck(path), "ok");
+    }
+}
+
+// A failed Save As to a path without a database whose lock file another
+// program holds: the save takes away the file it made, and nothing of the
+// other program's; its lock file stays, the same file, still held.
+TEST_F(TestFileCommandsTest, AFailedSaveAsLeavesAnotherProgramsLockFileHeld)
+{
+    const std::string target = File("Target.tdb");
+    CRecordLockFile other(target);
+    const ino_t lockFile = Inode(target + ".lck");
+    const std::vector<std::string> folder = FolderNames();
+
+    m_files->m_bFail = true;
+    SaveAs(target, false);
+    m_files->m_bFail = false;
+
+    EXPECT_EQ(FolderNames(), folder);
+    EXPECT_EQ(Inode(target + ".lck"), lockFile);
+    EXPECT_TRUE(CRecordLockFile::bIsOpenElsewhere(target));
+    EXPECT_TRUE(Test().IsDirty(true));
+}
+
 // A lost file whose path takes no new file (its folder is gone): after the
 // error the Save As dialog asks for another place; cancelled, nothing is
 // saved and the test stays modified, and its next save asks again.
@@ -516,6 +630,36 @@ TEST_F(TestFileCommandsTest, TestFilesAreReadOnlyFromRegularFiles)
     for (const CString& recent : m_app.GetRecentFiles())
         for (const NonRegularFiles::Entry& entry : special.Entries())
             EXPECT_NE(recent.str(), entry.path);
+}
+
+// Open of the test's own file after No to the save question goes back to
+// what was saved last (the last save in place included): this program's own
+// hold on the file does not refuse it.
+TEST_F(TestFileCommandsTest, OpenOfTheOwnFileAfterNoGoesBackToWhatWasSaved)
+{
+    const std::string path = File("Mine.tdb");
+    AddTrace(Test(), "Mine");
+    SaveAs(path);
+    Test().SetNotes("saved in place");
+    ASSERT_TRUE(m_files->SaveTestFile(false));
+    Test().SetNotes("edited");
+    AddTrace(Test(), "Dropped");
+    CSession* edited = &Test();
+
+    const size_t shownBefore = m_messages.GetIds().size();
+    m_messages.AnswerBox(IDNO);
+    m_dialogs.m_files = {path};
+    m_files->OnTestOpen();
+
+    const std::vector<unsigned int> ids = m_messages.GetIds();
+    EXPECT_EQ(std::vector<unsigned int>(ids.begin() + shownBefore, ids.end()),
+              (std::vector<unsigned int>{4824u}));
+    EXPECT_NE(&Test(), edited);
+    EXPECT_EQ(Test().sGetNotes(), "saved in place");
+    EXPECT_EQ(TraceNames(Test()), (std::vector<std::string>{"Mine"}));
+    EXPECT_FALSE(Test().IsDirty(true));
+    EXPECT_EQ(Frame().sGetTestFilePath(), path);
+    EXPECT_TRUE(bHeldElsewhere(path));
 }
 
 TEST_F(TestFileCommandsTest, ImportedTracesTakeTheFirstFreeNumberedName)

@@ -1,0 +1,110 @@
+// A database watching its file (the file of this program alone): its own
+// writes, checkpoints of its log included, are no outside change; a file
+// that another program wrote over in place, replaced or removed takes
+// nothing more of it, neither from writes nor from closing, and no log of
+// it is left for the next user of the path to apply.
+
+#include "DBTestSupport.h"
+
+#include "persist/OID.h"
+#include "testsupport/ChildProcess.h"
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+using dbtest::DBTest;
+using dbtest::Sql;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string Bytes(const CString& path)
+{
+    std::ifstream in(path.str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A block of a few megabytes in a table of its own: more pages than the log
+// takes before a commit checkpoints it.
+void AddBlock(CDB& db, char fill)
+{
+    const std::vector<char> data(5 << 20, fill);
+    db.Execute("INSERT INTO \"Blocks\" VALUES (?)", {}, {CDBBlock{1, data.data(), data.size()}});
+}
+
+// A second database, written and closed, as another program leaves it.
+void MakeOther(const CString& path)
+{
+    CDB other;
+    other.Create(path, true);
+    other.Execute("CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
+    other.Execute("INSERT INTO \"Theirs\" VALUES ('theirs')");
+    other.Close();
+}
+
+void CopyInAnotherProcess(const CString& from, const CString& to)
+{
+    ChildProcess cp("/bin/cp", {from.str(), to.str()});
+    ASSERT_EQ(cp.Wait(std::chrono::seconds(60)), 0);
+}
+} // namespace
+
+TEST_F(DBTest, AWatchedFileChangedOutsideTakesNothingMore)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const CString& path, const CString& other)> change;
+        bool bFileStays;
+    };
+    const Case cases[] = {
+        {"written over in place",
+         [](const CString& path, const CString& other) { CopyInAnotherProcess(other, path); },
+         true},
+        {"replaced",
+         [](const CString& path, const CString& other) { fs::rename(other.str(), path.str()); },
+         true},
+        {"removed", [](const CString& path, const CString&) { fs::remove(path.str()); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CString path = m_dir.File("mine.tdb");
+        const CString other = m_dir.File("other.tdb");
+        MakeOther(other);
+        CDB db;
+        db.Create(path, true);
+        db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
+        db.WatchOutsideChanges();
+        AddBlock(db, 'a');
+        // The log was checkpointed into the file by the database itself.
+        EXPECT_GT(fs::file_size(path.str()), std::uintmax_t(5 << 20));
+        EXPECT_FALSE(db.bChangedOutside());
+        const std::int64_t counter = COID::nCounterOf(db.GetNewOID(3).GetValue());
+
+        c.change(path, other);
+        const std::string bytes = Bytes(path);
+        EXPECT_TRUE(db.bChangedOutside());
+        // The counter as last written, without reading the other file.
+        db.SetLastOID();
+        EXPECT_EQ(db.nGetRememberedLastOID(), counter);
+        AddBlock(db, 'b');
+        db.Close();
+
+        EXPECT_EQ(fs::exists(path.str()), c.bFileStays);
+        EXPECT_TRUE(Bytes(path) == bytes);
+        EXPECT_FALSE(fs::exists((path + "-wal").str()));
+        if (c.bFileStays)
+        {
+            EXPECT_EQ(Sql(path, "SELECT \"Name\" FROM \"Theirs\""), "theirs");
+            EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok");
+        }
+        for (const CString& file : {path, other})
+            for (const char* suffix : {"", "-wal", "-shm", ".lck"})
+                fs::remove((file + suffix).str());
+    }
+}
