@@ -252,25 +252,71 @@ void* CGridModel::GetItemDataPtr(unsigned long nRow) const
     return nRow >= 1 && nRow <= GetRowCount() ? m_rows[nRow - 1].pData : nullptr;
 }
 
-std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
+CGridModel::SortKey CGridModel::SortKeyOf(const Row& row, unsigned long nCol) const
 {
     static const QString none;
     constexpr double lowest = -std::numeric_limits<double>::infinity();
     const std::size_t c = nCol - 1;
-    const bool bNumeric = m_columns[c].style.bNumeric;
+    const Cell& cell = row.cells[c];
+    if (cell.value.isEmpty())
+        return {lowest, &none};
+    if (m_columns[c].style.bNumeric)
+        return {cell.number.value_or(lowest), &none};
+    return {0.0, &cell.value};
+}
+
+std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
+{
     std::vector<SortKey> keys;
     keys.reserve(m_rows.size());
     for (const Row& row : m_rows)
-    {
-        const Cell& cell = row.cells[c];
-        if (cell.value.isEmpty())
-            keys.push_back({lowest, &none});
-        else if (bNumeric)
-            keys.push_back({cell.number.value_or(lowest), &none});
-        else
-            keys.push_back({0.0, &cell.value});
-    }
+        keys.push_back(SortKeyOf(row, nCol));
     return keys;
+}
+
+unsigned long CGridModel::FindRow(const void* pItem) const
+{
+    const auto it = std::find_if(m_rows.begin(), m_rows.end(),
+                                 [pItem](const Row& row) { return row.pData == pItem; });
+    return it == m_rows.end() ? 0 : static_cast<unsigned long>(it - m_rows.begin()) + 1;
+}
+
+std::vector<std::size_t>
+CGridModel::PlacedOrder(const std::vector<unsigned long>& rows, unsigned long nCol,
+                        bool bDescending,
+                        const std::function<bool(const void*, const void*)>& bRankBefore) const
+{
+    std::vector<char> bPlaced(m_rows.size(), 0);
+    std::vector<std::size_t> placed;
+    for (unsigned long row : rows)
+        if (row >= 1 && row <= GetRowCount() && !bPlaced[row - 1])
+        {
+            bPlaced[row - 1] = 1;
+            placed.push_back(row - 1);
+        }
+    std::vector<std::size_t> order;
+    order.reserve(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (!bPlaced[i])
+            order.push_back(i);
+    const bool bColumn = nCol >= 1 && nCol <= GetColCount();
+    // Whether the row at place a goes before the row at place b.
+    const auto bBefore = [&](std::size_t a, std::size_t b)
+    {
+        if (bColumn)
+        {
+            const SortKey keyA = SortKeyOf(m_rows[a], nCol);
+            const SortKey keyB = SortKeyOf(m_rows[b], nCol);
+            if (bKeyLess(keyA, keyB))
+                return !bDescending;
+            if (bKeyLess(keyB, keyA))
+                return bDescending;
+        }
+        return bRankBefore(m_rows[a].pData, m_rows[b].pData);
+    };
+    for (std::size_t place : placed)
+        order.insert(std::upper_bound(order.begin(), order.end(), place, bBefore), place);
+    return order;
 }
 
 bool CGridModel::bKeyLess(const SortKey& a, const SortKey& b)

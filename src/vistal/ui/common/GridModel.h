@@ -105,6 +105,21 @@ public:
     void SortRowsByColumnThenRank(unsigned long nCol, bool bDescending,
                                   const std::function<std::size_t(const void*)>& rank);
 
+    // The first data row whose item is pItem; 0 when none.
+    unsigned long FindRow(const void* pItem) const;
+    // The order of the rows (present places, for ReorderRows) once the
+    // given data rows are put in their places among the others, which are in
+    // order by data column nCol (ascending, else descending; every row ties
+    // when nCol is no column), rows of equal values by bRankBefore of their
+    // items: each found by binary search, the others keeping their order.
+    std::vector<std::size_t>
+    PlacedOrder(const std::vector<unsigned long>& rows, unsigned long nCol, bool bDescending,
+                const std::function<bool(const void*, const void*)>& bRankBefore) const;
+    // Puts row order[i] (a present place) at place i and moves the
+    // persistent indexes along; nothing when nothing moves, and a reorder
+    // that moves one row is told as that row's move.
+    void ReorderRows(const std::vector<std::size_t>& order);
+
     // QAbstractTableModel.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -145,14 +160,12 @@ private:
     const Cell* pCell(unsigned long nRow, unsigned long nCol) const;
     Cell* pCell(unsigned long nRow, unsigned long nCol);
     void CellChanged(unsigned long nRow, unsigned long nCol);
-    // The keys of every data row in column nCol (a data column).
+    // The key of one row in column nCol (a data column), and of every row.
+    SortKey SortKeyOf(const Row& row, unsigned long nCol) const;
     std::vector<SortKey> SortKeys(unsigned long nCol) const;
     static bool bKeyLess(const SortKey& a, const SortKey& b);
     // Reorders the rows by a stable sort of their present places.
     void StableSortRows(const std::function<bool(std::size_t, std::size_t)>& less);
-    // Puts row order[i] (a present place) at place i and moves the
-    // persistent indexes along; nothing when nothing moves.
-    void ReorderRows(const std::vector<std::size_t>& order);
     // The same when the reorder takes one row from one place to another:
     // told as that row's move. False when it is no such reorder.
     bool bMoveOneRow(const std::vector<std::size_t>& order);
