@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPaintEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -174,17 +175,22 @@ double ThreadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Counts the paints of a widget.
+// Counts the paints of a widget and the area they cover, in pixels.
 class PaintCounter : public QObject
 {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
+        {
             ++nPaints;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                area += static_cast<double>(rect.width()) * rect.height();
+        }
         return QObject::eventFilter(watched, event);
     }
     unsigned long nPaints = 0;
+    double area = 0.0;
 };
 
 // One rebuild of the view's rows (as Open does it) with the paint after it,
@@ -231,6 +237,7 @@ void BM_MeasureOneByOne(benchmark::State& state)
     const unsigned long rebuildsBefore = scene.view->nGetRebuildCount();
     const unsigned long passesBefore = scene.view->nGetPassCount();
     const unsigned long paintsBefore = paints.nPaints;
+    const double areaBefore = paints.area;
     double seconds = 0.0;
     for (auto _ : state)
     {
@@ -264,6 +271,10 @@ void BM_MeasureOneByOne(benchmark::State& state)
     state.counters["notice_us"] = seconds / notices * 1e6;
     state.counters["rebuilds_worth"] = seconds / static_cast<double>(state.iterations()) / rebuild;
     state.counters["paints"] = static_cast<double>(paints.nPaints - paintsBefore);
+    // The share of the cells' area a notice paints again.
+    const QSize cells = scene.view->viewport()->size();
+    state.counters["painted_share"] = (paints.area - areaBefore) / notices /
+                                      (static_cast<double>(cells.width()) * cells.height());
     state.counters["rebuilds"] =
         static_cast<double>(scene.view->nGetRebuildCount() - rebuildsBefore);
     state.counters["passes"] = static_cast<double>(scene.view->nGetPassCount() - passesBefore);

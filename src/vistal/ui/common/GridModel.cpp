@@ -30,6 +30,7 @@ void CGridModel::InsertRows(unsigned long nBefore, unsigned long nCount)
     Row row;
     row.cells.resize(m_columns.size());
     m_rows.insert(m_rows.begin() + static_cast<long>(at), nCount, row);
+    m_items.insert(m_items.begin() + static_cast<long>(at), nCount, nullptr);
     endInsertRows();
 }
 
@@ -53,6 +54,8 @@ void CGridModel::RemoveRows(unsigned long nFirst, unsigned long nLast)
     beginRemoveRows(QModelIndex(), static_cast<int>(nFirst - 1), static_cast<int>(nLast - 1));
     m_rows.erase(m_rows.begin() + static_cast<long>(nFirst - 1),
                  m_rows.begin() + static_cast<long>(nLast));
+    m_items.erase(m_items.begin() + static_cast<long>(nFirst - 1),
+                  m_items.begin() + static_cast<long>(nLast));
     endRemoveRows();
 }
 
@@ -244,7 +247,10 @@ QColor CGridModel::GetTextColor(unsigned long nRow, unsigned long nCol) const
 void CGridModel::SetItemDataPtr(unsigned long nRow, void* pData)
 {
     if (nRow >= 1 && nRow <= GetRowCount())
+    {
         m_rows[nRow - 1].pData = pData;
+        m_items[nRow - 1] = pData;
+    }
 }
 
 void* CGridModel::GetItemDataPtr(unsigned long nRow) const
@@ -276,9 +282,8 @@ std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
 
 unsigned long CGridModel::FindRow(const void* pItem) const
 {
-    const auto it = std::find_if(m_rows.begin(), m_rows.end(),
-                                 [pItem](const Row& row) { return row.pData == pItem; });
-    return it == m_rows.end() ? 0 : static_cast<unsigned long>(it - m_rows.begin()) + 1;
+    const auto it = std::find(m_items.begin(), m_items.end(), pItem);
+    return it == m_items.end() ? 0 : static_cast<unsigned long>(it - m_items.begin()) + 1;
 }
 
 std::vector<std::size_t>
@@ -384,6 +389,7 @@ void CGridModel::ReorderRows(const std::vector<std::size_t>& order)
         newRow[order[i]] = static_cast<int>(i);
     }
     m_rows = std::move(sorted);
+    SyncItems(0, m_rows.size());
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
@@ -391,6 +397,61 @@ void CGridModel::ReorderRows(const std::vector<std::size_t>& order)
         to.append(index(newRow[static_cast<std::size_t>(at.row())], at.column()));
     changePersistentIndexList(from, to);
     Q_EMIT layoutChanged();
+}
+
+void CGridModel::ReorderRowValues(const std::vector<std::size_t>& order)
+{
+    std::size_t first = 0;
+    while (first < order.size() && order[first] == first)
+        ++first;
+    if (first == order.size())
+        return;
+    std::size_t last = order.size() - 1;
+    while (order[last] == last)
+        --last;
+    std::vector<Row> span;
+    span.reserve(last - first + 1);
+    std::vector<int> newRow(m_rows.size());
+    for (std::size_t i = first; i <= last; ++i)
+    {
+        span.push_back(std::move(m_rows[order[i]]));
+        newRow[order[i]] = static_cast<int>(i);
+    }
+    std::move(span.begin(), span.end(), m_rows.begin() + static_cast<long>(first));
+    SyncItems(first, last + 1);
+    QModelIndexList from;
+    QModelIndexList to;
+    for (const QModelIndex& at : persistentIndexList())
+    {
+        const auto row = static_cast<std::size_t>(at.row());
+        if (row < first || row > last)
+            continue;
+        from.append(at);
+        to.append(index(newRow[row], at.column()));
+    }
+    changePersistentIndexList(from, to);
+    if (!m_columns.empty())
+        Q_EMIT dataChanged(index(static_cast<int>(first), 0),
+                           index(static_cast<int>(last), static_cast<int>(GetColCount() - 1)));
+}
+
+void CGridModel::ClearRow(unsigned long nRow)
+{
+    if (nRow < 1 || nRow > GetRowCount())
+        return;
+    Row& row = m_rows[nRow - 1];
+    for (Cell& cell : row.cells)
+        cell = Cell();
+    row.colour = QColor();
+    if (!m_columns.empty())
+        Q_EMIT dataChanged(index(static_cast<int>(nRow - 1), 0),
+                           index(static_cast<int>(nRow - 1), static_cast<int>(GetColCount() - 1)));
+}
+
+void CGridModel::SyncItems(std::size_t first, std::size_t end)
+{
+    for (std::size_t i = first; i < end; ++i)
+        m_items[i] = m_rows[i].pData;
 }
 
 bool CGridModel::bMoveOneRow(const std::vector<std::size_t>& order)
@@ -423,6 +484,7 @@ bool CGridModel::bMoveOneRow(const std::vector<std::size_t>& order)
         std::rotate(at(first), at(first + 1), at(last + 1));
     else
         std::rotate(at(first), at(last), at(last + 1));
+    SyncItems(first, last + 1);
     endMoveRows();
     return true;
 }

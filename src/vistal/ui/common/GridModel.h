@@ -119,6 +119,14 @@ public:
     // persistent indexes along; nothing when nothing moves, and a reorder
     // that moves one row is told as that row's move.
     void ReorderRows(const std::vector<std::size_t>& order);
+    // The same, told as a change of the values of the rows between the
+    // first and the last that move (so that a view draws only those rows
+    // again), not as a move: the persistent indexes of each row go with it,
+    // so a current cell or a selection of single rows stays on its rows; a
+    // selection range over several rows keeps its corners only.
+    void ReorderRowValues(const std::vector<std::size_t>& order);
+    // Empties every cell of data row nRow and its colours; the item stays.
+    void ClearRow(unsigned long nRow);
 
     // QAbstractTableModel.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -170,7 +178,13 @@ private:
     // told as that row's move. False when it is no such reorder.
     bool bMoveOneRow(const std::vector<std::size_t>& order);
 
+    // Copies the items of the rows at places first to end (not included)
+    // into the item index.
+    void SyncItems(std::size_t first, std::size_t end);
+
     std::vector<Row> m_rows;
+    // Each row's item, in row order: what FindRow searches, contiguous.
+    std::vector<const void*> m_items;
     std::vector<Column> m_columns;
     unsigned long m_nHeaderRows = 0;
 };

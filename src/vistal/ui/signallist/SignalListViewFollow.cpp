@@ -6,6 +6,9 @@
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 
+#include <QItemSelectionModel>
+
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -19,13 +22,35 @@ void CSignalListView::FollowChanges(const std::unordered_set<const CSignal*>& ch
         FollowList(bSort);
         return;
     }
-    // Rows of signals no longer selected go before any signal is read.
-    for (const CSignal* signal : change.left)
-        if (const unsigned long row = Grid().FindRow(signal))
-            DeleteSignal(row);
-    // The rows of the signals named and of those marked anew are shown
-    // again; the signals that joined the selection get rows.
+    // Rows of signals no longer selected go before any signal is read. A
+    // row that goes gives its place to a signal that joins (unless the row
+    // is selected), so that the number of rows stays and the grid draws
+    // only the rows that changed.
+    std::vector<CSignal*> joining(change.entered.rbegin(), change.entered.rend());
     std::vector<const CSignal*> moved;
+    for (const CSignal* signal : change.left)
+    {
+        const unsigned long row = Grid().FindRow(signal);
+        if (row == 0)
+            continue;
+        if (!bSort || joining.empty() || selectionModel()->isRowSelected(int(row) - 1))
+        {
+            DeleteSignal(row);
+            continue;
+        }
+        CSignal* next = joining.back();
+        joining.pop_back();
+        std::erase(m_ShownSignals, signal);
+        m_ShownSignals.push_back(next);
+        Grid().ClearRow(row);
+        Grid().SetItemDataPtr(row, next);
+        ShowSignal(row, next);
+        if (settings->m_bAmpMarkers)
+            ShowAmpMarker(next);
+        moved.push_back(next);
+    }
+    // The rows of the signals named and of those marked anew are shown
+    // again; the other signals that joined the selection get rows.
     for (const CSignal* signal : changed)
         if (const unsigned long row = Grid().FindRow(signal))
         {
@@ -38,8 +63,9 @@ void CSignalListView::FollowChanges(const std::unordered_set<const CSignal*>& ch
             ShowSignal(row, signal);
             moved.push_back(signal);
         }
-    for (CSignal* signal : change.entered)
+    for (auto it = joining.rbegin(); it != joining.rend(); ++it)
     {
+        CSignal* signal = *it;
         if (bSort)
         {
             m_ShownSignals.push_back(signal);
@@ -83,5 +109,13 @@ void CSignalListView::PlaceRowsOf(const CListSettings& settings,
                                            static_cast<const CSignal*>(b));
                                    });
     }
-    Grid().ReorderRows(order);
+    // Moved as values, so that the grid draws only the rows between a row's
+    // old and new place; a selection range over several rows is moved row by
+    // row instead, so that it stays on its signals.
+    const QItemSelection selection = selectionModel()->selection();
+    if (std::any_of(selection.begin(), selection.end(),
+                    [](const QItemSelectionRange& range) { return range.height() > 1; }))
+        Grid().ReorderRows(order);
+    else
+        Grid().ReorderRowValues(order);
 }
