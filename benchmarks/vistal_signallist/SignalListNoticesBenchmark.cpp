@@ -17,9 +17,10 @@
 // the thread's processor time of the whole measurement (passes, paints and
 // the worker's writes, all on this thread) against one rebuild of the same
 // list with its paint: "rebuilds_worth" is the measurement's time in
-// rebuilds, "notice_us" one notice's share. Goals: at most 50 rebuilds'
-// worth at 5,000 signals with the default settings and the top N, and a
-// notice at 5,000 signals at most 1.5 times one at 1,000.
+// rebuilds, "notice_us" one notice's share, "painted_share" the share of the
+// cells' area a notice paints again. Goals: at most 50 rebuilds' worth at
+// 5,000 signals with the default settings and the top N, and a notice at
+// 5,000 signals at most 1.5 times one at 1,000.
 //
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).

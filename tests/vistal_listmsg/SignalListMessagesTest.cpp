@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -452,6 +454,62 @@ TEST_F(SignalListMessagesTest, SingleNoticesAreFollowedWithoutARebuildAsARebuild
             EXPECT_EQ(Table(*m_pView), RebuiltTable()) << setting.what << ": " << c.what;
             EXPECT_EQ(m_pView->nGetRebuildCount() - before, c.nRebuilds)
                 << setting.what << ": " << c.what;
+        }
+    }
+}
+
+// Single notices that move rows past the selected ones and the current cell
+// leave them on their signals, whether one row or a range of rows is
+// selected.
+TEST_F(SignalListMessagesTest, TheSelectionStaysOnItsSignalsWhileSingleNoticesMoveTheRows)
+{
+    Settings().SetSortOrder(COL_PEAK, COLSORT_DESCENDING);
+    Settings().m_bNoChange = false;
+    m_pView->SetSettings(m_pView->pGetSettings());
+    std::vector<CSignal*> s;
+    for (int i = 0; i < 6; ++i)
+        s.push_back(Add((10 + 10 * i) * MHz, -50.0f - static_cast<float>(i)));
+    const auto measure = [this](CSignal* signal, float peak)
+    {
+        Write([&] { signal->SetPeakAmp(peak); });
+        List().Update(signal, nullptr);
+    };
+    const auto index = [this](const CSignal* signal)
+    { return m_pView->Grid().index(static_cast<int>(Row(signal)) - 1, 0); };
+    const struct
+    {
+        const char* what;
+        std::vector<CSignal*> selected; // one range from the first to the last
+        std::vector<std::pair<CSignal*, float>> measured;
+    } cases[] = {
+        {"one row; others move down and up past it, then it moves itself",
+         {s[3]},
+         {{s[0], -90.0f}, {s[5], -10.0f}, {s[3], -5.0f}, {s[3], -95.0f}}},
+        {"a range of two rows; others move past it, then one of it moves",
+         {s[1], s[2]},
+         {{s[4], -5.0f}, {s[0], -99.0f}, {s[2], -3.0f}}},
+    };
+    for (const auto& c : cases)
+    {
+        m_pView->clearSelection();
+        m_pView->selectionModel()->select(
+            QItemSelection(index(c.selected.front()), index(c.selected.back())),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_pView->selectionModel()->setCurrentIndex(index(c.selected.front()),
+                                                   QItemSelectionModel::NoUpdate);
+        std::vector<CSignal*> selected = Ask(WM_GET_SELECTED_SIGNALS);
+        for (const auto& [signal, peak] : c.measured)
+        {
+            const unsigned long before = m_pView->nGetRebuildCount();
+            measure(signal, peak);
+            Settle();
+            EXPECT_EQ(Table(*m_pView), RebuiltTable()) << c.what;
+            EXPECT_EQ(m_pView->nGetRebuildCount(), before) << c.what;
+            std::vector<CSignal*> now = Ask(WM_GET_SELECTED_SIGNALS);
+            std::sort(now.begin(), now.end());
+            std::sort(selected.begin(), selected.end());
+            EXPECT_EQ(now, selected) << c.what;
+            EXPECT_EQ(m_pView->currentIndex().row(), index(c.selected.front()).row()) << c.what;
         }
     }
 }
