@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <atomic>
@@ -511,6 +512,46 @@ TEST_F(SignalListMessagesTest, TheSelectionStaysOnItsSignalsWhileSingleNoticesMo
             EXPECT_EQ(now, selected) << c.what;
             EXPECT_EQ(m_pView->currentIndex().row(), index(c.selected.front()).row()) << c.what;
         }
+    }
+}
+
+// A measurement going down (or up) the rows keeps the measured row in view,
+// turning a page when it leaves the window rather than scrolling at each row.
+TEST_F(SignalListMessagesTest, AMeasurementKeepsTheMeasuredRowInViewTurningAPageAtATime)
+{
+    std::vector<CSignal*> signals;
+    for (int i = 0; i < 60; ++i)
+        signals.push_back(new CSignal((1 + i) * MHz, -50.0f));
+    List().Insert(signals, nullptr);
+    Settle();
+    const int nShown = m_pView->viewport()->height() / m_pView->rowHeight(0);
+    ASSERT_GT(nShown, 2);
+    const auto inView = [this](const CSignal* signal)
+    {
+        const QRect rect =
+            m_pView->visualRect(m_pView->Grid().index(static_cast<int>(Row(signal)) - 1, 0));
+        return rect.top() >= 0 && rect.bottom() < m_pView->viewport()->height();
+    };
+    const struct
+    {
+        const char* what;
+        bool bDown;
+    } cases[] = {{"down the rows", true}, {"up the rows", false}};
+    for (const auto& c : cases)
+    {
+        int nScrolls = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            m_pView->verticalScrollBar(), &QScrollBar::valueChanged, [&nScrolls] { ++nScrolls; });
+        for (std::size_t i = 0; i < signals.size(); ++i)
+        {
+            CSignal* signal = signals[c.bDown ? i : signals.size() - 1 - i];
+            Write([&] { signal->SetPeakAmp(-40.0f); });
+            List().Update(signal, nullptr);
+            Settle();
+            EXPECT_TRUE(inView(signal)) << c.what << ", row " << Row(signal);
+        }
+        QObject::disconnect(counting);
+        EXPECT_LE(nScrolls, static_cast<int>(signals.size()) / (nShown - 1) + 1) << c.what;
     }
 }
 

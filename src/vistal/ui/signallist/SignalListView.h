@@ -35,9 +35,9 @@
 // drawn again. A pass after a vector insert or a redisplay, after many
 // signals at once, or after a change the selection cannot follow (other
 // settings, the view's own edits, removals, notices ignored, a sort by a
-// header) rebuilds the rows from the whole selection. The pass waits while a cell is edited,
-// and after a pass that took t the next comes no sooner than t later, so
-// that a fast run leaves the window time for the user. Removals act at once
+// header) rebuilds the rows from the whole selection. The pass waits while
+// a cell is edited, and after a pass that took t the next comes no sooner
+// than t later, so that a fast run leaves the window time for the user. Removals act at once
 // (their signals are freed after the notice), and the questions answer from
 // rows brought up to date first.
 //

@@ -33,7 +33,7 @@ void CSignalListView::FollowChanges(const std::unordered_set<const CSignal*>& ch
         const unsigned long row = Grid().FindRow(signal);
         if (row == 0)
             continue;
-        if (!bSort || joining.empty() || selectionModel()->isRowSelected(int(row) - 1))
+        if (!bSort || joining.empty() || selectionModel()->isRowSelected(static_cast<int>(row) - 1))
         {
             DeleteSignal(row);
             continue;

@@ -225,16 +225,18 @@ void CSignalListView::FollowNotices()
         pending.pBringIntoView ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
     if (row != NO_ROW)
     {
-        // Brought into view without moving the current cell. A row below
-        // the window comes in at its top, a row above it at its bottom, so
-        // that a measurement going down (or up) the rows turns a page once
-        // for a window of rows, not at each row.
+        // Brought into view, at its first column, without moving the
+        // current cell. A row below the window comes in at its top, a row
+        // above it at its bottom, so that a measurement going down (or up)
+        // the rows turns a page once for a window of rows, not at each row.
         const QModelIndex at = Grid().index(static_cast<int>(row) - 1, 0);
-        const QRect rect = visualRect(at);
-        if (at.isValid() && rect.bottom() >= viewport()->height())
-            scrollTo(at, PositionAtTop);
-        else if (at.isValid() && rect.top() < 0)
-            scrollTo(at, PositionAtBottom);
+        if (at.isValid())
+        {
+            const QRect rect = visualRect(at);
+            scrollTo(at, rect.bottom() >= viewport()->height() ? PositionAtTop
+                         : rect.top() < 0                      ? PositionAtBottom
+                                                               : EnsureVisible);
+        }
     }
     DoMarkers();
     m_lastPassEnd = std::chrono::steady_clock::now();
