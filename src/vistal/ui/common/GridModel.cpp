@@ -304,24 +304,84 @@ CGridModel::PlacedOrder(const std::vector<unsigned long>& rows, unsigned long nC
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (!bPlaced[i])
             order.push_back(i);
-    const bool bColumn = nCol >= 1 && nCol <= GetColCount();
-    // Whether the row at place a goes before the row at place b.
     const auto bBefore = [&](std::size_t a, std::size_t b)
-    {
-        if (bColumn)
-        {
-            const SortKey keyA = SortKeyOf(m_rows[a], nCol);
-            const SortKey keyB = SortKeyOf(m_rows[b], nCol);
-            if (bKeyLess(keyA, keyB))
-                return !bDescending;
-            if (bKeyLess(keyB, keyA))
-                return bDescending;
-        }
-        return bRankBefore(m_rows[a].pData, m_rows[b].pData);
-    };
+    { return bPlacedBefore(a, b, nCol, bDescending, bRankBefore); };
     for (std::size_t place : placed)
         order.insert(std::upper_bound(order.begin(), order.end(), place, bBefore), place);
     return order;
+}
+
+bool CGridModel::bPlacedBefore(
+    std::size_t a, std::size_t b, unsigned long nCol, bool bDescending,
+    const std::function<bool(const void*, const void*)>& bRankBefore) const
+{
+    if (nCol >= 1 && nCol <= GetColCount())
+    {
+        const SortKey keyA = SortKeyOf(m_rows[a], nCol);
+        const SortKey keyB = SortKeyOf(m_rows[b], nCol);
+        if (bKeyLess(keyA, keyB))
+            return !bDescending;
+        if (bKeyLess(keyB, keyA))
+            return bDescending;
+    }
+    return bRankBefore(m_rows[a].pData, m_rows[b].pData);
+}
+
+unsigned long
+CGridModel::PlacedRow(unsigned long nRow, unsigned long nCol, bool bDescending,
+                      const std::function<bool(const void*, const void*)>& bRankBefore) const
+{
+    if (nRow < 1 || nRow > GetRowCount())
+        return nRow;
+    const std::size_t row = nRow - 1;
+    // The others, by their place once the row is taken out.
+    const auto other = [row](std::size_t i) { return i < row ? i : i + 1; };
+    std::size_t low = 0;
+    std::size_t high = m_rows.size() - 1;
+    while (low < high)
+    {
+        const std::size_t middle = low + (high - low) / 2;
+        if (bPlacedBefore(row, other(middle), nCol, bDescending, bRankBefore))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return static_cast<unsigned long>(low) + 1;
+}
+
+void CGridModel::MoveRowValues(unsigned long nFrom, unsigned long nTo)
+{
+    if (nFrom < 1 || nFrom > GetRowCount() || nTo < 1 || nTo > GetRowCount() || nFrom == nTo)
+        return;
+    const std::size_t from = nFrom - 1;
+    const std::size_t to = nTo - 1;
+    const std::size_t first = std::min(from, to);
+    const std::size_t last = std::max(from, to);
+    const auto at = [this](std::size_t i) { return m_rows.begin() + static_cast<long>(i); };
+    if (from < to)
+        std::rotate(at(first), at(first + 1), at(last + 1));
+    else
+        std::rotate(at(first), at(last), at(last + 1));
+    SyncItems(first, last + 1);
+    // Each row's place after the move: the moved row at to, the rows
+    // between one place nearer to from.
+    const auto placeOf = [&](std::size_t row) {
+        return row == from ? to : from < to ? row - 1 : row + 1;
+    };
+    QModelIndexList before;
+    QModelIndexList after;
+    for (const QModelIndex& index : persistentIndexList())
+    {
+        const auto row = static_cast<std::size_t>(index.row());
+        if (row < first || row > last)
+            continue;
+        before.append(index);
+        after.append(this->index(static_cast<int>(placeOf(row)), index.column()));
+    }
+    changePersistentIndexList(before, after);
+    if (!m_columns.empty())
+        Q_EMIT dataChanged(index(static_cast<int>(first), 0),
+                           index(static_cast<int>(last), static_cast<int>(GetColCount() - 1)));
 }
 
 bool CGridModel::bKeyLess(const SortKey& a, const SortKey& b)

@@ -126,6 +126,12 @@ public:
     // so a current cell or a selection of single rows stays on its rows; a
     // selection range over several rows keeps its corners only.
     void ReorderRowValues(const std::vector<std::size_t>& order);
+    // The place (data row) that data row nRow takes among the others, which
+    // are in the order PlacedOrder reads, found by binary search; and the
+    // move of one row's values there, told as ReorderRowValues tells it.
+    unsigned long PlacedRow(unsigned long nRow, unsigned long nCol, bool bDescending,
+                            const std::function<bool(const void*, const void*)>& bRankBefore) const;
+    void MoveRowValues(unsigned long nFrom, unsigned long nTo);
     // Empties every cell of data row nRow and its colours; the item stays.
     void ClearRow(unsigned long nRow);
 
@@ -173,6 +179,10 @@ private:
     SortKey SortKeyOf(const Row& row, unsigned long nCol) const;
     std::vector<SortKey> SortKeys(unsigned long nCol) const;
     static bool bKeyLess(const SortKey& a, const SortKey& b);
+    // Whether the row at place a goes before the row at place b in the
+    // order PlacedOrder reads.
+    bool bPlacedBefore(std::size_t a, std::size_t b, unsigned long nCol, bool bDescending,
+                       const std::function<bool(const void*, const void*)>& bRankBefore) const;
     // Reorders the rows by a stable sort of their present places.
     void StableSortRows(const std::function<bool(std::size_t, std::size_t)>& less);
     // The same when the reorder takes one row from one place to another:

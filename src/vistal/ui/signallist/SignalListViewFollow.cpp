@@ -96,26 +96,39 @@ void CSignalListView::PlaceRowsOf(const CListSettings& settings,
     const unsigned long col =
         settings.bGetColumnNameIndex(sortColumn, index) ? static_cast<unsigned long>(index + 1) : 0;
     const bool bDescending = settings.eGetSortOrder(sortColumn) == COLSORT_DESCENDING;
-    // The places are found under the list's lock (the ranks read the
-    // signals); the rows move once it is released.
-    std::vector<std::size_t> order;
+    const auto bRankBefore = [this](const void* a, const void* b)
     {
-        std::shared_lock hold(*m_pSignalList->pGetLock());
-        order = Grid().PlacedOrder(rows, col, bDescending,
-                                   [this](const void* a, const void* b)
-                                   {
-                                       return m_selection.bBeforeLocked(
-                                           *m_pSignalList, static_cast<const CSignal*>(a),
-                                           static_cast<const CSignal*>(b));
-                                   });
-    }
+        return m_selection.bBeforeLocked(*m_pSignalList, static_cast<const CSignal*>(a),
+                                         static_cast<const CSignal*>(b));
+    };
     // Moved as values, so that the grid draws only the rows between a row's
     // old and new place; a selection range over several rows is moved row by
     // row instead, so that it stays on its signals.
     const QItemSelection selection = selectionModel()->selection();
-    if (std::any_of(selection.begin(), selection.end(),
-                    [](const QItemSelectionRange& range) { return range.height() > 1; }))
-        Grid().ReorderRows(order);
-    else
+    const bool bAsValues =
+        std::none_of(selection.begin(), selection.end(),
+                     [](const QItemSelectionRange& range) { return range.height() > 1; });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // The places are found under the list's lock (the ranks read the
+    // signals); the rows move once it is released.
+    if (bAsValues && rows.size() == 1)
+    {
+        unsigned long place = 0;
+        {
+            std::shared_lock hold(*m_pSignalList->pGetLock());
+            place = Grid().PlacedRow(rows.front(), col, bDescending, bRankBefore);
+        }
+        Grid().MoveRowValues(rows.front(), place);
+        return;
+    }
+    std::vector<std::size_t> order;
+    {
+        std::shared_lock hold(*m_pSignalList->pGetLock());
+        order = Grid().PlacedOrder(rows, col, bDescending, bRankBefore);
+    }
+    if (bAsValues)
         Grid().ReorderRowValues(order);
+    else
+        Grid().ReorderRows(order);
 }
