@@ -1,18 +1,26 @@
 // The signal list view following a burst of its list's notices against one
 // rebuild of the same rows: N signals updated one by one (a measurement of
 // every row), N signals inserted one by one (an add-peaks step), and the
-// rebuild of N rows (Open, applied settings), for N = 1,000 and 5,000.
-// Goal: a burst costs at most twice a rebuild. The view runs offscreen; the
-// burst's notices are taken as the run's worker sends them, and its one pass
-// is the one the event loop runs next.
+// rebuild of N rows (Open, applied settings) with the paint of the window
+// after it, for N = 1,000 and 5,000. Goal: a burst costs at most twice a
+// rebuild. The view is shown offscreen, so it really paints; the burst's
+// notices are taken as the run's worker sends them, and its one pass is the
+// one the event loop runs next.
 //
-// A slow measurement of 5,000 listed signals: one signal measured at a time
-// (new amplitudes, its frequency moved by up to 2 kHz, moved in the list
-// and its notice sent as the run and the main window do), the window left
-// idle until it has followed before the next. Shown with the default
-// settings (rows sorted on frequency, the highest of each duplicate group)
-// and sorted on the peak, descending. Goal: at most 10 rebuilds of the list
-// over the whole measurement; the counters give the rebuilds and the passes.
+// A slow measurement of 1,000 and 5,000 listed signals: one signal measured
+// at a time in ascending frequency, as the run measures them (new
+// amplitudes, its frequency moved by up to 2 kHz, moved in the list and its
+// notice sent as the run and the main window do), the window left idle until
+// it has followed and painted before the next. Shown with the default
+// settings (rows sorted on frequency, the highest of each duplicate group),
+// with the top 100 by peak, and sorted on the peak, descending. Measured as
+// the thread's processor time of the whole measurement (passes, paints and
+// the worker's writes, all on this thread) against one rebuild of the same
+// list with its paint: "rebuilds_worth" is the measurement's time in
+// rebuilds, "notice_us" one notice's share, "painted_share" the share of the
+// cells' area a notice paints again. Goals: at most 50 rebuilds' worth at
+// 5,000 signals with the default settings and the top N, and a notice at
+// 5,000 signals at most 1.5 times one at 1,000.
 //
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).
@@ -30,9 +38,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPaintEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -145,7 +156,8 @@ void RunPass(CSignalListView& view)
         std::abort();
 }
 
-// Lets the event loop turn until the view has followed every notice.
+// Lets the event loop turn until the view has followed every notice, then
+// once more for the paint the pass asked for.
 void Idle(CSignalListView& view)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -153,9 +165,52 @@ void Idle(CSignalListView& view)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (view.bNoticesPending())
         std::abort();
+    QApplication::processEvents();
 }
 
-// Arguments: the number of signals; 1 to sort on the peak, descending.
+// The processor time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Counts the paints of a widget and the area they cover, in pixels.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+        {
+            ++nPaints;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                area += static_cast<double>(rect.width()) * rect.height();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    unsigned long nPaints = 0;
+    double area = 0.0;
+};
+
+// One rebuild of the view's rows (as Open does it) with the paint after it,
+// in thread seconds: the least of a few.
+double RebuildSeconds(Scene& scene)
+{
+    double least = 1e9;
+    for (int i = 0; i < 5; ++i)
+    {
+        const double start = ThreadSeconds();
+        scene.view->AttachTest(App().m_pSession.get());
+        QApplication::processEvents();
+        least = std::min(least, ThreadSeconds() - start);
+    }
+    return least;
+}
+
+// Arguments: the number of signals; the settings: 0 the default, 1 sorted
+// on the peak, descending, 2 the top 100 by peak.
 void BM_MeasureOneByOne(benchmark::State& state)
 {
     Scene scene(static_cast<std::size_t>(state.range(0)));
@@ -163,17 +218,40 @@ void BM_MeasureOneByOne(benchmark::State& state)
     {
         CListSettings settings;
         scene.view->GetSettings(settings);
-        settings.SetSortOrder(COL_PEAK, COLSORT_DESCENDING);
+        if (state.range(1) == 1)
+            settings.SetSortOrder(COL_PEAK, COLSORT_DESCENDING);
+        else
+        {
+            settings.m_nSignalFilterStyle = 3;
+            settings.m_lTopN = 100;
+            settings.m_nDetector = DETECTOR_PEAK;
+        }
+        settings.m_bNoChange = false;
         scene.view->SetSettings(settings);
     }
     std::mt19937 random(678);
     std::uniform_real_distribution<double> drift(-2e3, 2e3);
     std::uniform_real_distribution<float> amp(-100.0f, -20.0f);
+    PaintCounter paints;
+    scene.view->viewport()->installEventFilter(&paints);
+    const double rebuild = RebuildSeconds(scene);
     const unsigned long rebuildsBefore = scene.view->nGetRebuildCount();
     const unsigned long passesBefore = scene.view->nGetPassCount();
+    const unsigned long paintsBefore = paints.nPaints;
+    const double areaBefore = paints.area;
+    double seconds = 0.0;
     for (auto _ : state)
     {
-        for (CSignal* signal : scene.signals)
+        // The run measures its signals in ascending frequency.
+        std::vector<CSignal*> byFrequency = scene.signals;
+        {
+            std::shared_lock lock(*scene.List().pGetLock());
+            std::stable_sort(byFrequency.begin(), byFrequency.end(),
+                             [](const CSignal* a, const CSignal* b)
+                             { return a->dGetFreq() < b->dGetFreq(); });
+        }
+        const double start = ThreadSeconds();
+        for (CSignal* signal : byFrequency)
         {
             {
                 std::unique_lock lock(*scene.List().pGetLock());
@@ -186,9 +264,18 @@ void BM_MeasureOneByOne(benchmark::State& state)
             scene.List().Update(signal, nullptr);
             Idle(*scene.view);
         }
+        seconds += ThreadSeconds() - start;
     }
     const auto notices = static_cast<double>(state.iterations() * scene.signals.size());
     state.counters["rows"] = static_cast<double>(scene.view->Grid().GetRowCount());
+    state.counters["rebuild_ms"] = rebuild * 1e3;
+    state.counters["notice_us"] = seconds / notices * 1e6;
+    state.counters["rebuilds_worth"] = seconds / static_cast<double>(state.iterations()) / rebuild;
+    state.counters["paints"] = static_cast<double>(paints.nPaints - paintsBefore);
+    // The share of the cells' area a notice paints again.
+    const QSize cells = scene.view->viewport()->size();
+    state.counters["painted_share"] = (paints.area - areaBefore) / notices /
+                                      (static_cast<double>(cells.width()) * cells.height());
     state.counters["rebuilds"] =
         static_cast<double>(scene.view->nGetRebuildCount() - rebuildsBefore);
     state.counters["passes"] = static_cast<double>(scene.view->nGetPassCount() - passesBefore);
@@ -199,7 +286,10 @@ void BM_Rebuild(benchmark::State& state)
 {
     Scene scene(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
+    {
         scene.view->AttachTest(App().m_pSession.get());
+        QApplication::processEvents();
+    }
     state.counters["rows"] = static_cast<double>(scene.view->Grid().GetRowCount());
 }
 
@@ -244,7 +334,10 @@ BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateBurst)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertBurst)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureOneByOne)
+    ->Args({1000, 0})
     ->Args({5000, 0})
+    ->Args({1000, 2})
+    ->Args({5000, 2})
     ->Args({5000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -893,3 +893,20 @@ bool CSignalList::bIsEqual(const CPersists& other, bool ambientsOnly) const
         return false;
     }
 }
+
+// ---------------------------------------------------------------- shared steps
+
+std::optional<float> CSignalList::PercentNow()
+{
+    return CurrentPercent();
+}
+
+double CSignalList::HalfWindowOf(const CSignal* signal, float percent)
+{
+    return HalfWindow(signal, percent);
+}
+
+std::optional<float> CSignalList::DetectorAmpOf(const CSignal* signal, int detector)
+{
+    return DetectorAmp(signal, detector);
+}

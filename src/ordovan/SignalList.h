@@ -63,6 +63,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 #include <unordered_set>
@@ -230,6 +231,15 @@ protected:
     void CreateProps(bool force) override;
 
 private:
+    // Follows the selection of a view signal by signal, on the list's own
+    // marking and selection steps.
+    friend class CSignalSelection;
+    // The shared steps of the marking and the selections: the current
+    // test's percentage, a signal's half window, a detector's amplitude.
+    static std::optional<float> PercentNow();
+    static double HalfWindowOf(const CSignal* signal, float percent);
+    static std::optional<float> DetectorAmpOf(const CSignal* signal, int detector);
+
     struct Published;
 
     // Callers hold the lock (exclusively for the changing ones).

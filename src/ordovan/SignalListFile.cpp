@@ -33,27 +33,28 @@ enum : unsigned int
 // The list-column texts of the sixteen columns, in the order written.
 enum : unsigned int
 {
-    COL_FREQUENCY = 688,
-    COL_FREQ_UNCERT = 692,
-    COL_PEAK = 689,
-    COL_QP = 690,
-    COL_AVG = 691,
-    COL_A_B = 704,
-    COL_CABLE = 926,
-    COL_TRANSDUCER = 925,
-    COL_RBW = 697,
-    COL_VBW = 698,
-    COL_TOWER = 701,
-    COL_TABLE = 702,
-    COL_POLARITY = 703,
-    COL_TRACE_NAME = 695,
-    COL_DATE_TIME = 694,
-    COL_COMMENT = 696
+    FILE_COL_FREQUENCY = 688,
+    FILE_COL_FREQ_UNCERT = 692,
+    FILE_COL_PEAK = 689,
+    FILE_COL_QP = 690,
+    FILE_COL_AVG = 691,
+    FILE_COL_A_B = 704,
+    FILE_COL_CABLE = 926,
+    FILE_COL_TRANSDUCER = 925,
+    FILE_COL_RBW = 697,
+    FILE_COL_VBW = 698,
+    FILE_COL_TOWER = 701,
+    FILE_COL_TABLE = 702,
+    FILE_COL_POLARITY = 703,
+    FILE_COL_TRACE_NAME = 695,
+    FILE_COL_DATE_TIME = 694,
+    FILE_COL_COMMENT = 696
 };
-constexpr unsigned int COLUMNS[] = {COL_FREQUENCY, COL_FREQ_UNCERT, COL_PEAK,      COL_QP,
-                                    COL_AVG,       COL_A_B,         COL_CABLE,     COL_TRANSDUCER,
-                                    COL_RBW,       COL_VBW,         COL_TOWER,     COL_TABLE,
-                                    COL_POLARITY,  COL_TRACE_NAME,  COL_DATE_TIME, COL_COMMENT};
+constexpr unsigned int COLUMNS[] = {
+    FILE_COL_FREQUENCY, FILE_COL_FREQ_UNCERT, FILE_COL_PEAK,      FILE_COL_QP,
+    FILE_COL_AVG,       FILE_COL_A_B,         FILE_COL_CABLE,     FILE_COL_TRANSDUCER,
+    FILE_COL_RBW,       FILE_COL_VBW,         FILE_COL_TOWER,     FILE_COL_TABLE,
+    FILE_COL_POLARITY,  FILE_COL_TRACE_NAME,  FILE_COL_DATE_TIME, FILE_COL_COMMENT};
 
 // Date and time as written and read.
 constexpr const char* DATE_TIME_FORMAT = "%Y-%m-%dT%H:%M:%S";
@@ -292,20 +293,20 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
     };
 
     CField f;
-    if (field(COL_FREQUENCY, f))
+    if (field(FILE_COL_FREQUENCY, f))
     {
         double freq = 0.0;
         if (!f.bNone)
         {
             if (!textfile::bParseDouble(f.sText, freq))
             {
-                error = BadValue(IDS_NOT_A_NUMBER, COL_FREQUENCY, f.sText);
+                error = BadValue(IDS_NOT_A_NUMBER, FILE_COL_FREQUENCY, f.sText);
                 return false;
             }
             freq = UnitsConvertFreq(freq, freqUnits, FREQ_HZ);
             if (!std::isfinite(freq))
             {
-                error = BadValue(IDS_OUT_OF_RANGE, COL_FREQUENCY, f.sText);
+                error = BadValue(IDS_OUT_OF_RANGE, FILE_COL_FREQUENCY, f.sText);
                 return false;
             }
         }
@@ -316,13 +317,13 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
         unsigned int column;
         Kind kind;
         void (CSignal::*set)(float);
-    } const floats[] = {{COL_FREQ_UNCERT, Kind::FREQ, &CSignal::SetFreqUncertainty},
-                        {COL_PEAK, Kind::AMP, &CSignal::SetPeakAmp},
-                        {COL_QP, Kind::AMP, &CSignal::SetQPAmp},
-                        {COL_AVG, Kind::AMP, &CSignal::SetAvgAmp},
-                        {COL_A_B, Kind::PLAIN, &CSignal::SetABAmp},
-                        {COL_RBW, Kind::FREQ, &CSignal::SetRBW},
-                        {COL_VBW, Kind::FREQ, &CSignal::SetVBW}};
+    } const floats[] = {{FILE_COL_FREQ_UNCERT, Kind::FREQ, &CSignal::SetFreqUncertainty},
+                        {FILE_COL_PEAK, Kind::AMP, &CSignal::SetPeakAmp},
+                        {FILE_COL_QP, Kind::AMP, &CSignal::SetQPAmp},
+                        {FILE_COL_AVG, Kind::AMP, &CSignal::SetAvgAmp},
+                        {FILE_COL_A_B, Kind::PLAIN, &CSignal::SetABAmp},
+                        {FILE_COL_RBW, Kind::FREQ, &CSignal::SetRBW},
+                        {FILE_COL_VBW, Kind::FREQ, &CSignal::SetVBW}};
     for (const auto& entry : floats)
     {
         CField present;
@@ -333,15 +334,15 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
             return false;
         (signal.*entry.set)(value);
     }
-    if (field(COL_DATE_TIME, f))
+    if (field(FILE_COL_DATE_TIME, f))
     {
         COleDateTime when = COleDateTime::GetCurrentTime();
         if (!f.bNone && !COleDateTime::bReadExchanged(f.sText, when) && note)
             *note = f.sText;
         signal.SetDateTime(when);
     }
-    for (auto [column, set] : {std::pair{COL_CABLE, &CSignal::SetCableCorrection},
-                               std::pair{COL_TRANSDUCER, &CSignal::SetTransducerCorrection}})
+    for (auto [column, set] : {std::pair{FILE_COL_CABLE, &CSignal::SetCableCorrection},
+                               std::pair{FILE_COL_TRANSDUCER, &CSignal::SetTransducerCorrection}})
     {
         CField present;
         if (!field(column, present))
@@ -351,8 +352,8 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
             return false;
         (signal.*set)(value);
     }
-    for (auto [column, set] :
-         {std::pair{COL_TOWER, &CSignal::SetTower}, std::pair{COL_TABLE, &CSignal::SetTable}})
+    for (auto [column, set] : {std::pair{FILE_COL_TOWER, &CSignal::SetTower},
+                               std::pair{FILE_COL_TABLE, &CSignal::SetTable}})
     {
         CField present;
         if (!field(column, present))
@@ -362,7 +363,7 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
             return false;
         (signal.*set)(value);
     }
-    if (field(COL_POLARITY, f))
+    if (field(FILE_COL_POLARITY, f))
     {
         if (f.bNone)
             signal.SetPolarity(POLARITY_NONE);
@@ -371,7 +372,7 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
         else if (f.sText == Text(TEXT_VERT))
             signal.SetPolarity(POLARITY_VERT);
     }
-    if (field(COL_TRACE_NAME, f))
+    if (field(FILE_COL_TRACE_NAME, f))
         signal.SetTraceName(f.sText);
     return true;
 }
@@ -486,7 +487,7 @@ bool ImportSignalList(CSignalList& list, std::istream& file, SEPARATOR separator
             // The file's text goes in last, so that no mark in it is replaced.
             CString text = Text(IDS_NOT_A_DATE);
             text.Replace("%1", CString::Formatted("%d", i + 1).c_str());
-            text.Replace("%2", CSignal::sGetListRes(COL_DATE_TIME).c_str());
+            text.Replace("%2", CSignal::sGetListRes(FILE_COL_DATE_TIME).c_str());
             text.Replace("%3", note.c_str());
             notes += text + "\n";
         }
@@ -516,8 +517,9 @@ bool ExportAmbients(const CSignalList& list, std::ostream& file, SEPARATOR separ
     bool ok = WriteLine(file, Text(TEXT_AMBIENT_LIST)) &&
               WriteLine(file, Text(TEXT_FREQUENCY) + sep + Text(FREQ_HZ)) &&
               WriteLine(file, Text(TEXT_AMPLITUDE) + sep + Text(AMP_DBM)) &&
-              WriteLine(file, Join({ColumnName(COL_FREQUENCY, sep),
-                                    ColumnName(COL_FREQ_UNCERT, sep), ColumnName(COL_PEAK, sep)},
+              WriteLine(file, Join({ColumnName(FILE_COL_FREQUENCY, sep),
+                                    ColumnName(FILE_COL_FREQ_UNCERT, sep),
+                                    ColumnName(FILE_COL_PEAK, sep)},
                                    sep));
     for (const auto& signal : CopySignals(list))
         ok = ok && WriteLine(file, FormatAmbientSignal(*signal, sep));

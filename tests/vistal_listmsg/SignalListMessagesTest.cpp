@@ -5,6 +5,8 @@
 
 #include "platform/MessageQueue.h"
 #include "support/FreqRange.h"
+#include "support/LimitLine.h"
+#include "support/ReceiverStateRecord.h"
 #include "testsupport/Frequencies.h"
 #include "testsupport/SignalListViewFixture.h"
 #include "testsupport/SignalsByAddress.h"
@@ -14,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -275,88 +280,278 @@ TEST_F(SignalListMessagesTest, ABurstOfNoticesIsFollowedInOnePass)
 // Notices of single signals, as a run measuring or adding one signal at a
 // time sends them with the window idle in between, are followed without a
 // rebuild: after each, the rows and every cell are what a view made afresh
-// over the list shows (Open), whatever the notice changed: a row's place, a
-// duplicate group and the marks of a signal that no notice named, the top N.
-// A removal shows every row again, as a redisplay does.
+// over the list shows (Open), under every list setting, whatever the notice
+// changed: a row's place, a signal moving in and out of the selection, a
+// duplicate group forming and its highest changing, the marks of a signal
+// that no notice named, a potential ambient, a trace name, the limit, the
+// order of amplitudes under the top N, the highest frequency of the list. A
+// removal shows every row again, as a redisplay does.
 TEST_F(SignalListMessagesTest, SingleNoticesAreFollowedWithoutARebuildAsARebuildShowsThem)
 {
-    // 100 kHz frequency uncertainty: at 20 % those within 20 kHz of one
-    // another are duplicates; the duplicate marks shown; sorted on the
-    // peak, the highest first.
-    Settings().InsertColumnNameAt(1, COL_DUPLICATE);
-    Settings().SetSortOrder(COL_PEAK, COLSORT_DESCENDING);
-    Settings().m_bNoChange = false;
-    m_pView->SetSettings(m_pView->pGetSettings());
-    const auto signal = [](double hz, float peak)
+    // 40 dBuV (-67 dBm) over the whole range.
+    auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LINEAR, INTERPOLATION_LOG, FREQ_MHZ,
+                                AMP_DBUV, 0);
+    line->Insert(CSegment(1.0, 40.0f, 1000.0, 40.0f));
+    m_pSession->Insert(line);
+    const auto signal = [](double hz, float peak, const char* trace = "")
     {
+        // 100 kHz frequency uncertainty: at 20 % those within 20 kHz of one
+        // another are duplicates.
         auto* s = new CSignal(hz, peak);
         s->SetFreqUncertainty(100e3f);
+        s->SetTraceName(trace);
         return s;
     };
-    std::vector<CSignal*> s;
-    for (int i = 0; i < 6; ++i)
-        s.push_back(List().Insert(signal((10 + 10 * i) * MHz, -50.0f - i), nullptr));
-    Settle();
     // As the run measures a signal and the main window tells the list.
-    const auto measure = [this](CSignal* signal, double hz, float peak)
+    const auto measure = [this](CSignal* s, double hz, float peak)
     {
         Write(
             [&]
             {
-                signal->SetFreq(hz);
-                signal->SetPeakAmp(peak);
+                s->SetFreq(hz);
+                s->SetPeakAmp(peak);
             });
-        List().UpdateFrequency(signal);
+        List().UpdateFrequency(s);
+        List().Update(s, nullptr);
+    };
+    const auto sortOnPeak = [](CListSettings& settings)
+    { settings.SetSortOrder(COL_PEAK, COLSORT_DESCENDING); };
+    const struct
+    {
+        const char* what;
+        std::function<void(CListSettings&)> apply;
+    } settings[] = {
+        {"the default: the highest of duplicates, ambients, sorted on frequency",
+         [](CListSettings&) {}},
+        {"every duplicate, sorted on the peak",
+         [&](CListSettings& settings)
+         {
+             settings.m_bDuplicates = false;
+             sortOnPeak(settings);
+         }},
+        {"no ambients, sorted on the peak",
+         [&](CListSettings& settings)
+         {
+             settings.m_bAmbients = false;
+             sortOnPeak(settings);
+         }},
+        {"over the limit, sorted on the peak",
+         [&](CListSettings& settings)
+         {
+             settings.m_nSignalFilterStyle = 1;
+             settings.m_strLimitLine = "Class B";
+             settings.m_nLimitDetector = DETECTOR_PEAK;
+             sortOnPeak(settings);
+         }},
+        {"the top 3 by peak, sorted on frequency",
+         [](CListSettings& settings)
+         {
+             settings.m_nSignalFilterStyle = 3;
+             settings.m_lTopN = 3;
+             settings.m_nDetector = DETECTOR_PEAK;
+         }},
+        {"the top 3 by peak, sorted on the peak",
+         [&](CListSettings& settings)
+         {
+             settings.m_nSignalFilterStyle = 3;
+             settings.m_lTopN = 3;
+             settings.m_nDetector = DETECTOR_PEAK;
+             sortOnPeak(settings);
+         }},
+        {"trace A with its duplicates, sorted on the peak",
+         [&](CListSettings& settings)
+         {
+             settings.m_strTraceName = "A";
+             sortOnPeak(settings);
+         }},
+        {"trace A without duplicates, sorted on frequency",
+         [](CListSettings& settings)
+         {
+             settings.m_strTraceName = "A";
+             settings.m_bDuplicates = false;
+         }},
+    };
+    const CListSettings original = Settings();
+    for (const auto& setting : settings)
+    {
+        std::vector<CSignal*> all;
+        List().GetSignalList(nullptr, all);
+        List().Delete(all, nullptr);
+        CListSettings applied = original;
+        applied.InsertColumnNameAt(1, COL_DUPLICATE);
+        applied.InsertColumnNameAt(2, COL_POTENTIAL_AMBIENT);
+        setting.apply(applied);
+        applied.m_bNoChange = false;
+        m_pView->SetSettings(applied);
+
+        std::vector<CSignal*> s;
+        for (int i = 0; i < 6; ++i)
+            s.push_back(List().Insert(
+                signal((10 + 10 * i) * MHz, -50.0f - static_cast<float>(i), i % 2 ? "A" : ""),
+                nullptr));
+        CSignal* ambient = signal(45 * MHz, -60.0f);
+        ambient->SetAmbient(true);
+        List().Insert(ambient, nullptr);
+        Settle();
+        ASSERT_EQ(Table(*m_pView), RebuiltTable()) << setting.what;
+
+        const struct
+        {
+            const char* what;
+            std::function<void()> change;
+            unsigned long nRebuilds;
+        } cases[] = {
+            {"measured above the others: its row moves up",
+             [&] { measure(s[4], 50 * MHz, -30.0f); }, 0},
+            {"measured below the others: its row moves down, below the limit",
+             [&] { measure(s[0], 10 * MHz, -70.0f); }, 0},
+            {"measured onto another's frequency below it: a duplicate group forms, the lower "
+             "leaves the rows, the other's mark changes",
+             [&] { measure(s[5], 20.005 * MHz, -60.0f); }, 0},
+            {"the lower of the group measured higher: the group's highest changes",
+             [&] { measure(s[5], 20.005 * MHz, -20.0f); }, 0},
+            {"moved out of the group: both rows, no marks",
+             [&] { measure(s[5], 65 * MHz, -20.0f); }, 0},
+            {"measured onto the ambient: a potential ambient",
+             [&] { measure(s[3], 45.005 * MHz, -53.0f); }, 0},
+            {"moved off the ambient again", [&] { measure(s[3], 40 * MHz, -53.0f); }, 0},
+            {"given a trace name: it joins the trace's rows",
+             [&]
+             {
+                 Write([&] { s[4]->SetTraceName("A"); });
+                 List().Update(s[4], nullptr);
+             },
+             0},
+            {"measured below the limit", [&] { measure(s[2], 30 * MHz, -80.0f); }, 0},
+            {"measured over the limit again", [&] { measure(s[2], 30 * MHz, -45.0f); }, 0},
+            {"measured across the top from below: it enters, the lowest leaves",
+             [&] { measure(s[0], 10 * MHz, -25.0f); }, 0},
+            {"measured across the top from above: it leaves, the next enters",
+             [&] { measure(s[4], 50 * MHz, -90.0f); }, 0},
+            {"two of the top change order", [&] { measure(s[0], 10 * MHz, -19.0f); }, 0},
+            {"a new signal", [&] { s.push_back(List().Insert(signal(70 * MHz, -45.0f), nullptr)); },
+             0},
+            {"a new duplicate of a shown signal, higher",
+             [&] { s.push_back(List().Insert(signal(70.01 * MHz, -15.0f, "A"), nullptr)); }, 0},
+            {"a new signal above every other: the highest frequency moves",
+             [&] { s.push_back(List().Insert(signal(80 * MHz, -10.0f), nullptr)); }, 0},
+            {"the highest measured down below the others",
+             [&] { measure(s.back(), 5 * MHz, -10.0f); }, 0},
+            {"a removal shows every row again",
+             [&]
+             {
+                 List().Delete(std::vector<CSignal*>{s[1]}, nullptr);
+                 s.erase(s.begin() + 1);
+             },
+             1},
+            {"measured after the removal: its row moves",
+             [&] { measure(s[1], 30.005 * MHz, -35.0f); }, 0},
+        };
+        for (const auto& c : cases)
+        {
+            const unsigned long before = m_pView->nGetRebuildCount();
+            c.change();
+            Settle();
+            EXPECT_EQ(Table(*m_pView), RebuiltTable()) << setting.what << ": " << c.what;
+            EXPECT_EQ(m_pView->nGetRebuildCount() - before, c.nRebuilds)
+                << setting.what << ": " << c.what;
+        }
+    }
+}
+
+// Single notices that move rows past the selected ones and the current cell
+// leave them on their signals, whether one row or a range of rows is
+// selected.
+TEST_F(SignalListMessagesTest, TheSelectionStaysOnItsSignalsWhileSingleNoticesMoveTheRows)
+{
+    Settings().SetSortOrder(COL_PEAK, COLSORT_DESCENDING);
+    Settings().m_bNoChange = false;
+    m_pView->SetSettings(m_pView->pGetSettings());
+    std::vector<CSignal*> s;
+    for (int i = 0; i < 6; ++i)
+        s.push_back(Add((10 + 10 * i) * MHz, -50.0f - static_cast<float>(i)));
+    const auto measure = [this](CSignal* signal, float peak)
+    {
+        Write([&] { signal->SetPeakAmp(peak); });
         List().Update(signal, nullptr);
     };
-    const auto topN = [this](long n)
+    const auto index = [this](const CSignal* signal)
+    { return m_pView->Grid().index(static_cast<int>(Row(signal)) - 1, 0); };
+    const struct
     {
-        CListSettings top = Settings();
-        top.m_nSignalFilterStyle = 3;
-        top.m_lTopN = n;
-        top.m_bNoChange = false;
-        m_pView->SetSettings(top);
+        const char* what;
+        std::vector<CSignal*> selected; // one range from the first to the last
+        std::vector<std::pair<CSignal*, float>> measured;
+    } cases[] = {
+        {"one row; others move down and up past it, then it moves itself",
+         {s[3]},
+         {{s[0], -90.0f}, {s[5], -10.0f}, {s[3], -5.0f}, {s[3], -95.0f}}},
+        {"a range of two rows; others move past it, then one of it moves",
+         {s[1], s[2]},
+         {{s[4], -5.0f}, {s[0], -99.0f}, {s[2], -3.0f}}},
+    };
+    for (const auto& c : cases)
+    {
+        m_pView->clearSelection();
+        m_pView->selectionModel()->select(
+            QItemSelection(index(c.selected.front()), index(c.selected.back())),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_pView->selectionModel()->setCurrentIndex(index(c.selected.front()),
+                                                   QItemSelectionModel::NoUpdate);
+        std::vector<CSignal*> selected = Ask(WM_GET_SELECTED_SIGNALS);
+        for (const auto& [signal, peak] : c.measured)
+        {
+            const unsigned long before = m_pView->nGetRebuildCount();
+            measure(signal, peak);
+            Settle();
+            EXPECT_EQ(Table(*m_pView), RebuiltTable()) << c.what;
+            EXPECT_EQ(m_pView->nGetRebuildCount(), before) << c.what;
+            std::vector<CSignal*> now = Ask(WM_GET_SELECTED_SIGNALS);
+            std::sort(now.begin(), now.end());
+            std::sort(selected.begin(), selected.end());
+            EXPECT_EQ(now, selected) << c.what;
+            EXPECT_EQ(m_pView->currentIndex().row(), index(c.selected.front()).row()) << c.what;
+        }
+    }
+}
+
+// A measurement going down (or up) the rows keeps the measured row in view,
+// turning a page when it leaves the window rather than scrolling at each row.
+TEST_F(SignalListMessagesTest, AMeasurementKeepsTheMeasuredRowInViewTurningAPageAtATime)
+{
+    std::vector<CSignal*> signals;
+    for (int i = 0; i < 60; ++i)
+        signals.push_back(new CSignal((1 + i) * MHz, -50.0f));
+    List().Insert(signals, nullptr);
+    Settle();
+    const int nShown = m_pView->viewport()->height() / m_pView->rowHeight(0);
+    ASSERT_GT(nShown, 2);
+    const auto inView = [this](const CSignal* signal)
+    {
+        const QRect rect =
+            m_pView->visualRect(m_pView->Grid().index(static_cast<int>(Row(signal)) - 1, 0));
+        return rect.top() >= 0 && rect.bottom() < m_pView->viewport()->height();
     };
     const struct
     {
         const char* what;
-        std::function<void()> change;
-        unsigned long nRebuilds;
-    } cases[] = {
-        {"measured above the others: its row moves up", [&] { measure(s[4], 50 * MHz, -30.0f); },
-         0},
-        {"measured below the others: its row moves down", [&] { measure(s[0], 10 * MHz, -70.0f); },
-         0},
-        {"measured onto another's frequency below it: a duplicate group forms, it leaves the "
-         "rows, the other's mark changes",
-         [&] { measure(s[5], 20.005 * MHz, -60.0f); }, 0},
-        {"the lower of the group measured higher: the two change places",
-         [&] { measure(s[5], 20.005 * MHz, -20.0f); }, 0},
-        {"moved out of the group: both rows, no marks", [&] { measure(s[5], 65 * MHz, -20.0f); },
-         0},
-        {"a new signal", [&] { s.push_back(List().Insert(signal(70 * MHz, -45.0f), nullptr)); }, 0},
-        {"a removal shows every row again",
-         [&]
-         {
-             List().Delete(std::vector<CSignal*>{s[1]}, nullptr);
-             s.erase(s.begin() + 1);
-         },
-         1},
-        {"top 3 applied", [&] { topN(3); }, 1},
-        {"measured across the top 3 from below: it enters, the lowest leaves",
-         [&] { measure(s[0], 10 * MHz, -25.0f); }, 0},
-        {"measured across the top 3 from above: it leaves, the next enters",
-         [&] { measure(s[4], 20.005 * MHz, -90.0f); }, 0},
-        {"a new signal above the top 3", [&] { List().Insert(signal(80 * MHz, -10.0f), nullptr); },
-         0},
-    };
+        bool bDown;
+    } cases[] = {{"down the rows", true}, {"up the rows", false}};
     for (const auto& c : cases)
     {
-        const unsigned long before = m_pView->nGetRebuildCount();
-        c.change();
-        Settle();
-        EXPECT_EQ(Table(*m_pView), RebuiltTable()) << c.what;
-        EXPECT_EQ(m_pView->nGetRebuildCount() - before, c.nRebuilds) << c.what;
+        int nScrolls = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            m_pView->verticalScrollBar(), &QScrollBar::valueChanged, [&nScrolls] { ++nScrolls; });
+        for (std::size_t i = 0; i < signals.size(); ++i)
+        {
+            CSignal* signal = signals[c.bDown ? i : signals.size() - 1 - i];
+            Write([&] { signal->SetPeakAmp(-40.0f); });
+            List().Update(signal, nullptr);
+            Settle();
+            EXPECT_TRUE(inView(signal)) << c.what << ", row " << Row(signal);
+        }
+        QObject::disconnect(counting);
+        EXPECT_LE(nScrolls, static_cast<int>(signals.size()) / (nShown - 1) + 1) << c.what;
     }
 }
 

@@ -30,6 +30,7 @@ void CGridModel::InsertRows(unsigned long nBefore, unsigned long nCount)
     Row row;
     row.cells.resize(m_columns.size());
     m_rows.insert(m_rows.begin() + static_cast<long>(at), nCount, row);
+    m_items.insert(m_items.begin() + static_cast<long>(at), nCount, nullptr);
     endInsertRows();
 }
 
@@ -53,6 +54,8 @@ void CGridModel::RemoveRows(unsigned long nFirst, unsigned long nLast)
     beginRemoveRows(QModelIndex(), static_cast<int>(nFirst - 1), static_cast<int>(nLast - 1));
     m_rows.erase(m_rows.begin() + static_cast<long>(nFirst - 1),
                  m_rows.begin() + static_cast<long>(nLast));
+    m_items.erase(m_items.begin() + static_cast<long>(nFirst - 1),
+                  m_items.begin() + static_cast<long>(nLast));
     endRemoveRows();
 }
 
@@ -244,7 +247,10 @@ QColor CGridModel::GetTextColor(unsigned long nRow, unsigned long nCol) const
 void CGridModel::SetItemDataPtr(unsigned long nRow, void* pData)
 {
     if (nRow >= 1 && nRow <= GetRowCount())
+    {
         m_rows[nRow - 1].pData = pData;
+        m_items[nRow - 1] = pData;
+    }
 }
 
 void* CGridModel::GetItemDataPtr(unsigned long nRow) const
@@ -252,25 +258,130 @@ void* CGridModel::GetItemDataPtr(unsigned long nRow) const
     return nRow >= 1 && nRow <= GetRowCount() ? m_rows[nRow - 1].pData : nullptr;
 }
 
-std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
+CGridModel::SortKey CGridModel::SortKeyOf(const Row& row, unsigned long nCol) const
 {
     static const QString none;
     constexpr double lowest = -std::numeric_limits<double>::infinity();
     const std::size_t c = nCol - 1;
-    const bool bNumeric = m_columns[c].style.bNumeric;
+    const Cell& cell = row.cells[c];
+    if (cell.value.isEmpty())
+        return {lowest, &none};
+    if (m_columns[c].style.bNumeric)
+        return {cell.number.value_or(lowest), &none};
+    return {0.0, &cell.value};
+}
+
+std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
+{
     std::vector<SortKey> keys;
     keys.reserve(m_rows.size());
     for (const Row& row : m_rows)
-    {
-        const Cell& cell = row.cells[c];
-        if (cell.value.isEmpty())
-            keys.push_back({lowest, &none});
-        else if (bNumeric)
-            keys.push_back({cell.number.value_or(lowest), &none});
-        else
-            keys.push_back({0.0, &cell.value});
-    }
+        keys.push_back(SortKeyOf(row, nCol));
     return keys;
+}
+
+unsigned long CGridModel::FindRow(const void* pItem) const
+{
+    const auto it = std::find(m_items.begin(), m_items.end(), pItem);
+    return it == m_items.end() ? 0 : static_cast<unsigned long>(it - m_items.begin()) + 1;
+}
+
+std::vector<std::size_t>
+CGridModel::PlacedOrder(const std::vector<unsigned long>& rows, unsigned long nCol,
+                        bool bDescending,
+                        const std::function<bool(const void*, const void*)>& bRankBefore) const
+{
+    std::vector<char> bPlaced(m_rows.size(), 0);
+    std::vector<std::size_t> placed;
+    for (unsigned long row : rows)
+        if (row >= 1 && row <= GetRowCount() && !bPlaced[row - 1])
+        {
+            bPlaced[row - 1] = 1;
+            placed.push_back(row - 1);
+        }
+    std::vector<std::size_t> order;
+    order.reserve(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (!bPlaced[i])
+            order.push_back(i);
+    const auto bBefore = [&](std::size_t a, std::size_t b)
+    { return bPlacedBefore(a, b, nCol, bDescending, bRankBefore); };
+    for (std::size_t place : placed)
+        order.insert(std::upper_bound(order.begin(), order.end(), place, bBefore), place);
+    return order;
+}
+
+bool CGridModel::bPlacedBefore(
+    std::size_t a, std::size_t b, unsigned long nCol, bool bDescending,
+    const std::function<bool(const void*, const void*)>& bRankBefore) const
+{
+    if (nCol >= 1 && nCol <= GetColCount())
+    {
+        const SortKey keyA = SortKeyOf(m_rows[a], nCol);
+        const SortKey keyB = SortKeyOf(m_rows[b], nCol);
+        if (bKeyLess(keyA, keyB))
+            return !bDescending;
+        if (bKeyLess(keyB, keyA))
+            return bDescending;
+    }
+    return bRankBefore(m_rows[a].pData, m_rows[b].pData);
+}
+
+unsigned long
+CGridModel::PlacedRow(unsigned long nRow, unsigned long nCol, bool bDescending,
+                      const std::function<bool(const void*, const void*)>& bRankBefore) const
+{
+    if (nRow < 1 || nRow > GetRowCount())
+        return nRow;
+    const std::size_t row = nRow - 1;
+    // The others, by their place once the row is taken out.
+    const auto other = [row](std::size_t i) { return i < row ? i : i + 1; };
+    std::size_t low = 0;
+    std::size_t high = m_rows.size() - 1;
+    while (low < high)
+    {
+        const std::size_t middle = low + (high - low) / 2;
+        if (bPlacedBefore(row, other(middle), nCol, bDescending, bRankBefore))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return static_cast<unsigned long>(low) + 1;
+}
+
+void CGridModel::MoveRowValues(unsigned long nFrom, unsigned long nTo)
+{
+    if (nFrom < 1 || nFrom > GetRowCount() || nTo < 1 || nTo > GetRowCount() || nFrom == nTo)
+        return;
+    const std::size_t from = nFrom - 1;
+    const std::size_t to = nTo - 1;
+    const std::size_t first = std::min(from, to);
+    const std::size_t last = std::max(from, to);
+    const auto at = [this](std::size_t i) { return m_rows.begin() + static_cast<long>(i); };
+    if (from < to)
+        std::rotate(at(first), at(first + 1), at(last + 1));
+    else
+        std::rotate(at(first), at(last), at(last + 1));
+    SyncItems(first, last + 1);
+    // Each row's place after the move: the moved row at to, the rows
+    // between one place nearer to from.
+    const auto placeOf = [&](std::size_t row) {
+        return row == from ? to : from < to ? row - 1 : row + 1;
+    };
+    QModelIndexList before;
+    QModelIndexList after;
+    for (const QModelIndex& index : persistentIndexList())
+    {
+        const auto row = static_cast<std::size_t>(index.row());
+        if (row < first || row > last)
+            continue;
+        before.append(index);
+        after.append(this->index(static_cast<int>(placeOf(row)), index.column()));
+    }
+    changePersistentIndexList(before, after);
+    if (!m_columns.empty())
+        Q_EMIT dataChanged(index(static_cast<int>(first), 0),
+                           index(static_cast<int>(last), static_cast<int>(GetColCount() - 1)));
 }
 
 bool CGridModel::bKeyLess(const SortKey& a, const SortKey& b)
@@ -338,6 +449,7 @@ void CGridModel::ReorderRows(const std::vector<std::size_t>& order)
         newRow[order[i]] = static_cast<int>(i);
     }
     m_rows = std::move(sorted);
+    SyncItems(0, m_rows.size());
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
@@ -345,6 +457,61 @@ void CGridModel::ReorderRows(const std::vector<std::size_t>& order)
         to.append(index(newRow[static_cast<std::size_t>(at.row())], at.column()));
     changePersistentIndexList(from, to);
     Q_EMIT layoutChanged();
+}
+
+void CGridModel::ReorderRowValues(const std::vector<std::size_t>& order)
+{
+    std::size_t first = 0;
+    while (first < order.size() && order[first] == first)
+        ++first;
+    if (first == order.size())
+        return;
+    std::size_t last = order.size() - 1;
+    while (order[last] == last)
+        --last;
+    std::vector<Row> span;
+    span.reserve(last - first + 1);
+    std::vector<int> newRow(m_rows.size());
+    for (std::size_t i = first; i <= last; ++i)
+    {
+        span.push_back(std::move(m_rows[order[i]]));
+        newRow[order[i]] = static_cast<int>(i);
+    }
+    std::move(span.begin(), span.end(), m_rows.begin() + static_cast<long>(first));
+    SyncItems(first, last + 1);
+    QModelIndexList from;
+    QModelIndexList to;
+    for (const QModelIndex& at : persistentIndexList())
+    {
+        const auto row = static_cast<std::size_t>(at.row());
+        if (row < first || row > last)
+            continue;
+        from.append(at);
+        to.append(index(newRow[row], at.column()));
+    }
+    changePersistentIndexList(from, to);
+    if (!m_columns.empty())
+        Q_EMIT dataChanged(index(static_cast<int>(first), 0),
+                           index(static_cast<int>(last), static_cast<int>(GetColCount() - 1)));
+}
+
+void CGridModel::ClearRow(unsigned long nRow)
+{
+    if (nRow < 1 || nRow > GetRowCount())
+        return;
+    Row& row = m_rows[nRow - 1];
+    for (Cell& cell : row.cells)
+        cell = Cell();
+    row.colour = QColor();
+    if (!m_columns.empty())
+        Q_EMIT dataChanged(index(static_cast<int>(nRow - 1), 0),
+                           index(static_cast<int>(nRow - 1), static_cast<int>(GetColCount() - 1)));
+}
+
+void CGridModel::SyncItems(std::size_t first, std::size_t end)
+{
+    for (std::size_t i = first; i < end; ++i)
+        m_items[i] = m_rows[i].pData;
 }
 
 bool CGridModel::bMoveOneRow(const std::vector<std::size_t>& order)
@@ -377,6 +544,7 @@ bool CGridModel::bMoveOneRow(const std::vector<std::size_t>& order)
         std::rotate(at(first), at(first + 1), at(last + 1));
     else
         std::rotate(at(first), at(last), at(last + 1));
+    SyncItems(first, last + 1);
     endMoveRows();
     return true;
 }

@@ -12,7 +12,8 @@
 // optional overrides of the decimals and the text colour. A cell's own
 // colour wins over its row's. Shown texts are computed from the value text
 // on demand, so changing the user's locale or the decimals never touches a
-// value.
+// value. The rows' items are also kept side by side in row order, so that
+// finding an item's row reads one small array.
 //
 // The first data rows may be header rows (SetHeaderRows): read-only, with
 // an empty row header; the rows after them are numbered from 1.
@@ -105,6 +106,35 @@ public:
     void SortRowsByColumnThenRank(unsigned long nCol, bool bDescending,
                                   const std::function<std::size_t(const void*)>& rank);
 
+    // The first data row whose item is pItem; 0 when none.
+    unsigned long FindRow(const void* pItem) const;
+    // The order of the rows (present places, for ReorderRows) once the
+    // given data rows are put in their places among the others, which are in
+    // order by data column nCol (ascending, else descending; every row ties
+    // when nCol is no column), rows of equal values by bRankBefore of their
+    // items: each found by binary search, the others keeping their order.
+    std::vector<std::size_t>
+    PlacedOrder(const std::vector<unsigned long>& rows, unsigned long nCol, bool bDescending,
+                const std::function<bool(const void*, const void*)>& bRankBefore) const;
+    // Puts row order[i] (a present place) at place i and moves the
+    // persistent indexes along; nothing when nothing moves, and a reorder
+    // that moves one row is told as that row's move.
+    void ReorderRows(const std::vector<std::size_t>& order);
+    // The same, told as a change of the values of the rows between the
+    // first and the last that move (so that a view draws only those rows
+    // again), not as a move: the persistent indexes of each row go with it,
+    // so a current cell or a selection of single rows stays on its rows; a
+    // selection range over several rows keeps its corners only.
+    void ReorderRowValues(const std::vector<std::size_t>& order);
+    // The place (data row) that data row nRow takes among the others, which
+    // are in the order PlacedOrder reads, found by binary search; and the
+    // move of one row's values there, told as ReorderRowValues tells it.
+    unsigned long PlacedRow(unsigned long nRow, unsigned long nCol, bool bDescending,
+                            const std::function<bool(const void*, const void*)>& bRankBefore) const;
+    void MoveRowValues(unsigned long nFrom, unsigned long nTo);
+    // Empties every cell of data row nRow and its colours; the item stays.
+    void ClearRow(unsigned long nRow);
+
     // QAbstractTableModel.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -145,19 +175,27 @@ private:
     const Cell* pCell(unsigned long nRow, unsigned long nCol) const;
     Cell* pCell(unsigned long nRow, unsigned long nCol);
     void CellChanged(unsigned long nRow, unsigned long nCol);
-    // The keys of every data row in column nCol (a data column).
+    // The key of one row in column nCol (a data column), and of every row.
+    SortKey SortKeyOf(const Row& row, unsigned long nCol) const;
     std::vector<SortKey> SortKeys(unsigned long nCol) const;
     static bool bKeyLess(const SortKey& a, const SortKey& b);
+    // Whether the row at place a goes before the row at place b in the
+    // order PlacedOrder reads.
+    bool bPlacedBefore(std::size_t a, std::size_t b, unsigned long nCol, bool bDescending,
+                       const std::function<bool(const void*, const void*)>& bRankBefore) const;
     // Reorders the rows by a stable sort of their present places.
     void StableSortRows(const std::function<bool(std::size_t, std::size_t)>& less);
-    // Puts row order[i] (a present place) at place i and moves the
-    // persistent indexes along; nothing when nothing moves.
-    void ReorderRows(const std::vector<std::size_t>& order);
     // The same when the reorder takes one row from one place to another:
     // told as that row's move. False when it is no such reorder.
     bool bMoveOneRow(const std::vector<std::size_t>& order);
 
+    // Copies the items of the rows at places first to end (not included)
+    // into the item index.
+    void SyncItems(std::size_t first, std::size_t end);
+
     std::vector<Row> m_rows;
+    // Each row's item, in row order: what FindRow searches, contiguous.
+    std::vector<const void*> m_items;
     std::vector<Column> m_columns;
     unsigned long m_nHeaderRows = 0;
 };

@@ -311,6 +311,7 @@ void CSignalListView::Display(CSignalList* pList)
     if (m_pSignalList)
         m_pSignalList->RemoveView(this);
     m_pSignalList = pList;
+    m_selection.Invalidate();
     if (m_pSignalList)
         m_pSignalList->AddView(this);
 }
@@ -378,6 +379,8 @@ void CSignalListView::ApplySettings()
 
     if (settings.m_bNoChange)
     {
+        // In the order of adding: the next pass puts them in order again.
+        m_selection.Invalidate();
         for (CSignal* signal : m_ShownSignals)
             AppendRow(signal);
     }
@@ -395,9 +398,9 @@ std::vector<CSignal*> CSignalListView::ShowListSelection(const CListSettings& se
     std::vector<CSignal*> selected;
     if (!m_pSignalList)
         return selected;
-    // The list takes its own lock (exclusively: it marks the duplicates
-    // first); none is held here.
-    m_pSignalList->GetSignalList(&settings, selected);
+    // The selection takes the list's lock (exclusively: it marks the
+    // duplicates first); none is held here.
+    selected = m_selection.Rebuild(*m_pSignalList, settings);
     const std::unordered_set<const CSignal*> wanted(selected.begin(), selected.end());
     RemoveRowsOf([&wanted](const CSignal* signal) { return !wanted.count(signal); });
     // The rows kept are shown again: their values and marks may have changed.
@@ -479,72 +482,6 @@ void CSignalListView::FollowList(bool bSort)
     const std::vector<CSignal*> selected = ShowListSelection(*settings);
     if (bSort)
         ArrangeAsRebuilt(*settings, RanksOf(selected));
-}
-
-void CSignalListView::FollowChanges(const std::unordered_set<const CSignal*>& changed, bool bSort)
-{
-    const CListSettings* settings = pGetListSettings();
-    if (!settings || !m_pSignalList)
-    {
-        FollowList(bSort);
-        return;
-    }
-    RedrawLock lock(*this);
-    std::vector<CSignal*> selected;
-    // The list takes its own lock (exclusively: it marks the duplicates
-    // first); none is held here.
-    m_pSignalList->GetSignalList(settings, selected);
-    const Ranks ranks = RanksOf(selected);
-    // Rows of signals no longer selected go before any signal is read: a
-    // row's signal may have been freed without a notice.
-    RemoveRowsOf([&ranks](const CSignal* signal) { return !ranks.count(signal); });
-    for (unsigned long row : RowsToShowAgain(*settings, changed))
-        ShowSignal(row, pSignalAt(row));
-    std::unordered_set<const CSignal*> shown;
-    shown.reserve(Grid().GetRowCount());
-    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
-        shown.insert(pSignalAt(row));
-    for (CSignal* signal : selected)
-        if (shown.insert(signal).second)
-            AddSignal(signal);
-    if (bSort)
-        ArrangeAsRebuilt(*settings, ranks);
-}
-
-std::vector<unsigned long>
-CSignalListView::RowsToShowAgain(const CListSettings& settings,
-                                 const std::unordered_set<const CSignal*>& changed) const
-{
-    // The marks' cells hold the texts of the marks; each text is looked up
-    // once.
-    std::unordered_map<int, QString> texts;
-    const auto markText = [&texts](int mark)
-    {
-        auto it = texts.find(mark);
-        if (it == texts.end())
-            it = texts.emplace(mark, text(static_cast<unsigned int>(mark))).first;
-        return it->second;
-    };
-    int duplicate = -1;
-    int potential = -1;
-    const bool bDuplicate = settings.bGetColumnNameIndex(COL_DUPLICATE, duplicate);
-    const bool bPotential = settings.bGetColumnNameIndex(COL_POTENTIAL_AMBIENT, potential);
-    std::vector<unsigned long> rows;
-    std::shared_lock hold(*m_pSignalList->pGetLock());
-    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
-    {
-        const CSignal* signal = pSignalAt(row);
-        if (!signal)
-            continue;
-        const auto stale = [&](bool bShown, int index, int mark) {
-            return bShown &&
-                   Grid().GetValue(row, static_cast<unsigned long>(index + 1)) != markText(mark);
-        };
-        if (changed.count(signal) || stale(bDuplicate, duplicate, signal->eGetDuplicate()) ||
-            stale(bPotential, potential, signal->eGetPotentialAmbient()))
-            rows.push_back(row);
-    }
-    return rows;
 }
 
 CString CSignalListView::sGetFreqUnit() const
@@ -756,10 +693,8 @@ void CSignalListView::AddSignal(CSignal* pSignal)
 
 unsigned long CSignalListView::GetRowForSignal(const CSignal* pSignal) const
 {
-    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
-        if (Grid().GetItemDataPtr(row) == pSignal)
-            return row;
-    return NO_ROW;
+    const unsigned long row = Grid().FindRow(pSignal);
+    return row == 0 ? NO_ROW : row;
 }
 
 void CSignalListView::DeleteSignal(unsigned long nRow)
@@ -800,6 +735,8 @@ void CSignalListView::SetFreqUnit(int nUnit)
     if (!settings || settings->m_nFreqUnit == nUnit)
         return;
     settings->m_nFreqUnit = nUnit;
+    // The cells' values change, and with them the rows' order on them.
+    m_selection.Invalidate();
     const QString name = ToQString(sGetFreqUnit());
     RedrawLock lock(*this);
     const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
@@ -828,6 +765,7 @@ void CSignalListView::SetAmpUnit(int nUnit)
     if (!settings || settings->m_nAmpUnit == nUnit)
         return;
     settings->m_nAmpUnit = nUnit;
+    m_selection.Invalidate();
     const QString name = ToQString(sGetAmpUnit());
     RedrawLock lock(*this);
     const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
@@ -851,6 +789,8 @@ void CSignalListView::UpdateLimits(const CString& sLimitLine)
     CListSettings* settings = pGetListSettings();
     if (!settings || Grid().GetRowCount() == 0 || !settings->bLimitUsed(sLimitLine))
         return;
+    // The line may select other signals over it.
+    m_selection.Invalidate();
     RedrawLock lock(*this);
     const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
     for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
@@ -875,6 +815,7 @@ void CSignalListView::RemoveAllSignals()
         RedrawLock lock(*this);
         Grid().RemoveRows(1, Grid().GetRowCount());
         m_ShownSignals.clear();
+        m_selection.Invalidate();
     }
     DoMarkers();
 }

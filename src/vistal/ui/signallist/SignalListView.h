@@ -25,16 +25,19 @@
 // Notices: those that add or change rows (insert, update, redisplay) are
 // taken at once and followed together, in one pass on a later turn of the
 // event loop, so that a burst of them (a run measuring signal after signal)
-// costs about one pass. A pass after notices that name their signals (an
+// costs about one pass. A pass after notices that name a few signals (an
 // insert or update of one signal, an update of several; a run measuring or
-// adding one signal at a time) follows those signals alone: it asks the
-// list for the selection, removes and adds the rows whose signals left or
-// joined it, shows again the rows of the signals named and of those whose
-// duplicate marks changed, and moves the rows into the rebuild's order,
-// sorting on keys read once per cell; a pass after a vector insert or a
-// redisplay shows every row again. The pass waits while a cell is edited,
-// and after a pass that took t the next comes no sooner than t later, so
-// that a fast run leaves the window time for the user. Removals act at once
+// adding one signal at a time) costs the work of those signals' rows: the
+// view's selection (CSignalSelection) marks the signals around them again
+// and tells which signals joined or left the selection and whose marks
+// changed; their rows come, go and are shown again, moved into the
+// rebuild's order by binary search, and only the rows that changed are
+// drawn again. A pass after a vector insert or a redisplay, after many
+// signals at once, or after a change the selection cannot follow (other
+// settings, the view's own edits, removals, notices ignored, a sort by a
+// header) rebuilds the rows from the whole selection. The pass waits while
+// a cell is edited, and after a pass that took t the next comes no sooner
+// than t later, so that a fast run leaves the window time for the user. Removals act at once
 // (their signals are freed after the notice), and the questions answer from
 // rows brought up to date first.
 //
@@ -47,6 +50,7 @@
 //
 // User-interface thread only.
 
+#include "ordovan/SignalSelection.h"
 #include "platform/MessageTarget.h"
 #include "platform/RuntimeClass.h"
 #include "richtext/TextMeasure.h"
@@ -192,6 +196,8 @@ public:
             : m_view(view), m_bBefore(view.m_bIgnoreNotifications)
         {
             m_view.m_bIgnoreNotifications = true;
+            // The view changes the list past its own notices.
+            m_view.m_selection.Invalidate();
         }
         ~IgnoreNotifications() { m_view.m_bIgnoreNotifications = m_bBefore; }
         IgnoreNotifications(const IgnoreNotifications&) = delete;
@@ -448,16 +454,18 @@ private:
     // every row shown again, when bSort in the rebuild's order. Without
     // list settings the rows are only shown again.
     void FollowList(bool bSort);
-    // The same after notices that named these signals: the rows come and go
-    // with the selection, and only the rows of the signals named and those
-    // whose duplicate or potential-ambient mark no longer matches its cell
-    // are shown again.
+    // The same after notices that named these signals, signal by signal
+    // (SignalListViewFollow.cpp): the rows of the signals that left the
+    // selection go, those of the signals named and re-marked are shown
+    // again, those of the signals that joined it come, and, when bSort, each
+    // of them is moved to its place in the rebuild's order. A rebuild
+    // (FollowList) when the selection cannot follow them.
     void FollowChanges(const std::unordered_set<const CSignal*>& changed, bool bSort);
-    // The rows of the signals named and the rows whose shown duplicate or
-    // potential-ambient cell no longer holds its signal's mark.
-    std::vector<unsigned long>
-    RowsToShowAgain(const CListSettings& settings,
-                    const std::unordered_set<const CSignal*>& changed) const;
+    // Moves the rows of these signals to their places in the rebuild's
+    // order among the other rows, which are in that order.
+    void PlaceRowsOf(const CListSettings& settings, const std::vector<const CSignal*>& signals);
+    // The most signals a pass follows one by one; more are a rebuild.
+    static constexpr std::size_t MAX_FOLLOWED_ONE_BY_ONE = 32;
     // Runs an application of settings; any failure shows 4917.
     template <class F> void ApplyGuarded(F&& apply);
     void LoadUserHeader(COLUMN_NAMES column, unsigned int nIndex);
@@ -481,6 +489,10 @@ private:
     std::shared_ptr<const ITextMeasure> m_pCaptureMeasure;
 
     CSignalList* m_pSignalList = nullptr;
+    // The signals the settings select, followed signal by signal; forgotten
+    // (the next pass a rebuild) whenever the rows or the list change past
+    // the notices.
+    CSignalSelection m_selection;
     bool m_bIgnoreNotifications = false;
     std::vector<CSignal*> m_ShownSignals;
     int m_nPrintScale = 100;

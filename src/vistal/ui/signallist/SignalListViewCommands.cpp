@@ -339,6 +339,7 @@ void CSignalListView::DeleteSelectedSignals()
         {
             // The list keeps the signals in the undo record; this view has
             // removed its rows already and is not told.
+            m_selection.Invalidate();
             m_pSignalList->DeleteToUndo(deleted, CNodeSender(this));
             if (CSession* session = ::pGetSession())
                 m_pSignalList->UpdateDuplicateState(session->fGetPercentFreqUncert());

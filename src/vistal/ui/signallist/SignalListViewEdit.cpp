@@ -52,6 +52,8 @@ std::shared_mutex* CSignalListView::pDataLock() const
 
 void CSignalListView::EditSignal(CSignal& signal, const std::function<void(CSignal&)>& write)
 {
+    // The view's own edits reach neither its notices nor its selection.
+    m_selection.Invalidate();
     std::shared_mutex* lock = pDataLock();
     if (!lock)
     {

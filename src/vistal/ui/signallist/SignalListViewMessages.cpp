@@ -80,6 +80,8 @@ LRESULT CSignalListView::OnInsertColSignals(WPARAM, LPARAM)
 
 LRESULT CSignalListView::OnRemoveSignals(WPARAM, LPARAM lParam)
 {
+    // The marks around the signals that go change: the next pass rebuilds.
+    m_selection.Invalidate();
     if (m_bIgnoreNotifications)
         return 0;
     // The signals are freed once the notice returns: their rows go now.
@@ -213,20 +215,27 @@ void CSignalListView::FollowNotices()
     const PendingNotices pending = std::exchange(m_pending, PendingNotices());
     ++m_nPasses;
     const auto start = std::chrono::steady_clock::now();
+    // A rebuild holds the drawing until it ends; a pass signal by signal
+    // lets the grid draw again only the rows it changed.
+    if (pending.bWhole)
+        FollowList(pending.bSort);
+    else
+        FollowChanges(pending.changed, pending.bSort);
+    const unsigned long row =
+        pending.pBringIntoView ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
+    if (row != NO_ROW)
     {
-        RedrawLock lock(*this);
-        if (pending.bWhole)
-            FollowList(pending.bSort);
-        else
-            FollowChanges(pending.changed, pending.bSort);
-        const unsigned long row =
-            pending.pBringIntoView ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
-        if (row != NO_ROW)
+        // Brought into view, at its first column, without moving the
+        // current cell. A row below the window comes in at its top, a row
+        // above it at its bottom, so that a measurement going down (or up)
+        // the rows turns a page once for a window of rows, not at each row.
+        const QModelIndex at = Grid().index(static_cast<int>(row) - 1, 0);
+        if (at.isValid())
         {
-            // Brought into view without moving the current cell.
-            const QModelIndex at = Grid().index(static_cast<int>(row) - 1, 0);
-            if (at.isValid())
-                scrollTo(at);
+            const QRect rect = visualRect(at);
+            scrollTo(at, rect.bottom() >= viewport()->height() ? PositionAtTop
+                         : rect.top() < 0                      ? PositionAtBottom
+                                                               : EnsureVisible);
         }
     }
     DoMarkers();

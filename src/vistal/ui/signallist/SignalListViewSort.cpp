@@ -16,4 +16,7 @@ void CSignalListView::SortOnHeader(unsigned long nCol)
     const bool bDescending = settings->SetSortOrder(column) == COLSORT_DESCENDING;
     settings->SetSortOrder(column, bDescending ? COLSORT_DESCENDING : COLSORT_ASCENDING);
     Grid().SortRows(nCol, bDescending);
+    // Rows of equal values keep their former order: the next pass puts
+    // them in the rebuild's.
+    m_selection.Invalidate();
 }

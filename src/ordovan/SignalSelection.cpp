@@ -1,0 +1,404 @@
+#include "ordovan/SignalSelection.h"
+
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "support/ListSettings.h"
+#include "units/NoValueMarks.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <shared_mutex>
+#include <utility>
+
+bool CSignalSelection::TopKey::operator<(const TopKey& other) const
+{
+    if (amp != other.amp)
+        return amp < other.amp;
+    if (freq != other.freq)
+        return freq < other.freq;
+    if (nTie != other.nTie)
+        return nTie < other.nTie;
+    return std::less<const CSignal*>()(signal, other.signal);
+}
+
+CSignalSelection::Rules CSignalSelection::RulesOf(const CListSettings& settings)
+{
+    Rules rules;
+    rules.traceName = settings.m_strTraceName;
+    rules.bDuplicates = settings.m_bDuplicates;
+    rules.bAmbients = settings.m_bAmbients;
+    rules.nFilterStyle = settings.m_nSignalFilterStyle;
+    rules.limitLine = settings.m_strLimitLine;
+    rules.nMargin = rules.nFilterStyle == 2 ? settings.nGetMargin(settings.m_strLimitLine) : 0;
+    rules.nLimitDetector = settings.m_nLimitDetector;
+    rules.nDetector = settings.m_nDetector;
+    rules.nTopN = settings.m_lTopN;
+    return rules;
+}
+
+std::vector<CSignal*> CSignalSelection::Rebuild(CSignalList& list, const CListSettings& settings)
+{
+    m_bValid = false;
+    m_rules = RulesOf(settings);
+    m_seen.clear();
+    m_taken.clear();
+    m_rest.clear();
+    m_topKeys.clear();
+    const std::optional<float> percent = CSignalList::PercentNow();
+    std::vector<CSignal*> selected;
+    // The steps of the list's own selection, under one hold of the lock, so
+    // that the state recorded is the one the selection came from.
+    std::unique_lock lock(*list.m_pLock);
+    if (percent)
+        list.MarkAllLocked(*percent);
+    CSignalList::SignalSet candidates;
+    list.CollectCandidates(settings, candidates);
+    if (m_rules.nFilterStyle == 1 || m_rules.nFilterStyle == 2)
+        CSignalList::GetListOverLimit(settings, candidates);
+    const std::vector<CSignal*> ordered = list.InListOrder(candidates);
+    if (bTopN())
+    {
+        CSignalList::AmpSignalMap top;
+        CSignalList::GetTopNSignals(settings, ordered, top);
+        for (const auto& entry : top)
+            selected.push_back(entry.second);
+    }
+    else
+        selected = ordered;
+    // Without a test there is no marking to follow: every pass rebuilds.
+    if (!percent || list.m_SignalList.empty())
+        return selected;
+
+    m_percent = *percent;
+    m_widest = 0.0;
+    m_topFreq = list.m_SignalList.rbegin()->first;
+    const std::unordered_set<const CSignal*> chosen(selected.begin(), selected.end());
+    m_seen.reserve(list.m_SignalList.size());
+    for (const auto& entry : list.m_SignalList)
+    {
+        CSignal* signal = entry.second;
+        const double half = CSignalList::HalfWindowOf(signal, m_percent);
+        m_widest = std::max(m_widest, half);
+        m_seen[signal] = Seen{signal, signal->dGetFreq(), half, signal->bGetAmbient(),
+                              chosen.count(signal) != 0};
+    }
+    if (bTopN())
+    {
+        for (const CSignal* signal : ordered)
+            if (const std::optional<TopKey> key = TopKeyOf(list, signal))
+            {
+                m_topKeys.emplace(signal, *key);
+                (chosen.count(signal) ? m_taken : m_rest).insert(*key);
+            }
+        std::vector<const CSignal*> moved;
+        BalanceTop(moved);
+        for (const CSignal* signal : moved)
+            m_seen[signal].bSelected = m_taken.count(m_topKeys.at(signal)) != 0;
+    }
+    m_bValid = true;
+    return selected;
+}
+
+bool CSignalSelection::bFollow(CSignalList& list, const CListSettings& settings,
+                               const std::unordered_set<const CSignal*>& named, Change& change)
+{
+    const std::optional<float> percent = CSignalList::PercentNow();
+    if (!m_bValid || RulesOf(settings) != m_rules || !percent || *percent != m_percent)
+    {
+        m_bValid = false;
+        return false;
+    }
+    std::unique_lock lock(*list.m_pLock);
+    std::vector<CSignal*> taken;
+    if (!bTakeNamed(list, named, taken) || list.m_SignalList.empty())
+    {
+        m_bValid = false;
+        return false;
+    }
+    std::vector<double> oldFreqs;
+    for (const CSignal* signal : taken)
+        if (const auto it = m_seen.find(signal); it != m_seen.end())
+            oldFreqs.push_back(it->second.freq);
+    change.remarked = MarkAround(list, taken);
+    const std::vector<CSignal*> affected =
+        MaySelectOtherwise(list, taken, change.remarked, oldFreqs);
+    Reselect(list, settings, affected, change);
+    return true;
+}
+
+bool CSignalSelection::bTakeNamed(const CSignalList& list,
+                                  const std::unordered_set<const CSignal*>& named,
+                                  std::vector<CSignal*>& taken) const
+{
+    std::size_t nNew = 0;
+    for (const CSignal* signal : named)
+    {
+        if (!signal)
+            continue;
+        if (const auto it = m_seen.find(signal); it != m_seen.end())
+        {
+            taken.push_back(it->second.signal);
+            continue;
+        }
+        // A signal never seen is read only once the list is known to hold
+        // it: compared by address until then.
+        const auto held =
+            std::find_if(list.m_SignalList.begin(), list.m_SignalList.end(),
+                         [signal](const auto& entry) { return entry.second == signal; });
+        if (held == list.m_SignalList.end())
+            continue;
+        taken.push_back(held->second);
+        ++nNew;
+    }
+    // A signal that came or went without a notice: the state is not the
+    // list's any more.
+    return list.m_SignalList.size() == m_seen.size() + nNew;
+}
+
+std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
+                                                   const std::vector<CSignal*>& taken)
+{
+    // The windows the named signals had and have now: a signal's marks read
+    // only the signals within its own window.
+    std::vector<std::pair<double, double>> windows;
+    for (CSignal* signal : taken)
+    {
+        Seen& seen = m_seen[signal];
+        if (seen.signal)
+            windows.emplace_back(seen.freq - seen.half, seen.freq + seen.half);
+        const double half = CSignalList::HalfWindowOf(signal, m_percent);
+        const double freq = signal->dGetFreq();
+        windows.emplace_back(freq - half, freq + half);
+        m_widest = std::max(m_widest, half);
+        seen.signal = signal;
+        seen.freq = freq;
+        seen.half = half;
+        seen.bAmbient = signal->bGetAmbient();
+    }
+    // The potential-ambient mark reads whether any signal lies above the
+    // window: when the highest frequency moved, the signals near the top
+    // are marked again.
+    const double top = list.m_SignalList.rbegin()->first;
+    if (top != m_topFreq)
+    {
+        windows.emplace_back(std::min(top, m_topFreq) - m_widest,
+                             std::numeric_limits<double>::infinity());
+        m_topFreq = top;
+    }
+
+    const std::unordered_set<const CSignal*> named(taken.begin(), taken.end());
+    std::unordered_set<const CSignal*> marked;
+    std::vector<CSignal*> remarked;
+    const auto mark = [&](CSignal* signal)
+    {
+        if (signal->bGetAmbient() || !marked.insert(signal).second)
+            return;
+        const int duplicate = signal->eGetDuplicate();
+        const int potential = signal->eGetPotentialAmbient();
+        list.MarkLocked(signal, m_percent);
+        if (!named.count(signal) &&
+            (duplicate != signal->eGetDuplicate() || potential != signal->eGetPotentialAmbient()))
+            remarked.push_back(signal);
+    };
+    for (const auto& [low, high] : windows)
+        for (auto it = list.m_SignalList.lower_bound(low);
+             it != list.m_SignalList.end() && it->first <= high; ++it)
+            mark(it->second);
+    for (CSignal* signal : taken)
+        mark(signal);
+    return remarked;
+}
+
+std::vector<CSignal*>
+CSignalSelection::MaySelectOtherwise(const CSignalList& list, const std::vector<CSignal*>& taken,
+                                     const std::vector<CSignal*>& remarked,
+                                     const std::vector<double>& oldFreqs) const
+{
+    std::vector<CSignal*> affected(taken);
+    affected.insert(affected.end(), remarked.begin(), remarked.end());
+    // Which of a duplicate group is the highest reads the duplicates within
+    // the widest window: those around every place that changed.
+    if (m_rules.traceName.IsEmpty() && m_rules.bDuplicates)
+    {
+        std::vector<double> places(oldFreqs);
+        for (const CSignal* signal : affected)
+            places.push_back(signal->dGetFreq());
+        for (const double place : places)
+            for (auto it = list.m_SignalList.lower_bound(place - m_widest);
+                 it != list.m_SignalList.end() && it->first <= place + m_widest; ++it)
+                affected.push_back(it->second);
+    }
+    std::unordered_set<const CSignal*> once;
+    std::erase_if(affected, [&once](const CSignal* signal) { return !once.insert(signal).second; });
+    return affected;
+}
+
+void CSignalSelection::Reselect(const CSignalList& list, const CListSettings& settings,
+                                const std::vector<CSignal*>& affected, Change& change)
+{
+    const auto record = [this, &change](const CSignal* signal, bool bNow)
+    {
+        Seen& seen = m_seen.at(signal);
+        if (seen.bSelected == bNow)
+            return;
+        seen.bSelected = bNow;
+        if (bNow)
+            change.entered.push_back(seen.signal);
+        else
+            change.left.push_back(signal);
+    };
+    if (!bTopN())
+    {
+        for (const CSignal* signal : affected)
+            record(signal, bSelects(list, settings, signal));
+        return;
+    }
+    // Each affected candidate leaves the ordered sets and comes back at its
+    // new place; the line between the taken and the rest is then drawn
+    // again, which moves a few across it.
+    std::vector<const CSignal*> moved(affected.begin(), affected.end());
+    for (const CSignal* signal : affected)
+    {
+        if (const auto it = m_topKeys.find(signal); it != m_topKeys.end())
+        {
+            if (!m_taken.erase(it->second))
+                m_rest.erase(it->second);
+            m_topKeys.erase(it);
+        }
+        if (!bSelects(list, settings, signal))
+            continue;
+        if (const std::optional<TopKey> key = TopKeyOf(list, signal))
+        {
+            m_topKeys.emplace(signal, *key);
+            m_taken.insert(*key);
+        }
+    }
+    BalanceTop(moved);
+    for (const CSignal* signal : moved)
+    {
+        const auto it = m_topKeys.find(signal);
+        record(signal, it != m_topKeys.end() && m_taken.count(it->second) != 0);
+    }
+}
+
+void CSignalSelection::BalanceTop(std::vector<const CSignal*>& moved)
+{
+    const auto n = static_cast<std::size_t>(std::max(0L, m_rules.nTopN));
+    const auto shift =
+        [&moved](std::set<TopKey>& from, std::set<TopKey>::iterator it, std::set<TopKey>& to)
+    {
+        moved.push_back(it->signal);
+        to.insert(*it);
+        from.erase(it);
+    };
+    while (m_taken.size() > n)
+        shift(m_taken, m_taken.begin(), m_rest);
+    while (m_taken.size() < n && !m_rest.empty())
+        shift(m_rest, std::prev(m_rest.end()), m_taken);
+    while (!m_taken.empty() && !m_rest.empty() && *m_taken.begin() < *std::prev(m_rest.end()))
+    {
+        shift(m_rest, std::prev(m_rest.end()), m_taken);
+        shift(m_taken, m_taken.begin(), m_rest);
+    }
+}
+
+bool CSignalSelection::bSelects(const CSignalList& list, const CListSettings& settings,
+                                const CSignal* signal) const
+{
+    // The candidates as the list collects them, one signal at a time.
+    bool bChosen = false;
+    if (!m_rules.traceName.IsEmpty())
+        bChosen = signal->sGetTraceName() == m_rules.traceName &&
+                  (m_rules.bDuplicates || !signal->bGetDuplicate());
+    else if (m_rules.bDuplicates)
+        bChosen = !signal->bGetAmbient() &&
+                  (!signal->bGetDuplicate() || bHighestOfDuplicates(list, signal));
+    else
+        bChosen = !signal->bGetAmbient();
+    if (m_rules.bAmbients && signal->bGetAmbient())
+        bChosen = true;
+    if (bChosen && (m_rules.nFilterStyle == 1 || m_rules.nFilterStyle == 2))
+    {
+        CSignalList::SignalSet one{const_cast<CSignal*>(signal)};
+        CSignalList::GetListOverLimit(settings, one);
+        bChosen = !one.empty();
+    }
+    return bChosen;
+}
+
+bool CSignalSelection::bHighestOfDuplicates(const CSignalList& list, const CSignal* signal) const
+{
+    // As the list picks the highest of its duplicates: of two duplicates
+    // closer than the wider of their half windows, both with a peak, the
+    // earlier in the list is lower unless its peak is higher.
+    const double freq = signal->dGetFreq();
+    bool bPassed = false;
+    for (auto it = list.m_SignalList.lower_bound(freq - m_widest);
+         it != list.m_SignalList.end() && it->first <= freq + m_widest; ++it)
+    {
+        const CSignal* other = it->second;
+        if (other == signal)
+        {
+            bPassed = true;
+            continue;
+        }
+        if (!other->bGetDuplicate() || other->bGetAmbient())
+            continue;
+        const CSignal* earlier = bPassed ? signal : other;
+        const CSignal* later = bPassed ? other : signal;
+        const double distance = later->dGetFreq() - earlier->dGetFreq();
+        if (!(distance < CSignalList::HalfWindowOf(earlier, m_percent) ||
+              distance < CSignalList::HalfWindowOf(later, m_percent)))
+            continue;
+        if (earlier->fGetPeakAmp() == NOVAL || later->fGetPeakAmp() == NOVAL)
+            continue;
+        const CSignal* lower = earlier->fGetPeakAmp() > later->fGetPeakAmp() ? later : earlier;
+        if (lower == signal)
+            return false;
+    }
+    return true;
+}
+
+std::optional<CSignalSelection::TopKey> CSignalSelection::TopKeyOf(const CSignalList& list,
+                                                                   const CSignal* signal) const
+{
+    const std::optional<float> amp = CSignalList::DetectorAmpOf(signal, m_rules.nDetector);
+    if (!amp || *amp == NOVAL)
+        return std::nullopt;
+    const double freq = signal->dGetFreq();
+    auto [first, last] = list.m_SignalList.equal_range(freq);
+    std::size_t nTie = 0;
+    for (auto it = first; it != last && it->second != signal; ++it)
+        ++nTie;
+    return TopKey{*amp, freq, nTie, signal};
+}
+
+bool CSignalSelection::bEarlierInList(const CSignalList& list, const CSignal* a, const CSignal* b)
+{
+    const double fa = a->dGetFreq();
+    const double fb = b->dGetFreq();
+    if (fa != fb)
+        return fa < fb;
+    auto [first, last] = list.m_SignalList.equal_range(fa);
+    for (auto it = first; it != last; ++it)
+        if (it->second == a || it->second == b)
+            return it->second == a && a != b;
+    return std::less<const CSignal*>()(a, b);
+}
+
+bool CSignalSelection::bBeforeLocked(const CSignalList& list, const CSignal* a,
+                                     const CSignal* b) const
+{
+    if (!bTopN())
+        return bEarlierInList(list, a, b);
+    // By amplitude ascending; of equal amplitudes the later in the list
+    // first.
+    const float ampA = CSignalList::DetectorAmpOf(a, m_rules.nDetector).value_or(NOVAL);
+    const float ampB = CSignalList::DetectorAmpOf(b, m_rules.nDetector).value_or(NOVAL);
+    if (ampA != ampB)
+        return ampA < ampB;
+    return bEarlierInList(list, b, a);
+}
