@@ -219,17 +219,29 @@ CSignalSelection::MaySelectOtherwise(const CSignalList& list, const std::vector<
 {
     std::vector<CSignal*> affected(taken);
     affected.insert(affected.end(), remarked.begin(), remarked.end());
+    std::vector<double> places(oldFreqs);
+    for (const CSignal* signal : affected)
+        places.push_back(signal->dGetFreq());
     // Which of a duplicate group is the highest reads the duplicates within
     // the widest window: those around every place that changed.
     if (m_rules.traceName.IsEmpty() && m_rules.bDuplicates)
     {
-        std::vector<double> places(oldFreqs);
-        for (const CSignal* signal : affected)
-            places.push_back(signal->dGetFreq());
         for (const double place : places)
             for (auto it = list.m_SignalList.lower_bound(place - m_widest);
                  it != list.m_SignalList.end() && it->first <= place + m_widest; ++it)
                 affected.push_back(it->second);
+    }
+    // A top N candidate's place among the signals of its frequency moves
+    // when one of them leaves that frequency or comes (back) to it: every
+    // signal of each frequency that changed is placed again.
+    else if (bTopN())
+    {
+        for (const double place : places)
+        {
+            const auto [first, last] = list.m_SignalList.equal_range(place);
+            for (auto it = first; it != last; ++it)
+                affected.push_back(it->second);
+        }
     }
     std::unordered_set<const CSignal*> once;
     std::erase_if(affected, [&once](const CSignal* signal) { return !once.insert(signal).second; });

@@ -350,6 +350,14 @@ TEST_F(SignalListMessagesTest, SingleNoticesAreFollowedWithoutARebuildAsARebuild
              settings.m_lTopN = 3;
              settings.m_nDetector = DETECTOR_PEAK;
          }},
+        {"the top 3 by peak with every duplicate, sorted on frequency",
+         [](CListSettings& settings)
+         {
+             settings.m_nSignalFilterStyle = 3;
+             settings.m_lTopN = 3;
+             settings.m_nDetector = DETECTOR_PEAK;
+             settings.m_bDuplicates = false;
+         }},
         {"the top 3 by peak, sorted on the peak",
          [&](CListSettings& settings)
          {
@@ -446,6 +454,28 @@ TEST_F(SignalListMessagesTest, SingleNoticesAreFollowedWithoutARebuildAsARebuild
              1},
             {"measured after the removal: its row moves",
              [&] { measure(s[1], 30.005 * MHz, -35.0f); }, 0},
+            // Of equal amplitudes top N takes the later in the list; the
+            // places of one frequency's signals change as others leave it.
+            {"four of one frequency, the last high",
+             [&]
+             {
+                 for (float peak : {-60.0f, -60.0f, -60.0f, -12.0f})
+                     s.push_back(List().Insert(signal(85 * MHz, peak), nullptr));
+             },
+             0},
+            {"the first two leave its frequency, the other two stay duplicates",
+             [&]
+             {
+                 measure(s[s.size() - 4], 86 * MHz, -60.0f);
+                 measure(s[s.size() - 3], 87 * MHz, -60.0f);
+             },
+             0},
+            {"a new signal takes the second place",
+             [&] { s.push_back(List().Insert(signal(95 * MHz, -11.0f), nullptr)); }, 0},
+            {"a later signal of that frequency and amplitude takes the last place",
+             [&] { s.push_back(List().Insert(signal(85 * MHz, -12.0f), nullptr)); }, 0},
+            {"the earlier of the two measured again at its frequency: it comes after the other",
+             [&] { measure(s[s.size() - 3], 85 * MHz, -12.0f); }, 0},
         };
         for (const auto& c : cases)
         {
