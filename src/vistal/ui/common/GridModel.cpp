@@ -365,18 +365,24 @@ void CGridModel::MoveRowValues(unsigned long nFrom, unsigned long nTo)
     SyncItems(first, last + 1);
     // Each row's place after the move: the moved row at to, the rows
     // between one place nearer to from.
-    const auto placeOf = [&](std::size_t row) {
-        return row == from ? to : from < to ? row - 1 : row + 1;
-    };
+    TellRowValuesMoved(first, last,
+                       [&](std::size_t row) {
+                           return row == from ? to : from < to ? row - 1 : row + 1;
+                       });
+}
+
+void CGridModel::TellRowValuesMoved(std::size_t first, std::size_t last,
+                                    const std::function<std::size_t(std::size_t)>& newPlace)
+{
     QModelIndexList before;
     QModelIndexList after;
-    for (const QModelIndex& index : persistentIndexList())
+    for (const QModelIndex& at : persistentIndexList())
     {
-        const auto row = static_cast<std::size_t>(index.row());
+        const auto row = static_cast<std::size_t>(at.row());
         if (row < first || row > last)
             continue;
-        before.append(index);
-        after.append(this->index(static_cast<int>(placeOf(row)), index.column()));
+        before.append(at);
+        after.append(index(static_cast<int>(newPlace(row)), at.column()));
     }
     changePersistentIndexList(before, after);
     if (!m_columns.empty())
@@ -471,28 +477,15 @@ void CGridModel::ReorderRowValues(const std::vector<std::size_t>& order)
         --last;
     std::vector<Row> span;
     span.reserve(last - first + 1);
-    std::vector<int> newRow(m_rows.size());
+    std::vector<std::size_t> newRow(m_rows.size());
     for (std::size_t i = first; i <= last; ++i)
     {
         span.push_back(std::move(m_rows[order[i]]));
-        newRow[order[i]] = static_cast<int>(i);
+        newRow[order[i]] = i;
     }
     std::move(span.begin(), span.end(), m_rows.begin() + static_cast<long>(first));
     SyncItems(first, last + 1);
-    QModelIndexList from;
-    QModelIndexList to;
-    for (const QModelIndex& at : persistentIndexList())
-    {
-        const auto row = static_cast<std::size_t>(at.row());
-        if (row < first || row > last)
-            continue;
-        from.append(at);
-        to.append(index(newRow[row], at.column()));
-    }
-    changePersistentIndexList(from, to);
-    if (!m_columns.empty())
-        Q_EMIT dataChanged(index(static_cast<int>(first), 0),
-                           index(static_cast<int>(last), static_cast<int>(GetColCount() - 1)));
+    TellRowValuesMoved(first, last, [&newRow](std::size_t row) { return newRow[row]; });
 }
 
 void CGridModel::ClearRow(unsigned long nRow)

@@ -192,6 +192,12 @@ private:
     // Copies the items of the rows at places first to end (not included)
     // into the item index.
     void SyncItems(std::size_t first, std::size_t end);
+    // Tells that the rows at places first to last (included) moved among
+    // themselves as values, each from its place row to newPlace(row): the
+    // selection and current cell go with their rows, and only that span is
+    // drawn again.
+    void TellRowValuesMoved(std::size_t first, std::size_t last,
+                            const std::function<std::size_t(std::size_t)>& newPlace);
 
     std::vector<Row> m_rows;
     // Each row's item, in row order: what FindRow searches, contiguous.
