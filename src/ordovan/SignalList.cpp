@@ -22,40 +22,6 @@ namespace
 // compared, never dereferenced.
 std::atomic<const CSignal*> g_pLastFound{nullptr};
 
-// The current test's tolerance percentage; nothing without a test.
-std::optional<float> CurrentPercent()
-{
-    if (ISessionServices* session = pGetSessionServices())
-        return session->fGetPercentFreqUncert();
-    return std::nullopt;
-}
-
-// Half the width of a signal's window; 0 without an uncertainty.
-double HalfWindow(const CSignal* signal, float percent)
-{
-    const float uncertainty = signal->fGetFreqUncertainty();
-    if (uncertainty == NOVAL)
-        return 0.0;
-    // Multiplied before dividing, so that round figures stay exact.
-    return std::max(0.0, static_cast<double>(uncertainty) * percent / 100.0);
-}
-
-// The amplitude of a detector; nothing for another detector value.
-std::optional<float> DetectorAmp(const CSignal* signal, int detector)
-{
-    switch (detector)
-    {
-    case DETECTOR_PEAK:
-        return signal->fGetPeakAmp();
-    case DETECTOR_QUASI_PEAK:
-        return signal->fGetQPAmp();
-    case DETECTOR_AVERAGE:
-        return signal->fGetAvgAmp();
-    default:
-        return std::nullopt;
-    }
-}
-
 void DebugMessage(const char* text)
 {
     CString message(text);
@@ -896,17 +862,36 @@ bool CSignalList::bIsEqual(const CPersists& other, bool ambientsOnly) const
 
 // ---------------------------------------------------------------- shared steps
 
-std::optional<float> CSignalList::PercentNow()
+// The current test's tolerance percentage; nothing without a test.
+std::optional<float> CSignalList::CurrentPercent()
 {
-    return CurrentPercent();
+    if (ISessionServices* session = pGetSessionServices())
+        return session->fGetPercentFreqUncert();
+    return std::nullopt;
 }
 
-double CSignalList::HalfWindowOf(const CSignal* signal, float percent)
+// Half the width of a signal's window; 0 without an uncertainty.
+double CSignalList::HalfWindow(const CSignal* signal, float percent)
 {
-    return HalfWindow(signal, percent);
+    const float uncertainty = signal->fGetFreqUncertainty();
+    if (uncertainty == NOVAL)
+        return 0.0;
+    // Multiplied before dividing, so that round figures stay exact.
+    return std::max(0.0, static_cast<double>(uncertainty) * percent / 100.0);
 }
 
-std::optional<float> CSignalList::DetectorAmpOf(const CSignal* signal, int detector)
+// The amplitude of a detector; nothing for another detector value.
+std::optional<float> CSignalList::DetectorAmp(const CSignal* signal, int detector)
 {
-    return DetectorAmp(signal, detector);
+    switch (detector)
+    {
+    case DETECTOR_PEAK:
+        return signal->fGetPeakAmp();
+    case DETECTOR_QUASI_PEAK:
+        return signal->fGetQPAmp();
+    case DETECTOR_AVERAGE:
+        return signal->fGetAvgAmp();
+    default:
+        return std::nullopt;
+    }
 }

@@ -236,9 +236,9 @@ private:
     friend class CSignalSelection;
     // The shared steps of the marking and the selections: the current
     // test's percentage, a signal's half window, a detector's amplitude.
-    static std::optional<float> PercentNow();
-    static double HalfWindowOf(const CSignal* signal, float percent);
-    static std::optional<float> DetectorAmpOf(const CSignal* signal, int detector);
+    static std::optional<float> CurrentPercent();
+    static double HalfWindow(const CSignal* signal, float percent);
+    static std::optional<float> DetectorAmp(const CSignal* signal, int detector);
 
     struct Published;
 

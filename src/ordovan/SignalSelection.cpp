@@ -47,7 +47,7 @@ std::vector<CSignal*> CSignalSelection::Rebuild(CSignalList& list, const CListSe
     m_taken.clear();
     m_rest.clear();
     m_topKeys.clear();
-    const std::optional<float> percent = CSignalList::PercentNow();
+    const std::optional<float> percent = CSignalList::CurrentPercent();
     std::vector<CSignal*> selected;
     // The steps of the list's own selection, under one hold of the lock, so
     // that the state recorded is the one the selection came from.
@@ -80,7 +80,7 @@ std::vector<CSignal*> CSignalSelection::Rebuild(CSignalList& list, const CListSe
     for (const auto& entry : list.m_SignalList)
     {
         CSignal* signal = entry.second;
-        const double half = CSignalList::HalfWindowOf(signal, m_percent);
+        const double half = CSignalList::HalfWindow(signal, m_percent);
         m_widest = std::max(m_widest, half);
         m_seen[signal] = Seen{signal, signal->dGetFreq(), half, signal->bGetAmbient(),
                               chosen.count(signal) != 0};
@@ -105,7 +105,7 @@ std::vector<CSignal*> CSignalSelection::Rebuild(CSignalList& list, const CListSe
 bool CSignalSelection::bFollow(CSignalList& list, const CListSettings& settings,
                                const std::unordered_set<const CSignal*>& named, Change& change)
 {
-    const std::optional<float> percent = CSignalList::PercentNow();
+    const std::optional<float> percent = CSignalList::CurrentPercent();
     if (!m_bValid || RulesOf(settings) != m_rules || !percent || *percent != m_percent)
     {
         m_bValid = false;
@@ -169,7 +169,7 @@ std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
         Seen& seen = m_seen[signal];
         if (seen.signal)
             windows.emplace_back(seen.freq - seen.half, seen.freq + seen.half);
-        const double half = CSignalList::HalfWindowOf(signal, m_percent);
+        const double half = CSignalList::HalfWindow(signal, m_percent);
         const double freq = signal->dGetFreq();
         windows.emplace_back(freq - half, freq + half);
         m_widest = std::max(m_widest, half);
@@ -362,8 +362,8 @@ bool CSignalSelection::bHighestOfDuplicates(const CSignalList& list, const CSign
         const CSignal* earlier = bPassed ? signal : other;
         const CSignal* later = bPassed ? other : signal;
         const double distance = later->dGetFreq() - earlier->dGetFreq();
-        if (!(distance < CSignalList::HalfWindowOf(earlier, m_percent) ||
-              distance < CSignalList::HalfWindowOf(later, m_percent)))
+        if (!(distance < CSignalList::HalfWindow(earlier, m_percent) ||
+              distance < CSignalList::HalfWindow(later, m_percent)))
             continue;
         if (earlier->fGetPeakAmp() == NOVAL || later->fGetPeakAmp() == NOVAL)
             continue;
@@ -377,7 +377,7 @@ bool CSignalSelection::bHighestOfDuplicates(const CSignalList& list, const CSign
 std::optional<CSignalSelection::TopKey> CSignalSelection::TopKeyOf(const CSignalList& list,
                                                                    const CSignal* signal) const
 {
-    const std::optional<float> amp = CSignalList::DetectorAmpOf(signal, m_rules.nDetector);
+    const std::optional<float> amp = CSignalList::DetectorAmp(signal, m_rules.nDetector);
     if (!amp || *amp == NOVAL)
         return std::nullopt;
     const double freq = signal->dGetFreq();
@@ -408,8 +408,8 @@ bool CSignalSelection::bBeforeLocked(const CSignalList& list, const CSignal* a,
         return bEarlierInList(list, a, b);
     // By amplitude ascending; of equal amplitudes the later in the list
     // first.
-    const float ampA = CSignalList::DetectorAmpOf(a, m_rules.nDetector).value_or(NOVAL);
-    const float ampB = CSignalList::DetectorAmpOf(b, m_rules.nDetector).value_or(NOVAL);
+    const float ampA = CSignalList::DetectorAmp(a, m_rules.nDetector).value_or(NOVAL);
+    const float ampB = CSignalList::DetectorAmp(b, m_rules.nDetector).value_or(NOVAL);
     if (ampA != ampB)
         return ampA < ampB;
     return bEarlierInList(list, b, a);
