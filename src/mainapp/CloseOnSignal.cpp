@@ -2,9 +2,18 @@
 
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Session.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QThread>
+
+namespace
+{
+// The loop level of the application's own event loop.
+constexpr int OUTERMOST_LOOP = 1;
+} // namespace
 
 CCloseOnSignal::CCloseOnSignal(CMainAppApp& app) : m_app(app)
 {
@@ -16,13 +25,40 @@ void CCloseOnSignal::CancelShownQuestion()
 {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog)
+    {
+        if (m_bShuttingDown)
+            CloseOnceUnwound();
         return;
+    }
     // At the end a dialog goes as it is: its own Cancel may check values
     // and stay open.
     if (m_bShuttingDown)
         dialog->done(QDialog::Rejected);
     else
         dialog->reject();
+}
+
+void CCloseOnSignal::CloseOnceUnwound()
+{
+    if (m_bClosed)
+        return;
+    // A cancelled question's loop ends once the handler that runs now (this
+    // one's caller) has returned; the close waits for that, on a later tick.
+    if (QThread::currentThread()->loopLevel() > OUTERMOST_LOOP &&
+        std::chrono::steady_clock::now() < m_unwindDeadline)
+        return;
+    m_bClosed = true;
+    // Closed from the event loop, not from this tick: a timer does not fire
+    // again while its own handler runs, and the close waits for the run,
+    // whose end may show questions to cancel.
+    QTimer::singleShot(0, &m_canceller,
+                       [this]
+                       {
+                           if (CMainFrame* frame = m_app.pGetMainFrame())
+                               frame->CloseForShutDown();
+                           else
+                               QApplication::quit();
+                       });
 }
 
 void CCloseOnSignal::OnSignal()
@@ -33,12 +69,17 @@ void CCloseOnSignal::OnSignal()
         m_canceller.start(CANCEL_POLL_MS);
         return;
     }
+    if (m_bShuttingDown)
+        return;
     m_bShuttingDown = true;
+    m_unwindDeadline = std::chrono::steady_clock::now() + UNWIND_WAIT;
+    // The run stops before its questions are cancelled, so that a step
+    // whose box is cancelled ends the run instead of going on.
+    CSession* test = m_app.pGetSession();
+    if (CSequence* sequence = test ? test->pGetSequence() : nullptr)
+        sequence->Stop();
     m_canceller.start(CANCEL_POLL_MS);
-    if (CMainFrame* frame = m_app.pGetMainFrame())
-        frame->CloseForShutDown();
-    else
-        QApplication::quit();
+    CancelShownQuestion();
 }
 
 void CCloseOnSignal::CancelQuestions()
