@@ -38,22 +38,31 @@ void CCloseOnSignal::CancelShownQuestion()
         dialog->reject();
 }
 
+bool CCloseOnSignal::bUnwound() const
+{
+    return QThread::currentThread()->loopLevel() <= OUTERMOST_LOOP ||
+           std::chrono::steady_clock::now() >= m_unwindDeadline;
+}
+
 void CCloseOnSignal::CloseOnceUnwound()
 {
-    if (m_bClosed)
-        return;
     // A cancelled question's loop ends once the handler that runs now (this
     // one's caller) has returned; the close waits for that, on a later tick.
-    if (QThread::currentThread()->loopLevel() > OUTERMOST_LOOP &&
-        std::chrono::steady_clock::now() < m_unwindDeadline)
+    if (m_bClosed || m_bClosePosted || !bUnwound())
         return;
-    m_bClosed = true;
     // Closed from the event loop, not from this tick: a timer does not fire
     // again while its own handler runs, and the close waits for the run,
-    // whose end may show questions to cancel.
+    // whose end may show questions to cancel. A box that the run's worker
+    // sent meanwhile may have started its loop, and the posted close then
+    // runs inside it: it leaves the close to a later tick.
+    m_bClosePosted = true;
     QTimer::singleShot(0, &m_canceller,
                        [this]
                        {
+                           m_bClosePosted = false;
+                           if (m_bClosed || !bUnwound())
+                               return;
+                           m_bClosed = true;
                            if (CMainFrame* frame = m_app.pGetMainFrame())
                                frame->CloseForShutDown();
                            else

@@ -50,12 +50,16 @@ private:
     // once no question is left and the event loop is the outermost one.
     void CancelShownQuestion();
     void CloseOnceUnwound();
+    // True in the outermost event loop, or once the close has waited long
+    // enough for the nested ones.
+    bool bUnwound() const;
 
     CMainAppApp& m_app;
     QTimer m_canceller;
     bool m_bStarted = false;
     bool m_bRequested = false;
     bool m_bShuttingDown = false;
+    bool m_bClosePosted = false;
     bool m_bClosed = false;
     std::chrono::steady_clock::time_point m_unwindDeadline;
 };
