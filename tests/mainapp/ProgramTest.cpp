@@ -6,8 +6,9 @@
 // library there, its own bus library written into the new profile and the
 // wizard marked as run, whatever its environment holds. A closing signal
 // also ends the program soon while a sweep runs, while the sweep dialog is
-// open and while a measurement dwells, the test file left whole (the
-// program as tests build it, opened on the file and driven to the command).
+// open, while a measurement dwells and while a run's prompt is up, the test
+// file left whole (the program as tests build it, opened on the file and
+// driven to the command).
 
 #include "devices/MeasurementResources.h"
 #include "mainapp/CleanupProgram.h"
@@ -17,6 +18,7 @@
 #include "ordovan/SignalList.h"
 #include "persist/DB.h"
 #include "platform/ProfileStore.h"
+#include "processes/askel/PromptProcess.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
@@ -31,6 +33,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -155,8 +158,9 @@ void WriteSweepTest(const CString& path)
 const double MEASURED_SIGNALS[] = {48e6, 144e6};
 
 // A test whose sequence measures its two signals with the peak detector on
-// the simulated receiver of its path, dwelling a minute on each.
-void WriteMeasureTest(const CString& path)
+// the simulated receiver of its path, dwelling a minute on each; with
+// promptFirst it asks before each signal.
+void WriteMeasureTest(const CString& path, bool promptFirst = false)
 {
     std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
     const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
@@ -164,6 +168,8 @@ void WriteMeasureTest(const CString& path)
     auto* measure = new CMeasureProcess;
     measure->SetName("Measure");
     measure->SetSignalSelection(CMeasureProcess::SELECT_DISPLAYED);
+    measure->SetPromptBeforeMeasure(promptFirst);
+    measure->SetPromptMessage("Point the antenna at the signal");
     parts.pSequence->AddSubNode(measure);
     auto* band = new CBand;
     band->SetName("Band 1");
@@ -176,6 +182,31 @@ void WriteMeasureTest(const CString& path)
     for (const double freq : MEASURED_SIGNALS)
         test->Insert(new CSignal(freq, -60.0f));
     WriteTest(*test, path);
+}
+
+// The sweep test with a prompt step of the style before its sweep.
+void WritePromptTest(const CString& path, PROMPTSTYLE style)
+{
+    std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
+    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
+    simulated_sweep::AddBand(*parts.pSweep, 30e6, 60e6);
+    auto* prompt = new CPromptProcess;
+    prompt->SetName("Prompt");
+    prompt->SetMessage("Connect the antenna");
+    prompt->SetStyle(style);
+    parts.pSequence->AddSubNode(prompt, parts.pSweep);
+    WriteTest(*test, path);
+}
+
+// The names of the steps of a test's sequence, in order.
+std::vector<CString> StepNames(CSession& test)
+{
+    std::vector<CString> names;
+    NODEPOS pos;
+    for (CTreeNode* step = test.pGetSequence()->pGetFirstSubNode(pos); step;
+         step = test.pGetSequence()->pGetNextSubNode(pos))
+        names.push_back(step->sGetName());
+    return names;
 }
 
 // The home of a user who has set up a receiver before (no wizard), with the
@@ -354,4 +385,54 @@ TEST(MainProgram, ClosingSignalDuringAMeasurementDwellEndsTheProgramSoon)
     ASSERT_EQ(signals.size(), std::size(MEASURED_SIGNALS));
     for (size_t i = 0; i < signals.size(); ++i)
         EXPECT_EQ(signals[i]->dGetFreq(), MEASURED_SIGNALS[i]) << i;
+}
+
+// A closing signal while a run shows its prompt (a prompt step's box, which
+// the worker waits on, or its Continue/Cancel prompt; a measurement's prompt
+// before measuring) closes the prompt, stops the run and ends the program
+// soon with exit code 0; the test file opens as it was saved.
+TEST(MainProgram, ClosingSignalWhileARunPromptsEndsTheProgramSoon)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(const CString&)> write;
+        const char* window;
+        std::vector<CString> steps;
+    };
+    const Row rows[] = {{"prompt step with OK",
+                         [](const CString& file) { WritePromptTest(file, PROMPTSTYLE_OK); },
+                         "window: Prompt",
+                         {"Prompt", "Sweep"}},
+                        {"prompt step with Continue/Cancel",
+                         [](const CString& file)
+                         { WritePromptTest(file, PROMPTSTYLE_CONTINUE_CANCEL); },
+                         "window: Prompt Continue/Cancel",
+                         {"Prompt", "Sweep"}},
+                        {"measurement's prompt before measure",
+                         [](const CString& file) { WriteMeasureTest(file, true); },
+                         "window: Signal Measurement Prompt",
+                         {"Sweep", "Measure"}}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TempFolder home;
+        const CString testFile((MakeDataFolder(home) / "Prompt.tdb").string());
+        row.write(testFile);
+        {
+            // The prompt may show before the run's first step is told.
+            DrivenProgram program(home.Path(), testFile, "run");
+            ASSERT_TRUE(program.bReadUpTo(row.window));
+            const auto [code, took] = program.Terminate();
+            EXPECT_EQ(code, 0);
+            EXPECT_LT(took, 5s);
+        }
+        std::unique_ptr<CSession> test = ReadTest(testFile);
+        ASSERT_NE(test->pGetSequence(), nullptr);
+        EXPECT_EQ(StepNames(*test), row.steps);
+        std::vector<CSignal*> signals;
+        test->pGetSignalList()->GetSignalList(nullptr, signals);
+        for (CSignal* signal : signals)
+            EXPECT_EQ(signal->fGetPeakAmp(), -60.0f) << signal->dGetFreq();
+    }
 }

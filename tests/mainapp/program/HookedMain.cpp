@@ -6,8 +6,9 @@
 // opens the sweep dialog. The program writes "test command: <command>" on
 // its standard output once the run's worker is in the sequence's first step
 // (or just before the sweep dialog opens), and "status: <text>" for every
-// text the status bar shows from then on (a line the full output pipe of a
-// test that no longer reads cannot take is dropped, never waited for).
+// text the status bar shows from then on, and "window: <title>" for every
+// dialog shown after start-up (a line the full output pipe of a test that no
+// longer reads cannot take is dropped, never waited for).
 // Start-up's questions are cancelled as a closing signal would cancel them.
 
 #include "mainapp/CloseOnSignal.h"
@@ -17,6 +18,9 @@
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -30,6 +34,22 @@ void Tell(const char* what, const QString& text)
     const QByteArray line = QByteArray(what) + ": " + text.toUtf8() + "\n";
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
 }
+
+// Tells the title of every dialog as it is shown.
+class CDialogTeller : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        auto* dialog = qobject_cast<QDialog*>(pWatched);
+        if (pEvent->type() == QEvent::Show && dialog && dialog->isWindow())
+            Tell("window", dialog->windowTitle());
+        return false;
+    }
+};
 
 void TellStatusTexts(CMainFrame& frame)
 {
@@ -63,6 +83,7 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     CMainFrame* frame = app.pGetMainFrame();
     if (!frame)
         return;
+    qApp->installEventFilter(new CDialogTeller(frame));
     // The questions of opening (a resource to take into the library) are
     // answered as a cancel would answer them.
     closer.CancelQuestions();
