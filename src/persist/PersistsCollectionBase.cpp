@@ -554,8 +554,10 @@ void CPersistsCollectionBase::WriteRows(CDB& db,
     std::vector<Stored> stored;
     {
         CString sql("SELECT rowid");
+        if (ownedObjects && layout->columns.size() < 2)
+            engine::Throw(JET_ITEM_NOT_FOUND, "No field at position 1.");
         if (ownedObjects)
-            sql += ", " + CDB::sQuoteName(layout->columns.at(1).name);
+            sql += ", " + CDB::sQuoteName(layout->columns[1].name);
         sql += " FROM " + CDB::sQuoteName(layout->table) + " WHERE \"OID\" = ? ORDER BY " + orderBy;
         engine::Statement st(db, sql);
         st.Bind(SelectParams());
