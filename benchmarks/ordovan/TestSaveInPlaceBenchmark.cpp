@@ -22,20 +22,19 @@
 // unchanged test.
 
 #include "benchsupport/PlainDatabase.h"
+#include "benchsupport/SweptTest.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "persist/DB.h"
 #include "platform/OleDateTime.h"
-#include "support/ReceiverState.h"
-#include "support/Trace.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -50,39 +49,13 @@ enum class Journal
     ROLLBACK = 1
 };
 
-CCompositeTrace* MakeSweptTrace(int n)
-{
-    auto* trace = new CCompositeTrace(CString::Formatted("Trace %d", n + 1),
-                                      0x00FF00u + static_cast<unsigned long>(n), TRACETYPE_MEASURED,
-                                      0.0, 0.0);
-    CTrace c1(SAVE_TRACE_POINTS, nullptr, 0, 1, INTERPOLATION_LINEAR);
-    CTrace c2(SAVE_TRACE_POINTS, nullptr, 0, 1, INTERPOLATION_LINEAR);
-    std::vector<float> amps(SAVE_TRACE_POINTS);
-    std::mt19937 random(static_cast<unsigned>(n) + 1);
-    std::uniform_real_distribution<float> noise(-95.0f, -60.0f);
-    for (unsigned i = 0; i < SAVE_TRACE_POINTS; ++i)
-    {
-        amps[i] = noise(random);
-        c1[i] = 1.5f;
-        c2[i] = 20.0f;
-    }
-    CReceiverState state;
-    state.SetStartFreq(30e6);
-    state.SetStopFreq(1e9);
-    state.SetSweepStyle(INTERPOLATION_LOG);
-    state.SetRBW(120e3f);
-    state.SetDetector(DETECTOR_PEAK);
-    trace->Insert(SAVE_TRACE_POINTS, amps.data(), c1, c2, state);
-    return trace;
-}
-
 std::unique_ptr<CSession> MakeTestOf(int traces)
 {
     auto test = std::make_unique<CSession>(false);
     test->SetName("Benchmark test");
     test->SetTestName("Benchmark test");
     for (int t = 0; t < traces; ++t)
-        test->Insert(MakeSweptTrace(t));
+        test->Insert(swept::MakeTrace(t, SAVE_TRACE_POINTS));
     return test;
 }
 
@@ -131,19 +104,6 @@ void SaveTestInPlace(CSession& test, CDB& db)
     test.SavingTest(false);
 }
 
-// Opens the test at path as the program's Open does: restored whole, its
-// root held.
-std::unique_ptr<CSession> OpenTestAt(CDB& db, const std::string& path)
-{
-    db.Open(CString(path));
-    auto test = std::make_unique<CSession>(false);
-    test->SetInMemory(false);
-    test->SetOID(db.GetRootOID());
-    test->Restore(&db, true, false);
-    test->SetDirty(false, true);
-    return test;
-}
-
 // Bytes of a test file of the given number of traces.
 double FileBytesOf(int traces)
 {
@@ -182,7 +142,8 @@ void BM_TestSaveInPlace(benchmark::State& state)
     // The test as the program opens it: restored from its file, which stays
     // open with the test's root held.
     auto db = std::make_unique<CDB>();
-    std::unique_ptr<CSession> test = OpenTestAt(*db, files[current]);
+    std::unique_ptr<CSession> test = swept::OpenTest(*db, files[current]);
+    test->SetDirty(false, true);
     UseJournal(*db, journal);
     CCompositeTrace* renamed = test->pGetCompositeTrace("Trace 1");
     if (!renamed || !test->IsLocked(db.get()))

@@ -67,16 +67,7 @@ protected:
             db.Execute(prepare.c_str());
         CPtAll root;
         Fill(root);
-        try
-        {
-            root.Save(&db, release, true);
-        }
-        catch (const CEMCException& e)
-        {
-            return "failed: " + e.sGetErrorMessage().str();
-        }
-        db.Close();
-        return Dump(path, "CPtAll") + "\n" + Dump(path, "CPtLeaf");
+        return SaveAndDump(root, db, path, release);
     }
 
     // A file holding a saved tree (prepare runs on it then), the tree changed
@@ -105,6 +96,14 @@ protected:
         root.m_pPointer = other;
         root.m_pShared = other;
         root.SetDirty(true, true);
+        return SaveAndDump(root, db, path, release);
+    }
+
+    // The rows of both tables once root is saved (forced) into db, the
+    // database of path, which is then closed; "failed: " and the errors when
+    // the save fails.
+    static std::string SaveAndDump(CPtAll& root, CDB& db, const CString& path, bool release)
+    {
         try
         {
             root.Save(&db, release, true);
