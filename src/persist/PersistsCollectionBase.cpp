@@ -453,6 +453,8 @@ void CPersistsCollectionBase::SaveCollection(
         db->MethodExit();
         return;
     }
+    // An identifier handed out in this pass has no rows yet.
+    bool fresh = true;
     if (GetOID().IsEmpty())
     {
         // Nested: a failure is in the error list and gives no identifier.
@@ -470,6 +472,8 @@ void CPersistsCollectionBase::SaveCollection(
         db->MethodExit();
         return;
     }
+    else
+        fresh = registry->bNewInPass(GetOID().GetValue());
     registry->RegisterObj(GetOID().GetValue(), this);
 
     const CCollFlags flags = GetCollFlags(objectElements);
@@ -512,7 +516,7 @@ void CPersistsCollectionBase::SaveCollection(
         {
             std::vector<CCollRow> rows;
             makeRows(rows);
-            WriteRows(*db, layout, rows, flags.bOwnedObjects(), orderBy);
+            WriteRows(*db, layout, rows, flags.bOwnedObjects(), fresh ? nullptr : &orderBy);
         }
     }
     catch (const CException& e)
@@ -540,25 +544,28 @@ void CPersistsCollectionBase::SaveCollection(
 void CPersistsCollectionBase::WriteRows(CDB& db,
                                         const std::shared_ptr<const CRecordsetLayout>& layout,
                                         std::vector<CCollRow>& rows, bool ownedObjects,
-                                        const CString& orderBy)
+                                        const CString* orderBy)
 {
     // Every row of the collection carries its identifier, so one record lock
     // holds them all while they are rewritten; they are read once it is held.
+    // A collection without stored rows only adds rows, which takes no lock.
     CRowLock lock;
-    LockRows(db, lock);
     struct Stored
     {
         std::int64_t rowid;
         COleVariant element; // owning collections: the element the row holds
     };
     std::vector<Stored> stored;
+    if (orderBy)
     {
+        LockRows(db, lock);
         CString sql("SELECT rowid");
         if (ownedObjects && layout->columns.size() < 2)
             engine::Throw(JET_ITEM_NOT_FOUND, "No field at position 1.");
         if (ownedObjects)
             sql += ", " + CDB::sQuoteName(layout->columns[1].name);
-        sql += " FROM " + CDB::sQuoteName(layout->table) + " WHERE \"OID\" = ? ORDER BY " + orderBy;
+        sql +=
+            " FROM " + CDB::sQuoteName(layout->table) + " WHERE \"OID\" = ? ORDER BY " + *orderBy;
         engine::Statement st(db, sql);
         st.Bind(SelectParams());
         while (st.Step())

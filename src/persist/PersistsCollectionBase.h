@@ -396,11 +396,12 @@ private:
     // user holds it (ROW_LOCK_ATTEMPTS attempts, s_rowLockPause between).
     void LockRows(CDB& db, CRowLock& lock) const;
     // Rewrites the stored rows of the collection (read in the order of
-    // orderBy) with rows, in order, by rowid: surplus rows deleted, missing
+    // *orderBy) with rows, in order, by rowid: surplus rows deleted, missing
     // ones added; the stored values read are only the elements of an owning
-    // collection.
+    // collection. Without orderBy the collection has no stored rows (its
+    // identifier was handed out in this pass): the rows are added.
     void WriteRows(CDB& db, const std::shared_ptr<const CRecordsetLayout>& layout,
-                   std::vector<CCollRow>& rows, bool ownedObjects, const CString& orderBy);
+                   std::vector<CCollRow>& rows, bool ownedObjects, const CString* orderBy);
     // Adds a row beyond the stored ones (its values are taken from row).
     void AddRow(CDB& db, const CRecordsetLayout& layout, CCollRow& row, bool ownedObjects);
     // An owning collection's row that held old is given value: the pass
