@@ -19,6 +19,15 @@
 // write over. Used by the thread that runs the database's operation, within
 // one save.
 
+#include "persist/DB.h"
+#include "persist/Recordset.h"
+#include "platform/Variant.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 class CObjectRow
 {
 public:
