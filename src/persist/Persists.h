@@ -29,8 +29,9 @@
 // row reader (which reads ahead in table order). A save of an object whose
 // row is not to stay locked writes the row directly (CObjectRow): a row that
 // cannot exist yet (no identifier, or one handed out in the pass) is added;
-// any other is locked, written over by rowid with every column, and only
-// the stored identifiers of its owned objects are read first. A row that
+// any other is locked and written over by rowid (every column but its
+// identifier), and only the stored identifiers of its owned objects are
+// read first. A row that
 // stays locked (a locking save, or a row the database holds) goes through
 // a recordset, which the database then holds.
 

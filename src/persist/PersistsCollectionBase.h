@@ -296,7 +296,9 @@ protected:
     // pass ends, unless the pass saved them or wrote them into another row).
     // The rows are locked (one record lock, the collection's) while they are
     // rewritten; only the rowids and, for an owning collection, the elements
-    // they hold are read first. A missing table is created (CreateTable).
+    // they hold are read first (a collection whose identifier was handed out
+    // in this pass has no rows: its rows are added, unlocked and unread). A
+    // missing table is created (CreateTable).
     // Rows that another user holds locked are tried again, ROW_LOCK_ATTEMPTS
     // attempts in all. A failure records "<name>-Save" with the exception;
     // the collection then stays dirty.
