@@ -18,8 +18,10 @@
 // Saves in place to Save As (x_unchanged, x_one_field). Goal: a Save in
 // place costs no more than Save As (ratio at most 1).
 // The test is saved in place as opened from its file (restored whole, its
-// root held). The benchmark's time is that of the Save in place of the
-// unchanged test.
+// root held). Rounds: 5 at 16 MiB, 3 at 128 MiB, 1 at 512 MiB. The program's
+// check of the file for outside changes, which runs before a Save in place,
+// is not part of the times. The benchmark's time is that of the Save in
+// place of the unchanged test.
 
 #include "benchsupport/PlainDatabase.h"
 #include "benchsupport/SweptTest.h"
