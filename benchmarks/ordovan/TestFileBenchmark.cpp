@@ -12,13 +12,12 @@
 // Goals: save at most 1.5x, reopen at most 2x plain SQLite.
 
 #include "benchsupport/PlainDatabase.h"
+#include "benchsupport/SweptTest.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "persist/DB.h"
-#include "support/ReceiverState.h"
-#include "support/Trace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,32 +32,6 @@ constexpr int TRACES = 10;
 constexpr unsigned TRACE_POINTS = 26863;
 constexpr double SAVE_GOAL = 1.5;
 constexpr double REOPEN_GOAL = 2.0;
-
-CCompositeTrace* MakeTrace(int n)
-{
-    auto* trace = new CCompositeTrace(CString::Formatted("Trace %d", n + 1),
-                                      0x00FF00u + static_cast<unsigned long>(n), TRACETYPE_MEASURED,
-                                      0.0, 0.0);
-    CTrace c1(TRACE_POINTS, nullptr, 0, 1, INTERPOLATION_LINEAR);
-    CTrace c2(TRACE_POINTS, nullptr, 0, 1, INTERPOLATION_LINEAR);
-    std::vector<float> amps(TRACE_POINTS);
-    std::mt19937 random(static_cast<unsigned>(n) + 1);
-    std::uniform_real_distribution<float> noise(-95.0f, -60.0f);
-    for (unsigned i = 0; i < TRACE_POINTS; ++i)
-    {
-        amps[i] = noise(random);
-        c1[i] = 1.5f;
-        c2[i] = 20.0f;
-    }
-    CReceiverState state;
-    state.SetStartFreq(30e6);
-    state.SetStopFreq(1e9);
-    state.SetSweepStyle(INTERPOLATION_LOG);
-    state.SetRBW(120e3f);
-    state.SetDetector(DETECTOR_PEAK);
-    trace->Insert(TRACE_POINTS, amps.data(), c1, c2, state);
-    return trace;
-}
 
 std::vector<CSignal*> MakeSignals(std::size_t n)
 {
@@ -86,7 +59,7 @@ std::unique_ptr<CSession> MakeTest(std::size_t signals)
     test->SetName("Benchmark test");
     test->SetTestName("Benchmark test");
     for (int t = 0; t < TRACES; ++t)
-        test->Insert(MakeTrace(t));
+        test->Insert(swept::MakeTrace(t, TRACE_POINTS));
     std::vector<CSignal*> list = MakeSignals(signals);
     test->Insert(list);
     return test;
@@ -104,18 +77,6 @@ void SaveTestAs(CSession& test, const std::string& path)
     db.FinishCreate();
     test.SavingTest(false);
     db.Close();
-}
-
-// Opens the test as the application does: restored in full, its root
-// locked. The database stays open for the check.
-std::unique_ptr<CSession> OpenTest(CDB& db, const std::string& path)
-{
-    db.Open(CString(path));
-    auto test = std::make_unique<CSession>(false);
-    test->SetInMemory(false);
-    test->SetOID(db.GetRootOID());
-    test->Restore(&db, true, false);
-    return test;
 }
 
 // Everything was read: the signals, and every trace in memory with its points.
@@ -180,7 +141,7 @@ void BM_TestReopen(benchmark::State& state)
             {
                 CDB db;
                 std::unique_ptr<CSession> test;
-                double seconds = plain::Seconds([&] { test = OpenTest(db, path); });
+                double seconds = plain::Seconds([&] { test = swept::OpenTest(db, path); });
                 if (!test || !bComplete(*test, db, signals))
                     state.SkipWithError("test not reopened");
                 seconds += plain::Seconds([&] { db.Close(); });

@@ -5,8 +5,10 @@
 #include "persist/DBMethodGuard.h"
 #include "persist/Engine.h"
 #include "persist/Exception.h"
+#include "persist/ObjectRow.h"
 #include "persist/ObjectRowReader.h"
 #include "persist/Recordset.h"
+#include "persist/RowLock.h"
 #include "persist/TableDef.h"
 #include "platform/ResourceStrings.h"
 
@@ -880,10 +882,12 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
     // no row yet: its row is added without looking for one, and when it is
     // not to stay locked, without a recordset.
     const bool fresh = !held && (m_oid.IsEmpty() || reg->bNewInPass(m_oid.GetValue()));
-    if (fresh && release)
+    if (!held && release)
     {
+        // Not to stay locked: the row is added, or written over in place,
+        // without a recordset and without reading its values first.
         std::vector<CPersists*> children;
-        if (!bInsertRow(db, children))
+        if (!(fresh ? bInsertRow(db, children) : bUpdateRow(db, children)))
             return;
         SaveChildren(db, release, force, children);
         return;
@@ -1029,45 +1033,6 @@ struct RecordsetRow
         rs->SetFieldValue(column, COleVariant(std::vector<unsigned char>(b, b + size)));
     }
 };
-
-// A row to be added: it holds no values yet; blocks stay where the object
-// keeps them until the row is written.
-struct NewRow
-{
-    explicit NewRow(std::size_t columns) : values(columns, COleVariant::Null()), set(columns) {}
-    void Check(int column) const
-    {
-        if (column < 0 || column >= static_cast<int>(values.size()))
-            engine::Throw(JET_ITEM_NOT_FOUND,
-                          CString::Formatted("No field at position %d.", column));
-    }
-    void Old(int column, COleVariant& value) const
-    {
-        Check(column);
-        value = COleVariant::Null();
-    }
-    void Set(int column, COleVariant&& value)
-    {
-        Check(column);
-        values[static_cast<size_t>(column)] = std::move(value);
-        set[static_cast<size_t>(column)] = true;
-    }
-    void SetBlock(int column, const void* data, std::size_t size)
-    {
-        Check(column);
-        blocks.push_back({column, data, size});
-        set[static_cast<size_t>(column)] = true;
-    }
-    // Adds the row: the columns set, in column order.
-    void Insert(CDB* db, const CRecordsetLayout& layout)
-    {
-        db->InsertRow(layout, values, set, blocks);
-    }
-
-    std::vector<COleVariant> values;
-    std::vector<bool> set;
-    std::vector<CDBBlock> blocks; // index: the column
-};
 } // namespace
 
 void CPersists::SaveToCurrRecord(CDB* db, CRecordset* rs, std::vector<CPersists*>& children)
@@ -1173,9 +1138,70 @@ bool CPersists::bInsertRow(CDB* db, std::vector<CPersists*>& children)
     }
     try
     {
-        NewRow row(layout->columns.size());
+        CObjectRow row(layout);
         WriteMembers(db, row, children);
-        row.Insert(db, *layout);
+        row.Insert(*db);
+    }
+    catch (const CDaoException& e)
+    {
+        db->MethodExit(sGetObjectName() + "-Save", &e);
+        return false;
+    }
+    return true;
+}
+
+bool CPersists::bUpdateRow(CDB* db, std::vector<CPersists*>& children)
+{
+    std::shared_ptr<const CRecordsetLayout> layout;
+    try
+    {
+        layout = db->GetTableLayout(GetClassNameA());
+    }
+    catch (const CDaoException&)
+    {
+        // No class table yet, so no row either: it is made with the row.
+        return bInsertRow(db, children);
+    }
+    catch (const CException& e)
+    {
+        db->MethodExit(sGetObjectName() + "-Save", &e);
+        return false;
+    }
+    // The columns whose stored identifiers tell the owned objects replaced.
+    std::vector<int> owned;
+    int column = 0;
+    for (const CClassProp& p : *pTable())
+    {
+        if (!HasColumn(p.m_wType))
+            continue;
+        ++column;
+        if (IsOwnedObjectMember(p))
+            owned.push_back(column);
+    }
+    try
+    {
+        CRowLock lock;
+        for (int attempt = 1;; ++attempt)
+        {
+            try
+            {
+                lock.Lock(*db, m_oid.GetValue());
+                break;
+            }
+            catch (const CDaoException& e)
+            {
+                if (!CDB::bCheckLockingError(e) || attempt >= SAVE_LOCK_ATTEMPTS)
+                    throw;
+            }
+        }
+        // Read once the row is locked: another user may have changed it.
+        CObjectRow row(layout);
+        const bool stored = row.bFind(*db, m_oid.GetValue(), owned);
+        WriteMembers(db, row, children);
+        if (stored)
+            row.Update(*db);
+        else
+            row.Insert(*db);
     }
     catch (const CDaoException& e)
     {

@@ -26,10 +26,14 @@
 // committed only when nothing failed.
 //
 // Rows: a restore that does not lock reads the row through the database's
-// row reader (which reads ahead in table order); a save of an object that
-// has no row yet (no identifier, or one handed out in the pass) and is not
-// to stay locked inserts the row directly; every other row goes through a
-// recordset, which locks it while it is edited.
+// row reader (which reads ahead in table order). A save of an object whose
+// row is not to stay locked writes the row directly (CObjectRow): a row that
+// cannot exist yet (no identifier, or one handed out in the pass) is added;
+// any other is locked and written over by rowid (every column but its
+// identifier), and only the stored identifiers of its owned objects are
+// read first. A row that
+// stays locked (a locking save, or a row the database holds) goes through
+// a recordset, which the database then holds.
 
 #include "persist/ClassProp.h"
 #include "persist/OID.h"
@@ -251,6 +255,10 @@ private:
     // its row (the class table made first when missing); false when the save
     // ended (reported).
     bool bInsertRow(CDB* db, std::vector<CPersists*>& children);
+    // Save of an object that has a row and is not to stay locked: writes
+    // its row over in place (added when it is missing), locked while it is
+    // written; false when the save ended (reported).
+    bool bUpdateRow(CDB* db, std::vector<CPersists*>& children);
     // The end of a save whose row was written: the children saved, the
     // object clean.
     void SaveChildren(CDB* db, bool release, bool force, const std::vector<CPersists*>& children);

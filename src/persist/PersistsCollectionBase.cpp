@@ -3,7 +3,9 @@
 #include "persist/ClassRegistry.h"
 #include "persist/DBMethodGuard.h"
 #include "persist/Engine.h"
+#include "persist/ObjectRow.h"
 #include "persist/Recordset.h"
+#include "persist/RowLock.h"
 #include "persist/TableDef.h"
 #include "platform/ResourceStrings.h"
 
@@ -331,17 +333,10 @@ void CPersistsCollectionBase::SaveObjectInColl(CRecordset& rs, COleVariant& valu
     rs.SetFieldValue(0, OIDVariant(GetOID()));
     if (ownedObjects)
     {
-        // The element the row held so far; a new row holds none. An element
-        // that left is deleted when the pass ends, unless another place of
-        // the pass (saved before or after this row) holds it.
-        CClassRegistry* registry = db->pGetPassRegistry();
-        if (value.GetType() == VT_CY)
-            registry->NoteHeld(value.cyVal());
+        // The element the row held so far; a new row holds none.
         COleVariant old;
         rs.GetFieldValue(1, old);
-        if (old.GetType() == VT_CY && old.cyVal() != value.cyVal() &&
-            !registry->FindObj(old.cyVal()))
-            registry->DeleteWhenLeft(db, old.cyVal());
+        NoteElement(db, value, old);
     }
     rs.SetFieldValue(1, value);
     if (third)
@@ -349,16 +344,24 @@ void CPersistsCollectionBase::SaveObjectInColl(CRecordset& rs, COleVariant& valu
     rs.Update();
 }
 
-void CPersistsCollectionBase::PlaceRow(CRecordset& rs, bool addNew)
+void CPersistsCollectionBase::NoteElement(CDB* db, const COleVariant& value, const COleVariant& old)
+{
+    // An element that left is deleted when the pass ends, unless another
+    // place of the pass (saved before or after this row) holds it.
+    CClassRegistry* registry = db->pGetPassRegistry();
+    if (value.GetType() == VT_CY)
+        registry->NoteHeld(value.cyVal());
+    if (old.GetType() == VT_CY && old.cyVal() != value.cyVal() && !registry->FindObj(old.cyVal()))
+        registry->DeleteWhenLeft(db, old.cyVal());
+}
+
+void CPersistsCollectionBase::LockRows(CDB& db, CRowLock& lock) const
 {
     for (int attempt = 1;; ++attempt)
     {
         try
         {
-            if (addNew)
-                rs.AddNew();
-            else
-                rs.Edit();
+            lock.Lock(db, GetOID().GetValue());
             return;
         }
         catch (const CDaoException& e)
@@ -450,6 +453,8 @@ void CPersistsCollectionBase::SaveCollection(
         db->MethodExit();
         return;
     }
+    // An identifier handed out in this pass has no rows yet.
+    bool fresh = true;
     if (GetOID().IsEmpty())
     {
         // Nested: a failure is in the error list and gives no identifier.
@@ -467,6 +472,8 @@ void CPersistsCollectionBase::SaveCollection(
         db->MethodExit();
         return;
     }
+    else
+        fresh = registry->bNewInPass(GetOID().GetValue());
     registry->RegisterObj(GetOID().GetValue(), this);
 
     const CCollFlags flags = GetCollFlags(objectElements);
@@ -478,22 +485,20 @@ void CPersistsCollectionBase::SaveCollection(
     }
 
     const CString failure = sGetObjectName() + "-" + Text(1483);
-    auto rs = std::make_unique<CRecordset>(db);
     bool tableFailed = false;
     try
     {
-        bool opened = false;
+        std::shared_ptr<const CRecordsetLayout> layout;
         try
         {
-            rs->Open(CRecordset::dbOpenDynaset, sSelectRows(orderBy), SelectParams());
-            opened = true;
+            layout = db->GetTableLayout(GetClassNameA());
         }
         catch (const CDaoException& e)
         {
             if (e.lGetErrorCode() != JET_NO_SUCH_TABLE)
                 throw;
         }
-        if (!opened)
+        if (!layout)
         {
             try
             {
@@ -505,24 +510,20 @@ void CPersistsCollectionBase::SaveCollection(
                 tableFailed = true;
             }
             if (!tableFailed)
-                rs->Open(CRecordset::dbOpenDynaset, sSelectRows(orderBy), SelectParams());
+                layout = db->GetTableLayout(GetClassNameA());
         }
         if (!tableFailed)
         {
-            rs->SetLockingMode(true);
             std::vector<CCollRow> rows;
             makeRows(rows);
-            WriteRows(*rs, rows, flags.bOwnedObjects(), db);
-            rs->Close();
+            WriteRows(*db, layout, rows, flags.bOwnedObjects(), fresh ? nullptr : &orderBy);
         }
     }
     catch (const CException& e)
     {
-        rs.reset();
         db->MethodExit(failure, &e);
         return;
     }
-    rs.reset();
     if (!tableFailed)
     {
         SetDirty(false, false);
@@ -540,65 +541,86 @@ void CPersistsCollectionBase::SaveCollection(
         [this](std::list<CPersists*>& objects) { objects = ElementObjects(); }, makeRows);
 }
 
-void CPersistsCollectionBase::WriteRows(CRecordset& rs, std::vector<CCollRow>& rows,
-                                        bool ownedObjects, CDB* db)
+void CPersistsCollectionBase::WriteRows(CDB& db,
+                                        const std::shared_ptr<const CRecordsetLayout>& layout,
+                                        std::vector<CCollRow>& rows, bool ownedObjects,
+                                        const CString* orderBy)
 {
-    CClassRegistry* registry = db->pGetPassRegistry();
-    long count = 0;
-    if (!(rs.IsBOF() && rs.IsEOF()))
+    // Every row of the collection carries its identifier, so one record lock
+    // holds them all while they are rewritten; they are read once it is held.
+    // A collection without stored rows only adds rows, which takes no lock.
+    CRowLock lock;
+    struct Stored
     {
-        rs.MoveLast();
-        count = rs.GetRecordCount();
+        std::int64_t rowid;
+        COleVariant element; // owning collections: the element the row holds
+    };
+    std::vector<Stored> stored;
+    if (orderBy)
+    {
+        LockRows(db, lock);
+        CString sql("SELECT rowid");
+        if (ownedObjects && layout->columns.size() < 2)
+            engine::Throw(JET_ITEM_NOT_FOUND, "No field at position 1.");
+        if (ownedObjects)
+            sql += ", " + CDB::sQuoteName(layout->columns[1].name);
+        sql +=
+            " FROM " + CDB::sQuoteName(layout->table) + " WHERE \"OID\" = ? ORDER BY " + *orderBy;
+        engine::Statement st(db, sql);
+        st.Bind(SelectParams());
+        while (st.Step())
+            stored.push_back({sqlite3_column_int64(st.get(), 0),
+                              ownedObjects ? engine::ReadValue(st.get(), 1, layout->columns[1].type)
+                                           : COleVariant::Null()});
+        st.Reset();
     }
 
-    long n = 0;
+    // The stored rows written over in order, rows added for a grown
+    // collection.
+    std::size_t n = 0;
     for (CCollRow& row : rows)
     {
-        ++n;
-        if (n > count)
+        if (n >= stored.size())
         {
-            AddRow(rs, row, ownedObjects, db);
+            AddRow(db, *layout, row, ownedObjects);
             continue;
         }
-        if (n == 1)
-            rs.MoveFirst();
-        else
-            rs.MoveNext();
-        PlaceRow(rs, false);
-        SaveObjectInColl(rs, row.value, row.bHasThird ? &row.third : nullptr, ownedObjects, db);
+        if (ownedObjects)
+            NoteElement(&db, row.value, stored[n].element);
+        CObjectRow written(layout);
+        written.At(stored[n].rowid);
+        written.Set(1, std::move(row.value));
+        if (row.bHasThird)
+            written.Set(2, std::move(row.third));
+        written.Update(db);
+        ++n;
     }
 
     // Rows beyond the last element.
-    while (n < count)
+    CClassRegistry* registry = db.pGetPassRegistry();
+    const CString deletion = "DELETE FROM " + CDB::sQuoteName(layout->table) + " WHERE rowid = ?";
+    for (; n < stored.size(); ++n)
     {
-        if (n == 0)
-            rs.MoveFirst();
-        else
-            rs.MoveNext();
-        if (ownedObjects)
-        {
-            COleVariant old;
-            rs.GetFieldValue(1, old);
-            if (old.GetType() == VT_CY && old.cyVal() != 0 && !registry->FindObj(old.cyVal()))
-                registry->DeleteWhenLeft(db, old.cyVal());
-        }
-        rs.Delete();
-        ++n;
+        const COleVariant& old = stored[n].element;
+        if (ownedObjects && old.GetType() == VT_CY && old.cyVal() != 0 &&
+            !registry->FindObj(old.cyVal()))
+            registry->DeleteWhenLeft(&db, old.cyVal());
+        db.Execute(deletion, {COleVariant::Currency(stored[n].rowid)});
     }
 }
 
-void CPersistsCollectionBase::AddRow(CRecordset& rs, CCollRow& row, bool ownedObjects, CDB* db)
+void CPersistsCollectionBase::AddRow(CDB& db, const CRecordsetLayout& layout, CCollRow& row,
+                                     bool ownedObjects)
 {
     // What SaveObjectInColl writes into a row added with AddNew (which holds
     // no element yet), inserted at once.
-    const std::shared_ptr<const CRecordsetLayout> layout = rs.GetLayout();
-    const std::size_t columns = layout ? layout->columns.size() : 0;
+    const std::size_t columns = layout.columns.size();
     const std::size_t written = row.bHasThird ? 3 : 2;
     if (columns < written)
         engine::Throw(JET_ITEM_NOT_FOUND,
                       CString::Formatted("No field at position %d.", static_cast<int>(columns)));
     if (ownedObjects && row.value.GetType() == VT_CY)
-        db->pGetPassRegistry()->NoteHeld(row.value.cyVal());
+        db.pGetPassRegistry()->NoteHeld(row.value.cyVal());
     std::vector<COleVariant> values(columns, COleVariant::Null());
     std::vector<bool> set(columns, false);
     values[0] = OIDVariant(GetOID());
@@ -606,7 +628,7 @@ void CPersistsCollectionBase::AddRow(CRecordset& rs, CCollRow& row, bool ownedOb
     if (row.bHasThird)
         values[2] = std::move(row.third);
     std::fill(set.begin(), set.begin() + static_cast<std::ptrdiff_t>(written), true);
-    db->InsertRow(*layout, values, set, {});
+    db.InsertRow(layout, values, set, {});
 }
 
 bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool objectElements,

@@ -36,11 +36,14 @@
 #include <functional>
 #include <iterator>
 #include <list>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
 class CRecordset;
+class CRowLock;
 class CTableDef;
+struct CRecordsetLayout;
 
 // One row of the collection class table.
 struct COLLCLSPROP
@@ -285,16 +288,20 @@ protected:
     // Save of a collection: nothing unless in memory; an OID and the pass
     // registry (a second save in one pass writes nothing); the element
     // objects (listObjects) saved class by class; then the rows of this
-    // collection, read in the order of orderBy (an SQL expression over the
+    // collection, in the order of orderBy (an SQL expression over the
     // table), rewritten in place with the rows that makeRows gives, in that
-    // order: existing rows are edited, rows are added for a grown collection
-    // and the surplus rows deleted (an owning object collection deletes the
-    // element objects of rows that left it when the pass ends, unless the
-    // pass saved them or wrote them into another row).
-    // A missing table is created (CreateTable). A row that another user holds
-    // locked is tried again on the same row, ROW_LOCK_ATTEMPTS attempts in all.
-    // A failure records "<name>-Save" with the exception; the collection then
-    // stays dirty.
+    // order: existing rows are written over by rowid, rows are added for a
+    // grown collection and the surplus rows deleted (an owning object
+    // collection deletes the element objects of rows that left it when the
+    // pass ends, unless the pass saved them or wrote them into another row).
+    // The rows are locked (one record lock, the collection's) while they are
+    // rewritten; only the rowids and, for an owning collection, the elements
+    // they hold are read first (a collection whose identifier was handed out
+    // in this pass has no rows: its rows are added, unlocked and unread). A
+    // missing table is created (CreateTable).
+    // Rows that another user holds locked are tried again, ROW_LOCK_ATTEMPTS
+    // attempts in all. A failure records "<name>-Save" with the exception;
+    // the collection then stays dirty.
     void SaveCollection(CDB* db, bool release, bool force, bool objectElements,
                         const CString& orderBy,
                         const std::function<void(std::list<CPersists*>&)>& listObjects,
@@ -387,12 +394,22 @@ private:
         else
             CopyToVariant(v, element);
     }
-    // AddNew or Edit of the current row, tried again while another user holds it.
-    static void PlaceRow(CRecordset& rs, bool addNew);
-    // Rewrites the rows of an open collection recordset with rows, in order.
-    void WriteRows(CRecordset& rs, std::vector<CCollRow>& rows, bool ownedObjects, CDB* db);
+    // The record lock of the collection's rows, tried again while another
+    // user holds it (ROW_LOCK_ATTEMPTS attempts, s_rowLockPause between).
+    void LockRows(CDB& db, CRowLock& lock) const;
+    // Rewrites the stored rows of the collection (read in the order of
+    // *orderBy) with rows, in order, by rowid: surplus rows deleted, missing
+    // ones added; the stored values read are only the elements of an owning
+    // collection. Without orderBy the collection has no stored rows (its
+    // identifier was handed out in this pass): the rows are added.
+    void WriteRows(CDB& db, const std::shared_ptr<const CRecordsetLayout>& layout,
+                   std::vector<CCollRow>& rows, bool ownedObjects, const CString* orderBy);
     // Adds a row beyond the stored ones (its values are taken from row).
-    void AddRow(CRecordset& rs, CCollRow& row, bool ownedObjects, CDB* db);
+    void AddRow(CDB& db, const CRecordsetLayout& layout, CCollRow& row, bool ownedObjects);
+    // An owning collection's row that held old is given value: the pass
+    // holds value; old, when it left, is deleted when the pass ends unless
+    // another place of the pass holds it then.
+    static void NoteElement(CDB* db, const COleVariant& value, const COleVariant& old);
     // SaveObjects and RestoreObjects: VisitByClass inside the database
     // operation label, failures recorded after "<name>" and separator.
     void VisitObjects(std::list<CPersists*>& objects, CDB* db, const char* label,

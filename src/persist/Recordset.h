@@ -59,10 +59,14 @@ struct CRecordsetLayout
     CString table;
     std::vector<Column> columns;
     int oidColumn = -1; // position of the "OID" column, -1 without one
-    // Texts made at first use: the insert of every column, and the read of
-    // one row by rowid.
+    // Texts made at first use: the insert of every column, the read of
+    // one row by rowid, the write of every column but "OID" by rowid, and the
+    // read of the rowid and some columns by "OID" (for findColumns).
     mutable CString insertAll;
     mutable CString selectRow;
+    mutable CString updateAll;
+    mutable CString findByOID;
+    mutable std::vector<int> findColumns;
 };
 
 class CRecordset

@@ -1,7 +1,8 @@
-// New objects saved without keeping their rows locked are added without a
-// recordset: the file must hold exactly what a save through a recordset (one
-// that keeps the rows locked) writes, also into class tables that have a
-// column more or one less than the class.
+// Objects saved without keeping their rows locked are written without a
+// recordset: a new object's row added at once, a saved object's row written
+// over in place. The file must hold exactly what a save through a recordset
+// (one that keeps the rows locked) writes, also into class tables that have
+// a column more or one less than the class.
 
 #include "DBTestSupport.h"
 #include "PersistsFixture.h"
@@ -66,6 +67,43 @@ protected:
             db.Execute(prepare.c_str());
         CPtAll root;
         Fill(root);
+        return SaveAndDump(root, db, path, release);
+    }
+
+    // A file holding a saved tree (prepare runs on it then), the tree changed
+    // and saved into it again with release (rows written over in place) or
+    // without (through recordsets that keep the rows locked).
+    std::string SaveOver(bool release, const std::string& prepare)
+    {
+        const CString path = m_dir.File(std::to_string(++m_nFiles).c_str());
+        CPtAll root;
+        Fill(root);
+        {
+            CDB db;
+            db.Create(path, false);
+            root.Save(&db, true, true);
+        }
+        if (!prepare.empty())
+            Sql(path, prepare);
+        CDB db;
+        db.Open(path);
+        // A longer text, a block of another size, a pointed object replaced.
+        root.m_strText = "a text longer than the one saved";
+        root.m_embedded.m_samples = {4.0f, 5.0f, 6.0f};
+        auto* other = new CPtLeaf;
+        other->m_strLabel = "other";
+        delete root.m_pPointer;
+        root.m_pPointer = other;
+        root.m_pShared = other;
+        root.SetDirty(true, true);
+        return SaveAndDump(root, db, path, release);
+    }
+
+    // The rows of both tables once root is saved (forced) into db, the
+    // database of path, which is then closed; "failed: " and the errors when
+    // the save fails.
+    static std::string SaveAndDump(CPtAll& root, CDB& db, const CString& path, bool release)
+    {
         try
         {
             root.Save(&db, release, true);
@@ -101,6 +139,32 @@ TEST_F(SaveNewRowTest, RowsAddedAtOnceHoldWhatARecordsetWrites)
         EXPECT_EQ(SaveInto(true, c.prepare), locked);
         EXPECT_NE(locked.find("X'0000C03F000020C0'"), std::string::npos) << "the samples block";
         EXPECT_NE(locked.find("|X''|"), std::string::npos) << "an empty block";
+    }
+}
+
+TEST_F(SaveNewRowTest, RowsWrittenOverInPlaceHoldWhatARecordsetWrites)
+{
+    // Without the root's row the replaced object is not known, and stays.
+    const struct
+    {
+        const char* name;
+        std::string prepare;
+        bool replacedDeleted;
+    } cases[] = {
+        {"rows as saved", "", true},
+        {"the root's row deleted meanwhile", "DELETE FROM \"CPtAll\"", false},
+        {"a class table with a column more",
+         "ALTER TABLE \"CPtLeaf\" ADD \"Later\" LONG_INT DEFAULT 5", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string locked = SaveOver(false, c.prepare);
+        EXPECT_EQ(SaveOver(true, c.prepare), locked);
+        EXPECT_NE(locked.find("'a text longer than the one saved'"), std::string::npos) << locked;
+        EXPECT_NE(locked.find("X'000080400000A0400000C040'"), std::string::npos) << locked;
+        EXPECT_NE(locked.find("'other'"), std::string::npos) << "the new pointed object";
+        EXPECT_EQ(locked.find("'pointed'") == std::string::npos, c.replacedDeleted) << locked;
     }
 }
 
