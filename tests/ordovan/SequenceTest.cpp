@@ -108,19 +108,22 @@ TEST_F(Sequence, StopUnwindsTheProcessAndEndsTheRun)
     EXPECT_TRUE(m_messages.GetShown().empty());
 
     // Start released the connections of this thread, Stop aborted the
-    // instruments, the worker released its own at the end while the run
-    // still counted as active (so a run started once the end is seen never
-    // meets it at an instrument).
+    // instruments, the worker took the aborts back once it had taken the
+    // stop (before the restore) and released its own connections at the end
+    // while the run still counted as active (so a run started once the end
+    // is seen never meets it at an instrument).
     auto calls = devices.Get();
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].what, "release");
     EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
     EXPECT_EQ(calls[1].what, "abort");
     EXPECT_EQ(calls[1].thread, std::this_thread::get_id());
-    EXPECT_EQ(calls[2].what, "release");
+    EXPECT_EQ(calls[2].what, "end abort");
     EXPECT_NE(calls[2].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[3].what, "release");
+    EXPECT_NE(calls[3].thread, std::this_thread::get_id());
     EXPECT_FALSE(calls[0].bRunActive);
-    EXPECT_TRUE(calls[2].bRunActive);
+    EXPECT_TRUE(calls[3].bRunActive);
 }
 
 TEST_F(Sequence, PausedRunResumesWhereItStopped)
