@@ -198,17 +198,8 @@ void CAutoDevice::ReportConnectFailure(bool report, const char* separator,
 
 bool CAutoDevice::Connect(bool report)
 {
-    const std::thread::id connectedBy = m_connectedBy.load();
-    if (connectedBy == std::this_thread::get_id())
+    if (IsConnected())
         return true;
-    if (connectedBy != std::thread::id())
-    {
-        // Another thread's connection: the device is commanded only on the
-        // thread that connected it, until that thread lets go of it.
-        if (report)
-            WarningMessage(IDS_CANNOT_CONNECT, nullptr, sGetName());
-        return false;
-    }
 
     const CString name = sGetName();
     std::shared_ptr<IKorbelObject> object;
@@ -385,7 +376,7 @@ void CAutoDevice::ReleaseConnection(bool releaseRole, bool waitForThread)
 bool CAutoDevice::SystemControl(long, bool report)
 {
     bool result = true;
-    if (!bConnectedHere())
+    if (!IsConnected())
         result = Connect(report);
     else if (m_pKorbel)
         m_pKorbel->SystemControl(sGetName());

@@ -46,10 +46,13 @@
 // one; the sink an abandoned connect may still attach is taken off again by
 // a detach request queued behind it, which the device does not wait for.
 //
-// One thread at a time: the connection belongs to the thread that made it.
-// Release from any other thread leaves it alone, and Connect on another
-// thread fails while it stands; only the destructor lets go of a connection
-// whichever thread made it (nothing else uses a device that goes away).
+// The connection belongs to the thread that made it: Release from any other
+// thread leaves it alone (a run's end never lets go of what the main window
+// connected, nor the window of what a run connected); only the destructor
+// lets go of a connection whichever thread made it (nothing else uses a
+// device that goes away). Who commands the device meanwhile is settled by
+// the control lock (pSetControllingObject) and the run's state, not here:
+// Connect finds a connection standing, whichever thread made it.
 // The control lock (pSetControllingObject) is recursive for its owner
 // thread, taken with a time limit, and given back only by its owner; one
 // process-wide mutex guards the controller fields of all devices.

@@ -489,10 +489,10 @@ void CSequence::RunSequence()
     // The instruments are let go while the run still counts as active: once
     // its end is seen, a new run or the main window's hand-back of the
     // receiver never meets this thread at an instrument. The abort right is
-    // revoked first, so no stop's abort lands on the devices given back;
-    // the release lets go only of what this thread connected, and ends the
-    // aborts made before.
-    m_pAbortRight->Revoke();
+    // revoked first, so no stop's abort lands on the devices given back,
+    // and the aborts made before are taken back (also from a connection
+    // another thread made, which the release leaves to that thread).
+    RevokeAbortRight();
     ReleaseCOMInterfaces();
     if (outcome == STOPPED)
         unwinding_hook::Reached(unwinding_hook::Point::DEVICES_GIVEN_BACK);

@@ -549,14 +549,9 @@ TEST_F(AutoDeviceTest, AStopEndsAConnectThatTheServerDoesNotAnswer)
                   1);
         EXPECT_EQ(Shown(), Boxes{});
         // The device is released on the thread that connected it only.
-        std::thread(
-            [&]
-            {
-                device.Release();
-                EXPECT_FALSE(device.Connect(false));
-            })
-            .join();
+        std::thread([&] { device.Release(); }).join();
         EXPECT_TRUE(device.IsConnected());
+        EXPECT_TRUE(device.bConnectedHere());
         device.Release();
         EXPECT_FALSE(device.IsConnected());
         EXPECT_EQ(server.m_nAdvised.load(), 0);

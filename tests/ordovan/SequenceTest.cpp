@@ -111,21 +111,22 @@ TEST_F(Sequence, StopUnwindsTheProcessAndEndsTheRun)
 
     // Start released the connections of this thread, Stop aborted the
     // instruments, the worker took the aborts back once it had taken the
-    // stop (before the restore) and released its own connections at the end
-    // while the run still counted as active (so a run started once the end
-    // is seen never meets it at an instrument).
+    // stop (before the restore) and again at its end, and released its own
+    // connections at the end while the run still counted as active (so a run
+    // started once the end is seen never meets it at an instrument).
     auto calls = devices.Get();
-    ASSERT_EQ(calls.size(), 4u);
+    ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].what, "release");
     EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
     EXPECT_EQ(calls[1].what, "abort");
     EXPECT_EQ(calls[1].thread, std::this_thread::get_id());
     EXPECT_EQ(calls[2].what, "end abort");
     EXPECT_NE(calls[2].thread, std::this_thread::get_id());
-    EXPECT_EQ(calls[3].what, "release");
-    EXPECT_NE(calls[3].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[3].what, "end abort");
+    EXPECT_EQ(calls[4].what, "release");
+    EXPECT_NE(calls[4].thread, std::this_thread::get_id());
     EXPECT_FALSE(calls[0].bRunActive);
-    EXPECT_TRUE(calls[3].bRunActive);
+    EXPECT_TRUE(calls[4].bRunActive);
 }
 
 // The worker held at each point of its unwinding (and at the pause's mark,
