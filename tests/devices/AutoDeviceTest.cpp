@@ -473,9 +473,13 @@ TEST_F(AutoDeviceTest, AConnectMadeWhileAStopIsMadeConnectsOrEndsSilently)
         const bool connected = device.Connect(true);
         connecting = false;
         stopping.join();
-        const std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
+        // (An abandoned connect's request may still be at work on the
+        // asset-event thread: the sink is looked at only after an answer.)
         if (connected)
+        {
+            const std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
             EXPECT_TRUE(sink && sink->bIsAdvised());
+        }
         device.Release();
         EXPECT_FALSE(device.IsConnected());
         EXPECT_FALSE(device.bIsAborting());
