@@ -12,6 +12,7 @@ struct AcpRequest
 {
     std::shared_ptr<CAssetEventThread::DeviceLink> device;
     std::shared_ptr<IKorbelObject> driver;
+    unsigned long number;
 };
 
 using DeviceLink = CAssetEventThread::DeviceLink;
@@ -86,7 +87,8 @@ protected:
         catch (const std::exception&) // see above
         {
         }
-        request->device->With([](CAutoDevice& device) { device.HandshakeAnswered(); });
+        request->device->With([number = request->number](CAutoDevice& device)
+                              { device.HandshakeAnswered(number); });
         return 0;
     }
 };
@@ -121,10 +123,11 @@ CAssetEventThread::~CAssetEventThread()
 }
 
 bool CAssetEventThread::bPost(UINT message, std::shared_ptr<DeviceLink> device,
-                              std::shared_ptr<IKorbelObject> driver)
+                              std::shared_ptr<IKorbelObject> driver, unsigned long request)
 {
     return m_target.PostMessage(
-        message, 0, std::make_unique<AcpRequest>(AcpRequest{std::move(device), std::move(driver)}));
+        message, 0,
+        std::make_unique<AcpRequest>(AcpRequest{std::move(device), std::move(driver), request}));
 }
 
 bool CAssetEventThread::bQuit(std::chrono::milliseconds timeout)

@@ -2,7 +2,8 @@
 // CAssetEventThread: the process's asset-event thread. It attaches a
 // device's completion sink (CAssetEvent) to the device's driver object when
 // told by WM_ACP_CONNECT and detaches it on WM_ACP_DISCONNECT, and after
-// either message releases the device's waiting thread (HandshakeAnswered).
+// either message answers the device with the request's number
+// (HandshakeAnswered), which releases a thread waiting for that request.
 // CAutoDevice starts one with the first connect and ends it when the last
 // automated device goes.
 //
@@ -65,10 +66,10 @@ public:
     static constexpr std::chrono::milliseconds QUIT_TIMEOUT{5000};
 
     // Posts WM_ACP_CONNECT or WM_ACP_DISCONNECT for the device with its
-    // driver object; false when the thread cannot take it (nothing will
-    // answer).
+    // driver object and the request's number, which the answer carries back;
+    // false when the thread cannot take it (nothing will answer).
     bool bPost(UINT message, std::shared_ptr<DeviceLink> device,
-               std::shared_ptr<IKorbelObject> driver);
+               std::shared_ptr<IKorbelObject> driver, unsigned long request = 0);
     // Asks the thread to end and waits at most timeout; true when it ended
     // (and was joined). A thread that has not ended by then is left to end
     // on its own: it owns what it still uses.

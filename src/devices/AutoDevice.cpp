@@ -142,7 +142,7 @@ template <class T> void CAutoDevice::SetSetting(T& member, const T& value)
     if (member == value || bChangeRefused())
         return;
     SetDirty(true, false);
-    if (m_bConnected)
+    if (IsConnected())
         Release();
     member = value;
 }
@@ -198,7 +198,7 @@ void CAutoDevice::ReportConnectFailure(bool report, const char* separator,
 
 bool CAutoDevice::Connect(bool report)
 {
-    if (m_bConnected)
+    if (IsConnected())
         return true;
 
     const CString name = sGetName();
@@ -232,18 +232,28 @@ bool CAutoDevice::Connect(bool report)
     m_pObject = object;
     m_pKorbel = korbel;
     m_sConnectedName = name;
-    m_bConnected = true;
+    m_connectedBy = std::this_thread::get_id();
     SetRolePointer(std::shared_ptr<void>(object, role));
 
-    if (!bConnectHandshake())
+    switch (ConnectHandshake())
     {
+    case Handshake::ANSWERED:
+        break;
+    case Handshake::STOPPED:
+        // The user's stop: no failure to tell. The request is abandoned; the
+        // detach queued behind it takes off the sink it may still attach.
+        ReleaseConnection(true, false);
+        return false;
+    case Handshake::UNPOSTED:
+    case Handshake::UNANSWERED:
         if (report)
             WarningMessage(IDS_NAME_AND_TEXT, nullptr, name, Text(IDS_NO_CONNECTION_POINT));
-        Release();
+        m_bAborting = false;
+        ReleaseConnection(true, false);
         return false;
     }
     Initialize();
-    return m_bConnected;
+    return bConnectedHere();
 }
 
 void CAutoDevice::Initialize()
@@ -254,56 +264,91 @@ void CAutoDevice::Initialize()
              [this](long cookie) { return m_pKorbel->Initialize(cookie); });
 }
 
-bool CAutoDevice::bAskAssetEventThread(UINT message,
-                                       const std::shared_ptr<CAssetEventThread>& thread)
+CAutoDevice::Handshake
+CAutoDevice::AskAssetEventThread(UINT message, const std::shared_ptr<CAssetEventThread>& thread,
+                                 bool wait)
 {
-    // The answer has an event of its own: a stop's release (or a lost
-    // server) ends the waits of instrument operations, never this one, so a
-    // connect made meanwhile still gets its sink advised.
+    // The answer has an event of its own: SignalAbort and a lost server end
+    // the waits of instrument operations, never this one; a run's stop ends
+    // it, and the answer of another request leaves it waiting.
+    const unsigned long request = ++m_nLastRequest;
     m_handshakeAnswered.Reset();
-    if (!thread->bPost(message, m_pLink, m_pObject))
-        return false;
-    return CMessageQueue::Current()->WaitDelivering(m_handshakeAnswered, HANDSHAKE_TIMEOUT);
+    if (!thread->bPost(message, m_pLink, m_pObject, request))
+        return Handshake::UNPOSTED;
+    if (!wait)
+        return Handshake::UNANSWERED;
+    const auto deadline = std::chrono::steady_clock::now() + HANDSHAKE_TIMEOUT;
+    for (;;)
+    {
+        if (m_nAnsweredRequest.load() == request)
+            return Handshake::ANSWERED;
+        if (m_bAborting.load())
+            return Handshake::STOPPED;
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= CMessageQueue::Duration::zero())
+            return Handshake::UNANSWERED;
+        CMessageQueue::Current()->WaitDelivering(m_handshakeAnswered,
+                                                 std::chrono::ceil<CMessageQueue::Duration>(left));
+    }
 }
 
-void CAutoDevice::HandshakeAnswered()
+void CAutoDevice::HandshakeAnswered(unsigned long request)
 {
+    // The thread answers in the order it was asked, so the request waited
+    // for is answered last; the number only grows all the same.
+    unsigned long answered = m_nAnsweredRequest.load();
+    while (answered < request && !m_nAnsweredRequest.compare_exchange_weak(answered, request))
+    {
+    }
     m_handshakeAnswered.Set();
 }
 
-bool CAutoDevice::bConnectHandshake()
+CAutoDevice::Handshake CAutoDevice::ConnectHandshake()
 {
     // A request that cannot be posted or is not answered in time leaves the
     // device without an advised sink, which Connect reports.
-    bAskAssetEventThread(WM_ACP_CONNECT, StartedAssetEventThread());
+    const Handshake answer = AskAssetEventThread(WM_ACP_CONNECT, StartedAssetEventThread());
+    if (answer != Handshake::ANSWERED)
+        return answer;
     std::shared_ptr<CAssetEvent> sink = pGetAssetEventTarget();
-    return sink && sink->bIsAdvised();
+    return sink && sink->bIsAdvised() ? Handshake::ANSWERED : Handshake::UNANSWERED;
 }
 
-void CAutoDevice::ReleaseHandshake()
+void CAutoDevice::ReleaseHandshake(bool wait)
 {
-    if (std::shared_ptr<CAssetEventThread> thread = RunningAssetEventThread(); thread && m_pKorbel)
-        bAskAssetEventThread(WM_ACP_DISCONNECT, thread);
-    // A sink the thread could not detach gets no device to call any more.
+    std::shared_ptr<CAssetEventThread> thread = RunningAssetEventThread();
+    if (thread && m_pObject &&
+        AskAssetEventThread(WM_ACP_DISCONNECT, thread, wait) != Handshake::UNPOSTED)
+    {
+        // The thread takes the sink off when it gets to the request (it
+        // answered already, or a connect it is still making comes first).
+        return;
+    }
+    // A sink the thread cannot detach gets no device to call any more.
     if (std::shared_ptr<CAssetEvent> sink = m_pSink.exchange(nullptr))
         sink->Detach(this);
 }
 
 void CAutoDevice::Release()
 {
+    // Another thread's connection (and the stop of that thread's run) is
+    // left to that thread.
+    const std::thread::id connectedBy = m_connectedBy.load();
+    if (connectedBy != std::thread::id() && connectedBy != std::this_thread::get_id())
+        return;
     m_bAborting = false;
     ReleaseConnection(true);
 }
 
-void CAutoDevice::ReleaseConnection(bool releaseRole)
+void CAutoDevice::ReleaseConnection(bool releaseRole, bool waitForThread)
 {
-    if (!m_bConnected)
+    if (!IsConnected())
         return;
     // The connection is let go whatever happens on the way; nothing is
     // thrown to the caller (a destructor among them).
     try
     {
-        ReleaseHandshake();
+        ReleaseHandshake(waitForThread);
     }
     catch (const std::exception&) // see above
     {
@@ -325,13 +370,13 @@ void CAutoDevice::ReleaseConnection(bool releaseRole)
     }
     m_sConnectedName.Empty();
     m_lostStatus = ASSET_S_OK; // the next connection reaches a server anew
-    m_bConnected = false;
+    m_connectedBy = std::thread::id();
 }
 
 bool CAutoDevice::SystemControl(long, bool report)
 {
     bool result = true;
-    if (!m_bConnected)
+    if (!IsConnected())
         result = Connect(report);
     else if (m_pKorbel)
         m_pKorbel->SystemControl(sGetName());
@@ -417,9 +462,10 @@ void CAutoDevice::SignalAbort()
 
 void CAutoDevice::AbortOperation()
 {
-    // The flag first: a wait that begins after the release below finds it.
+    // The flag first: a wait that begins after the releases below finds it.
     m_bAborting = true;
     SignalAbort();
+    m_handshakeAnswered.Set();
 }
 
 void CAutoDevice::EndAbortOperation()

@@ -38,8 +38,21 @@
 // The asset-event thread (one a process, started by the first connect and
 // ended with the last automated device) attaches and detaches the sink; a
 // request to it is bounded by HANDSHAKE_TIMEOUT, and its answer comes
-// through an event of its own that no abort sets, so that a stop never cuts
-// short a connect (or a release) made meanwhile.
+// through an event of its own that neither SignalAbort nor a lost server
+// ends. A run's stop (AbortOperation) does end it: the connect then fails
+// without a word, and its request is abandoned. Each request carries a
+// number of its own and only the answer of the same number ends a wait, so
+// the late answer of an abandoned or timed-out request never ends a later
+// one; the sink an abandoned connect may still attach is taken off again by
+// a detach request queued behind it, which the device does not wait for.
+//
+// The connection belongs to the thread that made it: Release from any other
+// thread leaves it alone (a run's end never lets go of what the main window
+// connected, nor the window of what a run connected); only the destructor
+// lets go of a connection whichever thread made it (nothing else uses a
+// device that goes away). Who commands the device meanwhile is settled by
+// the control lock (pSetControllingObject) and the run's state, not here:
+// Connect finds a connection standing, whichever thread made it.
 // The control lock (pSetControllingObject) is recursive for its owner
 // thread, taken with a time limit, and given back only by its owner; one
 // process-wide mutex guards the controller fields of all devices.
@@ -133,14 +146,19 @@ public:
     virtual bool Connect(bool report);
     // Initialises the instrument and waits for its completion (40 s).
     virtual void Initialize();
-    // Lets go of the connection: the sink is detached on the asset-event
-    // thread, the driver's interfaces are released and the asset is given
-    // back to the server. A stop's abort ends here. Nothing is thrown.
+    // Lets go of a connection the calling thread made: the sink is detached
+    // on the asset-event thread, the driver's interfaces are released and
+    // the asset is given back to the server; a stop's abort ends here. A
+    // connection another thread made is left to it, abort and all. Nothing
+    // is thrown.
     void Release();
     // Connects when not connected; otherwise tells the driver its asset.
     // True when connected with a valid role interface. The long is not used.
     bool SystemControl(long unused, bool report);
-    bool IsConnected() const { return m_bConnected; }
+    // Connected by any thread (any thread may ask).
+    bool IsConnected() const { return m_connectedBy.load() != std::thread::id(); }
+    // Connected by the calling thread.
+    bool bConnectedHere() const { return m_connectedBy.load() == std::this_thread::get_id(); }
     // The driver's IKorbel while connected, else null.
     IKorbel* GetIKorbel() const { return m_pKorbel; }
     void ReleaseIKorbelPointer();
@@ -162,13 +180,15 @@ public:
     // releases the waiting thread and returns true.
     bool HandleCompletionCallback(long id);
     // From the asset-event thread: it has handled the connect or disconnect
-    // request this device waits for (any thread).
-    void HandshakeAnswered();
+    // request of that number (any thread). Only the request being waited
+    // for ends the wait.
+    void HandshakeAnswered(unsigned long request);
     // Ends the wait in progress, if any, whether or not its completion is
     // still awaited (the awaited id is cleared).
     void SignalAbort();
     // A run's stop (see Threads above): SignalAbort, and every later wait is
-    // refused until Release.
+    // refused until Release; a connect's wait for the asset-event thread
+    // ends too.
     void AbortOperation();
     // Takes back a stop's refusal of later waits without letting go of a
     // connection (a stop that reached the device after its run had released
@@ -237,6 +257,8 @@ protected:
     static constexpr std::chrono::milliseconds ABORT_REPEAT{100};
     // The sink's advise cookie (0 without a sink).
     long lGetCookie() const;
+    // How many requests the device has made of the asset-event thread (any thread).
+    unsigned long nGetHandshakeRequests() const { return m_nLastRequest.load(); }
     // The device's asset record as the asset server keeps it.
     Asset GetAsset() const;
 
@@ -246,16 +268,28 @@ private:
     template <class T> void SetSetting(T& member, const T& value);
     // Connect's report 4813 with its separator and reason text.
     void ReportConnectFailure(bool report, const char* separator, unsigned int reasonId) const;
+    // How a request to the asset-event thread ended.
+    enum class Handshake
+    {
+        ANSWERED,
+        UNPOSTED,   // no request went out: nothing will answer
+        UNANSWERED, // posted, and not answered within HANDSHAKE_TIMEOUT (or not waited for)
+        STOPPED,    // posted, and a run's stop ended the wait (AbortOperation)
+    };
     // Attaches the sink on the asset-event thread (started when there is
-    // none); true when the sink is advised.
-    bool bConnectHandshake();
-    // Detaches the sink on the asset-event thread and forgets it.
-    void ReleaseHandshake();
-    // Posts a request for this device and waits (bounded) for its answer;
-    // false when it could not be posted or was not answered in time.
-    bool bAskAssetEventThread(UINT message, const std::shared_ptr<CAssetEventThread>& thread);
-    // Release without the role interface (the derived part may be gone).
-    void ReleaseConnection(bool releaseRole);
+    // none); ANSWERED only when the sink is advised.
+    Handshake ConnectHandshake();
+    // Detaches the sink on the asset-event thread and forgets it; with
+    // wait false the request is only queued (behind an abandoned connect).
+    void ReleaseHandshake(bool wait);
+    // Posts a request for this device; with wait, waits (bounded, and ended
+    // by a run's stop) for its answer.
+    Handshake AskAssetEventThread(UINT message, const std::shared_ptr<CAssetEventThread>& thread,
+                                  bool wait = true);
+    // Lets go of the connection, whichever thread made it; without the role
+    // interface when releaseRole is false (the derived part may be gone).
+    // With waitForThread false the sink's detach is only queued.
+    void ReleaseConnection(bool releaseRole, bool waitForThread = true);
     // Waits for the semaphore (WAIT_FOREVER: no limit), delivering the
     // calling thread's messages; true when released.
     bool bWaitForCompletion(long timeout);
@@ -271,7 +305,8 @@ private:
     GUID m_driverId;
     CString m_sDriverFileName;
 
-    bool m_bConnected = false;
+    // The thread that made the connection; none while not connected.
+    std::atomic<std::thread::id> m_connectedBy{};
     CString m_sConnectedName;                 // the asset the connection was made for
     std::shared_ptr<IKorbelObject> m_pObject; // the driver object, kept while connected
     IKorbel* m_pKorbel = nullptr;             // its IKorbel, valid while m_pObject is held
@@ -281,9 +316,12 @@ private:
     CObject* m_pController = nullptr; // guarded by the process-wide controller mutex
     CControlLock m_controlLock;
     CEvent m_completion{false, false};
-    // The asset-event thread's answer to a connect or disconnect request; no
-    // abort sets it.
+    // Set by the asset-event thread's answer to a connect or disconnect
+    // request and by a run's stop; the numbers tell which request was
+    // answered last and which one is waited for.
     CEvent m_handshakeAnswered{false, false};
+    std::atomic<unsigned long> m_nLastRequest{0};
+    std::atomic<unsigned long> m_nAnsweredRequest{0};
     std::atomic<long> m_lCallbackID{NO_CALLBACK};
     // A run's stop holds until Release.
     std::atomic<bool> m_bAborting{false};

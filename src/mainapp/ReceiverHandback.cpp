@@ -13,6 +13,7 @@
 #include "units/NoValueMarks.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -83,6 +84,29 @@ void CReceiverHandback::OnReceiverLocalRequest(CSession* pTest, bool bRunEndedIn
     OnReceiverLocal(pTest);
 }
 
+namespace
+{
+// Marks an operation of the hand-back under way for its scope; false when
+// one was under way already.
+class CBusyMark
+{
+public:
+    explicit CBusyMark(bool& busy) : m_busy(busy), m_bMarked(!std::exchange(busy, true)) {}
+    ~CBusyMark()
+    {
+        if (m_bMarked)
+            m_busy = false;
+    }
+    CBusyMark(const CBusyMark&) = delete;
+    CBusyMark& operator=(const CBusyMark&) = delete;
+    bool bMarked() const { return m_bMarked; }
+
+private:
+    bool& m_busy;
+    bool m_bMarked;
+};
+} // namespace
+
 void CReceiverHandback::OnReceiverLocal(CSession* pTest)
 {
     // The flag silences exactly one run of the command, however it ends.
@@ -91,7 +115,8 @@ void CReceiverHandback::OnReceiverLocal(CSession* pTest)
         bool& flag;
         ~ClearFlag() { flag = false; }
     } clear{m_bRunEndedInError};
-    LocalSteps(pTest);
+    if (CBusyMark busy(m_bBusy); busy.bMarked())
+        LocalSteps(pTest);
 }
 
 void CReceiverHandback::LocalSteps(CSession* pTest)
@@ -139,6 +164,7 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
 
 void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
 {
+    // Called by Local too (which is under way then).
     if (bRunWorking(pTest))
         return;
     CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
@@ -172,6 +198,12 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
 }
 
 void CReceiverHandback::OnReceiverRemote(CSession* pTest)
+{
+    if (CBusyMark busy(m_bBusy); busy.bMarked())
+        RemoteSteps(pTest);
+}
+
+void CReceiverHandback::RemoteSteps(CSession* pTest)
 {
     if (bRunWorking(pTest))
         return;

@@ -17,7 +17,15 @@
 //
 // Data: the run-ended-in-error flag, set from WM_RECEIVER_LOCAL and cleared by
 // every return of OnReceiverLocal: while it is set, Local shows none of its
-// messages for a missing path, a missing receiver or a wrong model.
+// messages for a missing path, a missing receiver or a wrong model. And
+// whether an operation is under way: one that a box of another starts in its
+// event loop (the run's own hand-back request arriving meanwhile) does
+// nothing, so that the receiver's claim and this thread's connection to it
+// stay the outer operation's until it ends.
+//
+// The receiver is connected on this thread and released by it; a run that
+// ends meanwhile (a stop from a box's event loop) lets go only of what its
+// worker connected.
 //
 // User-interface thread only (message boxes, the receiver's control lock).
 
@@ -45,6 +53,8 @@ public:
 
 private:
     void LocalSteps(CSession* pTest);
+    void RemoteSteps(CSession* pTest);
 
     bool m_bRunEndedInError = false;
+    bool m_bBusy = false;
 };

@@ -92,8 +92,10 @@ void band_receiver::GiveBack(CProcess& process, CEMIReceiver*& receiver)
     if (!held)
         return;
     receiver = nullptr;
-    held->pSetControllingObject(&process, false, 0);
+    // The connection goes while the claim still keeps others off the
+    // receiver: no other party meets it half released.
     held->Release();
+    held->pSetControllingObject(&process, false, 0);
 }
 
 void band_receiver::WarnOfInputCoupling(std::atomic<bool>& pending, const CString& model,

@@ -161,6 +161,8 @@ void CProcess::ShowStatus(const CString* text, double progress, CTestStatus::RUN
 void CProcess::StopHere(UINT message)
 {
     unwinding_hook::Reached(unwinding_hook::Point::STOP_TAKEN);
+    // No abort of the stop lands from here on: the receiver is put back whole.
+    CSequence::StopTaken();
     Restore();
     ReleaseResources();
     SetRunEvent();
@@ -215,6 +217,7 @@ UINT CProcess::WaitWhilePaused()
 void CProcess::Pause()
 {
     ReleaseResources();
+    unwinding_hook::Reached(unwinding_hook::Point::PAUSING);
     UINT request = 0;
     {
         // From here until the wait ends the step touches none of the test's
@@ -222,13 +225,19 @@ void CProcess::Pause()
         // test may hold the run still (a save) once it has seen "Paused";
         // leaving the wait waits for such a hold to end. The pause is marked
         // before the run event is set: whoever sees the halt (the run's
-        // dialog handing the receiver over) finds the run paused.
+        // dialog handing the receiver over) finds the run paused. A stop
+        // asked for before the mark turns the pause into that stop.
         CSequence::CPausedWorker paused;
         SetRunEvent();
         PostProcessing();
-        const CString text = resource_strings::Load(IDS_PAUSED).value_or(CString());
-        ShowStatus(&text, -1.0, CTestStatus::PAUSED);
-        request = WaitWhilePaused();
+        if (paused.bStopFirst())
+            request = WM_PROCESS_STOP;
+        else
+        {
+            const CString text = resource_strings::Load(IDS_PAUSED).value_or(CString());
+            ShowStatus(&text, -1.0, CTestStatus::PAUSED);
+            request = WaitWhilePaused();
+        }
     }
 
     // WM_QUIT counts as a stop: the step must not go on without its resources.
@@ -238,6 +247,7 @@ void CProcess::Pause()
     if (request != WM_PROCESS_START)
     {
         unwinding_hook::Reached(unwinding_hook::Point::STOP_TAKEN);
+        CSequence::StopTaken();
         throw STATUS_STOPPED;
     }
 

@@ -70,7 +70,8 @@ public:
     // (CSequence::HoldStill); the worker goes on only after that hold. On
     // resume the resources are taken again (CUserException when they cannot
     // be), "Resuming from pause" is reported and WM_CONTINUE_COMPLETE posted
-    // to the main window.
+    // to the main window. A stop asked for before the pause is marked turns
+    // it into that stop: nothing is reported paused, and the step unwinds.
     virtual void Pause();
     // Checks that what the step needs exists.
     virtual void CheckResources() = 0;
@@ -92,8 +93,10 @@ public:
     // the run paused already). Nothing here.
     virtual void PostProcessing();
     // Polls the calling thread's queue for run requests. A stop (35033) or
-    // WM_QUIT anywhere in the queue comes first: Restore, ReleaseResources,
-    // the run event set, PostProcessing, then STATUS_EXCEPTION. Otherwise the
+    // WM_QUIT anywhere in the queue comes first: the stop's aborts of the
+    // instruments are ended (CSequence::StopTaken), then Restore,
+    // ReleaseResources, the run event set, PostProcessing, then
+    // STATUS_EXCEPTION. Otherwise the
     // requests 35030 to 35032 are taken in order: a resume (35030) or 35032
     // that is pending while the step runs is stale and dropped; a pause
     // (35031) pauses when allowPause is true and otherwise stays queued (with

@@ -4,6 +4,7 @@
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
+#include "ordovan/RunAbortRight.h"
 #include "ordovan/Session.h"
 #include "toolwell/MessageFunctions.h"
 
@@ -77,12 +78,13 @@ template <class Act> std::exception_ptr ForEachAutoDevice(CSession& session, Act
 class CPathDevices final : public IRunDevices
 {
 public:
-    void SignalAbort(CSession& session) override
+    void SignalAbort(CSession& session, CRunAbortRight& right) override
     {
         // A device on a path that could not be read may still be waiting,
         // and the stop then waits for it: the user is told why.
         std::exception_ptr failure =
-            ForEachAutoDevice(session, [](CAutoDevice& device) { device.AbortOperation(); });
+            ForEachAutoDevice(session, [&right](CAutoDevice& device)
+                              { right.bExercise([&device] { device.AbortOperation(); }); });
         if (!failure)
             return;
         try

@@ -9,6 +9,7 @@
 //
 // The implementation never throws.
 
+class CRunAbortRight;
 class CSession;
 
 class IRunDevices
@@ -18,14 +19,15 @@ public:
     // A stop: ends every wait of the worker on an instrument, the one in
     // progress and those that would begin before the device is released,
     // after which the worker ends the instrument's operation (called on the
-    // user-interface thread while the worker may be blocked).
-    virtual void SignalAbort(CSession& session) = 0;
-    // Takes a stop's SignalAbort back from devices that the run had given
-    // back before it reached them: they no longer refuse later waits.
-    // Nothing else changes (no connection is let go); any thread.
+    // user-interface thread while the worker may be blocked). Each device is
+    // aborted under the run's right, and not once it has been revoked.
+    virtual void SignalAbort(CSession& session, CRunAbortRight& right) = 0;
+    // Takes a stop's SignalAbort back: the devices no longer refuse later
+    // waits. Nothing else changes (no connection is let go); any thread.
     virtual void EndAbort(CSession& session) = 0;
     // Lets go of the instrument connections made on the calling thread, so
-    // that the next thread to use a device connects anew.
+    // that the next thread to use a device connects anew; a connection
+    // another thread made is left to it.
     virtual void Release(CSession& session) = 0;
 };
 

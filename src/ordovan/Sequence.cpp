@@ -1,6 +1,7 @@
 #include "ordovan/Sequence.h"
 
 #include "ordovan/Process.h"
+#include "ordovan/RunAbortRight.h"
 #include "ordovan/RunDevices.h"
 #include "ordovan/RunGate.h"
 #include "ordovan/Session.h"
@@ -216,7 +217,7 @@ std::unique_lock<std::mutex> CSequence::HoldStill(bool pausedRunToo)
     // A run that is active now stays so: only this thread could end a pause
     // or start a run. A worker that marked its pause cannot leave it while
     // the gate is held.
-    if (m_bRunActive.load() && !(pausedRunToo && m_bPaused.load()))
+    if (m_bRunActive.load() && !(pausedRunToo && bIsPaused()))
         hold.unlock();
     return hold;
 }
@@ -233,16 +234,39 @@ bool run_gate::bIsRunThread(const CSequence& sequence)
 
 CSequence::CPausedWorker::CPausedWorker() : m_pSequence(t_pRunningSequence)
 {
-    if (m_pSequence)
-        m_pSequence->m_bPaused.store(true);
+    if (!m_pSequence)
+        return;
+    RunPhase working = RunPhase::WORKING;
+    m_bStopFirst = !m_pSequence->m_phase.compare_exchange_strong(working, RunPhase::PAUSED);
 }
 
 CSequence::CPausedWorker::~CPausedWorker()
 {
-    if (!m_pSequence)
+    if (!m_pSequence || m_bStopFirst)
         return;
     std::lock_guard pass(m_pSequence->m_stillGate);
-    m_pSequence->m_bPaused.store(false);
+    // The controlling thread ended the pause (working or stopping); a pause
+    // that the thread's quit ended unwinds as a stop.
+    RunPhase paused = RunPhase::PAUSED;
+    m_pSequence->m_phase.compare_exchange_strong(paused, RunPhase::STOPPING);
+}
+
+void CSequence::StopTaken()
+{
+    if (CSequence* sequence = t_pRunningSequence)
+        sequence->RevokeAbortRight();
+}
+
+void CSequence::RevokeAbortRight()
+{
+    // Once revoked, no abort of the stop lands any more; those that landed
+    // before are taken back (the run devices never throw).
+    if (m_pAbortRight)
+        m_pAbortRight->Revoke();
+    IRunDevices* devices = run_devices::pGet();
+    CSession* session = pGetSession();
+    if (devices && session)
+        devices->EndAbort(*session);
 }
 
 void CSequence::ReportControlFailure(const std::exception& failure)
@@ -260,8 +284,10 @@ void CSequence::Start()
         if (m_bRunActive.load())
         {
             // A paused run: resume it. A hold on this thread cannot be
-            // taken from now on until the worker pauses again.
-            m_bPaused.store(false);
+            // taken from now on until the worker pauses again. A run that
+            // works or stops drops the request.
+            RunPhase paused = RunPhase::PAUSED;
+            m_phase.compare_exchange_strong(paused, RunPhase::WORKING);
             m_pWorkerQueue->PostThreadMessage(WM_PROCESS_START);
             return;
         }
@@ -274,7 +300,8 @@ void CSequence::Start()
         // right after Start reach it.
         auto queue = CMessageQueue::Create();
         m_pWorkerQueue = queue;
-        m_bDevicesGivenBack.store(false);
+        m_pAbortRight = std::make_shared<CRunAbortRight>();
+        m_phase.store(RunPhase::WORKING);
         m_bRunActive.store(true);
         m_worker = std::thread(
             [this, queue]
@@ -316,8 +343,9 @@ void CSequence::Stop()
     if (!m_bRunActive.load())
         return;
     // Only this thread ends a pause, so a worker that has marked its pause
-    // stays in it until the request below.
-    const bool paused = m_bPaused.exchange(false);
+    // stays in it until the request below; one that has not marked it yet
+    // finds the stop first and unwinds as a stop.
+    const RunPhase before = m_phase.exchange(RunPhase::STOPPING);
     try
     {
         if (m_pWorkerQueue)
@@ -329,19 +357,16 @@ void CSequence::Stop()
     }
     // Ends any wait of the worker on an instrument, and the instrument's
     // operation, so that it gets to its next check for requests, which finds
-    // the request posted above (the run devices never throw). Only the run's
-    // waits are ended: a paused worker gave its instruments back before it
-    // paused and unwinds without them, so its stop leaves the devices (and
-    // whoever uses them meanwhile) alone; and once the worker has given them
-    // back at its end, the abort would outlive the run on released devices,
-    // so an abort that may have come after that release is taken back.
+    // the request posted above (the run devices never throw). Only a working
+    // run's waits are ended: a paused worker gave its instruments back
+    // before it paused and unwinds without them, so its stop leaves the
+    // devices (and whoever uses them meanwhile) alone; and an earlier stop
+    // made the aborts already. The abort right keeps them off the devices
+    // once the worker has taken the stop or given the devices back.
     IRunDevices* devices = run_devices::pGet();
     CSession* session = pGetSession();
-    if (paused || !devices || !session || m_bDevicesGivenBack.load())
-        return;
-    devices->SignalAbort(*session);
-    if (m_bDevicesGivenBack.load())
-        devices->EndAbort(*session);
+    if (before == RunPhase::WORKING && devices && session && m_pAbortRight)
+        devices->SignalAbort(*session, *m_pAbortRight);
 }
 
 void CSequence::StopAndWait()
@@ -440,7 +465,8 @@ void CSequence::RunSequence()
     }
     catch (const CUserException&) // resources not available: an error without a box
     {
-        outcome = FAILED;
+        // Unless a stop was asked for: it may have ended the step's connect.
+        outcome = m_phase.load() == RunPhase::STOPPING ? STOPPED : FAILED;
     }
     catch (const CException& e)
     {
@@ -462,10 +488,11 @@ void CSequence::RunSequence()
         unwinding_hook::Reached(unwinding_hook::Point::STEPS_UNWOUND);
     // The instruments are let go while the run still counts as active: once
     // its end is seen, a new run or the main window's hand-back of the
-    // receiver never meets this thread at an instrument. The mark comes
-    // first: a stop that misses it aborts devices this release then clears,
-    // and one that sees it takes its abort back (Stop).
-    m_bDevicesGivenBack.store(true);
+    // receiver never meets this thread at an instrument. The abort right is
+    // revoked first, so no stop's abort lands on the devices given back,
+    // and the aborts made before are taken back (also from a connection
+    // another thread made, which the release leaves to that thread).
+    RevokeAbortRight();
     ReleaseCOMInterfaces();
     if (outcome == STOPPED)
         unwinding_hook::Reached(unwinding_hook::Point::DEVICES_GIVEN_BACK);

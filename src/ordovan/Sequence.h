@@ -14,10 +14,19 @@
 //   Pause  posts WM_PROCESS_PAUSE (35031) to an active worker;
 //   Stop   posts WM_PROCESS_STOP (35033) to an active worker, then aborts
 //          the test's instruments (ending the worker's waits on them, a
-//          measurement's dwell included) unless the worker waits in a pause
-//          (it has given them back and unwinds without them); an abort that
-//          reaches devices the worker has given back at its end is taken
-//          back, so that nothing of the stop outlives the run.
+//          measurement's dwell and a connect included) while the worker
+//          works; a worker that waits in a pause has given them back and
+//          unwinds without them. The aborts are made under the run's abort
+//          right (CRunAbortRight), which the worker revokes once it has taken
+//          the stop (before it puts the receiver back), when a stop met its
+//          pause and when it gives its instruments back, taking back the
+//          aborts made before: no abort ends a restore call or outlives the
+//          run.
+// A stop and a pause meet in one run phase (working, paused, stopping): the
+// worker marks its pause only while the run works, so a stop that comes
+// first turns the pause into the stop, and a run never reads paused after
+// its stop. A failure for want of resources (CUserException) once a stop
+// was asked for (a connect the stop ended) ends the run as stopped.
 // The worker reports "Starting execution...", "Executing %1" for each step,
 // and ends with "Done", "Execution stopped by user." or "Execution aborted due
 // to error." (twice: error state, then finished), sent as WM_TEST_STATUS to
@@ -66,6 +75,7 @@
 #include <vector>
 
 class CProcess;
+class CRunAbortRight;
 class CSession;
 
 class CSequence : public CFolder
@@ -118,7 +128,7 @@ public:
     bool bIsRunning() const { return m_bRunActive.load(); }
     // True while the worker waits in a pause, until the controlling thread
     // resumes or stops it.
-    bool bIsPaused() const { return m_bPaused.load(); }
+    bool bIsPaused() const { return m_phase.load() == RunPhase::PAUSED; }
     // The process the worker is running; null outside a run. Alive while
     // the run lasts.
     CProcess* pGetCurrentProcess() const { return m_pCurrentProcess.load(); }
@@ -141,7 +151,9 @@ public:
     std::unique_lock<std::mutex> HoldStill(bool pausedRunToo);
 
     // Made by the worker (CProcess::Pause) from just before it sets the run
-    // event and reports "Paused" until its wait ends; on a thread that
+    // event and reports "Paused" until its wait ends: it marks the run
+    // paused while the run works; when a stop came first it marks nothing
+    // (bStopFirst), and the pause is to unwind as that stop. On a thread that
     // runs no sequence it does nothing. Its end waits for a HoldStill of the
     // controlling thread to be released.
     class CPausedWorker
@@ -151,10 +163,18 @@ public:
         ~CPausedWorker();
         CPausedWorker(const CPausedWorker&) = delete;
         CPausedWorker& operator=(const CPausedWorker&) = delete;
+        bool bStopFirst() const { return m_bStopFirst; }
 
     private:
         CSequence* m_pSequence;
+        bool m_bStopFirst = false;
     };
+
+    // The worker has taken its run's stop (it unwinds, and puts the
+    // receiver back first): the run's abort right is revoked and the aborts
+    // made under it are taken back. Nothing on a thread that runs no
+    // sequence.
+    static void StopTaken();
 
 protected:
     CSequence(const CSequence& other, bool basePart);
@@ -183,6 +203,8 @@ private:
                 const char* p1 = nullptr);
     // Joins a worker that has ended or is ending, delivering messages meanwhile.
     void JoinWorker();
+    // Revokes the run's abort right and takes its aborts back (worker).
+    void RevokeAbortRight();
 
     std::thread m_worker;
     // The worker's thread, set by the worker itself (readable from any thread).
@@ -192,11 +214,19 @@ private:
     std::atomic<bool> m_bRunActive{false};
     std::atomic<CProcess*> m_pCurrentProcess{nullptr};
     std::atomic<CProcess*> m_pInteractiveProcess{nullptr};
-    // The worker waits in a pause (CPausedWorker).
-    std::atomic<bool> m_bPaused{false};
-    // Set by the worker just before it gives the run's devices back; a stop
-    // aborts devices only before then.
-    std::atomic<bool> m_bDevicesGivenBack{false};
+    // The active run's phase; a stop and a pause meet here. Paused: the
+    // worker waits in a pause (CPausedWorker) until this thread resumes
+    // (working) or stops (stopping) it.
+    enum class RunPhase
+    {
+        WORKING,
+        PAUSED,
+        STOPPING,
+    };
+    std::atomic<RunPhase> m_phase{RunPhase::WORKING};
+    // The active run's right to abort its devices; made by Start before the
+    // worker, revoked by the worker.
+    std::shared_ptr<CRunAbortRight> m_pAbortRight;
     // Held by HoldStill; a worker leaving a pause passes it.
     std::mutex m_stillGate;
     // Replaced processes that a run may still execute; controlling thread only.

@@ -15,6 +15,9 @@ namespace unwinding_hook
 {
 enum class Point
 {
+    // A pause has given the step's resources back and is about to mark the
+    // run paused (a stop that comes first turns the pause into the stop).
+    PAUSING,
     // The worker has taken a stop request (in its check for requests, or
     // ending the wait of a pause) and is about to unwind the step.
     STOP_TAKEN,

@@ -9,7 +9,9 @@
 #include "persist/Exception.h"
 #include "testsupport/HeadlessLoop.h"
 #include "testsupport/TempDatabase.h"
+#include "testsupport/UnansweringServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -450,11 +452,11 @@ TEST_F(AutoDeviceTest, ADeviceGoesAwayWhileTheDriverIsInsideAdviseOrUnadvise)
     }
 }
 
-// A connect made while a stop's release is being made, over and over from
-// another thread, still gets its sink advised and says nothing: the release
-// ends the waits of instrument operations, not the asset-event thread's
-// answer. The stop's refusal of later waits goes with the device's release.
-TEST_F(AutoDeviceTest, AConnectMadeWhileAStopIsReleasingStillConnects)
+// A connect made while a run's stop is being made, over and over from
+// another thread: it either connects or ends without a word (the stop ended
+// its wait for the asset-event thread), never with a failure box, and the
+// stop's refusal of later waits goes with the device's release.
+TEST_F(AutoDeviceTest, AConnectMadeWhileAStopIsMadeConnectsOrEndsSilently)
 {
     AddReceiverAsset("Rx");
     CTestAutoDevice device("Rx");
@@ -471,15 +473,96 @@ TEST_F(AutoDeviceTest, AConnectMadeWhileAStopIsReleasingStillConnects)
         const bool connected = device.Connect(true);
         connecting = false;
         stopping.join();
-        const std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
-        EXPECT_TRUE(connected);
-        EXPECT_TRUE(sink && sink->bIsAdvised());
+        // (An abandoned connect's request may still be at work on the
+        // asset-event thread: the sink is looked at only after an answer.)
+        if (connected)
+        {
+            const std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
+            EXPECT_TRUE(sink && sink->bIsAdvised());
+        }
         device.Release();
+        EXPECT_FALSE(device.IsConnected());
         EXPECT_FALSE(device.bIsAborting());
         EXPECT_EQ(Shown(), Boxes{});
         if (HasFailure())
             return;
     }
+    // The device connects as before once the stop is over.
+    EXPECT_TRUE(device.Connect(true));
+    EXPECT_TRUE(device.Ping());
+    device.Release();
+    EXPECT_EQ(Shown(), Boxes{});
+}
+
+// A run's stop while the device's connect waits for a server that does not
+// answer: the connect ends at once and without a word (a time-out would
+// take five seconds and report 4927), while the server still holds the
+// request. When the server answers at last, the abandoned connect's sink is
+// taken off the driver again, and its late answer does not end the wait of
+// the connect made next, which connects whole (its sink advised and the
+// instrument initialised).
+TEST_F(AutoDeviceTest, AStopEndsAConnectThatTheServerDoesNotAnswer)
+{
+    AddReceiverAsset("Rx");
+    CUnansweringServer server(*m_setup.server);
+    CAssetServerConnection::SetServerSource(
+        [&server](const CString&)
+        { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), &server); });
+    std::shared_ptr<IKorbelObject> held;
+    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", held), AS_S_OK);
+    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    control->SetRecording(true);
+    {
+        CTestAutoDevice device("Rx");
+        std::promise<bool> first;
+        std::thread connecting([&] { first.set_value(device.Connect(true)); });
+        ASSERT_TRUE(server.m_entered.Wait(std::chrono::seconds(60)));
+        device.AbortOperation();
+        std::future<bool> stopped = first.get_future();
+        const bool ended = stopped.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        // Still unanswered: the stop, not the server, ended the connect.
+        EXPECT_EQ(server.m_nAdvised.load(), 0);
+        if (ended)
+            EXPECT_FALSE(stopped.get());
+        connecting.join();
+        EXPECT_FALSE(device.IsConnected());
+        EXPECT_EQ(Shown(), Boxes{});
+
+        // The next connect asks (its request is the third: connect, the
+        // abandoned connect's detach, connect) while the abandoned one is
+        // still unanswered; then the server answers.
+        device.Release();
+        std::thread answering(
+            [&]
+            {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (device.nGetHandshakeRequests() < 3 && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                server.Answer();
+            });
+        EXPECT_TRUE(device.Connect(true));
+        answering.join();
+        const std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
+        EXPECT_TRUE(sink && sink->bIsAdvised());
+        // One sink on the driver: the abandoned one was taken off.
+        EXPECT_EQ(server.m_nAdvised.load(), 1);
+        const std::vector<std::string> calls = Calls(*control);
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call)
+                                { return call.rfind("Initialize", 0) == 0; }),
+                  1);
+        EXPECT_EQ(Shown(), Boxes{});
+        // The device is released on the thread that connected it only.
+        std::thread([&] { device.Release(); }).join();
+        EXPECT_TRUE(device.IsConnected());
+        EXPECT_TRUE(device.bConnectedHere());
+        device.Release();
+        EXPECT_FALSE(device.IsConnected());
+        EXPECT_EQ(server.m_nAdvised.load(), 0);
+    }
+    InstallServer();
+    held.reset();
+    m_setup.server->ReleaseAssetByName("Rx");
 }
 
 TEST_F(AutoDeviceTest, DevicesShareOneAssetEventThreadUntilTheLastGoes)

@@ -49,6 +49,7 @@ public:
     using CAutoDevice::GetAsset;
     using CAutoDevice::lGetCookie;
     using CAutoDevice::lSetCallbackID;
+    using CAutoDevice::nGetHandshakeRequests;
     using CAutoDevice::RunAsync;
     using CAutoDevice::Wait;
 

@@ -4,9 +4,13 @@
 #include "mainapp/ReceiverHandback.h"
 #include "devices/LibraryFixture.h"
 #include "devices/TestResourceFolder.h"
+#include "mainapp/MainAppTexts.h"
+#include "ordovan/Process.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "persist/Exception.h"
 #include "platform/Event.h"
+#include "platform/MessageQueue.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/FakeApplication.h"
@@ -16,6 +20,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace
 {
@@ -288,4 +294,153 @@ TEST_F(ReceiverHandbackTest, AFailingReceiverCallStillGivesTheClaimBack)
         EXPECT_TRUE(bReceiverIsFree());
     }
     EXPECT_FALSE(m_handback.bGetRunEndedInError());
+}
+
+namespace
+{
+// A step that commands the receiver on the run's worker, claim by claim,
+// until it is stopped: each round claims it, connects it (Ping), checks for
+// requests (a pause gives it back) and gives it back.
+class CReceiverStep : public CProcess
+{
+public:
+    explicit CReceiverStep(CEMIReceiver& receiver)
+        : CProcess(0, "Step", true, false), m_receiver(receiver)
+    {
+    }
+    void Start() override
+    {
+        for (;;)
+        {
+            if (!bGetResources())
+                throw CUserException();
+            m_receiver.Ping();
+            m_connected.Set();
+            CheckEvents(true, true);
+            ReleaseResources();
+        }
+    }
+    void CheckResources() override {}
+    long lGetExecutionTime() override { return 0; }
+    bool bGetResources() override
+    {
+        m_bHeld = m_receiver.pSetControllingObject(this, true, 0) == this;
+        return m_bHeld;
+    }
+    void ReleaseResources() override
+    {
+        if (!std::exchange(m_bHeld, false))
+            return;
+        m_receiver.Release();
+        m_receiver.pSetControllingObject(this, false, 0);
+    }
+    using CProcess::Restore;
+    CEvent m_connected{true};
+
+private:
+    CEMIReceiver& m_receiver;
+    bool m_bHeld = false;
+};
+
+// Runs an action while a box of the given number is up (once), as a stop
+// reaches the main window from a nested event loop; records like its base.
+class CActingUserMessages : public CRecordingUserMessages
+{
+public:
+    CActingUserMessages(unsigned int nId, std::function<void()> action)
+        : m_nId(nId), m_action(std::move(action))
+    {
+    }
+    int nMessageBox(const CMessageBoxRequest& request) override
+    {
+        if (request.nId == m_nId && m_action)
+            std::exchange(m_action, nullptr)();
+        return CRecordingUserMessages::nMessageBox(request);
+    }
+
+private:
+    unsigned int m_nId;
+    std::function<void()> m_action;
+};
+} // namespace
+
+// A paused run's receiver handed back to the front panel, the hand-back held
+// at its wrong-model box with the receiver connected on this thread, and a
+// stop of each kind made there (Test > Stop, the run window's Abort,
+// closing the window, which waits for the worker), followed by the run's
+// own hand-back request: the run ends as stopped without touching the
+// hand-back's connection (the worker lets go only of what it connected), the
+// nested request does nothing, and the hand-back ends cleanly, leaving the
+// receiver released and free.
+TEST_F(ReceiverHandbackTest, AStopDuringTheHandBacksBoxLeavesItsConnectionToIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CSession&)> stop;
+    };
+    const Case cases[] = {
+        {"Test > Stop", [](CSession& test) { test.Stop(); }},
+        {"the run window's Abort",
+         [](CSession& test)
+         {
+             test.SetProcessAborting(true);
+             test.Stop();
+         }},
+        {"closing the window", [](CSession& test) { test.pGetSequence()->StopAndWait(); }},
+    };
+    ASSERT_TRUE(m_pControl->SetFailure("VerifyHardwareModel", RCV_E_FAIL));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* sequence = new CSequence(false);
+        m_test.SetSequence(sequence);
+        auto step = std::make_unique<CReceiverStep>(*m_pReceiver);
+        m_test.SetInteractiveProcess(step.get());
+        // The run ends before its step goes, on every way out.
+        struct EndRun
+        {
+            CSession& test;
+            ~EndRun()
+            {
+                test.pGetSequence()->StopAndWait();
+                test.SetInteractiveProcess(nullptr);
+            }
+        } endRun{m_test};
+        bool connectedInBox = false;
+        bool abortingInBox = true;
+        bool runStopped = false;
+        CActingUserMessages messages(mainapp_texts::IDS_WRONG_MODEL,
+                                     [&]
+                                     {
+                                         c.stop(m_test);
+                                         sequence->StopAndWait();
+                                         runStopped = !sequence->bIsRunning();
+                                         // The run's hand-back request reaches the window
+                                         // meanwhile.
+                                         m_handback.OnReceiverLocalRequest(&m_test, false);
+                                         connectedInBox = m_pReceiver->IsConnected();
+                                         abortingInBox = m_pReceiver->bIsAborting();
+                                     });
+        // This thread owns the main window, which the worker's statuses
+        // wait for: it delivers its messages while it waits.
+        const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Current();
+        m_test.GetRunEvent(CSession::RUN_EVENT_HALTED).Reset();
+        sequence->Start();
+        ASSERT_TRUE(queue->WaitDelivering(step->m_connected, std::chrono::seconds(60)));
+        m_test.Pause();
+        ASSERT_TRUE(queue->WaitDelivering(m_test.GetRunEvent(CSession::RUN_EVENT_HALTED),
+                                          std::chrono::seconds(60)));
+        ASSERT_TRUE(sequence->bIsPaused());
+
+        EXPECT_NO_THROW(m_handback.OnReceiverLocal(&m_test));
+        EXPECT_TRUE(runStopped);
+        EXPECT_TRUE(connectedInBox);
+        EXPECT_FALSE(abortingInBox);
+        EXPECT_EQ(messages.GetIds(), std::vector<unsigned int>{mainapp_texts::IDS_WRONG_MODEL});
+        EXPECT_FALSE(m_pReceiver->IsConnected());
+        EXPECT_TRUE(bReceiverIsFree());
+        if (HasFailure())
+            return;
+    }
 }

@@ -10,6 +10,7 @@
 #include "devices/TestResourceFolder.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/ActivePath.h"
+#include "ordovan/RunAbortRight.h"
 #include "ordovan/Session.h"
 #include "testsupport/RecordingUserMessages.h"
 
@@ -84,7 +85,14 @@ TEST_F(RunDevicesTest, BuiltInAbortReachesEveryAutomatedDeviceOfTheTestsPaths)
     CWaitingReceiver elsewhere("Rx D");
     for (CWaitingReceiver* receiver : {m_pA, m_pB, m_pC, &elsewhere})
         receiver->lSetCallbackID(RCV_CB_SWEEP);
-    run_devices::pGet()->SignalAbort(m_test);
+    // A right that the worker has revoked aborts nothing.
+    CRunAbortRight revoked;
+    revoked.Revoke();
+    run_devices::pGet()->SignalAbort(m_test, revoked);
+    for (CWaitingReceiver* receiver : {m_pA, m_pB, m_pC})
+        EXPECT_FALSE(receiver->bIsAborting()) << receiver->sGetName();
+    CRunAbortRight right;
+    run_devices::pGet()->SignalAbort(m_test, right);
     for (CWaitingReceiver* receiver : {m_pA, m_pB, m_pC})
         EXPECT_FALSE(receiver->HandleCompletionCallback(RCV_CB_SWEEP)) << receiver->sGetName();
     EXPECT_TRUE(elsewhere.HandleCompletionCallback(RCV_CB_SWEEP));
@@ -102,7 +110,7 @@ TEST_F(RunDevicesTest, BuiltInAbortReachesEveryAutomatedDeviceOfTheTestsPaths)
     path->CFolder::AddSubNode(receiver);
     for (CWaitingReceiver* waiting : {m_pB, receiver})
         waiting->lSetCallbackID(RCV_CB_SWEEP);
-    run_devices::pGet()->SignalAbort(bare);
+    run_devices::pGet()->SignalAbort(bare, right);
     EXPECT_FALSE(receiver->HandleCompletionCallback(RCV_CB_SWEEP));
     EXPECT_TRUE(receiver->bIsAborting());
     EXPECT_TRUE(m_pB->HandleCompletionCallback(RCV_CB_SWEEP));
@@ -134,8 +142,9 @@ TEST_F(RunDevicesTest, AStopPassesOverAnUnreadablePathAndSaysSo)
     path->CFolder::AddSubNode(receiver);
     receiver->lSetCallbackID(RCV_CB_SWEEP);
     CRecordingUserMessages messages;
+    CRunAbortRight right;
 
-    run_devices::pGet()->SignalAbort(test);
+    run_devices::pGet()->SignalAbort(test, right);
     EXPECT_TRUE(receiver->bIsAborting());
     EXPECT_FALSE(receiver->HandleCompletionCallback(RCV_CB_SWEEP));
     const std::vector<CString> told = messages.GetTexts();

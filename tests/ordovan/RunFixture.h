@@ -135,7 +135,7 @@ public:
     CRecordingRunDevices() { run_devices::Install(this); }
     ~CRecordingRunDevices() override { run_devices::Install(nullptr); }
 
-    void SignalAbort(CSession& session) override { Add("abort", session); }
+    void SignalAbort(CSession& session, CRunAbortRight&) override { Add("abort", session); }
     void EndAbort(CSession& session) override { Add("end abort", session); }
     void Release(CSession& session) override { Add("release", session); }
 

@@ -5,11 +5,13 @@
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "ordovan/UndoManager.h"
+#include "ordovan/UnwindingHook.h"
 #include "persist/EMCException.h"
 #include "persist/Exception.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace
@@ -108,19 +110,127 @@ TEST_F(Sequence, StopUnwindsTheProcessAndEndsTheRun)
     EXPECT_TRUE(m_messages.GetShown().empty());
 
     // Start released the connections of this thread, Stop aborted the
-    // instruments, the worker released its own at the end while the run
-    // still counted as active (so a run started once the end is seen never
-    // meets it at an instrument).
+    // instruments, the worker took the aborts back once it had taken the
+    // stop (before the restore) and again at its end, and released its own
+    // connections at the end while the run still counted as active (so a run
+    // started once the end is seen never meets it at an instrument).
     auto calls = devices.Get();
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].what, "release");
     EXPECT_EQ(calls[0].thread, std::this_thread::get_id());
     EXPECT_EQ(calls[1].what, "abort");
     EXPECT_EQ(calls[1].thread, std::this_thread::get_id());
-    EXPECT_EQ(calls[2].what, "release");
+    EXPECT_EQ(calls[2].what, "end abort");
     EXPECT_NE(calls[2].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[3].what, "end abort");
+    EXPECT_EQ(calls[4].what, "release");
+    EXPECT_NE(calls[4].thread, std::this_thread::get_id());
     EXPECT_FALSE(calls[0].bRunActive);
-    EXPECT_TRUE(calls[2].bRunActive);
+    EXPECT_TRUE(calls[4].bRunActive);
+}
+
+// The worker held at each point of its unwinding (and at the pause's mark,
+// where a stop and a pause meet), and a stop made there: the run ends once,
+// as stopped; it never reads paused after its stop; the instruments are
+// aborted only by a stop that found the run working, and the worker takes
+// those aborts back before it restores or hands anything over.
+TEST_F(Sequence, AStopAtEachUnwindingPointEndsTheRunOnceAsStopped)
+{
+    using Point = unwinding_hook::Point;
+    struct Case
+    {
+        const char* name;
+        bool bPauseFirst; // the run is paused (and held at its mark when holdAt is PAUSING)
+        Point holdAt;     // the second stop is made here (the first when the pause meets it)
+    };
+    const Case cases[] = {
+        {"a stop meets the pause at its mark", true, Point::PAUSING},
+        {"running, at the stop taken", false, Point::STOP_TAKEN},
+        {"running, steps unwound", false, Point::STEPS_UNWOUND},
+        {"running, devices given back", false, Point::DEVICES_GIVEN_BACK},
+        {"paused, at the stop taken", true, Point::STOP_TAKEN},
+        {"paused, steps unwound", true, Point::STEPS_UNWOUND},
+        {"paused, devices given back", true, Point::DEVICES_GIVEN_BACK},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NewSession();
+        m_log.Clear();
+        CRecordingRunDevices devices;
+        CScriptedProcess* a = pAddProcess("A", 3);
+        CScriptedProcess::Gate gate{1, CEvent(), CEvent()};
+        a->m_gates.push_back(&gate);
+        Watch();
+        CEvent reached(true), open(true);
+        unwinding_hook::Set(
+            [&](Point point)
+            {
+                if (point != c.holdAt)
+                    return;
+                reached.Set();
+                open.Wait(std::chrono::seconds(60));
+            });
+        const size_t ends = m_pMainWnd->nCount(WM_RECEIVER_LOCAL);
+        const size_t statusesBefore = Statuses().size();
+
+        m_pSession->Start();
+        ASSERT_TRUE(gate.reached.Wait(std::chrono::seconds(60)));
+        const bool pausing = c.holdAt == Point::PAUSING;
+        if (c.bPauseFirst)
+        {
+            m_pSession->Pause();
+            gate.open.Set();
+            if (pausing)
+                ASSERT_TRUE(reached.Wait(std::chrono::seconds(60)));
+            else
+                ASSERT_TRUE(m_pausedShown.Wait(std::chrono::seconds(60)));
+        }
+        m_pSession->Stop();
+        gate.open.Set();
+        if (!pausing)
+        {
+            ASSERT_TRUE(reached.Wait(std::chrono::seconds(60)));
+            m_pSession->Stop();
+        }
+        EXPECT_FALSE(m_pSequence->bIsPaused());
+        open.Set();
+        ASSERT_TRUE(bWaitForRunEnds(ends + 1));
+        EXPECT_FALSE(m_pSequence->bIsPaused());
+        m_pSequence->StopAndWait();
+        unwinding_hook::Set({});
+
+        std::vector<SeenStatus> statuses = Statuses();
+        statuses.erase(statuses.begin(), statuses.begin() + static_cast<long>(statusesBefore));
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(),
+                             SeenStatus{"Execution stopped by user.", FINISHED, nullptr}),
+                  1);
+        EXPECT_EQ(statuses.back(), (SeenStatus{"Execution stopped by user.", FINISHED, nullptr}));
+        // A pause that the stop met is never shown.
+        EXPECT_EQ(
+            std::count(statuses.begin(), statuses.end(), SeenStatus{"Paused", PAUSED, nullptr}),
+            c.bPauseFirst && !pausing ? 1 : 0);
+        EXPECT_EQ(RunEnds().back(), 0);
+        EXPECT_TRUE(m_messages.GetShown().empty());
+        const std::vector<std::string> log = m_log.Get();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "A restore"), c.bPauseFirst ? 0 : 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "A get"), 0);
+
+        std::vector<std::string> calls;
+        for (const CRecordingRunDevices::Call& call : devices.Get())
+            calls.push_back(call.what);
+        const bool working = !c.bPauseFirst || pausing;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "abort"), working ? 1 : 0);
+        if (working)
+        {
+            // The worker takes the aborts back before anything else.
+            const auto abort = std::find(calls.begin(), calls.end(), "abort");
+            EXPECT_NE(std::find(abort, calls.end(), "end abort"), calls.end());
+        }
+        EXPECT_EQ(calls.back(), "release");
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(Sequence, PausedRunResumesWhereItStopped)

@@ -8,8 +8,10 @@
 #include "SweepFixture.h"
 
 #include "devices/MeasurementResources.h"
+#include "testsupport/UnansweringServer.h"
 
 #include <chrono>
+#include <iostream>
 
 namespace
 {
@@ -73,6 +75,50 @@ TEST_P(SweepStop, StopDuringALongSweepEndsTheRunAndTheNextRunSweeps)
 INSTANTIATE_TEST_SUITE_P(Library, SweepStop, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info)
                          { return info.param ? "WithLibrary" : "BareTest"; });
+
+// A stop while the run's connect to the receiver waits for a server that
+// does not answer: the run ends as stopped while the server still holds the
+// request (the connect's own bound is five seconds; the time from the stop
+// to the run's end is printed), without a message; once the server answers,
+// the next run sweeps, and the abandoned connect has left no sink behind.
+TEST_F(SweepFixture, AStopDuringTheReceiversConnectEndsTheRunAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    AddBandOfSegments(2);
+    Record();
+    m_pSession->AddView(m_pMainWnd.get());
+    CUnansweringServer server(*m_setup.server);
+    CAssetServerConnection::SetServerSource(
+        [&server](const CString&)
+        { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), &server); });
+
+    const size_t ends = m_pMainWnd->nCount(WM_RECEIVER_LOCAL);
+    m_pSession->Start();
+    ASSERT_TRUE(server.m_entered.Wait(std::chrono::seconds(60)));
+    const Clock::time_point stopped = Clock::now();
+    m_pSession->Stop();
+    while (m_pMainWnd->nCount(WM_RECEIVER_LOCAL) == ends)
+        ASSERT_TRUE(m_runEnded.Wait(std::chrono::seconds(60)));
+    const Clock::duration stopToEnd = Clock::now() - stopped;
+    EXPECT_EQ(server.m_nAdvised.load(), 0) << "the server answered before the run ended";
+    std::cout << "stop to run end during an unanswered connect: "
+              << std::chrono::duration<double, std::milli>(stopToEnd).count() << " ms\n";
+    m_pSequence->StopAndWait();
+    EXPECT_EQ(m_pMainWnd->GetStatuses().back().sText, "Execution stopped by user.");
+    EXPECT_EQ(m_pMainWnd->GetReceived().back().lParam, 0);
+    EXPECT_TRUE(ShownIds().empty()) << ::testing::PrintToString(ShownIds());
+    EXPECT_EQ(nCalls("Sweep"), 0u);
+    EXPECT_FALSE(m_pReceiver->IsConnected());
+
+    server.Answer();
+    bool failed = true;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+    EXPECT_EQ(nCalls("Sweep"), 2u);
+    EXPECT_EQ(m_pMainWnd->GetStatuses().back().sText, "Done");
+    EXPECT_EQ(server.m_nAdvised.load(), 0);
+    CAssetServerConnection::SetServerSource({});
+}
 
 // A stop of a run over a trace that holds earlier points: band "Low" (30-31
 // MHz) sweeps at once (unless a case gives it a sweep time), band "High"

@@ -69,11 +69,11 @@ public:
     // Holds that ran into their bound (the point or the release never came).
     int nOverrun() const { return m_nOverrun.load(); }
 
-    void SignalAbort(CSession& session) override
+    void SignalAbort(CSession& session, CRunAbortRight& right) override
     {
         if (m_landAt.load() != NONE && !m_reached.Wait(BOUND))
             ++m_nOverrun;
-        m_builtIn.SignalAbort(session);
+        m_builtIn.SignalAbort(session, right);
         m_released.Set();
     }
     void EndAbort(CSession& session) override { m_builtIn.EndAbort(session); }
@@ -212,6 +212,37 @@ TEST_F(MeasurePausedStop, AStopOfAPausedOrPausingRunIsAStopWhereverItsReleaseLan
             if (HasFailure())
                 return;
         }
+    }
+    EXPECT_EQ(landing.nOverrun(), 0);
+}
+
+// A stop while the step runs, its release of the instruments landing as the
+// worker takes the stop (that is, while the step puts the receiver back):
+// the receiver still gets every call of the restore, so it is left as the
+// band found it.
+TEST_F(MeasurePausedStop, AStopWhileRunningPutsTheReceiverBackWhole)
+{
+    CLandingRelease landing;
+    for (int repeat = 0; repeat < 5; ++repeat)
+    {
+        SCOPED_TRACE(repeat);
+        landing.Arm(Point::STOP_TAKEN);
+        m_pControl->ClearRecordedCalls();
+        const size_t ends = m_pMainWnd->nCount(WM_RECEIVER_LOCAL);
+        m_pSession->Start();
+        ASSERT_TRUE(bUntil([this] { return nCalls("MeasureSignal") > 0; }));
+        m_pSession->Stop();
+        landing.StopReturned();
+        while (m_pMainWnd->nCount(WM_RECEIVER_LOCAL) == ends)
+            ASSERT_TRUE(m_runEnded.Wait(BOUND));
+        m_pSequence->StopAndWait();
+
+        EXPECT_EQ(m_pMainWnd->GetStatuses().back().sText, "Execution stopped by user.");
+        EXPECT_EQ(nCalls("SaveState"), 1u);
+        EXPECT_EQ(nCalls("RestoreState"), 1u) << ::testing::PrintToString(CallsFrom(0));
+        EXPECT_FALSE(m_pReceiver->bIsAborting());
+        if (HasFailure())
+            return;
     }
     EXPECT_EQ(landing.nOverrun(), 0);
 }
