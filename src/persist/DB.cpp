@@ -52,15 +52,7 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr int CHECKPOINT_PAGES = 1000;
 constexpr const char* OPERATION_SAVEPOINT = "emi_operation";
 
-[[noreturn]] void ThrowErrno(const CString& path, int err)
-{
-    long code = JET_DISK_IO;
-    if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG)
-        code = JET_INVALID_PATH;
-    else if (err == EACCES || err == EPERM || err == EROFS)
-        code = JET_CANNOT_OPEN;
-    throw CDaoException(code, CString::Formatted("%s: %s", path, std::strerror(err)));
-}
+using engine::ThrowErrno;
 
 void Unlink(const CString& path)
 {
@@ -68,47 +60,17 @@ void Unlink(const CString& path)
         ThrowErrno(path, errno);
 }
 
-// Creates the empty file; false when it exists already.
-bool CreateExclusive(const CString& path)
+// Writes what the folder holds (its names) to the disk.
+void SyncFolder(const CString& folder)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-    {
-        if (errno == EEXIST)
-            return false;
-        ThrowErrno(path, errno);
-    }
-    ::close(fd);
-    return true;
-}
-
-// An empty file beside target (same folder, so the final rename stays on one
-// file system) to build a replacement in.
-CString MakeBuildFile(const CString& target)
-{
-    const std::string& path = target.str();
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = folder + "." + name + "-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        ThrowErrno(CString(folder.empty() ? std::string(".") : folder), errno);
-    ::close(fd);
-    return CString(pattern);
-}
-
-// Writes what the file holds to the disk.
-void SyncPath(const CString& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        ThrowErrno(path, errno);
+        ThrowErrno(folder, errno);
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
     if (rc != 0)
-        ThrowErrno(path, err);
+        ThrowErrno(folder, err);
 }
 
 CString FolderOf(const CString& path)
@@ -134,11 +96,19 @@ void ReadHeader(sqlite3* db)
     st.Step();
 }
 
-void SetJournal(sqlite3* db) noexcept
+// True when the connection keeps its commits in a write-ahead log.
+bool bInLog(sqlite3* db) noexcept
 {
-    // Both are best effort: a read-only file keeps its journal mode.
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+    {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        wal = mode && strcasecmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    return wal;
 }
 
 sqlite3* OpenConnection(const CString& path)
@@ -200,7 +170,11 @@ CDBMethodGuard::~CDBMethodGuard()
 
 // ---------------------------------------------------------------------------
 
-CDB::CDB() : m_pPassRegistry(new CClassRegistry(this)), m_pRowReader(new CObjectRowReader(*this)) {}
+CDB::CDB(JOURNAL journal)
+    : m_journal(journal), m_pPassRegistry(new CClassRegistry(this)),
+      m_pRowReader(new CObjectRowReader(*this))
+{
+}
 
 CDB::~CDB()
 {
@@ -216,7 +190,10 @@ void CDB::LockOperation()
 void CDB::UnlockOperation() noexcept
 {
     if (m_nCallDepth == 0)
+    {
+        AfterOwnCommits();
         m_operationThread.store(std::thread::id());
+    }
     m_operationMutex.unlock();
 }
 
@@ -267,8 +244,8 @@ void CDB::Close()
     CloseConnection();
     DiscardBuild();
     m_strName.Empty();
-    m_strCreatedPath.Empty();
-    m_bWatchFile = false;
+    m_created.Forget();
+    m_pOwnership.reset();
     m_nKnownCounter = LAST_OID_SENTINEL;
 }
 
@@ -283,14 +260,17 @@ void CDB::Discard()
 
 void CDB::RemoveCreatedFile() noexcept
 {
-    if (m_strCreatedPath.IsEmpty())
+    if (m_created.IsEmpty())
         return;
-    const CString path = m_strCreatedPath;
-    m_strCreatedPath.Empty();
+    CMadeFile created = m_created;
+    m_created.Forget();
     // The engine removes its logs as the file's last user.
     CloseConnectionKeepingLocks();
-    ::unlink(path.c_str());
-    if (m_pLockFile)
+    // A file another program put at the path meanwhile is theirs, and so is
+    // the lock file then.
+    const bool ours = created.bStillThere();
+    created.Remove();
+    if (ours && m_pLockFile)
         m_pLockFile->bRemoveIfUnshared();
     m_pLockFile.reset();
 }
@@ -300,49 +280,133 @@ void CDB::WatchOutsideChanges()
     std::lock_guard operation(m_operationMutex);
     if (!m_pConnection || bIsReplacing())
         return;
-    m_bWatchFile = true;
-    m_bChangedOutside = false;
-    RecordFileState();
-}
-
-void CDB::RecordFileState() noexcept
-{
-    m_fileState = CDBFileState::Take(m_pConnection, m_strName);
-    // A file that cannot be read any more is no longer the one written.
-    if (!m_fileState)
-        m_bChangedOutside = true;
+    m_bOwnCommit = false;
+    m_pOwnership = std::make_unique<CFileOwnership>(m_pConnection, m_strName);
 }
 
 bool CDB::bChangedOutside() noexcept
 {
     std::lock_guard operation(m_operationMutex);
-    if (!m_bWatchFile || !m_pConnection || bIsReplacing())
+    if (!m_pOwnership || !m_pConnection || bIsReplacing())
         return false;
-    if (!m_bChangedOutside)
-    {
-        const std::optional<CDBFileState> now = CDBFileState::Take(m_pConnection, m_strName);
-        m_bChangedOutside = !now || !m_fileState || *now != *m_fileState;
-    }
-    return m_bChangedOutside;
+    // A commit of this database whose state was not taken yet is its own.
+    AfterOwnCommits();
+    return m_pOwnership->bChangedOutside(m_pConnection);
 }
 
-int CDB::OnCommit(void* self, sqlite3* connection, const char* schema, int nPages)
+std::unique_ptr<CFileOwnership> CDB::ReleaseOwnership() noexcept
+{
+    std::lock_guard operation(m_operationMutex);
+    if (!m_pOwnership || !m_pConnection)
+        return std::move(m_pOwnership);
+    // Closing would fold the log into the file: it is folded now, as a
+    // write of this database, and never into a file changed outside.
+    AfterOwnCommits();
+    if (!m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection) &&
+        sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr) == SQLITE_OK)
+        m_pOwnership->RecordOwnWrite(m_pConnection);
+    return std::move(m_pOwnership);
+}
+
+void CDB::ResumeOwnership(std::unique_ptr<CFileOwnership> ownership) noexcept
+{
+    std::lock_guard operation(m_operationMutex);
+    if (!ownership || !m_pConnection || bIsReplacing() || ownership->sGetPath() != m_strName)
+        return;
+    m_bOwnCommit = false;
+    m_pOwnership = std::move(ownership);
+    bRefuseWrites();
+}
+
+void CDB::AfterOwnCommits() noexcept
+{
+    if (!m_bOwnCommit)
+        return;
+    m_bOwnCommit = false;
+    if (m_pOwnership && m_pConnection)
+        m_pOwnership->RecordOwnWrite(m_pConnection);
+}
+
+bool CDB::bRefuseWrites() noexcept
+{
+    if (!m_pOwnership || !m_pConnection)
+        return false;
+    AfterOwnCommits();
+    if (!m_pOwnership->bChangedOutside(m_pConnection))
+        return false;
+    // Not a page more into another program's file: every write now fails
+    // as one into a read-only database.
+    bExec("PRAGMA query_only=1");
+    return true;
+}
+
+int CDB::OnCommit(void* self)
+{
+    static_cast<CDB*>(self)->m_bOwnCommit = true;
+    return 0;
+}
+
+int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPages)
 {
     auto* db = static_cast<CDB*>(self);
-    if (nPages < CHECKPOINT_PAGES || db->bChangedOutside())
+    CFileOwnership* ownership = db->m_pOwnership.get();
+    if (!ownership && nPages < CHECKPOINT_PAGES)
         return SQLITE_OK;
-    // As the engine's own checkpoint after a commit: what readers still
-    // use stays in the log for a later one.
-    sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (db->m_bWatchFile)
-        db->RecordFileState();
+    // The commit went into the log only: the file is still as this
+    // database last wrote it, unless changed outside.
+    if (ownership && ownership->bChangedOutside(connection))
+        return SQLITE_OK;
+    // A file of this program alone that another user keeps in its log:
+    // every commit goes into the file at once (waiting for its readers), so
+    // that the file alone is what was committed. Otherwise as the engine's
+    // own checkpoint after a commit: what readers still use stays in the
+    // log for a later one.
+    sqlite3_wal_checkpoint_v2(connection, schema,
+                              ownership ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE,
+                              nullptr, nullptr);
     return SQLITE_OK;
 }
 
 void CDB::Connect(const CString& file)
 {
     m_pConnection = OpenConnection(file);
-    sqlite3_wal_hook(m_pConnection, &CDB::OnCommit, this);
+    sqlite3_commit_hook(m_pConnection, &CDB::OnCommit, this);
+    sqlite3_wal_hook(m_pConnection, &CDB::OnLogged, this);
+}
+
+void CDB::SetJournal() noexcept
+{
+    // Best effort: a read-only file keeps its journal mode.
+    switch (m_journal)
+    {
+    case JOURNAL::LOG:
+        bExec("PRAGMA journal_mode=WAL");
+        bExec("PRAGMA synchronous=NORMAL");
+        break;
+    case JOURNAL::ROLLBACK:
+        // An old file kept in a log is turned over only while nobody else
+        // has it open; nothing waits for other users.
+        sqlite3_busy_timeout(m_pConnection, 0);
+        bExec("PRAGMA journal_mode=DELETE");
+        sqlite3_busy_timeout(m_pConnection, BUSY_TIMEOUT_MS);
+        bExec("PRAGMA synchronous=FULL");
+        break;
+    case JOURNAL::AS_IS:
+        break;
+    }
+}
+
+void CDB::SyncMainFile()
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(m_pConnection, "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
+            SQLITE_OK ||
+        !file || !file->pMethods)
+        engine::Throw(JET_DISK_IO, "The database file cannot be reached.");
+    const int rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL);
+    if (rc != SQLITE_OK)
+        engine::Throw(m_pConnection, rc);
 }
 
 std::int64_t CDB::nKnownCounter() const noexcept
@@ -354,11 +418,7 @@ std::int64_t CDB::nKnownCounter() const noexcept
 
 void CDB::DiscardBuild() noexcept
 {
-    if (m_strBuildPath.IsEmpty())
-        return;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        ::unlink((m_strBuildPath + suffix).c_str());
-    m_strBuildPath.Empty();
+    m_build.Remove({"-wal", "-shm", "-journal"});
 }
 
 void CDB::CloseConnection() noexcept
@@ -396,9 +456,9 @@ void CDB::CloseConnectionKeepingLocks() noexcept
             bExec("ROLLBACK");
             bKeepCounter();
         }
-        // A file changed outside takes no checkpoint on closing, and the
-        // log goes (CloseConnection).
-        if (bChangedOutside())
+        // A file changed outside takes no checkpoint on closing, and this
+        // database's log goes (CloseConnection).
+        if (m_pOwnership && m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection))
         {
             sqlite3_db_config(m_pConnection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             if (const char* file = sqlite3_db_filename(m_pConnection, "main"))
@@ -408,8 +468,8 @@ void CDB::CloseConnectionKeepingLocks() noexcept
         sqlite3_close_v2(m_pConnection);
         m_pConnection = nullptr;
     }
-    m_fileState.reset();
-    m_bChangedOutside = false;
+    m_pOwnership.reset();
+    m_bOwnCommit = false;
     m_bOuterTransaction = false;
     m_nSavepoints = 0;
     m_bExplicitTransaction = false;
@@ -435,9 +495,10 @@ void CDB::Create(const CString& path, bool overwrite)
     CString file = path; // where the new database is built
     try
     {
-        const bool created = CreateExclusive(path);
-        if (created)
-            m_strCreatedPath = path;
+        const bool created = m_created.bCreate(path);
+        // The open lock of the final name from now on: another program's
+        // Create of it finds it in use and leaves the file alone.
+        m_pLockFile = std::make_unique<CRecordLockFile>(path);
         if (!created)
         {
             if (!overwrite)
@@ -445,22 +506,24 @@ void CDB::Create(const CString& path, bool overwrite)
                                     CString::Formatted("The database %s already exists.", path));
             // Replacing a file another user has open would leave that user
             // writing into a file nobody can open again.
-            if (CRecordLockFile::bIsOpenElsewhere(path))
+            if (!m_pLockFile->bTryExclusiveOpen())
                 throw CDaoException(JET_FILE_IN_USE,
                                     CString::Formatted("The database %s is in use.", path));
+            m_pLockFile->ShareOpen();
             // The old file stays whole until the new one is complete.
-            file = MakeBuildFile(CRecordLockFile::sResolvePath(path));
-            m_strBuildPath = file;
+            m_build.CreateBeside(CRecordLockFile::sResolvePath(path));
+            file = m_build.sGetPath();
         }
-        else if (!CRecordLockFile::bIsOpenElsewhere(path))
+        else if (m_pLockFile->bTryExclusiveOpen())
         {
+            m_pLockFile->ShareOpen();
             // Journal files left from an earlier file of this name must not
             // be applied to the new one.
             Unlink(path + "-wal");
             Unlink(path + "-shm");
         }
         Connect(file);
-        bExec("PRAGMA journal_mode=WAL");
+        SetJournal();
     }
     catch (const CException& e)
     {
@@ -529,7 +592,7 @@ void CDB::Create(const CString& path, bool overwrite)
         MethodExit(Text(6001), CMemoryException());
         return;
     }
-    CloseConnection();
+    CloseConnectionKeepingLocks();
     OpenFile(file, path);
     if (!IsOpen())
         RemoveCreatedFile();
@@ -547,7 +610,7 @@ void CDB::Open(const CString& path)
 void CDB::FinishCreate()
 {
     std::lock_guard operation(m_operationMutex);
-    if (m_strBuildPath.IsEmpty() || !m_pConnection)
+    if (m_build.IsEmpty() || !m_pConnection)
         return;
     if (m_nCallDepth != 0)
         engine::Throw(JET_INVALID_OPERATION, "A database operation is still running.");
@@ -572,10 +635,20 @@ void CDB::FinishCreate()
         if (sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                       nullptr) != SQLITE_OK)
             engine::Throw(m_pConnection, sqlite3_errcode(m_pConnection));
-        SyncPath(m_strBuildPath, O_RDONLY);
+        SyncMainFile();
+        const CString build = m_build.sGetPath();
+        // The new file takes the old one's group where the user may give it
+        // (before its mode, which a change of group may clear bits of), so
+        // that the others of a shared folder keep their access.
         struct stat old;
         if (::stat(target.c_str(), &old) == 0)
-            ::chmod(m_strBuildPath.c_str(), old.st_mode & 07777);
+        {
+            if (::chown(build.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0)
+            {
+                // Not a group of this user's: the new file keeps its own.
+            }
+            ::chmod(build.c_str(), old.st_mode & 07777);
+        }
         FoldOldLog(target);
 
         // The rows this database holds locked keep their locks across the
@@ -589,17 +662,18 @@ void CDB::FinishCreate()
         m_pClassRecordset.reset();
         CloseConnectionKeepingLocks();
 
-        if (::rename(m_strBuildPath.c_str(), target.c_str()) != 0)
+        const bool stillOurs = m_build.bStillThere();
+        if (!stillOurs || ::rename(build.c_str(), target.c_str()) != 0)
         {
-            const int err = errno;
-            Connect(m_strBuildPath);
+            const int err = stillOurs ? errno : ENOENT;
+            Connect(build);
             RelockRows(held);
-            ThrowErrno(target, err);
+            ThrowErrno(build, err);
         }
-        m_strBuildPath.Empty();
-        SyncPath(FolderOf(target), O_RDONLY | O_DIRECTORY);
+        m_build.Forget();
+        SyncFolder(FolderOf(target));
         Connect(target);
-        SetJournal(m_pConnection);
+        SetJournal();
         RelockRows(held);
     }
     catch (const CException& e)
@@ -672,10 +746,11 @@ void CDB::OpenFile(const CString& file, const CString& name)
         }
         Connect(file);
         ReadHeader(m_pConnection);
-        SetJournal(m_pConnection);
+        SetJournal();
         try
         {
-            m_pLockFile = std::make_unique<CRecordLockFile>(name);
+            if (!m_pLockFile)
+                m_pLockFile = std::make_unique<CRecordLockFile>(name);
         }
         catch (const CDaoException&)
         {
@@ -1214,6 +1289,8 @@ void CDB::MethodEntry(const CString&, bool reading) noexcept
 {
     if (m_nCallDepth == 0)
     {
+        if (!reading)
+            bRefuseWrites();
         BeginOuterTransaction(reading);
         m_pPassRegistry->BeginPass();
         m_bOperationOpen = true;
@@ -1469,6 +1546,7 @@ void CDB::BeginTrans()
         engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
     if (sqlite3_get_autocommit(m_pConnection))
     {
+        bRefuseWrites();
         const int rc = sqlite3_exec(m_pConnection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             engine::Throw(m_pConnection, rc);
@@ -1497,6 +1575,7 @@ void CDB::CommitTrans()
             rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             AbandonExplicitTransaction(rc);
+        AfterOwnCommits();
     }
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
@@ -1520,6 +1599,7 @@ void CDB::Rollback()
             rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             AbandonExplicitTransaction(rc);
+        AfterOwnCommits();
     }
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
@@ -1674,8 +1754,13 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
     const bool select = startsWith("SELECT");
     const bool rows =
         select || startsWith("INSERT") || startsWith("UPDATE") || startsWith("DELETE");
+    const bool autocommit = sqlite3_get_autocommit(m_pConnection) != 0;
     if (!select)
+    {
         DropReadAhead();
+        if (autocommit)
+            bRefuseWrites();
+    }
     if (!rows)
         m_tablePlans.clear(); // the schema may change
     std::unique_ptr<engine::Statement> st =
@@ -1695,5 +1780,8 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
     while (st->Step())
     {
     }
+    st.reset();
+    if (autocommit)
+        AfterOwnCommits();
     return sqlite3_changes(m_pConnection);
 }

@@ -49,10 +49,10 @@ Content ContentOf(CSession& test)
     return content;
 }
 
-// The test of a file, read without locks.
+// The test of a file, read without locks (and without changing its journal).
 Content ReadBack(const std::string& path)
 {
-    CDB db;
+    CDB db(CDB::JOURNAL::AS_IS);
     db.Open(path);
     CSession test(false);
     test.SetInMemory(false);
@@ -64,10 +64,11 @@ Content ReadBack(const std::string& path)
 }
 
 // True when another program opening the file would be told it is in use
-// (its locking restore finds the test's root held).
+// (its locking restore finds the test's root held), as another instance of
+// this program opens it.
 bool bHeldElsewhere(const std::string& path)
 {
-    CDB db;
+    CDB db(CDB::JOURNAL::ROLLBACK);
     db.Open(path);
     CSession test(false);
     test.SetInMemory(false);
@@ -274,7 +275,9 @@ TEST_F(TestFileCommandsTest, FailedSaveAsOverAFileKeepsFilesAndTest)
         SaveAs(current);
         const std::string targetBytes = Bytes(target);
         const std::vector<std::string> folder = FolderNames();
-        CDB holder;
+        // Another instance of the program, which keeps test files in the
+        // rollback journal.
+        CDB holder(CDB::JOURNAL::ROLLBACK);
         if (c.bHoldTarget)
             holder.Open(target);
 

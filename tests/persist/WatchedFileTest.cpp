@@ -92,7 +92,8 @@ TEST_F(DBTest, AWatchedFileChangedOutsideTakesNothingMore)
         // The counter as last written, without reading the other file.
         db.SetLastOID();
         EXPECT_EQ(db.nGetRememberedLastOID(), counter);
-        AddBlock(db, 'b');
+        // A write fails as one into a read-only database.
+        EXPECT_THROW(AddBlock(db, 'b'), CDaoException);
         db.Close();
 
         EXPECT_EQ(fs::exists(path.str()), c.bFileStays);
