@@ -280,6 +280,7 @@ void CDB::WatchOutsideChanges()
     std::lock_guard operation(m_operationMutex);
     if (!m_pConnection || bIsReplacing())
         return;
+    SetJournal(true);
     m_bOwnCommit = false;
     m_pOwnership = std::make_unique<CFileOwnership>(m_pConnection, m_strName);
 }
@@ -375,7 +376,7 @@ void CDB::Connect(const CString& file)
     sqlite3_wal_hook(m_pConnection, &CDB::OnLogged, this);
 }
 
-void CDB::SetJournal() noexcept
+void CDB::SetJournal(bool own) noexcept
 {
     // Best effort: a read-only file keeps its journal mode.
     switch (m_journal)
@@ -385,11 +386,16 @@ void CDB::SetJournal() noexcept
         bExec("PRAGMA synchronous=NORMAL");
         break;
     case JOURNAL::ROLLBACK:
-        // An old file kept in a log is turned over only while nobody else
-        // has it open; nothing waits for other users.
-        sqlite3_busy_timeout(m_pConnection, 0);
-        bExec("PRAGMA journal_mode=DELETE");
-        sqlite3_busy_timeout(m_pConnection, BUSY_TIMEOUT_MS);
+        // Only a file of this program's own is turned over (a file being
+        // opened is not, before it proved to be one). An old file kept in a
+        // log is turned over only while nobody else has it open; nothing
+        // waits for other users.
+        if (own)
+        {
+            sqlite3_busy_timeout(m_pConnection, 0);
+            bExec("PRAGMA journal_mode=DELETE");
+            sqlite3_busy_timeout(m_pConnection, BUSY_TIMEOUT_MS);
+        }
         bExec("PRAGMA synchronous=FULL");
         break;
     case JOURNAL::AS_IS:
@@ -523,7 +529,7 @@ void CDB::Create(const CString& path, bool overwrite)
             Unlink(path + "-shm");
         }
         Connect(file);
-        SetJournal();
+        SetJournal(true);
     }
     catch (const CException& e)
     {
@@ -673,7 +679,7 @@ void CDB::FinishCreate()
         m_build.Forget();
         SyncFolder(FolderOf(target));
         Connect(target);
-        SetJournal();
+        SetJournal(true);
         RelockRows(held);
     }
     catch (const CException& e)
@@ -746,7 +752,7 @@ void CDB::OpenFile(const CString& file, const CString& name)
         }
         Connect(file);
         ReadHeader(m_pConnection);
-        SetJournal();
+        SetJournal(false);
         try
         {
             if (!m_pLockFile)

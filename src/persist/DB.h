@@ -48,7 +48,8 @@
 // was last committed (a copy of it is the whole test), a file moved while
 // open keeps every commit (they go to the open file), and closing writes
 // nothing. An old file with a log is turned to the rollback journal when it
-// is opened alone; where another user keeps it in its log, each commit of
+// is taken as this program's own (WatchOutsideChanges) while nobody else has
+// it open; where another user keeps it in its log, each commit of
 // this database is checkpointed into the file at once. A database that only
 // reads files beside their owners leaves the file's journal as it is.
 //
@@ -389,8 +390,10 @@ private:
     // Opens the engine's connection to file, its commits reported to
     // OnCommit and OnLogged.
     void Connect(const CString& file);
-    // The journal of the open connection as the database's JOURNAL asks.
-    void SetJournal() noexcept;
+    // The journal of the open connection as the database's JOURNAL asks;
+    // own: the file is this program's (made by it, or watched as its own),
+    // and may be turned to the journal asked for.
+    void SetJournal(bool own) noexcept;
     // A commit of this connection is about to be made: marked, so that the
     // watched file's state is taken once it is made (AfterOwnCommits).
     static int OnCommit(void* self);
