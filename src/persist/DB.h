@@ -97,6 +97,10 @@
 // always quoted (sQuoteName); identifiers and other values are bound.
 //
 // Texts 6000 to 6008 are loaded through resource_strings::Load.
+//
+// The class is written in two files: DBFile.cpp (the file: create, open,
+// replace, close, the connection and journal, the watch) and DB.cpp (the
+// rest).
 
 #include "persist/Exception.h"
 #include "persist/FileOwnership.h"
