@@ -386,14 +386,14 @@ void CDB::Create(const CString& path, bool overwrite)
     try
     {
         const bool created = m_created.bCreate(path);
+        if (!created && !overwrite)
+            throw CDaoException(JET_DATABASE_EXISTS,
+                                CString::Formatted("The database %s already exists.", path));
         // The open lock of the final name from now on: another program's
         // Create of it finds it in use and leaves the file alone.
         m_pLockFile = std::make_unique<CRecordLockFile>(path);
         if (!created)
         {
-            if (!overwrite)
-                throw CDaoException(JET_DATABASE_EXISTS,
-                                    CString::Formatted("The database %s already exists.", path));
             // Replacing a file another user has open would leave that user
             // writing into a file nobody can open again.
             if (!m_pLockFile->bTryExclusiveOpen())
