@@ -9,12 +9,8 @@
 // program put at the path.
 
 #include "FilesFixture.h"
+#include "TestFileSupport.h"
 
-#include "mainapp/ShellDialogs.h"
-#include "mainapp/TestFileCommands.h"
-#include "ordovan/CompositeTrace.h"
-#include "persist/EMCException.h"
-#include "testsupport/ChildProcess.h"
 #include "toolwell/UserMessages.h"
 
 #include <chrono>
@@ -29,49 +25,14 @@ namespace file_ownership_test
 {
 namespace fs = std::filesystem;
 
-// What a test file holds, as far as these tests look.
-struct Saved
-{
-    std::string notes;
-    std::vector<std::string> traces;
-    bool operator==(const Saved&) const = default;
-};
-
-Saved SavedOf(CSession& test)
-{
-    Saved saved{test.sGetNotes().str(), {}};
-    std::vector<CString> names;
-    test.GetCompositeTraceNames(names);
-    for (const CString& name : names)
-        saved.traces.push_back(name.str());
-    return saved;
-}
-
-// The test in the file at path alone, read as another reader does.
-Saved SavedIn(const std::string& path)
-{
-    CDB db(CDB::JOURNAL::AS_IS);
-    db.Open(path);
-    CSession test(false);
-    test.SetInMemory(false);
-    test.SetOID(db.GetRootOID());
-    test.Restore(&db, false, false);
-    Saved saved = SavedOf(test);
-    db.Close();
-    return saved;
-}
+using namespace test_files;
 
 // A byte copy of the file alone, without anything beside it.
-Saved SavedInCopy(const std::string& path, const std::string& copy)
+Content ReadBackCopy(const std::string& path, const std::string& copy)
 {
     fs::remove(copy);
     fs::copy_file(path, copy);
-    return SavedIn(copy);
-}
-
-void AddTrace(CSession& test, const char* name)
-{
-    test.Insert(new CCompositeTrace(name, 0xFF, TRACETYPE_MEASURED, 0.0, 0.0));
+    return ReadBack(copy);
 }
 
 // Runs one SQL text on the file at path through a connection of its own.
@@ -81,14 +42,6 @@ void Sql(const std::string& path, const char* sql)
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-}
-
-// Another program's database (no test), written over the file at path in
-// place, as "cp" does.
-void WriteOverInPlace(const std::string& from, const std::string& to)
-{
-    ChildProcess cp("/bin/cp", {from, to});
-    ASSERT_EQ(cp.Wait(std::chrono::seconds(60)), 0);
 }
 
 // Another process opens the file, reads it and closes it again.
@@ -110,45 +63,13 @@ void OpenAndCloseInAnotherProcess(const std::string& path)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// The commands with something done by another program just before the test
-// is written (m_before), and a write that fails after writing (m_bFail).
-class HookedWrites : public CTestFileCommands
-{
-public:
-    using CTestFileCommands::CTestFileCommands;
-    std::function<void()> m_before;
-    bool m_bFail = false;
-
-protected:
-    void WriteTest(CSession& test, CDB& db) override
-    {
-        if (m_before)
-            std::exchange(m_before, nullptr)();
-        CTestFileCommands::WriteTest(test, db);
-        if (m_bFail)
-            throw CEMCException("Injected write failure", 1);
-    }
-};
-
-// The program's shell dialogs with the window's save going to the commands
-// under test.
-class RoutedShell : public CShellDialogs
-{
-public:
-    bool bSaveTestFile(CMainFrame&, bool bSaveAs) override
-    {
-        return m_pFiles->SaveTestFile(bSaveAs);
-    }
-    CTestFileCommands* m_pFiles = nullptr;
-};
-
 class FileOwnershipTest : public FilesFixture
 {
 protected:
     void SetUp() override
     {
         FilesFixture::SetUp();
-        m_files = std::make_unique<HookedWrites>(Frame(), m_app);
+        m_files = std::make_unique<ScriptedWrites>(Frame(), m_app);
         m_shell.m_pFiles = m_files.get();
         m_app.SetShellDialogs(&m_shell);
     }
@@ -173,8 +94,8 @@ protected:
         m_app.ExitInstance();
     }
 
-    std::unique_ptr<HookedWrites> m_files;
-    RoutedShell m_shell;
+    std::unique_ptr<ScriptedWrites> m_files;
+    RoutedShellDialogs m_shell;
 };
 
 // The file alone is the test as saved: a byte copy of it taken right after
@@ -185,12 +106,12 @@ TEST_F(FileOwnershipTest, AByteCopyOfTheFileAloneIsTheSavedTest)
     const std::string path = File("Mine.tdb");
     AddTrace(Test(), "First");
     SaveAs(path);
-    EXPECT_EQ(SavedInCopy(path, File("Copy.tdb")), SavedOf(Test()));
+    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
 
     Test().SetNotes("saved in place");
     AddTrace(Test(), "Second");
     Save();
-    EXPECT_EQ(SavedInCopy(path, File("Copy.tdb")), SavedOf(Test()));
+    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
     for (const char* suffix : {"-wal", "-journal"})
         EXPECT_FALSE(fs::exists(path + suffix)) << suffix;
 }
@@ -204,20 +125,20 @@ TEST_F(FileOwnershipTest, AFileRenamedWhileOpenKeepsEverySave)
     const std::string moved = File("Renamed.tdb");
     AddTrace(Test(), "First");
     SaveAs(path);
-    AddTrace(Test(), "Saved in place");
+    AddTrace(Test(), "Content in place");
     Save();
-    const Saved beforeRename = SavedOf(Test());
+    const Content beforeRename = ContentOf(Test());
     fs::rename(path, moved);
 
     Test().SetNotes("after the rename");
     const size_t shownBefore = m_messages.GetIds().size();
     Save();
     EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11240u}));
-    const Saved afterRename = SavedOf(Test());
+    const Content afterRename = ContentOf(Test());
     Quit();
 
-    EXPECT_EQ(SavedIn(moved), beforeRename);
-    EXPECT_EQ(SavedIn(path), afterRename);
+    EXPECT_EQ(ReadBack(moved), beforeRename);
+    EXPECT_EQ(ReadBack(path), afterRename);
 }
 
 // The engine refuses to write a file that moved after the check before the
@@ -229,15 +150,15 @@ TEST_F(FileOwnershipTest, ASaveInPlaceIntoAFileMovedMeanwhileWritesItAnew)
     const std::string moved = File("Moved.tdb");
     AddTrace(Test(), "First");
     SaveAs(path);
-    const Saved first = SavedOf(Test());
+    const Content first = ContentOf(Test());
 
     AddTrace(Test(), "Second");
     m_files->m_before = [&] { fs::rename(path, moved); };
     const size_t shownBefore = m_messages.GetIds().size();
     Save();
     EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11240u}));
-    EXPECT_EQ(SavedIn(path), SavedOf(Test()));
-    EXPECT_EQ(SavedIn(moved), first);
+    EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+    EXPECT_EQ(ReadBack(moved), first);
 }
 
 // Import Traces of the test's own file opens no descriptor of it beside the
@@ -263,10 +184,10 @@ TEST_F(FileOwnershipTest, ImportOfTheOwnFileAndAnotherProcessChangeNothing)
     Test().SetNotes("saved again");
     Save();
     EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
-    EXPECT_EQ(SavedInCopy(path, File("Copy.tdb")), SavedOf(Test()));
-    const Saved saved = SavedOf(Test());
+    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
+    const Content saved = ContentOf(Test());
     Quit();
-    EXPECT_EQ(SavedIn(path), saved);
+    EXPECT_EQ(ReadBack(path), saved);
 }
 
 // A test file opened while another connection reads it (so that the engine
@@ -300,7 +221,7 @@ TEST_F(FileOwnershipTest, OwnSavesAreOwnWhateverHeldTheFileAtOpen)
         {
             Test().SetNotes(notes);
             Save();
-            EXPECT_EQ(SavedInCopy(path, File("Copy.tdb")), SavedOf(Test()));
+            EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
         }
         EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
     }
@@ -397,7 +318,7 @@ TEST_F(FileOwnershipTest, SaveAsOverAFileKeepsItsGroupAndMode)
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_gid, group);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
-    EXPECT_EQ(SavedIn(path), SavedOf(Test()));
+    EXPECT_EQ(ReadBack(path), ContentOf(Test()));
 }
 
 // A save to a new path fails after another program put its own file at that

@@ -71,6 +71,18 @@ TEST(RegularFileTest, ReadsOnlyARegularFileWithinItsBound)
     }
 }
 
+// The lock of type on bytes 2 to 5.
+struct flock LockOfBytes2To5(short type)
+{
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 2;
+    lock.l_len = 4;
+    return lock;
+}
+
 // The check of a file this process holds a POSIX lock on (as a database
 // engine that has the file open does) keeps the lock: closing any descriptor
 // of the file would drop it. Another process probes the lock afterwards.
@@ -81,12 +93,7 @@ TEST(RegularFileTest, TheCheckKeepsTheProcessLocksOnTheFile)
     const std::string path = (folder.Path() / "locked.db").string();
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 2;
-    lock.l_len = 4;
+    struct flock lock = LockOfBytes2To5(F_RDLCK);
     ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
 
     int errorNumber = -1;
@@ -98,12 +105,7 @@ TEST(RegularFileTest, TheCheckKeepsTheProcessLocksOnTheFile)
     {
         // Exit code 0: the lock of the parent is still there.
         const int probe = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        struct flock wanted;
-        std::memset(&wanted, 0, sizeof wanted);
-        wanted.l_type = F_WRLCK;
-        wanted.l_whence = SEEK_SET;
-        wanted.l_start = 2;
-        wanted.l_len = 4;
+        struct flock wanted = LockOfBytes2To5(F_WRLCK);
         const bool held =
             probe >= 0 && ::fcntl(probe, F_GETLK, &wanted) == 0 && wanted.l_type == F_RDLCK;
         ::_exit(held ? 0 : 1);
