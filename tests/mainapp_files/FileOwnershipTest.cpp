@@ -63,21 +63,9 @@ void OpenAndCloseInAnotherProcess(const std::string& path)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-class FileOwnershipTest : public FilesFixture
+class FileOwnershipTest : public CommandsFixture
 {
 protected:
-    void SetUp() override
-    {
-        FilesFixture::SetUp();
-        m_files = std::make_unique<ScriptedWrites>(Frame(), m_app);
-        m_shell.m_pFiles = m_files.get();
-        m_app.SetShellDialogs(&m_shell);
-    }
-    void SaveAs(const std::string& path, bool bExpected = true)
-    {
-        m_dialogs.m_files.push_back(path);
-        ASSERT_EQ(m_files->SaveTestFile(true), bExpected);
-    }
     void Save(bool bExpected = true) { ASSERT_EQ(m_files->SaveTestFile(false), bExpected); }
     // The message ids shown since shownBefore.
     std::vector<unsigned int> ShownSince(size_t shownBefore) const
@@ -93,9 +81,6 @@ protected:
         EXPECT_TRUE(Frame().close());
         m_app.ExitInstance();
     }
-
-    std::unique_ptr<ScriptedWrites> m_files;
-    RoutedShellDialogs m_shell;
 };
 
 // The file alone is the test as saved: a byte copy of it taken right after

@@ -109,27 +109,15 @@ public:
     int m_nManaged = 0;
 };
 
-class TestFileCommandsTest : public FilesFixture
+class TestFileCommandsTest : public CommandsFixture
 {
 protected:
     void SetUp() override
     {
-        FilesFixture::SetUp();
-        m_files = std::make_unique<ScriptedWrites>(Frame(), m_app);
-        m_shell.m_pFiles = m_files.get();
-        m_app.SetShellDialogs(&m_shell);
+        CommandsFixture::SetUp();
         Test().SetSetupName("Setup A");
     }
-    // Saves the current test as path (through the Save As dialog).
-    void SaveAs(const std::string& path, bool bExpected = true)
-    {
-        m_dialogs.m_files.push_back(path);
-        ASSERT_EQ(m_files->SaveTestFile(true), bExpected);
-    }
     std::string Caption() { return Frame().windowTitle().toStdString(); }
-
-    std::unique_ptr<ScriptedWrites> m_files;
-    RoutedShellDialogs m_shell;
 };
 } // namespace
 

@@ -2,8 +2,9 @@
 // What the test file tests share: what a test (file) holds as far as they
 // look, its reading back as another reader does, another program writing
 // over a file in place, and the window's test file commands with scripted
-// writes, to which the window's own save goes.
+// writes, to which the window's own save goes (CommandsFixture).
 
+#include "FilesFixture.h"
 #include "mainapp/ShellDialogs.h"
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/CompositeTrace.h"
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,5 +101,27 @@ public:
         return m_pFiles->SaveTestFile(bSaveAs);
     }
     CTestFileCommands* m_pFiles = nullptr;
+};
+// The application with the test file commands under test (m_files), to
+// which the window's own save goes.
+class CommandsFixture : public FilesFixture
+{
+protected:
+    void SetUp() override
+    {
+        FilesFixture::SetUp();
+        m_files = std::make_unique<ScriptedWrites>(Frame(), m_app);
+        m_shell.m_pFiles = m_files.get();
+        m_app.SetShellDialogs(&m_shell);
+    }
+    // Saves the current test as path (through the Save As dialog).
+    void SaveAs(const std::string& path, bool bExpected = true)
+    {
+        m_dialogs.m_files.push_back(path);
+        ASSERT_EQ(m_files->SaveTestFile(true), bExpected);
+    }
+
+    std::unique_ptr<ScriptedWrites> m_files;
+    RoutedShellDialogs m_shell;
 };
 } // namespace test_files
