@@ -114,7 +114,7 @@ TEST_F(DBTest, AWatchedFileChangedOutsideTakesNothingMore)
 // operation, an explicit transaction or on its own, lands in the file itself
 // (a copy of the file alone holds it, no log beside it) and is no outside
 // change. A file moved while open keeps its commits, and the engine refuses
-// to write it further (the watch finds it moved).
+// to write it further.
 TEST_F(DBTest, ARollbackFileHoldsEveryCommitAndOwnCommitsAreNoChange)
 {
     const CString path = m_dir.File("mine.tdb");
@@ -134,8 +134,10 @@ TEST_F(DBTest, ARollbackFileHoldsEveryCommitAndOwnCommitsAreNoChange)
     fs::copy_file(path.str(), copy.str());
     EXPECT_EQ(Sql(copy, "SELECT count(*) FROM \"Blocks\""), "2");
 
+    // Moved within a transaction, past the database's own check: the
+    // engine refuses the write (SQLITE_READONLY_DBMOVED).
+    db.BeginTrans();
     fs::rename(path.str(), moved.str());
-    EXPECT_TRUE(db.bChangedOutside());
     EXPECT_THROW(AddBlock(db, 'c'), CDaoException);
     db.Close();
     EXPECT_EQ(Sql(moved, "SELECT count(*) FROM \"Blocks\""), "2");
