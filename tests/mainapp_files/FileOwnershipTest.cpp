@@ -21,11 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace file_ownership_test
+namespace test_files
 {
 namespace fs = std::filesystem;
-
-using namespace test_files;
 
 // A byte copy of the file alone, without anything beside it.
 Content ReadBackCopy(const std::string& path, const std::string& copy)
@@ -322,4 +320,4 @@ TEST_F(FileOwnershipTest, AFailedSaveLeavesAFileAnotherProgramPutAtThePath)
     EXPECT_TRUE(Bytes(path) == theirBytes);
     EXPECT_TRUE(Test().IsDirty(true));
 }
-} // namespace file_ownership_test
+} // namespace test_files

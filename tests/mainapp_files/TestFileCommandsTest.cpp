@@ -29,10 +29,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+namespace test_files
+{
 namespace
 {
-using namespace test_files;
-
 // True when another program opening the file would be told it is in use
 // (its locking restore finds the test's root held), as another instance of
 // this program opens it.
@@ -695,3 +695,4 @@ TEST_F(TestFileCommandsTest, PageSetupTakesTheChosenMarginsAndCancelKeepsThem)
     m_files->OnPageSetup();
     EXPECT_EQ(m_app.GetPageMargins(), (CPageRect{1440, 720, 1440, 720}));
 }
+} // namespace test_files
