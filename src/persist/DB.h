@@ -59,8 +59,8 @@
 // permitted, its group), which until then stays whole. Closing (or
 // destroying) the database before that discards the new file. The record
 // locks and their side file belong to the final name from the start, and the
-// open lock on that name is taken before the new file is made, so another
-// program's Create of that name meanwhile finds it in use.
+// open lock on that name is taken as soon as a new file of that name is
+// made, so another program's Create of that name meanwhile finds it in use.
 //
 // Record locks: rows are locked against other users with byte-range locks
 // (F_OFD_SETLK) on the side file "<path>.lck": one byte per identifier, and a
@@ -217,8 +217,8 @@ public:
     bool bChangedOutside() noexcept;
     // The ownership of the watched file (none when not watched), taken out
     // of the database before it is closed for another open of the same file
-    // by this program; the file is not read. A file kept in a log is
-    // checkpointed first, as a commit of this database.
+    // by this program. A file kept in a log is checkpointed first, as a
+    // commit of this database (never a file changed outside).
     std::unique_ptr<CFileOwnership> ReleaseOwnership() noexcept;
     // Watches the open file again with what ownership knew of it, when
     // ownership is of this file's name: its state is compared with the one
