@@ -234,26 +234,34 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
     auto wait = std::make_unique<CWaitCursor>();
     status(LexLoadString(IDS_LOADING_TEST));
     // The current test's own file, opened to go back to what was saved: its
-    // database lets go of the file first (its connection, so that what it
-    // saved is in the file, and its hold on the test, which would refuse the
-    // open as another user's), and takes it again when the open fails.
+    // database lets go of the file first (its hold on the test would refuse
+    // the open as another user's), keeping what it knows of the file, and
+    // takes it again when the open fails: with what it knew, so that a file
+    // changed outside stays changed (the next Save asks about it). A file
+    // changed outside is not taken back at all: the test keeps its counter,
+    // and its next Save treats the file as another program's.
     CDB* ownFile = nullptr;
+    bool ownFileChanged = false;
+    std::unique_ptr<CFileOwnership> ownership;
     const CString ownName = m_pTestDB ? m_pTestDB->sGetDBName() : CString();
     if (m_pTestDB && m_pTestDB->IsOpen() &&
         CRecordLockFile::sResolvePath(ownName) == CRecordLockFile::sResolvePath(path))
     {
         ownFile = m_pTestDB;
+        ownFileChanged = ownFile->bChangedOutside();
+        ownFile->SetLastOID();
+        ownership = ownFile->ReleaseOwnership();
         ownFile->Close();
     }
     const auto takeOwnFileBack = [&]
     {
-        if (!ownFile)
+        if (!ownFile || ownFileChanged)
             return;
         try
         {
             ownFile->Open(ownName);
-            ownFile->WatchOutsideChanges();
-            if (m_pSession && !m_pSession->IsLocked(ownFile))
+            ownFile->ResumeOwnership(std::move(ownership));
+            if (m_pSession && !ownFile->bChangedOutside() && !m_pSession->IsLocked(ownFile))
                 m_pSession->bLock(ownFile);
         }
         catch (const CException& e)
@@ -265,7 +273,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
     std::unique_ptr<CSession> session;
     try
     {
-        db = std::make_unique<CDB>();
+        db = std::make_unique<CDB>(CDB::JOURNAL::ROLLBACK);
         db->Open(path);
         session = std::make_unique<CSession>(false);
         session->SetInMemory(false);

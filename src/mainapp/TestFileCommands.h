@@ -28,7 +28,11 @@
 // program's lock file. The test's saving flag is set only while SaveTestFile
 // runs, and the window's file path changes only once a test was written to
 // or opened from it. The test's database watches its file for changes by
-// anything else (CDB::WatchOutsideChanges) from its open or save on.
+// anything else (CDB::WatchOutsideChanges) from its open or save on, and
+// keeps it in the rollback journal (CDB::JOURNAL::ROLLBACK): when a save
+// reports the test saved, the file alone is the whole test. A save in place
+// that the engine refuses because the file moved meanwhile takes the road of
+// a lost file.
 //
 // Data: the window and the application (the caller's, outliving this) and
 // the test (with its database) whose next save must write it whole. The
@@ -45,6 +49,7 @@
 
 class CCommandMap;
 class CDB;
+class CFileOwnership;
 class CMainAppApp;
 class CMainFrame;
 class CSession;
@@ -122,10 +127,12 @@ private:
     // end; false (reported) when it was not written.
     bool bWriteWholeTest(CSession& test, const CString& path);
     // After a failed whole write: the current database (closed for it when
-    // the target was its own file) open again and the test's root locked in
-    // it under its old identifier.
+    // the target was its own file, unless that had changed outside) open
+    // again with what it knew of its file (ownership), and the test's root
+    // locked in it under its old identifier while the file is its own.
     void KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool bReopen,
-                             const CString& currentName, const COID& oldRoot);
+                             const CString& currentName, const COID& oldRoot,
+                             std::unique_ptr<CFileOwnership> ownership);
     // The library's "Test Setups" folder into setups, the library opened
     // first when it is not; false (reported by the opening or here) when
     // the command ends.

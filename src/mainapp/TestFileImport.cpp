@@ -27,10 +27,11 @@ constexpr unsigned int IDS_IMPORT_TRACES = 1230;
 
 // The other file's database and test, read without locks and freed on every
 // way out: the test first (detached from the database, which it would
-// otherwise delete), then the database.
+// otherwise delete), then the database. The file's journal stays as its
+// owner keeps it (the file may be this test's own, or another program's).
 struct OtherTest
 {
-    std::unique_ptr<CDB> db = std::make_unique<CDB>();
+    std::unique_ptr<CDB> db = std::make_unique<CDB>(CDB::JOURNAL::AS_IS);
     std::unique_ptr<CSession> test;
     ~OtherTest()
     {

@@ -73,7 +73,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
             test->SetDirty(true, false);
             return false;
         }
-        const bool lost = lostFile == LostFile::RELEASED;
+        bool lost = lostFile == LostFile::RELEASED;
         wait = std::make_unique<CWaitCursor>();
         SetStatus(mainapp_texts::IDS_SAVING);
 
@@ -94,7 +94,16 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
             }
             catch (const CException& e)
             {
-                ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
+                // The file was moved, removed or replaced while it was
+                // written (the engine refuses to write a moved file): it
+                // goes the way of a lost file, nothing of it written.
+                if (!m_app.m_pTestDB->bChangedOutside())
+                    ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
+                else if (eReleaseLostFile(path) == LostFile::RELEASED)
+                {
+                    lost = true;
+                    written = bWriteWholeTest(*test, path);
+                }
             }
         }
         // The path of a lost file that takes no new file: another place.
@@ -218,10 +227,12 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
         current = nullptr;
     }
     else
-        db = std::make_unique<CDB>();
+        db = std::make_unique<CDB>(CDB::JOURNAL::ROLLBACK);
     const CString currentName = current && current->IsOpen() ? current->sGetDBName() : CString();
     const COID oldRoot = test.GetOID();
     bool closedCurrent = false;
+    bool currentChanged = false;
+    std::unique_ptr<CFileOwnership> ownership;
     bool cleared = false;
     try
     {
@@ -235,6 +246,8 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
             // or the replacement would find the file in use.
             if (bSameFile(currentName, path))
             {
+                currentChanged = current->bChangedOutside();
+                ownership = current->ReleaseOwnership();
                 current->Close();
                 closedCurrent = true;
             }
@@ -256,7 +269,8 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
             m_pWholeTest = &test;
             m_pWholeTestDB = current;
         }
-        KeepCurrentDatabase(test, current, closedCurrent, currentName, oldRoot);
+        KeepCurrentDatabase(test, current, closedCurrent && !currentChanged, currentName, oldRoot,
+                            std::move(ownership));
         ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
         return false;
     }
@@ -273,17 +287,19 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
 }
 
 void CTestFileCommands::KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool bReopen,
-                                            const CString& currentName, const COID& oldRoot)
+                                            const CString& currentName, const COID& oldRoot,
+                                            std::unique_ptr<CFileOwnership> ownership)
 {
     test.SetOID(oldRoot);
-    if (!pCurrent || currentName.IsEmpty())
+    if (!pCurrent || currentName.IsEmpty() || (!pCurrent->IsOpen() && !bReopen))
         return;
     if (bReopen)
     {
         try
         {
             pCurrent->Open(currentName);
-            pCurrent->WatchOutsideChanges();
+            // What the database knew of its file, never a re-read of it.
+            pCurrent->ResumeOwnership(std::move(ownership));
         }
         catch (const CException& e)
         {
@@ -291,6 +307,6 @@ void CTestFileCommands::KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool 
             return;
         }
     }
-    if (!oldRoot.IsEmpty() && !test.IsLocked(pCurrent))
+    if (!oldRoot.IsEmpty() && !pCurrent->bChangedOutside() && !test.IsLocked(pCurrent))
         test.bLock(pCurrent);
 }

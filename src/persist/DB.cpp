@@ -8,7 +8,6 @@
 #include "persist/RecordLock.h"
 #include "persist/Recordset.h"
 #include "persist/TableDef.h"
-#include "platform/RegularFile.h"
 #include "platform/ResourceStrings.h"
 
 #include <algorithm>
@@ -17,12 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <strings.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -47,135 +43,7 @@ CDBClassInfo ClassInfo(WORD classId, const CString& className)
     return provider ? provider(classId, className) : CDBClassInfo();
 }
 
-constexpr int BUSY_TIMEOUT_MS = 5000;
-// The engine's own size of the log at which a commit checkpoints it.
-constexpr int CHECKPOINT_PAGES = 1000;
 constexpr const char* OPERATION_SAVEPOINT = "emi_operation";
-
-[[noreturn]] void ThrowErrno(const CString& path, int err)
-{
-    long code = JET_DISK_IO;
-    if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG)
-        code = JET_INVALID_PATH;
-    else if (err == EACCES || err == EPERM || err == EROFS)
-        code = JET_CANNOT_OPEN;
-    throw CDaoException(code, CString::Formatted("%s: %s", path, std::strerror(err)));
-}
-
-void Unlink(const CString& path)
-{
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        ThrowErrno(path, errno);
-}
-
-// Creates the empty file; false when it exists already.
-bool CreateExclusive(const CString& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-    {
-        if (errno == EEXIST)
-            return false;
-        ThrowErrno(path, errno);
-    }
-    ::close(fd);
-    return true;
-}
-
-// An empty file beside target (same folder, so the final rename stays on one
-// file system) to build a replacement in.
-CString MakeBuildFile(const CString& target)
-{
-    const std::string& path = target.str();
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string pattern = folder + "." + name + "-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        ThrowErrno(CString(folder.empty() ? std::string(".") : folder), errno);
-    ::close(fd);
-    return CString(pattern);
-}
-
-// Writes what the file holds to the disk.
-void SyncPath(const CString& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        ThrowErrno(path, errno);
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (rc != 0)
-        ThrowErrno(path, err);
-}
-
-CString FolderOf(const CString& path)
-{
-    const size_t slash = path.str().rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? CString("/") : CString(path.str().substr(0, slash));
-}
-
-void Configure(sqlite3* db)
-{
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    // Statement journals and temporary results stay in memory.
-    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
-}
-
-// Reads the schema, so that a file that is no database fails here.
-void ReadHeader(sqlite3* db)
-{
-    engine::Statement st(db, "PRAGMA schema_version");
-    st.Step();
-}
-
-void SetJournal(sqlite3* db) noexcept
-{
-    // Both are best effort: a read-only file keeps its journal mode.
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-}
-
-sqlite3* OpenConnection(const CString& path)
-{
-    sqlite3* db = nullptr;
-    // A CDB is used by one thread at a time, so the engine's own lock
-    // around every call on the connection is left out.
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-    {
-        CString message = db ? CString(sqlite3_errmsg(db)) : CString(sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
-        if ((rc & 0xff) == SQLITE_NOMEM)
-            throw CMemoryException();
-        throw CDaoException(engine::JetCode(rc, message), message, "SQLite");
-    }
-    Configure(db);
-    return db;
-}
-
-// Folds the write-ahead log of a closed database at path back into the file,
-// so that no log of the old file is ever applied to a new file of that name.
-void FoldOldLog(const CString& path)
-{
-    struct stat st;
-    if (::stat((path + "-wal").c_str(), &st) != 0)
-        return;
-    sqlite3* db = OpenConnection(path);
-    const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    const CString message(sqlite3_errmsg(db));
-    sqlite3_close_v2(db);
-    if (rc != SQLITE_OK)
-        throw CDaoException(engine::JetCode(rc, message), message, "SQLite");
-    Unlink(path + "-wal");
-    Unlink(path + "-shm");
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -200,7 +68,11 @@ CDBMethodGuard::~CDBMethodGuard()
 
 // ---------------------------------------------------------------------------
 
-CDB::CDB() : m_pPassRegistry(new CClassRegistry(this)), m_pRowReader(new CObjectRowReader(*this)) {}
+CDB::CDB(JOURNAL journal)
+    : m_journal(journal), m_pPassRegistry(new CClassRegistry(this)),
+      m_pRowReader(new CObjectRowReader(*this))
+{
+}
 
 CDB::~CDB()
 {
@@ -216,7 +88,10 @@ void CDB::LockOperation()
 void CDB::UnlockOperation() noexcept
 {
     if (m_nCallDepth == 0)
+    {
+        AfterOwnCommits();
         m_operationThread.store(std::thread::id());
+    }
     m_operationMutex.unlock();
 }
 
@@ -258,93 +133,6 @@ CString CDB::sQuoteName(const CString& name)
     return quoted;
 }
 
-void CDB::Close()
-{
-    ClearErrors();
-    ClearRegisteredRecordsets();
-    m_pOIDRecordset.reset();
-    m_pClassRecordset.reset();
-    CloseConnection();
-    DiscardBuild();
-    m_strName.Empty();
-    m_strCreatedPath.Empty();
-    m_bWatchFile = false;
-    m_nKnownCounter = LAST_OID_SENTINEL;
-}
-
-void CDB::Discard()
-{
-    ClearRegisteredRecordsets();
-    m_pOIDRecordset.reset();
-    m_pClassRecordset.reset();
-    RemoveCreatedFile();
-    Close();
-}
-
-void CDB::RemoveCreatedFile() noexcept
-{
-    if (m_strCreatedPath.IsEmpty())
-        return;
-    const CString path = m_strCreatedPath;
-    m_strCreatedPath.Empty();
-    // The engine removes its logs as the file's last user.
-    CloseConnectionKeepingLocks();
-    ::unlink(path.c_str());
-    if (m_pLockFile)
-        m_pLockFile->bRemoveIfUnshared();
-    m_pLockFile.reset();
-}
-
-void CDB::WatchOutsideChanges()
-{
-    std::lock_guard operation(m_operationMutex);
-    if (!m_pConnection || bIsReplacing())
-        return;
-    m_bWatchFile = true;
-    m_bChangedOutside = false;
-    RecordFileState();
-}
-
-void CDB::RecordFileState() noexcept
-{
-    m_fileState = CDBFileState::Take(m_pConnection, m_strName);
-    // A file that cannot be read any more is no longer the one written.
-    if (!m_fileState)
-        m_bChangedOutside = true;
-}
-
-bool CDB::bChangedOutside() noexcept
-{
-    std::lock_guard operation(m_operationMutex);
-    if (!m_bWatchFile || !m_pConnection || bIsReplacing())
-        return false;
-    if (!m_bChangedOutside)
-    {
-        const std::optional<CDBFileState> now = CDBFileState::Take(m_pConnection, m_strName);
-        m_bChangedOutside = !now || !m_fileState || *now != *m_fileState;
-    }
-    return m_bChangedOutside;
-}
-
-int CDB::OnCommit(void* self, sqlite3* connection, const char* schema, int nPages)
-{
-    auto* db = static_cast<CDB*>(self);
-    if (nPages < CHECKPOINT_PAGES || db->bChangedOutside())
-        return SQLITE_OK;
-    // As the engine's own checkpoint after a commit: what readers still
-    // use stays in the log for a later one.
-    sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (db->m_bWatchFile)
-        db->RecordFileState();
-    return SQLITE_OK;
-}
-
-void CDB::Connect(const CString& file)
-{
-    m_pConnection = OpenConnection(file);
-    sqlite3_wal_hook(m_pConnection, &CDB::OnCommit, this);
-}
-
 std::int64_t CDB::nKnownCounter() const noexcept
 {
     if (m_bCounterHandedOut && m_nHighestCounter > m_nKnownCounter)
@@ -352,385 +140,10 @@ std::int64_t CDB::nKnownCounter() const noexcept
     return m_nKnownCounter;
 }
 
-void CDB::DiscardBuild() noexcept
-{
-    if (m_strBuildPath.IsEmpty())
-        return;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        ::unlink((m_strBuildPath + suffix).c_str());
-    m_strBuildPath.Empty();
-}
-
-void CDB::CloseConnection() noexcept
-{
-    CloseConnectionKeepingLocks();
-    m_pLockFile.reset();
-    DropStaleLog();
-}
-
-void CDB::DropStaleLog() noexcept
-{
-    if (m_strStaleLog.IsEmpty())
-        return;
-    // Another user of the file shares the log: it stays for them.
-    if (!CRecordLockFile::bIsOpenElsewhere(m_strStaleLog))
-    {
-        ::unlink((m_strStaleLog + "-wal").c_str());
-        ::unlink((m_strStaleLog + "-shm").c_str());
-    }
-    m_strStaleLog.Empty();
-}
-
-void CDB::CloseConnectionKeepingLocks() noexcept
-{
-    DropReadAhead();
-    m_pNewOIDStatement.reset();
-    m_tablePlans.clear();
-    for (auto& [sql, entry] : m_statementCache)
-        sqlite3_finalize(entry.stmt);
-    m_statementCache.clear();
-    if (m_pConnection)
-    {
-        if (!sqlite3_get_autocommit(m_pConnection))
-        {
-            bExec("ROLLBACK");
-            bKeepCounter();
-        }
-        // A file changed outside takes no checkpoint on closing, and the
-        // log goes (CloseConnection).
-        if (bChangedOutside())
-        {
-            sqlite3_db_config(m_pConnection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            if (const char* file = sqlite3_db_filename(m_pConnection, "main"))
-                m_strStaleLog = file;
-        }
-        m_nKnownCounter = nKnownCounter();
-        sqlite3_close_v2(m_pConnection);
-        m_pConnection = nullptr;
-    }
-    m_fileState.reset();
-    m_bChangedOutside = false;
-    m_bOuterTransaction = false;
-    m_nSavepoints = 0;
-    m_bExplicitTransaction = false;
-    m_bCounterHandedOut = false;
-    m_nHighestCounter = 0;
-    m_bCounterReserved = false;
-    m_bCounterPending = false;
-}
-
 bool CDB::bExec(const char* sql) noexcept
 {
     return m_pConnection &&
            sqlite3_exec(m_pConnection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// ---------------------------------------------------------------------------
-// Create and open
-
-void CDB::Create(const CString& path, bool overwrite)
-{
-    CDBMethodGuard guard(this, "Create");
-    Close();
-    CString file = path; // where the new database is built
-    try
-    {
-        const bool created = CreateExclusive(path);
-        if (created)
-            m_strCreatedPath = path;
-        if (!created)
-        {
-            if (!overwrite)
-                throw CDaoException(JET_DATABASE_EXISTS,
-                                    CString::Formatted("The database %s already exists.", path));
-            // Replacing a file another user has open would leave that user
-            // writing into a file nobody can open again.
-            if (CRecordLockFile::bIsOpenElsewhere(path))
-                throw CDaoException(JET_FILE_IN_USE,
-                                    CString::Formatted("The database %s is in use.", path));
-            // The old file stays whole until the new one is complete.
-            file = MakeBuildFile(CRecordLockFile::sResolvePath(path));
-            m_strBuildPath = file;
-        }
-        else if (!CRecordLockFile::bIsOpenElsewhere(path))
-        {
-            // Journal files left from an earlier file of this name must not
-            // be applied to the new one.
-            Unlink(path + "-wal");
-            Unlink(path + "-shm");
-        }
-        Connect(file);
-        bExec("PRAGMA journal_mode=WAL");
-    }
-    catch (const CException& e)
-    {
-        RemoveCreatedFile();
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(Text(6000), &e);
-        return;
-    }
-    catch (const std::bad_alloc&)
-    {
-        RemoveCreatedFile();
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(Text(6000), CMemoryException());
-        return;
-    }
-
-    try
-    {
-        CTableDef oidTable(this);
-        oidTable.Create("_DBOID");
-        oidTable.CreateField("LastOIDValue", dbCurrency, 8);
-        oidTable.CreateField("DbVersion", dbDouble, 8);
-        oidTable.CreateField("RootOID", dbCurrency, 8);
-        oidTable.Append();
-        oidTable.Close();
-
-        CRecordset rs(this);
-        rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"");
-        rs.AddNew();
-        rs.SetFieldValue(0, COleVariant::Currency(m_nLastOID));
-        rs.SetFieldValue(1, COleVariant(1.0));
-        rs.SetFieldValue(2, COleVariant::Currency(0));
-        rs.Update();
-        rs.Close();
-
-        CTableDef classTable(this);
-        classTable.Create("_CLASSIDs");
-        classTable.CreateField("ClsId", dbInteger, 2);
-        classTable.CreateField("ClsName", dbText, 50);
-        classTable.CreateField("ClsVer", dbInteger, 2);
-        CDaoIndexInfo index;
-        index.m_strName = "Main CLSID Index";
-        index.m_fields.push_back({"ClsId", false});
-        index.m_bPrimary = true;
-        index.m_bUnique = true;
-        index.m_bIgnoreNulls = false;
-        classTable.CreateIndex(index);
-        classTable.Append();
-        classTable.Close();
-    }
-    catch (const CException& e)
-    {
-        RemoveCreatedFile();
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(Text(6001), &e);
-        return;
-    }
-    catch (const std::bad_alloc&)
-    {
-        RemoveCreatedFile();
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(Text(6001), CMemoryException());
-        return;
-    }
-    CloseConnection();
-    OpenFile(file, path);
-    if (!IsOpen())
-        RemoveCreatedFile();
-    MethodExit();
-}
-
-void CDB::Open(const CString& path)
-{
-    CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
-    Close();
-    OpenFile(path, path);
-    MethodExit();
-}
-
-void CDB::FinishCreate()
-{
-    std::lock_guard operation(m_operationMutex);
-    if (m_strBuildPath.IsEmpty() || !m_pConnection)
-        return;
-    if (m_nCallDepth != 0)
-        engine::Throw(JET_INVALID_OPERATION, "A database operation is still running.");
-    const CString target = CRecordLockFile::sResolvePath(m_strName);
-    CRecordLockFile* locks = m_pLockFile.get();
-    try
-    {
-        if (!locks)
-            throw CDaoException(JET_CANNOT_OPEN, "The lock file of the database is not available.");
-        // Nobody may have opened the old file meanwhile: while this user
-        // holds the open lock alone, nobody can.
-        if (!locks->bTryExclusiveOpen())
-            throw CDaoException(JET_FILE_IN_USE,
-                                CString::Formatted("The database %s is in use.", m_strName));
-        struct ShareAgain
-        {
-            CRecordLockFile* locks;
-            ~ShareAgain() { locks->ShareOpen(); }
-        } shareAgain{locks};
-
-        // The new file whole on the disk, without a log of its own.
-        if (sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                      nullptr) != SQLITE_OK)
-            engine::Throw(m_pConnection, sqlite3_errcode(m_pConnection));
-        SyncPath(m_strBuildPath, O_RDONLY);
-        struct stat old;
-        if (::stat(target.c_str(), &old) == 0)
-            ::chmod(m_strBuildPath.c_str(), old.st_mode & 07777);
-        FoldOldLog(target);
-
-        // The rows this database holds locked keep their locks across the
-        // change of connection: the locks are parked with the database.
-        std::vector<std::int64_t> held;
-        for (auto& [oid, rs] : m_lockRegistry)
-            if (locks->bTransfer(CRecordLockFile::nOffsetOf(oid), rs.get(), this))
-                held.push_back(oid);
-        m_lockRegistry.clear();
-        m_pOIDRecordset.reset();
-        m_pClassRecordset.reset();
-        CloseConnectionKeepingLocks();
-
-        if (::rename(m_strBuildPath.c_str(), target.c_str()) != 0)
-        {
-            const int err = errno;
-            Connect(m_strBuildPath);
-            RelockRows(held);
-            ThrowErrno(target, err);
-        }
-        m_strBuildPath.Empty();
-        SyncPath(FolderOf(target), O_RDONLY | O_DIRECTORY);
-        Connect(target);
-        SetJournal(m_pConnection);
-        RelockRows(held);
-    }
-    catch (const CException& e)
-    {
-        AddError(Text(6000), &e);
-        const CString message = sGetErrorMessage();
-        ClearErrors();
-        throw CEMCException(message, 1);
-    }
-}
-
-void CDB::RelockRows(const std::vector<std::int64_t>& held)
-{
-    bool failed = false;
-    for (const std::int64_t oid : held)
-    {
-        const std::int64_t offset = CRecordLockFile::nOffsetOf(oid);
-        const WORD classId = COID::wClassIDOf(oid);
-        auto rs = std::make_unique<CRecordset>(this);
-        try
-        {
-            const CString name = sGetClassName(classId);
-            if (ClassInfo(classId, name).nKind != CDBClassInfo::CLASS_OBJECT)
-                throw CDaoException(JET_INVALID_OPERATION, "A locked row has no known class.");
-            rs->Open(CRecordset::dbOpenDynaset,
-                     "SELECT * FROM " + sQuoteName(name) + " WHERE \"OID\" = ?",
-                     {COleVariant::Currency(oid)});
-            rs->SetLockingMode(true);
-            m_pLockFile->bTransfer(offset, this, rs.get());
-            rs->Edit();
-            RegisterRecordset(COID(oid), rs.release());
-        }
-        catch (const CException& e)
-        {
-            m_pLockFile->Unlock(offset, this);
-            m_pLockFile->Unlock(offset, rs.get());
-            AddError(CString::Formatted("Lock of %s", COID(oid).sGetOIDString()), &e);
-            failed = true;
-        }
-    }
-    if (failed)
-        throw CDaoException(JET_RECORD_LOCKED, "A locked row could not be locked again.");
-}
-
-void CDB::OpenFile(const CString& file, const CString& name)
-{
-    CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
-    try
-    {
-        // The engine reads the file it is given, and would wait for good on
-        // a pipe or a device (and put its journal and lock files beside it):
-        // only a regular file is handed over.
-        int err = 0;
-        switch (regular_file::eCheck(file.str(), err))
-        {
-        case regular_file::STATUS::OK:
-            break;
-        case regular_file::STATUS::MISSING:
-            if (err == ENOENT)
-                throw CDaoException(JET_FILE_NOT_FOUND,
-                                    CString::Formatted("The file %s does not exist.", file));
-            ThrowErrno(file, err);
-        case regular_file::STATUS::NOT_REGULAR:
-            throw CDaoException(
-                JET_CANNOT_OPEN,
-                regular_file::sFailureText(regular_file::STATUS::NOT_REGULAR, file, 0, 0));
-        case regular_file::STATUS::TOO_LARGE:
-        case regular_file::STATUS::FAILED:
-            ThrowErrno(file, err);
-        }
-        Connect(file);
-        ReadHeader(m_pConnection);
-        SetJournal(m_pConnection);
-        try
-        {
-            m_pLockFile = std::make_unique<CRecordLockFile>(name);
-        }
-        catch (const CDaoException&)
-        {
-            // Without the side file the database can be read; taking a row
-            // lock fails (3051).
-        }
-    }
-    catch (const CException& e)
-    {
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(Text(6002), &e);
-        return;
-    }
-    catch (const std::bad_alloc&)
-    {
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(Text(6002), CMemoryException());
-        return;
-    }
-
-    COleVariant version;
-    COleVariant counter;
-    try
-    {
-        CRecordset rs(this);
-        rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"", DBParams(),
-                CRecordset::dbReadOnly);
-        rs.MoveLast();
-        rs.GetFieldValue(0, counter);
-        rs.GetFieldValue(1, version);
-        rs.Close();
-    }
-    catch (const CException& e)
-    {
-        // Not a file of this system (no "_DBOID", no row).
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(Text(6003), &e);
-        return;
-    }
-    const double one = 1.0;
-    double value = version.dblVal();
-    if (version.GetType() != VT_R8 || std::memcmp(&value, &one, sizeof value) != 0)
-    {
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(Text(6003));
-        return;
-    }
-    if (counter.GetType() == VT_CY)
-        m_nKnownCounter = counter.cyVal();
-    m_strName = name;
-    MethodExit();
 }
 
 // ---------------------------------------------------------------------------
@@ -1207,6 +620,39 @@ bool CDB::bCheckLockingError(const CDaoException* e)
     }
 }
 
+void CDB::RelockRows(const std::vector<std::int64_t>& held)
+{
+    bool failed = false;
+    for (const std::int64_t oid : held)
+    {
+        const std::int64_t offset = CRecordLockFile::nOffsetOf(oid);
+        const WORD classId = COID::wClassIDOf(oid);
+        auto rs = std::make_unique<CRecordset>(this);
+        try
+        {
+            const CString name = sGetClassName(classId);
+            if (ClassInfo(classId, name).nKind != CDBClassInfo::CLASS_OBJECT)
+                throw CDaoException(JET_INVALID_OPERATION, "A locked row has no known class.");
+            rs->Open(CRecordset::dbOpenDynaset,
+                     "SELECT * FROM " + sQuoteName(name) + " WHERE \"OID\" = ?",
+                     {COleVariant::Currency(oid)});
+            rs->SetLockingMode(true);
+            m_pLockFile->bTransfer(offset, this, rs.get());
+            rs->Edit();
+            RegisterRecordset(COID(oid), rs.release());
+        }
+        catch (const CException& e)
+        {
+            m_pLockFile->Unlock(offset, this);
+            m_pLockFile->Unlock(offset, rs.get());
+            AddError(CString::Formatted("Lock of %s", COID(oid).sGetOIDString()), &e);
+            failed = true;
+        }
+    }
+    if (failed)
+        throw CDaoException(JET_RECORD_LOCKED, "A locked row could not be locked again.");
+}
+
 // ---------------------------------------------------------------------------
 // Error list and method tracing
 
@@ -1214,6 +660,8 @@ void CDB::MethodEntry(const CString&, bool reading) noexcept
 {
     if (m_nCallDepth == 0)
     {
+        if (!reading)
+            bRefuseWrites();
         BeginOuterTransaction(reading);
         m_pPassRegistry->BeginPass();
         m_bOperationOpen = true;
@@ -1469,6 +917,7 @@ void CDB::BeginTrans()
         engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
     if (sqlite3_get_autocommit(m_pConnection))
     {
+        bRefuseWrites();
         const int rc = sqlite3_exec(m_pConnection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             engine::Throw(m_pConnection, rc);
@@ -1497,6 +946,7 @@ void CDB::CommitTrans()
             rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             AbandonExplicitTransaction(rc);
+        AfterOwnCommits();
     }
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
@@ -1520,6 +970,7 @@ void CDB::Rollback()
             rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             AbandonExplicitTransaction(rc);
+        AfterOwnCommits();
     }
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
@@ -1674,8 +1125,13 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
     const bool select = startsWith("SELECT");
     const bool rows =
         select || startsWith("INSERT") || startsWith("UPDATE") || startsWith("DELETE");
+    const bool autocommit = sqlite3_get_autocommit(m_pConnection) != 0;
     if (!select)
+    {
         DropReadAhead();
+        if (autocommit)
+            bRefuseWrites();
+    }
     if (!rows)
         m_tablePlans.clear(); // the schema may change
     std::unique_ptr<engine::Statement> st =
@@ -1695,5 +1151,8 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
     while (st->Step())
     {
     }
+    st.reset();
+    if (autocommit)
+        AfterOwnCommits();
     return sqlite3_changes(m_pConnection);
 }

@@ -39,43 +39,72 @@
 // waits while the main thread saves, and vice versa. In debug builds a
 // statement run without the lock while another thread holds it aborts.
 //
+// Journal: how the engine keeps a commit until it is in the file, chosen by
+// whoever makes the database (JOURNAL). A shared file (the resource library)
+// keeps a write-ahead log beside it (WAL, synchronous NORMAL), checkpointed
+// at the engine's usual 1,000 pages and when the last user closes it. A file
+// of this program alone (a test) keeps the rollback journal (synchronous
+// FULL): every commit lands in the file itself, so the file alone is what
+// was last committed (a copy of it is the whole test), a file moved while
+// open keeps every commit (they go to the open file), and closing writes
+// nothing. An old file with a log is turned to the rollback journal when it
+// is taken as this program's own (WatchOutsideChanges) while nobody else has
+// it open; where another user keeps it in its log, each commit of
+// this database is checkpointed into the file at once. A database that only
+// reads files beside their owners leaves the file's journal as it is.
+//
 // Replacing a file: Create over an existing file builds the new database
 // under a temporary name beside it; FinishCreate, called once everything is
-// saved, renames it over the old file, which until then stays whole. Closing
-// (or destroying) the database before that discards the new file. The record
-// locks and their side file belong to the final name from the start.
+// saved, renames it over the old file (keeping the old file's mode and, where
+// permitted, its group), which until then stays whole. Closing (or
+// destroying) the database before that discards the new file. The record
+// locks and their side file belong to the final name from the start, and the
+// open lock on that name is taken as soon as a new file of that name is
+// made, so another program's Create of that name meanwhile finds it in use.
 //
 // Record locks: rows are locked against other users with byte-range locks
 // (F_OFD_SETLK) on the side file "<path>.lck": one byte per identifier, and a
 // shared "open" lock on byte 0 held while the file is open. Create refuses to
 // overwrite a file that is open elsewhere (6000 with code 3045). A file that
 // Create made under its own name (none was there) is removed again when
-// Create fails, or by Discard when what was to be written into it failed;
-// with it goes its lock side file, when Create made that too and nobody else
-// has it open. Nothing that was there before Create is removed.
+// Create fails, or by Discard when what was to be written into it failed,
+// only while the path still names the file Create made (CMadeFile); with it
+// goes its lock side file, when Create made that too and nobody else has it
+// open. Nothing that was there before Create is removed.
 //
 // Outside changes: the database of a file that this program holds alone (a
 // test, kept by its open-test lock) watches the file once asked to
-// (WatchOutsideChanges) until it is closed. It keeps what it last read or
-// wrote of the file (CDBFileState: identity, size, a hash of the bytes),
-// taken anew after each checkpoint of its own. The engine writes into the
-// file itself only when it checkpoints its write-ahead log, which this
-// database does itself (a commit hook, at the engine's usual 1,000 pages)
-// and the engine does when the last connection closes. A watched file that
-// anything else changed, replaced, moved or removed meanwhile takes nothing
-// more of this database: no checkpoint, none on closing either, and the log
-// goes once the connection is closed (unless another user has the file
-// open), so that the pages of this database are never applied to the other
-// file by whoever opens it next.
+// (WatchOutsideChanges) until it is closed, through its ownership of the file
+// (CFileOwnership): the state the database's own last commit left, taken
+// again after each of its commits (a commit hook marks them; the state is
+// taken when the operation, or the explicit transaction, ends). A watched
+// file that anything else changed, replaced, moved or removed meanwhile
+// takes nothing more of this database: a writing operation finds it changed
+// and the connection is made read-only (writes then fail), a file kept in a
+// log takes no checkpoint, none on closing either, and the log goes once the
+// connection is closed (unless another user has the file open), so that the
+// pages of this database are never applied to the other file by whoever
+// opens it next. The engine itself refuses to write a rollback-journal file
+// that was moved or removed (SQLITE_READONLY_DBMOVED).
+//
+// No descriptor of a file the engine holds open is ever opened and closed
+// beside the engine's own (closing any descriptor of a file drops this
+// process's POSIX locks on it, the engine's included): the file's checks go
+// by its path (stat), its bytes and its sync through the engine's handle.
 //
 // Class names read from a file are put into SQL only when the class
 // information provider (installed by the class registry) knows them, and
 // always quoted (sQuoteName); identifiers and other values are bound.
 //
 // Texts 6000 to 6008 are loaded through resource_strings::Load.
+//
+// The class is written in two files: DBFile.cpp (the file: create, open,
+// replace, close, the connection and journal, the watch) and DB.cpp (the
+// rest).
 
-#include "persist/DBFileState.h"
 #include "persist/Exception.h"
+#include "persist/FileOwnership.h"
+#include "persist/MadeFile.h"
 #include "persist/OID.h"
 #include "platform/String.h"
 #include "platform/Variant.h"
@@ -140,7 +169,16 @@ public:
     // still fit into 64 bits. Its first identifier has counter -922337203683.
     static constexpr std::int64_t LAST_OID_SENTINEL = -922337203684;
 
-    CDB();
+    // How the engine journals the commits of the file (see the class
+    // comment).
+    enum class JOURNAL
+    {
+        LOG,      // a write-ahead log beside the file: a shared file
+        ROLLBACK, // each commit in the file itself: a file of this program alone
+        AS_IS,    // the file's own journal left as it is: a file only read here
+    };
+
+    explicit CDB(JOURNAL journal = JOURNAL::LOG);
     virtual ~CDB();
     CDB(const CDB&) = delete;
     CDB& operator=(const CDB&) = delete;
@@ -156,7 +194,7 @@ public:
     // the old file is then unchanged.
     void FinishCreate();
     // True while a replacement built by Create waits for FinishCreate.
-    bool bIsReplacing() const { return !m_strBuildPath.IsEmpty(); }
+    bool bIsReplacing() const { return !m_build.IsEmpty(); }
     // Opens an existing file and tests its version (1.0).
     void Open(const CString& path);
     // Closes everything (error list, held recordsets, the connection); the
@@ -169,13 +207,24 @@ public:
     // that were there before Create stay.
     void Discard();
     // Watches the open file from now until Close as the file of this program
-    // alone (see the class comment): its state is taken now.
+    // alone (see the class comment): its state is taken now, as just opened
+    // or written by this program.
     void WatchOutsideChanges();
     // True when the database watches its file and the file at its name is
-    // no longer what it last read or wrote (anything else wrote over it,
-    // replaced, moved or removed it); once true it stays true until Close.
-    // Reads the whole file while it looks unchanged.
+    // no longer what it last wrote (anything else wrote over it, replaced,
+    // moved or removed it); once true it stays true until Close. Reads the
+    // file only when its times changed.
     bool bChangedOutside() noexcept;
+    // The ownership of the watched file (none when not watched), taken out
+    // of the database before it is closed for another open of the same file
+    // by this program. A file kept in a log is checkpointed first, as a
+    // commit of this database (never a file changed outside).
+    std::unique_ptr<CFileOwnership> ReleaseOwnership() noexcept;
+    // Watches the open file again with what ownership knew of it, when
+    // ownership is of this file's name: its state is compared with the one
+    // last written, never taken anew. Nothing (the ownership goes) when the
+    // database is closed or ownership is of another name.
+    void ResumeOwnership(std::unique_ptr<CFileOwnership> ownership) noexcept;
     void Repair() {}
     void Compact() {}
     bool IsOpen() const { return m_pConnection != nullptr; }
@@ -334,6 +383,8 @@ private:
     // Debug builds: aborts when another thread runs an operation now.
     void CheckThread() const;
     void DiscardBuild() noexcept;
+    // Syncs the connection's main file through the engine's handle.
+    void SyncMainFile();
 
     // Closing a connection; the log of a watched file changed outside goes
     // once the connection and its locks are gone.
@@ -341,13 +392,24 @@ private:
     void CloseConnectionKeepingLocks() noexcept;
     void DropStaleLog() noexcept;
     // Opens the engine's connection to file, its commits reported to
-    // OnCommit.
+    // OnCommit and OnLogged.
     void Connect(const CString& file);
-    // After a commit: the checkpoint of the log once it holds 1,000 pages,
-    // not into a watched file changed outside; a watched file's state is
-    // taken anew after it.
-    static int OnCommit(void* self, sqlite3* connection, const char* schema, int nPages);
-    void RecordFileState() noexcept;
+    // The journal of the open connection as the database's JOURNAL asks;
+    // own: the file is this program's (made by it, or watched as its own),
+    // and may be turned to the journal asked for.
+    void SetJournal(bool own) noexcept;
+    // A commit of this connection is about to be made: marked, so that the
+    // watched file's state is taken once it is made (AfterOwnCommits).
+    static int OnCommit(void* self);
+    // After a commit into the log: the checkpoint of the log once it holds
+    // 1,000 pages, at once for a watched file, never into a watched file
+    // changed outside.
+    static int OnLogged(void* self, sqlite3* connection, const char* schema, int nPages);
+    // The watched file's state taken after this database's commits.
+    void AfterOwnCommits() noexcept;
+    // Before a write: true (and the connection made read-only) when the
+    // watched file changed outside.
+    bool bRefuseWrites() noexcept;
     // The counter as this database last read or wrote it.
     std::int64_t nKnownCounter() const noexcept;
     // Removes the file Create made under its final name (see Discard).
@@ -378,13 +440,13 @@ private:
     sqlite3* m_pConnection = nullptr;
     std::vector<Entry> m_errors;
     CString m_strName;
-    CString m_strBuildPath;   // the temporary file Create builds a replacement in
-    CString m_strCreatedPath; // the file Create made under its final name
-    // Watching the file (WatchOutsideChanges): its state as last read or
-    // written, and whether it changed outside since.
-    bool m_bWatchFile = false;
-    bool m_bChangedOutside = false;
-    std::optional<CDBFileState> m_fileState;
+    const JOURNAL m_journal;
+    CMadeFile m_build;   // the temporary file Create builds a replacement in
+    CMadeFile m_created; // the file Create made under its final name
+    // The watched file (WatchOutsideChanges) as this program's own; whether
+    // a commit was made since its state was last taken.
+    std::unique_ptr<CFileOwnership> m_pOwnership;
+    bool m_bOwnCommit = false;
     CString m_strStaleLog; // the main file whose log is to go after closing
     // The counter as last read from the file or written to it.
     std::int64_t m_nKnownCounter = LAST_OID_SENTINEL;

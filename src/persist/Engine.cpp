@@ -1,5 +1,6 @@
 #include "persist/Engine.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -74,6 +75,16 @@ void Throw(sqlite3* db, int rc)
 void Throw(long code, const CString& description)
 {
     throw CDaoException(code, description, "SQLite");
+}
+
+void ThrowErrno(const CString& path, int err)
+{
+    long code = JET_DISK_IO;
+    if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG)
+        code = JET_INVALID_PATH;
+    else if (err == EACCES || err == EPERM || err == EROFS)
+        code = JET_CANNOT_OPEN;
+    throw CDaoException(code, CString::Formatted("%s: %s", path, std::strerror(err)));
 }
 
 sqlite3_stmt* Prepare(sqlite3* db, const CString& sql, unsigned flags)

@@ -15,6 +15,9 @@ long JetCode(int rc, const char* message);
 // Throws CDaoException for an SQLite failure on db.
 [[noreturn]] void Throw(sqlite3* db, int rc);
 [[noreturn]] void Throw(long code, const CString& description);
+// Throws CDaoException for the system error err of a file operation on path
+// (3044 for a path that leads nowhere, 3051 for one refused, 3043 else).
+[[noreturn]] void ThrowErrno(const CString& path, int err);
 
 // A prepared statement: one of its own, finalized when it goes, or one of
 // the database's statement cache, reset (bindings cleared) when it goes.

@@ -118,11 +118,17 @@ STATUS eRead(const std::string& path, std::size_t maxBytes, std::string& bytes, 
 
 STATUS eCheck(const std::string& path, int& errorNumber)
 {
-    int fd = -1;
-    const STATUS status = eOpenRegular(path, fd, errorNumber);
-    if (fd >= 0)
-        ::close(fd);
-    return status;
+    // Asked by the path alone: a descriptor opened and closed here would
+    // drop this process's POSIX locks on the file (a database engine that
+    // has the file open holds them).
+    errorNumber = 0;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+    {
+        errorNumber = errno;
+        return bIsMissing(errorNumber) ? STATUS::MISSING : STATUS::FAILED;
+    }
+    return S_ISREG(info.st_mode) ? STATUS::OK : STATUS::NOT_REGULAR;
 }
 
 CString sFailureText(STATUS status, const CString& path, std::size_t maxBytes, int errorNumber)

@@ -11,7 +11,10 @@
 // followed; what they lead to is checked.
 //
 // A file that a library opens by its path itself (the database engine) is
-// checked the same way just before the path is handed over.
+// checked just before the path is handed over, by its path alone (eCheck):
+// no descriptor of it is opened, for closing one would drop this process's
+// POSIX locks on the file, which the engine holds while it has the file
+// open (also when this process opens the file a second time).
 //
 // The failure texts for the user name the file and come from the string
 // table. Any thread; no state.
@@ -36,8 +39,8 @@ enum class STATUS
 // is left empty on any failure, and errorNumber holds the system's error
 // for MISSING and FAILED (0 otherwise).
 STATUS eRead(const std::string& path, std::size_t maxBytes, std::string& bytes, int& errorNumber);
-// Whether path is a regular file now, found as eRead finds it, without
-// reading it.
+// Whether path is a regular file now, found by its path alone (stat),
+// without opening it.
 STATUS eCheck(const std::string& path, int& errorNumber);
 
 // The text for the user of a failed read or check of path.

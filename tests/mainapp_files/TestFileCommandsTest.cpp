@@ -3,6 +3,7 @@
 // they were, opening, Import Traces and Save Setup.
 
 #include "FilesFixture.h"
+#include "TestFileSupport.h"
 
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
@@ -28,46 +29,16 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+namespace test_files
+{
 namespace
 {
-// What a test file holds, as far as these tests look.
-struct Content
-{
-    std::string notes;
-    std::string setup;
-    std::vector<std::string> traces;
-    bool operator==(const Content&) const = default;
-};
-
-Content ContentOf(CSession& test)
-{
-    Content content{test.sGetNotes().str(), test.sGetSetupName().str(), {}};
-    std::vector<CString> names;
-    test.GetCompositeTraceNames(names);
-    for (const CString& name : names)
-        content.traces.push_back(name.str());
-    return content;
-}
-
-// The test of a file, read without locks.
-Content ReadBack(const std::string& path)
-{
-    CDB db;
-    db.Open(path);
-    CSession test(false);
-    test.SetInMemory(false);
-    test.SetOID(db.GetRootOID());
-    test.Restore(&db, false, false);
-    Content content = ContentOf(test);
-    db.Close();
-    return content;
-}
-
 // True when another program opening the file would be told it is in use
-// (its locking restore finds the test's root held).
+// (its locking restore finds the test's root held), as another instance of
+// this program opens it.
 bool bHeldElsewhere(const std::string& path)
 {
-    CDB db;
+    CDB db(CDB::JOURNAL::ROLLBACK);
     db.Open(path);
     CSession test(false);
     test.SetInMemory(false);
@@ -76,27 +47,6 @@ bool bHeldElsewhere(const std::string& path)
     const bool held = !test.IsLocked(&db);
     db.Close();
     return held;
-}
-
-// The commands with a write that fails, after writing, while m_bFail is set.
-class FailingWrites : public CTestFileCommands
-{
-public:
-    using CTestFileCommands::CTestFileCommands;
-    bool m_bFail = false;
-
-protected:
-    void WriteTest(CSession& test, CDB& db) override
-    {
-        CTestFileCommands::WriteTest(test, db);
-        if (m_bFail)
-            throw CEMCException("Injected write failure", 1);
-    }
-};
-
-void AddTrace(CSession& test, const char* name)
-{
-    test.Insert(new CCompositeTrace(name, 0xFF, TRACETYPE_MEASURED, 0.0, 0.0));
 }
 
 // A test file of the default test with traces of these names.
@@ -110,14 +60,6 @@ void WriteTraces(const std::string& path, const std::vector<const char*>& names)
     test->Save(&db, true, true);
     db.SetRootOID(test->GetOID());
     db.Close();
-}
-
-// Another program writes the bytes of from over the file at to, in place:
-// the same file (its inode kept), new bytes, as "cp" does.
-void WriteOverInPlace(const std::string& from, const std::string& to)
-{
-    ChildProcess cp("/bin/cp", {from, to});
-    ASSERT_EQ(cp.Wait(std::chrono::seconds(60)), 0);
 }
 
 ino_t Inode(const std::string& path)
@@ -167,39 +109,15 @@ public:
     int m_nManaged = 0;
 };
 
-// The program's shell dialogs with the window's save going to the commands
-// under test.
-class RoutedShellDialogs : public CShellDialogs
-{
-public:
-    bool bSaveTestFile(CMainFrame&, bool bSaveAs) override
-    {
-        return m_pFiles->SaveTestFile(bSaveAs);
-    }
-    CTestFileCommands* m_pFiles = nullptr;
-};
-
-class TestFileCommandsTest : public FilesFixture
+class TestFileCommandsTest : public CommandsFixture
 {
 protected:
     void SetUp() override
     {
-        FilesFixture::SetUp();
-        m_files = std::make_unique<FailingWrites>(Frame(), m_app);
-        m_shell.m_pFiles = m_files.get();
-        m_app.SetShellDialogs(&m_shell);
+        CommandsFixture::SetUp();
         Test().SetSetupName("Setup A");
     }
-    // Saves the current test as path (through the Save As dialog).
-    void SaveAs(const std::string& path, bool bExpected = true)
-    {
-        m_dialogs.m_files.push_back(path);
-        ASSERT_EQ(m_files->SaveTestFile(true), bExpected);
-    }
     std::string Caption() { return Frame().windowTitle().toStdString(); }
-
-    std::unique_ptr<FailingWrites> m_files;
-    RoutedShellDialogs m_shell;
 };
 } // namespace
 
@@ -274,7 +192,9 @@ TEST_F(TestFileCommandsTest, FailedSaveAsOverAFileKeepsFilesAndTest)
         SaveAs(current);
         const std::string targetBytes = Bytes(target);
         const std::vector<std::string> folder = FolderNames();
-        CDB holder;
+        // Another instance of the program, which keeps test files in the
+        // rollback journal.
+        CDB holder(CDB::JOURNAL::ROLLBACK);
         if (c.bHoldTarget)
             holder.Open(target);
 
@@ -775,3 +695,4 @@ TEST_F(TestFileCommandsTest, PageSetupTakesTheChosenMarginsAndCancelKeepsThem)
     m_files->OnPageSetup();
     EXPECT_EQ(m_app.GetPageMargins(), (CPageRect{1440, 720, 1440, 720}));
 }
+} // namespace test_files

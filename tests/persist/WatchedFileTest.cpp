@@ -92,7 +92,8 @@ TEST_F(DBTest, AWatchedFileChangedOutsideTakesNothingMore)
         // The counter as last written, without reading the other file.
         db.SetLastOID();
         EXPECT_EQ(db.nGetRememberedLastOID(), counter);
-        AddBlock(db, 'b');
+        // A write fails as one into a read-only database.
+        EXPECT_THROW(AddBlock(db, 'b'), CDaoException);
         db.Close();
 
         EXPECT_EQ(fs::exists(path.str()), c.bFileStays);
@@ -106,5 +107,70 @@ TEST_F(DBTest, AWatchedFileChangedOutsideTakesNothingMore)
         for (const CString& file : {path, other})
             for (const char* suffix : {"", "-wal", "-shm", ".lck"})
                 fs::remove((file + suffix).str());
+    }
+}
+
+// A file of this program alone in the rollback journal: every commit, in an
+// operation, an explicit transaction or on its own, lands in the file itself
+// (a copy of the file alone holds it, no log beside it) and is no outside
+// change. A file moved while open keeps its commits, and the engine refuses
+// to write it further.
+TEST_F(DBTest, ARollbackFileHoldsEveryCommitAndOwnCommitsAreNoChange)
+{
+    const CString path = m_dir.File("mine.tdb");
+    const CString copy = m_dir.File("copy.tdb");
+    const CString moved = m_dir.File("moved.tdb");
+    CDB db(CDB::JOURNAL::ROLLBACK);
+    db.Create(path, true);
+    db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
+    db.WatchOutsideChanges();
+    AddBlock(db, 'a');
+    db.BeginTrans();
+    AddBlock(db, 'b');
+    db.CommitTrans();
+    db.SetRootOID(db.GetNewOID(3));
+    EXPECT_FALSE(db.bChangedOutside());
+    EXPECT_FALSE(fs::exists((path + "-wal").str()));
+    fs::copy_file(path.str(), copy.str());
+    EXPECT_EQ(Sql(copy, "SELECT count(*) FROM \"Blocks\""), "2");
+
+    // Moved within a transaction, past the database's own check: the
+    // engine refuses the write (SQLITE_READONLY_DBMOVED).
+    db.BeginTrans();
+    fs::rename(path.str(), moved.str());
+    EXPECT_THROW(AddBlock(db, 'c'), CDaoException);
+    db.Close();
+    EXPECT_EQ(Sql(moved, "SELECT count(*) FROM \"Blocks\""), "2");
+    EXPECT_FALSE(fs::exists(path.str()));
+}
+
+// The watch handed over a Close and an Open of the same file keeps what it
+// knew: a file changed outside stays changed (the open does not take its
+// state anew), an unchanged one stays the program's own.
+TEST_F(DBTest, AWatchHandedOverACloseKeepsAnOutsideChange)
+{
+    for (const bool change : {false, true})
+    {
+        SCOPED_TRACE(change);
+        const CString path = m_dir.File(change ? "changed.tdb" : "kept.tdb");
+        const CString other = m_dir.File("other.tdb");
+        MakeOther(other);
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Create(path, true);
+        db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
+        db.WatchOutsideChanges();
+        AddBlock(db, 'a');
+        if (change)
+            CopyInAnotherProcess(other, path);
+
+        std::unique_ptr<CFileOwnership> ownership = db.ReleaseOwnership();
+        ASSERT_NE(ownership, nullptr);
+        db.Close();
+        db.Open(path);
+        db.ResumeOwnership(std::move(ownership));
+        EXPECT_EQ(db.bChangedOutside(), change);
+        db.Close();
+        for (const char* suffix : {"", ".lck"})
+            fs::remove((other + suffix).str());
     }
 }

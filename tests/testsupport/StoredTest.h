@@ -1,6 +1,7 @@
 #pragma once
-// The test a file holds, read straight from the file without the program
-// and without its locks, to check what a save wrote. Header-only.
+// The test a file holds, read straight from the file without the program,
+// without its locks and without changing the file's journal, to check what a
+// save wrote. Header-only.
 
 #include "ordovan/Session.h"
 #include "persist/DB.h"
@@ -10,7 +11,7 @@
 
 inline std::unique_ptr<CSession> pStoredTest(const std::string& path)
 {
-    CDB db;
+    CDB db(CDB::JOURNAL::AS_IS);
     db.Open(path);
     auto test = std::make_unique<CSession>(false);
     test->SetInMemory(false);

@@ -1,0 +1,666 @@
+// The database's file: creating, opening, replacing and closing it, the
+// engine's connection and journal, and the watch of the file as this
+// program's own (CFileOwnership). The rest of CDB is in DB.cpp.
+
+#include "persist/DB.h"
+
+#include "persist/DBMethodGuard.h"
+#include "persist/EMCException.h"
+#include "persist/Engine.h"
+#include "persist/ObjectRowReader.h"
+#include "persist/RecordLock.h"
+#include "persist/Recordset.h"
+#include "persist/TableDef.h"
+#include "platform/RegularFile.h"
+#include "platform/ResourceStrings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int BUSY_TIMEOUT_MS = 5000;
+
+// The engine's own size of the log at which a commit checkpoints it.
+constexpr int CHECKPOINT_PAGES = 1000;
+
+void Unlink(const CString& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        engine::ThrowErrno(path, errno);
+}
+
+// Writes what the folder holds (its names) to the disk.
+void SyncFolder(const CString& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        engine::ThrowErrno(folder, errno);
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        engine::ThrowErrno(folder, err);
+}
+
+CString FolderOf(const CString& path)
+{
+    const size_t slash = path.str().rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? CString("/") : CString(path.str().substr(0, slash));
+}
+
+void Configure(sqlite3* db)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // Statement journals and temporary results stay in memory.
+    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+}
+
+// Reads the schema, so that a file that is no database fails here.
+void ReadHeader(sqlite3* db)
+{
+    engine::Statement st(db, "PRAGMA schema_version");
+    st.Step();
+}
+
+// True when the connection keeps its commits in a write-ahead log.
+bool bInLog(sqlite3* db) noexcept
+{
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+    {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        wal = mode && strcasecmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    return wal;
+}
+
+sqlite3* OpenConnection(const CString& path)
+{
+    sqlite3* db = nullptr;
+    // A CDB is used by one thread at a time, so the engine's own lock
+    // around every call on the connection is left out.
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        CString message = db ? CString(sqlite3_errmsg(db)) : CString(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        if ((rc & 0xff) == SQLITE_NOMEM)
+            throw CMemoryException();
+        throw CDaoException(engine::JetCode(rc, message), message, "SQLite");
+    }
+    Configure(db);
+    return db;
+}
+
+// Folds the write-ahead log of a closed database at path back into the file,
+// so that no log of the old file is ever applied to a new file of that name.
+void FoldOldLog(const CString& path)
+{
+    struct stat st;
+    if (::stat((path + "-wal").c_str(), &st) != 0)
+        return;
+    sqlite3* db = OpenConnection(path);
+    const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    const CString message(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        throw CDaoException(engine::JetCode(rc, message), message, "SQLite");
+    Unlink(path + "-wal");
+    Unlink(path + "-shm");
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void CDB::Close()
+{
+    ClearErrors();
+    ClearRegisteredRecordsets();
+    m_pOIDRecordset.reset();
+    m_pClassRecordset.reset();
+    CloseConnection();
+    DiscardBuild();
+    m_strName.Empty();
+    m_created.Forget();
+    m_pOwnership.reset();
+    m_nKnownCounter = LAST_OID_SENTINEL;
+}
+
+void CDB::Discard()
+{
+    ClearRegisteredRecordsets();
+    m_pOIDRecordset.reset();
+    m_pClassRecordset.reset();
+    RemoveCreatedFile();
+    Close();
+}
+
+void CDB::RemoveCreatedFile() noexcept
+{
+    if (m_created.IsEmpty())
+        return;
+    CMadeFile created = m_created;
+    m_created.Forget();
+    // The engine removes its logs as the file's last user.
+    CloseConnectionKeepingLocks();
+    // A file another program put at the path meanwhile is theirs, and so is
+    // the lock file then.
+    const bool ours = created.bStillThere();
+    created.Remove();
+    if (ours && m_pLockFile)
+        m_pLockFile->bRemoveIfUnshared();
+    m_pLockFile.reset();
+}
+
+// ---------------------------------------------------------------------------
+// The file as this program's own
+
+void CDB::WatchOutsideChanges()
+{
+    std::lock_guard operation(m_operationMutex);
+    if (!m_pConnection || bIsReplacing())
+        return;
+    SetJournal(true);
+    m_bOwnCommit = false;
+    m_pOwnership = std::make_unique<CFileOwnership>(m_pConnection, m_strName);
+}
+
+bool CDB::bChangedOutside() noexcept
+{
+    std::lock_guard operation(m_operationMutex);
+    if (!m_pOwnership || !m_pConnection || bIsReplacing())
+        return false;
+    // A commit of this database whose state was not taken yet is its own.
+    AfterOwnCommits();
+    return m_pOwnership->bChangedOutside(m_pConnection);
+}
+
+std::unique_ptr<CFileOwnership> CDB::ReleaseOwnership() noexcept
+{
+    std::lock_guard operation(m_operationMutex);
+    if (!m_pOwnership || !m_pConnection)
+        return std::move(m_pOwnership);
+    // Closing would fold the log into the file: it is folded now, as a
+    // write of this database, and never into a file changed outside.
+    AfterOwnCommits();
+    if (!m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection) &&
+        sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                  nullptr) == SQLITE_OK)
+        m_pOwnership->RecordOwnWrite(m_pConnection);
+    return std::move(m_pOwnership);
+}
+
+void CDB::ResumeOwnership(std::unique_ptr<CFileOwnership> ownership) noexcept
+{
+    std::lock_guard operation(m_operationMutex);
+    if (!ownership || !m_pConnection || bIsReplacing() || ownership->sGetPath() != m_strName)
+        return;
+    m_bOwnCommit = false;
+    m_pOwnership = std::move(ownership);
+    bRefuseWrites();
+}
+
+void CDB::AfterOwnCommits() noexcept
+{
+    if (!m_bOwnCommit)
+        return;
+    m_bOwnCommit = false;
+    if (m_pOwnership && m_pConnection)
+        m_pOwnership->RecordOwnWrite(m_pConnection);
+}
+
+bool CDB::bRefuseWrites() noexcept
+{
+    if (!m_pOwnership || !m_pConnection)
+        return false;
+    AfterOwnCommits();
+    if (!m_pOwnership->bChangedOutside(m_pConnection))
+        return false;
+    // Not a page more into another program's file: every write now fails
+    // as one into a read-only database.
+    bExec("PRAGMA query_only=1");
+    return true;
+}
+
+int CDB::OnCommit(void* self)
+{
+    static_cast<CDB*>(self)->m_bOwnCommit = true;
+    return 0;
+}
+
+int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPages)
+{
+    auto* db = static_cast<CDB*>(self);
+    CFileOwnership* ownership = db->m_pOwnership.get();
+    if (!ownership && nPages < CHECKPOINT_PAGES)
+        return SQLITE_OK;
+    // The commit went into the log only: the file is still as this
+    // database last wrote it, unless changed outside.
+    if (ownership && ownership->bChangedOutside(connection))
+        return SQLITE_OK;
+    // A file of this program alone that another user keeps in its log:
+    // every commit goes into the file at once (waiting for its readers), so
+    // that the file alone is what was committed. Otherwise as the engine's
+    // own checkpoint after a commit: what readers still use stays in the
+    // log for a later one.
+    sqlite3_wal_checkpoint_v2(connection, schema,
+                              ownership ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE,
+                              nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// The engine's connection
+
+void CDB::Connect(const CString& file)
+{
+    m_pConnection = OpenConnection(file);
+    sqlite3_commit_hook(m_pConnection, &CDB::OnCommit, this);
+    sqlite3_wal_hook(m_pConnection, &CDB::OnLogged, this);
+}
+
+void CDB::SetJournal(bool own) noexcept
+{
+    // Best effort: a read-only file keeps its journal mode.
+    switch (m_journal)
+    {
+    case JOURNAL::LOG:
+        bExec("PRAGMA journal_mode=WAL");
+        bExec("PRAGMA synchronous=NORMAL");
+        break;
+    case JOURNAL::ROLLBACK:
+        // Only a file of this program's own is turned over (a file being
+        // opened is not, before it proved to be one). An old file kept in a
+        // log is turned over only while nobody else has it open; nothing
+        // waits for other users.
+        if (own)
+        {
+            sqlite3_busy_timeout(m_pConnection, 0);
+            bExec("PRAGMA journal_mode=DELETE");
+            sqlite3_busy_timeout(m_pConnection, BUSY_TIMEOUT_MS);
+        }
+        bExec("PRAGMA synchronous=FULL");
+        break;
+    case JOURNAL::AS_IS:
+        break;
+    }
+}
+
+void CDB::SyncMainFile()
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(m_pConnection, "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
+            SQLITE_OK ||
+        !file || !file->pMethods)
+        engine::Throw(JET_DISK_IO, "The database file cannot be reached.");
+    const int rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL);
+    if (rc != SQLITE_OK)
+        engine::Throw(m_pConnection, rc);
+}
+
+void CDB::DiscardBuild() noexcept
+{
+    m_build.Remove({"-wal", "-shm", "-journal"});
+}
+
+void CDB::CloseConnection() noexcept
+{
+    CloseConnectionKeepingLocks();
+    m_pLockFile.reset();
+    DropStaleLog();
+}
+
+void CDB::DropStaleLog() noexcept
+{
+    if (m_strStaleLog.IsEmpty())
+        return;
+    // Another user of the file shares the log: it stays for them.
+    if (!CRecordLockFile::bIsOpenElsewhere(m_strStaleLog))
+    {
+        ::unlink((m_strStaleLog + "-wal").c_str());
+        ::unlink((m_strStaleLog + "-shm").c_str());
+    }
+    m_strStaleLog.Empty();
+}
+
+void CDB::CloseConnectionKeepingLocks() noexcept
+{
+    DropReadAhead();
+    m_pNewOIDStatement.reset();
+    m_tablePlans.clear();
+    for (auto& [sql, entry] : m_statementCache)
+        sqlite3_finalize(entry.stmt);
+    m_statementCache.clear();
+    if (m_pConnection)
+    {
+        if (!sqlite3_get_autocommit(m_pConnection))
+        {
+            bExec("ROLLBACK");
+            bKeepCounter();
+        }
+        // A file changed outside takes no checkpoint on closing, and this
+        // database's log goes (CloseConnection).
+        if (m_pOwnership && m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection))
+        {
+            sqlite3_db_config(m_pConnection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            if (const char* file = sqlite3_db_filename(m_pConnection, "main"))
+                m_strStaleLog = file;
+        }
+        m_nKnownCounter = nKnownCounter();
+        sqlite3_close_v2(m_pConnection);
+        m_pConnection = nullptr;
+    }
+    m_pOwnership.reset();
+    m_bOwnCommit = false;
+    m_bOuterTransaction = false;
+    m_nSavepoints = 0;
+    m_bExplicitTransaction = false;
+    m_bCounterHandedOut = false;
+    m_nHighestCounter = 0;
+    m_bCounterReserved = false;
+    m_bCounterPending = false;
+}
+
+// ---------------------------------------------------------------------------
+// Create and open
+
+void CDB::Create(const CString& path, bool overwrite)
+{
+    CDBMethodGuard guard(this, "Create");
+    Close();
+    CString file = path; // where the new database is built
+    try
+    {
+        const bool created = m_created.bCreate(path);
+        if (!created && !overwrite)
+            throw CDaoException(JET_DATABASE_EXISTS,
+                                CString::Formatted("The database %s already exists.", path));
+        // The open lock of the final name from now on: another program's
+        // Create of it finds it in use and leaves the file alone.
+        m_pLockFile = std::make_unique<CRecordLockFile>(path);
+        if (!created)
+        {
+            // Replacing a file another user has open would leave that user
+            // writing into a file nobody can open again.
+            if (!m_pLockFile->bTryExclusiveOpen())
+                throw CDaoException(JET_FILE_IN_USE,
+                                    CString::Formatted("The database %s is in use.", path));
+            m_pLockFile->ShareOpen();
+            // The old file stays whole until the new one is complete.
+            m_build.CreateBeside(CRecordLockFile::sResolvePath(path));
+            file = m_build.sGetPath();
+        }
+        else if (m_pLockFile->bTryExclusiveOpen())
+        {
+            m_pLockFile->ShareOpen();
+            // Journal files left from an earlier file of this name must not
+            // be applied to the new one.
+            Unlink(path + "-wal");
+            Unlink(path + "-shm");
+        }
+        Connect(file);
+        SetJournal(true);
+    }
+    catch (const CException& e)
+    {
+        RemoveCreatedFile();
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(6000), &e);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        RemoveCreatedFile();
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(6000), CMemoryException());
+        return;
+    }
+
+    try
+    {
+        CTableDef oidTable(this);
+        oidTable.Create("_DBOID");
+        oidTable.CreateField("LastOIDValue", dbCurrency, 8);
+        oidTable.CreateField("DbVersion", dbDouble, 8);
+        oidTable.CreateField("RootOID", dbCurrency, 8);
+        oidTable.Append();
+        oidTable.Close();
+
+        CRecordset rs(this);
+        rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"");
+        rs.AddNew();
+        rs.SetFieldValue(0, COleVariant::Currency(m_nLastOID));
+        rs.SetFieldValue(1, COleVariant(1.0));
+        rs.SetFieldValue(2, COleVariant::Currency(0));
+        rs.Update();
+        rs.Close();
+
+        CTableDef classTable(this);
+        classTable.Create("_CLASSIDs");
+        classTable.CreateField("ClsId", dbInteger, 2);
+        classTable.CreateField("ClsName", dbText, 50);
+        classTable.CreateField("ClsVer", dbInteger, 2);
+        CDaoIndexInfo index;
+        index.m_strName = "Main CLSID Index";
+        index.m_fields.push_back({"ClsId", false});
+        index.m_bPrimary = true;
+        index.m_bUnique = true;
+        index.m_bIgnoreNulls = false;
+        classTable.CreateIndex(index);
+        classTable.Append();
+        classTable.Close();
+    }
+    catch (const CException& e)
+    {
+        RemoveCreatedFile();
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(6001), &e);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        RemoveCreatedFile();
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(6001), CMemoryException());
+        return;
+    }
+    CloseConnectionKeepingLocks();
+    OpenFile(file, path);
+    if (!IsOpen())
+        RemoveCreatedFile();
+    MethodExit();
+}
+
+void CDB::Open(const CString& path)
+{
+    CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
+    Close();
+    OpenFile(path, path);
+    MethodExit();
+}
+
+void CDB::FinishCreate()
+{
+    std::lock_guard operation(m_operationMutex);
+    if (m_build.IsEmpty() || !m_pConnection)
+        return;
+    if (m_nCallDepth != 0)
+        engine::Throw(JET_INVALID_OPERATION, "A database operation is still running.");
+    const CString target = CRecordLockFile::sResolvePath(m_strName);
+    CRecordLockFile* locks = m_pLockFile.get();
+    try
+    {
+        if (!locks)
+            throw CDaoException(JET_CANNOT_OPEN, "The lock file of the database is not available.");
+        // Nobody may have opened the old file meanwhile: while this user
+        // holds the open lock alone, nobody can.
+        if (!locks->bTryExclusiveOpen())
+            throw CDaoException(JET_FILE_IN_USE,
+                                CString::Formatted("The database %s is in use.", m_strName));
+        struct ShareAgain
+        {
+            CRecordLockFile* locks;
+            ~ShareAgain() { locks->ShareOpen(); }
+        } shareAgain{locks};
+
+        // The new file whole on the disk, without a log of its own.
+        if (sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                      nullptr) != SQLITE_OK)
+            engine::Throw(m_pConnection, sqlite3_errcode(m_pConnection));
+        SyncMainFile();
+        const CString build = m_build.sGetPath();
+        // The new file takes the old one's group where the user may give it
+        // (before its mode, which a change of group may clear bits of), so
+        // that the others of a shared folder keep their access.
+        struct stat old;
+        if (::stat(target.c_str(), &old) == 0)
+        {
+            if (::chown(build.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0)
+            {
+                // Not a group of this user's: the new file keeps its own.
+            }
+            ::chmod(build.c_str(), old.st_mode & 07777);
+        }
+        FoldOldLog(target);
+
+        // The rows this database holds locked keep their locks across the
+        // change of connection: the locks are parked with the database.
+        std::vector<std::int64_t> held;
+        for (auto& [oid, rs] : m_lockRegistry)
+            if (locks->bTransfer(CRecordLockFile::nOffsetOf(oid), rs.get(), this))
+                held.push_back(oid);
+        m_lockRegistry.clear();
+        m_pOIDRecordset.reset();
+        m_pClassRecordset.reset();
+        CloseConnectionKeepingLocks();
+
+        const bool stillOurs = m_build.bStillThere();
+        if (!stillOurs || ::rename(build.c_str(), target.c_str()) != 0)
+        {
+            const int err = stillOurs ? errno : ENOENT;
+            Connect(build);
+            RelockRows(held);
+            engine::ThrowErrno(build, err);
+        }
+        m_build.Forget();
+        SyncFolder(FolderOf(target));
+        Connect(target);
+        SetJournal(true);
+        RelockRows(held);
+    }
+    catch (const CException& e)
+    {
+        AddError(resource_strings::Text(6000), &e);
+        const CString message = sGetErrorMessage();
+        ClearErrors();
+        throw CEMCException(message, 1);
+    }
+}
+
+void CDB::OpenFile(const CString& file, const CString& name)
+{
+    CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
+    try
+    {
+        // The engine reads the file it is given, and would wait for good on
+        // a pipe or a device (and put its journal and lock files beside it):
+        // only a regular file is handed over.
+        int err = 0;
+        switch (regular_file::eCheck(file.str(), err))
+        {
+        case regular_file::STATUS::OK:
+            break;
+        case regular_file::STATUS::MISSING:
+            if (err == ENOENT)
+                throw CDaoException(JET_FILE_NOT_FOUND,
+                                    CString::Formatted("The file %s does not exist.", file));
+            engine::ThrowErrno(file, err);
+        case regular_file::STATUS::NOT_REGULAR:
+            throw CDaoException(
+                JET_CANNOT_OPEN,
+                regular_file::sFailureText(regular_file::STATUS::NOT_REGULAR, file, 0, 0));
+        case regular_file::STATUS::TOO_LARGE:
+        case regular_file::STATUS::FAILED:
+            engine::ThrowErrno(file, err);
+        }
+        Connect(file);
+        ReadHeader(m_pConnection);
+        SetJournal(false);
+        try
+        {
+            if (!m_pLockFile)
+                m_pLockFile = std::make_unique<CRecordLockFile>(name);
+        }
+        catch (const CDaoException&)
+        {
+            // Without the side file the database can be read; taking a row
+            // lock fails (3051).
+        }
+    }
+    catch (const CException& e)
+    {
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(6002), &e);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(6002), CMemoryException());
+        return;
+    }
+
+    COleVariant version;
+    COleVariant counter;
+    try
+    {
+        CRecordset rs(this);
+        rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"", DBParams(),
+                CRecordset::dbReadOnly);
+        rs.MoveLast();
+        rs.GetFieldValue(0, counter);
+        rs.GetFieldValue(1, version);
+        rs.Close();
+    }
+    catch (const CException& e)
+    {
+        // Not a file of this system (no "_DBOID", no row).
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(6003), &e);
+        return;
+    }
+    const double one = 1.0;
+    double value = version.dblVal();
+    if (version.GetType() != VT_R8 || std::memcmp(&value, &one, sizeof value) != 0)
+    {
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(6003));
+        return;
+    }
+    if (counter.GetType() == VT_CY)
+        m_nKnownCounter = counter.cyVal();
+    m_strName = name;
+    MethodExit();
+}

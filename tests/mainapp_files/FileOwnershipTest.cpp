@@ -1,0 +1,323 @@
+// The test file as this program's own, through the window's commands: the
+// file alone is the test as last saved (a byte copy of it reads back the
+// same), a file renamed or moved while open keeps every save, another
+// process opening the file beside an Import Traces of it changes nothing,
+// the program's own saves are its own whatever held the file when it was
+// opened, and an outside change stays one (through a failed Open or Save As
+// of the own path) until the user has answered. A save that replaces a file
+// keeps its group and mode, and a failed save never removes a file another
+// program put at the path.
+
+#include "FilesFixture.h"
+#include "TestFileSupport.h"
+
+#include "toolwell/UserMessages.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_files
+{
+namespace fs = std::filesystem;
+
+// A byte copy of the file alone, without anything beside it.
+Content ReadBackCopy(const std::string& path, const std::string& copy)
+{
+    fs::remove(copy);
+    fs::copy_file(path, copy);
+    return ReadBack(copy);
+}
+
+// Runs one SQL text on the file at path through a connection of its own.
+void Sql(const std::string& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Another process opens the file, reads it and closes it again.
+void OpenAndCloseInAnotherProcess(const std::string& path)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ::_exit(rc == SQLITE_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+class FileOwnershipTest : public CommandsFixture
+{
+protected:
+    void Save(bool bExpected = true) { ASSERT_EQ(m_files->SaveTestFile(false), bExpected); }
+    // The message ids shown since shownBefore.
+    std::vector<unsigned int> ShownSince(size_t shownBefore) const
+    {
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        return std::vector<unsigned int>(ids.begin() + std::min(shownBefore, ids.size()),
+                                         ids.end());
+    }
+    // Quits the program, answering the save question (when asked) with No.
+    void Quit()
+    {
+        m_messages.AnswerBox(IDNO);
+        EXPECT_TRUE(Frame().close());
+        m_app.ExitInstance();
+    }
+};
+
+// The file alone is the test as saved: a byte copy of it taken right after
+// Save As and after a Save in place, with the program still running, reads
+// back as the test.
+TEST_F(FileOwnershipTest, AByteCopyOfTheFileAloneIsTheSavedTest)
+{
+    const std::string path = File("Mine.tdb");
+    AddTrace(Test(), "First");
+    SaveAs(path);
+    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
+
+    Test().SetNotes("saved in place");
+    AddTrace(Test(), "Second");
+    Save();
+    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
+    for (const char* suffix : {"-wal", "-journal"})
+        EXPECT_FALSE(fs::exists(path + suffix)) << suffix;
+}
+
+// A test file renamed while open keeps every save: the next Save tells that
+// the file is gone and writes the test anew at its path, and after the
+// program ended the renamed file opens as the test as last saved there.
+TEST_F(FileOwnershipTest, AFileRenamedWhileOpenKeepsEverySave)
+{
+    const std::string path = File("Mine.tdb");
+    const std::string moved = File("Renamed.tdb");
+    AddTrace(Test(), "First");
+    SaveAs(path);
+    AddTrace(Test(), "Content in place");
+    Save();
+    const Content beforeRename = ContentOf(Test());
+    fs::rename(path, moved);
+
+    Test().SetNotes("after the rename");
+    const size_t shownBefore = m_messages.GetIds().size();
+    Save();
+    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11240u}));
+    const Content afterRename = ContentOf(Test());
+    Quit();
+
+    EXPECT_EQ(ReadBack(moved), beforeRename);
+    EXPECT_EQ(ReadBack(path), afterRename);
+}
+
+// The engine refuses to write a file that moved after the check before the
+// write: the save takes the road of a lost file (told, and written whole at
+// its path), and the moved file keeps what was saved into it.
+TEST_F(FileOwnershipTest, ASaveInPlaceIntoAFileMovedMeanwhileWritesItAnew)
+{
+    const std::string path = File("Mine.tdb");
+    const std::string moved = File("Moved.tdb");
+    AddTrace(Test(), "First");
+    SaveAs(path);
+    const Content first = ContentOf(Test());
+
+    AddTrace(Test(), "Second");
+    m_files->m_before = [&] { fs::rename(path, moved); };
+    const size_t shownBefore = m_messages.GetIds().size();
+    Save();
+    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11240u}));
+    EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+    EXPECT_EQ(ReadBack(moved), first);
+}
+
+// Import Traces of the test's own file opens no descriptor of it beside the
+// engine's, so the engine keeps its locks: another process that opens and
+// closes the file afterwards changes nothing, and the next Saves ask nothing
+// and land whole in the file.
+TEST_F(FileOwnershipTest, ImportOfTheOwnFileAndAnotherProcessChangeNothing)
+{
+    const std::string path = File("Mine.tdb");
+    AddTrace(Test(), "Mine");
+    SaveAs(path);
+    AddTrace(Test(), "Second");
+    Save();
+
+    m_dialogs.m_files = {path};
+    m_dialogs.m_ticks = {true, false};
+    m_files->OnImportTraces();
+    OpenAndCloseInAnotherProcess(path);
+
+    const size_t shownBefore = m_messages.GetIds().size();
+    Test().SetNotes("after the import");
+    Save();
+    Test().SetNotes("saved again");
+    Save();
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
+    const Content saved = ContentOf(Test());
+    Quit();
+    EXPECT_EQ(ReadBack(path), saved);
+}
+
+// A test file opened while another connection reads it (so that the engine
+// cannot change its journal then), in the rollback journal or kept in a log:
+// the program's own saves are its own, two Saves ask nothing, and the file
+// alone is the test after each.
+TEST_F(FileOwnershipTest, OwnSavesAreOwnWhateverHeldTheFileAtOpen)
+{
+    for (const char* journal : {"DELETE", "WAL"})
+    {
+        SCOPED_TRACE(journal);
+        const std::string path = File((std::string(journal) + ".tdb").c_str());
+        AddTrace(Test(), journal);
+        SaveAs(path);
+        // The test goes to another file: nothing holds the path any more.
+        SaveAs(File("Elsewhere.tdb"));
+        Sql(path, (std::string("PRAGMA journal_mode=") + journal).c_str());
+
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_NE(m_app.OpenTestFile(path), nullptr);
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        Frame().SetTestFilePath(path);
+
+        const size_t shownBefore = m_messages.GetIds().size();
+        for (const char* notes : {"first save", "second save"})
+        {
+            Test().SetNotes(notes);
+            Save();
+            EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
+        }
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+    }
+}
+
+// The own file written over in place with another program's database (no
+// test, or a library), then a failed Open of the same path (after No to the
+// save question) or a failed Save As onto it: one message for the failure,
+// and the file stays another program's: the next Save asks, No leaves its
+// bytes, and so does quitting without saving.
+struct OutsideChange
+{
+    const char* name;
+    bool bLibrary; // else a plain database
+    bool bOpen;    // else Save As
+};
+
+class OutsideChangeTest : public FileOwnershipTest,
+                          public ::testing::WithParamInterface<OutsideChange>
+{
+};
+
+TEST_P(OutsideChangeTest, StaysOneThroughAFailedOpenOrSaveAs)
+{
+    const OutsideChange& c = GetParam();
+    const std::string path = File("Mine.tdb");
+    const std::string other = File("Other.db");
+    if (c.bLibrary)
+        fs::copy_file(File("Resources.rdb"), other);
+    else
+        Sql(other, "CREATE TABLE \"Theirs\" (\"Name\" TEXT); INSERT INTO \"Theirs\" VALUES ('x')");
+    AddTrace(Test(), "Mine");
+    SaveAs(path);
+    WriteOverInPlace(other, path);
+    const std::string otherBytes = Bytes(path);
+
+    Test().SetNotes("edited");
+    size_t shownBefore = m_messages.GetIds().size();
+    if (c.bOpen)
+    {
+        m_messages.AnswerBox(IDNO);
+        m_dialogs.m_files = {path};
+        m_files->OnTestOpen();
+        EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{4824u, 4825u}));
+    }
+    else
+    {
+        m_files->m_bFail = true;
+        SaveAs(path, false);
+        m_files->m_bFail = false;
+        EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{4825u}));
+    }
+    EXPECT_TRUE(Bytes(path) == otherBytes);
+
+    shownBefore = m_messages.GetIds().size();
+    m_messages.AnswerBox(IDNO);
+    Save(false);
+    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11241u, 11242u}));
+    EXPECT_TRUE(Bytes(path) == otherBytes);
+    Quit();
+    EXPECT_TRUE(Bytes(path) == otherBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, OutsideChangeTest,
+                         ::testing::Values(OutsideChange{"OpenOfAPlainDatabase", false, true},
+                                           OutsideChange{"OpenOfALibrary", true, true},
+                                           OutsideChange{"SaveAsOntoAPlainDatabase", false, false}),
+                         [](const ::testing::TestParamInfo<OutsideChange>& info)
+                         { return info.param.name; });
+
+// Yes to replacing a file keeps that file's group and mode.
+TEST_F(FileOwnershipTest, SaveAsOverAFileKeepsItsGroupAndMode)
+{
+    gid_t group = 4242;
+    if (::geteuid() != 0)
+    {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        const auto other =
+            std::find_if(groups, groups + std::max(n, 0), [](gid_t g) { return g != ::getegid(); });
+        if (other == groups + std::max(n, 0))
+            GTEST_SKIP() << "no second group to give the file";
+        group = *other;
+    }
+    const std::string path = File("Shared.tdb");
+    AddTrace(Test(), "Old");
+    SaveAs(path);
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+
+    SaveAs(File("Elsewhere.tdb"));
+    SaveAs(path);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+}
+
+// A save to a new path fails after another program put its own file at that
+// path (its Save As of the same name): the other program's file stays.
+TEST_F(FileOwnershipTest, AFailedSaveLeavesAFileAnotherProgramPutAtThePath)
+{
+    const std::string path = File("Contested.tdb");
+    const std::string theirs = File("Theirs.db");
+    Sql(theirs, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
+    const std::string theirBytes = Bytes(theirs);
+    AddTrace(Test(), "Mine");
+    m_files->m_before = [&] { fs::rename(theirs, path); };
+    m_files->m_bFail = true;
+    SaveAs(path, false);
+    m_files->m_bFail = false;
+    EXPECT_TRUE(Bytes(path) == theirBytes);
+    EXPECT_TRUE(Test().IsDirty(true));
+}
+} // namespace test_files
