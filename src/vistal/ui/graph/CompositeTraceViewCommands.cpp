@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -178,19 +179,24 @@ void CCompositeTraceView::RefreshMarkers()
     Refresh();
 }
 
-// From the last record to the first; the ids are not used again.
+// From the last record to the first; the ids are not used again. The
+// graphs are drawn again only when a marker went: the signal list clears
+// and draws its markers after every change it follows, markers shown or not.
 void CCompositeTraceView::ClearAllMarkers()
 {
-    for (size_t i = m_Markers.size(); i-- > 0;)
+    bool bCleared = false;
+    for (auto it = m_Markers.rbegin(); it != m_Markers.rend(); ++it)
     {
-        const MARKER_INFO marker = m_Markers[i];
-        if (!bIsMarkerType(marker.type))
+        if (!bIsMarkerType(it->type))
             continue;
-        m_Markers.erase(m_Markers.begin() + static_cast<std::ptrdiff_t>(i));
-        const int nRemoveKind = lookOf(marker.type).nRemoveKind;
+        const int nRemoveKind = lookOf(it->type).nRemoveKind;
         for (CGraph* graph : {&m_MainGraph, &m_ZoomGraph})
-            graph->SetMarker(0.0, 0.0, static_cast<int>(marker.id), nRemoveKind, 0);
+            graph->SetMarker(0.0, 0.0, static_cast<int>(it->id), nRemoveKind, 0);
+        bCleared = true;
     }
+    if (!bCleared)
+        return;
+    std::erase_if(m_Markers, [](const MARKER_INFO& marker) { return bIsMarkerType(marker.type); });
     Refresh();
 }
 
