@@ -166,7 +166,8 @@ double ThreadSeconds()
 
 // The test's list emptied and filled with n signals, shown with the
 // settings: 0 the default (sorted on frequency), 1 sorted on the peak and
-// 2 on QP, descending, 3 the top 100 by peak. The signals in ascending
+// 2 on QP, descending, 3 the top 100 by peak, 4 the default with the
+// amplitude markers on the graph. The signals in ascending
 // frequency.
 std::vector<CSignal*> Arrange(std::size_t n, long nSettings)
 {
@@ -193,6 +194,8 @@ std::vector<CSignal*> Arrange(std::size_t n, long nSettings)
         settings.m_lTopN = 100;
         settings.m_nDetector = DETECTOR_PEAK;
     }
+    else if (nSettings == 4)
+        settings.m_bAmpMarkers = true;
     settings.m_bNoChange = false;
     View().SetSettings(settings);
     Idle();
@@ -301,5 +304,7 @@ BENCHMARK(BM_NoticeEach)
     ->Args({5000, 0})
     ->Args({1000, 1})
     ->Args({5000, 1})
+    ->Args({1000, 4})
+    ->Args({5000, 4})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
