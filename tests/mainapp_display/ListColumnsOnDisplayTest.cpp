@@ -124,6 +124,8 @@ TEST_F(ListColumnsOnDisplayTest, EveryColumnShowsAfterOpeningLargerTests)
     WriteTest(File("Small.tdb"), 3);
     WriteTest(File("Inserted.tdb"), 9701);
     WriteTest(File("Imported.tdb"), 19409);
+    // Wide enough for the six columns of the default settings side by side.
+    Frame().resize(1100, 850);
     Frame().show();
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame(), EXPOSE_WAIT_MS));
@@ -136,5 +138,6 @@ TEST_F(ListColumnsOnDisplayTest, EveryColumnShowsAfterOpeningLargerTests)
         ASSERT_EQ(Frame().sGetTestFilePath(), File(name));
         EXPECT_EQ(Columns(), all);
     }
+    EXPECT_TRUE(ui_test::SavePng(Frame(), "list_columns_after_larger_tests"));
 }
 } // namespace
