@@ -35,6 +35,8 @@
 #include "toolwell/ui/QtMessagePump.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
+#include "benchsupport/SpreadSignals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -42,7 +44,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -120,29 +121,6 @@ CSignalListView& View()
     return *dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
 }
 
-std::vector<CSignal*> MakeSignals(std::size_t n)
-{
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<double> freq(30e6, 1e9);
-    std::uniform_real_distribution<float> amp(-100.0f, -20.0f);
-    std::vector<CSignal*> signals;
-    signals.reserve(n);
-    while (signals.size() < n)
-    {
-        const double f = freq(random);
-        auto* signal = new CSignal(f, amp(random));
-        signal->SetFreqUncertainty(100e3f);
-        signals.push_back(signal);
-        if (signals.size() % 3 == 0 && signals.size() < n)
-        {
-            auto* twin = new CSignal(f + 10e3, amp(random));
-            twin->SetFreqUncertainty(100e3f);
-            signals.push_back(twin);
-        }
-    }
-    return signals;
-}
-
 // Lets the event loop turn until the view has followed every notice, then
 // once more for the paints the pass asked for.
 void Idle()
@@ -156,14 +134,6 @@ void Idle()
     QApplication::processEvents();
 }
 
-// The processor time this thread has used, in seconds.
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The test's list emptied and filled with n signals, shown with the
 // settings: 0 the default (sorted on frequency), 1 sorted on the peak and
 // 2 on QP, descending, 3 the top 100 by peak, 4 the default with the
@@ -174,7 +144,7 @@ std::vector<CSignal*> Arrange(std::size_t n, long nSettings)
     std::vector<CSignal*> old;
     List().GetSignalList(nullptr, old);
     List().Delete(old, nullptr);
-    std::vector<CSignal*> signals = MakeSignals(n);
+    std::vector<CSignal*> signals = bench_signals::SpreadSignals(n, -100.0f, -20.0f);
     List().Insert(signals, nullptr);
     // The test's own settings as the program started, once.
     static const CListSettings defaults = []
@@ -212,10 +182,10 @@ double RebuildSeconds()
     double least = 1e9;
     for (int i = 0; i < 5; ++i)
     {
-        const double start = ThreadSeconds();
+        const double start = bench_signals::ThreadSeconds();
         View().AttachTest(&Test());
         QApplication::processEvents();
-        least = std::min(least, ThreadSeconds() - start);
+        least = std::min(least, bench_signals::ThreadSeconds() - start);
     }
     return least;
 }
@@ -253,11 +223,11 @@ void BM_NoticeBurst(benchmark::State& state)
     {
         for (CSignal* signal : signals)
             Measure(signal, random, false);
-        const double start = ThreadSeconds();
+        const double start = bench_signals::ThreadSeconds();
         for (CSignal* signal : signals)
             Notice(signal);
         Idle();
-        seconds += ThreadSeconds() - start;
+        seconds += bench_signals::ThreadSeconds() - start;
     }
     const auto bursts = static_cast<double>(state.iterations());
     state.counters["rows"] = static_cast<double>(View().Grid().GetRowCount());
@@ -277,14 +247,14 @@ void BM_NoticeEach(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state)
     {
-        const double start = ThreadSeconds();
+        const double start = bench_signals::ThreadSeconds();
         for (CSignal* signal : signals)
         {
             Measure(signal, random, true);
             Notice(signal);
             Idle();
         }
-        seconds += ThreadSeconds() - start;
+        seconds += bench_signals::ThreadSeconds() - start;
     }
     const auto notices = static_cast<double>(state.iterations() * signals.size());
     state.counters["rows"] = static_cast<double>(View().Grid().GetRowCount());

@@ -8,20 +8,13 @@
 // columns are being put in again.
 
 #include "mainapp/GraphListView.h"
-#include "mainapp/MainAppApp.h"
-#include "mainapp/MainFrame.h"
 #include "mainapp/TestFileCommands.h"
+#include "mainapp_files/FilesFixture.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "persist/DB.h"
-#include "testsupport/ConfigHome.h"
-#include "testsupport/CurrentFolder.h"
 #include "testsupport/QtTestSupport.h"
-#include "testsupport/QuietShellSteps.h"
-#include "testsupport/RecordingUserMessages.h"
-#include "testsupport/ScriptedFileDialogs.h"
-#include "testsupport/TempFolder.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
@@ -54,7 +47,9 @@ void WriteTest(const std::string& path, int n)
     db.Close();
 }
 
-class ListColumnsOnDisplayTest : public ::testing::Test
+// The application on the display in a fresh folder with scripted file
+// dialogs; the list pane is the signal list view.
+class ListColumnsOnDisplayTest : public FilesFixture
 {
 protected:
     void SetUp() override
@@ -63,19 +58,16 @@ protected:
             GTEST_SKIP() << "no X display for real input (scripts/test starts one)";
         CGraphListView::SetListPaneMaker([](QWidget* pParent)
                                          { return new CSignalListView(pParent); });
-        ASSERT_TRUE(m_app.InitInstance());
+        FilesFixture::SetUp();
     }
     void TearDown() override
     {
-        if (ui_test::pRealDisplay())
-        {
-            m_app.ExitInstance();
-            CGraphListView::SetListPaneMaker({});
-        }
+        if (!ui_test::pRealDisplay())
+            return;
+        FilesFixture::TearDown();
+        CGraphListView::SetListPaneMaker({});
     }
 
-    std::string File(const char* name) const { return (m_folder.Path() / name).string(); }
-    CMainFrame& Frame() { return *m_app.pGetMainFrame(); }
     CSignalListView& List()
     {
         return *dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
@@ -109,14 +101,6 @@ protected:
         }
         return text;
     }
-
-    ConfigHome m_config;
-    TempFolder m_folder;
-    CurrentFolder m_current{m_folder.Path()};
-    CRecordingUserMessages m_messages;
-    ScriptedFileDialogs m_dialogs;
-    QuietShellSteps m_steps;
-    CMainAppApp m_app{&m_steps};
 };
 
 TEST_F(ListColumnsOnDisplayTest, EveryColumnShowsAfterOpeningLargerTests)
