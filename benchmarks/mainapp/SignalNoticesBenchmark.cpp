@@ -16,8 +16,10 @@
 // BM_NoticeEach: the N signals measured one at a time in ascending
 //   frequency, as a run measures them (new amplitudes, the frequency moved
 //   by up to 2 kHz), the window left to follow and paint each notice before
-//   the next; "notice_us" is one notice's share. Goal: a notice at 5,000 signals costs at most 1.3
-//   times one at 1,000 ("notice_us" of the two runs).
+//   the next; "notice_us" is one notice's share. Goal: a notice at 5,000
+//   signals costs at most 1.3 times one at 1,000 ("notice_us" of the two
+//   runs). Also with the amplitude markers on the graph, which the list
+//   view draws again for every row after each notice.
 //
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).
@@ -50,6 +52,7 @@
 #include <random>
 #include <shared_mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -63,13 +66,27 @@ public:
     bool bNewTestFromSetup(CMainAppApp&, bool) override { return false; }
 };
 
-// A fresh temporary folder.
+// A fresh temporary folder, removed when the program ends.
 std::filesystem::path FreshFolder()
 {
+    struct Made
+    {
+        std::vector<std::filesystem::path> folders;
+        ~Made()
+        {
+            for (const std::filesystem::path& folder : folders)
+            {
+                std::error_code ignored; // what cannot be removed stays in the temporary folder
+                std::filesystem::remove_all(folder, ignored);
+            }
+        }
+    };
+    static Made made;
     std::string pattern =
         (std::filesystem::temp_directory_path() / "bench_notices_XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         std::abort();
+    made.folders.emplace_back(pattern);
     return pattern;
 }
 

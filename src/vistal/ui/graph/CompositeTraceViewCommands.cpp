@@ -178,9 +178,10 @@ void CCompositeTraceView::RefreshMarkers()
     Refresh();
 }
 
-// The ids are not used again, so each marker is taken out of both graphs, which would otherwise
-// keep one annotation more for every marker ever shown. The graphs are drawn again only when a
-// marker went: the signal list clears and draws its markers after every change it follows, markers
+// The ids are not used again, so each marker is taken out of both graphs,
+// which would otherwise keep one annotation more for every marker ever
+// shown. The graphs are drawn again only when a marker went: the signal
+// list clears and draws its markers after every change it follows, markers
 // shown or not.
 void CCompositeTraceView::ClearAllMarkers()
 {
