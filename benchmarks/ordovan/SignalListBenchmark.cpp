@@ -18,6 +18,8 @@
 #include "toolwell/AppOptions.h"
 #include "toolwell/Application.h"
 
+#include "benchsupport/SpreadSignals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <list>
@@ -90,25 +92,7 @@ CBenchApplication& App()
 
 std::vector<CSignal*> MakeSignals(std::size_t n)
 {
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<double> freq(30e6, 1e9);
-    std::uniform_real_distribution<float> amp(0.0f, 80.0f);
-    std::vector<CSignal*> signals;
-    signals.reserve(n);
-    while (signals.size() < n)
-    {
-        const double f = freq(random);
-        auto* signal = new CSignal(f, amp(random));
-        signal->SetFreqUncertainty(100e3f);
-        signals.push_back(signal);
-        if (signals.size() % 3 == 0 && signals.size() < n)
-        {
-            auto* twin = new CSignal(f + 10e3, amp(random));
-            twin->SetFreqUncertainty(100e3f);
-            signals.push_back(twin);
-        }
-    }
-    return signals;
+    return bench_signals::SpreadSignals(n, 0.0f, 80.0f);
 }
 
 void InsertOneByOne(benchmark::State& state)

@@ -175,6 +175,8 @@ public:
     // --- Annotations, vertical lines
     PLOTANNOTATION& Annotation(int nId) { return m_annotations[nId]; }
     const PLOTANNOTATION* pFindAnnotation(int nId) const;
+    // Takes the annotation away (nothing when there is none with that id).
+    void RemoveAnnotation(int nId) { m_annotations.erase(nId); }
     const std::map<int, PLOTANNOTATION>& GetAnnotations() const { return m_annotations; }
     void SetAnnotationTextSize(int nPercent) { m_nAnnotationTextSize = nPercent; }
     int nGetAnnotationTextSize() const { return m_nAnnotationTextSize; }

@@ -83,6 +83,20 @@ CTreeNode* CSignalList::pClone() const
     return new CSignalList(*this);
 }
 
+void CSignalList::Restore(CDB* db, bool lock, bool shallow)
+{
+    // The restore fills the map from the file before the list is shared, so
+    // the addresses are taken as the map was filled, without the lock.
+    CTreeNode::Restore(db, lock, shallow);
+    IndexSignals();
+}
+
+void CSignalList::RestoreNotInMemory(CDB* db)
+{
+    CTreeNode::RestoreNotInMemory(db);
+    IndexSignals();
+}
+
 void CSignalList::SetLock(std::shared_mutex* lock)
 {
     m_pLock = lock ? lock : &m_ownLock;
@@ -176,6 +190,22 @@ void CSignalList::InsertLocked(CSignal* signal)
 {
     // A multimap puts an entry after those of an equal key.
     m_SignalList.insert({signal->dGetFreq(), signal});
+    m_held.insert(signal);
+}
+
+void CSignalList::IndexSignals()
+{
+    m_held.clear();
+    m_held.reserve(m_SignalList.size());
+    for (const auto& entry : m_SignalList)
+        m_held.insert(entry.second);
+}
+
+CSignal* CSignalList::pHeldLocked(const CSignal* signal) const
+{
+    // The set's key is the address; the signal itself is not read.
+    const auto it = m_held.find(const_cast<CSignal*>(signal));
+    return it == m_held.end() ? nullptr : *it;
 }
 
 CSignal* CSignalList::RemoveLocked(CSignal* signal)
@@ -186,6 +216,7 @@ CSignal* CSignalList::RemoveLocked(CSignal* signal)
     if (it == m_SignalList.end())
         return nullptr;
     m_SignalList.erase(it);
+    m_held.erase(signal);
     return signal;
 }
 
@@ -420,6 +451,7 @@ void CSignalList::DeleteAll()
     for (auto& entry : m_SignalList)
         delete entry.second;
     m_SignalList.clear();
+    m_held.clear();
 }
 
 void CSignalList::DeleteAmbients()
@@ -704,8 +736,7 @@ void CSignalList::CollectCandidates(const CListSettings& settings, SignalSet& ca
 bool CSignalList::bHolds(const CSignal* signal) const
 {
     std::shared_lock lock(*m_pLock);
-    return signal && std::any_of(m_SignalList.begin(), m_SignalList.end(),
-                                 [signal](const auto& entry) { return entry.second == signal; });
+    return pHeldLocked(signal) != nullptr;
 }
 
 void CSignalList::GetSignalList(const CListSettings* settings, std::vector<CSignal*>& signals)

@@ -44,6 +44,12 @@
 // signal's fields are read and written under the same lock by whoever holds
 // a pointer to it.
 //
+// The list keeps the addresses of its signals in a hash set beside the
+// map, changed with it under the lock and made again after a restore, so
+// that whether it holds a given signal is answered in constant time without
+// reading the signal (the main window asks at every measured signal's
+// notice).
+//
 // A signal whose frequency changes is moved to its new place (Modify,
 // UpdateByValue, UpdateFrequency), so that it can always be found again.
 //
@@ -97,6 +103,9 @@ public:
     WORD wGetClassID() const override { return CLASS_ID; }
     WORD wGetClassVer() const override { return 1; }
     CTreeNode* pClone() const override;
+    // The stored restore, then the signals' addresses taken again.
+    void Restore(CDB* db, bool lock, bool shallow) override;
+    void RestoreNotInMemory(CDB* db) override;
 
     // The lock that guards the signals (the owner's, e.g. the test's); null
     // gives the list its own lock back. Set it before the list is shared.
@@ -198,8 +207,8 @@ public:
     // The signals a view with these settings shows (every signal in
     // frequency order without settings); marks the whole list first.
     void GetSignalList(const CListSettings* settings, std::vector<CSignal*>& signals);
-    // Whether the list holds this very signal (by address; it may be one
-    // freed since its pointer was taken, which is never read).
+    // Whether the list holds this very signal (by address, in constant time;
+    // it may be one freed since its pointer was taken, which is never read).
     bool bHolds(const CSignal* signal) const;
     // The top N candidates (given in the list's order) by the settings'
     // detector amplitude into result; of equal amplitudes the later in the
@@ -242,8 +251,15 @@ private:
 
     struct Published;
 
+    // The addresses of the signals taken again from the map, by a caller
+    // that holds the lock exclusively or has the list to itself (a restore).
+    void IndexSignals();
+
     // Callers hold the lock (exclusively for the changing ones).
     SignalMap::iterator FindEntry(const CSignal* signal);
+    // The list's signal at this address, null when the list holds none
+    // there (the address is only compared); constant time.
+    CSignal* pHeldLocked(const CSignal* signal) const;
     CSignal* RemoveLocked(CSignal* signal);
     void InsertLocked(CSignal* signal);
     void MarkLocked(CSignal* signal, float percent);
@@ -261,6 +277,8 @@ private:
     std::vector<CSignal*> RemoveAndMark(const std::vector<CSignal*>& signals);
 
     SignalMap m_SignalList;
+    // The addresses of the signals of m_SignalList.
+    std::unordered_set<CSignal*> m_held;
     CTreeViewSet m_views;
     mutable std::shared_mutex m_ownLock;
     std::shared_mutex* m_pLock = &m_ownLock;

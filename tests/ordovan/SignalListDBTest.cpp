@@ -2,6 +2,7 @@
 
 #include "testsupport/TempDatabase.h"
 
+#include <memory>
 #include <string>
 
 // The list is stored with its signals and comes back in frequency order,
@@ -31,4 +32,42 @@ TEST_F(SignalsTest, SavedListComesBackAsItWas)
     EXPECT_EQ(signals[1]->sGetComment(), "");
     EXPECT_EQ(signals[2]->sGetComment(), "second");
     EXPECT_EQ(signals[1]->eGetDuplicate(), SIGSTATUS_YES);
+}
+
+// Whether the list holds a signal follows every way its signals come and go:
+// inserted, moved to another frequency, taken out, deleted, and read from a
+// file (the restored list holds its own new signals, not the saved ones).
+TEST_F(SignalsTest, HoldsExactlyTheSignalsItHasNow)
+{
+    TempDatabase file;
+    CSignalList list;
+    CSignal* kept = MakeSignal(1e6, 1.0f);
+    CSignal* moved = MakeSignal(2e6, 2.0f);
+    CSignal* removed = MakeSignal(3e6, 3.0f);
+    CSignal* deleted = MakeSignal(4e6, 4.0f);
+    const CSignal outside(5e6, 5.0f);
+    list.Insert(std::vector<CSignal*>{kept, moved, removed, deleted}, nullptr);
+    moved->SetFreq(6e6);
+    list.UpdateFrequency(moved);
+    std::unique_ptr<CSignal> out(list.Remove(removed));
+    ASSERT_EQ(out.get(), removed);
+    list.Delete(std::vector<CSignal*>{deleted}, nullptr);
+    const auto held = [](const CSignalList& l, const std::vector<const CSignal*>& signals)
+    {
+        std::string text;
+        for (const CSignal* signal : signals)
+            text += l.bHolds(signal) ? "1" : "0";
+        return text;
+    };
+    EXPECT_EQ(held(list, {kept, moved, removed, deleted, &outside, nullptr}), "110000");
+
+    ASSERT_NO_FATAL_FAILURE(file.SaveNew(list, true, false));
+    CSignalList restored;
+    ASSERT_NO_FATAL_FAILURE(file.Restore(restored));
+    std::vector<CSignal*> signals;
+    restored.GetSignalList(nullptr, signals);
+    ASSERT_EQ(signals.size(), 2u);
+    EXPECT_EQ(held(restored, {signals[0], signals[1], kept, moved}), "1100");
+    restored.DeleteAll();
+    EXPECT_EQ(held(restored, {signals[0], signals[1]}), "00");
 }

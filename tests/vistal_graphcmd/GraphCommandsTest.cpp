@@ -253,17 +253,13 @@ TEST_F(GraphCommandsTest, MarkersDrawnClearedAndIdsNotReused)
     }
     EXPECT_TRUE(ui_test::SavePng(*m_pView, "graph_markers"));
 
+    // Cleared markers leave nothing on the graphs (a graph that kept an empty
+    // annotation for each would grow at every redraw of the list's markers).
     m_pView->ClearAllMarkers();
     EXPECT_TRUE(m_pView->GetMarkers().empty());
     for (size_t i = 0; i < markers.size(); ++i)
         for (CGraph* graph : {&m_pView->GetMainGraph(), &m_pView->GetZoomGraph()})
-        {
-            const PLOTANNOTATION* a = Model(*graph).pFindAnnotation(int(markers[i].id));
-            ASSERT_NE(a, nullptr);
-            EXPECT_EQ(a->nType, looks[i].kind >= 1000 ? 1000 : 0) << i;
-            EXPECT_EQ(a->crColor, 0u) << i;
-            EXPECT_TRUE(a->bDrawsNothing()) << i;
-        }
+            EXPECT_EQ(Model(*graph).pFindAnnotation(int(markers[i].id)), nullptr) << i;
     m_pView->ShowPeakMarker(48e6, -62);
     EXPECT_GT(m_pView->GetMarkers().back().id, lastId);
 }

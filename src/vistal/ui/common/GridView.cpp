@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 // Makes each cell's editor from its column's style: a registered control's
 // editor, a drop-down of the choices, or the plain text edit.
@@ -125,6 +126,12 @@ CGridView::CGridView(QWidget* pParent) : QTableView(pParent), m_pModel(new CGrid
     header->setSectionsClickable(horizontalHeader()->sectionsClickable());
     header->setHighlightSections(horizontalHeader()->highlightSections());
     setHorizontalHeader(header);
+    // A filled width must not stay with a column once the columns change.
+    const auto unfill = [this] { UnfillColumn(); };
+    QObject::connect(m_pModel, &QAbstractItemModel::columnsAboutToBeInserted, this, unfill);
+    QObject::connect(m_pModel, &QAbstractItemModel::columnsAboutToBeRemoved, this, unfill);
+    QObject::connect(m_pModel, &QAbstractItemModel::columnsAboutToBeMoved, this, unfill);
+    QObject::connect(m_pModel, &QAbstractItemModel::modelAboutToBeReset, this, unfill);
 }
 
 CGridView::~CGridView() = default;
@@ -263,6 +270,26 @@ void CGridView::SetCovered(unsigned long nRow, unsigned long nCol, unsigned long
     }
     setSpan(static_cast<int>(nRow - 1), static_cast<int>(nCol - 1), static_cast<int>(nRows),
             static_cast<int>(nCols));
+}
+
+void CGridView::FillColumn(unsigned long nCol, int nWidth)
+{
+    if (nCol < 1 || nCol > m_pModel->GetColCount())
+        return;
+    if (nCol != m_nFilledCol)
+    {
+        UnfillColumn();
+        m_nFilledCol = nCol;
+        m_nFilledOwnWidth = columnWidth(static_cast<int>(nCol - 1));
+    }
+    setColumnWidth(static_cast<int>(nCol - 1), nWidth);
+}
+
+void CGridView::UnfillColumn()
+{
+    const unsigned long col = std::exchange(m_nFilledCol, 0);
+    if (col >= 1 && col <= m_pModel->GetColCount())
+        setColumnWidth(static_cast<int>(col - 1), m_nFilledOwnWidth);
 }
 
 unsigned long CGridView::GetCurrentRow() const

@@ -11,6 +11,12 @@
 //   the grid redrawn once when the last one ends;
 // - whole-row selection (several rows at once) and the rows selected;
 // - the stable one-column row sort of the model;
+// - a column filled out to a width wider than its own (the last column
+//   widened to the window's edge): the filled width is never kept as the
+//   column's own. Before the columns change (inserted, removed, moved) the
+//   filled column gets its own width back, so a column that stops being the
+//   last, or one filled while a rebuild had put in only some columns, does
+//   not stay wide;
 // - covered cells: a cell drawn over the cells to its right and below,
 //   also in the column-header row 0;
 // - on request (EnableRowKeys), the row keys of the editing grids: Tab and
@@ -23,7 +29,8 @@
 //
 // Data: the model (owned, Qt child), the registered controls (owned), the
 // lock depth, the editor open now with its cell and control, the covered
-// header sections and the row-key settings.
+// header sections, the filled column with its own width, and the row-key
+// settings.
 // User-interface thread only.
 
 #include "vistal/ui/common/GridControl.h"
@@ -77,6 +84,11 @@ public:
     void SetCovered(unsigned long nRow, unsigned long nCol, unsigned long nRows,
                     unsigned long nCols);
 
+    // Shows column nCol nWidth wide until the columns change; its own width
+    // (the one it had before it was first filled) comes back then, or when
+    // another column is filled.
+    void FillColumn(unsigned long nCol, int nWidth);
+
     // The current cell's data row and column; 0 when there is none.
     unsigned long GetCurrentRow() const;
     unsigned long GetCurrentCol() const;
@@ -126,6 +138,8 @@ private:
     friend class CoveringHeader;
 
     unsigned long FirstDataRow() const { return m_pModel->GetHeaderRows() + 1; }
+    // Gives the filled column its own width back and forgets it.
+    void UnfillColumn();
     void OpenCurrentControl();
 
     // False when the open editor's control refuses its text; the cell is
@@ -140,6 +154,9 @@ private:
     const CGridControl* m_pEditControl = nullptr;
     // Covered column headers: first data column and count.
     std::vector<std::pair<unsigned long, unsigned long>> m_headerCovers;
+    // The filled column (0 for none) and its own width.
+    unsigned long m_nFilledCol = 0;
+    int m_nFilledOwnWidth = 0;
     bool m_bRowKeys = false;
     EnterMove m_enterMove = EnterMove::FirstColumn;
 };

@@ -288,7 +288,8 @@ public:
     void ShowdBMarker(double x, double y) { AddMarker(x, y, DB_MARKER); }
     // Every record drawn on both graphs in the graph's units, then Refresh.
     void RefreshMarkers();
-    // Every record removed and its symbol taken off both graphs, then Refresh.
+    // Every record removed and its symbol taken off both graphs, then
+    // Refresh when there was any.
     void ClearAllMarkers();
     const std::vector<MARKER_INFO>& GetMarkers() const { return m_Markers; }
 

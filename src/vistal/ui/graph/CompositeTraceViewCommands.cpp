@@ -24,17 +24,17 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
-// How each marker kind is drawn: symbol kind and colour, whether its Y is an
-// amplitude (converted to the graph's unit) and the kind that removes it.
+// How each marker kind is drawn: symbol kind and colour, and whether its Y
+// is an amplitude (converted to the graph's unit).
 struct MarkerLook
 {
     int nKind;
     COLORREF crColor;
     bool bAmplitude;
-    int nRemoveKind;
 };
 
 MarkerLook lookOf(CCompositeTraceView::ANNOTATION_TYPE eType)
@@ -42,19 +42,19 @@ MarkerLook lookOf(CCompositeTraceView::ANNOTATION_TYPE eType)
     switch (eType)
     {
     case CCompositeTraceView::PEAK_MARKER:
-        return {14, 0x0000FF, true, 0};
+        return {14, 0x0000FF, true};
     case CCompositeTraceView::QP_MARKER:
-        return {22, 0x00FF00, true, 0};
+        return {22, 0x00FF00, true};
     case CCompositeTraceView::AVG_MARKER:
-        return {16, 0xFF0000, true, 0};
+        return {16, 0xFF0000, true};
     case CCompositeTraceView::HIGHLIGHT_MARKER:
-        return {19, 0xFF00FF, true, 0};
+        return {19, 0xFF00FF, true};
     case CCompositeTraceView::DB_HIGHLIGHT_MARKER:
-        return {1019, 0xFF00FF, false, 1000};
+        return {1019, 0xFF00FF, false};
     case CCompositeTraceView::DB_MARKER:
-        return {1023, 0xFF00FF, false, 1000};
+        return {1023, 0xFF00FF, false};
     }
-    return {0, 0, true, 0};
+    return {0, 0, true};
 }
 
 bool bIsMarkerType(int nType)
@@ -178,19 +178,25 @@ void CCompositeTraceView::RefreshMarkers()
     Refresh();
 }
 
-// From the last record to the first; the ids are not used again.
+// The ids are not used again, so each marker is taken out of both graphs,
+// which would otherwise keep one annotation more for every marker ever
+// shown. The graphs are drawn again only when a marker went: the signal
+// list clears and draws its markers after every change it follows, markers
+// shown or not.
 void CCompositeTraceView::ClearAllMarkers()
 {
-    for (size_t i = m_Markers.size(); i-- > 0;)
+    bool bCleared = false;
+    for (const MARKER_INFO& marker : m_Markers)
     {
-        const MARKER_INFO marker = m_Markers[i];
         if (!bIsMarkerType(marker.type))
             continue;
-        m_Markers.erase(m_Markers.begin() + static_cast<std::ptrdiff_t>(i));
-        const int nRemoveKind = lookOf(marker.type).nRemoveKind;
         for (CGraph* graph : {&m_MainGraph, &m_ZoomGraph})
-            graph->SetMarker(0.0, 0.0, static_cast<int>(marker.id), nRemoveKind, 0);
+            graph->RemoveMarker(static_cast<int>(marker.id));
+        bCleared = true;
     }
+    if (!bCleared)
+        return;
+    std::erase_if(m_Markers, [](const MARKER_INFO& marker) { return bIsMarkerType(marker.type); });
     Refresh();
 }
 

@@ -408,6 +408,11 @@ void CGraph::SetMarker(double dX, double dY, int nId, int nKind, COLORREF crColo
     SetElement(GRAPH_PROP_ANNOTATION_TEXT, nId, CString());
 }
 
+void CGraph::RemoveMarker(int nId)
+{
+    Model().RemoveAnnotation(nId);
+}
+
 void CGraph::SetMarkerAtPixel(int nPixelX, int nPixelY, int nId, int nKind, COLORREF crColor)
 {
     double dX = 0.0;

@@ -138,6 +138,8 @@ public:
     void MoveRYLabel(double dX, double dY, int nId);
     void SetMarker(double dX, double dY, int nId, int nKind, COLORREF crColor);
     void SetMarkerAtPixel(int nPixelX, int nPixelY, int nId, int nKind, COLORREF crColor);
+    // Takes the marker (any annotation) with this id off the graph.
+    void RemoveMarker(int nId);
     // Of the places (graph units) tried in the order given, the first where a
     // label of that text would overlap none of the annotations with the given
     // ids as they are drawn now; -1 when there is none.

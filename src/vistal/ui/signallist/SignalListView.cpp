@@ -840,7 +840,7 @@ void CSignalListView::FitLastColumn()
 {
     const unsigned long last = Grid().GetColCount();
     if (last > 0)
-        setColumnWidth(static_cast<int>(last - 1), GetColWidth(last));
+        FillColumn(last, GetColWidth(last));
 }
 
 void CSignalListView::resizeEvent(QResizeEvent* pEvent)
