@@ -260,15 +260,24 @@ void* CGridModel::GetItemDataPtr(unsigned long nRow) const
 
 CGridModel::SortKey CGridModel::SortKeyOf(const Row& row, unsigned long nCol) const
 {
-    static const QString none;
-    constexpr double lowest = -std::numeric_limits<double>::infinity();
     const std::size_t c = nCol - 1;
     const Cell& cell = row.cells[c];
+    constexpr double lowest = -std::numeric_limits<double>::infinity();
     if (cell.value.isEmpty())
-        return {lowest, &none};
+        return {lowest, QString()};
     if (m_columns[c].style.bNumeric)
-        return {cell.number.value_or(lowest), &none};
-    return {0.0, &cell.value};
+        return {cell.number.value_or(lowest), QString()};
+    return {0.0, cell.value};
+}
+
+CGridModel::SortKey CGridModel::SortKeyOf(const QString& value, bool bNumeric)
+{
+    constexpr double lowest = -std::numeric_limits<double>::infinity();
+    if (value.isEmpty())
+        return {lowest, QString()};
+    if (bNumeric)
+        return {number(value).value_or(lowest), QString()};
+    return {0.0, value};
 }
 
 std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
@@ -394,7 +403,7 @@ bool CGridModel::bKeyLess(const SortKey& a, const SortKey& b)
 {
     if (a.number != b.number)
         return a.number < b.number;
-    return QString::compare(*a.text, *b.text, Qt::CaseInsensitive) < 0;
+    return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
 }
 
 void CGridModel::SortRows(unsigned long nCol, bool bDescending)
@@ -499,6 +508,44 @@ void CGridModel::ClearRow(unsigned long nRow)
     if (!m_columns.empty())
         Q_EMIT dataChanged(index(static_cast<int>(nRow - 1), 0),
                            index(static_cast<int>(nRow - 1), static_cast<int>(GetColCount() - 1)));
+}
+
+void CGridModel::SetRowData(unsigned long nRow, const RowData& data)
+{
+    if (nRow < 1 || nRow > GetRowCount())
+        return;
+    Row& row = m_rows[nRow - 1];
+    std::size_t first = row.cells.size();
+    std::size_t last = 0;
+    const auto changed = [&first, &last](std::size_t c)
+    {
+        first = std::min(first, c);
+        last = std::max(last, c);
+    };
+    for (std::size_t c = 0; c < row.cells.size() && c < data.cells.size(); ++c)
+    {
+        if (!data.cells[c])
+            continue;
+        const CellData& in = *data.cells[c];
+        Cell& cell = row.cells[c];
+        if (cell.value == in.value && cell.decimals == in.decimals && cell.colour == in.colour)
+            continue;
+        if (cell.value != in.value)
+            cell.number = number(in.value);
+        cell.value = in.value;
+        cell.decimals = in.decimals;
+        cell.colour = in.colour;
+        changed(c);
+    }
+    if (data.colour && row.colour != *data.colour)
+    {
+        row.colour = *data.colour;
+        changed(0);
+        changed(row.cells.size() - 1);
+    }
+    if (first <= last && !row.cells.empty())
+        Q_EMIT dataChanged(index(static_cast<int>(nRow - 1), static_cast<int>(first)),
+                           index(static_cast<int>(nRow - 1), static_cast<int>(last)));
 }
 
 void CGridModel::SyncItems(std::size_t first, std::size_t end)
