@@ -394,3 +394,159 @@ TEST_F(SignalListDerivationTest, RandomChangesLeaveTheRowsOfAFreshViewUnderEvery
                 }
             }
 }
+
+// Sorted on a column where every row ties, a measurement whose worker has
+// moved the next signal before the window followed the last: the rows end
+// in the order of a rebuild, not in one a search misled by the next
+// signal's new value made.
+TEST_F(SignalListDerivationTest, TheWorkerRunningAheadOfTheWindowLeavesTheRowsInOrder)
+{
+    m_original = Settings();
+    Apply(Settings_()[0], {"duplicate", COL_DUPLICATE, COLSORT_ASCENDING});
+    std::vector<CSignal*> s;
+    for (double mhz : {5.0, 10.0, 15.0, 20.0, 40.0, 50.0})
+        s.push_back(Add(mhz * MHz, -50.0f));
+    Settle();
+
+    Measured(s[5], 50 * MHz, -40.0f);
+    List().Update(s[5], nullptr);
+    Measured(s[2], 55 * MHz, -45.0f); // before the window has followed s[5]
+    Settle();
+    List().Update(s[2], nullptr);
+    Settle();
+    EXPECT_EQ(RowFreqs(Table(*m_pView)), (std::vector<double>{5, 10, 20, 40, 50, 55}));
+    EXPECT_EQ(Table(*m_pView), RebuiltTable());
+}
+
+// A signal inserted while one row is selected lands below it (the user's
+// place); the rows whose marks the insert changed are in order meanwhile,
+// and every row once the row is let go.
+TEST_F(SignalListDerivationTest, RowsComeBackInOrderAfterAnInsertBelowTheSelectedRow)
+{
+    m_original = Settings();
+    Apply(Settings_()[1], {"duplicate, descending", COL_DUPLICATE, COLSORT_DESCENDING});
+    CSignal* low = Add(10 * MHz, -50.0f);
+    CSignal* high = Add(50 * MHz, -50.0f);
+    Settle();
+    Select(low);
+    CSignal* twin = Add(50.005 * MHz, -55.0f); // a duplicate of high
+    Settle();
+    EXPECT_EQ(Row(twin), Row(low) + 1);
+    EXPECT_LT(Row(high), Row(low)); // marked a duplicate: before the others
+    m_pView->clearSelection();
+    Settle();
+    EXPECT_EQ(Table(*m_pView), RebuiltTable());
+    EXPECT_EQ(Viewed(), (std::vector<CSignal*>{high, twin, low}));
+}
+
+// Over the limit line, a line lowered selects the signals over it now,
+// whether the window is told of the line or only of a later notice.
+TEST_F(SignalListDerivationTest, AChangedFilterLineSelectsTheSignalsOverItsNewValues)
+{
+    m_original = Settings();
+    Apply(Settings_()[3], SortColumns()[0]);
+    CSignal* strong = Add(10 * MHz, -50.0f); // 57 dBuV
+    CSignal* weak = Add(20 * MHz, -80.0f);   // 27 dBuV
+    Settle();
+    ASSERT_EQ(Viewed(), std::vector<CSignal*>{strong});
+
+    SetLineLevel(20.0f);
+    m_pView->UpdateLimits("Class B");
+    Settle();
+    EXPECT_EQ(Viewed(), (std::vector<CSignal*>{strong, weak})) << "told of the line";
+
+    SetLineLevel(40.0f); // the window not told
+    Measured(strong, 10 * MHz, -49.0f);
+    List().Update(strong, nullptr);
+    Settle();
+    EXPECT_EQ(Viewed(), std::vector<CSignal*>{strong}) << "after a later notice";
+    EXPECT_EQ(Table(*m_pView), RebuiltTable());
+}
+
+// Save to and Remove from Ambient List through one list view: a second view
+// of the same list shows the marks the list gave its neighbours.
+TEST_F(SignalListDerivationTest, AnotherViewShowsTheMarksOfTheAmbientCommands)
+{
+    m_original = Settings();
+    Apply(Settings_()[1], SortColumns()[0]);
+    CSignal* saved = Add(10 * MHz, -50.0f);
+    CSignal* near = Add(10.005 * MHz, -60.0f);
+    Add(30 * MHz, -50.0f);
+    Settle();
+    CSignalListView other;
+    other.AttachTest(m_pSession.get());
+    const struct
+    {
+        const char* what;
+        std::function<void()> command;
+        SIGSTATUS potential;
+    } cases[] = {
+        {"saved to the ambient list", [this] { m_pView->OnSaveToAmbientList(); }, SIGSTATUS_YES},
+        {"removed from it", [this] { m_pView->OnRemoveFromAmbientList(); }, SIGSTATUS_NO},
+    };
+    for (const auto& c : cases)
+    {
+        Select(saved);
+        c.command();
+        m_pView->clearSelection();
+        Settle();
+        ASSERT_TRUE(bListSettled(other)) << c.what;
+        EXPECT_EQ(near->eGetPotentialAmbient(), c.potential) << c.what;
+        const Rows rebuilt = RebuiltTable();
+        EXPECT_EQ(Table(other), rebuilt) << c.what;
+        EXPECT_EQ(Table(*m_pView), rebuilt) << c.what;
+    }
+}
+
+// The top 3 with lower duplicates hidden: deleting a shown row brings the
+// hidden duplicate in as the third.
+TEST_F(SignalListDerivationTest, DeletingARowShowsAsManyRowsAsTheSettingsSelect)
+{
+    m_original = Settings();
+    Apply(Settings_()[4], SortColumns()[0]);
+    // Without an uncertainty only signals of one frequency are duplicates.
+    const auto add = [this](double mhz, float peak)
+    {
+        CSignal* signal = Make(mhz * MHz, peak);
+        signal->SetFreqUncertainty(0.0f);
+        return List().Insert(signal, nullptr);
+    };
+    CSignal* first = add(47.988, -40.0f);
+    add(47.988, -50.0f);
+    add(48.000, -45.0f);
+    add(144.000, -30.0f);
+    add(144.000, -60.0f);
+    add(144.000, -70.0f);
+    Settle();
+    ASSERT_EQ(RowFreqs(Table(*m_pView)), (std::vector<double>{47.988, 48.0, 144.0}));
+    Select(first);
+    m_pView->DeleteSelectedSignals();
+    Settle();
+    EXPECT_EQ(RowFreqs(Table(*m_pView)), (std::vector<double>{47.988, 48.0, 144.0}));
+    EXPECT_EQ(Table(*m_pView), RebuiltTable());
+}
+
+// A value that goes leaves its cell empty: a trace name cleared, an
+// amplitude no longer measured.
+TEST_F(SignalListDerivationTest, AValueThatGoesEmptiesItsCell)
+{
+    m_original = Settings();
+    Apply(Settings_()[0], SortColumns()[0]);
+    CSignal* signal = Add(10 * MHz, -50.0f, "A");
+    Settle();
+    Write(
+        [&]
+        {
+            signal->SetTraceName("");
+            signal->SetQPAmp(NOVAL);
+        });
+    List().Update(signal, nullptr);
+    Settle();
+    EXPECT_EQ(Table(*m_pView), RebuiltTable());
+    int qp = -1;
+    int trace = -1;
+    ASSERT_TRUE(Settings().bGetColumnNameIndex(COL_QP, qp));
+    ASSERT_TRUE(Settings().bGetColumnNameIndex(COL_TRACE_NAME, trace));
+    EXPECT_EQ(Table(*m_pView)[0].second[static_cast<std::size_t>(qp)], "");
+    EXPECT_EQ(Table(*m_pView)[0].second[static_cast<std::size_t>(trace)], "");
+}
