@@ -221,6 +221,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Notes when the cells were last painted.
+    bool viewportEvent(QEvent* pEvent) override;
     // A left-button release over the cells, once the grid has handled it.
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
@@ -273,6 +275,14 @@ private:
     static constexpr int BURST_MAX_MS = 1000;
     PendingNotices m_pending;
     QTimer* m_pFollowTimer = nullptr; // a child of the view
+    // Passes that come faster than the screen refreshes share one paint:
+    // a pass within a frame of the last paint holds the drawing until the
+    // frame has gone by.
+    static constexpr int FRAME_MS = 16;
+    void HoldDrawingForAFrame();
+    std::optional<RedrawLock> m_frameHold;
+    QTimer* m_pFrameTimer = nullptr; // a child of the view
+    std::chrono::steady_clock::time_point m_lastPaint{};
     std::chrono::steady_clock::duration m_lastPassCost{};
     std::chrono::steady_clock::time_point m_lastPassEnd{};
     unsigned long m_nRebuilds = 0;

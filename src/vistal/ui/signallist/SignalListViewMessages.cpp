@@ -8,6 +8,7 @@
 #include "support/FreqRange.h"
 #include "toolwell/UserMessages.h"
 
+#include <QEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -232,11 +233,31 @@ void CSignalListView::OnFollowTimer()
     FollowNotices();
 }
 
+void CSignalListView::HoldDrawingForAFrame()
+{
+    using namespace std::chrono;
+    const auto since = steady_clock::now() - m_lastPaint;
+    if (m_frameHold || since >= milliseconds(FRAME_MS))
+        return;
+    // Released (and the whole view drawn) when the frame has gone by.
+    m_frameHold.emplace(*this);
+    const auto left = milliseconds(FRAME_MS) - duration_cast<milliseconds>(since);
+    m_pFrameTimer->start(static_cast<int>(std::max<long long>(1, left.count())));
+}
+
+bool CSignalListView::viewportEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::Paint)
+        m_lastPaint = std::chrono::steady_clock::now();
+    return CGridView::viewportEvent(pEvent);
+}
+
 void CSignalListView::FollowNotices()
 {
     if (!m_pending.bFollow)
         return;
     m_pFollowTimer->stop();
+    HoldDrawingForAFrame();
     PendingNotices pending = std::exchange(m_pending, PendingNotices());
     if (!pending.bInsertsOnly)
         pending.userPlace.clear();
