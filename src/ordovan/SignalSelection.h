@@ -6,9 +6,10 @@
 //
 // Rebuild takes the whole selection as GetSignalList gives it (the whole
 // list marked) and records what it was computed from: per signal of the list
-// its window as marked (frequency, half width, ambient) and whether it is
-// selected; the widest half window (an upper bound, only ever widened), the
-// highest frequency of the list and the percentage; under top N the
+// its window as marked (frequency, half width, ambient), its marks, its
+// stamp and whether it is selected; the widest half window (an upper bound,
+// only ever widened), the highest frequency of the list, the percentage and
+// a copy of the filter line (its values, not only its name); under top N the
 // candidates with an amplitude, ordered by amplitude (then by their place in
 // the list), split into the N taken and the rest.
 //
@@ -20,10 +21,12 @@
 // only with its own values and marks, or, for the highest of duplicates,
 // with those of the signals within the widest window of it; under top N a
 // changed candidate moves in the ordered sets and at most a few cross the
-// line between the taken and the rest. It answers which signals entered and
-// left the selection and whose marks changed. Where it cannot follow (no
-// rebuild yet, other settings, another percentage, a signal it never saw),
-// it says so and the caller rebuilds.
+// line between the taken and the rest. It answers which signals left the
+// selection and gives again every selected signal that was named, joined
+// it, or was marked or ranked anew. Where it cannot follow (no rebuild yet,
+// other settings, a filter line of other values, another percentage, a
+// signal that came or went without a notice), it says so and forgets its
+// state, so that the caller's next step is a rebuild.
 //
 // Ordering: the selection lists its signals in the list's order (by
 // frequency, signals of one frequency as they came to it); under top N by
