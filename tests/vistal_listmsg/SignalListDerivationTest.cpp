@@ -215,6 +215,13 @@ private:
         return m_signals[static_cast<std::size_t>(Pick(static_cast<int>(m_signals.size())))];
     }
     void Forget(const CSignal* signal) { std::erase(m_signals, signal); }
+    // The signal of a random row; null without rows.
+    CSignal* AnyRow()
+    {
+        const std::vector<CSignal*> rows = m_test.Viewed();
+        return rows.empty() ? nullptr
+                            : rows[static_cast<std::size_t>(Pick(static_cast<int>(rows.size())))];
+    }
 
     SignalListDerivationTest& m_test;
     std::mt19937 m_random;
@@ -277,10 +284,9 @@ std::string RandomChanges::Step()
     }
     case 5:
     {
-        const std::vector<CSignal*> rows = t.Viewed();
-        if (rows.empty())
+        CSignal* signal = AnyRow();
+        if (!signal)
             return "nothing to mark";
-        CSignal* signal = rows[static_cast<std::size_t>(Pick(static_cast<int>(rows.size())))];
         t.Select(signal);
         if (signal->bGetAmbient())
             t.m_pView->OnRemoveFromAmbientList();
@@ -327,10 +333,9 @@ std::string RandomChanges::Step()
     }
     case 10:
     {
-        const std::vector<CSignal*> rows = t.Viewed();
-        if (rows.empty())
+        CSignal* signal = AnyRow();
+        if (!signal)
             return "nothing to delete";
-        CSignal* signal = rows[static_cast<std::size_t>(Pick(static_cast<int>(rows.size())))];
         t.Select(signal);
         t.m_pView->DeleteSelectedSignals();
         Forget(signal);
@@ -341,10 +346,10 @@ std::string RandomChanges::Step()
     {
         // A row selected, a signal inserted below it (the user's place), and
         // the row let go.
-        const std::vector<CSignal*> rows = t.Viewed();
-        if (rows.empty())
+        const CSignal* chosen = AnyRow();
+        if (!chosen)
             return "nothing to select";
-        t.Select(rows[static_cast<std::size_t>(Pick(static_cast<int>(rows.size())))]);
+        t.Select(chosen);
         m_signals.push_back(t.Add(Freq(), Peak(), Trace()));
         t.Settle();
         t.m_pView->clearSelection();
