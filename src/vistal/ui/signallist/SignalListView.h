@@ -51,12 +51,12 @@
 // place until the next pass (any notice) or until the selection changes,
 // which put it back in order; every other row keeps the order meanwhile.
 //
-// Locking: the signals are written by the test's worker. A row's fields are
-// copied out of its signal under the list's lock (the test's data lock),
-// held shared for the copy alone (and for reading the rows' duplicate marks
-// in a pass); the cells are computed from the copy with the lock released,
-// so nothing holds it across a send or a call into the test that takes it
-// itself.
+// Locking: the signals are written by the test's worker. A derivation copies
+// the signals it gives under one hold of the list's lock (the test's data
+// lock, exclusive: it marks duplicates); a row shown outside a pass copies
+// its signal under the lock held shared for the copy alone. The cells are
+// computed from the copies with the lock released, so nothing holds it
+// across a send or a call into the test that takes it itself.
 //
 // User-interface thread only.
 
@@ -256,7 +256,8 @@ private:
         // Whether every notice was a single insert.
         bool bInsertsOnly = true;
         const CSignal* pBringIntoView = nullptr;
-        // When the first and the last notice of the pass came.
+        // How many notices came, and when the first and the last came.
+        std::size_t nNotices = 0;
         std::chrono::steady_clock::time_point first{};
         std::chrono::steady_clock::time_point last{};
     };

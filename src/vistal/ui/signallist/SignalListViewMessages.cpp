@@ -184,6 +184,7 @@ void CSignalListView::TakeNotice(bool bInsert)
     if (!m_pending.bFollow)
         m_pending.first = now;
     m_pending.last = now;
+    ++m_pending.nNotices;
     m_pending.bFollow = true;
     ScheduleFollow();
 }
@@ -223,7 +224,8 @@ void CSignalListView::OnFollowTimer()
     using namespace std::chrono;
     const auto now = steady_clock::now();
     const bool bBurst =
-        m_pending.bWhole || m_pending.changed.size() > CSignalRows::MAX_FOLLOWED_ONE_BY_ONE;
+        m_pending.nNotices > 1 &&
+        (m_pending.bWhole || m_pending.changed.size() > CSignalRows::MAX_FOLLOWED_ONE_BY_ONE);
     if (bBurst && m_pending.bFollow && now - m_pending.last < milliseconds(BURST_GAP_MS) &&
         now - m_pending.first < milliseconds(BURST_MAX_MS))
     {
