@@ -152,7 +152,7 @@ bool CSignalSelection::bFollow(CSignalList& list, const CListSettings& settings,
             oldFreqs.push_back(it->second.freq);
         newFreqs.push_back(signal->dGetFreq());
     }
-    std::vector<CSignal*> remarked = MarkAround(list, taken);
+    std::vector<CSignal*> remarked = MarkAround(list, taken, oldFreqs);
     std::vector<CSignal*> restamped;
     Stamp(list, newFreqs, restamped);
     const std::vector<CSignal*> affected = MaySelectOtherwise(list, taken, remarked, oldFreqs);
@@ -198,16 +198,23 @@ bool CSignalSelection::bTakeNamed(const CSignalList& list,
 }
 
 std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
-                                                   const std::vector<CSignal*>& taken)
+                                                   const std::vector<CSignal*>& taken,
+                                                   std::vector<double>& places)
 {
-    // The windows the named signals had and have now: a signal's marks read
-    // only the signals within its own window.
+    // The windows the named signals had and have now, and the places they
+    // were met at in between: a signal's marks read only the signals within
+    // its own window.
     std::vector<std::pair<double, double>> windows;
     for (CSignal* signal : taken)
     {
         Seen& seen = m_seen[signal];
         if (seen.signal)
             windows.emplace_back(seen.freq - seen.half, seen.freq + seen.half);
+        for (const double stray : std::exchange(seen.strays, {}))
+        {
+            windows.emplace_back(stray - m_widest, stray + m_widest);
+            places.push_back(stray);
+        }
         const double half = CSignalList::HalfWindow(signal, m_percent);
         const double freq = signal->dGetFreq();
         windows.emplace_back(freq - half, freq + half);
@@ -248,6 +255,21 @@ std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
             mark(it->second);
     for (CSignal* signal : taken)
         mark(signal);
+    // Signals within reach of those marked that stand elsewhere than the
+    // selection saw them: the signals marked read them where they stand.
+    const std::unordered_set<const CSignal*> named(taken.begin(), taken.end());
+    for (const auto& [low, high] : windows)
+        for (auto it = list.m_SignalList.lower_bound(low - m_widest);
+             it != list.m_SignalList.end() && it->first <= high + m_widest; ++it)
+        {
+            const auto seen = m_seen.find(it->second);
+            if (seen == m_seen.end() || !seen->second.signal || named.count(it->second) ||
+                seen->second.freq == it->first)
+                continue;
+            std::vector<double>& strays = seen->second.strays;
+            if (std::find(strays.begin(), strays.end(), it->first) == strays.end())
+                strays.push_back(it->first);
+        }
     return remarked;
 }
 

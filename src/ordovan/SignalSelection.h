@@ -40,7 +40,10 @@
 //
 // Marks: the selection keeps each signal's duplicate, potential-ambient and
 // ambient marks as it last gave them, and a signal whose marks differ from
-// those (whoever marked it) is given again.
+// those (whoever marked it) is given again. A signal the worker has moved
+// before its notice is followed may be met where it stands now, and its
+// neighbours there marked against it: that place is remembered and marked
+// again when its notice comes.
 //
 // Locking: Rebuild and Follow take the list's lock exclusively (the marking
 // writes the signals' marks) and copy the signals they give under it. The
@@ -133,6 +136,9 @@ private:
         SIGSTATUS duplicate = SIGSTATUS_NO;
         SIGSTATUS potential = SIGSTATUS_NO;
         std::uint64_t nStamp = 0;
+        // Where the signal stood, moved without a notice yet, when signals
+        // near it were marked: places marked again with its notice.
+        std::vector<double> strays;
     };
     // A top N candidate's place: amplitude, then its place in the list
     // (frequency, then its place among the signals of that frequency);
@@ -150,7 +156,10 @@ private:
     // Steps of a Follow (the list's lock held).
     bool bTakeNamed(const CSignalList& list, const std::unordered_set<const CSignal*>& named,
                     std::vector<CSignal*>& taken) const;
-    std::vector<CSignal*> MarkAround(CSignalList& list, const std::vector<CSignal*>& taken);
+    // Marks the signals around the named ones; gives those whose marks
+    // changed, and adds to places where the named ones stood unnoticed.
+    std::vector<CSignal*> MarkAround(CSignalList& list, const std::vector<CSignal*>& taken,
+                                     std::vector<double>& places);
     // Stamps the signals seen at each of these frequencies in the list's
     // order; those whose stamp changed are added to restamped.
     void Stamp(const CSignalList& list, const std::vector<double>& freqs,

@@ -364,7 +364,7 @@ std::string RandomChanges::Step()
 TEST_F(SignalListDerivationTest, RandomChangesLeaveTheRowsOfAFreshViewUnderEverySetting)
 {
     m_original = Settings();
-    for (unsigned seed : {11u, 29u})
+    for (unsigned seed : {7u, 11u})
         for (std::size_t setting = 0; setting < Settings_().size(); ++setting)
             for (std::size_t sort = 0; sort < SortColumns().size(); ++sort)
             {
@@ -376,7 +376,7 @@ TEST_F(SignalListDerivationTest, RandomChangesLeaveTheRowsOfAFreshViewUnderEvery
                 RandomChanges changes(*this,
                                       seed * 1000 + static_cast<unsigned>(setting * 10 + sort));
                 std::vector<std::string> steps;
-                for (int step = 0; step < 25; ++step)
+                for (int step = 0; step < 40; ++step)
                 {
                     steps.push_back(changes.Step());
                     Settle();
@@ -420,6 +420,28 @@ TEST_F(SignalListDerivationTest, TheWorkerRunningAheadOfTheWindowLeavesTheRowsIn
     List().Update(s[2], nullptr);
     Settle();
     EXPECT_EQ(RowFreqs(Table(*m_pView)), (std::vector<double>{5, 10, 20, 40, 50, 55}));
+    EXPECT_EQ(Table(*m_pView), RebuiltTable());
+}
+
+// The worker moves a signal next to a measured one and on again before the
+// window has followed either: the measured one is marked a duplicate of it
+// meanwhile, and not any more once the mover's notice is followed.
+TEST_F(SignalListDerivationTest, ASignalMovedOnBeforeItsNoticeLeavesNoStaleMark)
+{
+    m_original = Settings();
+    Apply(Settings_()[1], SortColumns()[0]);
+    CSignal* measured = Add(25.01 * MHz, -50.0f);
+    CSignal* mover = Add(40 * MHz, -60.0f);
+    Settle();
+
+    Measured(measured, 25.01 * MHz, -45.0f);
+    List().Update(measured, nullptr);
+    Measured(mover, 25 * MHz, -60.0f);
+    Settle(); // the measured signal marked against the mover at 25 MHz
+    Measured(mover, 20.005 * MHz, -60.0f);
+    List().Update(mover, nullptr);
+    Settle();
+    EXPECT_EQ(measured->eGetDuplicate(), SIGSTATUS_NO);
     EXPECT_EQ(Table(*m_pView), RebuiltTable());
 }
 
