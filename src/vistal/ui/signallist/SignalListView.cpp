@@ -381,7 +381,6 @@ void CSignalListView::ApplySettings()
 {
     CListSettings& settings = ListSettings();
     RedrawLock lock(*this);
-    ++m_nRebuilds;
     Grid().RemoveRows(1, Grid().GetRowCount());
     Grid().RemoveCols(1, Grid().GetColCount());
     QFont font(ToQString(settings.m_strFontFace));
@@ -393,6 +392,7 @@ void CSignalListView::ApplySettings()
     if (settings.m_bNoChange)
     {
         // In the order of adding: the next pass derives the rows again.
+        ++m_nRebuilds;
         m_rows.Invalidate();
         for (CSignal* signal : m_ShownSignals)
             AppendRow(signal);
