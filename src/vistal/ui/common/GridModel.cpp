@@ -291,8 +291,15 @@ std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
 
 unsigned long CGridModel::FindRow(const void* pItem) const
 {
+    // The row found last, or moved last, is asked for again first: a caller
+    // that shows a row and moves it asks for it several times.
+    if (m_nFindHint < m_items.size() && m_items[m_nFindHint] == pItem)
+        return static_cast<unsigned long>(m_nFindHint) + 1;
     const auto it = std::find(m_items.begin(), m_items.end(), pItem);
-    return it == m_items.end() ? 0 : static_cast<unsigned long>(it - m_items.begin()) + 1;
+    if (it == m_items.end())
+        return 0;
+    m_nFindHint = static_cast<std::size_t>(it - m_items.begin());
+    return static_cast<unsigned long>(m_nFindHint) + 1;
 }
 
 std::vector<std::size_t>
@@ -372,6 +379,7 @@ void CGridModel::MoveRowValues(unsigned long nFrom, unsigned long nTo)
     else
         std::rotate(at(first), at(last), at(last + 1));
     SyncItems(first, last + 1);
+    m_nFindHint = to;
     // Each row's place after the move: the moved row at to, the rows
     // between one place nearer to from.
     TellRowValuesMoved(first, last,

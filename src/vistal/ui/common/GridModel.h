@@ -222,8 +222,10 @@ private:
                             const std::function<std::size_t(std::size_t)>& newPlace);
 
     std::vector<Row> m_rows;
-    // Each row's item, in row order: what FindRow searches, contiguous.
+    // Each row's item, in row order: what FindRow searches, contiguous;
+    // the place FindRow looks at first.
     std::vector<const void*> m_items;
+    mutable std::size_t m_nFindHint = 0;
     std::vector<Column> m_columns;
     unsigned long m_nHeaderRows = 0;
 };
