@@ -142,7 +142,6 @@ public:
         QString value;
         std::optional<int> decimals;
         QColor colour;
-        bool operator==(const CellData&) const = default;
     };
     // A whole row: per data column a cell, or nothing to leave that cell as
     // it is; the row's text colour (nothing: left as it is).
