@@ -13,14 +13,16 @@
 // notice sent as the run and the main window do), the window left idle until
 // it has followed and painted before the next. Shown with the default
 // settings (rows sorted on frequency, the highest of each duplicate group),
-// with the top 100 by peak, and sorted on the peak, descending. Measured as
+// with the top 100 by peak, sorted on the peak, descending, and sorted on
+// the QP. Notices that come faster than the screen refreshes share one
+// paint, as they do in the window. Measured as
 // the thread's processor time of the whole measurement (passes, paints and
 // the worker's writes, all on this thread) against one rebuild of the same
 // list with its paint: "rebuilds_worth" is the measurement's time in
 // rebuilds, "notice_us" one notice's share, "painted_share" the share of the
 // cells' area a notice paints again. Goals: at most 50 rebuilds' worth at
-// 5,000 signals with the default settings and the top N, and a notice at
-// 5,000 signals at most 1.5 times one at 1,000.
+// 5,000 signals in every one of these orders, and a notice at 5,000 signals
+// at most 1.3 times one at 1,000.
 //
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).
@@ -210,7 +212,7 @@ double RebuildSeconds(Scene& scene)
 }
 
 // Arguments: the number of signals; the settings: 0 the default, 1 sorted
-// on the peak, descending, 2 the top 100 by peak.
+// on the peak, descending, 2 the top 100 by peak, 3 sorted on the QP.
 void BM_MeasureOneByOne(benchmark::State& state)
 {
     Scene scene(static_cast<std::size_t>(state.range(0)));
@@ -220,6 +222,8 @@ void BM_MeasureOneByOne(benchmark::State& state)
         scene.view->GetSettings(settings);
         if (state.range(1) == 1)
             settings.SetSortOrder(COL_PEAK, COLSORT_DESCENDING);
+        else if (state.range(1) == 3)
+            settings.SetSortOrder(COL_QP, COLSORT_ASCENDING);
         else
         {
             settings.m_nSignalFilterStyle = 3;
@@ -339,5 +343,6 @@ BENCHMARK(BM_MeasureOneByOne)
     ->Args({1000, 2})
     ->Args({5000, 2})
     ->Args({5000, 1})
+    ->Args({5000, 3})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

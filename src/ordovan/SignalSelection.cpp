@@ -2,6 +2,8 @@
 
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "ordovan/UndoManager.h"
+#include "support/LimitLine.h"
 #include "support/ListSettings.h"
 #include "units/NoValueMarks.h"
 
@@ -39,10 +41,21 @@ CSignalSelection::Rules CSignalSelection::RulesOf(const CListSettings& settings)
     return rules;
 }
 
-std::vector<CSignal*> CSignalSelection::Rebuild(CSignalList& list, const CListSettings& settings)
+std::shared_ptr<const CLimitLine> CSignalSelection::FilterLineOf(const CListSettings& settings)
+{
+    if (settings.m_nSignalFilterStyle != 1 && settings.m_nSignalFilterStyle != 2)
+        return nullptr;
+    ISessionServices* session = pGetSessionServices();
+    const CLimitLine* line = session ? session->pGetLimitLine(settings.m_strLimitLine) : nullptr;
+    return line ? std::make_shared<const CLimitLine>(*line) : nullptr;
+}
+
+std::vector<CSignalSelection::Shown> CSignalSelection::Rebuild(CSignalList& list,
+                                                               const CListSettings& settings)
 {
     m_bValid = false;
     m_rules = RulesOf(settings);
+    m_pLine = FilterLineOf(settings);
     m_seen.clear();
     m_taken.clear();
     m_rest.clear();
@@ -68,13 +81,10 @@ std::vector<CSignal*> CSignalSelection::Rebuild(CSignalList& list, const CListSe
     }
     else
         selected = ordered;
-    // Without a test there is no marking to follow: every pass rebuilds.
-    if (!percent || list.m_SignalList.empty())
-        return selected;
 
-    m_percent = *percent;
+    m_percent = percent.value_or(0.0f);
     m_widest = 0.0;
-    m_topFreq = list.m_SignalList.rbegin()->first;
+    m_topFreq = list.m_SignalList.empty() ? 0.0 : list.m_SignalList.rbegin()->first;
     const std::unordered_set<const CSignal*> chosen(selected.begin(), selected.end());
     m_seen.reserve(list.m_SignalList.size());
     for (const auto& entry : list.m_SignalList)
@@ -82,9 +92,20 @@ std::vector<CSignal*> CSignalSelection::Rebuild(CSignalList& list, const CListSe
         CSignal* signal = entry.second;
         const double half = CSignalList::HalfWindow(signal, m_percent);
         m_widest = std::max(m_widest, half);
-        m_seen[signal] = Seen{signal, signal->dGetFreq(), half, signal->bGetAmbient(),
-                              chosen.count(signal) != 0};
+        Seen seen{signal, signal->dGetFreq(), half, signal->bGetAmbient(),
+                  chosen.count(signal) != 0};
+        bMarksChanged(seen);
+        seen.nStamp = ++m_nNextStamp;
+        m_seen[signal] = seen;
     }
+    std::vector<Shown> shown;
+    shown.reserve(selected.size());
+    for (CSignal* signal : selected)
+        shown.push_back(Shown{signal, CSignal(*signal, true), RankOf(signal)});
+    // Without a test there is no marking to follow: every pass rebuilds.
+    if (!percent || list.m_SignalList.empty())
+        return shown;
+
     if (bTopN())
     {
         for (const CSignal* signal : ordered)
@@ -99,14 +120,17 @@ std::vector<CSignal*> CSignalSelection::Rebuild(CSignalList& list, const CListSe
             m_seen[signal].bSelected = m_taken.count(m_topKeys.at(signal)) != 0;
     }
     m_bValid = true;
-    return selected;
+    return shown;
 }
 
 bool CSignalSelection::bFollow(CSignalList& list, const CListSettings& settings,
                                const std::unordered_set<const CSignal*>& named, Change& change)
 {
     const std::optional<float> percent = CSignalList::CurrentPercent();
-    if (!m_bValid || RulesOf(settings) != m_rules || !percent || *percent != m_percent)
+    const std::shared_ptr<const CLimitLine> line = FilterLineOf(settings);
+    const bool bSameLine = line == m_pLine || (line && m_pLine && *line == *m_pLine);
+    if (!m_bValid || RulesOf(settings) != m_rules || !bSameLine || !percent ||
+        *percent != m_percent)
     {
         m_bValid = false;
         return false;
@@ -118,14 +142,29 @@ bool CSignalSelection::bFollow(CSignalList& list, const CListSettings& settings,
         m_bValid = false;
         return false;
     }
+    // A named signal may have come to its frequency again (moved there from
+    // it): its frequency's signals are stamped anew, whether it moved or not.
     std::vector<double> oldFreqs;
+    std::vector<double> newFreqs;
     for (const CSignal* signal : taken)
-        if (const auto it = m_seen.find(signal); it != m_seen.end())
+    {
+        if (const auto it = m_seen.find(signal); it != m_seen.end() && it->second.signal)
             oldFreqs.push_back(it->second.freq);
-    change.remarked = MarkAround(list, taken);
-    const std::vector<CSignal*> affected =
-        MaySelectOtherwise(list, taken, change.remarked, oldFreqs);
-    Reselect(list, settings, affected, change);
+        newFreqs.push_back(signal->dGetFreq());
+    }
+    std::vector<CSignal*> remarked = MarkAround(list, taken, oldFreqs);
+    std::vector<CSignal*> restamped;
+    Stamp(list, newFreqs, restamped);
+    const std::vector<CSignal*> affected = MaySelectOtherwise(list, taken, remarked, oldFreqs);
+    std::vector<CSignal*> entered;
+    Reselect(list, settings, affected, entered, change);
+    // Every selected signal whose row may show other values or stand
+    // elsewhere is given again, copied now.
+    std::unordered_set<const CSignal*> once;
+    for (const std::vector<CSignal*>* group : {&taken, &entered, &remarked, &restamped})
+        for (CSignal* signal : *group)
+            if (m_seen.at(signal).bSelected && once.insert(signal).second)
+                change.shown.push_back(Shown{signal, CSignal(*signal, true), RankOf(signal)});
     return true;
 }
 
@@ -159,16 +198,23 @@ bool CSignalSelection::bTakeNamed(const CSignalList& list,
 }
 
 std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
-                                                   const std::vector<CSignal*>& taken)
+                                                   const std::vector<CSignal*>& taken,
+                                                   std::vector<double>& places)
 {
-    // The windows the named signals had and have now: a signal's marks read
-    // only the signals within its own window.
+    // The windows the named signals had and have now, and the places they
+    // were met at in between: a signal's marks read only the signals within
+    // its own window.
     std::vector<std::pair<double, double>> windows;
     for (CSignal* signal : taken)
     {
         Seen& seen = m_seen[signal];
         if (seen.signal)
             windows.emplace_back(seen.freq - seen.half, seen.freq + seen.half);
+        for (const double stray : std::exchange(seen.strays, {}))
+        {
+            windows.emplace_back(stray - m_widest, stray + m_widest);
+            places.push_back(stray);
+        }
         const double half = CSignalList::HalfWindow(signal, m_percent);
         const double freq = signal->dGetFreq();
         windows.emplace_back(freq - half, freq + half);
@@ -189,18 +235,18 @@ std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
         m_topFreq = top;
     }
 
-    const std::unordered_set<const CSignal*> named(taken.begin(), taken.end());
+    // A signal's marks are compared with those it was last given with, not
+    // with those before this marking: the list may have marked it already.
     std::unordered_set<const CSignal*> marked;
     std::vector<CSignal*> remarked;
     const auto mark = [&](CSignal* signal)
     {
-        if (signal->bGetAmbient() || !marked.insert(signal).second)
+        if (!marked.insert(signal).second)
             return;
-        const int duplicate = signal->eGetDuplicate();
-        const int potential = signal->eGetPotentialAmbient();
-        list.MarkLocked(signal, m_percent);
-        if (!named.count(signal) &&
-            (duplicate != signal->eGetDuplicate() || potential != signal->eGetPotentialAmbient()))
+        if (!signal->bGetAmbient())
+            list.MarkLocked(signal, m_percent);
+        const auto it = m_seen.find(signal);
+        if (it != m_seen.end() && it->second.signal && bMarksChanged(it->second))
             remarked.push_back(signal);
     };
     for (const auto& [low, high] : windows)
@@ -209,6 +255,21 @@ std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
             mark(it->second);
     for (CSignal* signal : taken)
         mark(signal);
+    // Signals within reach of those marked that stand elsewhere than the
+    // selection saw them: the signals marked read them where they stand.
+    const std::unordered_set<const CSignal*> named(taken.begin(), taken.end());
+    for (const auto& [low, high] : windows)
+        for (auto it = list.m_SignalList.lower_bound(low - m_widest);
+             it != list.m_SignalList.end() && it->first <= high + m_widest; ++it)
+        {
+            const auto seen = m_seen.find(it->second);
+            if (seen == m_seen.end() || !seen->second.signal || named.count(it->second) ||
+                seen->second.freq == it->first)
+                continue;
+            std::vector<double>& strays = seen->second.strays;
+            if (std::find(strays.begin(), strays.end(), it->first) == strays.end())
+                strays.push_back(it->first);
+        }
     return remarked;
 }
 
@@ -249,16 +310,17 @@ CSignalSelection::MaySelectOtherwise(const CSignalList& list, const std::vector<
 }
 
 void CSignalSelection::Reselect(const CSignalList& list, const CListSettings& settings,
-                                const std::vector<CSignal*>& affected, Change& change)
+                                const std::vector<CSignal*>& affected,
+                                std::vector<CSignal*>& entered, Change& change)
 {
-    const auto record = [this, &change](const CSignal* signal, bool bNow)
+    const auto record = [this, &entered, &change](const CSignal* signal, bool bNow)
     {
         Seen& seen = m_seen.at(signal);
         if (seen.bSelected == bNow)
             return;
         seen.bSelected = bNow;
         if (bNow)
-            change.entered.push_back(seen.signal);
+            entered.push_back(seen.signal);
         else
             change.left.push_back(signal);
     };
@@ -388,29 +450,62 @@ std::optional<CSignalSelection::TopKey> CSignalSelection::TopKeyOf(const CSignal
     return TopKey{*amp, freq, nTie, signal};
 }
 
-bool CSignalSelection::bEarlierInList(const CSignalList& list, const CSignal* a, const CSignal* b)
+void CSignalSelection::Stamp(const CSignalList& list, const std::vector<double>& freqs,
+                             std::vector<CSignal*>& restamped)
 {
-    const double fa = a->dGetFreq();
-    const double fb = b->dGetFreq();
-    if (fa != fb)
-        return fa < fb;
-    auto [first, last] = list.m_SignalList.equal_range(fa);
-    for (auto it = first; it != last; ++it)
-        if (it->second == a || it->second == b)
-            return it->second == a && a != b;
-    return std::less<const CSignal*>()(a, b);
+    // The signals of one frequency stand in the list in the order they came
+    // to it. Those the selection has seen at that frequency are stamped
+    // anew in that order, so that their stamps order them as the list does;
+    // one that came without a notice yet is stamped when its notice comes.
+    std::unordered_set<double> done;
+    for (const double freq : freqs)
+    {
+        if (!done.insert(freq).second)
+            continue;
+        const auto [first, last] = list.m_SignalList.equal_range(freq);
+        for (auto it = first; it != last; ++it)
+        {
+            const auto seen = m_seen.find(it->second);
+            if (seen == m_seen.end() || !seen->second.signal || seen->second.freq != freq)
+                continue;
+            seen->second.nStamp = ++m_nNextStamp;
+            restamped.push_back(it->second);
+        }
+    }
 }
 
-bool CSignalSelection::bBeforeLocked(const CSignalList& list, const CSignal* a,
-                                     const CSignal* b) const
+bool CSignalSelection::bMarksChanged(Seen& seen)
 {
+    const CSignal* signal = seen.signal;
+    const bool bChanged = seen.duplicate != signal->eGetDuplicate() ||
+                          seen.potential != signal->eGetPotentialAmbient() ||
+                          seen.bAmbient != signal->bGetAmbient();
+    seen.duplicate = signal->eGetDuplicate();
+    seen.potential = signal->eGetPotentialAmbient();
+    seen.bAmbient = signal->bGetAmbient();
+    return bChanged;
+}
+
+CSignalSelection::Rank CSignalSelection::RankOf(const CSignal* signal) const
+{
+    const Seen& seen = m_seen.at(signal);
+    Rank rank;
+    rank.freq = seen.freq;
+    rank.nStamp = seen.nStamp;
+    if (bTopN())
+        rank.amp = CSignalList::DetectorAmp(signal, m_rules.nDetector).value_or(NOVAL);
+    return rank;
+}
+
+bool CSignalSelection::bRankBefore(const Rank& a, const Rank& b) const
+{
+    const auto earlier = [](const Rank& x, const Rank& y)
+    { return x.freq != y.freq ? x.freq < y.freq : x.nStamp < y.nStamp; };
     if (!bTopN())
-        return bEarlierInList(list, a, b);
+        return earlier(a, b);
     // By amplitude ascending; of equal amplitudes the later in the list
     // first.
-    const float ampA = CSignalList::DetectorAmp(a, m_rules.nDetector).value_or(NOVAL);
-    const float ampB = CSignalList::DetectorAmp(b, m_rules.nDetector).value_or(NOVAL);
-    if (ampA != ampB)
-        return ampA < ampB;
-    return bEarlierInList(list, b, a);
+    if (a.amp != b.amp)
+        return a.amp < b.amp;
+    return earlier(b, a);
 }

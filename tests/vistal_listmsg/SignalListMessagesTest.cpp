@@ -85,29 +85,6 @@ protected:
         return rows;
     }
 
-    // Each row's signal and the texts its cells show.
-    using Rows = std::vector<std::pair<CSignal*, std::vector<std::string>>>;
-    static Rows Table(const CSignalListView& view)
-    {
-        Rows rows;
-        const CGridModel& grid = view.Grid();
-        for (unsigned long row = 1; row <= grid.GetRowCount(); ++row)
-        {
-            std::vector<std::string> cells;
-            for (unsigned long col = 1; col <= grid.GetColCount(); ++col)
-                cells.push_back(grid.GetShownText(row, col).toStdString());
-            rows.emplace_back(static_cast<CSignal*>(grid.GetItemDataPtr(row)), std::move(cells));
-        }
-        return rows;
-    }
-    // The rows and cells of a view made now over the test, as Open makes it.
-    Rows RebuiltTable()
-    {
-        CSignalListView fresh;
-        fresh.AttachTest(m_pSession.get());
-        return Table(fresh);
-    }
-
     // Writes a signal as a worker does: under the test's data lock.
     template <class F> void Write(F&& write)
     {

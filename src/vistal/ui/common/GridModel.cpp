@@ -260,15 +260,24 @@ void* CGridModel::GetItemDataPtr(unsigned long nRow) const
 
 CGridModel::SortKey CGridModel::SortKeyOf(const Row& row, unsigned long nCol) const
 {
-    static const QString none;
-    constexpr double lowest = -std::numeric_limits<double>::infinity();
     const std::size_t c = nCol - 1;
     const Cell& cell = row.cells[c];
+    constexpr double lowest = -std::numeric_limits<double>::infinity();
     if (cell.value.isEmpty())
-        return {lowest, &none};
+        return {lowest, QString()};
     if (m_columns[c].style.bNumeric)
-        return {cell.number.value_or(lowest), &none};
-    return {0.0, &cell.value};
+        return {cell.number.value_or(lowest), QString()};
+    return {0.0, cell.value};
+}
+
+CGridModel::SortKey CGridModel::SortKeyOf(const QString& value, bool bNumeric)
+{
+    constexpr double lowest = -std::numeric_limits<double>::infinity();
+    if (value.isEmpty())
+        return {lowest, QString()};
+    if (bNumeric)
+        return {number(value).value_or(lowest), QString()};
+    return {0.0, value};
 }
 
 std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
@@ -282,8 +291,15 @@ std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
 
 unsigned long CGridModel::FindRow(const void* pItem) const
 {
+    // The row found last, or moved last, is asked for again first: a caller
+    // that shows a row and moves it asks for it several times.
+    if (m_nFindHint < m_items.size() && m_items[m_nFindHint] == pItem)
+        return static_cast<unsigned long>(m_nFindHint) + 1;
     const auto it = std::find(m_items.begin(), m_items.end(), pItem);
-    return it == m_items.end() ? 0 : static_cast<unsigned long>(it - m_items.begin()) + 1;
+    if (it == m_items.end())
+        return 0;
+    m_nFindHint = static_cast<std::size_t>(it - m_items.begin());
+    return static_cast<unsigned long>(m_nFindHint) + 1;
 }
 
 std::vector<std::size_t>
@@ -363,6 +379,7 @@ void CGridModel::MoveRowValues(unsigned long nFrom, unsigned long nTo)
     else
         std::rotate(at(first), at(last), at(last + 1));
     SyncItems(first, last + 1);
+    m_nFindHint = to;
     // Each row's place after the move: the moved row at to, the rows
     // between one place nearer to from.
     TellRowValuesMoved(first, last,
@@ -394,7 +411,7 @@ bool CGridModel::bKeyLess(const SortKey& a, const SortKey& b)
 {
     if (a.number != b.number)
         return a.number < b.number;
-    return QString::compare(*a.text, *b.text, Qt::CaseInsensitive) < 0;
+    return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
 }
 
 void CGridModel::SortRows(unsigned long nCol, bool bDescending)
@@ -499,6 +516,44 @@ void CGridModel::ClearRow(unsigned long nRow)
     if (!m_columns.empty())
         Q_EMIT dataChanged(index(static_cast<int>(nRow - 1), 0),
                            index(static_cast<int>(nRow - 1), static_cast<int>(GetColCount() - 1)));
+}
+
+void CGridModel::SetRowData(unsigned long nRow, const RowData& data)
+{
+    if (nRow < 1 || nRow > GetRowCount())
+        return;
+    Row& row = m_rows[nRow - 1];
+    std::size_t first = row.cells.size();
+    std::size_t last = 0;
+    const auto changed = [&first, &last](std::size_t c)
+    {
+        first = std::min(first, c);
+        last = std::max(last, c);
+    };
+    for (std::size_t c = 0; c < row.cells.size() && c < data.cells.size(); ++c)
+    {
+        if (!data.cells[c])
+            continue;
+        const CellData& in = *data.cells[c];
+        Cell& cell = row.cells[c];
+        if (cell.value == in.value && cell.decimals == in.decimals && cell.colour == in.colour)
+            continue;
+        if (cell.value != in.value)
+            cell.number = number(in.value);
+        cell.value = in.value;
+        cell.decimals = in.decimals;
+        cell.colour = in.colour;
+        changed(c);
+    }
+    if (data.colour && row.colour != *data.colour)
+    {
+        row.colour = *data.colour;
+        changed(0);
+        changed(row.cells.size() - 1);
+    }
+    if (first <= last && !row.cells.empty())
+        Q_EMIT dataChanged(index(static_cast<int>(nRow - 1), static_cast<int>(first)),
+                           index(static_cast<int>(nRow - 1), static_cast<int>(last)));
 }
 
 void CGridModel::SyncItems(std::size_t first, std::size_t end)

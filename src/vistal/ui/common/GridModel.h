@@ -135,6 +135,36 @@ public:
     // Empties every cell of data row nRow and its colours; the item stays.
     void ClearRow(unsigned long nRow);
 
+    // A cell as a writer gives it: the value text, the cell's own decimals
+    // and text colour (none: the column's, the row's).
+    struct CellData
+    {
+        QString value;
+        std::optional<int> decimals;
+        QColor colour;
+    };
+    // A whole row: per data column a cell, or nothing to leave that cell as
+    // it is; the row's text colour (nothing: left as it is).
+    struct RowData
+    {
+        std::vector<std::optional<CellData>> cells;
+        std::optional<QColor> colour;
+    };
+    // Writes data row nRow; only the cells that change are drawn again.
+    void SetRowData(unsigned long nRow, const RowData& data);
+
+    // What a cell sorts by: empty cells and, in a numeric column, cells that
+    // hold no number first, as the lowest number; the text (case-
+    // insensitive) of a text column. SortKeyOf gives the key of a value text
+    // as a column of that kind sorts it.
+    struct SortKey
+    {
+        double number;
+        QString text;
+    };
+    static SortKey SortKeyOf(const QString& value, bool bNumeric);
+    static bool bKeyLess(const SortKey& a, const SortKey& b);
+
     // QAbstractTableModel.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -151,14 +181,6 @@ private:
         std::optional<double> number;
         std::optional<int> decimals;
         QColor colour;
-    };
-    // What a row sorts by in one column: empty cells and, in a numeric
-    // column, cells that hold no number first, as the lowest number; the
-    // text (case-insensitive) of a text column.
-    struct SortKey
-    {
-        double number;
-        const QString* text;
     };
     struct Row
     {
@@ -178,7 +200,6 @@ private:
     // The key of one row in column nCol (a data column), and of every row.
     SortKey SortKeyOf(const Row& row, unsigned long nCol) const;
     std::vector<SortKey> SortKeys(unsigned long nCol) const;
-    static bool bKeyLess(const SortKey& a, const SortKey& b);
     // Whether the row at place a goes before the row at place b in the
     // order PlacedOrder reads.
     bool bPlacedBefore(std::size_t a, std::size_t b, unsigned long nCol, bool bDescending,
@@ -200,8 +221,10 @@ private:
                             const std::function<std::size_t(std::size_t)>& newPlace);
 
     std::vector<Row> m_rows;
-    // Each row's item, in row order: what FindRow searches, contiguous.
+    // Each row's item, in row order: what FindRow searches, contiguous;
+    // the place FindRow looks at first.
     std::vector<const void*> m_items;
+    mutable std::size_t m_nFindHint = 0;
     std::vector<Column> m_columns;
     unsigned long m_nHeaderRows = 0;
 };

@@ -17,6 +17,7 @@
 #include "widgery/ui/QtText.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <QResizeEvent>
 #include <QTimer>
@@ -258,6 +259,17 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
     m_pFollowTimer = new QTimer(this);
     m_pFollowTimer->setSingleShot(true);
     QObject::connect(m_pFollowTimer, &QTimer::timeout, this, [this] { OnFollowTimer(); });
+    m_pFrameTimer = new QTimer(this);
+    m_pFrameTimer->setSingleShot(true);
+    QObject::connect(m_pFrameTimer, &QTimer::timeout, this, [this] { m_frameHold.reset(); });
+    // A row at the user's place goes back in order once the selection
+    // changes.
+    QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                     [this]
+                     {
+                         if (!m_displaced.empty())
+                             TakeNotice();
+                     });
     SetHeaders();
 }
 
@@ -311,7 +323,7 @@ void CSignalListView::Display(CSignalList* pList)
     if (m_pSignalList)
         m_pSignalList->RemoveView(this);
     m_pSignalList = pList;
-    m_selection.Invalidate();
+    m_rows.Invalidate();
     if (m_pSignalList)
         m_pSignalList->AddView(this);
 }
@@ -369,7 +381,6 @@ void CSignalListView::ApplySettings()
 {
     CListSettings& settings = ListSettings();
     RedrawLock lock(*this);
-    ++m_nRebuilds;
     Grid().RemoveRows(1, Grid().GetRowCount());
     Grid().RemoveCols(1, Grid().GetColCount());
     QFont font(ToQString(settings.m_strFontFace));
@@ -377,44 +388,23 @@ void CSignalListView::ApplySettings()
     setFont(font);
     SetHeaders();
 
+    m_displaced.clear();
     if (settings.m_bNoChange)
     {
-        // In the order of adding: the next pass puts them in order again.
-        m_selection.Invalidate();
+        // In the order of adding: the next pass derives the rows again.
+        ++m_nRebuilds;
+        m_rows.Invalidate();
         for (CSignal* signal : m_ShownSignals)
             AppendRow(signal);
+        SortOnSettings(settings);
     }
     else
     {
         m_ShownSignals.clear();
-        ShowListSelection(settings);
+        if (m_pSignalList)
+            ApplyWhole(m_rows.Derive(*m_pSignalList, settings, RowOrder(settings), CellMaker()));
     }
-    SortOnSettings(settings);
     FitLastColumn();
-}
-
-std::vector<CSignal*> CSignalListView::ShowListSelection(const CListSettings& settings)
-{
-    std::vector<CSignal*> selected;
-    if (!m_pSignalList)
-        return selected;
-    // The selection takes the list's lock (exclusively: it marks the
-    // duplicates first); none is held here.
-    selected = m_selection.Rebuild(*m_pSignalList, settings);
-    const std::unordered_set<const CSignal*> wanted(selected.begin(), selected.end());
-    RemoveRowsOf([&wanted](const CSignal* signal) { return !wanted.count(signal); });
-    // The rows kept are shown again: their values and marks may have changed.
-    std::unordered_set<const CSignal*> shown;
-    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
-    {
-        CSignal* signal = pSignalAt(row);
-        shown.insert(signal);
-        ShowSignal(row, signal);
-    }
-    for (CSignal* signal : selected)
-        if (shown.insert(signal).second)
-            AddSignal(signal);
-    return selected;
 }
 
 void CSignalListView::RemoveRowsOf(const std::function<bool(const CSignal*)>& bGoes)
@@ -437,29 +427,6 @@ void CSignalListView::RemoveRowsOf(const std::function<bool(const CSignal*)>& bG
     }
 }
 
-CSignalListView::Ranks CSignalListView::RanksOf(const std::vector<CSignal*>& selected)
-{
-    Ranks ranks;
-    ranks.reserve(selected.size());
-    for (std::size_t i = 0; i < selected.size(); ++i)
-        ranks.emplace(selected[i], i);
-    return ranks;
-}
-
-void CSignalListView::ArrangeAsRebuilt(const CListSettings& settings, const Ranks& ranks)
-{
-    const auto sortColumn = static_cast<COLUMN_NAMES>(settings.m_nSortColumn);
-    int index = -1;
-    const unsigned long col =
-        settings.bGetColumnNameIndex(sortColumn, index) ? static_cast<unsigned long>(index + 1) : 0;
-    Grid().SortRowsByColumnThenRank(col, settings.eGetSortOrder(sortColumn) == COLSORT_DESCENDING,
-                                    [&ranks](const void* item)
-                                    {
-                                        const auto it = ranks.find(item);
-                                        return it == ranks.end() ? ranks.size() : it->second;
-                                    });
-}
-
 void CSignalListView::SortOnSettings(const CListSettings& settings)
 {
     const auto sortColumn = static_cast<COLUMN_NAMES>(settings.m_nSortColumn);
@@ -469,19 +436,75 @@ void CSignalListView::SortOnSettings(const CListSettings& settings)
                         settings.eGetSortOrder(sortColumn) == COLSORT_DESCENDING);
 }
 
-void CSignalListView::FollowList(bool bSort)
+CSignalRows::Order CSignalListView::RowOrder(const CListSettings& settings) const
+{
+    CSignalRows::Order order;
+    const auto sortColumn = static_cast<COLUMN_NAMES>(settings.m_nSortColumn);
+    int index = -1;
+    if (settings.bGetColumnNameIndex(sortColumn, index) && index >= 0)
+    {
+        order.nSortCell = static_cast<std::size_t>(index);
+        order.bNumeric = Grid().GetColStyle(static_cast<unsigned long>(index + 1)).bNumeric;
+        order.bDescending = settings.eGetSortOrder(sortColumn) == COLSORT_DESCENDING;
+    }
+    for (const COLUMN_NAMES column : settings.GetColumnNames())
+        order.columns.push_back(static_cast<int>(column));
+    order.nFreqUnit = settings.m_nFreqUnit;
+    order.nAmpUnit = settings.m_nAmpUnit;
+    return order;
+}
+
+CSignalRows::CellMaker CSignalListView::CellMaker() const
+{
+    return [this](const CSignal& signal) { return CellsOf(signal); };
+}
+
+void CSignalListView::FollowList()
 {
     const CListSettings* settings = pGetListSettings();
-    if (!settings)
+    if (!settings || !m_pSignalList)
     {
         UpdateSignals();
         return;
     }
+    ApplyWhole(m_rows.Derive(*m_pSignalList, *settings, RowOrder(*settings), CellMaker()));
+}
+
+void CSignalListView::ApplyWhole(const std::vector<CSignalRows::Row>& rows)
+{
     RedrawLock lock(*this);
     ++m_nRebuilds;
-    const std::vector<CSignal*> selected = ShowListSelection(*settings);
-    if (bSort)
-        ArrangeAsRebuilt(*settings, RanksOf(selected));
+    m_displaced.clear();
+    std::unordered_map<const CSignal*, std::size_t> target;
+    target.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        target.emplace(rows[i].signal, i);
+    RemoveRowsOf([&target](const CSignal* signal) { return !target.count(signal); });
+    // The rows kept are shown again; newly selected signals get rows.
+    std::vector<std::size_t> place(rows.size(), 0);
+    std::vector<char> bHasRow(rows.size(), 0);
+    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
+    {
+        const std::size_t i = target.at(pSignalAt(row));
+        bHasRow[i] = 1;
+        place[i] = row - 1;
+    }
+    const CListSettings* settings = pGetListSettings();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        if (!bHasRow[i])
+        {
+            m_ShownSignals.push_back(rows[i].signal);
+            const unsigned long row = Grid().GetRowCount() + 1;
+            Grid().InsertRows(row, 1);
+            Grid().SetItemDataPtr(row, rows[i].signal);
+            place[i] = row - 1;
+            if (settings && settings->m_bAmpMarkers)
+                ShowAmpMarker(rows[i].signal);
+        }
+        Grid().SetRowData(place[i] + 1, rows[i].data);
+    }
+    Grid().ReorderRows(place);
 }
 
 CString CSignalListView::sGetFreqUnit() const
@@ -581,69 +604,68 @@ CSignal CSignalListView::Snapshot(const CSignal& signal) const
     return CSignal(signal, true);
 }
 
-void CSignalListView::ShowSignal(unsigned long nRow, CSignal* pSignal)
+CGridModel::RowData CSignalListView::CellsOf(const CSignal& signal) const
 {
+    CGridModel::RowData data;
     const CListSettings* settings = pGetListSettings();
-    if (!pSignal || !settings)
-        return;
-    const CSignal signal = Snapshot(*pSignal);
+    if (!settings)
+        return data;
     const CellValues values(signal, *settings);
     const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
+    data.cells.resize(order.size());
+    CSession* session = ::pGetSession();
     for (unsigned int i = 0; i < order.size(); ++i)
     {
         const COLUMN_NAMES k = order[i];
-        const unsigned long col = i + 1;
         if (bUserColumn(k))
         {
-            SetLimitValue(signal, k, nRow, i);
+            data.cells[i] = LimitCell(signal, k);
             continue;
         }
-        const std::optional<CellValue> value = values(k);
-        if (!value)
-            continue;
-        Grid().SetValue(nRow, col, value->text);
-        if (value->decimals)
-            Grid().SetCellDecimals(nRow, col, *value->decimals);
+        // An absent value leaves the cell empty, as in a new row.
+        CGridModel::CellData cell;
+        if (const std::optional<CellValue> value = values(k))
+        {
+            cell.value = value->text;
+            cell.decimals = value->decimals;
+        }
         // The trace's own colour; the cell's colour wins over the row's.
         unsigned long colour = 0;
-        CSession* session = k == COL_TRACE_NAME ? ::pGetSession() : nullptr;
-        if (session && session->GetColorForTraceName(signal.sGetTraceName(), colour))
-            Grid().SetCellColor(nRow, col, ToQColor(static_cast<COLORREF>(colour)));
+        if (k == COL_TRACE_NAME && session && !signal.sGetTraceName().IsEmpty() &&
+            session->GetColorForTraceName(signal.sGetTraceName(), colour))
+            cell.colour = ToQColor(static_cast<COLORREF>(colour));
+        data.cells[i] = std::move(cell);
     }
-    Grid().SetRowColor(nRow, signal.bGetAmbient()
-                                 ? ToQColor(static_cast<COLORREF>(settings->m_crAmbientColor))
-                                 : palette().color(QPalette::WindowText));
+    data.colour = signal.bGetAmbient() ? ToQColor(static_cast<COLORREF>(settings->m_crAmbientColor))
+                                       : palette().color(QPalette::WindowText);
+    return data;
 }
 
-void CSignalListView::SetSignalValue(unsigned long nRow, unsigned long nCol, float fValue,
-                                     int nDecimals)
+void CSignalListView::ShowSignal(unsigned long nRow, CSignal* pSignal)
 {
-    Grid().SetValue(nRow, nCol, significant(fValue, 7));
-    Grid().SetCellDecimals(nRow, nCol, nDecimals);
+    if (!pSignal || !pGetListSettings())
+        return;
+    Grid().SetRowData(nRow, CellsOf(Snapshot(*pSignal)));
 }
 
-void CSignalListView::SetLimitValue(const CSignal& signal, COLUMN_NAMES column, unsigned long nRow,
-                                    unsigned int nIndex)
+std::optional<CGridModel::CellData> CSignalListView::LimitCell(const CSignal& signal,
+                                                               COLUMN_NAMES column) const
 {
     CSession* session = ::pGetSession();
     const CListSettings& settings = ListSettings();
     if (session && session->bSavingTest())
-        return;
+        return std::nullopt;
     const CListUserData* data = settings.pGetUserData(column);
+    CGridModel::CellData cell;
     if (signal.dGetFreq() == NOFREQ || !data)
-        return;
-    const unsigned long col = nIndex + 1;
+        return cell;
     const int decimals = nGetAmpPrecision(settings.m_nAmpUnit);
     const CLimitLine* line = session ? session->pGetLimitLine(data->sGetLimitLine()) : nullptr;
     if (!line)
-    {
-        Grid().SetValue(nRow, col, QStringLiteral("0"));
-        Grid().SetCellDecimals(nRow, col, decimals);
-        return;
-    }
+        return CGridModel::CellData{QStringLiteral("0"), decimals, QColor()};
     const float limit = line->fGetLimitAtFreq(signal.dGetFreq(), FREQ_HZ, AMP_DBM);
     if (limit == NOVAL)
-        return;
+        return cell;
     auto margin = [limit](float amp) { return amp == NOVAL ? NOVAL : amp - limit; };
     float value = NOVAL;
     switch (data->eGetDetector())
@@ -663,8 +685,9 @@ void CSignalListView::SetLimitValue(const CSignal& signal, COLUMN_NAMES column, 
     default:
         break;
     }
-    if (value != NOVAL)
-        SetSignalValue(nRow, col, value, decimals);
+    if (value == NOVAL)
+        return cell;
+    return CGridModel::CellData{significant(value, 7), decimals, QColor()};
 }
 
 void CSignalListView::AppendRow(CSignal* pSignal)
@@ -735,8 +758,9 @@ void CSignalListView::SetFreqUnit(int nUnit)
     if (!settings || settings->m_nFreqUnit == nUnit)
         return;
     settings->m_nFreqUnit = nUnit;
-    // The cells' values change, and with them the rows' order on them.
-    m_selection.Invalidate();
+    // The cells' values change, and with them the rows' order on them: the
+    // next pass derives every row.
+    m_rows.Invalidate();
     const QString name = ToQString(sGetFreqUnit());
     RedrawLock lock(*this);
     const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
@@ -765,7 +789,7 @@ void CSignalListView::SetAmpUnit(int nUnit)
     if (!settings || settings->m_nAmpUnit == nUnit)
         return;
     settings->m_nAmpUnit = nUnit;
-    m_selection.Invalidate();
+    m_rows.Invalidate();
     const QString name = ToQString(sGetAmpUnit());
     RedrawLock lock(*this);
     const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
@@ -787,10 +811,19 @@ void CSignalListView::SetAmpUnit(int nUnit)
 void CSignalListView::UpdateLimits(const CString& sLimitLine)
 {
     CListSettings* settings = pGetListSettings();
-    if (!settings || Grid().GetRowCount() == 0 || !settings->bLimitUsed(sLimitLine))
+    if (!settings)
         return;
-    // The line may select other signals over it.
-    m_selection.Invalidate();
+    const bool bFilter =
+        (settings->m_nSignalFilterStyle == 1 || settings->m_nSignalFilterStyle == 2) &&
+        settings->m_strLimitLine == sLimitLine;
+    const bool bColumns = settings->bLimitUsed(sLimitLine);
+    if (!bFilter && !bColumns)
+        return;
+    // The line may select other signals over it, and its columns' values
+    // may order the rows otherwise: every row is derived again.
+    TakeWholeNotice();
+    if (!bColumns)
+        return;
     RedrawLock lock(*this);
     const std::vector<COLUMN_NAMES>& order = settings->GetColumnNames();
     for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
@@ -799,13 +832,16 @@ void CSignalListView::UpdateLimits(const CString& sLimitLine)
         if (!signal)
             continue;
         const CSignal copy = Snapshot(*signal);
+        CGridModel::RowData data;
+        data.cells.resize(order.size());
         for (unsigned int i = 0; i < order.size(); ++i)
         {
-            const CListUserData* data =
+            const CListUserData* user =
                 bUserColumn(order[i]) ? settings->pGetUserData(order[i]) : nullptr;
-            if (data && data->sGetLimitLine() == sLimitLine)
-                SetLimitValue(copy, order[i], row, i);
+            if (user && user->sGetLimitLine() == sLimitLine)
+                data.cells[i] = LimitCell(copy, order[i]);
         }
+        Grid().SetRowData(row, data);
     }
 }
 
@@ -815,7 +851,8 @@ void CSignalListView::RemoveAllSignals()
         RedrawLock lock(*this);
         Grid().RemoveRows(1, Grid().GetRowCount());
         m_ShownSignals.clear();
-        m_selection.Invalidate();
+        m_displaced.clear();
+        m_rows.Invalidate();
     }
     DoMarkers();
 }

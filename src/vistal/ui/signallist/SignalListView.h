@@ -17,45 +17,55 @@
 // shows nothing (applying settings then fails with message 4917).
 //
 // Rows: the signals the settings select from the list (duplicates, ambients,
-// filter, top N) in the list's own order, sorted on the sort column: a
-// rebuild (Open, applied settings) and the list's notifications of a run's
-// or the user's changes go through the same selection, so the rows shown
-// while a run adds and measures signals are those shown after Open.
+// filter, top N) in the list's own order, sorted on the sort column, with
+// their cells. One piece derives them (CSignalRows), from copies of the
+// signals taken under one hold of the list's lock, never from a cell's text
+// or a live value; the view only applies its answer to the grid, by signal:
+// rows go, come, are shown again and move. Open, applied settings and the
+// list's notices of a run's or the user's changes all go through it, so the
+// rows shown while a run adds and measures signals are those shown after
+// Open.
 //
 // Notices: those that add or change rows (insert, update, redisplay) are
 // taken at once and followed together, in one pass on a later turn of the
 // event loop, so that a burst of them (a run measuring signal after signal)
-// costs about one pass. A pass after notices that name a few signals (an
-// insert or update of one signal, an update of several; a run measuring or
-// adding one signal at a time) costs the work of those signals' rows: the
-// view's selection (CSignalSelection) marks the signals around them again
-// and tells which signals joined or left the selection and whose marks
-// changed; their rows come, go and are shown again, moved into the
-// rebuild's order by binary search, and only the rows that changed are
-// drawn again. A pass after a vector insert or a redisplay, after many
-// signals at once, or after a change the selection cannot follow (other
-// settings, the view's own edits, removals, notices ignored, a sort by a
-// header) rebuilds the rows from the whole selection. The pass waits while
-// a cell is edited, and after a pass that took t the next comes no sooner
-// than t later, so that a fast run leaves the window time for the user. Removals act at once
-// (their signals are freed after the notice), and the questions answer from
-// rows brought up to date first.
+// costs about one pass; while notices keep coming faster than a pass would
+// follow them one by one, the pass waits for the burst to end (at most a
+// second). A pass after notices that name a few signals costs the work of
+// those signals' rows: only the rows whose signals were named, joined or
+// left the selection, or were marked or ranked anew change, each moved to
+// its place by binary search over the others' keys, and only the rows that
+// changed are drawn again. Every other change (a vector insert, a
+// redisplay, many signals at once, the view's own edits and deletions,
+// other settings) derives every row. The pass waits while a cell is
+// edited, and after a pass that took t the next comes no sooner than t
+// later, so that a fast run leaves the window time for the user. Removals
+// act at once (their signals are freed after the notice), and the questions
+// answer from rows brought up to date first.
 //
-// Locking: the signals are written by the test's worker. A row's fields are
-// copied out of its signal under the list's lock (the test's data lock),
-// held shared for the copy alone (and for reading the rows' duplicate marks
-// in a pass); the cells are computed from the copy with the lock released,
-// so nothing holds it across a send or a call into the test that takes it
-// itself.
+// The user's place: a signal inserted while exactly one whole row is
+// selected gets its row directly below that row, out of the sort order,
+// when its pass follows inserts of single signals only (the user's Insert
+// key, the graph's Add Signal); a pass that also follows other changes (a
+// run's measurement) puts every row in order. The row stays at the user's
+// place until the next pass (any notice) or until the selection changes,
+// which put it back in order; every other row keeps the order meanwhile.
+//
+// Locking: the signals are written by the test's worker. A derivation copies
+// the signals it gives under one hold of the list's lock (the test's data
+// lock, exclusive: it marks duplicates); a row shown outside a pass copies
+// its signal under the lock held shared for the copy alone. The cells are
+// computed from the copies with the lock released, so nothing holds it
+// across a send or a call into the test that takes it itself.
 //
 // User-interface thread only.
 
-#include "ordovan/SignalSelection.h"
 #include "platform/MessageTarget.h"
 #include "platform/RuntimeClass.h"
 #include "richtext/TextMeasure.h"
 #include "support/ListSettings.h"
 #include "vistal/ui/common/GridView.h"
+#include "vistal/ui/signallist/SignalRows.h"
 
 #include <chrono>
 #include <functional>
@@ -197,7 +207,7 @@ public:
         {
             m_view.m_bIgnoreNotifications = true;
             // The view changes the list past its own notices.
-            m_view.m_selection.Invalidate();
+            m_view.m_rows.Invalidate();
         }
         ~IgnoreNotifications() { m_view.m_bIgnoreNotifications = m_bBefore; }
         IgnoreNotifications(const IgnoreNotifications&) = delete;
@@ -211,6 +221,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Notes when the cells were last painted.
+    bool viewportEvent(QEvent* pEvent) override;
     // A left-button release over the cells, once the grid has handled it.
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
@@ -229,28 +241,49 @@ private:
     // move of the current cell to another column.
     bool m_bCurrentInRowHeader = false;
 
-    // The notices waiting for the next pass: whether any waits, whether the
-    // rows are then sorted (not for a single insert below the one selected
-    // row), whether every row is shown again (a vector insert, a
-    // redisplay), the signals the other notices named (compared only, never
-    // read: they may be freed by then), and the signal last updated, brought
-    // into view.
+    // The notices waiting for the next pass: whether any waits, whether
+    // every row is derived again (a vector insert, a redisplay, the view's
+    // own changes), the signals the other notices named (compared only,
+    // never read: they may be freed by then), those inserted while exactly
+    // one row was selected (in their order), and the signal last updated,
+    // brought into view.
     struct PendingNotices
     {
         bool bFollow = false;
-        bool bSort = false;
         bool bWhole = false;
         std::unordered_set<const CSignal*> changed;
+        std::vector<const CSignal*> userPlace;
+        // Whether every notice was a single insert.
+        bool bInsertsOnly = true;
         const CSignal* pBringIntoView = nullptr;
+        // How many notices came, and when the first and the last came.
+        std::size_t nNotices = 0;
+        std::chrono::steady_clock::time_point first{};
+        std::chrono::steady_clock::time_point last{};
     };
-    void TakeNotice(bool bSort);
+    // bInsert for the notice of a single insert.
+    void TakeNotice(bool bInsert = false);
+    // Every row derived again on the next pass.
+    void TakeWholeNotice();
     // Starts the pass's timer unless it runs; spaces the passes.
     void ScheduleFollow();
     // The timer's pass: put off while a cell is edited.
     void OnFollowTimer();
     static constexpr int EDIT_RETRY_MS = 250;
+    // A burst: notices closer than this to each other, more than a pass
+    // follows one by one; the pass waits for its end, at most BURST_MAX_MS.
+    static constexpr int BURST_GAP_MS = 20;
+    static constexpr int BURST_MAX_MS = 1000;
     PendingNotices m_pending;
     QTimer* m_pFollowTimer = nullptr; // a child of the view
+    // Passes that come faster than the screen refreshes share one paint:
+    // a pass within a frame of the last paint holds the drawing until the
+    // frame has gone by.
+    static constexpr int FRAME_MS = 16;
+    void HoldDrawingForAFrame();
+    std::optional<RedrawLock> m_frameHold;
+    QTimer* m_pFrameTimer = nullptr; // a child of the view
+    std::chrono::steady_clock::time_point m_lastPaint{};
     std::chrono::steady_clock::duration m_lastPassCost{};
     std::chrono::steady_clock::time_point m_lastPassEnd{};
     unsigned long m_nRebuilds = 0;
@@ -431,47 +464,38 @@ private:
     CListSettings& ListSettings() const;
     // Re-applies the settings in use: columns, rows, sort.
     void ApplySettings();
-    // Makes the rows those of the signals the settings select from the
-    // shown list (duplicates, ambients, filter, top N), as a rebuild shows
-    // them: rows of signals no longer selected go, the others are shown
-    // again with their current values, newly selected signals get a row
-    // where AddSignal puts it. Nothing is removed from the list. The
-    // selection, in the list's order.
-    std::vector<CSignal*> ShowListSelection(const CListSettings& settings);
+    // The order and the cells' settings the rows are derived for.
+    CSignalRows::Order RowOrder(const CListSettings& settings) const;
+    // The cells of a signal's row, from a copy of it.
+    CGridModel::RowData CellsOf(const CSignal& signal) const;
+    CSignalRows::CellMaker CellMaker() const;
+    // Every row derived and applied: the rows of signals no longer selected
+    // go, the others are shown again, newly selected signals get rows, and
+    // the rows are put in the derived order. Nothing is removed from the
+    // list. Without list settings the rows are only shown again.
+    void FollowList();
+    void ApplyWhole(const std::vector<CSignalRows::Row>& rows);
+    // The rows after notices that named these signals, signal by signal
+    // (SignalListViewFollow.cpp); those inserted while one row was selected
+    // land below it.
+    void FollowChanges(const std::unordered_set<const CSignal*>& changed,
+                       const std::vector<const CSignal*>& userPlace);
+    void ApplyDiff(const CSignalRows::Diff& diff);
+    // Moves the rows of these signals to their places among the other rows,
+    // which are in the derived order.
+    void PlaceRowsOf(const std::vector<const CSignal*>& signals);
+    // Moves the rows of these signals directly below the one selected row.
+    void PlaceBelowSelection(const std::vector<const CSignal*>& signals);
     // Removes the rows and shown signals of the signals that go.
     void RemoveRowsOf(const std::function<bool(const CSignal*)>& bGoes);
-    // Each selected signal's place in the selection.
-    using Ranks = std::unordered_map<const void*, std::size_t>;
-    static Ranks RanksOf(const std::vector<CSignal*>& selected);
-    // Orders the rows as a rebuild does: sorted on the settings' sort
-    // column when it is shown, rows of equal values (all rows when it is
-    // not) in the order the selection lists their signals.
-    void ArrangeAsRebuilt(const CListSettings& settings, const Ranks& ranks);
     // Sorts the rows on the settings' sort column when it is shown.
     void SortOnSettings(const CListSettings& settings);
-    // The rows after the list changed (a signal inserted, changed or
-    // removed, by a run or the user): the same selection a rebuild makes,
-    // every row shown again, when bSort in the rebuild's order. Without
-    // list settings the rows are only shown again.
-    void FollowList(bool bSort);
-    // The same after notices that named these signals, signal by signal
-    // (SignalListViewFollow.cpp): the rows of the signals that left the
-    // selection go, those of the signals named and re-marked are shown
-    // again, those of the signals that joined it come, and, when bSort, each
-    // of them is moved to its place in the rebuild's order. A rebuild
-    // (FollowList) when the selection cannot follow them.
-    void FollowChanges(const std::unordered_set<const CSignal*>& changed, bool bSort);
-    // Moves the rows of these signals to their places in the rebuild's
-    // order among the other rows, which are in that order.
-    void PlaceRowsOf(const CListSettings& settings, const std::vector<const CSignal*>& signals);
-    // The most signals a pass follows one by one; more are a rebuild.
-    static constexpr std::size_t MAX_FOLLOWED_ONE_BY_ONE = 32;
     // Runs an application of settings; any failure shows 4917.
     template <class F> void ApplyGuarded(F&& apply);
     void LoadUserHeader(COLUMN_NAMES column, unsigned int nIndex);
-    void SetLimitValue(const CSignal& signal, COLUMN_NAMES column, unsigned long nRow,
-                       unsigned int nIndex);
-    void SetSignalValue(unsigned long nRow, unsigned long nCol, float fValue, int nDecimals);
+    // A limit column's cell; nothing to leave the cell as it is (while the
+    // test is saved).
+    std::optional<CGridModel::CellData> LimitCell(const CSignal& signal, COLUMN_NAMES column) const;
     void DeleteSignal(unsigned long nRow);
     void UpdateSignals();
     // Appends a row for the signal and fills it.
@@ -489,10 +513,10 @@ private:
     std::shared_ptr<const ITextMeasure> m_pCaptureMeasure;
 
     CSignalList* m_pSignalList = nullptr;
-    // The signals the settings select, followed signal by signal; forgotten
-    // (the next pass a rebuild) whenever the rows or the list change past
-    // the notices.
-    CSignalSelection m_selection;
+    // The rows the settings select, derived step by step.
+    CSignalRows m_rows;
+    // The signals whose rows stand at the user's place, out of order.
+    std::vector<const CSignal*> m_displaced;
     bool m_bIgnoreNotifications = false;
     std::vector<CSignal*> m_ShownSignals;
     int m_nPrintScale = 100;

@@ -338,15 +338,18 @@ void CSignalListView::DeleteSelectedSignals()
         if (m_pSignalList)
         {
             // The list keeps the signals in the undo record; this view has
-            // removed its rows already and is not told.
-            m_selection.Invalidate();
+            // removed its rows already and is not told. The signals left may
+            // be selected now (a lower duplicate of one that went, the next
+            // of the top N): every row is derived again.
             m_pSignalList->DeleteToUndo(deleted, CNodeSender(this));
             if (CSession* session = ::pGetSession())
                 m_pSignalList->UpdateDuplicateState(session->fGetPercentFreqUncert());
+            TakeWholeNotice();
         }
         // The copy buffer may hold signals that went.
         ClearCopyBuffer();
     }
+    FollowNotices();
     DoMarkers();
 }
 

@@ -52,8 +52,9 @@ std::shared_mutex* CSignalListView::pDataLock() const
 
 void CSignalListView::EditSignal(CSignal& signal, const std::function<void(CSignal&)>& write)
 {
-    // The view's own edits reach neither its notices nor its selection.
-    m_selection.Invalidate();
+    // The view's own edits reach none of its notices: the next pass derives
+    // every row again.
+    TakeWholeNotice();
     std::shared_mutex* lock = pDataLock();
     if (!lock)
     {

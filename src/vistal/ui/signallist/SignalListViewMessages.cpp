@@ -8,6 +8,7 @@
 #include "support/FreqRange.h"
 #include "toolwell/UserMessages.h"
 
+#include <QEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -59,10 +60,12 @@ LRESULT CSignalListView::OnInsertSignal(WPARAM, LPARAM lParam)
     if (m_bIgnoreNotifications)
         return 0;
     // The rows are those the settings select, as after a rebuild. A new
-    // row lands below the one whole row selected and stays there (the
-    // user's place); otherwise the rows are sorted as the rebuild sorts.
-    m_pending.changed.insert(reinterpret_cast<const CSignal*>(lParam));
-    TakeNotice(GetSelectedRows().size() != 1);
+    // row lands below the one whole row selected (the user's place).
+    const auto* signal = reinterpret_cast<const CSignal*>(lParam);
+    m_pending.changed.insert(signal);
+    if (GetSelectedRows().size() == 1)
+        m_pending.userPlace.push_back(signal);
+    TakeNotice(true);
     return 0;
 }
 
@@ -71,17 +74,16 @@ LRESULT CSignalListView::OnInsertColSignals(WPARAM, LPARAM)
     if (m_bIgnoreNotifications)
         return 0;
     // An insertion changes the duplicate and ambient marks of the rows
-    // already shown, and so which of them the settings select; every row
-    // is shown again.
-    m_pending.bWhole = true;
-    TakeNotice(true);
+    // already shown, and so which of them the settings select.
+    TakeWholeNotice();
     return 0;
 }
 
 LRESULT CSignalListView::OnRemoveSignals(WPARAM, LPARAM lParam)
 {
-    // The marks around the signals that go change: the next pass rebuilds.
-    m_selection.Invalidate();
+    // The marks around the signals that go change: the next pass derives
+    // every row.
+    m_rows.Invalidate();
     if (m_bIgnoreNotifications)
         return 0;
     // The signals are freed once the notice returns: their rows go now.
@@ -91,9 +93,12 @@ LRESULT CSignalListView::OnRemoveSignals(WPARAM, LPARAM lParam)
         m_pending.pBringIntoView = nullptr;
     for (const CSignal* signal : gone)
         m_pending.changed.erase(signal);
+    const auto bGone = [&gone](const CSignal* signal) { return gone.count(signal) != 0; };
+    std::erase_if(m_pending.userPlace, bGone);
+    std::erase_if(m_displaced, bGone);
     RedrawLock lock(*this);
     CWaitCursor wait;
-    RemoveRowsOf([&gone](const CSignal* signal) { return gone.count(signal) != 0; });
+    RemoveRowsOf(bGone);
     // The markers stay until they are next drawn.
     return 0;
 }
@@ -106,10 +111,7 @@ LRESULT CSignalListView::OnRedisplaySignals(WPARAM, LPARAM)
     if (m_bIgnoreNotifications)
         UpdateSignals();
     else
-    {
-        m_pending.bWhole = true;
-        TakeNotice(true);
-    }
+        TakeWholeNotice();
     return 0;
 }
 
@@ -161,7 +163,7 @@ LRESULT CSignalListView::OnUpdateSignal(WPARAM, LPARAM lParam)
     const auto* signal = reinterpret_cast<const CSignal*>(lParam);
     m_pending.changed.insert(signal);
     m_pending.pBringIntoView = signal;
-    TakeNotice(true);
+    TakeNotice();
     return 0;
 }
 
@@ -171,15 +173,27 @@ LRESULT CSignalListView::OnUpdateColSignals(WPARAM, LPARAM lParam)
         return 0;
     const SignalVector& changed = vectorOf(lParam);
     m_pending.changed.insert(changed.begin(), changed.end());
-    TakeNotice(true);
+    TakeNotice();
     return 0;
 }
 
-void CSignalListView::TakeNotice(bool bSort)
+void CSignalListView::TakeNotice(bool bInsert)
 {
+    m_pending.bInsertsOnly = m_pending.bInsertsOnly && bInsert;
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_pending.bFollow)
+        m_pending.first = now;
+    m_pending.last = now;
+    ++m_pending.nNotices;
     m_pending.bFollow = true;
-    m_pending.bSort = m_pending.bSort || bSort;
     ScheduleFollow();
+}
+
+void CSignalListView::TakeWholeNotice()
+{
+    m_rows.Invalidate();
+    m_pending.bWhole = true;
+    TakeNotice();
 }
 
 void CSignalListView::ScheduleFollow()
@@ -204,7 +218,40 @@ void CSignalListView::OnFollowTimer()
         m_pFollowTimer->start(EDIT_RETRY_MS);
         return;
     }
+    // A burst still arriving (more notices than a pass follows one by one,
+    // the last of them just now) is followed once it has ended, in one
+    // derivation rather than one for each part of it.
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    const bool bBurst =
+        m_pending.nNotices > 1 &&
+        (m_pending.bWhole || m_pending.changed.size() > CSignalRows::MAX_FOLLOWED_ONE_BY_ONE);
+    if (bBurst && m_pending.bFollow && now - m_pending.last < milliseconds(BURST_GAP_MS) &&
+        now - m_pending.first < milliseconds(BURST_MAX_MS))
+    {
+        m_pFollowTimer->start(BURST_GAP_MS);
+        return;
+    }
     FollowNotices();
+}
+
+void CSignalListView::HoldDrawingForAFrame()
+{
+    using namespace std::chrono;
+    const auto since = steady_clock::now() - m_lastPaint;
+    if (m_frameHold || since >= milliseconds(FRAME_MS))
+        return;
+    // Released (and the whole view drawn) when the frame has gone by.
+    m_frameHold.emplace(*this);
+    const auto left = milliseconds(FRAME_MS) - duration_cast<milliseconds>(since);
+    m_pFrameTimer->start(static_cast<int>(std::max<long long>(1, left.count())));
+}
+
+bool CSignalListView::viewportEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::Paint)
+        m_lastPaint = std::chrono::steady_clock::now();
+    return CGridView::viewportEvent(pEvent);
 }
 
 void CSignalListView::FollowNotices()
@@ -212,15 +259,21 @@ void CSignalListView::FollowNotices()
     if (!m_pending.bFollow)
         return;
     m_pFollowTimer->stop();
-    const PendingNotices pending = std::exchange(m_pending, PendingNotices());
+    HoldDrawingForAFrame();
+    PendingNotices pending = std::exchange(m_pending, PendingNotices());
+    if (!pending.bInsertsOnly)
+        pending.userPlace.clear();
     ++m_nPasses;
     const auto start = std::chrono::steady_clock::now();
-    // A rebuild holds the drawing until it ends; a pass signal by signal
-    // lets the grid draw again only the rows it changed.
+    // A whole derivation holds the drawing until it ends; a pass signal by
+    // signal lets the grid draw again only the rows it changed.
     if (pending.bWhole)
-        FollowList(pending.bSort);
+    {
+        FollowList();
+        PlaceBelowSelection(pending.userPlace);
+    }
     else
-        FollowChanges(pending.changed, pending.bSort);
+        FollowChanges(pending.changed, pending.userPlace);
     const unsigned long row =
         pending.pBringIntoView ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
     if (row != NO_ROW)

@@ -15,8 +15,8 @@ void CSignalListView::SortOnHeader(unsigned long nCol)
     // two-argument form then adds it as ascending.
     const bool bDescending = settings->SetSortOrder(column) == COLSORT_DESCENDING;
     settings->SetSortOrder(column, bDescending ? COLSORT_DESCENDING : COLSORT_ASCENDING);
-    Grid().SortRows(nCol, bDescending);
-    // Rows of equal values keep their former order: the next pass puts
-    // them in the rebuild's.
-    m_selection.Invalidate();
+    // The rows are derived again in the new order, rows of equal values in
+    // the list's.
+    TakeWholeNotice();
+    FollowNotices();
 }
