@@ -138,15 +138,19 @@ CSignalListView& View()
     return *dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
 }
 
-// Lets the event loop turn until the view has followed every notice, then
-// once more for the paints the pass asked for.
-void Idle()
+// Lets the event loop turn until the view has followed every notice (and,
+// unless told otherwise, drawn what a pass held back for a frame), then once
+// more for the paints the pass asked for.
+void Idle(bool bUntilDrawn = true)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     QApplication::processEvents();
-    while (View().bNoticesPending() && std::chrono::steady_clock::now() < end)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (View().bNoticesPending())
+    // The loop sleeps while it waits (for the end of a burst, or of a
+    // frame), as the program's does, so that only work is counted.
+    while ((View().bNoticesPending() || (bUntilDrawn && View().bDrawingHeld())) &&
+           std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (View().bNoticesPending() || (bUntilDrawn && View().bDrawingHeld()))
         std::abort();
     QApplication::processEvents();
 }
@@ -269,8 +273,9 @@ void BM_NoticeEach(benchmark::State& state)
         {
             Measure(signal, random, true);
             Notice(signal);
-            Idle();
+            Idle(false);
         }
+        Idle();
         seconds += bench_signals::ThreadSeconds() - start;
     }
     const auto notices = static_cast<double>(state.iterations() * signals.size());

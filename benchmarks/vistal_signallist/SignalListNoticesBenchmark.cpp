@@ -158,14 +158,18 @@ void RunPass(CSignalListView& view)
         std::abort();
 }
 
-// Lets the event loop turn until the view has followed every notice, then
-// once more for the paint the pass asked for.
-void Idle(CSignalListView& view)
+// Lets the event loop turn until the view has followed every notice (and,
+// unless told otherwise, drawn what a pass held back for a frame), then once
+// more for the paint the pass asked for.
+void Idle(CSignalListView& view, bool bUntilDrawn = true)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (view.bNoticesPending() && std::chrono::steady_clock::now() < end)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (view.bNoticesPending())
+    // The loop sleeps while it waits (for the end of a burst, or of a
+    // frame), as the program's does, so that only work is counted.
+    while ((view.bNoticesPending() || (bUntilDrawn && view.bDrawingHeld())) &&
+           std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (view.bNoticesPending() || (bUntilDrawn && view.bDrawingHeld()))
         std::abort();
     QApplication::processEvents();
 }
@@ -266,8 +270,9 @@ void BM_MeasureOneByOne(benchmark::State& state)
             }
             scene.List().UpdateFrequency(signal);
             scene.List().Update(signal, nullptr);
-            Idle(*scene.view);
+            Idle(*scene.view, false);
         }
+        Idle(*scene.view);
         seconds += ThreadSeconds() - start;
     }
     const auto notices = static_cast<double>(state.iterations() * scene.signals.size());

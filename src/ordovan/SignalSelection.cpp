@@ -183,13 +183,11 @@ bool CSignalSelection::bTakeNamed(const CSignalList& list,
             continue;
         }
         // A signal never seen is read only once the list is known to hold
-        // it: compared by address until then.
-        const auto held =
-            std::find_if(list.m_SignalList.begin(), list.m_SignalList.end(),
-                         [signal](const auto& entry) { return entry.second == signal; });
-        if (held == list.m_SignalList.end())
+        // it: looked up by address until then.
+        CSignal* held = list.pHeldLocked(signal);
+        if (!held)
             continue;
-        taken.push_back(held->second);
+        taken.push_back(held);
         ++nNew;
     }
     // A signal that came or went without a notice: the state is not the

@@ -374,10 +374,13 @@ void CGridModel::MoveRowValues(unsigned long nFrom, unsigned long nTo)
     const std::size_t first = std::min(from, to);
     const std::size_t last = std::max(from, to);
     const auto at = [this](std::size_t i) { return m_rows.begin() + static_cast<long>(i); };
+    // One move for each row between (a rotation by swaps would take three).
+    Row moved = std::move(m_rows[from]);
     if (from < to)
-        std::rotate(at(first), at(first + 1), at(last + 1));
+        std::move(at(from + 1), at(to + 1), at(from));
     else
-        std::rotate(at(first), at(last), at(last + 1));
+        std::move_backward(at(to), at(from), at(from + 1));
+    m_rows[to] = std::move(moved);
     SyncItems(first, last + 1);
     m_nFindHint = to;
     // Each row's place after the move: the moved row at to, the rows

@@ -181,6 +181,8 @@ public:
     // capture and the print run it first.
     void FollowNotices();
     bool bNoticesPending() const { return m_pending.bFollow; }
+    // Whether a pass holds the drawing until a frame has gone by.
+    bool bDrawingHeld() const { return m_frameHold.has_value(); }
     // How often the rows were brought up to date since the view was made:
     // rebuilds (every row shown again from the list's selection and the rows
     // sorted anew: applied settings, and a pass over the whole list) and
