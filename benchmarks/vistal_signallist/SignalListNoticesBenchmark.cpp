@@ -37,6 +37,8 @@
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
+#include "benchsupport/SpreadSignals.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -45,7 +47,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -99,29 +100,6 @@ CBenchApplication& App()
     return *app;
 }
 
-std::vector<CSignal*> MakeSignals(std::size_t n)
-{
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<double> freq(30e6, 1e9);
-    std::uniform_real_distribution<float> amp(-100.0f, -20.0f);
-    std::vector<CSignal*> signals;
-    signals.reserve(n);
-    while (signals.size() < n)
-    {
-        const double f = freq(random);
-        auto* signal = new CSignal(f, amp(random));
-        signal->SetFreqUncertainty(100e3f);
-        signals.push_back(signal);
-        if (signals.size() % 3 == 0 && signals.size() < n)
-        {
-            auto* twin = new CSignal(f + 10e3, amp(random));
-            twin->SetFreqUncertainty(100e3f);
-            signals.push_back(twin);
-        }
-    }
-    return signals;
-}
-
 // A fresh default test whose list holds n signals, shown by a view.
 struct Scene
 {
@@ -130,7 +108,7 @@ struct Scene
         CBenchApplication& app = App();
         app.m_pSession.reset();
         app.m_pSession.reset(pCreateDefaultTestSetup());
-        signals = MakeSignals(n);
+        signals = bench_signals::SpreadSignals(n, -100.0f, -20.0f);
         if (bFill)
             List().Insert(signals, nullptr);
         view = std::make_unique<CSignalListView>();
@@ -174,14 +152,6 @@ void Idle(CSignalListView& view, bool bUntilDrawn = true)
     QApplication::processEvents();
 }
 
-// The processor time this thread has used, in seconds.
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Counts the paints of a widget and the area they cover, in pixels.
 class PaintCounter : public QObject
 {
@@ -207,10 +177,10 @@ double RebuildSeconds(Scene& scene)
     double least = 1e9;
     for (int i = 0; i < 5; ++i)
     {
-        const double start = ThreadSeconds();
+        const double start = bench_signals::ThreadSeconds();
         scene.view->AttachTest(App().m_pSession.get());
         QApplication::processEvents();
-        least = std::min(least, ThreadSeconds() - start);
+        least = std::min(least, bench_signals::ThreadSeconds() - start);
     }
     return least;
 }
@@ -258,7 +228,7 @@ void BM_MeasureOneByOne(benchmark::State& state)
                              [](const CSignal* a, const CSignal* b)
                              { return a->dGetFreq() < b->dGetFreq(); });
         }
-        const double start = ThreadSeconds();
+        const double start = bench_signals::ThreadSeconds();
         for (CSignal* signal : byFrequency)
         {
             {
@@ -273,7 +243,7 @@ void BM_MeasureOneByOne(benchmark::State& state)
             Idle(*scene.view, false);
         }
         Idle(*scene.view);
-        seconds += ThreadSeconds() - start;
+        seconds += bench_signals::ThreadSeconds() - start;
     }
     const auto notices = static_cast<double>(state.iterations() * scene.signals.size());
     state.counters["rows"] = static_cast<double>(scene.view->Grid().GetRowCount());
