@@ -196,13 +196,17 @@ std::vector<CSignal*> Arrange(std::size_t n, long nSettings)
     return signals;
 }
 
-// One rebuild of the view's rows (as Open does it) with its paint, in
-// thread seconds: the least of a few.
+// One rebuild of the view's rows as Open makes it (the view, emptied first
+// and untimed, shows the test's signals anew) with its paint, in thread
+// seconds: the least of a few. Showing the same rows again would only
+// compare them.
 double RebuildSeconds()
 {
     double least = 1e9;
     for (int i = 0; i < 5; ++i)
     {
+        View().AttachTest(nullptr);
+        QApplication::processEvents();
         const double start = bench_signals::ThreadSeconds();
         View().AttachTest(&Test());
         QApplication::processEvents();

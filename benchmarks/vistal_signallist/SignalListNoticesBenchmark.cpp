@@ -170,13 +170,17 @@ public:
     double area = 0.0;
 };
 
-// One rebuild of the view's rows (as Open does it) with the paint after it,
-// in thread seconds: the least of a few.
+// One rebuild of the view's rows as Open makes it (the view, emptied first
+// and untimed, shows the test's signals anew) with the paint after it, in
+// thread seconds: the least of a few. Showing the same rows again would
+// only compare them.
 double RebuildSeconds(Scene& scene)
 {
     double least = 1e9;
     for (int i = 0; i < 5; ++i)
     {
+        scene.view->AttachTest(nullptr);
+        QApplication::processEvents();
         const double start = bench_signals::ThreadSeconds();
         scene.view->AttachTest(App().m_pSession.get());
         QApplication::processEvents();

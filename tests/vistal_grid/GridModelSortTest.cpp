@@ -8,7 +8,9 @@
 #include <QPersistentModelIndex>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,3 +129,43 @@ TEST(GridModelSortTest, AReorderIsToldAsTheLeastThatHappened)
     }
 }
 } // namespace
+
+// A numeric cell's number, read fast for plain texts, is what the toolkit
+// reads of every text; a text that is no number sorts first.
+TEST(GridModelSortTest, CellNumbersAreReadAsTheToolkitReadsThem)
+{
+    const std::vector<std::string> texts = {"1.5",   "-20.25",
+                                            "1e3",   "30.000001",
+                                            "0",     "-0",
+                                            "+3",    " 4",
+                                            "4 ",    "1,5",
+                                            "abc",   "1.5MHz",
+                                            "1e400", "inf",
+                                            "-nan",  ".5",
+                                            "5.",    "",
+                                            "1e-30", "2.5E+2",
+                                            "0x10",  "12345678901234567890123456789012345678901"};
+    Fixture grid({});
+    grid.model.InsertRows(1, 1);
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        const QString value = QString::fromStdString(text);
+        grid.model.SetValue(1, 1, value);
+        bool ok = false;
+        const double expected = value.toDouble(&ok);
+        const CGridModel::SortKey key = CGridModel::SortKeyOf(value, true);
+        if (!ok)
+        {
+            EXPECT_EQ(grid.model.dGetNumber(1, 1), 0.0);
+            EXPECT_EQ(key.number, -std::numeric_limits<double>::infinity());
+        }
+        else if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(grid.model.dGetNumber(1, 1)));
+        else
+        {
+            EXPECT_EQ(grid.model.dGetNumber(1, 1), expected);
+            EXPECT_EQ(key.number, expected);
+        }
+    }
+}

@@ -5,14 +5,41 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <limits>
 #include <numeric>
 
 namespace
 {
-// A number of a value text ("." decimals); nothing for any other text.
+// A number of a value text ("." decimals); nothing for any other text. The
+// plain forms the grid's own values take (digits, point, signs, exponent)
+// are read by the standard library's locale-free reader (a row's cells are
+// read at every change of them); any other text (blanks, a leading "+",
+// infinities, a number out of range) by the toolkit's, as before.
 std::optional<double> number(const QString& value)
 {
+    constexpr qsizetype MAX_PLAIN = 32;
+    if (value.size() > 0 && value.size() <= MAX_PLAIN)
+    {
+        std::array<char, MAX_PLAIN> text{};
+        bool bPlain = true;
+        for (qsizetype i = 0; i < value.size() && bPlain; ++i)
+        {
+            const char16_t c = value[i].unicode();
+            bPlain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' ||
+                     c == u'E';
+            text[static_cast<std::size_t>(i)] = static_cast<char>(c);
+        }
+        double d = 0.0;
+        const char* end = text.data() + value.size();
+        if (bPlain)
+        {
+            const auto [at, error] = std::from_chars(text.data(), end, d);
+            if (error == std::errc() && at == end)
+                return d;
+        }
+    }
     bool ok = false;
     const double d = value.toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;

@@ -410,8 +410,34 @@ void CSignalListView::ApplySettings()
 void CSignalListView::RemoveRowsOf(const std::function<bool(const CSignal*)>& bGoes)
 {
     std::erase_if(m_ShownSignals, bGoes);
+    // Rows that go in many runs are first gathered below the others (one
+    // reorder) and removed as one run: each run's removal would move every
+    // row after it.
+    const unsigned long nRows = Grid().GetRowCount();
+    std::vector<std::size_t> kept;
+    std::vector<std::size_t> going;
+    std::size_t nRuns = 0;
+    for (unsigned long at = 1; at <= nRows; ++at)
+    {
+        if (!bGoes(pSignalAt(at)))
+        {
+            kept.push_back(at - 1);
+            continue;
+        }
+        if (going.empty() || going.back() != at - 2)
+            ++nRuns;
+        going.push_back(at - 1);
+    }
+    if (nRuns > MAX_REMOVED_RUNS)
+    {
+        const auto nKept = static_cast<unsigned long>(kept.size());
+        kept.insert(kept.end(), going.begin(), going.end());
+        Grid().ReorderRows(kept);
+        Grid().RemoveRows(nKept + 1, nRows);
+        return;
+    }
     // From the bottom, a run of neighbouring rows at a time.
-    unsigned long row = Grid().GetRowCount();
+    unsigned long row = nRows;
     while (row >= 1)
     {
         if (!bGoes(pSignalAt(row)))
@@ -489,14 +515,20 @@ void CSignalListView::ApplyWhole(const std::vector<CSignalRows::Row>& rows)
         bHasRow[i] = 1;
         place[i] = row - 1;
     }
+    // Newly selected signals get rows at the end, inserted at once.
     const CListSettings* settings = pGetListSettings();
+    const unsigned long nOld = Grid().GetRowCount();
+    const auto nNew = static_cast<unsigned long>(
+        std::count(bHasRow.begin(), bHasRow.end(), static_cast<char>(0)));
+    if (nNew > 0)
+        Grid().InsertRows(nOld + 1, nNew);
+    unsigned long next = nOld + 1;
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         if (!bHasRow[i])
         {
             m_ShownSignals.push_back(rows[i].signal);
-            const unsigned long row = Grid().GetRowCount() + 1;
-            Grid().InsertRows(row, 1);
+            const unsigned long row = next++;
             Grid().SetItemDataPtr(row, rows[i].signal);
             place[i] = row - 1;
             if (settings && settings->m_bAmpMarkers)

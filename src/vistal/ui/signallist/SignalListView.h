@@ -488,8 +488,10 @@ private:
     void PlaceRowsOf(const std::vector<const CSignal*>& signals);
     // Moves the rows of these signals directly below the one selected row.
     void PlaceBelowSelection(const std::vector<const CSignal*>& signals);
-    // Removes the rows and shown signals of the signals that go.
+    // Removes the rows and shown signals of the signals that go; rows that
+    // go in more than MAX_REMOVED_RUNS runs are gathered and removed at once.
     void RemoveRowsOf(const std::function<bool(const CSignal*)>& bGoes);
+    static constexpr std::size_t MAX_REMOVED_RUNS = 8;
     // Sorts the rows on the settings' sort column when it is shown.
     void SortOnSettings(const CListSettings& settings);
     // Runs an application of settings; any failure shows 4917.
