@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 // Makes each cell's editor from its column's style: a registered control's
 // editor, a drop-down of the choices, or the plain text edit.
@@ -114,6 +116,45 @@ private:
     CGridView& m_grid;
 };
 
+// The row headers: row numbers, whose size the header takes from the
+// sections first and last in the grid whenever rows come or go. A number's
+// size depends on the font and on its count of digits only (digits have one
+// width), so the size of each length of label is measured once per font and
+// style instead of once per section.
+class CGridView::RowNumberHeader : public QHeaderView
+{
+public:
+    explicit RowNumberHeader(QWidget* pParent) : QHeaderView(Qt::Vertical, pParent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int nLogical) const override
+    {
+        if (!model())
+            return QHeaderView::sectionSizeFromContents(nLogical);
+        const auto length = static_cast<std::size_t>(
+            model()->headerData(nLogical, Qt::Vertical, Qt::DisplayRole).toString().size());
+        if (length >= m_sizes.size())
+            m_sizes.resize(length + 1);
+        if (!m_sizes[length])
+            m_sizes[length] = QHeaderView::sectionSizeFromContents(nLogical);
+        return *m_sizes[length];
+    }
+
+    void changeEvent(QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::FontChange || pEvent->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(pEvent);
+    }
+
+private:
+    mutable std::vector<std::optional<QSize>> m_sizes;
+};
+
 CGridView::CGridView(QWidget* pParent) : QTableView(pParent), m_pModel(new CGridModel(this))
 {
     setModel(m_pModel);
@@ -121,6 +162,7 @@ CGridView::CGridView(QWidget* pParent) : QTableView(pParent), m_pModel(new CGrid
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSortingEnabled(false);
+    setVerticalHeader(new RowNumberHeader(this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     auto* header = new CoveringHeader(*this);
     header->setSectionsClickable(horizontalHeader()->sectionsClickable());

@@ -136,6 +136,7 @@ private:
     friend class Delegate;
     class CoveringHeader;
     friend class CoveringHeader;
+    class RowNumberHeader;
 
     unsigned long FirstDataRow() const { return m_pModel->GetHeaderRows() + 1; }
     // Gives the filled column its own width back and forgets it.
