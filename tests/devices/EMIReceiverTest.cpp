@@ -1,13 +1,19 @@
 // The EMI receiver's wrappers by kind against the simulated receiver, with
 // the receiver unconnectable, with each driver operation failing, and sound;
-// the covered range from the capabilities and the clean-up on destruction.
+// the covered range from the capabilities and the clean-up on destruction;
+// the calls of a thread that does not hold the connection, and visits.
 
 #include "devices/EMIReceiver.h"
 #include "DevicesFixture.h"
+#include "devices/DeviceVisit.h"
 #include "persist/Exception.h"
 #include "units/NoValueMarks.h"
 
 #include <functional>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -266,4 +272,90 @@ TEST_F(EMIReceiverTest, CoveredRangeComesFromTheCapabilitiesAndTheReceiverIsClea
     EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
     EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_E_FAIL);
     EXPECT_TRUE(Shown().empty());
+}
+
+// One thread at a time. A receiver another thread holds (as a run's worker
+// holds it) answers no call of this thread: every wrapper fails as for a
+// receiver that cannot be connected, with the connect report outside a
+// visit and without a word inside one, and none reaches the driver; the
+// holder keeps its connection. A visit of this thread connects a free
+// receiver and lets it go at its end, sending the event logging asked for
+// meanwhile; it keeps a connection this thread held before.
+TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
+{
+    Arguments x;
+    CEMIReceiver receiver;
+    receiver.SetName("Rx");
+    std::shared_ptr<IKorbelObject> held;
+    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", held), AS_S_OK);
+    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    ASSERT_TRUE(control);
+    {
+        std::binary_semaphore connected{0};
+        std::binary_semaphore done{0};
+        bool holds = false;
+        std::thread holder(
+            [&]
+            {
+                holds = receiver.Connect(false);
+                connected.release();
+                done.acquire();
+                receiver.Release();
+            });
+        connected.acquire();
+        ASSERT_TRUE(holds);
+        const IKorbel* driver = receiver.GetIKorbel();
+        control->SetRecording(true);
+        for (bool inVisit : {false, true})
+        {
+            CDeviceVisit visit(inVisit);
+            for (const Wrapper& w : Wrappers(x))
+            {
+                const size_t before = Shown().size();
+                const Outcome outcome = Call(w, receiver);
+                if (w.kind == Kind::YesNo)
+                {
+                    EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
+                    EXPECT_EQ(outcome.value, 0) << w.operation;
+                }
+                else
+                    EXPECT_EQ(outcome.how, Outcome::User) << w.operation;
+                ASSERT_EQ(Shown().size(), before + (inVisit ? 0 : 1)) << w.operation;
+                if (!inVisit)
+                    EXPECT_EQ(Shown().back().first, 4813u) << w.operation;
+            }
+            receiver.Release();
+        }
+        EXPECT_TRUE(control->GetRecordedCalls().empty());
+        EXPECT_TRUE(receiver.bHeldElsewhere());
+        EXPECT_EQ(receiver.GetIKorbel(), driver);
+        done.release();
+        holder.join();
+        EXPECT_FALSE(receiver.IsConnected());
+    }
+
+    control->ClearRecordedCalls();
+    {
+        CDeviceVisit visit;
+        receiver.SetEventLogging(true);
+        EXPECT_FALSE(receiver.IsConnected());
+        receiver.GetCapabilities(&x.capabilities);
+        EXPECT_TRUE(receiver.bConnectedHere());
+    }
+    EXPECT_FALSE(receiver.IsConnected());
+    std::vector<std::string> calls;
+    for (const SimulatorCall& call : control->GetRecordedCalls())
+        if (call.sOperation != "SystemControl")
+            calls.push_back(call.sOperation.str());
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialize", "LogEventMsg", "GetCapabilities"}));
+
+    ASSERT_TRUE(receiver.Connect(false));
+    {
+        CDeviceVisit visit;
+        receiver.GetCapabilities(&x.capabilities);
+    }
+    EXPECT_TRUE(receiver.bConnectedHere());
+    receiver.Release();
+    held.reset();
+    EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
 }
