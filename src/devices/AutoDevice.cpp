@@ -57,6 +57,18 @@ std::shared_ptr<CAssetEventThread> StartedAssetEventThread()
     return s_pAssetEventThread;
 }
 
+// Waits for event until deadline, delivering the calling thread's messages;
+// false, without a wait, once the deadline has passed.
+bool bWaitDeliveringUntil(CEvent& event, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= CMessageQueue::Duration::zero())
+        return false;
+    CMessageQueue::Current()->WaitDelivering(event,
+                                             std::chrono::ceil<CMessageQueue::Duration>(left));
+    return true;
+}
+
 std::shared_ptr<CAssetEventThread> RunningAssetEventThread()
 {
     std::lock_guard lock(s_threadMutex);
@@ -234,11 +246,8 @@ CAutoDevice::Claim CAutoDevice::ClaimAfterVisits()
             return claim;
         if (m_bAborting.load())
             return Claim::STOPPED;
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= CMessageQueue::Duration::zero())
+        if (!bWaitDeliveringUntil(m_connectionFree, deadline))
             return Claim::HELD;
-        CMessageQueue::Current()->WaitDelivering(m_connectionFree,
-                                                 std::chrono::ceil<CMessageQueue::Duration>(left));
     }
 }
 
@@ -349,11 +358,8 @@ CAutoDevice::AskAssetEventThread(UINT message, const std::shared_ptr<CAssetEvent
             return Handshake::ANSWERED;
         if (m_bAborting.load())
             return Handshake::STOPPED;
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= CMessageQueue::Duration::zero())
+        if (!bWaitDeliveringUntil(m_handshakeAnswered, deadline))
             return Handshake::UNANSWERED;
-        CMessageQueue::Current()->WaitDelivering(m_handshakeAnswered,
-                                                 std::chrono::ceil<CMessageQueue::Duration>(left));
     }
 }
 

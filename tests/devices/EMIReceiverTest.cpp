@@ -149,6 +149,25 @@ Outcome Call(const Wrapper& w, CEMIReceiver& receiver)
     }
     return outcome;
 }
+
+// The outcome of a wrapper for a receiver this thread cannot connect: a
+// yes/no wrapper answers no, any other throws CUserException; with a report,
+// the connect's (4813) is the one box shown since before boxes were.
+void ExpectNotConnectable(const Wrapper& w, const Outcome& outcome,
+                          const std::vector<std::pair<unsigned int, std::string>>& shown,
+                          size_t before, bool report)
+{
+    if (w.kind == Kind::YesNo)
+    {
+        EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
+        EXPECT_EQ(outcome.value, 0) << w.operation;
+    }
+    else
+        EXPECT_EQ(outcome.how, Outcome::User) << w.operation;
+    ASSERT_EQ(shown.size(), before + (report ? 1 : 0)) << w.operation;
+    if (report)
+        EXPECT_EQ(shown.back().first, 4813u) << w.operation;
+}
 } // namespace
 
 class EMIReceiverTest : public DevicesFixture
@@ -170,15 +189,7 @@ TEST_F(EMIReceiverTest, UnconnectableReceiverThrowsOrAnswersNoAfterTheConnectRep
     {
         const size_t before = Shown().size();
         const Outcome outcome = Call(w, receiver);
-        if (w.kind == Kind::YesNo)
-        {
-            EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
-            EXPECT_EQ(outcome.value, 0) << w.operation;
-        }
-        else
-            EXPECT_EQ(outcome.how, Outcome::User) << w.operation;
-        ASSERT_EQ(Shown().size(), before + 1) << w.operation;
-        EXPECT_EQ(Shown().back().first, 4813u) << w.operation;
+        ExpectNotConnectable(w, outcome, Shown(), before, true);
     }
     double low = 0, high = 0;
     receiver.GetCoveredFreqRange(low, high);
@@ -313,16 +324,7 @@ TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
             {
                 const size_t before = Shown().size();
                 const Outcome outcome = Call(w, receiver);
-                if (w.kind == Kind::YesNo)
-                {
-                    EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
-                    EXPECT_EQ(outcome.value, 0) << w.operation;
-                }
-                else
-                    EXPECT_EQ(outcome.how, Outcome::User) << w.operation;
-                ASSERT_EQ(Shown().size(), before + (inVisit ? 0 : 1)) << w.operation;
-                if (!inVisit)
-                    EXPECT_EQ(Shown().back().first, 4813u) << w.operation;
+                ExpectNotConnectable(w, outcome, Shown(), before, !inVisit);
             }
             receiver.Release();
         }
