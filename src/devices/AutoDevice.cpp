@@ -407,7 +407,9 @@ void CAutoDevice::Release()
     const std::thread::id connectedBy = m_connectedBy.load();
     if (connectedBy != std::thread::id() && connectedBy != std::this_thread::get_id())
         return;
-    m_bAborting = false;
+    // A visit's connection is no run's: its release leaves a stop standing.
+    if (!m_bVisitConnection)
+        m_bAborting = false;
     ReleaseConnection(true);
 }
 

@@ -159,9 +159,9 @@ public:
     virtual void Initialize();
     // Lets go of a connection the calling thread made: the sink is detached
     // on the asset-event thread, the driver's interfaces are released and
-    // the asset is given back to the server; a stop's abort ends here. A
-    // connection another thread made is left to it, abort and all. Nothing
-    // is thrown.
+    // the asset is given back to the server; a stop's abort ends here (not
+    // with a visit's connection). A connection another thread made is left
+    // to it, abort and all. Nothing is thrown.
     void Release();
     // Connects when the calling thread has no connection; otherwise tells
     // the driver its asset. True when connected here with a valid role
