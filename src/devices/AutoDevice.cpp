@@ -407,6 +407,13 @@ void CAutoDevice::Release()
     const std::thread::id connectedBy = m_connectedBy.load();
     if (connectedBy != std::thread::id() && connectedBy != std::this_thread::get_id())
         return;
+    if (connectedBy == std::thread::id())
+    {
+        // Nothing to let go; a connection another thread claims meanwhile is
+        // that thread's.
+        m_bAborting = false;
+        return;
+    }
     // A visit's connection is no run's: its release leaves a stop standing.
     if (!m_bVisitConnection)
         m_bAborting = false;
