@@ -7,9 +7,12 @@
 #include "DevicesFixture.h"
 #include "devices/DeviceVisit.h"
 #include "persist/Exception.h"
+#include "platform/MessageQueue.h"
 #include "units/NoValueMarks.h"
 
 #include <functional>
+#include <future>
+#include <optional>
 #include <semaphore>
 #include <string>
 #include <thread>
@@ -360,4 +363,39 @@ TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
     receiver.Release();
     held.reset();
     EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
+}
+
+// A connect on another thread (a run's worker) that meets a connection made
+// in a visit waits for the visit's end, delivering its messages, and then
+// connects, without a box.
+TEST_F(EMIReceiverTest, AConnectWaitsForAnotherThreadsVisitAndThenConnects)
+{
+    CEMIReceiver receiver;
+    receiver.SetName("Rx");
+    std::optional<CDeviceVisit> visit(std::in_place);
+    ASSERT_TRUE(receiver.Connect(false));
+    const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Create();
+    std::promise<bool> connected;
+    std::thread other(
+        [&]
+        {
+            CMessageQueue::AttachToCurrentThread(queue);
+            connected.set_value(receiver.Connect(true));
+            receiver.Release();
+        });
+    // Delivered while the other thread's connect waits: the visit's
+    // connection still stands.
+    bool visitStood = false;
+    queue->Invoke(
+        [&]
+        {
+            visitStood = receiver.IsConnected() && !receiver.bConnectedHere();
+            return LRESULT(0);
+        });
+    EXPECT_TRUE(visitStood);
+    visit.reset();
+    EXPECT_TRUE(connected.get_future().get());
+    other.join();
+    EXPECT_FALSE(receiver.IsConnected());
+    EXPECT_TRUE(Shown().empty());
 }
