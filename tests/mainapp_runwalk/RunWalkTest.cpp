@@ -785,8 +785,6 @@ TEST_F(RunWalkTest, TheListSettingsSheetLeavesTheSettingsOfARunsSignalListAsThey
     EXPECT_EQ(m_breaches, Log{});
 }
 
-namespace
-{
 // The panes of Test Sequence (the sweep's and the measurement's, which read
 // the receiver's inputs) shown while a run holds the test. Running, the
 // worker commands the receiver over its connection: the panes' reads never
@@ -853,6 +851,8 @@ TEST_F(RunWalkTest, TheWindowsReceiverReadsDuringARunLeaveTheWorkersConnectionAn
     EXPECT_EQ(m_breaches, Log{});
 }
 
+namespace
+{
 // What a road of the walk writes outside the test when it acts: nothing, the
 // file the file dialog names, a print (a PDF file in the documents folder of
 // a machine without a printer), the page margins, or the test into the file
