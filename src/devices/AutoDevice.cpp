@@ -2,6 +2,7 @@
 
 #include "devices/AssetEvent.h"
 #include "devices/AssetServerConnection.h"
+#include "devices/DeviceVisit.h"
 #include "persist/Exception.h"
 #include "platform/MessageQueue.h"
 #include "platform/ResourceStrings.h"
@@ -56,6 +57,18 @@ std::shared_ptr<CAssetEventThread> StartedAssetEventThread()
     return s_pAssetEventThread;
 }
 
+// Waits for event until deadline, delivering the calling thread's messages;
+// false, without a wait, once the deadline has passed.
+bool bWaitDeliveringUntil(CEvent& event, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= CMessageQueue::Duration::zero())
+        return false;
+    CMessageQueue::Current()->WaitDelivering(event,
+                                             std::chrono::ceil<CMessageQueue::Duration>(left));
+    return true;
+}
+
 std::shared_ptr<CAssetEventThread> RunningAssetEventThread()
 {
     std::lock_guard lock(s_threadMutex);
@@ -92,6 +105,7 @@ CAutoDevice::~CAutoDevice()
 {
     // The role part of a derived device is gone by now; a derived
     // destructor releases the role itself.
+    CDeviceVisit::Forget(*this);
     ReleaseConnection(false);
     // No request to the asset-event thread, and no completion, reaches the
     // device any more.
@@ -196,10 +210,69 @@ void CAutoDevice::ReportConnectFailure(bool report, const char* separator,
     WarningMessage(IDS_CANNOT_CONNECT, nullptr, what);
 }
 
+CAutoDevice::Claim CAutoDevice::ClaimConnection()
+{
+    std::lock_guard lock(m_claimMutex);
+    const std::thread::id holder = m_connectedBy.load();
+    if (holder == std::this_thread::get_id())
+        return Claim::HERE;
+    if (holder != std::thread::id())
+        return m_bVisitConnection ? Claim::VISITED : Claim::HELD;
+    m_bVisitConnection = CDeviceVisit::bOpenHere();
+    m_connectedBy = std::this_thread::get_id();
+    return Claim::CLAIMED;
+}
+
+void CAutoDevice::Unclaim()
+{
+    {
+        std::lock_guard lock(m_claimMutex);
+        m_connectedBy = std::thread::id();
+        m_bVisitConnection = false;
+    }
+    m_connectionFree.Set();
+}
+
+CAutoDevice::Claim CAutoDevice::ClaimAfterVisits()
+{
+    // A visit's connection goes at the visit's end: its reads are short and
+    // the device is claimed once it has gone (bounded, and ended by a stop).
+    const auto deadline = std::chrono::steady_clock::now() + VISIT_TIMEOUT;
+    for (;;)
+    {
+        m_connectionFree.Reset();
+        const Claim claim = ClaimConnection();
+        if (claim != Claim::VISITED)
+            return claim;
+        if (m_bAborting.load())
+            return Claim::STOPPED;
+        if (!bWaitDeliveringUntil(m_connectionFree, deadline))
+            return Claim::HELD;
+    }
+}
+
 bool CAutoDevice::Connect(bool report)
 {
-    if (IsConnected())
+    switch (ClaimAfterVisits())
+    {
+    case Claim::HERE:
         return true;
+    case Claim::CLAIMED:
+        break;
+    case Claim::STOPPED:
+        return false;
+    case Claim::VISITED:
+    case Claim::HELD:
+        // Another thread's connection: the device is commanded only on the
+        // thread that holds it. A visit takes its fallback without a word.
+        if (report && !CDeviceVisit::bOpenHere())
+            WarningMessage(IDS_CANNOT_CONNECT, nullptr, sGetName());
+        return false;
+    }
+    // From here the connection is this thread's: a failure below gives the
+    // claim back.
+    if (m_bVisitConnection)
+        CDeviceVisit::Noted(*this);
 
     const CString name = sGetName();
     std::shared_ptr<IKorbelObject> object;
@@ -211,6 +284,7 @@ bool CAutoDevice::Connect(bool report)
             server->GetAssetByName(name, object);
         if (!object)
         {
+            Unclaim();
             ReportConnectFailure(report, ";", IDS_NO_IUNKNOWN);
             return false;
         }
@@ -223,6 +297,7 @@ bool CAutoDevice::Connect(bool report)
             // releases it.
             object.reset();
             server->ReleaseAssetByName(name);
+            Unclaim();
             ReportConnectFailure(report, korbel ? "; " : ";",
                                  korbel ? IDS_NO_ROLE_INTERFACE : IDS_NO_IKORBEL);
             return false;
@@ -232,7 +307,6 @@ bool CAutoDevice::Connect(bool report)
     m_pObject = object;
     m_pKorbel = korbel;
     m_sConnectedName = name;
-    m_connectedBy = std::this_thread::get_id();
     SetRolePointer(std::shared_ptr<void>(object, role));
 
     switch (ConnectHandshake())
@@ -284,11 +358,8 @@ CAutoDevice::AskAssetEventThread(UINT message, const std::shared_ptr<CAssetEvent
             return Handshake::ANSWERED;
         if (m_bAborting.load())
             return Handshake::STOPPED;
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= CMessageQueue::Duration::zero())
+        if (!bWaitDeliveringUntil(m_handshakeAnswered, deadline))
             return Handshake::UNANSWERED;
-        CMessageQueue::Current()->WaitDelivering(m_handshakeAnswered,
-                                                 std::chrono::ceil<CMessageQueue::Duration>(left));
     }
 }
 
@@ -336,7 +407,16 @@ void CAutoDevice::Release()
     const std::thread::id connectedBy = m_connectedBy.load();
     if (connectedBy != std::thread::id() && connectedBy != std::this_thread::get_id())
         return;
-    m_bAborting = false;
+    if (connectedBy == std::thread::id())
+    {
+        // Nothing to let go; a connection another thread claims meanwhile is
+        // that thread's.
+        m_bAborting = false;
+        return;
+    }
+    // A visit's connection is no run's: its release leaves a stop standing.
+    if (!m_bVisitConnection)
+        m_bAborting = false;
     ReleaseConnection(true);
 }
 
@@ -370,13 +450,13 @@ void CAutoDevice::ReleaseConnection(bool releaseRole, bool waitForThread)
     }
     m_sConnectedName.Empty();
     m_lostStatus = ASSET_S_OK; // the next connection reaches a server anew
-    m_connectedBy = std::thread::id();
+    Unclaim();
 }
 
 bool CAutoDevice::SystemControl(long, bool report)
 {
     bool result = true;
-    if (!IsConnected())
+    if (!bConnectedHere())
         result = Connect(report);
     else if (m_pKorbel)
         m_pKorbel->SystemControl(sGetName());
@@ -466,6 +546,7 @@ void CAutoDevice::AbortOperation()
     m_bAborting = true;
     SignalAbort();
     m_handshakeAnswered.Set();
+    m_connectionFree.Set();
 }
 
 void CAutoDevice::EndAbortOperation()

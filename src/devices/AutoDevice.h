@@ -46,13 +46,18 @@
 // one; the sink an abandoned connect may still attach is taken off again by
 // a detach request queued behind it, which the device does not wait for.
 //
-// The connection belongs to the thread that made it: Release from any other
-// thread leaves it alone (a run's end never lets go of what the main window
-// connected, nor the window of what a run connected); only the destructor
-// lets go of a connection whichever thread made it (nothing else uses a
-// device that goes away). Who commands the device meanwhile is settled by
-// the control lock (pSetControllingObject) and the run's state, not here:
-// Connect finds a connection standing, whichever thread made it.
+// One thread at a time: the connection belongs to the thread that made it
+// (claimed under a mutex before the connect begins, so two threads never
+// connect at once). Release from any other thread leaves it alone (a run's
+// end never lets go of what the main window connected, nor the window of
+// what a run connected); only the destructor lets go of a connection
+// whichever thread made it (nothing else uses a device that goes away).
+// Connect, and so every driver call, on another thread fails while it
+// stands, as a failed connect does (message 4813 when reporting; none inside
+// a CDeviceVisit, whose reader takes its fallback). A connection made in a
+// visit is the exception for a thread that connects: it waits for the
+// visit's end (bounded by VISIT_TIMEOUT, and ended by a run's stop) and then
+// connects.
 // The control lock (pSetControllingObject) is recursive for its owner
 // thread, taken with a time limit, and given back only by its owner; one
 // process-wide mutex guards the controller fields of all devices.
@@ -71,6 +76,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -90,6 +96,10 @@ public:
     static constexpr long INITIALIZE_TIMEOUT = 40000;
     // The longest wait for the asset-event thread's answer.
     static constexpr std::chrono::milliseconds HANDSHAKE_TIMEOUT{5000};
+    // The longest wait of a connect for another thread's visit to end: its
+    // connect, its instrument's initialisation and its release.
+    static constexpr std::chrono::milliseconds VISIT_TIMEOUT =
+        2 * HANDSHAKE_TIMEOUT + std::chrono::milliseconds(INITIALIZE_TIMEOUT);
 
     // The defaults of the table above; unconnected.
     explicit CAutoDevice(bool basePart);
@@ -141,24 +151,28 @@ public:
 
     // Connects to the asset named like the device and initialises the
     // instrument; reports a failure (messages 4813, 4814) when report is
-    // true. True when connected. An exception of Initialize leaves the device
-    // connected and passes.
+    // true. True when connected by the calling thread. Fails while another
+    // thread holds the connection (see Threads above). An exception of
+    // Initialize leaves the device connected and passes.
     virtual bool Connect(bool report);
     // Initialises the instrument and waits for its completion (40 s).
     virtual void Initialize();
     // Lets go of a connection the calling thread made: the sink is detached
     // on the asset-event thread, the driver's interfaces are released and
-    // the asset is given back to the server; a stop's abort ends here. A
-    // connection another thread made is left to it, abort and all. Nothing
-    // is thrown.
+    // the asset is given back to the server; a stop's abort ends here (not
+    // with a visit's connection). A connection another thread made is left
+    // to it, abort and all. Nothing is thrown.
     void Release();
-    // Connects when not connected; otherwise tells the driver its asset.
-    // True when connected with a valid role interface. The long is not used.
+    // Connects when the calling thread has no connection; otherwise tells
+    // the driver its asset. True when connected here with a valid role
+    // interface. The long is not used.
     bool SystemControl(long unused, bool report);
     // Connected by any thread (any thread may ask).
     bool IsConnected() const { return m_connectedBy.load() != std::thread::id(); }
     // Connected by the calling thread.
     bool bConnectedHere() const { return m_connectedBy.load() == std::this_thread::get_id(); }
+    // Connected by another thread: the calling thread can command nothing.
+    bool bHeldElsewhere() const { return IsConnected() && !bConnectedHere(); }
     // The driver's IKorbel while connected, else null.
     IKorbel* GetIKorbel() const { return m_pKorbel; }
     void ReleaseIKorbelPointer();
@@ -268,6 +282,21 @@ private:
     template <class T> void SetSetting(T& member, const T& value);
     // Connect's report 4813 with its separator and reason text.
     void ReportConnectFailure(bool report, const char* separator, unsigned int reasonId) const;
+    // How a claim of the connection ended.
+    enum class Claim
+    {
+        CLAIMED, // the calling thread connects now
+        HERE,    // the calling thread holds the connection already
+        VISITED, // another thread holds it in a visit
+        HELD,    // another thread holds it
+        STOPPED, // a run's stop ended the wait for a visit
+    };
+    // Makes the calling thread the connection's holder when there is none.
+    Claim ClaimConnection();
+    // ClaimConnection, waiting for another thread's visit to end.
+    Claim ClaimAfterVisits();
+    // Nobody holds the connection any more; a connect waiting for it goes on.
+    void Unclaim();
     // How a request to the asset-event thread ended.
     enum class Handshake
     {
@@ -305,8 +334,14 @@ private:
     GUID m_driverId;
     CString m_sDriverFileName;
 
-    // The thread that made the connection; none while not connected.
+    // The thread that made the connection (from its claim on); none while
+    // not connected. Written under m_claimMutex, with m_bVisitConnection
+    // (the connection was made in a visit); read anywhere.
+    std::mutex m_claimMutex;
     std::atomic<std::thread::id> m_connectedBy{};
+    bool m_bVisitConnection = false;
+    // Set when the connection is let go and by a run's stop.
+    CEvent m_connectionFree{false, false};
     CString m_sConnectedName;                 // the asset the connection was made for
     std::shared_ptr<IKorbelObject> m_pObject; // the driver object, kept while connected
     IKorbel* m_pKorbel = nullptr;             // its IKorbel, valid while m_pObject is held

@@ -53,6 +53,24 @@ void CEMIReceiver::ReleaseRolePointer()
     m_pReceiver.reset();
 }
 
+void CEMIReceiver::SetEventLogging(bool on)
+{
+    m_nEventLogging = on ? 1 : 0;
+    if (bConnectedHere() && m_pReceiver)
+        m_pReceiver->LogEventMsg(on ? 1 : 0);
+}
+
+bool CEMIReceiver::Connect(bool report)
+{
+    const bool fresh = !bConnectedHere();
+    if (!CAutoDevice::Connect(report))
+        return false;
+    const int logging = m_nEventLogging.load();
+    if (fresh && logging >= 0 && m_pReceiver)
+        m_pReceiver->LogEventMsg(logging);
+    return true;
+}
+
 void CEMIReceiver::GetCoveredFreqRange(double& low, double& high)
 {
     low = high = NOFREQ;

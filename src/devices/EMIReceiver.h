@@ -23,11 +23,13 @@
 //
 // Stores nothing beyond CAutoDevice's members. Besides them it holds the
 // driver's IEMIReceiver while connected (with a reference to the driver
-// object). Threads: as CAutoDevice (commands on the connecting thread).
+// object), and the event logging its signal path asked for last. Threads: as
+// CAutoDevice (commands on the connecting thread).
 
 #include "devices/AutoDevice.h"
 #include "korbelhost/EMIReceiver.h"
 
+#include <atomic>
 #include <memory>
 
 class CEMIReceiver : public CAutoDevice
@@ -57,6 +59,13 @@ public:
     void SetRolePointer(std::shared_ptr<void> role) override;
     void ReleaseRolePointer() override;
     bool ValidInterface() const override { return m_pReceiver != nullptr; }
+
+    // The event logging a signal path asks for, without a connect of its
+    // own: sent at once over a connection of the calling thread, else kept
+    // and sent by the next connect (whichever thread makes it). Any thread.
+    void SetEventLogging(bool on);
+    // CAutoDevice::Connect, then the event logging asked for (unreported).
+    bool Connect(bool report) override;
 
     // Yes/no.
     bool LogEventMsg(int on);
@@ -117,4 +126,6 @@ private:
     IEMIReceiver& Connected();
 
     std::shared_ptr<IEMIReceiver> m_pReceiver;
+    // The event logging to send: 1 on, 0 off, -1 none asked for.
+    std::atomic<int> m_nEventLogging{-1};
 };

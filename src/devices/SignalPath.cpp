@@ -218,7 +218,9 @@ CEMIReceiver* CSignalPath::pGetReceiver(CMeasurementResources* resources, RCV_FA
         }
         if (auto* receiver = dynamic_cast<CEMIReceiver*>(node))
         {
-            receiver->LogEventMsg(bIsLoggerEnabled() ? 1 : 0);
+            // Sent over this thread's connection, else with the next
+            // connect: finding the receiver connects nothing.
+            receiver->SetEventLogging(bIsLoggerEnabled());
             code = RCV_FAIL_CODE_FOUND;
             return receiver;
         }

@@ -84,8 +84,9 @@ public:
     // itself. Never throws a failure.
     void SendAmpCorrection(CMeasurementResources* resources, double start, double stop);
     // The path's receiver (the first receiver-type sub-node that is, or links
-    // to, a CEMIReceiver), with its driver's event logging set to the command
-    // logger's state; code 1 then, else null and code 3.
+    // to, a CEMIReceiver), with the command logger's state as the event
+    // logging of its driver (CEMIReceiver::SetEventLogging: no connect);
+    // code 1 then, else null and code 3. Any thread.
     CEMIReceiver* pGetReceiver(CMeasurementResources* resources, RCV_FAIL_CODE& code);
     // Warns (4920) when the correction ranges of the enabled devices do not
     // overlap.

@@ -153,9 +153,10 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
         }
         return false;
     }
-    // A receiver held by another party (a run) is left alone entirely.
+    // A receiver held by another party (a run: its control, or a
+    // connection of its worker) is left alone entirely.
     CReceiverClaim claim(*receiver, &m_receiver);
-    if (!claim.bHeld())
+    if (!claim.bHeld() || receiver->bHeldElsewhere())
         return false;
     if (!receiver->bVerifyHardwareModel())
     {

@@ -25,9 +25,8 @@ constexpr unsigned int IDS_LOCAL_GPIB_FAILED = 4914;  // "Local(GPIB) failed."
 constexpr size_t LIMIT_SLOTS = 2;
 
 // Whether a run of the test is working (active and not halted in a pause):
-// its worker owns the instruments then, and even looking the receiver up
-// would contact it. A paused worker waits outside every instrument call
-// until this thread resumes it.
+// its worker owns the instruments then. A paused worker waits outside every
+// instrument call until this thread resumes it.
 bool bRunWorking(const CSession* pTest)
 {
     const CSequence* sequence = pTest ? pTest->pGetSequence() : nullptr;
@@ -128,8 +127,10 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         return;
     CString library;
     {
+        // A receiver another thread holds (a run's worker still unwinding)
+        // is left to it.
         CReceiverClaim claim(*receiver, this);
-        if (!claim.bHeld())
+        if (!claim.bHeld() || receiver->bHeldElsewhere())
             return;
         library = receiver->sGetLibrary();
         if (receiver->GetModel() == SIMULATOR_MODEL)

@@ -484,6 +484,11 @@ void CSession::MessageAllViews(const CMessageTarget* sender, UINT message, WPARA
 // ---------------------------------------------------------------------------
 // Run control
 
+bool CSession::bRunActive() const
+{
+    return m_pSequence && m_pSequence->bIsRunning();
+}
+
 void CSession::Start()
 {
     m_bProcessAborting.store(false);

@@ -280,6 +280,9 @@ public:
     const CSignalList* pGetSignalList() const { return m_pSignalList; }
     CUndoManager* pGetUndoMgr() override { return m_pUndoMgr; }
     CSequence* pGetSequence() const { return m_pSequence; }
+    // Whether a run of the test is active (working or paused): its worker
+    // may command the devices of the test's paths.
+    bool bRunActive() const;
     const CTreeNode* pGetPaths() const;
     CTestResourceFolder* pGetLimitLines() const { return m_pLimitLines; }
     CTestResourceFolder* pGetEquipment() const { return m_pEquipment; }

@@ -2,6 +2,7 @@
 // the marker, read the trace, send a limit line or a path's correction), the
 // lookup of its signal paths and the unique naming of receiver traces.
 
+#include "devices/DeviceVisit.h"
 #include "devices/EMIReceiver.h"
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
@@ -46,15 +47,18 @@ constexpr double DEFAULT_HALF_SPAN = 5000000.0;
 // One request's hold on the receiver: the wait cursor, and the receiver
 // claimed for the test without waiting; both end with the request, the
 // claim first, on every way out (exceptions included). When another party
-// holds the receiver nothing is done to it.
+// holds the receiver (its control, or a connection of another thread such as
+// a run's worker) nothing is done to it. While the test's run is active the
+// request is a visit: a connection it makes goes with it, after the claim.
 class ReceiverRequest
 {
 public:
     // With reportBusy, a receiver held by another party is reported (11008).
-    ReceiverRequest(CEMIReceiver& receiver, CObject* owner, bool reportBusy)
-        : m_receiver(receiver), m_owner(owner)
+    ReceiverRequest(CEMIReceiver& receiver, CSession* owner, bool reportBusy)
+        : m_visit(owner->bRunActive()), m_receiver(receiver), m_owner(owner)
     {
-        m_held = m_receiver.pSetControllingObject(m_owner, true, 0) == m_owner;
+        m_held = !m_receiver.bHeldElsewhere() &&
+                 m_receiver.pSetControllingObject(m_owner, true, 0) == m_owner;
         if (!m_held && reportBusy)
         {
             EndWait();
@@ -106,6 +110,7 @@ public:
     }
 
 private:
+    CDeviceVisit m_visit;
     std::optional<CWaitCursor> m_wait{std::in_place};
     CEMIReceiver& m_receiver;
     CObject* m_owner;

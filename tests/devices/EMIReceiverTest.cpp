@@ -1,13 +1,22 @@
 // The EMI receiver's wrappers by kind against the simulated receiver, with
 // the receiver unconnectable, with each driver operation failing, and sound;
-// the covered range from the capabilities and the clean-up on destruction.
+// the covered range from the capabilities and the clean-up on destruction;
+// the calls of a thread that does not hold the connection, and visits.
 
 #include "devices/EMIReceiver.h"
 #include "DevicesFixture.h"
+#include "devices/DeviceVisit.h"
 #include "persist/Exception.h"
+#include "platform/MessageQueue.h"
 #include "units/NoValueMarks.h"
 
 #include <functional>
+#include <future>
+#include <optional>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -143,6 +152,25 @@ Outcome Call(const Wrapper& w, CEMIReceiver& receiver)
     }
     return outcome;
 }
+
+// The outcome of a wrapper for a receiver this thread cannot connect: a
+// yes/no wrapper answers no, any other throws CUserException; with a report,
+// the connect's (4813) is the one box shown since before boxes were.
+void ExpectNotConnectable(const Wrapper& w, const Outcome& outcome,
+                          const std::vector<std::pair<unsigned int, std::string>>& shown,
+                          size_t before, bool report)
+{
+    if (w.kind == Kind::YesNo)
+    {
+        EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
+        EXPECT_EQ(outcome.value, 0) << w.operation;
+    }
+    else
+        EXPECT_EQ(outcome.how, Outcome::User) << w.operation;
+    ASSERT_EQ(shown.size(), before + (report ? 1 : 0)) << w.operation;
+    if (report)
+        EXPECT_EQ(shown.back().first, 4813u) << w.operation;
+}
 } // namespace
 
 class EMIReceiverTest : public DevicesFixture
@@ -164,15 +192,7 @@ TEST_F(EMIReceiverTest, UnconnectableReceiverThrowsOrAnswersNoAfterTheConnectRep
     {
         const size_t before = Shown().size();
         const Outcome outcome = Call(w, receiver);
-        if (w.kind == Kind::YesNo)
-        {
-            EXPECT_EQ(outcome.how, Outcome::Answered) << w.operation;
-            EXPECT_EQ(outcome.value, 0) << w.operation;
-        }
-        else
-            EXPECT_EQ(outcome.how, Outcome::User) << w.operation;
-        ASSERT_EQ(Shown().size(), before + 1) << w.operation;
-        EXPECT_EQ(Shown().back().first, 4813u) << w.operation;
+        ExpectNotConnectable(w, outcome, Shown(), before, true);
     }
     double low = 0, high = 0;
     receiver.GetCoveredFreqRange(low, high);
@@ -265,5 +285,117 @@ TEST_F(EMIReceiverTest, CoveredRangeComesFromTheCapabilitiesAndTheReceiverIsClea
     held.reset();
     EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
     EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_E_FAIL);
+    EXPECT_TRUE(Shown().empty());
+}
+
+// One thread at a time. A receiver another thread holds (as a run's worker
+// holds it) answers no call of this thread: every wrapper fails as for a
+// receiver that cannot be connected, with the connect report outside a
+// visit and without a word inside one, and none reaches the driver; the
+// holder keeps its connection. A visit of this thread connects a free
+// receiver and lets it go at its end, sending the event logging asked for
+// meanwhile; it keeps a connection this thread held before.
+TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
+{
+    Arguments x;
+    CEMIReceiver receiver;
+    receiver.SetName("Rx");
+    std::shared_ptr<IKorbelObject> held;
+    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", held), AS_S_OK);
+    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    ASSERT_TRUE(control);
+    {
+        std::binary_semaphore connected{0};
+        std::binary_semaphore done{0};
+        bool holds = false;
+        std::thread holder(
+            [&]
+            {
+                holds = receiver.Connect(false);
+                connected.release();
+                done.acquire();
+                receiver.Release();
+            });
+        connected.acquire();
+        ASSERT_TRUE(holds);
+        const IKorbel* driver = receiver.GetIKorbel();
+        control->SetRecording(true);
+        for (bool inVisit : {false, true})
+        {
+            CDeviceVisit visit(inVisit);
+            for (const Wrapper& w : Wrappers(x))
+            {
+                const size_t before = Shown().size();
+                const Outcome outcome = Call(w, receiver);
+                ExpectNotConnectable(w, outcome, Shown(), before, !inVisit);
+            }
+            receiver.Release();
+        }
+        EXPECT_TRUE(control->GetRecordedCalls().empty());
+        EXPECT_TRUE(receiver.bHeldElsewhere());
+        EXPECT_EQ(receiver.GetIKorbel(), driver);
+        done.release();
+        holder.join();
+        EXPECT_FALSE(receiver.IsConnected());
+    }
+
+    control->ClearRecordedCalls();
+    {
+        CDeviceVisit visit;
+        receiver.SetEventLogging(true);
+        EXPECT_FALSE(receiver.IsConnected());
+        receiver.GetCapabilities(&x.capabilities);
+        EXPECT_TRUE(receiver.bConnectedHere());
+    }
+    EXPECT_FALSE(receiver.IsConnected());
+    std::vector<std::string> calls;
+    for (const SimulatorCall& call : control->GetRecordedCalls())
+        if (call.sOperation != "SystemControl")
+            calls.push_back(call.sOperation.str());
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialize", "LogEventMsg", "GetCapabilities"}));
+
+    ASSERT_TRUE(receiver.Connect(false));
+    {
+        CDeviceVisit visit;
+        receiver.GetCapabilities(&x.capabilities);
+    }
+    EXPECT_TRUE(receiver.bConnectedHere());
+    receiver.Release();
+    held.reset();
+    EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
+}
+
+// A connect on another thread (a run's worker) that meets a connection made
+// in a visit waits for the visit's end, delivering its messages, and then
+// connects, without a box.
+TEST_F(EMIReceiverTest, AConnectWaitsForAnotherThreadsVisitAndThenConnects)
+{
+    CEMIReceiver receiver;
+    receiver.SetName("Rx");
+    std::optional<CDeviceVisit> visit(std::in_place);
+    ASSERT_TRUE(receiver.Connect(false));
+    const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Create();
+    std::promise<bool> connected;
+    std::thread other(
+        [&]
+        {
+            CMessageQueue::AttachToCurrentThread(queue);
+            connected.set_value(receiver.Connect(true));
+            receiver.Release();
+        });
+    // Delivered while the other thread's connect waits: the visit's
+    // connection still stands.
+    bool visitStood = false;
+    queue->Invoke(
+        [&]
+        {
+            visitStood = receiver.IsConnected() && !receiver.bConnectedHere();
+            return LRESULT(0);
+        });
+    EXPECT_TRUE(visitStood);
+    visit.reset();
+    EXPECT_TRUE(connected.get_future().get());
+    other.join();
+    EXPECT_FALSE(receiver.IsConnected());
     EXPECT_TRUE(Shown().empty());
 }

@@ -160,7 +160,8 @@ TEST_F(SignalPathTest, ReceiverIsTheFirstReceiverLinkResolvedInTheLibrary)
     RCV_FAIL_CODE code = RCV_FAIL_CODE_FOUND;
     EXPECT_EQ(path->pGetReceiver(&m_root, code), receiver);
     EXPECT_EQ(code, RCV_FAIL_CODE_FOUND);
-    EXPECT_TRUE(receiver->IsConnected()); // told whether to log events
+    // Finding the receiver connects nothing (another thread may command it).
+    EXPECT_FALSE(receiver->IsConnected());
 
     EXPECT_EQ(path->pGetReceiver(nullptr, code), nullptr);
     EXPECT_EQ(code, RCV_FAIL_CODE_NO_RECEIVER);

@@ -13,6 +13,8 @@
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
 #include "devices/TestResourceFolder.h"
+#include "drivers/SimulatorControl.h"
+#include "korbelhost/KorbelObject.h"
 #include "mainapp/OutputCommands.h"
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Band.h"
@@ -643,18 +645,25 @@ protected:
     // the test links without copies), as one user action of its own: the run
     // gate refuses every store and tells it once, and the receiver keeps the
     // driver the run uses.
+    // The library node a link of the test names (a link without a copy).
+    CTreeNode* pLinked(const char* path)
+    {
+        auto* link = dynamic_cast<CProxyNode*>(Test().pGetNodeFromPath(path, 0, 0));
+        return link && !link->pGetEmbeddedResource() ? link->pGetLinkedNode(Test().pGetResources())
+                                                     : nullptr;
+    }
+    // The receiver of the test's path, which the test links.
+    CAutoDevice* pPathReceiver()
+    {
+        return dynamic_cast<CAutoDevice*>(
+            pLinked("Signal Paths^Untitled Signal Path^ZR-Simulator"));
+    }
     void StoreIntoTheLinkedLibraryNodes()
     {
         CMessageQueue::Current()->DeliverPending();
         Boxes();
-        CMeasurementResources* library = Test().pGetResources();
-        const auto linked = [&](const char* path)
-        {
-            auto* link = dynamic_cast<CProxyNode*>(Test().pGetNodeFromPath(path, 0, 0));
-            return link && !link->pGetEmbeddedResource() ? link->pGetLinkedNode(library) : nullptr;
-        };
-        auto* receiver =
-            dynamic_cast<CAutoDevice*>(linked("Signal Paths^Untitled Signal Path^ZR-Simulator"));
+        const auto linked = [&](const char* path) { return pLinked(path); };
+        auto* receiver = pPathReceiver();
         auto* line =
             dynamic_cast<CLimitLine*>(linked("Limit Lines^Untitled Folder^Untitled Limit Line"));
         ASSERT_NE(receiver, nullptr);
@@ -773,6 +782,72 @@ TEST_F(RunWalkTest, TheListSettingsSheetLeavesTheSettingsOfARunsSignalListAsThey
     EXPECT_EQ(ConfirmListSettings(!highlights), Log{"list settings"});
     EXPECT_EQ(Boxes(), Log{});
     EXPECT_EQ(bListHighlights(), !highlights);
+    EXPECT_EQ(m_breaches, Log{});
+}
+
+// The panes of Test Sequence (the sweep's and the measurement's, which read
+// the receiver's inputs) shown while a run holds the test. Running, the
+// worker commands the receiver over its connection: the panes' reads never
+// reach the driver over it (the simulator gets no request for them) and the
+// worker keeps it. Paused, the receiver is given back: the reads connect,
+// read and release on the window's thread. Either way no connection of the
+// window's thread is left for the worker to meet, and the run goes on to its
+// end without a box. (The reads used to go over the worker's connection, or
+// leave one of the window's thread behind.)
+TEST_F(RunWalkTest, TheWindowsReceiverReadsDuringARunLeaveTheWorkersConnectionAndNoneOfTheirOwn)
+{
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    CAutoDevice* receiver = pPathReceiver();
+    ASSERT_NE(receiver, nullptr);
+    std::shared_ptr<IKorbelObject> held;
+    ASSERT_EQ(m_setup.server->GetAssetByName("ZR-Simulator", held), AS_S_OK);
+    auto* simulator = QueryKorbelInterface<ISimulatorControl>(*held);
+    ASSERT_NE(simulator, nullptr);
+    simulator->SetRecording(true);
+    const auto called = [simulator](const char* operation)
+    {
+        return std::ranges::count_if(simulator->GetRecordedCalls(), [operation](const auto& call)
+                                     { return call.sOperation == operation; });
+    };
+    for (RUN run : {RUNNING, PAUSED})
+    {
+        SCOPED_TRACE(RUN_NAMES[run]);
+        Enter(run);
+        ASSERT_FALSE(HasFatalFailure());
+        if (run == RUNNING)
+        {
+            // The worker sweeps over its connection.
+            ASSERT_TRUE(bDeliverUntil([&] { return called("GetTrace") > 0; }));
+            EXPECT_TRUE(receiver->IsConnected() && !receiver->bConnectedHere());
+        }
+        const bool workerHeld = receiver->IsConnected() && !receiver->bConnectedHere();
+        const IKorbel* driver = receiver->GetIKorbel();
+        simulator->ClearRecordedCalls();
+        SetupItem(setup_road::TEST_SEQUENCE);
+        for (const std::string& path : SectionPaths("Test Sequence"))
+        {
+            SCOPED_TRACE(path);
+            ASSERT_NE(Click(path.c_str()), nullptr);
+            EXPECT_FALSE(receiver->bConnectedHere());
+        }
+        if (workerHeld)
+        {
+            EXPECT_EQ(called("GetCapabilities"), 0);
+            EXPECT_EQ(called("LogEventMsg"), 0);
+            EXPECT_EQ(receiver->GetIKorbel(), driver);
+        }
+        else
+        {
+            EXPECT_GT(called("GetCapabilities"), 0);
+            EXPECT_FALSE(receiver->IsConnected());
+        }
+        EXPECT_EQ(Boxes(), Log{});
+        Leave(run);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(receiver->bConnectedHere());
+        EXPECT_EQ(Boxes(), Log{});
+    }
     EXPECT_EQ(m_breaches, Log{});
 }
 

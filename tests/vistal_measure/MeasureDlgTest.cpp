@@ -280,6 +280,7 @@ TEST_F(MeasureDlgTest, APathChangeReloadsTheInputsAndThePreamplifier)
     // Connected first, then answering through the wrapper.
     RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
     ASSERT_EQ(path->pGetReceiver(nullptr, code), receiver);
+    ASSERT_TRUE(receiver->Connect(false));
     receiver->SetRolePointer(std::make_shared<NoPreampReceiver>(*simulator));
 
     Open();

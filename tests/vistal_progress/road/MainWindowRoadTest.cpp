@@ -6,6 +6,8 @@
 // their control ids (this file sees the graph's headers, whose colour type
 // the dialogs' base does not share).
 
+#include "devices/EMIReceiver.h"
+#include "devices/SignalPath.h"
 #include "drivers/SimulatorControl.h"
 #include "korbelhost/KorbelObject.h"
 #include "mainapp/GraphListView.h"
@@ -177,8 +179,9 @@ TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
     test.pGetSequence()->StopAndWait();
     queue->DeliverPending();
     // The worker's 35067 reached the main window, which took the receiver
-    // back for its front panel: the path's receiver is asked for anew
-    // (its event logging set) after the sweep's last trace.
+    // back for its front panel: looking the path's receiver up connects
+    // nothing, and the simulated receiver has no front panel to give back,
+    // so no connection of either thread stands after the run.
     const std::vector<SimulatorCall> calls = simulator->GetRecordedCalls();
     auto last = [&](const char* operation)
     {
@@ -189,7 +192,12 @@ TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
         return at;
     };
     EXPECT_GT(last("GetTrace"), 0);
-    EXPECT_GT(last("LogEventMsg"), last("GetTrace"));
+    RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
+    CSignalPath* path = test.pGetActivePath();
+    ASSERT_NE(path, nullptr);
+    CEMIReceiver* receiver = path->pGetReceiver(test.pGetResources(), code);
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_FALSE(receiver->IsConnected());
     EXPECT_TRUE(ui_test::Messages().GetIds().empty())
         << ::testing::PrintToString(ui_test::Messages().GetIds()) << " "
         << (ui_test::Messages().GetTexts().empty() ? "" : ui_test::Messages().GetTexts()[0].str());

@@ -124,8 +124,11 @@ void CMeasureDlg::LoadReceiverInputs()
     CSignalPath* path = m_pSession->pGetPath(pathName);
     if (!path)
         return;
+    // During a run: not over the worker's connection, and none left behind.
+    CDeviceVisit visit(bRunMayHoldDevices());
     RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
-    CEMIReceiver* receiver = path->pGetReceiver(m_pSession->pGetResources(), code);
+    CEMIReceiver* receiver =
+        pReadableReceiver(path->pGetReceiver(m_pSession->pGetResources(), code));
     if (!receiver)
         return;
     __MIDL_IEMIReceiver_0003 capabilities;

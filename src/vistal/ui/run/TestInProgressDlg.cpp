@@ -9,6 +9,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/ButtonTexts.h"
+#include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/run/RunTexts.h"
 #include "vistal/ui/run/TextButton.h"
 #include "widgery/ui/QtText.h"
@@ -252,10 +253,16 @@ void CTestInProgressDlg::OnContinue()
     }
     {
         CWaitCursor wait;
+        // A receiver the paused worker still holds is left to it; a
+        // connection made here goes before the run resumes.
+        CDeviceVisit visit;
         try
         {
-            receiver->SetCorrection(0);
-            receiver->SetContinuousSweep(0);
+            if (pReadableReceiver(receiver))
+            {
+                receiver->SetCorrection(0);
+                receiver->SetContinuousSweep(0);
+            }
         }
         catch (int) // reported by the receiver; the run resumes and reports its own failures
         {

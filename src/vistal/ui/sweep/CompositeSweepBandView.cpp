@@ -331,7 +331,9 @@ bool CCompositeSweepBandView::bCheckBand(const CReceiverState& state)
 {
     const double start = state.dGetStartFreq();
     const double stop = state.dGetStopFreq();
-    return sweep_limits::bCheckRange(start, stop, m_pReceiver, state.sGetInput(), this) &&
+    CDeviceVisit visit(bRunMayHoldDevices());
+    return sweep_limits::bCheckRange(start, stop, pReadableReceiver(m_pReceiver), state.sGetInput(),
+                                     this) &&
            (state.bGetAutoSegmentSize() ||
             sweep_limits::bCheckSegments(start, stop, state.dGetSegmentSize(),
                                          state.nGetNumTracePoints(), this));

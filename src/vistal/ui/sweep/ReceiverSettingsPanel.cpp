@@ -463,8 +463,9 @@ bool CReceiverSettingsPanel::bReadPathReceiver(CSession* pSession, const CString
     CSignalPath* path = pSession->pGetPath(pathName);
     if (!path)
         return false;
+    CDeviceVisit visit(bRunMayHoldDevices());
     RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
-    CEMIReceiver* found = path->pGetReceiver(pSession->pGetResources(), code);
+    CEMIReceiver* found = pReadableReceiver(path->pGetReceiver(pSession->pGetResources(), code));
     if (!found)
         return false;
     receiver = found;

@@ -141,8 +141,9 @@ public:
     // Finds the receiver of the test's path of that name (set into receiver
     // when there is one) and reads its capabilities (the inputs preset
     // empty); false, nothing changed, without a test, a name, a path of that
-    // name or a receiver in it. A receiver that cannot be connected or answer
-    // throws as the receiver layer does.
+    // name or a receiver in it, and while a run's worker holds the receiver
+    // (the read leaves no connection behind during a run). A receiver that
+    // cannot be connected or answer throws as the receiver layer does.
     static bool bReadPathReceiver(CSession* pSession, const CString& pathName,
                                   CEMIReceiver*& receiver, __MIDL_IEMIReceiver_0003& capabilities);
 

@@ -395,7 +395,9 @@ void CSweepDlg2::SetState(CReceiverState& state, bool bFromControls)
 
 void CSweepDlg2::ValidateState()
 {
-    if (!m_pReceiver)
+    // During a run: not over the worker's connection, and none left behind.
+    CDeviceVisit visit(bRunMayHoldDevices());
+    if (!pReadableReceiver(m_pReceiver))
         return;
     if (m_state.bGetAutoSegmentSize())
     {
@@ -436,7 +438,9 @@ bool CSweepDlg2::bCheckRange(double dStartHz, double dStopHz)
     CString input = m_pSettings->m_strInput;
     if (m_pSettings->bHasWindow() && !m_pSettings->sGetSelectedInput().IsEmpty())
         input = m_pSettings->sGetSelectedInput();
-    return sweep_limits::bCheckRange(dStartHz, dStopHz, m_pReceiver, input, this);
+    CDeviceVisit visit(bRunMayHoldDevices());
+    return sweep_limits::bCheckRange(dStartHz, dStopHz, pReadableReceiver(m_pReceiver), input,
+                                     this);
 }
 
 void CSweepDlg2::CheckMeasUnCal()
@@ -464,7 +468,8 @@ void CSweepDlg2::LoadReceiverInputs()
 
 void CSweepDlg2::GetReceiverInputFromFreq(double dStart, double dStop, CString& input)
 {
-    if (!input.IsEmpty() || !m_pReceiver)
+    CDeviceVisit visit(bRunMayHoldDevices());
+    if (!input.IsEmpty() || !pReadableReceiver(m_pReceiver))
         return;
     CString found = "";
     m_pReceiver->ReceiverInputFromFreq(dStart, dStop, found);
