@@ -37,6 +37,7 @@
 #include "toolwell/ui/QtMessagePump.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
+#include "benchsupport/PaintCounter.h"
 #include "benchsupport/SpreadSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -198,21 +199,11 @@ std::vector<CSignal*> Arrange(std::size_t n, long nSettings)
 
 // One rebuild of the view's rows as Open makes it (the view, emptied first
 // and untimed, shows the test's signals anew) with its paint, in thread
-// seconds: the least of a few. Showing the same rows again would only
-// compare them.
+// seconds. Showing the same rows again would only compare them.
 double RebuildSeconds()
 {
-    double least = 1e9;
-    for (int i = 0; i < 5; ++i)
-    {
-        View().AttachTest(nullptr);
-        QApplication::processEvents();
-        const double start = bench_signals::ThreadSeconds();
-        View().AttachTest(&Test());
-        QApplication::processEvents();
-        least = std::min(least, bench_signals::ThreadSeconds() - start);
-    }
-    return least;
+    return bench_signals::RebuildSeconds([] { View().AttachTest(nullptr); },
+                                         [] { View().AttachTest(&Test()); }, *View().viewport());
 }
 
 // The run's measurement of one signal: its values written under the

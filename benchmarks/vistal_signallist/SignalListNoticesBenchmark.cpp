@@ -37,6 +37,7 @@
 #include "vistal/DefaultTrees.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
+#include "benchsupport/PaintCounter.h"
 #include "benchsupport/SpreadSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -152,41 +153,14 @@ void Idle(CSignalListView& view, bool bUntilDrawn = true)
     QApplication::processEvents();
 }
 
-// Counts the paints of a widget and the area they cover, in pixels.
-class PaintCounter : public QObject
-{
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-        {
-            ++nPaints;
-            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
-                area += static_cast<double>(rect.width()) * rect.height();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    unsigned long nPaints = 0;
-    double area = 0.0;
-};
-
 // One rebuild of the view's rows as Open makes it (the view, emptied first
-// and untimed, shows the test's signals anew) with the paint after it, in
-// thread seconds: the least of a few. Showing the same rows again would
-// only compare them.
+// and untimed, shows the test's signals anew) with its paint, in thread
+// seconds. Showing the same rows again would only compare them.
 double RebuildSeconds(Scene& scene)
 {
-    double least = 1e9;
-    for (int i = 0; i < 5; ++i)
-    {
-        scene.view->AttachTest(nullptr);
-        QApplication::processEvents();
-        const double start = bench_signals::ThreadSeconds();
-        scene.view->AttachTest(App().m_pSession.get());
-        QApplication::processEvents();
-        least = std::min(least, bench_signals::ThreadSeconds() - start);
-    }
-    return least;
+    return bench_signals::RebuildSeconds(
+        [&scene] { scene.view->AttachTest(nullptr); },
+        [&scene] { scene.view->AttachTest(App().m_pSession.get()); }, *scene.view->viewport());
 }
 
 // Arguments: the number of signals; the settings: 0 the default, 1 sorted
@@ -214,7 +188,7 @@ void BM_MeasureOneByOne(benchmark::State& state)
     std::mt19937 random(678);
     std::uniform_real_distribution<double> drift(-2e3, 2e3);
     std::uniform_real_distribution<float> amp(-100.0f, -20.0f);
-    PaintCounter paints;
+    bench_signals::PaintCounter paints;
     scene.view->viewport()->installEventFilter(&paints);
     const double rebuild = RebuildSeconds(scene);
     const unsigned long rebuildsBefore = scene.view->nGetRebuildCount();
