@@ -414,6 +414,9 @@ private:
     std::int64_t nKnownCounter() const noexcept;
     // Removes the file Create made under its final name (see Discard).
     void RemoveCreatedFile() noexcept;
+    // A Create that failed: what it made goes, and the failure is recorded
+    // under the numbered text (6000 making the file, 6001 its tables).
+    void AbandonCreate(unsigned int nText, const CException& e);
     // Opens file (the database itself, or the replacement being built) as
     // the database of that name: locks and the name belong to name.
     void OpenFile(const CString& file, const CString& name);

@@ -149,6 +149,14 @@ void CDB::Discard()
     Close();
 }
 
+void CDB::AbandonCreate(unsigned int nText, const CException& e)
+{
+    RemoveCreatedFile();
+    CloseConnection();
+    DiscardBuild();
+    MethodExit(resource_strings::Text(nText), &e);
+}
+
 void CDB::RemoveCreatedFile() noexcept
 {
     if (m_created.IsEmpty())
@@ -417,18 +425,12 @@ void CDB::Create(const CString& path, bool overwrite)
     }
     catch (const CException& e)
     {
-        RemoveCreatedFile();
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6000), &e);
+        AbandonCreate(6000, e);
         return;
     }
     catch (const std::bad_alloc&)
     {
-        RemoveCreatedFile();
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6000), CMemoryException());
+        AbandonCreate(6000, CMemoryException());
         return;
     }
 
@@ -468,18 +470,12 @@ void CDB::Create(const CString& path, bool overwrite)
     }
     catch (const CException& e)
     {
-        RemoveCreatedFile();
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6001), &e);
+        AbandonCreate(6001, e);
         return;
     }
     catch (const std::bad_alloc&)
     {
-        RemoveCreatedFile();
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6001), CMemoryException());
+        AbandonCreate(6001, CMemoryException());
         return;
     }
     CloseConnectionKeepingLocks();
