@@ -18,10 +18,11 @@
 // Saves in place to Save As (x_unchanged, x_one_field). Goal: a Save in
 // place costs no more than Save As (ratio at most 1).
 // The test is saved in place as opened from its file (restored whole, its
-// root held). Rounds: 5 at 16 MiB, 3 at 128 MiB, 1 at 512 MiB. The program's
-// check of the file for outside changes, which runs before a Save in place,
-// is not part of the times. The benchmark's time is that of the Save in
-// place of the unchanged test.
+// root held). Rounds: 5 at 16 MiB, 3 at 128 MiB, 1 at 512 MiB. The file is
+// watched as the program watches it: a Save in place first asks whether the
+// file changed outside, and the state each own commit leaves (and that Save
+// As leaves) is taken; both are part of the times. The benchmark's time is
+// that of the Save in place of the unchanged test.
 
 #include "benchsupport/PlainDatabase.h"
 #include "benchsupport/SweptTest.h"
@@ -34,6 +35,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -90,6 +92,8 @@ std::unique_ptr<CDB> SaveTestAsNew(CSession& test, CDB* current, const std::stri
     test.Save(db.get(), true, true);
     db->SetRootOID(test.GetOID());
     db->FinishCreate();
+    // The program watches the file it saved to from here on.
+    db->WatchOutsideChanges();
     test.SavingTest(false);
     if (current)
         current->Close();
@@ -99,6 +103,9 @@ std::unique_ptr<CDB> SaveTestAsNew(CSession& test, CDB* current, const std::stri
 // Save of the test into its open database, as the program does it.
 void SaveTestInPlace(CSession& test, CDB& db)
 {
+    // The program first asks whether the file is still the one it wrote.
+    if (db.bChangedOutside())
+        std::abort();
     test.SavingTest(true);
     test.SetModifiedDateTime(COleDateTime::GetCurrentTime());
     test.Save(&db, true, true);
@@ -147,6 +154,7 @@ void BM_TestSaveInPlace(benchmark::State& state)
     std::unique_ptr<CSession> test = swept::OpenTest(*db, files[current]);
     test->SetDirty(false, true);
     UseJournal(*db, journal);
+    db->WatchOutsideChanges();
     CCompositeTrace* renamed = test->pGetCompositeTrace("Trace 1");
     if (!renamed || !test->IsLocked(db.get()))
     {
