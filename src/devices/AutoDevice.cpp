@@ -414,7 +414,10 @@ void CAutoDevice::Release()
         m_bAborting = false;
         return;
     }
-    // A visit's connection is no run's: its release leaves a stop standing.
+    // The abort flag is the run's: a stop may have set it while the window
+    // read the device in a visit, and the worker's next wait must still end
+    // on it. So only the release of a connection that is not a visit's
+    // clears it.
     if (!m_bVisitConnection)
         m_bAborting = false;
     ReleaseConnection(true);
