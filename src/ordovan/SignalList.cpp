@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -555,8 +556,19 @@ void CSignalList::UpdateFrequency(CSignal* signal)
     if (!signal || run_gate::bRefuseChange(*this, CSession::EDIT_SIGNAL_CELLS))
         return;
     std::unique_lock lock(*m_pLock);
-    if (RemoveLocked(signal))
-        InsertLocked(signal);
+    const auto it = FindEntry(signal);
+    if (it == m_SignalList.end())
+        return;
+    // The entry goes after those of its frequency, as an insert puts it; one
+    // already there stays, and a moved one keeps its node (nothing is freed
+    // or allocated, the signal stays held).
+    const double freq = signal->dGetFreq();
+    const auto next = std::next(it);
+    if (it->first == freq && (next == m_SignalList.end() || next->first != freq))
+        return;
+    auto node = m_SignalList.extract(it);
+    node.key() = freq;
+    m_SignalList.insert(std::move(node));
 }
 
 void CSignalList::Update(CSignal* signal, const CMessageTarget* sender)
