@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +128,32 @@ TEST(GridModelSortTest, AReorderIsToldAsTheLeastThatHappened)
                   reinterpret_cast<void*>(2))
             << c.what;
     }
+}
+
+// Each row is found wherever the row found or moved before it stands: next
+// to it, far from it, at either end, and after rows' values moved.
+TEST(GridModelSortTest, EachRowIsFoundWhereverTheOneBeforeStood)
+{
+    constexpr unsigned long N = 300;
+    std::vector<std::pair<std::string, std::string>> rows(N, {"1", ""});
+    Fixture grid(rows);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<unsigned long> anyRow(1, N);
+    for (int step = 0; step < 400; ++step)
+    {
+        // Mostly a neighbour of the row found last, as a measurement goes
+        // down the rows; now and then anywhere.
+        const std::vector<std::uintptr_t> items = grid.Items();
+        const unsigned long row = anyRow(random);
+        const auto item = reinterpret_cast<const void*>(items[row - 1]);
+        ASSERT_EQ(grid.model.FindRow(item), row) << "step " << step;
+        if (row < N)
+            ASSERT_EQ(grid.model.FindRow(reinterpret_cast<const void*>(items[row])), row + 1);
+        if (step % 3 == 0)
+            grid.model.MoveRowValues(anyRow(random), anyRow(random));
+    }
+    EXPECT_EQ(grid.model.FindRow(reinterpret_cast<const void*>(N + 1)), 0ul);
+    EXPECT_EQ(grid.model.FindRow(nullptr), 0ul);
 }
 } // namespace
 

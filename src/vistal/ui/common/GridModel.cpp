@@ -54,9 +54,14 @@ void CGridModel::InsertRows(unsigned long nBefore, unsigned long nCount)
         return;
     const unsigned long at = std::clamp(nBefore, 1ul, GetRowCount() + 1) - 1;
     beginInsertRows(QModelIndex(), static_cast<int>(at), static_cast<int>(at + nCount - 1));
-    Row row;
-    row.cells.resize(m_columns.size());
-    m_rows.insert(m_rows.begin() + static_cast<long>(at), nCount, row);
+    std::vector<std::unique_ptr<Row>> added(nCount);
+    for (std::unique_ptr<Row>& row : added)
+    {
+        row = std::make_unique<Row>();
+        row->cells.resize(m_columns.size());
+    }
+    m_rows.insert(m_rows.begin() + static_cast<long>(at), std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
     m_items.insert(m_items.begin() + static_cast<long>(at), nCount, nullptr);
     endInsertRows();
 }
@@ -68,8 +73,8 @@ void CGridModel::InsertCols(unsigned long nBefore, unsigned long nCount)
     const unsigned long at = std::clamp(nBefore, 1ul, GetColCount() + 1) - 1;
     beginInsertColumns(QModelIndex(), static_cast<int>(at), static_cast<int>(at + nCount - 1));
     m_columns.insert(m_columns.begin() + static_cast<long>(at), nCount, Column());
-    for (Row& row : m_rows)
-        row.cells.insert(row.cells.begin() + static_cast<long>(at), nCount, Cell());
+    for (const std::unique_ptr<Row>& row : m_rows)
+        row->cells.insert(row->cells.begin() + static_cast<long>(at), nCount, Cell());
     endInsertColumns();
 }
 
@@ -95,8 +100,8 @@ void CGridModel::RemoveCols(unsigned long nFirst, unsigned long nLast)
     const auto first = static_cast<long>(nFirst - 1);
     const auto last = static_cast<long>(nLast);
     m_columns.erase(m_columns.begin() + first, m_columns.begin() + last);
-    for (Row& row : m_rows)
-        row.cells.erase(row.cells.begin() + first, row.cells.begin() + last);
+    for (const std::unique_ptr<Row>& row : m_rows)
+        row->cells.erase(row->cells.begin() + first, row->cells.begin() + last);
     endRemoveColumns();
 }
 
@@ -120,8 +125,8 @@ void CGridModel::MoveCol(unsigned long nCol, unsigned long nBefore)
             std::rotate(first + before, first + from, first + from + 1);
     };
     move(m_columns);
-    for (Row& row : m_rows)
-        move(row.cells);
+    for (const std::unique_ptr<Row>& row : m_rows)
+        move(row->cells);
     endMoveColumns();
 }
 
@@ -166,7 +171,7 @@ const CGridModel::Cell* CGridModel::pCell(unsigned long nRow, unsigned long nCol
 {
     if (nRow < 1 || nRow > GetRowCount() || nCol < 1 || nCol > GetColCount())
         return nullptr;
-    return &m_rows[nRow - 1].cells[nCol - 1];
+    return &m_rows[nRow - 1]->cells[nCol - 1];
 }
 
 CGridModel::Cell* CGridModel::pCell(unsigned long nRow, unsigned long nCol)
@@ -257,7 +262,7 @@ void CGridModel::SetRowColor(unsigned long nRow, const QColor& colour)
 {
     if (nRow < 1 || nRow > GetRowCount())
         return;
-    m_rows[nRow - 1].colour = colour;
+    m_rows[nRow - 1]->colour = colour;
     if (!m_columns.empty())
         Q_EMIT dataChanged(index(static_cast<int>(nRow - 1), 0),
                            index(static_cast<int>(nRow - 1), static_cast<int>(GetColCount() - 1)));
@@ -268,21 +273,21 @@ QColor CGridModel::GetTextColor(unsigned long nRow, unsigned long nCol) const
     const Cell* cell = pCell(nRow, nCol);
     if (!cell)
         return QColor();
-    return cell->colour.isValid() ? cell->colour : m_rows[nRow - 1].colour;
+    return cell->colour.isValid() ? cell->colour : m_rows[nRow - 1]->colour;
 }
 
 void CGridModel::SetItemDataPtr(unsigned long nRow, void* pData)
 {
     if (nRow >= 1 && nRow <= GetRowCount())
     {
-        m_rows[nRow - 1].pData = pData;
+        m_rows[nRow - 1]->pData = pData;
         m_items[nRow - 1] = pData;
     }
 }
 
 void* CGridModel::GetItemDataPtr(unsigned long nRow) const
 {
-    return nRow >= 1 && nRow <= GetRowCount() ? m_rows[nRow - 1].pData : nullptr;
+    return nRow >= 1 && nRow <= GetRowCount() ? m_rows[nRow - 1]->pData : nullptr;
 }
 
 CGridModel::SortKey CGridModel::SortKeyOf(const Row& row, unsigned long nCol) const
@@ -311,8 +316,8 @@ std::vector<CGridModel::SortKey> CGridModel::SortKeys(unsigned long nCol) const
 {
     std::vector<SortKey> keys;
     keys.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        keys.push_back(SortKeyOf(row, nCol));
+    for (const std::unique_ptr<Row>& row : m_rows)
+        keys.push_back(SortKeyOf(*row, nCol));
     return keys;
 }
 
@@ -322,11 +327,24 @@ unsigned long CGridModel::FindRow(const void* pItem) const
     // that shows a row and moves it asks for it several times.
     if (m_nFindHint < m_items.size() && m_items[m_nFindHint] == pItem)
         return static_cast<unsigned long>(m_nFindHint) + 1;
+    const auto found = [this](decltype(m_items)::const_iterator it)
+    {
+        m_nFindHint = static_cast<std::size_t>(it - m_items.begin());
+        return static_cast<unsigned long>(m_nFindHint) + 1;
+    };
+    // Then its neighbours: a caller going down (or up) the rows asks for
+    // the next one. Rows without an item are only looked for from the top.
+    if (pItem && m_nFindHint < m_items.size())
+    {
+        const std::size_t low = m_nFindHint - std::min(m_nFindHint, FIND_NEAR);
+        const std::size_t high = std::min(m_items.size(), m_nFindHint + FIND_NEAR + 1);
+        const auto first = m_items.begin() + static_cast<long>(low);
+        const auto last = m_items.begin() + static_cast<long>(high);
+        if (const auto it = std::find(first, last, pItem); it != last)
+            return found(it);
+    }
     const auto it = std::find(m_items.begin(), m_items.end(), pItem);
-    if (it == m_items.end())
-        return 0;
-    m_nFindHint = static_cast<std::size_t>(it - m_items.begin());
-    return static_cast<unsigned long>(m_nFindHint) + 1;
+    return it == m_items.end() ? 0 : found(it);
 }
 
 std::vector<std::size_t>
@@ -360,14 +378,14 @@ bool CGridModel::bPlacedBefore(
 {
     if (nCol >= 1 && nCol <= GetColCount())
     {
-        const SortKey keyA = SortKeyOf(m_rows[a], nCol);
-        const SortKey keyB = SortKeyOf(m_rows[b], nCol);
+        const SortKey keyA = SortKeyOf(*m_rows[a], nCol);
+        const SortKey keyB = SortKeyOf(*m_rows[b], nCol);
         if (bKeyLess(keyA, keyB))
             return !bDescending;
         if (bKeyLess(keyB, keyA))
             return bDescending;
     }
-    return bRankBefore(m_rows[a].pData, m_rows[b].pData);
+    return bRankBefore(m_rows[a]->pData, m_rows[b]->pData);
 }
 
 unsigned long
@@ -400,15 +418,20 @@ void CGridModel::MoveRowValues(unsigned long nFrom, unsigned long nTo)
     const std::size_t to = nTo - 1;
     const std::size_t first = std::min(from, to);
     const std::size_t last = std::max(from, to);
-    const auto at = [this](std::size_t i) { return m_rows.begin() + static_cast<long>(i); };
-    // One move for each row between (a rotation by swaps would take three).
-    Row moved = std::move(m_rows[from]);
-    if (from < to)
-        std::move(at(from + 1), at(to + 1), at(from));
-    else
-        std::move_backward(at(to), at(from), at(from + 1));
-    m_rows[to] = std::move(moved);
-    SyncItems(first, last + 1);
+    // One move for each row between (a rotation by swaps would take three),
+    // of the rows' pointers and of their items alike.
+    const auto shift = [from, to](auto& items)
+    {
+        const auto at = [&items](std::size_t i) { return items.begin() + static_cast<long>(i); };
+        auto moved = std::move(items[from]);
+        if (from < to)
+            std::move(at(from + 1), at(to + 1), at(from));
+        else
+            std::move_backward(at(to), at(from), at(from + 1));
+        items[to] = std::move(moved);
+    };
+    shift(m_rows);
+    shift(m_items);
     m_nFindHint = to;
     // Each row's place after the move: the moved row at to, the rows
     // between one place nearer to from.
@@ -462,8 +485,8 @@ void CGridModel::SortRowsByColumnThenRank(unsigned long nCol, bool bDescending,
 {
     std::vector<std::size_t> ranks;
     ranks.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        ranks.push_back(rank(row.pData));
+    for (const std::unique_ptr<Row>& row : m_rows)
+        ranks.push_back(rank(row->pData));
     const bool bColumn = nCol >= 1 && nCol <= GetColCount();
     const std::vector<SortKey> keys = bColumn ? SortKeys(nCol) : std::vector<SortKey>();
     StableSortRows(
@@ -493,7 +516,7 @@ void CGridModel::ReorderRows(const std::vector<std::size_t>& order)
     if (place == order.size() || bMoveOneRow(order))
         return;
     Q_EMIT layoutAboutToBeChanged();
-    std::vector<Row> sorted;
+    std::vector<std::unique_ptr<Row>> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newRow(m_rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -522,7 +545,7 @@ void CGridModel::ReorderRowValues(const std::vector<std::size_t>& order)
     std::size_t last = order.size() - 1;
     while (order[last] == last)
         --last;
-    std::vector<Row> span;
+    std::vector<std::unique_ptr<Row>> span;
     span.reserve(last - first + 1);
     std::vector<std::size_t> newRow(m_rows.size());
     for (std::size_t i = first; i <= last; ++i)
@@ -539,7 +562,7 @@ void CGridModel::ClearRow(unsigned long nRow)
 {
     if (nRow < 1 || nRow > GetRowCount())
         return;
-    Row& row = m_rows[nRow - 1];
+    Row& row = *m_rows[nRow - 1];
     for (Cell& cell : row.cells)
         cell = Cell();
     row.colour = QColor();
@@ -552,7 +575,7 @@ void CGridModel::SetRowData(unsigned long nRow, const RowData& data)
 {
     if (nRow < 1 || nRow > GetRowCount())
         return;
-    Row& row = m_rows[nRow - 1];
+    Row& row = *m_rows[nRow - 1];
     std::size_t first = row.cells.size();
     std::size_t last = 0;
     const auto changed = [&first, &last](std::size_t c)
@@ -589,7 +612,7 @@ void CGridModel::SetRowData(unsigned long nRow, const RowData& data)
 void CGridModel::SyncItems(std::size_t first, std::size_t end)
 {
     for (std::size_t i = first; i < end; ++i)
-        m_items[i] = m_rows[i].pData;
+        m_items[i] = m_rows[i]->pData;
 }
 
 bool CGridModel::bMoveOneRow(const std::vector<std::size_t>& order)

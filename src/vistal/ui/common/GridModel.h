@@ -35,6 +35,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -106,7 +107,7 @@ public:
     void SortRowsByColumnThenRank(unsigned long nCol, bool bDescending,
                                   const std::function<std::size_t(const void*)>& rank);
 
-    // The first data row whose item is pItem; 0 when none.
+    // The row whose item is pItem (each row has its own item); 0 when none.
     unsigned long FindRow(const void* pItem) const;
     // The order of the rows (present places, for ReorderRows) once the
     // given data rows are put in their places among the others, which are in
@@ -220,11 +221,15 @@ private:
     void TellRowValuesMoved(std::size_t first, std::size_t last,
                             const std::function<std::size_t(std::size_t)>& newPlace);
 
-    std::vector<Row> m_rows;
+    // Each row on its own, so that moving rows moves only their pointers.
+    std::vector<std::unique_ptr<Row>> m_rows;
     // Each row's item, in row order: what FindRow searches, contiguous;
     // the place FindRow looks at first.
     std::vector<const void*> m_items;
     mutable std::size_t m_nFindHint = 0;
+    // How far on either side of that place FindRow looks before it searches
+    // every row.
+    static constexpr std::size_t FIND_NEAR = 64;
     std::vector<Column> m_columns;
     unsigned long m_nHeaderRows = 0;
 };
