@@ -3,6 +3,7 @@
 #include "vistal/ui/common/NumericEditGX.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -91,6 +92,36 @@ public:
     explicit CoveringHeader(CGridView& grid) : QHeaderView(Qt::Horizontal, &grid), m_grid(grid) {}
 
 protected:
+    // The toolkit measures every column's header text again whenever the
+    // view lays out its rows (rows that come or go, a row brought into
+    // view); a text's size depends only on the text, the font, the style
+    // and whether a sort indicator is shown, so each is measured once.
+    QSize sectionSizeFromContents(int nLogical) const override
+    {
+        if (!model())
+            return QHeaderView::sectionSizeFromContents(nLogical);
+        const QString text =
+            model()->headerData(nLogical, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (m_bSortShown != isSortIndicatorShown())
+        {
+            m_sizes.clear();
+            m_bSortShown = isSortIndicatorShown();
+        }
+        const auto it = m_sizes.constFind(text);
+        if (it != m_sizes.constEnd())
+            return *it;
+        const QSize size = QHeaderView::sectionSizeFromContents(nLogical);
+        m_sizes.insert(text, size);
+        return size;
+    }
+
+    void changeEvent(QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::FontChange || pEvent->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(pEvent);
+    }
+
     void paintSection(QPainter* pPainter, const QRect& rect, int nLogical) const override
     {
         const auto nCol = static_cast<unsigned long>(nLogical + 1);
@@ -114,6 +145,8 @@ protected:
 
 private:
     CGridView& m_grid;
+    mutable QHash<QString, QSize> m_sizes;
+    mutable bool m_bSortShown = false;
 };
 
 // The row headers: row numbers, whose size the header takes from the
@@ -130,13 +163,30 @@ public:
         setHighlightSections(true);
     }
 
+    // The toolkit's hint is the largest size of the first and the last
+    // hundred sections, asked for again whenever rows come or go. Labels are
+    // row numbers, longer down the rows, and a section's size follows from
+    // its label's length: the hint stays while the first and the last label
+    // keep theirs.
+    QSize sizeHint() const override
+    {
+        if (!model() || count() == 0 || hiddenSectionCount() > 0)
+            return QHeaderView::sizeHint();
+        const std::pair<std::size_t, std::size_t> key{nLabelLength(0), nLabelLength(count() - 1)};
+        if (!m_hint || m_hintKey != key)
+        {
+            m_hint = QHeaderView::sizeHint();
+            m_hintKey = key;
+        }
+        return *m_hint;
+    }
+
 protected:
     QSize sectionSizeFromContents(int nLogical) const override
     {
         if (!model())
             return QHeaderView::sectionSizeFromContents(nLogical);
-        const auto length = static_cast<std::size_t>(
-            model()->headerData(nLogical, Qt::Vertical, Qt::DisplayRole).toString().size());
+        const std::size_t length = nLabelLength(nLogical);
         if (length >= m_sizes.size())
             m_sizes.resize(length + 1);
         if (!m_sizes[length])
@@ -147,12 +197,23 @@ protected:
     void changeEvent(QEvent* pEvent) override
     {
         if (pEvent->type() == QEvent::FontChange || pEvent->type() == QEvent::StyleChange)
+        {
             m_sizes.clear();
+            m_hint.reset();
+        }
         QHeaderView::changeEvent(pEvent);
     }
 
 private:
+    std::size_t nLabelLength(int nLogical) const
+    {
+        return static_cast<std::size_t>(
+            model()->headerData(nLogical, Qt::Vertical, Qt::DisplayRole).toString().size());
+    }
+
     mutable std::vector<std::optional<QSize>> m_sizes;
+    mutable std::optional<QSize> m_hint;
+    mutable std::pair<std::size_t, std::size_t> m_hintKey;
 };
 
 CGridView::CGridView(QWidget* pParent) : QTableView(pParent), m_pModel(new CGridModel(this))
