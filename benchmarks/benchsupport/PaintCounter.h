@@ -3,11 +3,11 @@
 //
 // PaintCounter: an event filter that counts the paints of the widget it is
 // installed on and the area they cover, in pixels.
-// RebuildSeconds(empty, rebuild, viewport): the processor time of the
-// calling thread for rebuild() and the paint it asks of viewport, after
+// RebuildSeconds(empty, rebuild, viewport, nTries): the processor time of
+// the calling thread for rebuild() and the paint it asks of viewport, after
 // empty() and its paint, untimed (the toolkit paints at the next frame, so
 // the event loop is let turn, sleeping, until the paint has come): the
-// least of a few.
+// least of nTries.
 
 #include "benchsupport/SpreadSignals.h"
 
@@ -54,12 +54,13 @@ inline void WaitForPaint(const PaintCounter& paints, unsigned long before)
 }
 
 inline double RebuildSeconds(const std::function<void()>& empty,
-                             const std::function<void()>& rebuild, QWidget& viewport)
+                             const std::function<void()>& rebuild, QWidget& viewport,
+                             int nTries = 5)
 {
     PaintCounter paints;
     viewport.installEventFilter(&paints);
     double least = 1e9;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < nTries; ++i)
     {
         empty();
         WaitForPaint(paints, paints.nPaints);

@@ -6,20 +6,26 @@
 // thread (notices, passes of the list view, paints; the writes of the
 // signals' values, standing in for the run's worker, are on this thread
 // too) against one rebuild of the list view with its paint (as Open does
-// it).
+// it). Times that are compared are taken in turns, one of each kind in
+// every iteration, so that a machine running slower for a while (other
+// work, a shared host) slows both alike, and compared by the least of each
+// kind, as the rebuild always was (what the machine adds only ever makes a
+// time longer); the ratio of the means is given beside it.
 //
 // BM_NoticeBurst: a burst of notices, one for each of N signals whose
-//   values the run wrote before, all posted before the window turns;
-//   "rebuilds_worth" is the burst's time in rebuilds. Goal: at most 2 at
+//   values the run wrote before, all posted before the window turns, and
+//   after it one rebuild of the list as the burst left it;
+//   "rebuilds_worth" is a burst's time in rebuilds. Goal: at most 2 at
 //   5,000 signals, sorted on frequency (the default settings), on the peak,
 //   on QP, and with the top 100 by peak.
-// BM_NoticeEach: the N signals measured one at a time in ascending
-//   frequency, as a run measures them (new amplitudes, the frequency moved
-//   by up to 2 kHz), the window left to follow and paint each notice before
-//   the next; "notice_us" is one notice's share. Goal: a notice at 5,000
-//   signals costs at most 1.3 times one at 1,000 ("notice_us" of the two
-//   runs). Also with the amplitude markers on the graph, which the list
-//   view draws again for every row after each notice.
+// BM_NoticeGrowth: the signals of a list of 1,000 and then of one of 5,000
+//   measured one at a time in ascending frequency, as a run measures them
+//   (new amplitudes, the frequency moved by up to 2 kHz), the window left
+//   to follow and paint each notice before the next; "notice_us_1000" and
+//   "notice_us_5000" are one notice's share, "growth" their ratio. Goal: at
+//   most 1.3. Also with the amplitude markers on the graph.
+//
+// Both give "_mean", the same ratio of the means.
 //
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).
@@ -48,6 +54,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -199,11 +206,13 @@ std::vector<CSignal*> Arrange(std::size_t n, long nSettings)
 
 // One rebuild of the view's rows as Open makes it (the view, emptied first
 // and untimed, shows the test's signals anew) with its paint, in thread
-// seconds. Showing the same rows again would only compare them.
-double RebuildSeconds()
+// seconds, the least of nTries. Showing the same rows again would only
+// compare them.
+double RebuildSeconds(int nTries)
 {
     return bench_signals::RebuildSeconds([] { View().AttachTest(nullptr); },
-                                         [] { View().AttachTest(&Test()); }, *View().viewport());
+                                         [] { View().AttachTest(&Test()); }, *View().viewport(),
+                                         nTries);
 }
 
 // The run's measurement of one signal: its values written under the
@@ -225,16 +234,31 @@ void Notice(CSignal* signal)
     Frame().PostMessage(WM_SIGNAL_UPDATED, 0, reinterpret_cast<LPARAM>(signal));
 }
 
+// Times of one kind: the least and the sum.
+struct Times
+{
+    double least = std::numeric_limits<double>::infinity();
+    double sum = 0.0;
+    int n = 0;
+    void Add(double seconds)
+    {
+        least = std::min(least, seconds);
+        sum += seconds;
+        ++n;
+    }
+    double Mean() const { return sum / n; }
+};
+
 // Arguments: the number of signals, the settings (see Arrange).
 void BM_NoticeBurst(benchmark::State& state)
 {
     const std::vector<CSignal*> signals =
         Arrange(static_cast<std::size_t>(state.range(0)), state.range(1));
-    const double rebuild = RebuildSeconds();
     const unsigned long rebuildsBefore = View().nGetRebuildCount();
     const unsigned long passesBefore = View().nGetPassCount();
     std::mt19937 random(678);
-    double seconds = 0.0;
+    Times bursts;
+    Times rebuilds;
     for (auto _ : state)
     {
         for (CSignal* signal : signals)
@@ -243,39 +267,53 @@ void BM_NoticeBurst(benchmark::State& state)
         for (CSignal* signal : signals)
             Notice(signal);
         Idle();
-        seconds += bench_signals::ThreadSeconds() - start;
+        bursts.Add(bench_signals::ThreadSeconds() - start);
+        // The list as the burst left it, every detector's value written.
+        rebuilds.Add(RebuildSeconds(1));
     }
-    const auto bursts = static_cast<double>(state.iterations());
     state.counters["rows"] = static_cast<double>(View().Grid().GetRowCount());
-    state.counters["rebuild_ms"] = rebuild * 1e3;
-    state.counters["rebuilds_worth"] = seconds / bursts / rebuild;
+    state.counters["rebuild_ms"] = rebuilds.least * 1e3;
+    state.counters["rebuilds_worth"] = bursts.least / rebuilds.least;
+    state.counters["rebuilds_worth_mean"] = bursts.Mean() / rebuilds.Mean();
+    // The view's own count: each burst is one whole derivation, each
+    // rebuild compared with another.
+    const auto nBursts = static_cast<double>(state.iterations());
     state.counters["rebuilds"] =
-        static_cast<double>(View().nGetRebuildCount() - rebuildsBefore) / bursts;
-    state.counters["passes"] = static_cast<double>(View().nGetPassCount() - passesBefore) / bursts;
+        static_cast<double>(View().nGetRebuildCount() - rebuildsBefore) / nBursts - 1.0;
+    state.counters["passes"] = static_cast<double>(View().nGetPassCount() - passesBefore) / nBursts;
 }
 
-// Arguments: the number of signals, the settings (see Arrange).
-void BM_NoticeEach(benchmark::State& state)
+// One notice's share, in thread seconds, of the measurement of n signals
+// one at a time.
+double NoticeSeconds(std::size_t n, long nSettings, std::mt19937& random)
 {
-    const std::vector<CSignal*> signals =
-        Arrange(static_cast<std::size_t>(state.range(0)), state.range(1));
+    const std::vector<CSignal*> signals = Arrange(n, nSettings);
+    const double start = bench_signals::ThreadSeconds();
+    for (CSignal* signal : signals)
+    {
+        Measure(signal, random, true);
+        Notice(signal);
+        Idle(false);
+    }
+    Idle();
+    return (bench_signals::ThreadSeconds() - start) / static_cast<double>(n);
+}
+
+// Argument: the settings (see Arrange).
+void BM_NoticeGrowth(benchmark::State& state)
+{
     std::mt19937 random(910);
-    double seconds = 0.0;
+    Times small;
+    Times large;
     for (auto _ : state)
     {
-        const double start = bench_signals::ThreadSeconds();
-        for (CSignal* signal : signals)
-        {
-            Measure(signal, random, true);
-            Notice(signal);
-            Idle(false);
-        }
-        Idle();
-        seconds += bench_signals::ThreadSeconds() - start;
+        small.Add(NoticeSeconds(1000, state.range(0), random));
+        large.Add(NoticeSeconds(5000, state.range(0), random));
     }
-    const auto notices = static_cast<double>(state.iterations() * signals.size());
-    state.counters["rows"] = static_cast<double>(View().Grid().GetRowCount());
-    state.counters["notice_us"] = seconds / notices * 1e6;
+    state.counters["notice_us_1000"] = small.least * 1e6;
+    state.counters["notice_us_5000"] = large.least * 1e6;
+    state.counters["growth"] = large.least / small.least;
+    state.counters["growth_mean"] = large.Mean() / small.Mean();
 }
 } // namespace
 
@@ -284,18 +322,14 @@ BENCHMARK(BM_NoticeBurst)
     ->Args({5000, 1})
     ->Args({5000, 2})
     ->Args({5000, 3})
-    ->Iterations(3)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NoticeEach)
-    ->Args({1000, 0})
-    ->Args({5000, 0})
-    ->Args({1000, 1})
-    ->Args({5000, 1})
-    ->Args({1000, 2})
-    ->Args({5000, 2})
-    ->Args({1000, 3})
-    ->Args({5000, 3})
-    ->Args({1000, 4})
-    ->Args({5000, 4})
-    ->Iterations(1)
+BENCHMARK(BM_NoticeGrowth)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+// With the amplitude markers (a notice draws every shown row's marker).
+BENCHMARK(BM_NoticeGrowth)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
