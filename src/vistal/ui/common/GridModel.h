@@ -12,8 +12,10 @@
 // optional overrides of the decimals and the text colour. A cell's own
 // colour wins over its row's. Shown texts are computed from the value text
 // on demand, so changing the user's locale or the decimals never touches a
-// value. The rows' items are also kept side by side in row order, so that
-// finding an item's row reads one small array.
+// value. Each row is held on its own, so that rows moved over others move
+// only pointers; the rows' items are also kept side by side in row order,
+// so that finding an item's row reads one small array, first next to the
+// row found last.
 //
 // The first data rows may be header rows (SetHeaderRows): read-only, with
 // an empty row header; the rows after them are numbered from 1.
