@@ -31,6 +31,7 @@
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).
 
 #include "lexicon/Lexicon.h"
+#include "mainapp/EMCOutlookCtrl.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
@@ -123,6 +124,12 @@ CMainAppApp& App()
         frame.resize(1280, 1000);
         frame.show();
         frame.SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+        // The outlook bar slides to the folder, drawn on each tick: the
+        // window is measured once it has come to rest.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        QApplication::processEvents();
+        while (frame.pGetOutlookBar()->bIsSliding() && std::chrono::steady_clock::now() < end)
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
         return a;
     }();
