@@ -385,7 +385,9 @@ bool CGridModel::bPlacedBefore(
         if (bKeyLess(keyB, keyA))
             return bDescending;
     }
-    return bRankBefore(m_rows[a]->pData, m_rows[b]->pData);
+    // The items from their own array: a search reads no row it does not
+    // compare cells of.
+    return bRankBefore(m_items[a], m_items[b]);
 }
 
 unsigned long

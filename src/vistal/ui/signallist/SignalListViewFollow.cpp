@@ -108,7 +108,12 @@ void CSignalListView::PlaceRowsOf(const std::vector<const CSignal*>& signals)
                      [](const QItemSelectionRange& range) { return range.height() > 1; });
     if (bAsValues && rows.size() == 1)
     {
-        Grid().MoveRowValues(rows.front(), Grid().PlacedRow(rows.front(), 0, false, bBefore));
+        // The row placed is compared with each other row it meets.
+        const void* placed = Grid().GetItemDataPtr(rows.front());
+        const std::function<bool(const void*)> bPlacedBefore = m_rows.BeforeOthers(placed);
+        const auto bBeforeOthers = [&](const void* a, const void* b)
+        { return a == placed ? bPlacedBefore(b) : m_rows.bBefore(a, b); };
+        Grid().MoveRowValues(rows.front(), Grid().PlacedRow(rows.front(), 0, false, bBeforeOthers));
         return;
     }
     const std::vector<std::size_t> order = Grid().PlacedOrder(rows, 0, false, bBefore);

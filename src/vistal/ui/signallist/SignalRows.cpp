@@ -66,11 +66,24 @@ bool CSignalRows::bKeyBefore(const Key& a, const Key& b) const
     return m_selection.bRankBefore(a.rank, b.rank);
 }
 
+bool CSignalRows::bBefore(const Key* a, const void* b) const
+{
+    const auto keyB = m_keys.find(b);
+    if (!a || keyB == m_keys.end())
+        return a && keyB == m_keys.end();
+    return bKeyBefore(*a, keyB->second);
+}
+
 bool CSignalRows::bBefore(const void* a, const void* b) const
 {
     const auto keyA = m_keys.find(a);
-    const auto keyB = m_keys.find(b);
-    if (keyA == m_keys.end() || keyB == m_keys.end())
-        return keyA != m_keys.end() && keyB == m_keys.end();
-    return bKeyBefore(keyA->second, keyB->second);
+    return bBefore(keyA == m_keys.end() ? nullptr : &keyA->second, b);
+}
+
+std::function<bool(const void*)> CSignalRows::BeforeOthers(const void* a) const
+{
+    // The map's entries stay where they are until one is erased.
+    const auto keyA = m_keys.find(a);
+    const Key* key = keyA == m_keys.end() ? nullptr : &keyA->second;
+    return [this, key](const void* b) { return bBefore(key, b); };
 }

@@ -92,6 +92,10 @@ public:
     // Whether the row of signal a goes before the row of signal b, by the
     // keys they were last given with (a signal without a row goes last).
     bool bBefore(const void* a, const void* b) const;
+    // The same for one signal a against many b, a's key looked up once (a
+    // binary search places one row among the others). Valid until the rows
+    // change.
+    std::function<bool(const void*)> BeforeOthers(const void* a) const;
     // Whether the signal has a row.
     bool bShows(const void* signal) const { return m_keys.count(signal) != 0; }
 
@@ -106,6 +110,8 @@ private:
     };
     Row MakeRow(const CSignalSelection::Shown& shown, const CellMaker& cells);
     bool bKeyBefore(const Key& a, const Key& b) const;
+    // bBefore with a's key (none: a has no row).
+    bool bBefore(const Key* a, const void* b) const;
 
     CSignalSelection m_selection;
     Order m_order;
