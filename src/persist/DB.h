@@ -414,9 +414,14 @@ private:
     std::int64_t nKnownCounter() const noexcept;
     // Removes the file Create made under its final name (see Discard).
     void RemoveCreatedFile() noexcept;
-    // A Create that failed: what it made goes, and the failure is recorded
-    // under the numbered text (6000 making the file, 6001 its tables).
-    void AbandonCreate(unsigned int nText, const CException& e);
+    // One stage of Create (6000 making the file, 6001 its tables): when it
+    // fails, what Create made goes and the failure is recorded under the
+    // stage's numbered text. False then.
+    bool bCreateStage(unsigned int nText, const std::function<void()>& stage);
+    // Create's stages: the file (connected; the path it is built at, beside
+    // a file it replaces) and the database's own tables.
+    CString MakeFile(const CString& path, bool overwrite);
+    void MakeTables();
     // Opens file (the database itself, or the replacement being built) as
     // the database of that name: locks and the name belong to name.
     void OpenFile(const CString& file, const CString& name);

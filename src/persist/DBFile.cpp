@@ -149,12 +149,29 @@ void CDB::Discard()
     Close();
 }
 
-void CDB::AbandonCreate(unsigned int nText, const CException& e)
+bool CDB::bCreateStage(unsigned int nText, const std::function<void()>& stage)
 {
-    RemoveCreatedFile();
-    CloseConnection();
-    DiscardBuild();
-    MethodExit(resource_strings::Text(nText), &e);
+    const auto abandon = [&](const CException& e)
+    {
+        RemoveCreatedFile();
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(nText), &e);
+    };
+    try
+    {
+        stage();
+        return true;
+    }
+    catch (const CException& e)
+    {
+        abandon(e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        abandon(CMemoryException());
+    }
+    return false;
 }
 
 void CDB::RemoveCreatedFile() noexcept
@@ -390,99 +407,85 @@ void CDB::Create(const CString& path, bool overwrite)
 {
     CDBMethodGuard guard(this, "Create");
     Close();
-    CString file = path; // where the new database is built
-    try
-    {
-        const bool created = m_created.bCreate(path);
-        if (!created && !overwrite)
-            throw CDaoException(JET_DATABASE_EXISTS,
-                                CString::Formatted("The database %s already exists.", path));
-        // The open lock of the final name from now on: another program's
-        // Create of it finds it in use and leaves the file alone.
-        m_pLockFile = std::make_unique<CRecordLockFile>(path);
-        if (!created)
-        {
-            // Replacing a file another user has open would leave that user
-            // writing into a file nobody can open again.
-            if (!m_pLockFile->bTryExclusiveOpen())
-                throw CDaoException(JET_FILE_IN_USE,
-                                    CString::Formatted("The database %s is in use.", path));
-            m_pLockFile->ShareOpen();
-            // The old file stays whole until the new one is complete.
-            m_build.CreateBeside(CRecordLockFile::sResolvePath(path));
-            file = m_build.sGetPath();
-        }
-        else if (m_pLockFile->bTryExclusiveOpen())
-        {
-            m_pLockFile->ShareOpen();
-            // Journal files left from an earlier file of this name must not
-            // be applied to the new one.
-            Unlink(path + "-wal");
-            Unlink(path + "-shm");
-        }
-        Connect(file);
-        SetJournal(true);
-    }
-    catch (const CException& e)
-    {
-        AbandonCreate(6000, e);
+    CString file; // where the new database is built
+    if (!bCreateStage(6000, [&] { file = MakeFile(path, overwrite); }) ||
+        !bCreateStage(6001, [this] { MakeTables(); }))
         return;
-    }
-    catch (const std::bad_alloc&)
-    {
-        AbandonCreate(6000, CMemoryException());
-        return;
-    }
-
-    try
-    {
-        CTableDef oidTable(this);
-        oidTable.Create("_DBOID");
-        oidTable.CreateField("LastOIDValue", dbCurrency, 8);
-        oidTable.CreateField("DbVersion", dbDouble, 8);
-        oidTable.CreateField("RootOID", dbCurrency, 8);
-        oidTable.Append();
-        oidTable.Close();
-
-        CRecordset rs(this);
-        rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"");
-        rs.AddNew();
-        rs.SetFieldValue(0, COleVariant::Currency(m_nLastOID));
-        rs.SetFieldValue(1, COleVariant(1.0));
-        rs.SetFieldValue(2, COleVariant::Currency(0));
-        rs.Update();
-        rs.Close();
-
-        CTableDef classTable(this);
-        classTable.Create("_CLASSIDs");
-        classTable.CreateField("ClsId", dbInteger, 2);
-        classTable.CreateField("ClsName", dbText, 50);
-        classTable.CreateField("ClsVer", dbInteger, 2);
-        CDaoIndexInfo index;
-        index.m_strName = "Main CLSID Index";
-        index.m_fields.push_back({"ClsId", false});
-        index.m_bPrimary = true;
-        index.m_bUnique = true;
-        index.m_bIgnoreNulls = false;
-        classTable.CreateIndex(index);
-        classTable.Append();
-        classTable.Close();
-    }
-    catch (const CException& e)
-    {
-        AbandonCreate(6001, e);
-        return;
-    }
-    catch (const std::bad_alloc&)
-    {
-        AbandonCreate(6001, CMemoryException());
-        return;
-    }
     CloseConnectionKeepingLocks();
     OpenFile(file, path);
     if (!IsOpen())
         RemoveCreatedFile();
     MethodExit();
+}
+
+CString CDB::MakeFile(const CString& path, bool overwrite)
+{
+    CString file = path;
+    const bool created = m_created.bCreate(path);
+    if (!created && !overwrite)
+        throw CDaoException(JET_DATABASE_EXISTS,
+                            CString::Formatted("The database %s already exists.", path));
+    // The open lock of the final name from now on: another program's
+    // Create of it finds it in use and leaves the file alone.
+    m_pLockFile = std::make_unique<CRecordLockFile>(path);
+    if (!created)
+    {
+        // Replacing a file another user has open would leave that user
+        // writing into a file nobody can open again.
+        if (!m_pLockFile->bTryExclusiveOpen())
+            throw CDaoException(JET_FILE_IN_USE,
+                                CString::Formatted("The database %s is in use.", path));
+        m_pLockFile->ShareOpen();
+        // The old file stays whole until the new one is complete.
+        m_build.CreateBeside(CRecordLockFile::sResolvePath(path));
+        file = m_build.sGetPath();
+    }
+    else if (m_pLockFile->bTryExclusiveOpen())
+    {
+        m_pLockFile->ShareOpen();
+        // Journal files left from an earlier file of this name must not
+        // be applied to the new one.
+        Unlink(path + "-wal");
+        Unlink(path + "-shm");
+    }
+    Connect(file);
+    SetJournal(true);
+    return file;
+}
+
+void CDB::MakeTables()
+{
+    CTableDef oidTable(this);
+    oidTable.Create("_DBOID");
+    oidTable.CreateField("LastOIDValue", dbCurrency, 8);
+    oidTable.CreateField("DbVersion", dbDouble, 8);
+    oidTable.CreateField("RootOID", dbCurrency, 8);
+    oidTable.Append();
+    oidTable.Close();
+
+    CRecordset rs(this);
+    rs.Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"");
+    rs.AddNew();
+    rs.SetFieldValue(0, COleVariant::Currency(m_nLastOID));
+    rs.SetFieldValue(1, COleVariant(1.0));
+    rs.SetFieldValue(2, COleVariant::Currency(0));
+    rs.Update();
+    rs.Close();
+
+    CTableDef classTable(this);
+    classTable.Create("_CLASSIDs");
+    classTable.CreateField("ClsId", dbInteger, 2);
+    classTable.CreateField("ClsName", dbText, 50);
+    classTable.CreateField("ClsVer", dbInteger, 2);
+    CDaoIndexInfo index;
+    index.m_strName = "Main CLSID Index";
+    index.m_fields.push_back({"ClsId", false});
+    index.m_bPrimary = true;
+    index.m_bUnique = true;
+    index.m_bIgnoreNulls = false;
+    classTable.CreateIndex(index);
+    classTable.Append();
+    classTable.Close();
 }
 
 void CDB::Open(const CString& path)
