@@ -49,6 +49,7 @@
 
 class CCommandMap;
 class CDB;
+class CException;
 class CFileOwnership;
 class CMainAppApp;
 class CMainFrame;
@@ -106,9 +107,10 @@ private:
     // or wrote.
     enum class LostFile
     {
-        NONE,     // it is
-        RELEASED, // it is not (or was closed) and the path takes the test anew
-        KEPT,     // another file is at the path, and the user keeps it
+        NONE,       // it is
+        RELEASED,   // it is not (or was closed) and the path takes the test anew
+        KEPT,       // another file is at the path, and the user keeps it
+        UNWRITABLE, // it is not, and the path's folder cannot take a new file
     };
     // When the file at path is not what the test's database last read or
     // wrote any more (or the database was closed), the user is told, or
@@ -116,6 +118,13 @@ private:
     // kept); a released database is closed, keeping its identifier counter
     // for the file written in its place.
     LostFile eReleaseLostFile(const CString& path);
+    // Writes the test into its open database (one commit, waiting for
+    // another program's read while the window draws); false (reported) when
+    // not written, or when part of it waits in a log beside the file. A file
+    // found changed meanwhile takes the road of a lost one (lost set).
+    bool bWriteInPlace(CSession& test, const CString& path, bool& lost);
+    // Tells that the test was not saved to path, and why, in one message.
+    void ReportSaveFailure(const CString& path, const CException& e);
     // Asks for another file (into path) and writes the whole test there,
     // the wait cursor shown while it writes; false when cancelled or not
     // written (reported).

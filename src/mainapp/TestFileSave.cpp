@@ -9,8 +9,10 @@
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/ReaderWait.h"
 #include "ordovan/Session.h"
 #include "persist/DB.h"
+#include "persist/DBMethodGuard.h"
 #include "persist/Exception.h"
 #include "persist/RecordLock.h"
 #include "platform/OleDateTime.h"
@@ -18,9 +20,13 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/FileDialog.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 
 namespace
 {
@@ -33,6 +39,17 @@ constexpr unsigned int IDS_FILE_LOST = 11240;
 constexpr unsigned int IDS_FILE_REPLACED = 11241;
 // "The test was not saved, and the file %1 was left as it is. ..."
 constexpr unsigned int IDS_REPLACED_FILE_KEPT = 11242;
+// "The test could not be saved to %1."
+constexpr unsigned int IDS_NOT_SAVED_TO = 11248;
+// "Another program is reading the test file %1, so this save could not yet
+// be written into the file itself ..."
+constexpr unsigned int IDS_SAVE_KEPT_BESIDE = 11249;
+// "The test was not saved: another program kept reading the test file %1.
+// ..."
+constexpr unsigned int IDS_READER_KEPT_FILE = 11251;
+// "The test file %1 is no longer there, and its folder cannot be written:
+// %2. ..."
+constexpr unsigned int IDS_FOLDER_NOT_WRITABLE = 11252;
 
 // The test's saving flag, set while it lives.
 class SavingFlag
@@ -51,7 +68,28 @@ bool bSameFile(const CString& a, const CString& b)
 {
     return CRecordLockFile::sResolvePath(a) == CRecordLockFile::sResolvePath(b);
 }
+
+// Why a new file cannot be made at path (its folder missing or not
+// writable); empty when it can.
+CString sUnwritableFolder(const CString& path)
+{
+    std::filesystem::path folder = std::filesystem::path(path.str()).parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (::access(folder.c_str(), W_OK | X_OK) == 0)
+        return CString();
+    return CString(std::strerror(errno));
+}
 } // namespace
+
+void CTestFileCommands::ReportSaveFailure(const CString& path, const CException& e)
+{
+    // The file, then what failed, once.
+    const std::runtime_error failure(
+        (sGetMessageText(IDS_NOT_SAVED_TO, path.c_str()) + "\n" + CString(e.what()).TrimRight())
+            .str());
+    ExceptionMessage(mainapp_texts::IDS_ERROR, &failure, &m_frame);
+}
 
 bool CTestFileCommands::SaveTestFile(bool bSaveAs)
 {
@@ -73,7 +111,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
             test->SetDirty(true, false);
             return false;
         }
-        bool lost = lostFile == LostFile::RELEASED;
+        bool lost = lostFile == LostFile::RELEASED || lostFile == LostFile::UNWRITABLE;
         wait = std::make_unique<CWaitCursor>();
         SetStatus(mainapp_texts::IDS_SAVING);
 
@@ -83,29 +121,11 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         // fails.
         test->SetTestName(path);
         bool written = false;
-        if (askFile || lost || bMustWriteWhole(*test))
-            written = bWriteWholeTest(*test, path);
-        else
-        {
-            try
-            {
-                WriteTest(*test, *m_app.m_pTestDB);
-                written = true;
-            }
-            catch (const CException& e)
-            {
-                // The file was moved, removed or replaced while it was
-                // written (the engine refuses to write a moved file): it
-                // goes the way of a lost file, nothing of it written.
-                if (!m_app.m_pTestDB->bChangedOutside())
-                    ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
-                else if (eReleaseLostFile(path) == LostFile::RELEASED)
-                {
-                    lost = true;
-                    written = bWriteWholeTest(*test, path);
-                }
-            }
-        }
+        // A path whose folder cannot take the file goes straight to another
+        // place (below).
+        if (lostFile != LostFile::UNWRITABLE)
+            written = askFile || lost || bMustWriteWhole(*test) ? bWriteWholeTest(*test, path)
+                                                                : bWriteInPlace(*test, path, lost);
         // The path of a lost file that takes no new file: another place.
         if (!written && lost)
         {
@@ -147,10 +167,52 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
     return false;
 }
 
+bool CTestFileCommands::bWriteInPlace(CSession& test, const CString& path, bool& lost)
+{
+    CDB& db = *m_app.m_pTestDB;
+    CReaderWait readerWait(&m_frame, path);
+    try
+    {
+        CReaderWait::Attach attach(db, readerWait);
+        WriteTest(test, db);
+    }
+    catch (const CException& e)
+    {
+        // The file was moved, removed or replaced while it was written (the
+        // engine refuses to write a moved file): it goes the way of a lost
+        // file, nothing of it written.
+        if (db.bChangedOutside())
+        {
+            if (eReleaseLostFile(path) != LostFile::RELEASED)
+                return false;
+            lost = true;
+            return bWriteWholeTest(test, path);
+        }
+        if (db.bWaitedOut())
+            WarningMessage(IDS_READER_KEPT_FILE, &m_frame, path.c_str());
+        else
+            ReportSaveFailure(path, e);
+        return false;
+    }
+    // Committed, but another program's read keeps part of it in the log
+    // beside an older file: not saved until the file alone holds it.
+    if (!db.bFileHoldsAll())
+    {
+        WarningMessage(IDS_SAVE_KEPT_BESIDE, &m_frame, path.c_str());
+        return false;
+    }
+    return true;
+}
+
 void CTestFileCommands::WriteTest(CSession& test, CDB& db)
 {
+    // One operation, one commit: the test and its root identifier (written
+    // only when it changed).
+    CDBMethodGuard guard(&db, "Save Test");
     test.Save(&db, true, true);
-    db.SetRootOID(test.GetOID());
+    if (!(db.GetRootOID() == test.GetOID()))
+        db.SetRootOID(test.GetOID());
+    db.MethodExit();
 }
 
 bool CTestFileCommands::bAskSaveFile(CString& path) const
@@ -182,9 +244,15 @@ CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& p
     if (db.IsOpen() && !db.bChangedOutside())
         return LostFile::NONE;
     // Another file at the path is the user's: it is replaced only when the
-    // user says so, as Save As asks before it replaces a file.
+    // user says so, as Save As asks before it replaces a file. A path whose
+    // folder cannot take a new file is said to be so before anything is
+    // promised.
     std::error_code error;
-    if (std::filesystem::exists(path.str(), error))
+    const bool there = std::filesystem::exists(path.str(), error);
+    const CString unwritable = there ? CString() : sUnwritableFolder(path);
+    if (!unwritable.IsEmpty())
+        WarningMessage(IDS_FOLDER_NOT_WRITABLE, &m_frame, path.c_str(), unwritable.c_str());
+    else if (there)
     {
         CMessageBoxRequest box;
         box.sText = sGetMessageText(IDS_FILE_REPLACED, path.c_str());
@@ -206,7 +274,7 @@ CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& p
         db.SetLastOID();
         db.Close();
     }
-    return LostFile::RELEASED;
+    return unwritable.IsEmpty() ? LostFile::RELEASED : LostFile::UNWRITABLE;
 }
 
 bool CTestFileCommands::bMustWriteWhole(const CSession& test) const
@@ -252,7 +320,7 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
                 closedCurrent = true;
             }
         }
-        db->Create(path, true);
+        db->Create(path, true, CDB::CREATE::BESIDE);
         test.ClearOIDs();
         cleared = true;
         WriteTest(test, *db);
@@ -271,7 +339,7 @@ bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
         }
         KeepCurrentDatabase(test, current, closedCurrent && !currentChanged, currentName, oldRoot,
                             std::move(ownership));
-        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
+        ReportSaveFailure(path, e);
         return false;
     }
     if (current)

@@ -1324,14 +1324,23 @@ void CCompositeTrace::Save(CDB* db, bool release, bool force)
 
     m_pointsImage.assign(m_points.size() * POINT_RECORD, 0);
     unsigned char* p = m_pointsImage.data();
+    // The points of a segment share its state: the index is looked up once
+    // for each run of points with one state.
+    const CTraceState* lastState = nullptr;
+    std::int32_t lastIndex = -1;
     for (auto it = m_points.begin(); it != m_points.end(); ++it)
     {
         const double freq = it.freq();
         const TRACEPOINT& point = it.point();
-        std::int32_t stateIndex = -1;
-        if (point.pState)
-            if (auto it = index.find(point.pState); it != index.end())
-                stateIndex = it->second;
+        if (point.pState != lastState)
+        {
+            lastState = point.pState;
+            lastIndex = -1;
+            if (lastState)
+                if (auto found = index.find(lastState); found != index.end())
+                    lastIndex = found->second;
+        }
+        const std::int32_t stateIndex = lastIndex;
         Put64(p, std::bit_cast<std::uint64_t>(freq));
         PutFloat(p + 8, point.fMaxAmp);
         PutFloat(p + 12, point.fMinAmp);

@@ -88,10 +88,7 @@ void CDB::LockOperation()
 void CDB::UnlockOperation() noexcept
 {
     if (m_nCallDepth == 0)
-    {
-        AfterOwnCommits();
         m_operationThread.store(std::thread::id());
-    }
     m_operationMutex.unlock();
 }
 
@@ -771,12 +768,18 @@ void CDB::ClearErrors()
 CString CDB::sGetErrorMessage() const
 {
     CString message;
+    // One failure is told once: the engine's failure that several levels
+    // of an operation (or its commit and its undo) met is not repeated.
+    std::set<std::pair<long, std::string>> told;
     for (const Entry& entry : m_errors)
     {
         try
         {
-            message += entry.text;
             const CException* e = entry.exception.get();
+            if (auto dao = dynamic_cast<const CDaoException*>(e);
+                dao && !told.emplace(dao->lGetErrorCode(), dao->sGetDescription().str()).second)
+                continue;
+            message += entry.text;
             if (!e)
             {
             }
@@ -831,6 +834,8 @@ void CDB::BeginOuterTransaction(bool reading) noexcept
         bExec("ROLLBACK");
         return;
     }
+    if (m_bKeepPending && !reading && bKeepCounter())
+        m_bKeepPending = false;
     m_bOuterTransaction = true;
 }
 
@@ -844,13 +849,41 @@ bool CDB::bEndOuterTransaction(bool commit) noexcept
         return commit;
     if (commit)
     {
-        const int rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+        const int rc = nCommit();
         if (rc == SQLITE_OK)
             return true;
         RecordEngineError(rc);
     }
     bRollbackOuterTransaction();
     return false;
+}
+
+int CDB::nCommit() noexcept
+{
+    m_bWaitedOut = false;
+    int rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+    // Another program's read keeps the file from taking the commit: the
+    // transaction stays open, and the commit is made again after each wait
+    // the caller allows (outside the engine, so that the wait may show
+    // itself and keep the window drawn).
+    for (int attempt = 0; (rc & 0xff) == SQLITE_BUSY && m_busyWait; ++attempt)
+    {
+        if (!m_busyWait(attempt))
+        {
+            m_bWaitedOut = true;
+            break;
+        }
+        rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+void CDB::SetBusyWait(std::function<bool(int attempt)> wait)
+{
+    std::lock_guard operation(m_operationMutex);
+    m_busyWait = std::move(wait);
+    // With a wait of the caller's, the engine itself never waits.
+    m_bBusyNoWait = static_cast<bool>(m_busyWait);
 }
 
 bool CDB::bRollbackOuterTransaction() noexcept
@@ -871,6 +904,8 @@ bool CDB::bRollbackOuterTransaction() noexcept
     if (bKeepCounter())
         return true;
     RecordEngineError(sqlite3_errcode(m_pConnection));
+    // The next transaction that writes keeps the counter past them first.
+    m_bKeepPending = true;
     return false;
 }
 
@@ -943,10 +978,9 @@ void CDB::CommitTrans()
         m_bExplicitTransaction = false;
         DropReadAhead();
         if (rc == SQLITE_OK)
-            rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
+            rc = nCommit();
         if (rc != SQLITE_OK)
             AbandonExplicitTransaction(rc);
-        AfterOwnCommits();
     }
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
@@ -970,7 +1004,6 @@ void CDB::Rollback()
             rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             AbandonExplicitTransaction(rc);
-        AfterOwnCommits();
     }
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
@@ -1152,7 +1185,5 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
     {
     }
     st.reset();
-    if (autocommit)
-        AfterOwnCommits();
     return sqlite3_changes(m_pConnection);
 }

@@ -49,9 +49,17 @@
 // open keeps every commit (they go to the open file), and closing writes
 // nothing. An old file with a log is turned to the rollback journal when it
 // is taken as this program's own (WatchOutsideChanges) while nobody else has
-// it open; where another user keeps it in its log, each commit of
-// this database is checkpointed into the file at once. A database that only
-// reads files beside their owners leaves the file's journal as it is.
+// it open (tried again before each write); where another user keeps it in
+// its log, each commit of this database is checkpointed into the file at
+// once without waiting for that user, and bFileHoldsAll tells whether the
+// file alone holds it. A database that only reads files beside their owners
+// leaves the file's journal as it is.
+//
+// Waiting for other users: the engine waits up to 5 s for another user's
+// lock in any call, unless the caller gives its own wait (SetBusyWait): the
+// engine then never waits, and a commit that another program's read keeps
+// from the file is made again after each of the caller's waits, outside the
+// engine, until the caller gives up (bWaitedOut).
 //
 // Replacing a file: Create over an existing file builds the new database
 // under a temporary name beside it; FinishCreate, called once everything is
@@ -61,6 +69,9 @@
 // locks and their side file belong to the final name from the start, and the
 // open lock on that name is taken as soon as a new file of that name is
 // made, so another program's Create of that name meanwhile finds it in use.
+// Create may also build a file for a name that holds none beside it
+// (CREATE::BESIDE): the name takes it at FinishCreate only while it still
+// holds no file, so a failure never has to remove anything at that name.
 //
 // Record locks: rows are locked against other users with byte-range locks
 // (F_OFD_SETLK) on the side file "<path>.lck": one byte per identifier, and a
@@ -75,12 +86,13 @@
 // Outside changes: the database of a file that this program holds alone (a
 // test, kept by its open-test lock) watches the file once asked to
 // (WatchOutsideChanges) until it is closed, through its ownership of the file
-// (CFileOwnership): the state the database's own last commit left, taken
-// again after each of its commits (a commit hook marks them; the state is
-// taken when the operation, or the explicit transaction, ends). A watched
-// file that anything else changed, replaced, moved or removed meanwhile
-// takes nothing more of this database: a writing operation finds it changed
-// and the connection is made read-only (writes then fail), a file kept in a
+// (CFileOwnership): the state the database's own last write left, taken
+// while the connection still holds the file's write lock (commit_watch), and
+// the engine's count of other connections' commits. A watched file that
+// anything else changed, replaced, moved or removed meanwhile takes nothing
+// more of this database: a writing operation finds it changed and the
+// connection is made read-only (writes then fail), a commit whose write lock
+// finds it changed is made a rollback, a file kept in a
 // log takes no checkpoint, none on closing either, and the log goes once the
 // connection is closed (unless another user has the file open), so that the
 // pages of this database are never applied to the other file by whoever
@@ -122,6 +134,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 namespace engine
 {
@@ -183,10 +196,17 @@ public:
     CDB(const CDB&) = delete;
     CDB& operator=(const CDB&) = delete;
 
+    // Where Create builds a new file that no file stands at yet.
+    enum class CREATE
+    {
+        AT_PATH, // under its own name at once
+        BESIDE,  // beside it, taking the name at FinishCreate only while no
+                 // other file has come to it
+    };
     // Creates and formats a new file, then opens it. An existing file is
     // replaced only when overwrite is true and no other user has it open; the
     // new file is then built under a temporary name until FinishCreate.
-    void Create(const CString& path, bool overwrite);
+    void Create(const CString& path, bool overwrite, CREATE where = CREATE::AT_PATH);
     // Puts a file that Create built under a temporary name in place of the
     // old one (and keeps the database open on it, with the rows it holds
     // locked). Nothing to do when Create made the file under its own name.
@@ -211,10 +231,22 @@ public:
     // or written by this program.
     void WatchOutsideChanges();
     // True when the database watches its file and the file at its name is
-    // no longer what it last wrote (anything else wrote over it, replaced,
-    // moved or removed it); once true it stays true until Close. Reads the
-    // file only when its times changed.
+    // no longer what it last wrote (anything else committed to it, wrote
+    // over it, replaced, moved or removed it); once true it stays true until
+    // Close. Reads one page of the file at most.
     bool bChangedOutside() noexcept;
+    // False while part of this database's own commits waits in a log beside
+    // its watched file, because another program's read kept it from being
+    // folded into the file (the file alone is then not what was committed).
+    bool bFileHoldsAll() noexcept;
+    // The caller's wait for another program that keeps the file from taking
+    // a commit (a read in progress): called outside the engine with the
+    // number of waits so far, true to try the commit again. While one is
+    // set, the engine never waits itself: other calls that meet another
+    // program's lock fail at once. Empty: the engine's own bounded wait.
+    void SetBusyWait(std::function<bool(int attempt)> wait);
+    // True when the last commit failed because the busy wait gave up.
+    bool bWaitedOut() const { return m_bWaitedOut; }
     // The ownership of the watched file (none when not watched), taken out
     // of the database before it is closed for another open of the same file
     // by this program. A file kept in a log is checkpointed first, as a
@@ -398,15 +430,23 @@ private:
     // own: the file is this program's (made by it, or watched as its own),
     // and may be turned to the journal asked for.
     void SetJournal(bool own) noexcept;
-    // A commit of this connection is about to be made: marked, so that the
-    // watched file's state is taken once it is made (AfterOwnCommits).
+    // A commit of this connection is about to be made, the write lock held:
+    // refused (made a rollback) when the watched file changed outside.
     static int OnCommit(void* self);
+    // The end of this connection's own writes into its file, the write lock
+    // still held (commit_watch): the watched file's state.
+    static void OnOwnWrite(void* self, sqlite3_file* file);
     // After a commit into the log: the checkpoint of the log once it holds
-    // 1,000 pages, at once for a watched file, never into a watched file
-    // changed outside.
+    // 1,000 pages, at once for a watched file (FoldLog), never into a
+    // watched file changed outside.
     static int OnLogged(void* self, sqlite3* connection, const char* schema, int nPages);
-    // The watched file's state taken after this database's commits.
-    void AfterOwnCommits() noexcept;
+    // Folds the log into the watched file without waiting for anyone; the
+    // file's state after it, and whether the file now holds everything.
+    void FoldLog() noexcept;
+    // The engine's wait for another user's lock (m_bBusyNoWait: none).
+    static int OnBusy(void* self, int nCalls);
+    // COMMIT, made again after each busy wait the caller allows.
+    int nCommit() noexcept;
     // Before a write: true (and the connection made read-only) when the
     // watched file changed outside.
     bool bRefuseWrites() noexcept;
@@ -420,7 +460,7 @@ private:
     bool bCreateStage(unsigned int nText, const std::function<void()>& stage);
     // Create's stages: the file (connected; the path it is built at, beside
     // a file it replaces) and the database's own tables.
-    CString MakeFile(const CString& path, bool overwrite);
+    CString MakeFile(const CString& path, bool overwrite, CREATE where);
     void MakeTables();
     // Opens file (the database itself, or the replacement being built) as
     // the database of that name: locks and the name belong to name.
@@ -454,7 +494,17 @@ private:
     // The watched file (WatchOutsideChanges) as this program's own; whether
     // a commit was made since its state was last taken.
     std::unique_ptr<CFileOwnership> m_pOwnership;
-    bool m_bOwnCommit = false;
+    // The engine's handle of the connection's main file.
+    sqlite3_file* m_pMainFile = nullptr;
+    // Create builds beside a name that held no file (CREATE::BESIDE).
+    bool m_bNewName = false;
+    // The caller's busy wait; the engine does not wait while m_bBusyNoWait.
+    std::function<bool(int)> m_busyWait;
+    bool m_bBusyNoWait = false;
+    bool m_bWaitedOut = false;
+    // A rollback could not keep the counter past the identifiers handed out
+    // (another program held the file): the next writing transaction does.
+    bool m_bKeepPending = false;
     CString m_strStaleLog; // the main file whose log is to go after closing
     // The counter as last read from the file or written to it.
     std::int64_t m_nKnownCounter = LAST_OID_SENTINEL;

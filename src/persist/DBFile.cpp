@@ -4,6 +4,7 @@
 
 #include "persist/DB.h"
 
+#include "persist/CommitWatch.h"
 #include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
 #include "persist/Engine.h"
@@ -11,10 +12,12 @@
 #include "persist/RecordLock.h"
 #include "persist/Recordset.h"
 #include "persist/TableDef.h"
+#include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceStrings.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -56,6 +59,9 @@ CString FolderOf(const CString& path)
     return slash == 0 ? CString("/") : CString(path.str().substr(0, slash));
 }
 
+// How long the engine waits for another user's lock in one call.
+constexpr int BUSY_SLICE_MS = 10;
+
 void Configure(sqlite3* db)
 {
     sqlite3_extended_result_codes(db, 1);
@@ -91,8 +97,10 @@ sqlite3* OpenConnection(const CString& path)
     sqlite3* db = nullptr;
     // A CDB is used by one thread at a time, so the engine's own lock
     // around every call on the connection is left out.
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The engine's files go through the layer that reports the end of a
+    // connection's own writes (CommitWatch.h).
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   commit_watch::Name());
     if (rc != SQLITE_OK)
     {
         CString message = db ? CString(sqlite3_errmsg(db)) : CString(sqlite3_errstr(rc));
@@ -134,6 +142,7 @@ void CDB::Close()
     m_pClassRecordset.reset();
     CloseConnection();
     DiscardBuild();
+    m_bNewName = false;
     m_strName.Empty();
     m_created.Forget();
     m_pOwnership.reset();
@@ -176,6 +185,18 @@ bool CDB::bCreateStage(unsigned int nText, const std::function<void()>& stage)
 
 void CDB::RemoveCreatedFile() noexcept
 {
+    if (m_bNewName)
+    {
+        // The file built beside a new name goes, and the lock file made for
+        // that name with it while nobody else has it open.
+        m_bNewName = false;
+        CloseConnectionKeepingLocks();
+        DiscardBuild();
+        if (m_pLockFile)
+            m_pLockFile->bRemoveIfUnshared();
+        m_pLockFile.reset();
+        return;
+    }
     if (m_created.IsEmpty())
         return;
     CMadeFile created = m_created;
@@ -200,8 +221,8 @@ void CDB::WatchOutsideChanges()
     if (!m_pConnection || bIsReplacing())
         return;
     SetJournal(true);
-    m_bOwnCommit = false;
     m_pOwnership = std::make_unique<CFileOwnership>(m_pConnection, m_strName);
+    commit_watch::bWatch(m_pConnection, &CDB::OnOwnWrite, this);
 }
 
 bool CDB::bChangedOutside() noexcept
@@ -209,9 +230,13 @@ bool CDB::bChangedOutside() noexcept
     std::lock_guard operation(m_operationMutex);
     if (!m_pOwnership || !m_pConnection || bIsReplacing())
         return false;
-    // A commit of this database whose state was not taken yet is its own.
-    AfterOwnCommits();
     return m_pOwnership->bChangedOutside(m_pConnection);
+}
+
+bool CDB::bFileHoldsAll() noexcept
+{
+    std::lock_guard operation(m_operationMutex);
+    return !m_pOwnership || m_pOwnership->bFileHoldsAll();
 }
 
 std::unique_ptr<CFileOwnership> CDB::ReleaseOwnership() noexcept
@@ -221,11 +246,10 @@ std::unique_ptr<CFileOwnership> CDB::ReleaseOwnership() noexcept
         return std::move(m_pOwnership);
     // Closing would fold the log into the file: it is folded now, as a
     // write of this database, and never into a file changed outside.
-    AfterOwnCommits();
-    if (!m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection) &&
-        sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                  nullptr) == SQLITE_OK)
-        m_pOwnership->RecordOwnWrite(m_pConnection);
+    if (!m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection))
+        FoldLog();
+    m_pOwnership->bChangedOutside(m_pConnection);
+    commit_watch::bWatch(m_pConnection, nullptr, nullptr);
     return std::move(m_pOwnership);
 }
 
@@ -234,58 +258,91 @@ void CDB::ResumeOwnership(std::unique_ptr<CFileOwnership> ownership) noexcept
     std::lock_guard operation(m_operationMutex);
     if (!ownership || !m_pConnection || bIsReplacing() || ownership->sGetPath() != m_strName)
         return;
-    m_bOwnCommit = false;
+    ownership->Resume(m_pConnection);
     m_pOwnership = std::move(ownership);
+    commit_watch::bWatch(m_pConnection, &CDB::OnOwnWrite, this);
     bRefuseWrites();
-}
-
-void CDB::AfterOwnCommits() noexcept
-{
-    if (!m_bOwnCommit)
-        return;
-    m_bOwnCommit = false;
-    if (m_pOwnership && m_pConnection)
-        m_pOwnership->RecordOwnWrite(m_pConnection);
 }
 
 bool CDB::bRefuseWrites() noexcept
 {
     if (!m_pOwnership || !m_pConnection)
         return false;
-    AfterOwnCommits();
     if (!m_pOwnership->bChangedOutside(m_pConnection))
+    {
+        // An older file still kept in a log is turned to the rollback
+        // journal as soon as nobody else holds it.
+        if (m_journal == JOURNAL::ROLLBACK && bInLog(m_pConnection))
+            SetJournal(true);
         return false;
+    }
     // Not a page more into another program's file: every write now fails
     // as one into a read-only database.
     bExec("PRAGMA query_only=1");
     return true;
 }
 
+void CDB::OnOwnWrite(void* self, sqlite3_file* file)
+{
+    if (CFileOwnership* ownership = static_cast<CDB*>(self)->m_pOwnership.get())
+        ownership->OwnWriteDone(file);
+}
+
 int CDB::OnCommit(void* self)
 {
-    static_cast<CDB*>(self)->m_bOwnCommit = true;
+    auto* db = static_cast<CDB*>(self);
+    // Holding the write lock, before anything of the commit is written: a
+    // file that another connection or program changed since the last own
+    // write takes nothing (the commit becomes a rollback). A transaction
+    // that already wrote pages into the file (its cache spilled) was
+    // checked before it began writing.
+    if (db->m_pOwnership && db->m_pMainFile && !commit_watch::bWroteUnderLock(db->m_pMainFile) &&
+        !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile))
+        return 1;
     return 0;
 }
 
 int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPages)
 {
     auto* db = static_cast<CDB*>(self);
-    CFileOwnership* ownership = db->m_pOwnership.get();
-    if (!ownership && nPages < CHECKPOINT_PAGES)
+    if (db->m_pOwnership)
+    {
+        // A file of this program alone that another user keeps in its log:
+        // every commit goes into the file at once, unless a reader keeps
+        // it in the log (nothing waits for that reader).
+        if (!db->m_pOwnership->bKnownChanged())
+            db->FoldLog();
         return SQLITE_OK;
-    // The commit went into the log only: the file is still as this
-    // database last wrote it, unless changed outside.
-    if (ownership && ownership->bChangedOutside(connection))
-        return SQLITE_OK;
-    // A file of this program alone that another user keeps in its log:
-    // every commit goes into the file at once (waiting for its readers), so
-    // that the file alone is what was committed. Otherwise as the engine's
-    // own checkpoint after a commit: what readers still use stays in the
-    // log for a later one.
-    sqlite3_wal_checkpoint_v2(connection, schema,
-                              ownership ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE,
-                              nullptr, nullptr);
+    }
+    // As the engine's own checkpoint after a commit: what readers still use
+    // stays in the log for a later one.
+    if (nPages >= CHECKPOINT_PAGES)
+        sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
+}
+
+void CDB::FoldLog() noexcept
+{
+    // Never waits for another user: a reader that keeps part of the log is
+    // told through bFileHoldsAll.
+    const bool wait = m_bBusyNoWait;
+    m_bBusyNoWait = true;
+    const bool whole = sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                 nullptr, nullptr) == SQLITE_OK;
+    m_bBusyNoWait = wait;
+    if (m_pOwnership && m_pMainFile)
+        m_pOwnership->LogFolded(m_pMainFile, whole);
+}
+
+int CDB::OnBusy(void* self, int nCalls)
+{
+    // Waits in slices up to the engine's usual time, or not at all while
+    // the database must not wait (its commits then wait through the busy
+    // wait of SetBusyWait, outside the engine).
+    if (static_cast<CDB*>(self)->m_bBusyNoWait || nCalls * BUSY_SLICE_MS >= BUSY_TIMEOUT_MS)
+        return 0;
+    sqlite3_sleep(BUSY_SLICE_MS);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -294,6 +351,8 @@ int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPage
 void CDB::Connect(const CString& file)
 {
     m_pConnection = OpenConnection(file);
+    m_pMainFile = CDBFileState::MainFile(m_pConnection);
+    sqlite3_busy_handler(m_pConnection, &CDB::OnBusy, this);
     sqlite3_commit_hook(m_pConnection, &CDB::OnCommit, this);
     sqlite3_wal_hook(m_pConnection, &CDB::OnLogged, this);
 }
@@ -314,9 +373,10 @@ void CDB::SetJournal(bool own) noexcept
         // waits for other users.
         if (own)
         {
-            sqlite3_busy_timeout(m_pConnection, 0);
+            const bool wait = m_bBusyNoWait;
+            m_bBusyNoWait = true;
             bExec("PRAGMA journal_mode=DELETE");
-            sqlite3_busy_timeout(m_pConnection, BUSY_TIMEOUT_MS);
+            m_bBusyNoWait = wait;
         }
         bExec("PRAGMA synchronous=FULL");
         break;
@@ -386,11 +446,13 @@ void CDB::CloseConnectionKeepingLocks() noexcept
                 m_strStaleLog = file;
         }
         m_nKnownCounter = nKnownCounter();
+        // Closing writes nothing of this database's own any more.
+        commit_watch::bWatch(m_pConnection, nullptr, nullptr);
         sqlite3_close_v2(m_pConnection);
         m_pConnection = nullptr;
+        m_pMainFile = nullptr;
     }
     m_pOwnership.reset();
-    m_bOwnCommit = false;
     m_bOuterTransaction = false;
     m_nSavepoints = 0;
     m_bExplicitTransaction = false;
@@ -403,12 +465,12 @@ void CDB::CloseConnectionKeepingLocks() noexcept
 // ---------------------------------------------------------------------------
 // Create and open
 
-void CDB::Create(const CString& path, bool overwrite)
+void CDB::Create(const CString& path, bool overwrite, CREATE where)
 {
     CDBMethodGuard guard(this, "Create");
     Close();
     CString file; // where the new database is built
-    if (!bCreateStage(6000, [&] { file = MakeFile(path, overwrite); }) ||
+    if (!bCreateStage(6000, [&] { file = MakeFile(path, overwrite, where); }) ||
         !bCreateStage(6001, [this] { MakeTables(); }))
         return;
     CloseConnectionKeepingLocks();
@@ -418,17 +480,27 @@ void CDB::Create(const CString& path, bool overwrite)
     MethodExit();
 }
 
-CString CDB::MakeFile(const CString& path, bool overwrite)
+CString CDB::MakeFile(const CString& path, bool overwrite, CREATE where)
 {
     CString file = path;
-    const bool created = m_created.bCreate(path);
-    if (!created && !overwrite)
+    struct stat st;
+    const bool there = where == CREATE::BESIDE ? ::stat(path.c_str(), &st) == 0 : false;
+    const bool created = where == CREATE::AT_PATH && m_created.bCreate(path);
+    if ((there || (where == CREATE::AT_PATH && !created)) && !overwrite)
         throw CDaoException(JET_DATABASE_EXISTS,
                             CString::Formatted("The database %s already exists.", path));
     // The open lock of the final name from now on: another program's
     // Create of it finds it in use and leaves the file alone.
     m_pLockFile = std::make_unique<CRecordLockFile>(path);
-    if (!created)
+    m_bNewName = where == CREATE::BESIDE && !there;
+    if (m_bNewName)
+    {
+        // Built beside the name, which takes the file only when it is
+        // complete, and only while no other file has come to it.
+        m_build.CreateBeside(CRecordLockFile::sResolvePath(path));
+        file = m_build.sGetPath();
+    }
+    else if (!created)
     {
         // Replacing a file another user has open would leave that user
         // writing into a file nobody can open again.
@@ -538,6 +610,11 @@ void CDB::FinishCreate()
             }
             ::chmod(build.c_str(), old.st_mode & 07777);
         }
+        else
+        {
+            // A new name: the bits a file made there would have had.
+            ::chmod(build.c_str(), atomic_file::nNewFileMode(0666));
+        }
         FoldOldLog(target);
 
         // The rows this database holds locked keep their locks across the
@@ -552,7 +629,11 @@ void CDB::FinishCreate()
         CloseConnectionKeepingLocks();
 
         const bool stillOurs = m_build.bStillThere();
-        if (!stillOurs || ::rename(build.c_str(), target.c_str()) != 0)
+        // A name that held no file takes the new one only while it still
+        // holds none: a file another program put there meanwhile stays.
+        if (!stillOurs || (m_bNewName ? ::renameat2(AT_FDCWD, build.c_str(), AT_FDCWD,
+                                                    target.c_str(), RENAME_NOREPLACE)
+                                      : ::rename(build.c_str(), target.c_str())) != 0)
         {
             const int err = stillOurs ? errno : ENOENT;
             Connect(build);
@@ -560,6 +641,7 @@ void CDB::FinishCreate()
             engine::ThrowErrno(build, err);
         }
         m_build.Forget();
+        m_bNewName = false;
         SyncFolder(FolderOf(target));
         Connect(target);
         SetJournal(true);

@@ -3,29 +3,36 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <functional>
 #include <new>
-#include <string_view>
 #include <sys/stat.h>
-#include <vector>
 
 namespace
 {
-constexpr std::int64_t CHUNK = 1 << 20;
-
-// The hash of the bytes read so far with the next chunk's hash folded in.
-std::size_t Fold(std::size_t hash, std::size_t chunk)
-{
-    return hash ^ (chunk + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2));
-}
-
 bool bSameTime(const timespec& a, const timespec& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The connection's handle of its main file, or null.
-sqlite3_file* MainFile(sqlite3* connection)
+// The first page of a file of size bytes; nothing when it cannot be read.
+std::optional<std::string> FirstPage(sqlite3_file* file, std::int64_t size) noexcept
+{
+    try
+    {
+        std::string bytes(
+            static_cast<std::size_t>(std::min<std::int64_t>(size, CDBFileState::PAGE_BYTES)), '\0');
+        if (!bytes.empty() && file->pMethods->xRead(file, bytes.data(),
+                                                    static_cast<int>(bytes.size()), 0) != SQLITE_OK)
+            return std::nullopt;
+        return bytes;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return std::nullopt;
+    }
+}
+} // namespace
+
+sqlite3_file* CDBFileState::MainFile(sqlite3* connection) noexcept
 {
     sqlite3_file* file = nullptr;
     if (!connection ||
@@ -34,38 +41,11 @@ sqlite3_file* MainFile(sqlite3* connection)
         return nullptr;
     return file;
 }
-} // namespace
 
-std::optional<std::size_t> CDBFileState::Hash(sqlite3* connection, std::int64_t size) noexcept
-{
-    sqlite3_file* file = MainFile(connection);
-    if (!file)
-        return std::nullopt;
-    std::vector<char> buffer;
-    try
-    {
-        buffer.resize(static_cast<std::size_t>(std::min<std::int64_t>(size, CHUNK)));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return std::nullopt;
-    }
-    std::size_t hash = 0;
-    for (std::int64_t offset = 0; offset < size; offset += CHUNK)
-    {
-        const int n = static_cast<int>(std::min<std::int64_t>(CHUNK, size - offset));
-        if (file->pMethods->xRead(file, buffer.data(), n, offset) != SQLITE_OK)
-            return std::nullopt;
-        hash = Fold(hash, std::hash<std::string_view>{}(std::string_view(buffer.data(), n)));
-    }
-    return hash;
-}
-
-std::optional<CDBFileState> CDBFileState::Take(sqlite3* connection, const CString& path) noexcept
+std::optional<CDBFileState> CDBFileState::Take(sqlite3_file* file, const CString& path) noexcept
 {
     struct stat st;
-    sqlite3_file* file = MainFile(connection);
-    if (!file || ::stat(path.c_str(), &st) != 0)
+    if (!file || !file->pMethods || ::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     CDBFileState state;
     state.m_device = st.st_dev;
@@ -76,24 +56,26 @@ std::optional<CDBFileState> CDBFileState::Take(sqlite3* connection, const CStrin
     if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
         return std::nullopt;
     state.m_nSize = size;
-    const std::optional<std::size_t> hash = Hash(connection, size);
-    if (!hash)
+    std::optional<std::string> page = FirstPage(file, size);
+    if (!page)
         return std::nullopt;
-    state.m_nHash = *hash;
+    state.m_firstPage = std::move(*page);
     return state;
 }
 
-bool CDBFileState::bStillAt(sqlite3* connection, const CString& path) noexcept
+bool CDBFileState::bStillAt(sqlite3_file* file, const CString& path, bool bBytes) noexcept
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || st.st_dev != m_device || st.st_ino != m_inode ||
         st.st_size != m_nSize)
         return false;
-    if (bSameTime(st.st_mtim, m_modified) && bSameTime(st.st_ctim, m_changed))
+    if (!bBytes && bSameTime(st.st_mtim, m_modified) && bSameTime(st.st_ctim, m_changed))
         return true;
-    // Written, touched or its mode changed: the bytes tell.
-    const std::optional<std::size_t> hash = Hash(connection, m_nSize);
-    if (!hash || *hash != m_nHash)
+    // Written, touched or its mode changed: the first page tells.
+    if (!file || !file->pMethods)
+        return false;
+    const std::optional<std::string> page = FirstPage(file, m_nSize);
+    if (!page || *page != m_firstPage)
         return false;
     m_modified = st.st_mtim;
     m_changed = st.st_ctim;

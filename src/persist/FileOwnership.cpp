@@ -1,22 +1,95 @@
 #include "persist/FileOwnership.h"
 
-CFileOwnership::CFileOwnership(sqlite3* connection, const CString& path) noexcept
-    : m_strPath(path), m_state(CDBFileState::Take(connection, path)), m_bChanged(!m_state)
+#include <sqlite3.h>
+
+namespace
 {
+// The connection's count of commits made by others; -1 when it cannot be
+// read.
+std::int64_t DataVersion(sqlite3* connection) noexcept
+{
+    sqlite3_stmt* st = nullptr;
+    std::int64_t version = -1;
+    if (sqlite3_prepare_v2(connection, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+} // namespace
+
+CFileOwnership::CFileOwnership(sqlite3* connection, const CString& path) noexcept : m_strPath(path)
+{
+    m_nDataVersion = DataVersion(connection);
+    m_state = CDBFileState::Take(CDBFileState::MainFile(connection), path);
+    // A commit of another connection while the state was read leaves no
+    // state of the program's own.
+    m_bChanged = !m_state || m_nDataVersion < 0 || DataVersion(connection) != m_nDataVersion;
 }
 
-void CFileOwnership::RecordOwnWrite(sqlite3* connection) noexcept
+void CFileOwnership::OwnWriteDone(sqlite3_file* file) noexcept
 {
     if (m_bChanged)
         return;
-    m_state = CDBFileState::Take(connection, m_strPath);
-    // A file that cannot be read any more is no longer the one written.
-    m_bChanged = !m_state;
+    m_pending = CDBFileState::Take(file, m_strPath);
+    m_bPending = true;
+    // The file's own write lock is taken for commits in the rollback
+    // journal, and in a log for turning it to that journal: the file then
+    // holds everything.
+    m_bWhole = true;
+}
+
+bool CFileOwnership::bStillOwnInLock(sqlite3_file* file) noexcept
+{
+    if (m_bChanged)
+        return false;
+    std::optional<CDBFileState>& last = m_bPending ? m_pending : m_state;
+    if (!last || !last->bStillAt(file, m_strPath, true))
+        m_bChanged = true;
+    return !m_bChanged;
+}
+
+void CFileOwnership::LogFolded(sqlite3_file* file, bool bWhole) noexcept
+{
+    OwnWriteDone(file);
+    m_bWhole = bWhole;
+}
+
+void CFileOwnership::TakeOwnWrite(sqlite3* connection) noexcept
+{
+    if (!m_bPending)
+        return;
+    m_bPending = false;
+    std::optional<CDBFileState> pending = std::move(m_pending);
+    m_pending.reset();
+    if (m_bChanged)
+        return;
+    // The own write's state stands only when no other connection committed
+    // since the last own write: the data version tells, the own commits
+    // leaving it as it was.
+    if (!pending || DataVersion(connection) != m_nDataVersion)
+        m_bChanged = true;
+    else
+        m_state = std::move(pending);
 }
 
 bool CFileOwnership::bChangedOutside(sqlite3* connection) noexcept
 {
+    TakeOwnWrite(connection);
     if (!m_bChanged)
-        m_bChanged = !m_state || !m_state->bStillAt(connection, m_strPath);
+        m_bChanged = !m_state || DataVersion(connection) != m_nDataVersion ||
+                     !m_state->bStillAt(CDBFileState::MainFile(connection), m_strPath);
     return m_bChanged;
+}
+
+void CFileOwnership::Resume(sqlite3* connection) noexcept
+{
+    m_pending.reset();
+    m_bPending = false;
+    if (m_bChanged)
+        return;
+    m_nDataVersion = DataVersion(connection);
+    m_bChanged = !m_state || m_nDataVersion < 0 ||
+                 !m_state->bStillAt(CDBFileState::MainFile(connection), m_strPath, true) ||
+                 DataVersion(connection) != m_nDataVersion;
 }

@@ -2,49 +2,87 @@
 // CFileOwnership: the file of a database that this program holds alone (a
 // test file, kept by its open-test lock) as this program's own: the state in
 // which the program's own last write (or its open) left the file
-// (CDBFileState), and whether anything else changed the file since (wrote
-// over it in place, replaced, moved or removed it). The state is taken only
-// after the program's own commits, never from a re-read of a file changed
-// outside: once changed, the file stays changed for this ownership until it
-// goes (the user has answered the question about it by then). An ownership
-// outlives a Close of its database and is handed to it again when the same
-// file is opened anew (CDB::ReleaseOwnership, CDB::ResumeOwnership), so that
-// a failed open of the own path, or a failed save onto it, never takes an
-// outside change for the program's own.
+// (CDBFileState), whether anything else changed the file since (committed to
+// it through the engine, wrote over it in place, replaced, moved or removed
+// it), and whether the file alone holds every own commit (none of it left in
+// a log that another program's read kept from being folded).
 //
-// Data: the path the database was opened under, the state last written and
-// the changed flag. The bytes are read through the database connection
-// given (CDBFileState); no descriptor of the file is ever opened here. Used
-// by the thread that runs the database's operation.
+// Marks: the state is taken inside the own write, while the connection still
+// holds the file's write lock (commit_watch reports the moment), so nothing
+// that any other connection or program writes through the engine can be
+// taken for the program's own. Beside it the connection's data version (the
+// engine's count of commits by any other connection, which the program's own
+// commits leave as it is) is kept from one own write to the next: another
+// commit before, during or after an own one changes it. A file kept in a log
+// (an older test another program held when it was opened) is written by the
+// program's checkpoints; its state is taken right after each and checked
+// against the data version in the same way. A touch or a change of mode alone
+// changes nothing: the times then lead to the first page, which is the same.
+//
+// Once changed, the file stays changed for this ownership until it goes (the
+// user has answered the question about it by then). An ownership outlives a
+// Close of its database and is handed to a new connection to the same file
+// (Resume), so that a failed open of the own path, or a failed save onto it,
+// never takes an outside change for the program's own.
+//
+// Costs: one page read at most, a stat and one engine statement per check,
+// whatever the size of the file. Used by the thread that runs the database's
+// operation (and the engine's calls on it).
 
 #include "persist/DBFileState.h"
 #include "platform/String.h"
 
+#include <cstdint>
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_file;
 
 class CFileOwnership
 {
 public:
     // The file at path, as connection (the engine's connection to it) has
-    // just written or opened it; a file that cannot be read counts as
+    // just opened or written it; a file that cannot be read counts as
     // changed.
     CFileOwnership(sqlite3* connection, const CString& path) noexcept;
 
     const CString& sGetPath() const { return m_strPath; }
-    // After a commit of the program's own: the state the commit left. Nothing
-    // is taken once the file changed outside.
-    void RecordOwnWrite(sqlite3* connection) noexcept;
+
+    // Inside an own write, before the connection lets go of the file's
+    // write lock: the state it leaves (file is the engine's handle). Calls
+    // nothing on the connection.
+    void OwnWriteDone(sqlite3_file* file) noexcept;
+    // Inside an own commit, before it is written (the connection holds the
+    // write lock): false when the file is no longer what the program last
+    // wrote, which is then known as changed.
+    bool bStillOwnInLock(sqlite3_file* file) noexcept;
+    // After an own commit into a log and the checkpoint that followed it:
+    // the state now, and whether the file alone holds every own commit.
+    void LogFolded(sqlite3_file* file, bool bWhole) noexcept;
+
     // True when the file at the path is no longer what the program last
-    // wrote; once true, it stays true. Reads the file only when its times
-    // changed (CDBFileState).
+    // wrote; once true, it stays true.
     bool bChangedOutside(sqlite3* connection) noexcept;
     // What the last check found, without looking at the file.
     bool bKnownChanged() const { return m_bChanged; }
+    // False while part of an own commit waits in a log beside the file.
+    bool bFileHoldsAll() const { return m_bWhole; }
+
+    // Goes on with connection, a new connection to the same path: the file
+    // must still be what was last written, its first page compared.
+    void Resume(sqlite3* connection) noexcept;
 
 private:
+    // The state an own write left becomes the state, unless another
+    // connection committed since the last one.
+    void TakeOwnWrite(sqlite3* connection) noexcept;
+
     CString m_strPath;
     std::optional<CDBFileState> m_state;
+    // Taken by an own write, not yet checked against the data version.
+    std::optional<CDBFileState> m_pending;
+    bool m_bPending = false;
+    std::int64_t m_nDataVersion = -1;
     bool m_bChanged = false;
+    bool m_bWhole = true;
 };

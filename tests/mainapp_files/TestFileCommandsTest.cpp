@@ -419,8 +419,8 @@ TEST_F(TestFileCommandsTest, AFailedSaveAsLeavesAnotherProgramsLockFileHeld)
     EXPECT_TRUE(Test().IsDirty(true));
 }
 
-// A lost file whose path takes no new file (its folder is gone): after the
-// error the Save As dialog asks for another place; cancelled, nothing is
+// A lost file whose path takes no new file (its folder is gone): after one
+// message that says so the Save As dialog asks for another place; cancelled, nothing is
 // saved and the test stays modified, and its next save asks again.
 TEST_F(TestFileCommandsTest, SaveOverALostFileAsksForAnotherPlaceWhereItsPathFails)
 {
@@ -436,8 +436,9 @@ TEST_F(TestFileCommandsTest, SaveOverALostFileAsksForAnotherPlaceWhereItsPathFai
     ASSERT_FALSE(m_files->SaveTestFile(false));
     EXPECT_EQ(m_dialogs.m_asked.size(), 1u);
     const std::vector<unsigned int> ids = m_messages.GetIds();
+    // The folder is gone: said once, before another place is asked for.
     EXPECT_EQ(std::vector<unsigned int>(ids.begin() + before.size(), ids.end()),
-              (std::vector<unsigned int>{11240u, 4825u}));
+              (std::vector<unsigned int>{11252u}));
     EXPECT_TRUE(Test().IsDirty(true));
     EXPECT_EQ(Frame().sGetTestFilePath(), path);
 

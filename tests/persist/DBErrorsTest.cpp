@@ -40,8 +40,8 @@ TEST_F(DBTest, NestedFailuresAreThrownOnceByTheOutermostOperation)
         EXPECT_STREQ(buffer, "Erro");
         EXPECT_EQ(help, 0u);
     }
+    // The engine's failure that two calls met is told once.
     EXPECT_EQ(message, "Error - Could not open CLSID table: 3078 - no such table: _CLASSIDs\n"
-                       "Error - Could not open CLSID table: 3078 - no such table: _CLASSIDs\n"
                        "Outer-Save: 3021 - No current record.\n");
     EXPECT_EQ(db.GetErrorCount(), 0);
     EXPECT_EQ(db.nGetFunctionCallDepth(), 0u);

@@ -1,0 +1,74 @@
+#include "mainapp/ReaderWait.h"
+
+#include "persist/DB.h"
+#include "toolwell/MessageFunctions.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <thread>
+
+namespace
+{
+// "Another program is reading the test file %1. The save waits until it
+// has finished."
+constexpr unsigned int IDS_WAITING_FOR_READER = 11250;
+// One slice of the wait, short enough for the window to draw smoothly.
+constexpr std::chrono::milliseconds SLICE{30};
+} // namespace
+
+CReaderWait::CReaderWait(QWidget* pParent, const CString& path)
+    : m_pParent(pParent), m_strPath(path)
+{
+}
+
+CReaderWait::~CReaderWait() = default;
+
+bool CReaderWait::operator()(int attempt)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        m_start = now;
+    if (m_bCancelled || now - m_start >= BOUND)
+        return false;
+    if (!qApp || QThread::currentThread() != qApp->thread())
+    {
+        std::this_thread::sleep_for(SLICE);
+        return true;
+    }
+    if (!m_pDialog && now - m_start >= SHOWN_AFTER)
+    {
+        m_pDialog = std::make_unique<QProgressDialog>(m_pParent);
+        m_pDialog->setObjectName("ReaderWait");
+        m_pDialog->setWindowTitle(QApplication::applicationDisplayName());
+        m_pDialog->setLabelText(QString::fromStdString(
+            sGetMessageText(IDS_WAITING_FOR_READER, m_strPath.c_str()).str()));
+        m_pDialog->setRange(0, 0);
+        m_pDialog->setMinimumDuration(0);
+        m_pDialog->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(m_pDialog.get(), &QProgressDialog::canceled,
+                         [this] { m_bCancelled = true; });
+        m_pDialog->show();
+    }
+    // The window draws, and the dialog takes its button, while the other
+    // program reads.
+    // Until the wait is shown, the user's input waits too: nothing may
+    // change the test while it is being saved.
+    QEventLoop loop;
+    QTimer::singleShot(SLICE, &loop, &QEventLoop::quit);
+    loop.exec(m_pDialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    return !m_bCancelled;
+}
+
+CReaderWait::Attach::Attach(CDB& db, CReaderWait& wait) : m_db(db)
+{
+    m_db.SetBusyWait([&wait](int attempt) { return wait(attempt); });
+}
+
+CReaderWait::Attach::~Attach()
+{
+    m_db.SetBusyWait(nullptr);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// commit_watch: the engine's files opened through a thin layer over its own
+// file layer (a file-system shim, "emi-commit-watch", forwarding every call)
+// that tells a watcher when the connection's own writes into its main file
+// are over while the connection still holds the file's write lock. The
+// rollback journal writes a commit (or the undo of a transaction that had
+// written pages) under the file's exclusive lock and lets it go right after;
+// the watcher is called just before that lock goes, so that what it reads of
+// the file (its header, size and times) is exactly what this connection
+// wrote: no other connection or program going through the engine can have
+// written anything since. A file kept in a write-ahead log is written by
+// checkpoints under the log's own locks and is not reported.
+//
+// The watcher runs inside the engine's call: it may read the file through
+// the handle it is given (its methods) and ask the file system about the
+// path, never call the connection. Only the connection's main file is
+// watched; journals and logs go straight to the engine's own layer. Any
+// thread (a connection is used by one thread at a time).
+
+#include <sqlite3.h>
+
+namespace commit_watch
+{
+// The name to open connections with (sqlite3_open_v2's last argument); the
+// layer is registered, not as the default, on the first call.
+const char* Name();
+
+// Called with the main file's handle and the watcher's context.
+using Watcher = void (*)(void* context, sqlite3_file* file);
+
+// True when the connection wrote into its main file (file, the handle the
+// engine gives for it) since it last took the write lock: a transaction
+// that spilled pages before its commit.
+bool bWroteUnderLock(sqlite3_file* file) noexcept;
+
+// Watches the connection's main file from now on (null stops watching).
+// False when the connection's file was not opened through this layer.
+bool bWatch(sqlite3* connection, Watcher watcher, void* context) noexcept;
+} // namespace commit_watch
