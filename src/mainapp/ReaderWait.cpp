@@ -27,12 +27,17 @@ CReaderWait::CReaderWait(QWidget* pParent, const CString& path)
 
 CReaderWait::~CReaderWait() = default;
 
+bool CReaderWait::bStopped() const
+{
+    return m_pDialog && m_pDialog->wasCanceled();
+}
+
 bool CReaderWait::operator()(int attempt)
 {
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         m_start = now;
-    if (m_bCancelled || now - m_start >= BOUND)
+    if (bStopped() || now - m_start >= BOUND)
         return false;
     if (!qApp || QThread::currentThread() != qApp->thread())
     {
@@ -49,8 +54,6 @@ bool CReaderWait::operator()(int attempt)
         m_pDialog->setRange(0, 0);
         m_pDialog->setMinimumDuration(0);
         m_pDialog->setWindowModality(Qt::ApplicationModal);
-        QObject::connect(m_pDialog.get(), &QProgressDialog::canceled,
-                         [this] { m_bCancelled = true; });
         m_pDialog->show();
     }
     // The window draws, and the dialog takes its button, while the other
@@ -60,7 +63,7 @@ bool CReaderWait::operator()(int attempt)
     QEventLoop loop;
     QTimer::singleShot(SLICE, &loop, &QEventLoop::quit);
     loop.exec(m_pDialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    return !m_bCancelled;
+    return !bStopped();
 }
 
 CReaderWait::Attach::Attach(CDB& db, CReaderWait& wait) : m_db(db)

@@ -53,9 +53,11 @@ public:
     };
 
 private:
+    // The user stopped the wait (the dialog's button).
+    bool bStopped() const;
+
     QWidget* m_pParent;
     CString m_strPath;
     std::chrono::steady_clock::time_point m_start;
     std::unique_ptr<QProgressDialog> m_pDialog;
-    bool m_bCancelled = false;
 };

@@ -13,6 +13,11 @@
 
 #include "toolwell/UserMessages.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -42,8 +47,8 @@ void Sql(const std::string& path, const char* sql)
     sqlite3_close(db);
 }
 
-// Another process opens the file, reads it and closes it again.
-void OpenAndCloseInAnotherProcess(const std::string& path)
+// Another process opens the file, runs sql on it and closes it again.
+void SqlInAnotherProcess(const std::string& path, const char* sql)
 {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -52,7 +57,7 @@ void OpenAndCloseInAnotherProcess(const std::string& path)
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         sqlite3_close(db);
         ::_exit(rc == SQLITE_OK ? 0 : 1);
     }
@@ -60,6 +65,90 @@ void OpenAndCloseInAnotherProcess(const std::string& path)
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+void OpenAndCloseInAnotherProcess(const std::string& path)
+{
+    SqlInAnotherProcess(path, "SELECT count(*) FROM sqlite_master");
+}
+
+// Another program writes a byte into the file's header, in place, without
+// the engine.
+void WriteHeaderInAnotherProcess(const std::string& path)
+{
+    ChildProcess dd("/bin/sh", {"-c", "printf '\\001' | dd of='" + path +
+                                          "' bs=1 seek=60 conv=notrunc status=none"});
+    ASSERT_EQ(dd.Wait(std::chrono::seconds(60)), 0);
+}
+
+// Another process that holds a read of the file (a transaction begun and a
+// row read) from its start until Release.
+class HeldRead
+{
+public:
+    explicit HeldRead(const std::string& path)
+    {
+        int ready[2];
+        int go[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(go), 0);
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr,
+                                  nullptr);
+            const char state = rc == SQLITE_OK ? 'r' : 'x';
+            char byte = 0;
+            if (::write(ready[1], &state, 1) == 1)
+                while (::read(go[0], &byte, 1) < 0 && errno == EINTR)
+                {
+                }
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        m_go = go[1];
+        char state = 0;
+        EXPECT_EQ(::read(ready[0], &state, 1), 1);
+        EXPECT_EQ(state, 'r');
+        ::close(ready[0]);
+    }
+    ~HeldRead() { Release(); }
+    void Release()
+    {
+        if (m_go < 0)
+            return;
+        const char byte = 'g';
+        EXPECT_EQ(::write(m_go, &byte, 1), 1);
+        ::close(m_go);
+        m_go = -1;
+        int status = 0;
+        EXPECT_EQ(::waitpid(m_pid, &status, 0), m_pid);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_go = -1;
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+};
 
 class FileOwnershipTest : public CommandsFixture
 {
@@ -319,5 +408,122 @@ TEST_F(FileOwnershipTest, AFailedSaveLeavesAFileAnotherProgramPutAtThePath)
     m_files->m_bFail = false;
     EXPECT_TRUE(Bytes(path) == theirBytes);
     EXPECT_TRUE(Test().IsDirty(true));
+}
+} // namespace test_files
+
+namespace test_files
+{
+// Another process's commit through the engine, or another program's write
+// into the header, right after the save's own commit and before the save
+// has ended: the next Save asks about the file, and No keeps its bytes.
+TEST_F(FileOwnershipTest, AWriteRightAfterTheSaveCommitIsAskedAboutAtTheNextSave)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& path)> write;
+    };
+    const Case cases[] = {
+        {"Commit",
+         [](const std::string& path) { SqlInAnotherProcess(path, "PRAGMA user_version=7"); }},
+        {"HeaderWrite", [](const std::string& path) { WriteHeaderInAnotherProcess(path); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = File((std::string(c.name) + ".tdb").c_str());
+        AddTrace(Test(), c.name);
+        SaveAs(path);
+        Test().SetNotes("saved");
+        m_files->m_afterCommit = [&] { c.write(path); };
+        Save();
+        const std::string theirs = Bytes(path);
+
+        Test().SetNotes("edited");
+        const size_t shownBefore = m_messages.GetIds().size();
+        m_messages.AnswerBox(IDNO);
+        Save(false);
+        EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11241u, 11242u}));
+        EXPECT_TRUE(Bytes(path) == theirs);
+    }
+}
+
+// A Save while another program holds a read of the test file waits for it
+// with the window drawing and the wait shown; stopped, it says once that the
+// other program kept the file, leaves the file as saved before and the test
+// modified, and the next Save after the reader has gone writes it.
+TEST_F(FileOwnershipTest, ASaveBesideAHeldReadWaitsWithTheWindowDrawing)
+{
+    const std::string path = File("Held.tdb");
+    AddTrace(Test(), "Held");
+    SaveAs(path);
+    const Content saved = ContentOf(Test());
+    Frame().show();
+    QCoreApplication::processEvents();
+
+    HeldRead reader(path);
+    Test().SetNotes("edited");
+    PaintCounter paints;
+    Frame().installEventFilter(&paints);
+    bool shown = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&]
+                     {
+                         Frame().update();
+                         for (QWidget* w : QApplication::topLevelWidgets())
+                             if (auto* wait = qobject_cast<QProgressDialog*>(w);
+                                 wait && wait->objectName() == "ReaderWait" && wait->isVisible())
+                             {
+                                 shown = true;
+                                 // Stopped once the window has drawn during the wait.
+                                 if (paints.m_nPaints > 0)
+                                     wait->cancel();
+                             }
+                     });
+    tick.start(10);
+    const size_t shownBefore = m_messages.GetIds().size();
+    Save(false);
+    tick.stop();
+    Frame().removeEventFilter(&paints);
+    EXPECT_TRUE(shown);
+    EXPECT_GT(paints.m_nPaints, 0);
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11251u});
+    EXPECT_TRUE(Test().IsDirty(true));
+    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), saved);
+
+    reader.Release();
+    Save();
+    EXPECT_EQ(ShownSince(shownBefore).size(), 1u);
+    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
+}
+
+// An older test kept in a log, opened and saved while another program holds
+// a read of it: the save is not Done while the file alone lacks it (said
+// once, the test stays modified); once the reader has gone, the next Save
+// leaves the file alone as the test.
+TEST_F(FileOwnershipTest, AnOldLogTestHeldByAReaderIsSavedOnlyWhenTheFileHoldsIt)
+{
+    const std::string path = File("Logged.tdb");
+    AddTrace(Test(), "Logged");
+    SaveAs(path);
+    SaveAs(File("Elsewhere.tdb"));
+    Sql(path, "PRAGMA journal_mode=WAL");
+
+    HeldRead reader(path);
+    ASSERT_NE(m_app.OpenTestFile(path), nullptr);
+    Frame().SetTestFilePath(path);
+    Test().SetNotes("edited beside a reader");
+    const size_t shownBefore = m_messages.GetIds().size();
+    Save(false);
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11249u});
+    EXPECT_TRUE(Test().IsDirty(true));
+
+    reader.Release();
+    Save();
+    EXPECT_EQ(ShownSince(shownBefore).size(), 1u);
+    EXPECT_FALSE(Test().IsDirty(true));
+    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
+    EXPECT_FALSE(fs::exists(path + "-wal"));
 }
 } // namespace test_files

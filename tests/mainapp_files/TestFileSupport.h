@@ -10,6 +10,7 @@
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "persist/DB.h"
+#include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
 #include "testsupport/ChildProcess.h"
 
@@ -71,13 +72,15 @@ inline void WriteOverInPlace(const std::string& from, const std::string& to)
 }
 
 // The commands with something another program does just before the test is
-// written (m_before, once), and a write that fails after writing while
-// m_bFail is set.
+// written (m_before, once) or right after the save's commit, before the save
+// has ended (m_afterCommit, once), and a write that fails after writing
+// while m_bFail is set.
 class ScriptedWrites : public CTestFileCommands
 {
 public:
     using CTestFileCommands::CTestFileCommands;
     std::function<void()> m_before;
+    std::function<void()> m_afterCommit;
     bool m_bFail = false;
 
 protected:
@@ -85,6 +88,14 @@ protected:
     {
         if (m_before)
             std::exchange(m_before, nullptr)();
+        if (m_afterCommit)
+        {
+            CDBMethodGuard save(&db, "Scripted save");
+            CTestFileCommands::WriteTest(test, db);
+            db.MethodExit(); // the commit
+            std::exchange(m_afterCommit, nullptr)();
+            return;
+        }
         CTestFileCommands::WriteTest(test, db);
         if (m_bFail)
             throw CEMCException("Injected write failure", 1);

@@ -6,8 +6,14 @@
 
 #include "DBTestSupport.h"
 
+#include "persist/DBMethodGuard.h"
 #include "persist/OID.h"
 #include "testsupport/ChildProcess.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -44,6 +50,16 @@ void MakeOther(const CString& path)
     other.Execute("CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
     other.Execute("INSERT INTO \"Theirs\" VALUES ('theirs')");
     other.Close();
+}
+
+// Another program writes bytes at offset of the file, in place, without the
+// engine (and without its locks).
+void WriteBytesInAnotherProcess(const CString& path, long offset, const std::string& bytes)
+{
+    ChildProcess dd("/bin/sh", {"-c", "printf '" + bytes + "' | dd of='" + path.str() +
+                                          "' bs=1 seek=" + std::to_string(offset) +
+                                          " conv=notrunc status=none"});
+    ASSERT_EQ(dd.Wait(std::chrono::seconds(60)), 0);
 }
 
 void CopyInAnotherProcess(const CString& from, const CString& to)
@@ -172,5 +188,57 @@ TEST_F(DBTest, AWatchHandedOverACloseKeepsAnOutsideChange)
         db.Close();
         for (const char* suffix : {"", ".lck"})
             fs::remove((other + suffix).str());
+    }
+}
+
+// What another connection or program does to the file right after an own
+// commit, before the operation that made it has ended: a commit through the
+// engine and a write into the header are outside changes (the state is the
+// one the commit left, taken while it still held the file's lock); a touch
+// and a change of mode are not.
+TEST_F(DBTest, AChangeRightAfterAnOwnCommitIsAnOutsideOneUnlessOnlyTimesOrMode)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const CString& path)> change;
+        bool bChanged;
+    };
+    const Case cases[] = {
+        {"another connection's commit",
+         [](const CString& path) { EXPECT_EQ(Sql(path, "PRAGMA user_version=7"), ""); }, true},
+        {"another program's header write",
+         [](const CString& path) { WriteBytesInAnotherProcess(path, 60, "\\001"); }, true},
+        {"a touch",
+         [](const CString& path) { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); },
+         false},
+        {"a change of mode", [](const CString& path) { ASSERT_EQ(::chmod(path.c_str(), 0600), 0); },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CString path = m_dir.File("mine.tdb");
+        {
+            CDB db(CDB::JOURNAL::ROLLBACK);
+            db.Create(path, true);
+            db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
+            db.WatchOutsideChanges();
+            {
+                CDBMethodGuard guard(&db, "Save");
+                AddBlock(db, 'a');
+                db.MethodExit(); // the commit
+                c.change(path);
+            }
+            EXPECT_EQ(db.bChangedOutside(), c.bChanged);
+            // The next commit takes nothing into a changed file.
+            if (c.bChanged)
+                EXPECT_THROW(AddBlock(db, 'b'), CDaoException);
+            else
+                EXPECT_NO_THROW(AddBlock(db, 'b'));
+            db.Close();
+        }
+        for (const char* suffix : {"", "-journal", ".lck"})
+            fs::remove((path + suffix).str());
     }
 }
