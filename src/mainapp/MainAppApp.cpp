@@ -10,6 +10,7 @@
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/SetupSummaryWindow.h"
+#include "mainapp/TestFile.h"
 #include "mainapp/TestSetupWindow.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
@@ -128,7 +129,6 @@ bool CMainAppApp::InitInstance()
         });
 
     m_pAssetServerConnection = new CAssetServerConnection();
-    m_pTestDB = nullptr;
     m_pResourceDB = nullptr;
     m_pResources = nullptr;
     m_pTreeNodePair = nullptr;

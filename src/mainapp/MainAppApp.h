@@ -55,6 +55,7 @@
 
 class CAssetServerConnection;
 class CDB;
+class CTestFile;
 class CMainFrame;
 class CMeasurementResources;
 class CProfileStore;
@@ -184,7 +185,8 @@ public:
     CMeasurementResources* m_pResources = nullptr;
     CTreeNodePair* m_pTreeNodePair = nullptr;
     CAppOptions m_options;
-    CDB* m_pTestDB = nullptr;
+    // The current test's file (none for a test not saved yet).
+    std::unique_ptr<CTestFile> m_pTestFile;
     std::list<CSignal*> m_copyBuffer;
     bool m_bDebugMessages = false;
     bool m_bCouplingMessage = false;

@@ -8,6 +8,7 @@
 #include "lexicon/Lexicon.h"
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/TestFile.h"
 #include "ordovan/Session.h"
 #include "ordovan/TreeNodePair.h"
 #include "ordovan/UndoManager.h"
@@ -44,13 +45,6 @@ bool bFileIsMissing(const CString& path)
     return !exists && !error;
 }
 
-void CloseAndDelete(CDB* db)
-{
-    if (!db)
-        return;
-    db->Close();
-    delete db;
-}
 } // namespace
 
 QWidget* CMainAppApp::pGetMainWidget() const
@@ -65,8 +59,7 @@ void CMainAppApp::DeleteTestObjects()
     m_pTreeNodePair = nullptr;
     delete m_pSession;
     m_pSession = nullptr;
-    CloseAndDelete(m_pTestDB);
-    m_pTestDB = nullptr;
+    m_pTestFile.reset();
 }
 
 void CMainAppApp::DetachResources()
@@ -233,48 +226,28 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
     };
     auto wait = std::make_unique<CWaitCursor>();
     status(LexLoadString(IDS_LOADING_TEST));
-    // The current test's own file, opened to go back to what was saved: its
-    // database lets go of the file first (its hold on the test would refuse
-    // the open as another user's), keeping what it knows of the file, and
-    // takes it again when the open fails: with what it knew, so that a file
-    // changed outside stays changed (the next Save asks about it). A file
-    // changed outside is not taken back at all: the test keeps its counter,
-    // and its next Save treats the file as another program's.
-    CDB* ownFile = nullptr;
-    bool ownFileChanged = false;
-    std::unique_ptr<CFileOwnership> ownership;
-    const CString ownName = m_pTestDB ? m_pTestDB->sGetDBName() : CString();
-    if (m_pTestDB && m_pTestDB->IsOpen() &&
-        CRecordLockFile::sResolvePath(ownName) == CRecordLockFile::sResolvePath(path))
-    {
-        ownFile = m_pTestDB;
-        ownFileChanged = ownFile->bChangedOutside();
-        ownFile->SetLastOID();
-        ownership = ownFile->ReleaseOwnership();
-        ownFile->Close();
-    }
+    // The current test's own file, opened to go back to what was saved: it
+    // lets go of the path first (its hold on the test would refuse the open
+    // as another user's), keeping what it knows of the file, and takes it
+    // back when the open fails.
+    CTestFile::CHandover ownFile(m_pTestFile.get(), path);
     const auto takeOwnFileBack = [&]
     {
-        if (!ownFile || ownFileChanged)
-            return;
         try
         {
-            ownFile->Open(ownName);
-            ownFile->ResumeOwnership(std::move(ownership));
-            if (m_pSession && !ownFile->bChangedOutside() && !m_pSession->IsLocked(ownFile))
-                m_pSession->bLock(ownFile);
+            ownFile.TakeBack(m_pSession, m_pSession ? m_pSession->GetOID() : COID());
         }
         catch (const CException& e)
         {
             ExceptionMessage(mainapp_texts::IDS_ERROR, &e, pGetMainWidget());
         }
     };
-    std::unique_ptr<CDB> db;
+    std::unique_ptr<CTestFile> file;
     std::unique_ptr<CSession> session;
     try
     {
-        db = std::make_unique<CDB>(CDB::JOURNAL::ROLLBACK);
-        db->Open(path);
+        file = CTestFile::Open(path);
+        CDB* db = &file->GetDB();
         session = std::make_unique<CSession>(false);
         session->SetInMemory(false);
         session->SetResources(m_pResources);
@@ -282,11 +255,10 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
             undo->SetStackCapacity(m_options.m_nUndoStackSize);
         session->SetOID(db->GetRootOID());
         // A partly restored test never replaces the current one.
-        session->Restore(db.get(), true, false);
-        if (!session->IsLocked(db.get()))
+        session->Restore(db, true, false);
+        if (!session->IsLocked(db))
         {
-            db->Close();
-            db.reset();
+            file.reset();
             takeOwnFileBack();
             wait.reset();
             status(CString());
@@ -299,7 +271,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
             user_messages::Get().nMessageBox(box);
             return nullptr;
         }
-        db->WatchOutsideChanges();
+        file->TakeAsOwn();
         session->SetTestName(path);
         CTuneSettings tune = session->GetTuneSettings();
         tune.m_lTune = 0;
@@ -309,10 +281,9 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
     }
     catch (const CException& e)
     {
-        // The test leaves before its database.
+        // The test leaves before its file.
         session.reset();
-        if (db)
-            db->Close();
+        file.reset();
         takeOwnFileBack();
         wait.reset();
         status(CString());
@@ -322,8 +293,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
     catch (const std::exception&)
     {
         session.reset();
-        if (db)
-            db->Close();
+        file.reset();
         takeOwnFileBack();
         wait.reset();
         status(CString());
@@ -334,7 +304,7 @@ CSession* CMainAppApp::OpenTestFile(const CString& path)
     if (frame)
         frame->CloseTest();
     DeleteTestObjects();
-    m_pTestDB = db.release();
+    m_pTestFile = std::move(file);
     m_pSession = session.release();
     if (m_pResources)
         ReconcileResources(m_pSession);
@@ -367,9 +337,10 @@ bool CMainAppApp::OnOpenRecentFile(unsigned int nId)
         // (opening its file a second time would find it held, by this
         // program).
         std::error_code error;
-        if (m_pTestDB && std::filesystem::equivalent(
-                             std::filesystem::path(path.str()),
-                             std::filesystem::path(m_pTestDB->sGetDBName().str()), error))
+        if (m_pTestFile && m_pTestFile->IsOpen() &&
+            std::filesystem::equivalent(
+                std::filesystem::path(path.str()),
+                std::filesystem::path(m_pTestFile->GetDB().sGetDBName().str()), error))
             return true;
         if (m_pMainFrame && !m_pMainFrame->bAskToSaveChanges())
             return true;

@@ -374,7 +374,6 @@ bool CMainFrame::NewTestFromSetup(bool bAskSave)
             return false;
         CWaitCursor wait;
         CloseTest();
-        app.m_pTestDB = nullptr;
         app.m_pSession = session.release();
         app.NewTreeNodePair();
         AttachSession(app.m_pSession);

@@ -6,36 +6,31 @@
 // is to hold one and register its commands (AddCommands); the objects
 // worked on are the application's.
 //
-// Saving: a plain Save writes the test into its open database in one
-// transaction. Save As, the first Save of a test and the save after a failed
-// whole write build a new database under a temporary name beside the target
-// (its identifiers going on after the last one of the test's current file),
-// write the whole test into it, and put it in place of the target only when
-// all of it was written; the new file then becomes the test's database, its
-// root locked. A failure of any save is reported (4825) and answered false:
-// the target and the current file keep their bytes, no temporary file stays,
-// and the test stays modified with its file path, name and database (still
-// open and locked); after a failed whole write its next save writes the whole
-// test again. A plain Save whose file at the test's path is no longer what
-// its open database last read or wrote (removed, moved, replaced, or written
-// over in place by another program meanwhile) tells the user, naming the
-// path, lets that database go (its connection and record locks, writing
-// nothing into that file) and writes the whole test to the path anew; where
-// that fails, it asks for another file as Save As does. Another file at the
-// path is replaced only when the user says so; No leaves it as it is and the
-// test unsaved. A failed save removes only what it made itself: a failed
-// save to a path that held no file leaves no file there, and leaves another
-// program's lock file. The test's saving flag is set only while SaveTestFile
-// runs, and the window's file path changes only once a test was written to
-// or opened from it. The test's database watches its file for changes by
-// anything else (CDB::WatchOutsideChanges) from its open or save on, and
-// keeps it in the rollback journal (CDB::JOURNAL::ROLLBACK): when a save
-// reports the test saved, the file alone is the whole test. A save in place
-// that the engine refuses because the file moved meanwhile takes the road of
-// a lost file.
+// Saving: the test's file (CTestFile, the application's) does the file's
+// part; the commands ask for files, tell the user and keep the test's name,
+// path and modified mark. A plain Save writes the test into its open file
+// in one commit (waiting, with the wait shown and the window drawing, for
+// another program that reads the file; stopped or too long, said once).
+// Save As, the first Save of a test and the save after a failed whole write
+// write the whole test into a new file put in place of the target only when
+// all of it was written. A failure of any save is said once, naming the
+// file, and answered false: the target and the current file keep their
+// bytes, no temporary file stays, and the test stays modified with its file
+// path, name and database (still open and locked). A save is reported done
+// only when the file alone holds the test: where another program's read
+// keeps part of it in the log beside an older file, the user is told and the
+// test stays modified. A plain Save whose file at the test's path is no
+// longer what the program last wrote (removed, moved, replaced, written over
+// in place or committed to by another program meanwhile) tells the user,
+// naming the path, lets that file go (writing nothing into it) and writes
+// the whole test to the path anew (or, where the path's folder cannot take
+// a file, says so first); where that fails, it asks for another file as
+// Save As does. Another file at the path is replaced only when the user says
+// so; No leaves it as it is and the test unsaved. The test's saving flag is
+// set only while SaveTestFile runs, and the window's file path changes only
+// once a test was written to or opened from it.
 //
-// Data: the window and the application (the caller's, outliving this) and
-// the test (with its database) whose next save must write it whole. The
+// Data: the window and the application (the caller's, outliving this). The
 // dialogs come from GetFileDialogs and setup_chooser::Get.
 //
 // User-interface thread only.
@@ -50,7 +45,6 @@
 class CCommandMap;
 class CDB;
 class CException;
-class CFileOwnership;
 class CMainAppApp;
 class CMainFrame;
 class CSession;
@@ -129,19 +123,9 @@ private:
     // the wait cursor shown while it writes; false when cancelled or not
     // written (reported).
     bool bWriteWholeElsewhere(CSession& test, CString& path, std::unique_ptr<CWaitCursor>& wait);
-    // True when the last whole write of this test, with this database,
-    // failed.
-    bool bMustWriteWhole(const CSession& test) const;
     // Writes the whole test into a new file put in place of path at the
-    // end; false (reported) when it was not written.
+    // end (CTestFile::SaveWhole); false (reported) when it was not written.
     bool bWriteWholeTest(CSession& test, const CString& path);
-    // After a failed whole write: the current database (closed for it when
-    // the target was its own file, unless that had changed outside) open
-    // again with what it knew of its file (ownership), and the test's root
-    // locked in it under its old identifier while the file is its own.
-    void KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool bReopen,
-                             const CString& currentName, const COID& oldRoot,
-                             std::unique_ptr<CFileOwnership> ownership);
     // The library's "Test Setups" folder into setups, the library opened
     // first when it is not; false (reported by the opening or here) when
     // the command ends.
@@ -152,8 +136,4 @@ private:
 
     CMainFrame& m_frame;
     CMainAppApp& m_app;
-    // The test (with its database) whose last whole write failed: its
-    // identifiers are no longer those of its file.
-    const CSession* m_pWholeTest = nullptr;
-    const CDB* m_pWholeTestDB = nullptr;
 };

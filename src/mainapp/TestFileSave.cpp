@@ -10,11 +10,11 @@
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/ReaderWait.h"
+#include "mainapp/TestFile.h"
 #include "ordovan/Session.h"
 #include "persist/DB.h"
 #include "persist/DBMethodGuard.h"
 #include "persist/Exception.h"
-#include "persist/RecordLock.h"
 #include "platform/OleDateTime.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
@@ -64,11 +64,6 @@ private:
     CSession& m_test;
 };
 
-bool bSameFile(const CString& a, const CString& b)
-{
-    return CRecordLockFile::sResolvePath(a) == CRecordLockFile::sResolvePath(b);
-}
-
 // Why a new file cannot be made at path (its folder missing or not
 // writable); empty when it can.
 CString sUnwritableFolder(const CString& path)
@@ -101,7 +96,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
     const CString oldName = test->sGetTestName();
     try
     {
-        bool askFile = bSaveAs || !m_app.m_pTestDB;
+        bool askFile = bSaveAs || !m_app.m_pTestFile;
         CString path = m_frame.sGetTestFilePath();
         if (askFile && !bAskSaveFile(path))
             return false;
@@ -124,8 +119,9 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         // A path whose folder cannot take the file goes straight to another
         // place (below).
         if (lostFile != LostFile::UNWRITABLE)
-            written = askFile || lost || bMustWriteWhole(*test) ? bWriteWholeTest(*test, path)
-                                                                : bWriteInPlace(*test, path, lost);
+            written = askFile || lost || m_app.m_pTestFile->bMustWriteWhole()
+                          ? bWriteWholeTest(*test, path)
+                          : bWriteInPlace(*test, path, lost);
         // The path of a lost file that takes no new file: another place.
         if (!written && lost)
         {
@@ -169,39 +165,30 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
 
 bool CTestFileCommands::bWriteInPlace(CSession& test, const CString& path, bool& lost)
 {
-    CDB& db = *m_app.m_pTestDB;
     CReaderWait readerWait(&m_frame, path);
-    try
+    std::unique_ptr<CException> failure;
+    switch (
+        m_app.m_pTestFile->eSaveInPlace([&](CDB& db) { WriteTest(test, db); }, readerWait, failure))
     {
-        CReaderWait::Attach attach(db, readerWait);
-        WriteTest(test, db);
-    }
-    catch (const CException& e)
-    {
-        // The file was moved, removed or replaced while it was written (the
-        // engine refuses to write a moved file): it goes the way of a lost
-        // file, nothing of it written.
-        if (db.bChangedOutside())
-        {
-            if (eReleaseLostFile(path) != LostFile::RELEASED)
-                return false;
-            lost = true;
-            return bWriteWholeTest(test, path);
-        }
-        if (db.bWaitedOut())
-            WarningMessage(IDS_READER_KEPT_FILE, &m_frame, path.c_str());
-        else
-            ReportSaveFailure(path, e);
+    case CTestFile::IN_PLACE::SAVED:
+        return true;
+    case CTestFile::IN_PLACE::CHANGED:
+        // It goes the way of a lost file.
+        if (eReleaseLostFile(path) != LostFile::RELEASED)
+            return false;
+        lost = true;
+        return bWriteWholeTest(test, path);
+    case CTestFile::IN_PLACE::WAITED_OUT:
+        WarningMessage(IDS_READER_KEPT_FILE, &m_frame, path.c_str());
         return false;
-    }
-    // Committed, but another program's read keeps part of it in the log
-    // beside an older file: not saved until the file alone holds it.
-    if (!db.bFileHoldsAll())
-    {
+    case CTestFile::IN_PLACE::KEPT_BESIDE:
         WarningMessage(IDS_SAVE_KEPT_BESIDE, &m_frame, path.c_str());
         return false;
+    case CTestFile::IN_PLACE::FAILED:
+        break;
     }
-    return true;
+    ReportSaveFailure(path, *failure);
+    return false;
 }
 
 void CTestFileCommands::WriteTest(CSession& test, CDB& db)
@@ -237,11 +224,11 @@ bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path,
 
 CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& path)
 {
-    CDB& db = *m_app.m_pTestDB;
+    CTestFile& file = *m_app.m_pTestFile;
     // Removed, moved, another file put there or written over in place by
     // another program: writing into the open database would lose the test
     // or mix it with what is there now.
-    if (db.IsOpen() && !db.bChangedOutside())
+    if (file.IsOpen() && !file.bChangedOutside())
         return LostFile::NONE;
     // Another file at the path is the user's: it is replaced only when the
     // user says so, as Save As asks before it replaces a file. A path whose
@@ -267,114 +254,20 @@ CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& p
     }
     else
         WarningMessage(IDS_FILE_LOST, &m_frame, path.c_str());
-    if (db.IsOpen())
-    {
-        // Neither reads nor writes the changed file: the counter is the one
-        // last known, and closing leaves the file as it is.
-        db.SetLastOID();
-        db.Close();
-    }
+    file.ReleaseChanged();
     return unwritable.IsEmpty() ? LostFile::RELEASED : LostFile::UNWRITABLE;
-}
-
-bool CTestFileCommands::bMustWriteWhole(const CSession& test) const
-{
-    return m_pWholeTest == &test && m_pWholeTestDB == m_app.m_pTestDB;
 }
 
 bool CTestFileCommands::bWriteWholeTest(CSession& test, const CString& path)
 {
-    CDB* current = m_app.m_pTestDB;
-    std::unique_ptr<CDB> db;
-    if (current && !current->IsOpen())
+    std::unique_ptr<CException> failure;
+    std::unique_ptr<CTestFile> file = CTestFile::SaveWhole(
+        m_app.m_pTestFile, test, path, [&](CDB& db) { WriteTest(test, db); }, failure);
+    if (!file)
     {
-        // The closed database of a lost file builds the new one: its
-        // remembered counter is where the new file's identifiers go on.
-        db.reset(current);
-        m_app.m_pTestDB = nullptr;
-        current = nullptr;
-    }
-    else
-        db = std::make_unique<CDB>(CDB::JOURNAL::ROLLBACK);
-    const CString currentName = current && current->IsOpen() ? current->sGetDBName() : CString();
-    const COID oldRoot = test.GetOID();
-    bool closedCurrent = false;
-    bool currentChanged = false;
-    std::unique_ptr<CFileOwnership> ownership;
-    bool cleared = false;
-    try
-    {
-        if (!currentName.IsEmpty())
-        {
-            // The new file's identifiers go on after the last one of the
-            // current file (Create keeps the counter remembered).
-            current->SetLastOID();
-            db->SetRememberedLastOID(current->nGetRememberedLastOID());
-            // The current file is replaced: its own connection goes first,
-            // or the replacement would find the file in use.
-            if (bSameFile(currentName, path))
-            {
-                currentChanged = current->bChangedOutside();
-                ownership = current->ReleaseOwnership();
-                current->Close();
-                closedCurrent = true;
-            }
-        }
-        db->Create(path, true, CDB::CREATE::BESIDE);
-        test.ClearOIDs();
-        cleared = true;
-        WriteTest(test, *db);
-        db->FinishCreate();
-    }
-    catch (const CException& e)
-    {
-        // A new file built to replace the target goes, and the target keeps
-        // its bytes; a file made where there was none goes (with its lock
-        // file, when this save made that and nobody else holds it).
-        db->Discard();
-        if (cleared)
-        {
-            m_pWholeTest = &test;
-            m_pWholeTestDB = current;
-        }
-        KeepCurrentDatabase(test, current, closedCurrent && !currentChanged, currentName, oldRoot,
-                            std::move(ownership));
-        ReportSaveFailure(path, e);
+        ReportSaveFailure(path, *failure);
         return false;
     }
-    if (current)
-    {
-        current->Close();
-        delete current;
-    }
-    m_app.m_pTestDB = db.release();
-    m_app.m_pTestDB->WatchOutsideChanges();
-    m_pWholeTest = nullptr;
-    m_pWholeTestDB = nullptr;
+    m_app.m_pTestFile = std::move(file);
     return true;
-}
-
-void CTestFileCommands::KeepCurrentDatabase(CSession& test, CDB* pCurrent, bool bReopen,
-                                            const CString& currentName, const COID& oldRoot,
-                                            std::unique_ptr<CFileOwnership> ownership)
-{
-    test.SetOID(oldRoot);
-    if (!pCurrent || currentName.IsEmpty() || (!pCurrent->IsOpen() && !bReopen))
-        return;
-    if (bReopen)
-    {
-        try
-        {
-            pCurrent->Open(currentName);
-            // What the database knew of its file, never a re-read of it.
-            pCurrent->ResumeOwnership(std::move(ownership));
-        }
-        catch (const CException& e)
-        {
-            ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
-            return;
-        }
-    }
-    if (!oldRoot.IsEmpty() && !pCurrent->bChangedOutside() && !test.IsLocked(pCurrent))
-        test.bLock(pCurrent);
 }

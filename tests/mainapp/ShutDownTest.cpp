@@ -14,6 +14,7 @@
 #include "korbelhost/SimulatorDriver.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/TestFile.h"
 #include "mainapp/TestInProgressWindow.h"
 #include "ordovan/Band.h"
 #include "ordovan/Sequence.h"
@@ -152,7 +153,8 @@ TEST(ShutDown, DeletesEachOwnedObjectOnceInOrderThenStartsTheCleanUp)
         app.m_pSession = test;
         app.m_pAssetServerConnection = new Recorded<CAssetServerConnection>(log, "connection");
         if (c.testFileOpen)
-            app.m_pTestDB = new Recorded<CDB>(log, "test database");
+            app.m_pTestFile =
+                std::make_unique<CTestFile>(std::make_unique<Recorded<CDB>>(log, "test database"));
         if (c.libraryOpen)
         {
             app.m_pResourceDB = new Recorded<CDB>(log, "library database");
@@ -167,7 +169,7 @@ TEST(ShutDown, DeletesEachOwnedObjectOnceInOrderThenStartsTheCleanUp)
         EXPECT_EQ(log, c.deleted);
         EXPECT_EQ(app.m_pSession, nullptr);
         EXPECT_EQ(app.m_pTreeNodePair, nullptr);
-        EXPECT_EQ(app.m_pTestDB, nullptr);
+        EXPECT_EQ(app.m_pTestFile, nullptr);
         EXPECT_EQ(app.m_pResources, nullptr);
         EXPECT_EQ(app.m_pResourceDB, nullptr);
         EXPECT_EQ(app.m_pAssetServerConnection, nullptr);

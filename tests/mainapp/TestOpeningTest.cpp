@@ -12,6 +12,7 @@
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/TestFile.h"
 #include "ordovan/Session.h"
 #include "ordovan/TestSetup.h"
 #include "ordovan/TreeNodePair.h"
@@ -243,7 +244,7 @@ TEST_F(TestOpening, TestThatDoesNotOpenLeavesTheCurrentTest)
         if (c.id == 4922)
             EXPECT_EQ(m_messages.GetTexts().back(), LOCKED_TEXT);
         EXPECT_EQ(m_app.m_pSession, current);
-        EXPECT_EQ(m_app.m_pTestDB, nullptr);
+        EXPECT_EQ(m_app.m_pTestFile, nullptr);
         EXPECT_EQ(Frame().sGetTestFilePath(), "Current.tdb");
         EXPECT_TRUE(m_app.GetRecentFiles().empty());
         EXPECT_EQ(m_messages.nWaitCursorDepth(), 0);
@@ -463,7 +464,7 @@ TEST_F(TestOpening, NewTestFromSetupTakesItsUnitsCaptionAndStatus)
     // dBuV = dBm + 107 at 50 ohm (106.99 exactly).
     EXPECT_NEAR(shown.m_dRefLevel, 86.99, 0.01);
     EXPECT_EQ(statuses, (std::vector<std::string>{"Loading Test Setup...", "Done"}));
-    EXPECT_EQ(m_app.m_pTestDB, nullptr);
+    EXPECT_EQ(m_app.m_pTestFile, nullptr);
     EXPECT_EQ(m_app.m_pTreeNodePair->pGetSecond(), test);
 }
 

@@ -19,6 +19,7 @@
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/RecentFileList.h"
+#include "mainapp/TestFile.h"
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
@@ -412,7 +413,7 @@ TEST_F(FirstStartRoad, FromTheWizardToASavedTestThatReopensFromTheRecentFiles)
     EXPECT_EQ(m_answers.GetGiven().back(), "new test");
     ASSERT_NE(&Test(), saving);
     EXPECT_EQ(Test().sGetSetupName(), "First Sweep");
-    EXPECT_EQ(m_app->m_pTestDB, nullptr);
+    EXPECT_EQ(m_app->m_pTestFile, nullptr);
     EXPECT_FALSE(Test().IsDirty(true));
     std::vector<CString> paths;
     Test().GetPathNames(paths);

@@ -1,0 +1,182 @@
+#include "mainapp/TestFile.h"
+
+#include "mainapp/ReaderWait.h"
+#include "ordovan/Session.h"
+#include "persist/DB.h"
+#include "persist/Exception.h"
+#include "persist/FileOwnership.h"
+#include "persist/RecordLock.h"
+
+CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
+
+CTestFile::~CTestFile()
+{
+    if (m_pDB)
+        m_pDB->Close();
+}
+
+std::unique_ptr<CDB> CTestFile::NewDatabase()
+{
+    return std::make_unique<CDB>(CDB::JOURNAL::ROLLBACK);
+}
+
+std::unique_ptr<CTestFile> CTestFile::Open(const CString& path)
+{
+    auto file = std::make_unique<CTestFile>(NewDatabase());
+    file->m_pDB->Open(path);
+    return file;
+}
+
+void CTestFile::TakeAsOwn()
+{
+    m_pDB->WatchOutsideChanges();
+}
+
+bool CTestFile::IsOpen() const
+{
+    return m_pDB->IsOpen();
+}
+
+bool CTestFile::bIsFileAt(const CString& path) const
+{
+    return m_pDB->IsOpen() && CRecordLockFile::sResolvePath(m_pDB->sGetDBName()) ==
+                                  CRecordLockFile::sResolvePath(path);
+}
+
+bool CTestFile::bChangedOutside()
+{
+    return m_pDB->IsOpen() && m_pDB->bChangedOutside();
+}
+
+CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wait,
+                                            std::unique_ptr<CException>& failure)
+{
+    CDB& db = *m_pDB;
+    try
+    {
+        CReaderWait::Attach attach(db, wait);
+        write(db);
+    }
+    catch (const CException& e)
+    {
+        // The file was moved, removed or replaced while it was written (the
+        // engine refuses to write a moved file, and a commit into a file
+        // changed outside is undone): nothing of it written.
+        if (db.bChangedOutside())
+            return IN_PLACE::CHANGED;
+        if (db.bWaitedOut())
+            return IN_PLACE::WAITED_OUT;
+        failure = e.Clone();
+        return IN_PLACE::FAILED;
+    }
+    // Committed, but another program's read keeps part of it in the log
+    // beside an older file: not saved until the file alone holds it.
+    return db.bFileHoldsAll() ? IN_PLACE::SAVED : IN_PLACE::KEPT_BESIDE;
+}
+
+void CTestFile::ReleaseChanged()
+{
+    if (!m_pDB->IsOpen())
+        return;
+    // Neither reads nor writes the changed file: the counter is the one last
+    // known, and closing leaves the file as it is.
+    m_pDB->SetLastOID();
+    m_pDB->Close();
+}
+
+std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& current, CSession& test,
+                                                const CString& path, const Writer& write,
+                                                std::unique_ptr<CException>& failure)
+{
+    std::unique_ptr<CDB> db;
+    if (current && !current->IsOpen())
+    {
+        // The closed database of a file let go of builds the new one: its
+        // remembered counter is where the new file's identifiers go on.
+        db = std::move(current->m_pDB);
+        current.reset();
+    }
+    else
+        db = NewDatabase();
+    const COID oldRoot = test.GetOID();
+    std::unique_ptr<CHandover> handover;
+    bool cleared = false;
+    try
+    {
+        if (current)
+        {
+            // The new file's identifiers go on after the last one of the
+            // current file (Create keeps the counter remembered).
+            current->m_pDB->SetLastOID();
+            db->SetRememberedLastOID(current->m_pDB->nGetRememberedLastOID());
+            // The current file is replaced: it lets go of the path first,
+            // or the replacement would find the file in use.
+            handover = std::make_unique<CHandover>(current.get(), path);
+        }
+        db->Create(path, true, CDB::CREATE::BESIDE);
+        test.ClearOIDs();
+        cleared = true;
+        write(*db);
+        db->FinishCreate();
+    }
+    catch (const CException& e)
+    {
+        failure = e.Clone();
+        // The new file built beside the target goes, and the target keeps
+        // its bytes.
+        db->Discard();
+        test.SetOID(oldRoot);
+        if (current)
+        {
+            current->m_bMustWriteWhole = current->m_bMustWriteWhole || cleared;
+            try
+            {
+                if (handover)
+                    handover->TakeBack(&test, oldRoot);
+                else if (!oldRoot.IsEmpty() && !current->bChangedOutside() &&
+                         !test.IsLocked(current->m_pDB.get()))
+                    test.bLock(current->m_pDB.get());
+            }
+            catch (const CException&)
+            {
+                // The file could not be opened again: the next save finds it
+                // closed and writes the test whole, as for a lost file.
+            }
+        }
+        return nullptr;
+    }
+    current.reset();
+    auto file = std::make_unique<CTestFile>(std::move(db));
+    file->TakeAsOwn();
+    return file;
+}
+
+CTestFile::CHandover::CHandover(CTestFile* file, const CString& path)
+{
+    if (!file || !file->bIsFileAt(path))
+        return;
+    CDB& db = *file->m_pDB;
+    m_pFile = file;
+    m_strPath = db.sGetDBName();
+    // A file changed outside is not taken back at all: the test keeps its
+    // counter, and its next save treats the file as another program's.
+    m_bChanged = db.bChangedOutside();
+    db.SetLastOID();
+    m_pOwnership = db.ReleaseOwnership();
+    db.Close();
+}
+
+CTestFile::CHandover::~CHandover() = default;
+
+void CTestFile::CHandover::TakeBack(CSession* test, const COID& root)
+{
+    if (!m_pFile || m_bChanged)
+        return;
+    CDB& db = *m_pFile->m_pDB;
+    db.Open(m_strPath);
+    // What the database knew of its file, never a re-read of it: a file
+    // changed meanwhile stays changed (the next save asks about it).
+    db.ResumeOwnership(std::move(m_pOwnership));
+    if (test && !root.IsEmpty() && !db.bChangedOutside() && !test->IsLocked(&db))
+        test->bLock(&db);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// CTestFile: the file of the current test and its database, through its
+// whole life: opened (Open, then TakeAsOwn once the test is restored from it
+// and holds its root), saved in place (eSaveInPlace), saved whole into a new
+// file put in place of a path (SaveWhole, for Save As, a first save and a
+// lost file), let go of when another program changed it (ReleaseChanged),
+// and handed over to a new open or whole save of its own path (CHandover),
+// which takes it back when that fails. The database's ownership of the file
+// (CDB::WatchOutsideChanges) lives in here: from the open or the save on, the
+// file is this program's own, kept in the rollback journal (CDB::JOURNAL::
+// ROLLBACK), and anything else that changes it is an outside change that the
+// file keeps until it goes.
+//
+// Data: the database (owned), whether the last whole write from this file
+// failed after the test's identifiers were cleared (its next save must
+// write the test whole). Failures are handed to the caller (the commands
+// tell the user); nothing here shows a message.
+//
+// User-interface thread only.
+
+#include "persist/OID.h"
+#include "platform/String.h"
+
+#include <functional>
+#include <memory>
+
+class CDB;
+class CException;
+class CFileOwnership;
+class CReaderWait;
+class CSession;
+
+class CTestFile
+{
+public:
+    // What writes the test into a database (one operation).
+    using Writer = std::function<void(CDB& db)>;
+
+    // A file whose database is db (open or closed).
+    explicit CTestFile(std::unique_ptr<CDB> db);
+    ~CTestFile();
+    CTestFile(const CTestFile&) = delete;
+    CTestFile& operator=(const CTestFile&) = delete;
+
+    // The database of a test file, not yet open.
+    static std::unique_ptr<CDB> NewDatabase();
+    // Opens the file at path (not yet taken as this program's own). Throws
+    // CException.
+    static std::unique_ptr<CTestFile> Open(const CString& path);
+    // The file is this program's own from now on.
+    void TakeAsOwn();
+
+    CDB& GetDB() const { return *m_pDB; }
+    bool IsOpen() const;
+    // True when the file is open and is the file at path.
+    bool bIsFileAt(const CString& path) const;
+    // True when anything else changed the file since this program last
+    // wrote or opened it.
+    bool bChangedOutside();
+    // True when the last whole write from this file failed after the test's
+    // identifiers were cleared: the next save writes the test whole.
+    bool bMustWriteWhole() const { return m_bMustWriteWhole; }
+
+    // A save into the open file.
+    enum class IN_PLACE
+    {
+        SAVED,       // the file alone holds the test as written
+        FAILED,      // not written (failure set)
+        WAITED_OUT,  // another program's read kept the file until the wait ended
+        KEPT_BESIDE, // committed, but part of it waits in a log beside the file
+        CHANGED,     // the file changed outside meanwhile; nothing written
+    };
+    // Writes into the open file in one commit, waiting for another
+    // program's read through wait.
+    IN_PLACE eSaveInPlace(const Writer& write, CReaderWait& wait,
+                          std::unique_ptr<CException>& failure);
+    // Lets go of a file changed outside or lost: neither read nor written
+    // again, its identifier counter kept for the file written in its place.
+    void ReleaseChanged();
+
+    // Writes test whole into a new file put in place of path once complete,
+    // its identifiers going on after those of current (which may be null,
+    // or a file let go of). Returns the new file, taken as this program's
+    // own; null when it was not written (failure set), the target keeping
+    // its bytes, current its file, lock and ownership, and test its root.
+    static std::unique_ptr<CTestFile> SaveWhole(std::unique_ptr<CTestFile>& current, CSession& test,
+                                                const CString& path, const Writer& write,
+                                                std::unique_ptr<CException>& failure);
+
+    // The hand-over of a file to a new open or whole save of its own path:
+    // the file lets go of the path (its connection closed, its ownership
+    // kept) while the new one takes it, and takes it back when that fails.
+    class CHandover
+    {
+    public:
+        // Lets go of file when it is the file at path; nothing otherwise.
+        CHandover(CTestFile* file, const CString& path);
+        ~CHandover();
+        CHandover(const CHandover&) = delete;
+        CHandover& operator=(const CHandover&) = delete;
+
+        bool bHandedOver() const { return m_pFile != nullptr; }
+        // The file had changed outside when it was let go.
+        bool bChanged() const { return m_bChanged; }
+        // The new open or save failed: the file is opened again with what
+        // it knew of it (never one that had changed), and test's root
+        // (root) locked in it again. Throws CException when it cannot be
+        // opened again.
+        void TakeBack(CSession* test, const COID& root);
+
+    private:
+        CTestFile* m_pFile = nullptr;
+        CString m_strPath;
+        bool m_bChanged = false;
+        std::unique_ptr<CFileOwnership> m_pOwnership;
+    };
+
+private:
+    std::unique_ptr<CDB> m_pDB;
+    bool m_bMustWriteWhole = false;
+};
