@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -49,8 +50,13 @@ bool CReaderWait::operator()(int attempt)
         m_pDialog = std::make_unique<QProgressDialog>(m_pParent);
         m_pDialog->setObjectName("ReaderWait");
         m_pDialog->setWindowTitle(QApplication::applicationDisplayName());
-        m_pDialog->setLabelText(QString::fromStdString(
+        // The file's path may be long: the text wraps.
+        auto* label = new QLabel(QString::fromStdString(
             sGetMessageText(IDS_WAITING_FOR_READER, m_strPath.c_str()).str()));
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        m_pDialog->setLabel(label);
+        m_pDialog->setMinimumWidth(420);
         m_pDialog->setRange(0, 0);
         m_pDialog->setMinimumDuration(0);
         m_pDialog->setWindowModality(Qt::ApplicationModal);

@@ -3,6 +3,7 @@
 #include "mainapp/ReaderWait.h"
 #include "ordovan/Session.h"
 #include "persist/DB.h"
+#include "persist/DBMethodGuard.h"
 #include "persist/Exception.h"
 #include "persist/FileOwnership.h"
 #include "persist/RecordLock.h"
@@ -18,6 +19,15 @@ CTestFile::~CTestFile()
 std::unique_ptr<CDB> CTestFile::NewDatabase()
 {
     return std::make_unique<CDB>(CDB::JOURNAL::ROLLBACK);
+}
+
+void CTestFile::WriteTest(CSession& test, CDB& db)
+{
+    CDBMethodGuard guard(&db, "Save Test");
+    test.Save(&db, true, true);
+    if (!(db.GetRootOID() == test.GetOID()))
+        db.SetRootOID(test.GetOID());
+    db.MethodExit();
 }
 
 std::unique_ptr<CTestFile> CTestFile::Open(const CString& path)

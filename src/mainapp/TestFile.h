@@ -44,6 +44,9 @@ public:
 
     // The database of a test file, not yet open.
     static std::unique_ptr<CDB> NewDatabase();
+    // Writes test into db as one operation, one commit: the test and its
+    // root identifier (written only when it changed). Throws CException.
+    static void WriteTest(CSession& test, CDB& db);
     // Opens the file at path (not yet taken as this program's own). Throws
     // CException.
     static std::unique_ptr<CTestFile> Open(const CString& path);

@@ -13,7 +13,6 @@
 #include "mainapp/TestFile.h"
 #include "ordovan/Session.h"
 #include "persist/DB.h"
-#include "persist/DBMethodGuard.h"
 #include "persist/Exception.h"
 #include "platform/OleDateTime.h"
 #include "toolwell/MessageFunctions.h"
@@ -193,13 +192,7 @@ bool CTestFileCommands::bWriteInPlace(CSession& test, const CString& path, bool&
 
 void CTestFileCommands::WriteTest(CSession& test, CDB& db)
 {
-    // One operation, one commit: the test and its root identifier (written
-    // only when it changed).
-    CDBMethodGuard guard(&db, "Save Test");
-    test.Save(&db, true, true);
-    if (!(db.GetRootOID() == test.GetOID()))
-        db.SetRootOID(test.GetOID());
-    db.MethodExit();
+    CTestFile::WriteTest(test, db);
 }
 
 bool CTestFileCommands::bAskSaveFile(CString& path) const
