@@ -393,21 +393,30 @@ TEST_F(FileOwnershipTest, SaveAsOverAFileKeepsItsGroupAndMode)
     EXPECT_EQ(ReadBack(path), ContentOf(Test()));
 }
 
-// A save to a new path fails after another program put its own file at that
-// path (its Save As of the same name): the other program's file stays.
-TEST_F(FileOwnershipTest, AFailedSaveLeavesAFileAnotherProgramPutAtThePath)
+// Another program puts its own file at a new path while the save writes
+// there (its Save As of the same name): whether the save's own write fails
+// or not, the other program's file stays, the save says once that it did not
+// save, naming the file, and the test stays modified.
+TEST_F(FileOwnershipTest, ASaveNeverRemovesOrReplacesAFileAnotherProgramPutAtThePath)
 {
-    const std::string path = File("Contested.tdb");
-    const std::string theirs = File("Theirs.db");
-    Sql(theirs, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
-    const std::string theirBytes = Bytes(theirs);
-    AddTrace(Test(), "Mine");
-    m_files->m_before = [&] { fs::rename(theirs, path); };
-    m_files->m_bFail = true;
-    SaveAs(path, false);
-    m_files->m_bFail = false;
-    EXPECT_TRUE(Bytes(path) == theirBytes);
-    EXPECT_TRUE(Test().IsDirty(true));
+    for (const bool writeFails : {true, false})
+    {
+        SCOPED_TRACE(writeFails);
+        const std::string path = File(writeFails ? "Contested.tdb" : "Raced.tdb");
+        const std::string theirs = File("Theirs.db");
+        Sql(theirs, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
+        const std::string theirBytes = Bytes(theirs);
+        AddTrace(Test(), "Mine");
+        m_files->m_before = [&] { fs::rename(theirs, path); };
+        m_files->m_bFail = writeFails;
+        const size_t shownBefore = m_messages.GetIds().size();
+        SaveAs(path, false);
+        m_files->m_bFail = false;
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+        EXPECT_NE(m_messages.GetTexts().back().str().find(path), std::string::npos);
+        EXPECT_TRUE(Bytes(path) == theirBytes);
+        EXPECT_TRUE(Test().IsDirty(true));
+    }
 }
 } // namespace test_files
 
