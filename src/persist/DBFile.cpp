@@ -359,6 +359,16 @@ void CDB::Connect(const CString& file)
 
 void CDB::SetJournal(bool own) noexcept
 {
+    // A file built beside the one it replaces is not anybody's file until
+    // FinishCreate has synced it and put it in place: what undoes a failed
+    // operation is kept in memory, and nothing is synced before then (a
+    // crash leaves the old file whole and this one unnamed).
+    if (bIsReplacing() || m_bNewName)
+    {
+        bExec("PRAGMA journal_mode=MEMORY");
+        bExec("PRAGMA synchronous=OFF");
+        return;
+    }
     // Best effort: a read-only file keeps its journal mode.
     switch (m_journal)
     {
