@@ -6,18 +6,17 @@
 
 #include "platform/ResourceStrings.h"
 
+#include "testsupport/LockProbe.h"
 #include "testsupport/NonRegularFiles.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,18 +70,6 @@ TEST(RegularFileTest, ReadsOnlyARegularFileWithinItsBound)
     }
 }
 
-// The lock of type on bytes 2 to 5.
-struct flock LockOfBytes2To5(short type)
-{
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 2;
-    lock.l_len = 4;
-    return lock;
-}
-
 // The check of a file this process holds a POSIX lock on (as a database
 // engine that has the file open does) keeps the lock: closing any descriptor
 // of the file would drop it. Another process probes the lock afterwards.
@@ -93,26 +80,12 @@ TEST(RegularFileTest, TheCheckKeepsTheProcessLocksOnTheFile)
     const std::string path = (folder.Path() / "locked.db").string();
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    struct flock lock = LockOfBytes2To5(F_RDLCK);
-    ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+    ASSERT_TRUE(bLockBytes(fd, F_RDLCK, 2, 4));
 
     int errorNumber = -1;
     EXPECT_EQ(regular_file::eCheck(path, errorNumber), STATUS::OK);
 
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        // Exit code 0: the lock of the parent is still there.
-        const int probe = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        struct flock wanted = LockOfBytes2To5(F_WRLCK);
-        const bool held =
-            probe >= 0 && ::fcntl(probe, F_GETLK, &wanted) == 0 && wanted.l_type == F_RDLCK;
-        ::_exit(held ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lock was dropped";
+    EXPECT_TRUE(bAnotherProcessSeesOurLock(path, F_RDLCK, 2, 4)) << "the lock was dropped";
     ::close(fd);
 }
 
