@@ -596,6 +596,7 @@ void CDB::OpenFile(const CString& file, const CString& name)
             throw CDaoException(
                 JET_CANNOT_OPEN,
                 regular_file::sFailureText(regular_file::STATUS::NOT_REGULAR, file, 0, 0));
+        case regular_file::STATUS::OPEN_DATABASE: // never from a check
         case regular_file::STATUS::TOO_LARGE:
         case regular_file::STATUS::FAILED:
             engine::ThrowErrno(file, err);
