@@ -294,6 +294,7 @@ int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPage
 void CDB::Connect(const CString& file)
 {
     m_pConnection = OpenConnection(file);
+    m_openFile.Register(sqlite3_db_filename(m_pConnection, "main"));
     sqlite3_commit_hook(m_pConnection, &CDB::OnCommit, this);
     sqlite3_wal_hook(m_pConnection, &CDB::OnLogged, this);
 }
@@ -389,6 +390,7 @@ void CDB::CloseConnectionKeepingLocks() noexcept
         sqlite3_close_v2(m_pConnection);
         m_pConnection = nullptr;
     }
+    m_openFile.Unregister();
     m_pOwnership.reset();
     m_bOwnCommit = false;
     m_bOuterTransaction = false;
