@@ -103,6 +103,8 @@
 // beside the engine's own (closing any descriptor of a file drops this
 // process's POSIX locks on it, the engine's included): the file's checks go
 // by its path (stat), its bytes and its sync through the engine's handle.
+// The connection's file is registered as open (COpenDatabaseFile) while the
+// connection is, so that the reads of files the user names refuse it.
 //
 // Class names read from a file are put into SQL only when the class
 // information provider (installed by the class registry) knows them, and
@@ -118,6 +120,7 @@
 #include "persist/FileOwnership.h"
 #include "persist/MadeFile.h"
 #include "persist/OID.h"
+#include "platform/OpenDatabaseFile.h"
 #include "platform/String.h"
 #include "platform/Variant.h"
 
@@ -486,6 +489,7 @@ private:
     };
 
     sqlite3* m_pConnection = nullptr;
+    COpenDatabaseFile m_openFile; // the connection's file, while it is open
     std::vector<Entry> m_errors;
     CString m_strName;
     const JOURNAL m_journal;

@@ -351,6 +351,7 @@ int CDB::OnBusy(void* self, int nCalls)
 void CDB::Connect(const CString& file)
 {
     m_pConnection = OpenConnection(file);
+    m_openFile.Register(sqlite3_db_filename(m_pConnection, "main"));
     m_pMainFile = CDBFileState::MainFile(m_pConnection);
     sqlite3_busy_handler(m_pConnection, &CDB::OnBusy, this);
     sqlite3_commit_hook(m_pConnection, &CDB::OnCommit, this);
@@ -462,6 +463,7 @@ void CDB::CloseConnectionKeepingLocks() noexcept
         m_pConnection = nullptr;
         m_pMainFile = nullptr;
     }
+    m_openFile.Unregister();
     m_pOwnership.reset();
     m_bOuterTransaction = false;
     m_nSavepoints = 0;
@@ -688,6 +690,7 @@ void CDB::OpenFile(const CString& file, const CString& name)
             throw CDaoException(
                 JET_CANNOT_OPEN,
                 regular_file::sFailureText(regular_file::STATUS::NOT_REGULAR, file, 0, 0));
+        case regular_file::STATUS::OPEN_DATABASE: // never from a check
         case regular_file::STATUS::TOO_LARGE:
         case regular_file::STATUS::FAILED:
             engine::ThrowErrno(file, err);

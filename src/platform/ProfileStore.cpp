@@ -497,6 +497,7 @@ bool CProfileStore::bLoadLocked(CProfileData& data) const
     case regular_file::STATUS::MISSING:
         return errorNumber == ENOENT;
     case regular_file::STATUS::NOT_REGULAR:
+    case regular_file::STATUS::OPEN_DATABASE:
     case regular_file::STATUS::TOO_LARGE:
     case regular_file::STATUS::FAILED:
         break;

@@ -1,5 +1,6 @@
 #include "platform/RegularFile.h"
 
+#include "platform/OpenDatabaseFile.h"
 #include "platform/ResourceStrings.h"
 
 #include <cerrno>
@@ -12,11 +13,13 @@
 namespace
 {
 // "The file %1 cannot be read: %2", "The file %1 is larger than %2 bytes.",
-// "it has nothing to read now and would keep the program waiting" and
+// "it has nothing to read now and would keep the program waiting",
+// ""%1" is a database open in this program, not a text file." and
 // ""%1" is not a file."
 constexpr unsigned int IDS_READ_FILE_FAILED = 11244;
 constexpr unsigned int IDS_READ_FILE_TOO_LARGE = 11245;
 constexpr unsigned int IDS_READ_WOULD_WAIT = 11246;
+constexpr unsigned int IDS_READ_OPEN_DATABASE = 11247;
 constexpr unsigned int IDS_READ_NOT_A_FILE = 11218;
 
 bool bIsMissing(int errorNumber)
@@ -24,17 +27,18 @@ bool bIsMissing(int errorNumber)
     return errorNumber == ENOENT || errorNumber == ENOTDIR;
 }
 
-// Opens the regular file at path for reading into fd. What the path names
-// is asked first without opening it, so that no device is ever opened (an
-// open alone starts some devices); the open does not wait, and the
-// descriptor is asked again, for the file may have been replaced between
-// the two.
-regular_file::STATUS eOpenRegular(const std::string& path, int& fd, int& errorNumber)
+// Opens the regular file at path for reading into fd, described by info.
+// What the path names is asked first without opening it, so that no device
+// is ever opened (an open alone starts some devices) and no database of this
+// process is; the open does not wait, and the descriptor is asked again, for
+// the file may have been replaced between the two. A descriptor opened is
+// given back through COpenDatabaseFile::Close, also here on a failure.
+regular_file::STATUS eOpenRegular(const std::string& path, int& fd, struct stat& info,
+                                  int& errorNumber)
 {
     using regular_file::STATUS;
     fd = -1;
     errorNumber = 0;
-    struct stat info;
     if (::stat(path.c_str(), &info) != 0)
     {
         errorNumber = errno;
@@ -42,6 +46,8 @@ regular_file::STATUS eOpenRegular(const std::string& path, int& fd, int& errorNu
     }
     if (!S_ISREG(info.st_mode))
         return STATUS::NOT_REGULAR;
+    if (COpenDatabaseFile::bIsOpen(info))
+        return STATUS::OPEN_DATABASE;
     do
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
@@ -58,9 +64,11 @@ regular_file::STATUS eOpenRegular(const std::string& path, int& fd, int& errorNu
     }
     else if (!S_ISREG(info.st_mode))
         status = STATUS::NOT_REGULAR;
+    else if (COpenDatabaseFile::bIsOpen(info))
+        status = STATUS::OPEN_DATABASE;
     if (status != STATUS::OK)
     {
-        ::close(fd);
+        COpenDatabaseFile::Close(fd, info);
         fd = -1;
     }
     return status;
@@ -83,7 +91,8 @@ STATUS eRead(const std::string& path, std::size_t maxBytes, std::string& bytes, 
 {
     bytes.clear();
     int fd = -1;
-    const STATUS opened = eOpenRegular(path, fd, errorNumber);
+    struct stat info;
+    const STATUS opened = eOpenRegular(path, fd, info, errorNumber);
     if (opened != STATUS::OK)
         return opened;
 
@@ -110,7 +119,7 @@ STATUS eRead(const std::string& path, std::size_t maxBytes, std::string& bytes, 
         }
         read.append(chunk, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    COpenDatabaseFile::Close(fd, info);
     if (status == STATUS::OK)
         bytes = std::move(read);
     return status;
@@ -139,6 +148,8 @@ CString sFailureText(STATUS status, const CString& path, std::size_t maxBytes, i
         return CString();
     case STATUS::NOT_REGULAR:
         return Filled(IDS_READ_NOT_A_FILE, path);
+    case STATUS::OPEN_DATABASE:
+        return Filled(IDS_READ_OPEN_DATABASE, path);
     case STATUS::TOO_LARGE:
         return Filled(IDS_READ_FILE_TOO_LARGE, path, CString::Formatted("%zu", maxBytes));
     case STATUS::MISSING:

@@ -12,6 +12,7 @@
 #include "ordovan/SignalList.h"
 #include "platform/ProfileStore.h"
 #include "processes/quillet/ReportProcess.h"
+#include "testsupport/LockProbe.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/NonRegularFiles.h"
 #include "testsupport/PrintMachine.h"
@@ -23,6 +24,7 @@
 
 #include <regex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace
@@ -187,6 +189,61 @@ TEST_F(OutputCommandsTest, ImportSignalListReadsOnlyARegularFile)
     m_dialogs.m_files = {File("link.txt")};
     Frame().OnCommand(COutputCommands::ID_IMPORT_SIGNAL_LIST);
     EXPECT_EQ(nSignals(), 2u);
+}
+
+// Output > Import Signal List of a file this program has open as a database
+// (the resource library, the index beside its log, the test's own file) is
+// refused at once as no text file, and the engine keeps its locks on the
+// file: another process still finds them afterwards. A descriptor of the
+// file opened and closed by the import would drop them, and another program
+// could then write the library under the engine.
+TEST_F(OutputCommandsTest, ImportSignalListRefusesAnOpenDatabaseAndKeepsItsLocks)
+{
+    m_dialogs.m_files = {File("test.tdb")};
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+    ASSERT_TRUE(m_app.m_pTestDB && m_app.m_pTestDB->IsOpen());
+    const size_t signals = nSignals();
+    // The engine's shared lock on a file kept in a log, held while it is
+    // connected, and its hold of the index (the index's byte that tells
+    // whether anybody has it open). A test file in the rollback journal is
+    // locked only while it is read.
+    constexpr off_t SHARED_LOCK_FIRST = 0x40000000 + 2, SHARED_LOCK_BYTES = 510;
+    constexpr off_t INDEX_IN_USE_BYTE = 128;
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        off_t lockStart; // -1: no lock held now
+        off_t lockBytes;
+    };
+    for (const Case& c :
+         {Case{"the library", File("Resources.rdb"), SHARED_LOCK_FIRST, SHARED_LOCK_BYTES},
+          Case{"the index of its log", File("Resources.rdb-shm"), INDEX_IN_USE_BYTE, 1},
+          Case{"the test's own file", File("test.tdb"), -1, 0}})
+    {
+        SCOPED_TRACE(c.what);
+        const auto locked = [&c]
+        { return bAnotherProcessSeesOurLock(c.path, F_RDLCK, c.lockStart, c.lockBytes); };
+        if (c.lockStart >= 0)
+        {
+            ASSERT_TRUE(locked()) << "the engine holds the file";
+        }
+        const size_t shown = m_messages.GetIds().size();
+        m_dialogs.m_files = {c.path};
+        Frame().OnCommand(COutputCommands::ID_IMPORT_SIGNAL_LIST);
+        EXPECT_EQ(nSignals(), signals);
+        ASSERT_EQ(m_messages.GetIds().size(), shown + 1);
+        EXPECT_EQ(m_messages.GetIds().back(), 4825u);
+        EXPECT_NE(m_messages.GetTexts().back().Find(
+                      ("\"" + c.path + "\" is a database open in this program, not a text file.")
+                          .c_str()),
+                  -1)
+            << m_messages.GetTexts().back().str();
+        if (c.lockStart >= 0)
+        {
+            EXPECT_TRUE(locked()) << "the engine's lock was dropped";
+        }
+    }
 }
 
 TEST_F(OutputCommandsTest, ExportGraphWritesOnePicture)

@@ -4,20 +4,20 @@
 
 #include "platform/RegularFile.h"
 
+#include "platform/OpenDatabaseFile.h"
 #include "platform/ResourceStrings.h"
 
+#include "testsupport/LockProbe.h"
 #include "testsupport/NonRegularFiles.h"
 #include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,18 +71,6 @@ TEST(RegularFileTest, ReadsOnlyARegularFileWithinItsBound)
     }
 }
 
-// The lock of type on bytes 2 to 5.
-struct flock LockOfBytes2To5(short type)
-{
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 2;
-    lock.l_len = 4;
-    return lock;
-}
-
 // The check of a file this process holds a POSIX lock on (as a database
 // engine that has the file open does) keeps the lock: closing any descriptor
 // of the file would drop it. Another process probes the lock afterwards.
@@ -93,26 +81,72 @@ TEST(RegularFileTest, TheCheckKeepsTheProcessLocksOnTheFile)
     const std::string path = (folder.Path() / "locked.db").string();
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    struct flock lock = LockOfBytes2To5(F_RDLCK);
-    ASSERT_EQ(::fcntl(fd, F_SETLK, &lock), 0);
+    ASSERT_TRUE(bLockBytes(fd, F_RDLCK, 2, 4));
 
     int errorNumber = -1;
     EXPECT_EQ(regular_file::eCheck(path, errorNumber), STATUS::OK);
 
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
+    EXPECT_TRUE(bAnotherProcessSeesOurLock(path, F_RDLCK, 2, 4)) << "the lock was dropped";
+    ::close(fd);
+}
+
+// A file this process has open as a database, by whichever name, or the
+// index the engine keeps beside it, is refused unopened for as long as a
+// connection has it open; the process's locks on it stay (the engine's, here
+// a lock of the test). The check before the engine opens a file lets it
+// pass: the engine may open a file a second time.
+TEST(RegularFileTest, RefusesADatabaseThisProcessHasOpen)
+{
+    TempFolder folder;
+    folder.WriteFile("open.db", "0123456789");
+    folder.WriteFile("open.db-shm", "index");
+    folder.WriteFile("copy.db", "0123456789");
+    const auto path = [&](const char* name) { return (folder.Path() / name).string(); };
+    std::filesystem::create_symlink(path("open.db"), path("link.db"));
+    std::filesystem::create_hard_link(path("open.db"), path("other name.db"));
+    const int fd = ::open(path("open.db").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(bLockBytes(fd, F_RDLCK, 2, 4));
+    COpenDatabaseFile connections[2];
+    for (COpenDatabaseFile& connection : connections)
+        connection.Register(path("open.db").c_str());
+
+    struct Case
     {
-        // Exit code 0: the lock of the parent is still there.
-        const int probe = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        struct flock wanted = LockOfBytes2To5(F_WRLCK);
-        const bool held =
-            probe >= 0 && ::fcntl(probe, F_GETLK, &wanted) == 0 && wanted.l_type == F_RDLCK;
-        ::_exit(held ? 0 : 1);
+        const char* what;
+        std::string path;
+        STATUS whileOpen;
+    };
+    const Case cases[] = {
+        {"the file", path("open.db"), STATUS::OPEN_DATABASE},
+        {"a link to it", path("link.db"), STATUS::OPEN_DATABASE},
+        {"another name of it", path("other name.db"), STATUS::OPEN_DATABASE},
+        {"its index", path("open.db-shm"), STATUS::OPEN_DATABASE},
+        {"a copy of it", path("copy.db"), STATUS::OK},
+    };
+    // Open by two connections, then by one, then by none (a read may then
+    // drop the lock).
+    for (int connected = 2; connected >= 0; --connected)
+    {
+        if (connected < 2)
+            connections[connected].Unregister();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", connections " + std::to_string(connected));
+            std::string bytes = "left over";
+            int errorNumber = -1;
+            const STATUS expected = connected > 0 ? c.whileOpen : STATUS::OK;
+            EXPECT_EQ(regular_file::eRead(c.path, 100, bytes, errorNumber), expected);
+            EXPECT_EQ(bytes.empty(), expected != STATUS::OK);
+            EXPECT_EQ(errorNumber, 0);
+            EXPECT_EQ(regular_file::eCheck(c.path, errorNumber), STATUS::OK);
+            if (connected > 0)
+            {
+                EXPECT_TRUE(bAnotherProcessSeesOurLock(path("open.db"), F_RDLCK, 2, 4))
+                    << "the lock was dropped";
+            }
+        }
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lock was dropped";
     ::close(fd);
 }
 
@@ -131,6 +165,8 @@ TEST(RegularFileTest, FailureTextsNameTheFileAndWhy)
                 return CString("The file %1 is larger than %2 bytes.");
             case 11246:
                 return CString("it would wait");
+            case 11247:
+                return CString("\"%1\" is a database open here.");
             default:
                 return std::nullopt;
             }
@@ -145,6 +181,7 @@ TEST(RegularFileTest, FailureTextsNameTheFileAndWhy)
     };
     for (const Case& c :
          {Case{STATUS::OK, 0, ""}, Case{STATUS::NOT_REGULAR, 0, "\"/tmp/a%2b\" is not a file."},
+          Case{STATUS::OPEN_DATABASE, 0, "\"/tmp/a%2b\" is a database open here."},
           Case{STATUS::TOO_LARGE, 0, "The file /tmp/a%2b is larger than 5 bytes."},
           Case{STATUS::MISSING, ENOENT,
                "The file /tmp/a%2b cannot be read: No such file or directory"},
