@@ -7,6 +7,7 @@
 #include "mainapp/CommandMap.h"
 #include "mainapp/MainDialogs.h"
 #include "mainapp/OutputCommands.h"
+#include "mainapp/TestFile.h"
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
@@ -201,7 +202,7 @@ TEST_F(OutputCommandsTest, ImportSignalListRefusesAnOpenDatabaseAndKeepsItsLocks
 {
     m_dialogs.m_files = {File("test.tdb")};
     ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
-    ASSERT_TRUE(m_app.m_pTestDB && m_app.m_pTestDB->IsOpen());
+    ASSERT_TRUE(m_app.m_pTestFile && m_app.m_pTestFile->IsOpen());
     const size_t signals = nSignals();
     // The engine's shared lock on a file kept in a log, held while it is
     // connected, and its hold of the index (the index's byte that tells
