@@ -406,7 +406,7 @@ TEST_F(FileOwnershipTest, ASaveNeverRemovesOrReplacesAFileAnotherProgramPutAtThe
         const std::string theirs = File("Theirs.db");
         Sql(theirs, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
         const std::string theirBytes = Bytes(theirs);
-        AddTrace(Test(), "Mine");
+        AddTrace(Test(), writeFails ? "Mine" : "Mine too");
         m_files->m_before = [&] { fs::rename(theirs, path); };
         m_files->m_bFail = writeFails;
         const size_t shownBefore = m_messages.GetIds().size();
