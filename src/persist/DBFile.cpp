@@ -62,6 +62,9 @@ CString FolderOf(const CString& path)
 // How long the engine waits for another user's lock in one call.
 constexpr int BUSY_SLICE_MS = 10;
 
+// The page size of a new file of this program alone (a test file).
+constexpr int OWN_FILE_PAGE_BYTES = 16384;
+
 void Configure(sqlite3* db)
 {
     sqlite3_extended_result_codes(db, 1);
@@ -539,6 +542,12 @@ CString CDB::MakeFile(const CString& path, bool overwrite, CREATE where)
 
 void CDB::MakeTables()
 {
+    // A file of this program alone holds the test's traces, blocks of
+    // hundreds of kilobytes each: pages larger than the engine's usual ones
+    // write and read them in a quarter of the calls (measured: Save As of a
+    // test of 128 MiB in half the time), for a few pages more per table.
+    if (m_journal == JOURNAL::ROLLBACK)
+        bExec(CString::Formatted("PRAGMA page_size=%d", OWN_FILE_PAGE_BYTES).c_str());
     CTableDef oidTable(this);
     oidTable.Create("_DBOID");
     oidTable.CreateField("LastOIDValue", dbCurrency, 8);

@@ -28,7 +28,8 @@ struct sqlite3_file;
 class CDBFileState
 {
 public:
-    // The bytes of the first page compared (the engine's default page).
+    // The bytes compared at the start of the file: the engine's header and
+    // the start of the schema's page (the engine's smallest usual page).
     static constexpr int PAGE_BYTES = 4096;
 
     // The state of the file at path, whose bytes file (the engine's handle
