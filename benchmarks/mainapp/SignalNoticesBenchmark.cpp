@@ -153,19 +153,18 @@ CSignalListView& View()
     return *dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
 }
 
-// Lets the event loop turn until the view has followed every notice (and,
-// unless told otherwise, drawn what a pass held back for a frame), then once
-// more for the paints the pass asked for.
-void Idle(bool bUntilDrawn = true)
+// Lets the event loop turn until the view has followed every notice (the
+// pass waits out a frame after a paint), then once more for the paints the
+// pass asked for.
+void Idle()
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     QApplication::processEvents();
     // The loop sleeps while it waits (for the end of a burst, or of a
     // frame), as the program's does, so that only work is counted.
-    while ((View().bNoticesPending() || (bUntilDrawn && View().bDrawingHeld())) &&
-           std::chrono::steady_clock::now() < end)
+    while (View().bNoticesPending() && std::chrono::steady_clock::now() < end)
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (View().bNoticesPending() || (bUntilDrawn && View().bDrawingHeld()))
+    if (View().bNoticesPending())
         std::abort();
     QApplication::processEvents();
 }
@@ -300,7 +299,7 @@ double NoticeSeconds(std::size_t n, long nSettings, std::mt19937& random)
     {
         Measure(signal, random, true);
         Notice(signal);
-        Idle(false);
+        Idle();
     }
     Idle();
     return (bench_signals::ThreadSeconds() - start) / static_cast<double>(n);

@@ -137,18 +137,17 @@ void RunPass(CSignalListView& view)
         std::abort();
 }
 
-// Lets the event loop turn until the view has followed every notice (and,
-// unless told otherwise, drawn what a pass held back for a frame), then once
-// more for the paint the pass asked for.
-void Idle(CSignalListView& view, bool bUntilDrawn = true)
+// Lets the event loop turn until the view has followed every notice (the
+// pass waits out a frame after a paint), then once more for the paint the
+// pass asked for.
+void Idle(CSignalListView& view)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     // The loop sleeps while it waits (for the end of a burst, or of a
     // frame), as the program's does, so that only work is counted.
-    while ((view.bNoticesPending() || (bUntilDrawn && view.bDrawingHeld())) &&
-           std::chrono::steady_clock::now() < end)
+    while (view.bNoticesPending() && std::chrono::steady_clock::now() < end)
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (view.bNoticesPending() || (bUntilDrawn && view.bDrawingHeld()))
+    if (view.bNoticesPending())
         std::abort();
     QApplication::processEvents();
 }
@@ -218,7 +217,7 @@ void BM_MeasureOneByOne(benchmark::State& state)
             }
             scene.List().UpdateFrequency(signal);
             scene.List().Update(signal, nullptr);
-            Idle(*scene.view, false);
+            Idle(*scene.view);
         }
         Idle(*scene.view);
         seconds += bench_signals::ThreadSeconds() - start;

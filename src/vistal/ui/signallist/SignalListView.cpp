@@ -259,9 +259,6 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
     m_pFollowTimer = new QTimer(this);
     m_pFollowTimer->setSingleShot(true);
     QObject::connect(m_pFollowTimer, &QTimer::timeout, this, [this] { OnFollowTimer(); });
-    m_pFrameTimer = new QTimer(this);
-    m_pFrameTimer->setSingleShot(true);
-    QObject::connect(m_pFrameTimer, &QTimer::timeout, this, [this] { m_frameHold.reset(); });
     // A row at the user's place goes back in order once the selection
     // changes.
     QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

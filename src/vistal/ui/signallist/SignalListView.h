@@ -181,8 +181,6 @@ public:
     // capture and the print run it first.
     void FollowNotices();
     bool bNoticesPending() const { return m_pending.bFollow; }
-    // Whether a pass holds the drawing until a frame has gone by.
-    bool bDrawingHeld() const { return m_frameHold.has_value(); }
     // How often the rows were brought up to date since the view was made:
     // rebuilds (every row shown again from the list's selection and the rows
     // sorted anew: applied settings, and a pass over the whole list) and
@@ -260,6 +258,8 @@ private:
         const CSignal* pBringIntoView = nullptr;
         // How many notices came, and when the first and the last came.
         std::size_t nNotices = 0;
+        // Whether the pass has waited for a frame to go by since a paint.
+        bool bWaitedForFrame = false;
         std::chrono::steady_clock::time_point first{};
         std::chrono::steady_clock::time_point last{};
     };
@@ -278,13 +278,11 @@ private:
     static constexpr int BURST_MAX_MS = 1000;
     PendingNotices m_pending;
     QTimer* m_pFollowTimer = nullptr; // a child of the view
-    // Passes that come faster than the screen refreshes share one paint:
-    // a pass within a frame of the last paint holds the drawing until the
-    // frame has gone by.
+    // Passes that come faster than the screen refreshes share one paint: a
+    // pass due within a frame of the last paint waits, once, until the frame
+    // has gone by, and notices that come meanwhile join it. Its paint then
+    // draws the rows it changed, nothing else.
     static constexpr int FRAME_MS = 16;
-    void HoldDrawingForAFrame();
-    std::optional<RedrawLock> m_frameHold;
-    QTimer* m_pFrameTimer = nullptr; // a child of the view
     std::chrono::steady_clock::time_point m_lastPaint{};
     std::chrono::steady_clock::duration m_lastPassCost{};
     std::chrono::steady_clock::time_point m_lastPassEnd{};
