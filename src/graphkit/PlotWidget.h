@@ -28,6 +28,10 @@
 // touching the widget; CopyToClipboard is the one place that writes the
 // clipboard.
 //
+// The widget keeps the picture it last showed; a paint of a part of it (the
+// places of annotations that came, went or moved: UpdateAnnotations) draws
+// that part again over the rest, which already shows the model.
+//
 // User-interface thread only.
 
 #include "graphkit/PlotModel.h"
@@ -37,6 +41,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <cstddef>
 #include <vector>
 
 class CPlotLayout;
@@ -60,6 +65,11 @@ public:
     void Reinitialize();
     // Draws the plot anew at the next paint.
     void ResetImage();
+    // Draws again, at the next paint, the places the annotations with these
+    // ids have in the model now: called before an annotation is removed or
+    // moved and after it is written. Many of them draw the whole plot.
+    void UpdateAnnotations(const std::vector<int>& ids);
+    static constexpr std::size_t MAX_ANNOTATION_UPDATES = 64;
 
     // Pixel and data conversions by the current layout; bDataToPixel is
     // false when a value has no place on its axis.
@@ -119,6 +129,8 @@ private:
     CPlotModel m_model;
     mutable CPlotPainter m_painter;
     QImage m_frame;
+    // Whether m_frame holds a whole picture (not since it was made anew).
+    bool m_bFrameDrawn = false;
     QSize m_printSize;
     QPoint m_lastMousePos;
     // The zoom box: armed at a press in the plot, drawn once dragged far enough.
