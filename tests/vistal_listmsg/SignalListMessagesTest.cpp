@@ -722,6 +722,28 @@ TEST_F(SignalListMessagesTest, ReleasesWithoutASelectionLeaveTheSameMarkers)
     EXPECT_EQ(Markers(), before);
 }
 
+// Open of a list with its amplitude markers on adds every row's markers and
+// has the graph draw them once, not once a row; each is on the graph.
+TEST_F(SignalListMessagesTest, OpenDrawsTheMarkersOfEveryRowOnce)
+{
+    Settings().m_bAmpMarkers = true;
+    std::vector<CSignal*> signals;
+    for (int i = 0; i < 150; ++i)
+    {
+        signals.push_back(new CSignal((10.0 + i) * MHz, -50.0f));
+        signals.back()->SetQPAmp(-53.0f);
+    }
+    List().Insert(signals, nullptr);
+    Settle();
+    m_pView->AttachTest(nullptr);
+    EXPECT_TRUE(Markers().empty());
+    const unsigned long before = m_pGraph->nGetMarkerRefreshCount();
+    m_pView->AttachTest(m_pSession.get());
+    EXPECT_EQ(m_pGraph->nGetMarkerRefreshCount() - before, 1u);
+    EXPECT_EQ(Markers().size(), 300u);
+    EXPECT_EQ(m_pGraph->GetMainGraph().pGetWindow()->Model().GetAnnotations().size(), 300u);
+}
+
 // Whatever changes the list, the view shows the rows a view made afresh
 // over the same list and settings shows (as after Open): the highest of each
 // duplicate group, the top N, in frequency order; nothing leaves the list,

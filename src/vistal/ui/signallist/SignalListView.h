@@ -65,6 +65,7 @@
 #include "richtext/TextMeasure.h"
 #include "support/ListSettings.h"
 #include "vistal/ui/common/GridView.h"
+#include "vistal/ui/signallist/SignalMarkers.h"
 #include "vistal/ui/signallist/SignalRows.h"
 
 #include <chrono>
@@ -146,9 +147,11 @@ public:
     // A column's width; on screen the last column fills the window.
     int GetColWidth(unsigned long nCol) const;
 
-    // Clears the graph's markers and draws them again from the rows: the
-    // amplitude markers of every row when "Amp Markers" is on, then one
-    // marker for each selected row when "HighLight Markers" is on.
+    // Brings the graph's markers up to date with the rows: the amplitude
+    // markers of every row when "Amp Markers" is on, then one marker for
+    // each selected row when "HighLight Markers" is on. Only the markers of
+    // signals whose values changed are drawn anew, and the graph is asked
+    // to draw once (CSignalMarkers).
     void DoMarkers();
 
     // A double click on the header of grid column nCol (1 for the first):
@@ -230,9 +233,12 @@ private:
     // Watches the releases over the cells and the row headers and whether
     // the current cell is in the row-header column; run by the constructor.
     void ConnectMarkersAndTuning();
-    void DisplayAmpMarkers();
-    void DisplayHighlightMarkers();
+    // The markers of these signals (and the highlight markers) brought up
+    // to date; the others stay as they are.
+    void FollowMarkersOf(const std::vector<const CSignal*>& signals);
+    void ShowHighlightMarkers();
     void ShowAmpMarker(CSignal* pSignal);
+    CSignalMarkers m_markers;
     // With tuning on and the current cell in the row-header column: tunes
     // the receiver to the row's signal (a copy taken under the list's lock).
     void TuneReceiver();
@@ -477,9 +483,11 @@ private:
     void ApplyWhole(const std::vector<CSignalRows::Row>& rows);
     // The rows after notices that named these signals, signal by signal
     // (SignalListViewFollow.cpp); those inserted while one row was selected
-    // land below it.
-    void FollowChanges(const std::unordered_set<const CSignal*>& changed,
-                       const std::vector<const CSignal*>& userPlace);
+    // land below it. The signals whose rows changed, came or went; none when
+    // every row was derived again.
+    std::optional<std::vector<const CSignal*>>
+    FollowChanges(const std::unordered_set<const CSignal*>& changed,
+                  const std::vector<const CSignal*>& userPlace);
     void ApplyDiff(const CSignalRows::Diff& diff);
     // Moves the rows of these signals to their places among the other rows,
     // which are in the derived order.

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -92,7 +94,10 @@ LRESULT CSignalListView::OnRemoveSignals(WPARAM, LPARAM lParam)
     if (gone.count(m_pending.pBringIntoView))
         m_pending.pBringIntoView = nullptr;
     for (const CSignal* signal : gone)
+    {
         m_pending.changed.erase(signal);
+        m_markers.Retire(signal);
+    }
     const auto bGone = [&gone](const CSignal* signal) { return gone.count(signal) != 0; };
     std::erase_if(m_pending.userPlace, bGone);
     std::erase_if(m_displaced, bGone);
@@ -262,13 +267,15 @@ void CSignalListView::FollowNotices()
     const auto start = std::chrono::steady_clock::now();
     // A whole derivation holds the drawing until it ends; a pass signal by
     // signal lets the grid draw again only the rows it changed.
+    // The markers of the signals whose rows changed, or of every row.
+    std::optional<std::vector<const CSignal*>> touched;
     if (pending.bWhole)
     {
         FollowList();
         PlaceBelowSelection(pending.userPlace);
     }
     else
-        FollowChanges(pending.changed, pending.userPlace);
+        touched = FollowChanges(pending.changed, pending.userPlace);
     const unsigned long row =
         pending.pBringIntoView ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
     if (row != NO_ROW)
@@ -285,7 +292,10 @@ void CSignalListView::FollowNotices()
                          : rect.top() < 0                      ? PositionAtBottom
                                                                : EnsureVisible);
     }
-    DoMarkers();
+    if (touched)
+        FollowMarkersOf(*touched);
+    else
+        DoMarkers();
     m_lastPassEnd = std::chrono::steady_clock::now();
     m_lastPassCost = m_lastPassEnd - start;
 }
