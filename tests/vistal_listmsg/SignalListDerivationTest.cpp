@@ -6,6 +6,7 @@
 
 #include "vistal/ui/signallist/SignalListView.h"
 
+#include "ordovan/CompositeTrace.h"
 #include "support/LimitLine.h"
 #include "testsupport/Frequencies.h"
 #include "testsupport/SignalListViewFixture.h"
@@ -103,6 +104,8 @@ protected:
                                  AMP_DBUV, 0);
         SetLineLevel(40.0f);
         m_pSession->Insert(m_pLine);
+        // The trace cells of signals of trace A show its colour.
+        m_pSession->Insert(new CCompositeTrace("A", 0x0000FF, TRACETYPE_MEASURED, 0.0, 0.0));
         ShowView();
     }
 
