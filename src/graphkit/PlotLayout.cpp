@@ -264,6 +264,11 @@ QRect CPlotLayout::AnnotationArea(const ANNOTATIONGEOMETRY& geometry) const
     return geometry.Bounds().toAlignedRect().adjusted(-nMargin, -nMargin, nMargin, nMargin);
 }
 
+double CPlotLayout::dSymbolReach() const
+{
+    return SYMBOL_SIZE * m_dScale + 2.0 + std::ceil(2.0 * m_dScale);
+}
+
 bool CPlotLayout::bPlaceAnnotation(const PLOTANNOTATION& annotation,
                                    ANNOTATIONGEOMETRY& geometry) const
 {

@@ -344,9 +344,21 @@ void CPlotPainter::PaintAnnotations(QPainter& painter, const CPlotModel& model,
 {
     painter.setClipRect(clip);
     painter.setFont(layout.AnnotationFont());
+    // The X values whose symbols can reach into the clip: the others, unless
+    // they carry a text, are passed over without being placed, so that a
+    // paint of a few markers' places does not place every marker.
+    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
+    const double dReach = layout.dSymbolReach();
+    const double dLeft = xAxis.dToData(clip.left() - dReach);
+    const double dRight = xAxis.dToData(clip.right() + 1 + dReach);
+    const double dLow = std::min(dLeft, dRight);
+    const double dHigh = std::max(dLeft, dRight);
     ANNOTATIONGEOMETRY geometry;
     for (const auto& [nId, annotation] : model.GetAnnotations())
     {
+        if (annotation.sText.empty() && dLow < dHigh &&
+            (annotation.dX < dLow || annotation.dX > dHigh))
+            continue;
         if (!layout.bPlaceAnnotation(annotation, geometry) ||
             !clip.intersects(layout.AnnotationArea(geometry)))
             continue;

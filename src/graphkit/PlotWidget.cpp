@@ -21,6 +21,8 @@ CPlotWidget::CPlotWidget(QWidget* pParent) : QWidget(pParent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+CPlotWidget::~CPlotWidget() = default;
+
 void CPlotWidget::Reinitialize()
 {
     m_model.SetPlotArea(CPlotLayout(m_model, size(), *this).Area());
@@ -35,12 +37,12 @@ void CPlotWidget::UpdateAnnotations(const std::vector<int>& ids)
 {
     if (!isVisible() || ids.empty())
         return;
-    if (ids.size() > MAX_ANNOTATION_UPDATES)
+    if (ids.size() > MAX_ANNOTATION_UPDATES || !m_pShownLayout || m_pShownLayout->Size() != size())
     {
         update();
         return;
     }
-    const CPlotLayout layout(m_model, size(), *this);
+    const CPlotLayout& layout = *m_pShownLayout;
     ANNOTATIONGEOMETRY geometry;
     for (int nId : ids)
         if (const PLOTANNOTATION* annotation = m_model.pFindAnnotation(nId))
@@ -229,7 +231,8 @@ bool CPlotWidget::bHitDataPoint(const CPlotLayout& layout, const QPointF& pos,
 
 void CPlotWidget::paintEvent(QPaintEvent* pEvent)
 {
-    const CPlotLayout layout(m_model, size(), *this);
+    m_pShownLayout = std::make_unique<CPlotLayout>(m_model, size(), *this);
+    const CPlotLayout& layout = *m_pShownLayout;
     m_model.SetPlotArea(layout.Area());
     // Drawn into an image of the widget's own, where traces set their pixels
     // directly, and shown in one copy.

@@ -42,6 +42,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class CPlotLayout;
@@ -57,6 +58,7 @@ public:
     static constexpr int PRINT_DPI = 150;
 
     explicit CPlotWidget(QWidget* pParent = nullptr);
+    ~CPlotWidget() override;
 
     CPlotModel& Model() { return m_model; }
     const CPlotModel& Model() const { return m_model; }
@@ -66,8 +68,9 @@ public:
     // Draws the plot anew at the next paint.
     void ResetImage();
     // Draws again, at the next paint, the places the annotations with these
-    // ids have in the model now: called before an annotation is removed or
-    // moved and after it is written. Many of them draw the whole plot.
+    // ids have in the model now, laid out as the picture shown: called before
+    // an annotation is removed or moved and after it is written. Many of
+    // them, or a widget not drawn yet at its size, draw the whole plot.
     void UpdateAnnotations(const std::vector<int>& ids);
     static constexpr std::size_t MAX_ANNOTATION_UPDATES = 64;
 
@@ -131,6 +134,8 @@ private:
     QImage m_frame;
     // Whether m_frame holds a whole picture (not since it was made anew).
     bool m_bFrameDrawn = false;
+    // The layout of the picture shown; null before the first paint.
+    std::unique_ptr<CPlotLayout> m_pShownLayout;
     QSize m_printSize;
     QPoint m_lastMousePos;
     // The zoom box: armed at a press in the plot, drawn once dragged far enough.
