@@ -191,6 +191,8 @@ void CCompositeTraceView::RefreshMarkers()
     if (units != m_MarkerUnits || unwritten.size() > CPlotWidget::MAX_ANNOTATION_UPDATES)
     {
         m_MarkerUnits = units;
+        if (m_Markers.empty())
+            return;
         for (const auto& [id, marker] : m_Markers)
             WriteMarker(marker);
         ++m_nMarkerRefreshes;

@@ -100,6 +100,8 @@ void CCompositeTraceView::SetGraphSettings(CGraphSettings& settings)
 
     SetEnvColors(m_GraphSettings);
     RefreshTraces();
+    // Markers written in other units are written again.
+    RefreshMarkers();
 }
 
 // Each named trace the test holds; a name it does not hold is skipped. A
