@@ -238,6 +238,7 @@ private:
     void FollowMarkersOf(const std::vector<const CSignal*>& signals);
     void ShowHighlightMarkers();
     void ShowAmpMarker(CSignal* pSignal);
+    // The markers this view has on the graph, by signal.
     CSignalMarkers m_markers;
     // With tuning on and the current cell in the row-header column: tunes
     // the receiver to the row's signal (a copy taken under the list's lock).

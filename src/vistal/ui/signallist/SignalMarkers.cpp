@@ -77,24 +77,27 @@ void CSignalMarkers::ShowAmplitudes(const CSignal* pSignal, const Values& values
     m_bHighlightsUnder = m_bHighlightsUnder || !m_highlights.empty();
 }
 
-void CSignalMarkers::HideAmplitudes(const CSignal* pSignal)
+std::vector<unsigned int> CSignalMarkers::TakeAmplitudes(const CSignal* pSignal)
 {
     const auto it = m_amplitudes.find(pSignal);
     if (it == m_amplitudes.end())
-        return;
-    m_nAmplitudeIds -= it->second.ids.size();
-    Remove(it->second.ids);
+        return {};
+    std::vector<unsigned int> ids = std::move(it->second.ids);
+    m_nAmplitudeIds -= ids.size();
     m_amplitudes.erase(it);
+    return ids;
+}
+
+void CSignalMarkers::HideAmplitudes(const CSignal* pSignal)
+{
+    std::vector<unsigned int> ids = TakeAmplitudes(pSignal);
+    Remove(ids);
 }
 
 void CSignalMarkers::Retire(const CSignal* pSignal)
 {
-    const auto it = m_amplitudes.find(pSignal);
-    if (it == m_amplitudes.end())
-        return;
-    m_nAmplitudeIds -= it->second.ids.size();
-    m_retired.insert(m_retired.end(), it->second.ids.begin(), it->second.ids.end());
-    m_amplitudes.erase(it);
+    const std::vector<unsigned int> ids = TakeAmplitudes(pSignal);
+    m_retired.insert(m_retired.end(), ids.begin(), ids.end());
 }
 
 void CSignalMarkers::ShowHighlights(const std::vector<Values>& selected)

@@ -10,11 +10,10 @@
 // Each marker is added to the graph once and removed when its signal's
 // values change, its signal goes or the kind is switched off; the graph is
 // asked to draw once for all the changes made (Refresh). The markers of a
-// signal that left the list are kept until Retire's next Refresh removes
-// them. The markers are those of one graph: a change of graph, a graph whose
-// markers were cleared meanwhile or one holding markers the view did not
-// make (another list view's) is cleared and the markers forgotten (bAdopt);
-// bKeeps tells whether the markers kept are still the graph's.
+// signal removed from the list stay until the next Refresh (Retire). The markers are those of one
+// graph: a change of graph, a graph whose markers were cleared meanwhile or one holding markers the
+// view did not make (another list view's) is cleared and the markers forgotten (bAdopt); bKeeps
+// tells whether the markers kept are still the graph's.
 //
 // Data: the graph (not owned), each signal's values and marker ids (the
 // signals are compared only, never read), the highlight values and ids, the
@@ -78,6 +77,8 @@ private:
         std::vector<unsigned int> ids;
     };
     void Remove(std::vector<unsigned int>& ids);
+    // The signal's amplitude marker ids, no longer kept for it.
+    std::vector<unsigned int> TakeAmplitudes(const CSignal* pSignal);
 
     CCompositeTraceView* m_pGraph = nullptr;
     // The graph's count of clears when the markers were last made.
