@@ -8,6 +8,8 @@
 // empty() and its paint, untimed (the toolkit paints at the next frame, so
 // the event loop is let turn, sleeping, until the paint has come): the
 // least of nTries.
+// DrawPending(): the paints the widgets have asked for, drawn now, as the
+// window draws them when its event loop next turns.
 
 #include "benchsupport/SpreadSignals.h"
 
@@ -51,6 +53,12 @@ inline void WaitForPaint(const PaintCounter& paints, unsigned long before)
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (paints.nPaints == before)
         std::abort();
+}
+
+inline void DrawPending()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 inline double RebuildSeconds(const std::function<void()>& empty,

@@ -18,18 +18,34 @@
 //   "rebuilds_worth" is a burst's time in rebuilds. Goal: at most 2 at
 //   5,000 signals, sorted on frequency (the default settings), on the peak,
 //   on QP, and with the top 100 by peak.
-// BM_NoticeGrowth: the signals of a list of 1,000 and then of one of 5,000
-//   measured one at a time in ascending frequency, as a run measures them
-//   (new amplitudes, the frequency moved by up to 2 kHz), the window left
-//   to follow and paint each notice before the next; "notice_us_1000" and
-//   "notice_us_5000" are one notice's share, "growth" their ratio. Goal: at
-//   most 1.3. Also with the amplitude markers on the graph.
+// BM_NoticeDrawn: a measurement of a list of 5,000 signals one at a time in
+//   ascending frequency, as a run measures them (new amplitudes, the
+//   frequency moved by up to 2 kHz), each notice followed and drawn by the
+//   window before the next comes: either the worker takes 20 ms a signal
+//   (the next notice 20 ms after the last; the window sleeps meanwhile), or
+//   the next notice comes right after the paint of the last (the window's
+//   pass then waits out the rest of a frame). The run's first
+//   SAMPLED_NOTICES signals are measured, as many as keep the benchmark
+//   short (a page of rows is turned as often as in the whole run); a notice's
+//   share is their mean, and "rebuilds_worth" the whole measurement's time
+//   (5,000 such notices) in rebuilds. "painted_rows" is the list's area a
+//   notice paints, in rows of the list's width; "graph_paints" how often a
+//   notice made the graph draw. Goal: at most 50 rebuilds' worth sorted on
+//   frequency, on the peak, on QP, and with the top 100.
+// BM_NoticeGrowth: the same measurement, the next notice right after the
+//   paint, of a list of 1,000 and then of one of 5,000, in turns;
+//   "notice_us_1000" and "notice_us_5000" are one notice's share, "growth"
+//   their ratio. Goal: at most 1.3, also with the amplitude markers on.
+// BM_Markers: with the amplitude markers on against without, in turns, at
+//   5,000 signals: a new view of the list (as Open shows it, the graph's
+//   markers drawn with it) and a notice drawn. Goal: at most 3 times each.
 //
-// Both give "_mean", the same ratio of the means.
+// The bursts and the growth give "_mean", the same ratio of the means.
 //
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).
 
+#include "graphkit/PlotWidget.h"
 #include "lexicon/Lexicon.h"
 #include "mainapp/EMCOutlookCtrl.h"
 #include "mainapp/GraphListView.h"
@@ -42,6 +58,7 @@
 #include "platform/Messages.h"
 #include "support/ListSettings.h"
 #include "toolwell/ui/QtMessagePump.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
 #include "benchsupport/PaintCounter.h"
@@ -62,6 +79,7 @@
 #include <shared_mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -153,21 +171,24 @@ CSignalListView& View()
     return *dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
 }
 
-// Lets the event loop turn until the view has followed every notice (and,
-// unless told otherwise, drawn what a pass held back for a frame), then once
-// more for the paints the pass asked for.
-void Idle(bool bUntilDrawn = true)
+CCompositeTraceView& Graph()
+{
+    return *Frame().pGetGraphListView()->pGetGraphView();
+}
+
+// Lets the event loop turn until the view has followed every notice, then
+// draws what the pass changed (the window's pending paints).
+void Idle()
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     QApplication::processEvents();
     // The loop sleeps while it waits (for the end of a burst, or of a
     // frame), as the program's does, so that only work is counted.
-    while ((View().bNoticesPending() || (bUntilDrawn && View().bDrawingHeld())) &&
-           std::chrono::steady_clock::now() < end)
+    while (View().bNoticesPending() && std::chrono::steady_clock::now() < end)
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (View().bNoticesPending() || (bUntilDrawn && View().bDrawingHeld()))
+    if (View().bNoticesPending())
         std::abort();
-    QApplication::processEvents();
+    bench_signals::DrawPending();
 }
 
 // The test's list emptied and filled with n signals, shown with the
@@ -202,6 +223,7 @@ std::vector<CSignal*> Arrange(std::size_t n, long nSettings)
     }
     else if (nSettings == 4)
         settings.m_bAmpMarkers = true;
+
     settings.m_bNoChange = false;
     View().SetSettings(settings);
     Idle();
@@ -290,20 +312,81 @@ void BM_NoticeBurst(benchmark::State& state)
     state.counters["passes"] = static_cast<double>(View().nGetPassCount() - passesBefore) / nBursts;
 }
 
-// One notice's share, in thread seconds, of the measurement of n signals
-// one at a time.
-double NoticeSeconds(std::size_t n, long nSettings, std::mt19937& random)
+// The first signals a drawn measurement measures: as many as keep a
+// benchmark within seconds.
+constexpr std::size_t SAMPLED_NOTICES = 400;
+
+// How the next notice comes: 20 ms after the last (the worker's time for a
+// signal), or right after the window drew the last.
+enum class Dwell
+{
+    Worker20ms,
+    AfterPaint
+};
+
+// What a drawn measurement cost: one notice's share in thread seconds, the
+// list's area painted and the graph's paints, each a notice's share.
+struct Drawn
+{
+    double seconds = 0.0;
+    double area = 0.0;
+    double graphPaints = 0.0;
+};
+
+// The measurement of the first nNotices of n signals (in ascending
+// frequency), each notice followed and drawn before the next comes.
+Drawn MeasureDrawn(std::size_t n, long nSettings, Dwell dwell, std::size_t nNotices,
+                   std::mt19937& random)
 {
     const std::vector<CSignal*> signals = Arrange(n, nSettings);
-    const double start = bench_signals::ThreadSeconds();
-    for (CSignal* signal : signals)
+    nNotices = std::min(nNotices, signals.size());
+    bench_signals::PaintCounter list;
+    bench_signals::PaintCounter graph;
+    View().viewport()->installEventFilter(&list);
+    Graph().GetMainGraph().pGetWindow()->installEventFilter(&graph);
+    double seconds = 0.0;
+    for (std::size_t i = 0; i < nNotices; ++i)
     {
-        Measure(signal, random, true);
-        Notice(signal);
-        Idle(false);
+        const auto posted = std::chrono::steady_clock::now();
+        const double start = bench_signals::ThreadSeconds();
+        Measure(signals[i], random, true);
+        Notice(signals[i]);
+        Idle();
+        seconds += bench_signals::ThreadSeconds() - start;
+        // The worker measures the next signal meanwhile; the window sleeps.
+        if (dwell == Dwell::Worker20ms)
+            std::this_thread::sleep_until(posted + std::chrono::milliseconds(20));
     }
-    Idle();
-    return (bench_signals::ThreadSeconds() - start) / static_cast<double>(n);
+    View().viewport()->removeEventFilter(&list);
+    Graph().GetMainGraph().pGetWindow()->removeEventFilter(&graph);
+    const auto count = static_cast<double>(nNotices);
+    return Drawn{seconds / count, list.area / count, static_cast<double>(graph.nPaints) / count};
+}
+
+// The list's area in rows of its width.
+double Rows(double area)
+{
+    const double row =
+        static_cast<double>(View().viewport()->width()) * static_cast<double>(View().rowHeight(0));
+    return row > 0.0 ? area / row : 0.0;
+}
+
+// Arguments: the settings (see Arrange), the dwell (0: the worker's 20 ms,
+// 1: right after the paint).
+void BM_NoticeDrawn(benchmark::State& state)
+{
+    constexpr std::size_t N = 5000;
+    const Dwell dwell = state.range(1) == 0 ? Dwell::Worker20ms : Dwell::AfterPaint;
+    std::mt19937 random(910);
+    Drawn drawn;
+    for (auto _ : state)
+        drawn = MeasureDrawn(N, state.range(0), dwell, SAMPLED_NOTICES, random);
+    const double rebuild = RebuildSeconds(3);
+    state.counters["notice_us"] = drawn.seconds * 1e6;
+    state.counters["rebuild_ms"] = rebuild * 1e3;
+    state.counters["rebuilds_worth"] = drawn.seconds * static_cast<double>(N) / rebuild;
+    state.counters["painted_rows"] = Rows(drawn.area);
+    state.counters["graph_paints"] = drawn.graphPaints;
 }
 
 // Argument: the settings (see Arrange).
@@ -314,13 +397,44 @@ void BM_NoticeGrowth(benchmark::State& state)
     Times large;
     for (auto _ : state)
     {
-        small.Add(NoticeSeconds(1000, state.range(0), random));
-        large.Add(NoticeSeconds(5000, state.range(0), random));
+        small.Add(
+            MeasureDrawn(1000, state.range(0), Dwell::AfterPaint, SAMPLED_NOTICES, random).seconds);
+        large.Add(
+            MeasureDrawn(5000, state.range(0), Dwell::AfterPaint, SAMPLED_NOTICES, random).seconds);
     }
     state.counters["notice_us_1000"] = small.least * 1e6;
     state.counters["notice_us_5000"] = large.least * 1e6;
     state.counters["growth"] = large.least / small.least;
     state.counters["growth_mean"] = large.Mean() / small.Mean();
+}
+
+// The amplitude markers on (settings 4) against off (0), at 5,000 signals.
+void BM_Markers(benchmark::State& state)
+{
+    constexpr std::size_t N = 5000;
+    std::mt19937 random(910);
+    Times views[2];
+    Times notices[2];
+    unsigned long refreshes = 0;
+    for (auto _ : state)
+        for (int markers = 0; markers < 2; ++markers)
+        {
+            const long nSettings = markers ? 4 : 0;
+            notices[markers].Add(
+                MeasureDrawn(N, nSettings, Dwell::AfterPaint, SAMPLED_NOTICES, random).seconds);
+            const unsigned long before = Graph().nGetMarkerRefreshCount();
+            views[markers].Add(RebuildSeconds(1));
+            if (markers)
+                refreshes = Graph().nGetMarkerRefreshCount() - before;
+        }
+    state.counters["view_ms"] = views[0].least * 1e3;
+    state.counters["view_ms_markers"] = views[1].least * 1e3;
+    state.counters["view_ratio"] = views[1].least / views[0].least;
+    state.counters["notice_us"] = notices[0].least * 1e6;
+    state.counters["notice_us_markers"] = notices[1].least * 1e6;
+    state.counters["notice_ratio"] = notices[1].least / notices[0].least;
+    // The graph's whole drawings of markers for the last new view.
+    state.counters["marker_refreshes"] = static_cast<double>(refreshes);
 }
 } // namespace
 
@@ -331,12 +445,16 @@ BENCHMARK(BM_NoticeBurst)
     ->Args({5000, 3})
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoticeDrawn)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeGrowth)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
-    ->Iterations(10)
+    ->Arg(4)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-// With the amplitude markers (a notice draws every shown row's marker).
-BENCHMARK(BM_NoticeGrowth)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Markers)->Iterations(3)->Unit(benchmark::kMillisecond);

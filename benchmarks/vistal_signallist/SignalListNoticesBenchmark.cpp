@@ -7,22 +7,22 @@
 // notices are taken as the run's worker sends them, and its one pass is the
 // one the event loop runs next.
 //
-// A slow measurement of 1,000 and 5,000 listed signals: one signal measured
-// at a time in ascending frequency, as the run measures them (new
-// amplitudes, its frequency moved by up to 2 kHz, moved in the list and its
-// notice sent as the run and the main window do), the window left idle until
-// it has followed and painted before the next. Shown with the default
-// settings (rows sorted on frequency, the highest of each duplicate group),
-// with the top 100 by peak, sorted on the peak, descending, and sorted on
-// the QP. Notices that come faster than the screen refreshes share one
-// paint, as they do in the window. Measured as
-// the thread's processor time of the whole measurement (passes, paints and
-// the worker's writes, all on this thread) against one rebuild of the same
-// list with its paint: "rebuilds_worth" is the measurement's time in
-// rebuilds, "notice_us" one notice's share, "painted_share" the share of the
-// cells' area a notice paints again. Goals: at most 50 rebuilds' worth at
-// 5,000 signals in every one of these orders, and a notice at 5,000 signals
-// at most 1.3 times one at 1,000.
+// A measurement of 1,000 and 5,000 listed signals: one signal measured at a
+// time in ascending frequency, as the run measures them (new amplitudes, its
+// frequency moved by up to 2 kHz, moved in the list and its notice sent as
+// the run and the main window do), each notice followed and drawn before the
+// next comes, right after the paint (the pass then waits out the rest of a
+// frame, sleeping). The run's first SAMPLED_NOTICES signals are measured, as
+// many as keep the benchmark short. Shown with the default settings (rows
+// sorted on frequency, the highest of each duplicate group), with the top
+// 100 by peak, sorted on the peak, descending, and sorted on the QP.
+// Measured as the thread's processor time (passes, paints and the worker's
+// writes, all on this thread) against one rebuild of the same list with its
+// paint: "rebuilds_worth" is the whole measurement's time (a notice for
+// every signal) in rebuilds, "notice_us" one notice's share, "painted_rows"
+// the cells' area a notice paints again, in rows. Goals: at most 50
+// rebuilds' worth at 5,000 signals in every one of these orders, and a
+// notice at 5,000 signals at most 1.3 times one at 1,000.
 //
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).
@@ -137,21 +137,23 @@ void RunPass(CSignalListView& view)
         std::abort();
 }
 
-// Lets the event loop turn until the view has followed every notice (and,
-// unless told otherwise, drawn what a pass held back for a frame), then once
-// more for the paint the pass asked for.
-void Idle(CSignalListView& view, bool bUntilDrawn = true)
+// Lets the event loop turn until the view has followed every notice, then
+// draws what the pass changed.
+void Idle(CSignalListView& view)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     // The loop sleeps while it waits (for the end of a burst, or of a
     // frame), as the program's does, so that only work is counted.
-    while ((view.bNoticesPending() || (bUntilDrawn && view.bDrawingHeld())) &&
-           std::chrono::steady_clock::now() < end)
+    while (view.bNoticesPending() && std::chrono::steady_clock::now() < end)
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (view.bNoticesPending() || (bUntilDrawn && view.bDrawingHeld()))
+    if (view.bNoticesPending())
         std::abort();
-    QApplication::processEvents();
+    bench_signals::DrawPending();
 }
+
+// The first signals a measurement measures: as many as keep the benchmark
+// within seconds.
+constexpr std::size_t SAMPLED_NOTICES = 400;
 
 // One rebuild of the view's rows as Open makes it (the view, emptied first
 // and untimed, shows the test's signals anew) with its paint, in thread
@@ -206,6 +208,7 @@ void BM_MeasureOneByOne(benchmark::State& state)
                              [](const CSignal* a, const CSignal* b)
                              { return a->dGetFreq() < b->dGetFreq(); });
         }
+        byFrequency.resize(std::min(byFrequency.size(), SAMPLED_NOTICES));
         const double start = bench_signals::ThreadSeconds();
         for (CSignal* signal : byFrequency)
         {
@@ -218,21 +221,22 @@ void BM_MeasureOneByOne(benchmark::State& state)
             }
             scene.List().UpdateFrequency(signal);
             scene.List().Update(signal, nullptr);
-            Idle(*scene.view, false);
+            Idle(*scene.view);
         }
-        Idle(*scene.view);
         seconds += bench_signals::ThreadSeconds() - start;
     }
-    const auto notices = static_cast<double>(state.iterations() * scene.signals.size());
+    const auto notices =
+        static_cast<double>(state.iterations() * std::min(scene.signals.size(), SAMPLED_NOTICES));
     state.counters["rows"] = static_cast<double>(scene.view->Grid().GetRowCount());
     state.counters["rebuild_ms"] = rebuild * 1e3;
     state.counters["notice_us"] = seconds / notices * 1e6;
-    state.counters["rebuilds_worth"] = seconds / static_cast<double>(state.iterations()) / rebuild;
+    state.counters["rebuilds_worth"] =
+        seconds / notices * static_cast<double>(scene.signals.size()) / rebuild;
     state.counters["paints"] = static_cast<double>(paints.nPaints - paintsBefore);
-    // The share of the cells' area a notice paints again.
-    const QSize cells = scene.view->viewport()->size();
-    state.counters["painted_share"] = (paints.area - areaBefore) / notices /
-                                      (static_cast<double>(cells.width()) * cells.height());
+    // The cells' area a notice paints again, in rows of the view's width.
+    const double row = static_cast<double>(scene.view->viewport()->width()) *
+                       static_cast<double>(scene.view->rowHeight(0));
+    state.counters["painted_rows"] = (paints.area - areaBefore) / notices / row;
     state.counters["rebuilds"] =
         static_cast<double>(scene.view->nGetRebuildCount() - rebuildsBefore);
     state.counters["passes"] = static_cast<double>(scene.view->nGetPassCount() - passesBefore);

@@ -258,6 +258,17 @@ void CPlotLayout::SplitTitleLine(const std::string& sLine, QString& sLeft, QStri
     sRight = nSecond < 0 ? QString() : sText.mid(nSecond + 1);
 }
 
+QRect CPlotLayout::AnnotationArea(const ANNOTATIONGEOMETRY& geometry) const
+{
+    const int nMargin = 2 + static_cast<int>(std::ceil(2.0 * m_dScale));
+    return geometry.Bounds().toAlignedRect().adjusted(-nMargin, -nMargin, nMargin, nMargin);
+}
+
+double CPlotLayout::dSymbolReach() const
+{
+    return SYMBOL_SIZE * m_dScale + 2.0 + std::ceil(2.0 * m_dScale);
+}
+
 bool CPlotLayout::bPlaceAnnotation(const PLOTANNOTATION& annotation,
                                    ANNOTATIONGEOMETRY& geometry) const
 {

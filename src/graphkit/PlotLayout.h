@@ -81,6 +81,12 @@ public:
     // The geometry of an annotation; false when it draws nothing or its
     // point lies outside the plot area.
     bool bPlaceAnnotation(const PLOTANNOTATION& annotation, ANNOTATIONGEOMETRY& geometry) const;
+    // The pixels an annotation placed so can touch: its symbol and text with
+    // room for the pen and the antialiased edge.
+    QRect AnnotationArea(const ANNOTATIONGEOMETRY& geometry) const;
+    // How far, in pixels, an annotation without text draws from its point
+    // at most, sideways.
+    double dSymbolReach() const;
 
     // The data cursor's readout: its cell's X and Y, each with its axis's
     // readout unit, "X unit, Y unit"; X to a ten-thousandth and Y to a

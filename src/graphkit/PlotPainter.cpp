@@ -85,16 +85,6 @@ QLineF RightTickMark(const CPlotLayout& layout, double dLineY)
                   QPointF(plot.right() + layout.dTickGap() / 2.0, dLineY));
 }
 
-// Clips to the whole picture where nothing needs clipping: under a
-// rectangular clip the raster engine draws thin lines by its fast path;
-// with clipping off it hands each pixel of a line drawn leftwards or upwards
-// on as a span of its own, about ten times the work. The frame and the tick
-// marks lie inside the picture, so nothing is cut.
-void ClipToPicture(QPainter& painter, const CPlotLayout& layout)
-{
-    painter.setClipRect(QRect(QPoint(0, 0), layout.Size()));
-}
-
 // Everything the static layer shows, as bytes: two layers with the same key
 // are the same picture.
 QByteArray LayerKey(const QPaintDevice& device, const CPlotModel& model, const CPlotLayout& layout)
@@ -133,14 +123,16 @@ QColor CPlotPainter::ToColor(COLORREF crColor)
 }
 
 void CPlotPainter::Paint(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
-                         bool bReadout)
+                         bool bReadout, const QRect& damage)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     const bool bLayer = bCanUseLayer(painter);
+    m_damage = bLayer ? damage : QRect();
     if (bLayer)
     {
         UpdateLayer(painter, model, layout);
+        ClipToPicture(painter, layout);
         painter.drawImage(QPoint(0, 0), m_layer);
     }
     else
@@ -155,7 +147,9 @@ void CPlotPainter::Paint(QPainter& painter, const CPlotModel& model, const CPlot
     // again. Other frames are drawn again.
     const bool bThinFrame =
         bLayer && nPenWidth(layout) == 1 && painter.device()->devicePixelRatio() == 1.0;
-    const QRect content = bThinFrame ? layout.Plot().adjusted(1, 1, 0, 0) : layout.Plot();
+    QRect content = bThinFrame ? layout.Plot().adjusted(1, 1, 0, 0) : layout.Plot();
+    if (!m_damage.isNull())
+        content = content.intersected(m_damage);
     PaintSubsets(painter, model, layout, content);
     PaintAnnotations(painter, model, layout, content);
     PaintCursor(painter, model, layout, content, bReadout);
@@ -171,6 +165,18 @@ void CPlotPainter::Paint(QPainter& painter, const CPlotModel& model, const CPlot
         PaintTexts(painter, model, layout);
     }
     painter.restore();
+    m_damage = QRect();
+}
+
+// Clips to the whole picture where nothing needs clipping: under a
+// rectangular clip the raster engine draws thin lines by its fast path;
+// with clipping off it hands each pixel of a line drawn leftwards or upwards
+// on as a span of its own, about ten times the work. The frame and the tick
+// marks lie inside the picture, so nothing is cut.
+void CPlotPainter::ClipToPicture(QPainter& painter, const CPlotLayout& layout) const
+{
+    const QRect picture(QPoint(0, 0), layout.Size());
+    painter.setClipRect(m_damage.isNull() ? picture : picture.intersected(m_damage));
 }
 
 bool CPlotPainter::bCanUseLayer(const QPainter& painter)
@@ -338,10 +344,23 @@ void CPlotPainter::PaintAnnotations(QPainter& painter, const CPlotModel& model,
 {
     painter.setClipRect(clip);
     painter.setFont(layout.AnnotationFont());
+    // The X values whose symbols can reach into the clip: the others, unless
+    // they carry a text, are passed over without being placed, so that a
+    // paint of a few markers' places does not place every marker.
+    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
+    const double dReach = layout.dSymbolReach();
+    const double dLeft = xAxis.dToData(clip.left() - dReach);
+    const double dRight = xAxis.dToData(clip.right() + 1 + dReach);
+    const double dLow = std::min(dLeft, dRight);
+    const double dHigh = std::max(dLeft, dRight);
     ANNOTATIONGEOMETRY geometry;
     for (const auto& [nId, annotation] : model.GetAnnotations())
     {
-        if (!layout.bPlaceAnnotation(annotation, geometry))
+        if (annotation.sText.empty() && dLow < dHigh &&
+            (annotation.dX < dLow || annotation.dX > dHigh))
+            continue;
+        if (!layout.bPlaceAnnotation(annotation, geometry) ||
+            !clip.intersects(layout.AnnotationArea(geometry)))
             continue;
         const QColor color = ToColor(annotation.crColor);
         if (!geometry.symbol.isNull())

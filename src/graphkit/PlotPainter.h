@@ -23,6 +23,11 @@
 // right axis's tick marks again, which reach into the plot; the picture is
 // the same as a paint from scratch. Other devices are painted from scratch.
 //
+// A paint onto a raster device may be limited to a damaged rectangle of a
+// picture that shows the model everywhere else (the widget's own frame after
+// an annotation moved): only that rectangle is drawn again, and annotations
+// that do not reach into it are skipped.
+//
 // Keeps its path buffers between paints. User-interface thread only.
 
 #include "graphkit/PlotLayout.h"
@@ -45,9 +50,10 @@ public:
     static QColor ToColor(COLORREF crColor);
 
     // bReadout: the data cursor carries its readout box (on screen; images
-    // for print and copy show the mark alone).
+    // for print and copy show the mark alone). damage: the rectangle drawn
+    // again; a null one, or a device without the static layer, draws it all.
     void Paint(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout,
-               bool bReadout = false);
+               bool bReadout = false, const QRect& damage = QRect());
 
 private:
     // True when the painter's device allows the static layer to be copied.
@@ -71,7 +77,11 @@ private:
     void PaintTicks(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
     void PaintTexts(QPainter& painter, const CPlotModel& model, const CPlotLayout& layout);
 
+    // Clips to the whole picture, or to the damage of the paint running.
+    void ClipToPicture(QPainter& painter, const CPlotLayout& layout) const;
+
     QImage m_layer;
+    QRect m_damage;
     // What the static layer shows (see LayerKey in PlotPainter.cpp).
     QByteArray m_layerKey;
     CSubsetPolyline m_polyline;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSizeF>
 
@@ -20,6 +21,8 @@ CPlotWidget::CPlotWidget(QWidget* pParent) : QWidget(pParent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+CPlotWidget::~CPlotWidget() = default;
+
 void CPlotWidget::Reinitialize()
 {
     m_model.SetPlotArea(CPlotLayout(m_model, size(), *this).Area());
@@ -28,6 +31,23 @@ void CPlotWidget::Reinitialize()
 void CPlotWidget::ResetImage()
 {
     update();
+}
+
+void CPlotWidget::UpdateAnnotations(const std::vector<int>& ids)
+{
+    if (!isVisible() || ids.empty())
+        return;
+    if (ids.size() > MAX_ANNOTATION_UPDATES || !m_pShownLayout || m_pShownLayout->Size() != size())
+    {
+        update();
+        return;
+    }
+    const CPlotLayout& layout = *m_pShownLayout;
+    ANNOTATIONGEOMETRY geometry;
+    for (int nId : ids)
+        if (const PLOTANNOTATION* annotation = m_model.pFindAnnotation(nId))
+            if (layout.bPlaceAnnotation(*annotation, geometry))
+                update(layout.AnnotationArea(geometry));
 }
 
 void CPlotWidget::PixelToData(double dPixelX, double dPixelY, bool bRightAxis, double& dX,
@@ -209,19 +229,25 @@ bool CPlotWidget::bHitDataPoint(const CPlotLayout& layout, const QPointF& pos,
 
 // --- Events
 
-void CPlotWidget::paintEvent(QPaintEvent*)
+void CPlotWidget::paintEvent(QPaintEvent* pEvent)
 {
-    const CPlotLayout layout(m_model, size(), *this);
+    m_pShownLayout = std::make_unique<CPlotLayout>(m_model, size(), *this);
+    const CPlotLayout& layout = *m_pShownLayout;
     m_model.SetPlotArea(layout.Area());
     // Drawn into an image of the widget's own, where traces set their pixels
     // directly, and shown in one copy.
     QImage& frame = Frame();
     if (frame.isNull())
         return;
+    // A part of the widget is drawn again over the frame's last picture.
+    QRect damage = pEvent->rect();
+    if (!m_bFrameDrawn || damage.contains(rect()))
+        damage = QRect();
     {
         QPainter framePainter(&frame);
-        m_painter.Paint(framePainter, m_model, layout, true);
+        m_painter.Paint(framePainter, m_model, layout, true, damage);
     }
+    m_bFrameDrawn = true;
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), frame);
     if (m_bZooming)
@@ -242,6 +268,7 @@ QImage& CPlotWidget::Frame()
     {
         m_frame = QImage(pixels, QImage::Format_RGB32);
         m_frame.setDevicePixelRatio(dRatio);
+        m_bFrameDrawn = false;
     }
     // The widget's resolution, so that texts come out as on the widget.
     m_frame.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));

@@ -28,6 +28,10 @@
 // touching the widget; CopyToClipboard is the one place that writes the
 // clipboard.
 //
+// The widget keeps the picture it last showed; a paint of a part of it (the
+// places of annotations that came, went or moved: UpdateAnnotations) draws
+// that part again over the rest, which already shows the model.
+//
 // User-interface thread only.
 
 #include "graphkit/PlotModel.h"
@@ -37,6 +41,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 class CPlotLayout;
@@ -52,6 +58,7 @@ public:
     static constexpr int PRINT_DPI = 150;
 
     explicit CPlotWidget(QWidget* pParent = nullptr);
+    ~CPlotWidget() override;
 
     CPlotModel& Model() { return m_model; }
     const CPlotModel& Model() const { return m_model; }
@@ -60,6 +67,12 @@ public:
     void Reinitialize();
     // Draws the plot anew at the next paint.
     void ResetImage();
+    // Draws again, at the next paint, the places the annotations with these
+    // ids have in the model now, laid out as the picture shown: called before
+    // an annotation is removed or moved and after it is written. Many of
+    // them, or a widget not drawn yet at its size, draw the whole plot.
+    void UpdateAnnotations(const std::vector<int>& ids);
+    static constexpr std::size_t MAX_ANNOTATION_UPDATES = 64;
 
     // Pixel and data conversions by the current layout; bDataToPixel is
     // false when a value has no place on its axis.
@@ -119,6 +132,10 @@ private:
     CPlotModel m_model;
     mutable CPlotPainter m_painter;
     QImage m_frame;
+    // Whether m_frame holds a whole picture (not since it was made anew).
+    bool m_bFrameDrawn = false;
+    // The layout of the picture shown; null before the first paint.
+    std::unique_ptr<CPlotLayout> m_pShownLayout;
     QSize m_printSize;
     QPoint m_lastMousePos;
     // The zoom box: armed at a press in the plot, drawn once dragged far enough.

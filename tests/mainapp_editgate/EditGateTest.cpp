@@ -314,6 +314,9 @@ protected:
     {
         CMessageQueue::Current()->DeliverPending();
         QCoreApplication::processEvents();
+        // The list view has followed the notices taken (its pass waits out a
+        // frame after a paint).
+        SettledList();
     }
     bool bRunEnded()
     {

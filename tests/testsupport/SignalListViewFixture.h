@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 
 #include <chrono>
@@ -57,7 +58,9 @@ protected:
 
     CSignalList& List() { return *m_pSession->pGetSignalList(); }
 
-    // Each row's signal and the texts its cells show.
+    // Each row's signal and the texts its cells show, by column, then one
+    // entry more: the colours the cells' texts are drawn in ("-" for the
+    // default), by column.
     using Rows = std::vector<std::pair<CSignal*, std::vector<std::string>>>;
     static Rows Table(const CSignalListView& view)
     {
@@ -66,8 +69,14 @@ protected:
         for (unsigned long row = 1; row <= grid.GetRowCount(); ++row)
         {
             std::vector<std::string> cells;
+            std::string colours = "colours:";
             for (unsigned long col = 1; col <= grid.GetColCount(); ++col)
+            {
                 cells.push_back(grid.GetShownText(row, col).toStdString());
+                const QColor colour = grid.GetTextColor(row, col);
+                colours += " " + (colour.isValid() ? colour.name().toStdString() : "-");
+            }
+            cells.push_back(colours);
             rows.emplace_back(static_cast<CSignal*>(grid.GetItemDataPtr(row)), std::move(cells));
         }
         return rows;

@@ -7,6 +7,7 @@
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "richtext/RichText.h"
+#include "support/GraphSettings.h"
 #include "support/ReceiverState.h"
 #include "support/Trace.h"
 #include "testsupport/HeadlessLoop.h"
@@ -20,6 +21,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace
@@ -262,6 +264,34 @@ TEST_F(GraphCommandsTest, MarkersDrawnClearedAndIdsNotReused)
             EXPECT_EQ(Model(*graph).pFindAnnotation(int(markers[i].id)), nullptr) << i;
     m_pView->ShowPeakMarker(48e6, -62);
     EXPECT_GT(m_pView->GetMarkers().back().id, lastId);
+}
+
+// Markers removed by id leave the others on both graphs; the graph's settings
+// in another amplitude unit write the markers there again.
+TEST_F(GraphCommandsTest, MarkersGoByIdAndFollowTheGraphsUnit)
+{
+    const UINT gone = m_pView->ShowPeakMarker(48e6, -62);
+    const UINT kept = m_pView->ShowQPMarker(144e6, -63);
+    m_pView->RefreshMarkers();
+    m_pView->RemoveMarkers({gone});
+    ASSERT_EQ(m_pView->GetMarkers().size(), 1u);
+    const auto y = [this](CGraph& graph, UINT id)
+    {
+        const PLOTANNOTATION* a = Model(graph).pFindAnnotation(static_cast<int>(id));
+        return a ? std::optional<double>(a->dY) : std::nullopt;
+    };
+    for (CGraph* graph : {&m_pView->GetMainGraph(), &m_pView->GetZoomGraph()})
+    {
+        EXPECT_FALSE(y(*graph, gone).has_value());
+        ASSERT_TRUE(y(*graph, kept).has_value());
+        EXPECT_NEAR(*y(*graph, kept), -63 + 106.99, 0.01);
+    }
+    CGraphSettings settings;
+    m_pView->GetGraphSettings(settings);
+    settings.m_nAmpUnit = AMP_DBM;
+    m_pView->SetGraphSettings(settings);
+    for (CGraph* graph : {&m_pView->GetMainGraph(), &m_pView->GetZoomGraph()})
+        EXPECT_NEAR(y(*graph, kept).value_or(0.0), -63, 0.01);
 }
 
 // The signal at the cursor joins the list, the steps passing their texts to

@@ -1,17 +1,21 @@
 // The signal list view's rows against those of a view made afresh over the
 // same list (as Open makes it) after the changes a run and the user make:
-// random changes under every list setting and sort column, and the ways in
-// which the rows once stayed wrong until something rebuilt them.
+// random changes under every list setting and sort column, a measurement
+// followed and drawn notice by notice with the graph's markers on, and the
+// ways in which the rows once stayed wrong until something rebuilt them.
 
 #include "vistal/ui/signallist/SignalListView.h"
 
+#include "ordovan/CompositeTrace.h"
 #include "support/LimitLine.h"
 #include "testsupport/Frequencies.h"
 #include "testsupport/SignalListViewFixture.h"
 #include "units/NoValueMarks.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include <shared_mutex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -99,6 +104,8 @@ protected:
                                  AMP_DBUV, 0);
         SetLineLevel(40.0f);
         m_pSession->Insert(m_pLine);
+        // The trace cells of signals of trace A show its colour.
+        m_pSession->Insert(new CCompositeTrace("A", 0x0000FF, TRACETYPE_MEASURED, 0.0, 0.0));
         ShowView();
     }
 
@@ -398,6 +405,85 @@ TEST_F(SignalListDerivationTest, RandomChangesLeaveTheRowsOfAFreshViewUnderEvery
                     break;
                 }
             }
+}
+
+// A measurement of every signal in ascending frequency (new amplitudes, some
+// moved onto a neighbour), each notice followed and drawn before the next,
+// with the amplitude and highlight markers on: after every notice the
+// graph holds exactly the markers of the rows (and of the selected row)
+// where they are drawn, and the rows and cells are a fresh view's, in every
+// sort order.
+TEST_F(SignalListDerivationTest, AMeasurementDrawnNoticeByNoticeLeavesTheRowsAndMarkersOfAFreshView)
+{
+    CCompositeTraceView graph;
+    graph.resize(600, 300);
+    graph.show();
+    m_app.m_pGraphView = &graph;
+    m_original = Settings();
+    m_original.m_bAmpMarkers = true;
+    m_original.m_bHighLightMarkers = true;
+    using Marker = std::tuple<int, double, double>;
+    // The markers the rows ask for, sorted.
+    const auto expected = [this]
+    {
+        std::vector<Marker> markers;
+        const unsigned long selected =
+            m_pView->GetSelectedRows().empty() ? 0 : m_pView->GetSelectedRows().front();
+        std::shared_lock lock(*List().pGetLock());
+        for (unsigned long row = 1; row <= m_pView->Grid().GetRowCount(); ++row)
+        {
+            const auto* s = static_cast<const CSignal*>(m_pView->Grid().GetItemDataPtr(row));
+            const double hz = s->dGetFreq();
+            markers.emplace_back(CCompositeTraceView::PEAK_MARKER, hz, s->fGetPeakAmp());
+            markers.emplace_back(CCompositeTraceView::QP_MARKER, hz, s->fGetQPAmp());
+            if (row == selected)
+                markers.emplace_back(CCompositeTraceView::HIGHLIGHT_MARKER, hz, s->fGetPeakAmp());
+        }
+        std::sort(markers.begin(), markers.end());
+        return markers;
+    };
+    const auto shown = [&graph]
+    {
+        std::vector<Marker> markers;
+        for (const CCompositeTraceView::MARKER_INFO& m : graph.GetMarkers())
+            markers.emplace_back(static_cast<int>(m.type), m.x, m.y);
+        std::sort(markers.begin(), markers.end());
+        return markers;
+    };
+    std::mt19937 random(5);
+    for (const SortColumn& sort : SortColumns())
+    {
+        std::vector<CSignal*> all;
+        List().GetSignalList(nullptr, all);
+        List().Delete(all, nullptr);
+        std::vector<CSignal*> signals;
+        for (int i = 0; i < 12; ++i)
+            signals.push_back(Make((10.0 + 5.0 * i) * MHz, -60.0f + 2.0f * i, i % 3 ? "" : "A"));
+        List().Insert(signals, nullptr);
+        Apply(Settings_()[0], sort);
+        Settle();
+        Select(signals[4]);
+        for (std::size_t i = 0; i < signals.size(); ++i)
+        {
+            // Every third signal moves onto its neighbour's frequency.
+            const double hz = signals[i]->dGetFreq() + (i % 3 == 2 ? 5.005 * MHz : 0.0);
+            Measured(signals[i], hz, std::uniform_real_distribution<float>(-80.0f, -30.0f)(random));
+            List().Update(signals[i], nullptr);
+            Settle();
+            QApplication::processEvents(); // the paint of the pass
+            ASSERT_EQ(shown(), expected()) << "sorted on " << sort.what << ", signal " << i;
+            // Drawn on the graph where they are: one annotation a marker.
+            ASSERT_EQ(graph.GetMainGraph().pGetWindow()->Model().GetAnnotations().size(),
+                      graph.nGetMarkerCount());
+            // The fresh view without the graph, whose markers stay this view's.
+            m_app.m_pGraphView = nullptr;
+            const Rows rebuilt = RebuiltTable();
+            m_app.m_pGraphView = &graph;
+            ASSERT_EQ(Table(*m_pView), rebuilt) << "sorted on " << sort.what << ", signal " << i;
+        }
+    }
+    m_pView->AttachTest(nullptr);
+    m_app.m_pGraphView = nullptr;
 }
 
 // Sorted on a column where every row ties, a measurement whose worker has

@@ -3,8 +3,10 @@
 
 #include "vistal/ui/signallist/SignalListView.h"
 
+#include "ordovan/CompositeTrace.h"
 #include "platform/MessageQueue.h"
 #include "support/FreqRange.h"
+#include "support/GraphSettings.h"
 #include "support/LimitLine.h"
 #include "support/ReceiverStateRecord.h"
 #include "testsupport/Frequencies.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -720,6 +723,51 @@ TEST_F(SignalListMessagesTest, ReleasesWithoutASelectionLeaveTheSameMarkers)
     for (int i = 0; i < 10; ++i)
         ReleaseOverCells();
     EXPECT_EQ(Markers(), before);
+}
+
+// Open of a list with its amplitude markers on adds every row's markers and
+// has the graph draw them once, not once a row; each is on the graph.
+TEST_F(SignalListMessagesTest, OpenDrawsTheMarkersOfEveryRowOnce)
+{
+    Settings().m_bAmpMarkers = true;
+    std::vector<CSignal*> signals;
+    for (int i = 0; i < 150; ++i)
+    {
+        signals.push_back(new CSignal((10.0 + i) * MHz, -50.0f));
+        signals.back()->SetQPAmp(-53.0f);
+    }
+    List().Insert(signals, nullptr);
+    Settle();
+    m_pView->AttachTest(nullptr);
+    EXPECT_TRUE(Markers().empty());
+    const unsigned long before = m_pGraph->nGetMarkerRefreshCount();
+    m_pView->AttachTest(m_pSession.get());
+    EXPECT_EQ(m_pGraph->nGetMarkerRefreshCount() - before, 1u);
+    EXPECT_EQ(Markers().size(), 300u);
+    EXPECT_EQ(m_pGraph->GetMainGraph().pGetWindow()->Model().GetAnnotations().size(), 300u);
+}
+
+// A trace given another colour in the graph's settings shows it in the
+// trace cells of its signals, as a rebuild shows it.
+TEST_F(SignalListMessagesTest, ATraceColourChangedInTheGraphShowsInItsCells)
+{
+    m_pSession->Insert(new CCompositeTrace("A", 0x0000FF, TRACETYPE_MEASURED, 0.0, 0.0));
+    CSignal* signal = Add(10 * MHz, -50.0f);
+    Write([&] { signal->SetTraceName("A"); });
+    List().Update(signal, nullptr);
+    Settle();
+    const auto traceColour = [this, signal]
+    { return m_pView->Grid().GetTextColor(Row(signal), Column(COL_TRACE_NAME)); };
+    ASSERT_EQ(traceColour(), QColor(Qt::red));
+    CGraphSettings settings;
+    m_pGraph->GetGraphSettings(settings);
+    settings.m_CompositeTraces.push_back("A");
+    settings.m_strTraceColorName = "A";
+    settings.m_crTraceColor = 0x00FF00;
+    m_pGraph->SetGraphSettings(settings);
+    Settle();
+    EXPECT_EQ(traceColour(), QColor(Qt::green));
+    EXPECT_EQ(Table(*m_pView), RebuiltTable());
 }
 
 // Whatever changes the list, the view shows the rows a view made afresh

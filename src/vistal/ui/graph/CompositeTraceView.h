@@ -58,7 +58,10 @@
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
+#include <map>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class CCompositeTrace;
@@ -279,19 +282,34 @@ public:
 
     // --- Markers -------------------------------------------------------------
     // Each adds a record with the next annotation id (Hz, dBm; dB for the two
-    // dB kinds); nothing is drawn until RefreshMarkers.
-    void ShowPeakMarker(double x, double y) { AddMarker(x, y, PEAK_MARKER); }
-    void ShowQPMarker(double x, double y) { AddMarker(x, y, QP_MARKER); }
-    void ShowAvgMarker(double x, double y) { AddMarker(x, y, AVG_MARKER); }
-    void ShowHighlightMarker(double x, double y) { AddMarker(x, y, HIGHLIGHT_MARKER); }
-    void ShowdBHighlightMarker(double x, double y) { AddMarker(x, y, DB_HIGHLIGHT_MARKER); }
-    void ShowdBMarker(double x, double y) { AddMarker(x, y, DB_MARKER); }
-    // Every record drawn on both graphs in the graph's units, then Refresh.
+    // dB kinds) and answers the id; nothing is drawn until RefreshMarkers.
+    // Markers are drawn in the order of their ids (a later one over an
+    // earlier one).
+    UINT ShowPeakMarker(double x, double y) { return AddMarker(x, y, PEAK_MARKER); }
+    UINT ShowQPMarker(double x, double y) { return AddMarker(x, y, QP_MARKER); }
+    UINT ShowAvgMarker(double x, double y) { return AddMarker(x, y, AVG_MARKER); }
+    UINT ShowHighlightMarker(double x, double y) { return AddMarker(x, y, HIGHLIGHT_MARKER); }
+    UINT ShowdBHighlightMarker(double x, double y) { return AddMarker(x, y, DB_HIGHLIGHT_MARKER); }
+    UINT ShowdBMarker(double x, double y) { return AddMarker(x, y, DB_MARKER); }
+    // The records added since the last call drawn on both graphs in the
+    // graph's units (every record when the units changed meanwhile), and the
+    // graphs drawn again where they changed (Refresh when many did).
     void RefreshMarkers();
+    // The records with these ids removed and their symbols taken off both
+    // graphs, which are drawn again where they were (Refresh when many were).
+    void RemoveMarkers(const std::vector<UINT>& ids);
     // Every record removed and its symbol taken off both graphs, then
     // Refresh when there was any.
     void ClearAllMarkers();
-    const std::vector<MARKER_INFO>& GetMarkers() const { return m_Markers; }
+    // The records in the order of their ids.
+    std::vector<MARKER_INFO> GetMarkers() const;
+    std::size_t nGetMarkerCount() const { return m_Markers.size(); }
+    // How often ClearAllMarkers removed markers, so that a holder of marker
+    // ids knows they went.
+    unsigned long nGetMarkerClearCount() const { return m_nMarkerClears; }
+    // How often RefreshMarkers drew markers onto the graphs, for tests and
+    // benchmarks.
+    unsigned long nGetMarkerRefreshCount() const { return m_nMarkerRefreshes; }
 
     // --- Commands on the trace under the cursor -------------------------------
     // The signal of the trace at the cursor's frequency into the test's
@@ -426,7 +444,9 @@ private:
     void SetTitlePart(std::array<CString, 3>& line, int nPart, const CString& sText);
 
     // Commands.
-    void AddMarker(double x, double y, ANNOTATION_TYPE eType);
+    UINT AddMarker(double x, double y, ANNOTATION_TYPE eType);
+    // Writes a record onto both graphs in the graph's units.
+    void WriteMarker(const MARKER_INFO& marker);
     void OnCursorMove();
     void OnGraphDoubleClick(CGraph& graph);
     void TuneToWindow(double dStart, double dStop);
@@ -470,7 +490,13 @@ private:
     int m_nAnnotationId = 0;
     int m_nABSubsets = 0;
     std::vector<SUBSET_INFO> m_SubsetInfo;
-    std::vector<MARKER_INFO> m_Markers;
+    // The marker records by id, the ids not yet written onto the graphs, and
+    // the graph's frequency and amplitude units the others were written in.
+    std::map<UINT, MARKER_INFO> m_Markers;
+    std::vector<UINT> m_UnwrittenMarkers;
+    std::pair<int, int> m_MarkerUnits{-1, -1};
+    unsigned long m_nMarkerRefreshes = 0;
+    unsigned long m_nMarkerClears = 0;
     // The label ids written so far in the rebuild of a graph, which the
     // labels after them keep clear of.
     std::vector<int> m_PlacedLabels;

@@ -22,8 +22,10 @@
 #include <QCursor>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace
@@ -55,11 +57,6 @@ MarkerLook lookOf(CCompositeTraceView::ANNOTATION_TYPE eType)
         return {1023, 0xFF00FF, false};
     }
     return {0, 0, true};
-}
-
-bool bIsMarkerType(int nType)
-{
-    return nType >= CCompositeTraceView::PEAK_MARKER && nType <= CCompositeTraceView::DB_MARKER;
 }
 
 CMessageTarget* pMainWindow()
@@ -157,46 +154,100 @@ void CCompositeTraceView::NextDataPointRight()
 
 // --- Markers
 
-void CCompositeTraceView::AddMarker(double x, double y, ANNOTATION_TYPE eType)
+UINT CCompositeTraceView::AddMarker(double x, double y, ANNOTATION_TYPE eType)
 {
-    m_Markers.push_back(MARKER_INFO{x, y, static_cast<UINT>(m_nAnnotationId++), eType});
+    const auto id = static_cast<UINT>(m_nAnnotationId++);
+    m_Markers.emplace_hint(m_Markers.end(), id, MARKER_INFO{x, y, id, eType});
+    m_UnwrittenMarkers.push_back(id);
+    return id;
 }
 
+std::vector<CCompositeTraceView::MARKER_INFO> CCompositeTraceView::GetMarkers() const
+{
+    std::vector<MARKER_INFO> markers;
+    markers.reserve(m_Markers.size());
+    for (const auto& [id, marker] : m_Markers)
+        markers.push_back(marker);
+    return markers;
+}
+
+void CCompositeTraceView::WriteMarker(const MARKER_INFO& marker)
+{
+    const MarkerLook look = lookOf(marker.type);
+    const double dX = SystemToGraphFreqUnit(marker.x);
+    const double dY =
+        look.bAmplitude ? SystemToGraphAmpUnit(static_cast<float>(marker.y)) : marker.y;
+    for (CGraph* graph : {&m_MainGraph, &m_ZoomGraph})
+        graph->SetMarker(dX, dY, static_cast<int>(marker.id), look.nKind, look.crColor);
+}
+
+// A change of a few markers draws the graphs again where they are; many, a
+// change of units (which moves every marker) or a first drawing draw the
+// whole graphs once.
 void CCompositeTraceView::RefreshMarkers()
 {
-    for (const MARKER_INFO& marker : m_Markers)
+    const std::pair<int, int> units{m_GraphSettings.m_nFreqUnit, m_GraphSettings.m_nAmpUnit};
+    const std::vector<UINT> unwritten = std::exchange(m_UnwrittenMarkers, {});
+    if (units != m_MarkerUnits || unwritten.size() > CPlotWidget::MAX_ANNOTATION_UPDATES)
     {
-        if (!bIsMarkerType(marker.type))
-            continue;
-        const MarkerLook look = lookOf(marker.type);
-        const double dX = SystemToGraphFreqUnit(marker.x);
-        const double dY =
-            look.bAmplitude ? SystemToGraphAmpUnit(static_cast<float>(marker.y)) : marker.y;
-        for (CGraph* graph : {&m_MainGraph, &m_ZoomGraph})
-            graph->SetMarker(dX, dY, static_cast<int>(marker.id), look.nKind, look.crColor);
+        m_MarkerUnits = units;
+        if (m_Markers.empty())
+            return;
+        for (const auto& [id, marker] : m_Markers)
+            WriteMarker(marker);
+        ++m_nMarkerRefreshes;
+        Refresh();
+        return;
     }
-    Refresh();
+    if (unwritten.empty())
+        return;
+    ++m_nMarkerRefreshes;
+    std::vector<int> written;
+    for (UINT id : unwritten)
+        if (const auto it = m_Markers.find(id); it != m_Markers.end())
+        {
+            WriteMarker(it->second);
+            written.push_back(static_cast<int>(id));
+        }
+    for (CGraph* graph : {&m_MainGraph, &m_ZoomGraph})
+        graph->UpdateMarkers(written);
+}
+
+void CCompositeTraceView::RemoveMarkers(const std::vector<UINT>& ids)
+{
+    std::vector<int> gone;
+    for (UINT id : ids)
+        if (m_Markers.erase(id) != 0)
+            gone.push_back(static_cast<int>(id));
+    if (gone.empty())
+        return;
+    std::erase_if(m_UnwrittenMarkers,
+                  [&ids](UINT id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
+    const bool bMany = gone.size() > CPlotWidget::MAX_ANNOTATION_UPDATES;
+    for (CGraph* graph : {&m_MainGraph, &m_ZoomGraph})
+    {
+        if (!bMany)
+            graph->UpdateMarkers(gone);
+        for (int id : gone)
+            graph->RemoveMarker(id);
+    }
+    if (bMany)
+        Refresh();
 }
 
 // The ids are not used again, so each marker is taken out of both graphs,
 // which would otherwise keep one annotation more for every marker ever
-// shown. The graphs are drawn again only when a marker went: the signal
-// list clears and draws its markers after every change it follows, markers
-// shown or not.
+// shown. The graphs are drawn again only when a marker went.
 void CCompositeTraceView::ClearAllMarkers()
 {
-    bool bCleared = false;
-    for (const MARKER_INFO& marker : m_Markers)
-    {
-        if (!bIsMarkerType(marker.type))
-            continue;
-        for (CGraph* graph : {&m_MainGraph, &m_ZoomGraph})
-            graph->RemoveMarker(static_cast<int>(marker.id));
-        bCleared = true;
-    }
-    if (!bCleared)
+    m_UnwrittenMarkers.clear();
+    if (m_Markers.empty())
         return;
-    std::erase_if(m_Markers, [](const MARKER_INFO& marker) { return bIsMarkerType(marker.type); });
+    for (const auto& [id, marker] : m_Markers)
+        for (CGraph* graph : {&m_MainGraph, &m_ZoomGraph})
+            graph->RemoveMarker(static_cast<int>(id));
+    m_Markers.clear();
+    ++m_nMarkerClears;
     Refresh();
 }
 

@@ -6,7 +6,9 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
+#include "ordovan/SignalList.h"
 #include "platform/DateForm.h"
+#include "platform/Messages.h"
 #include "support/LimitLine.h"
 #include "support/LimitMargin.h"
 #include "toolwell/AppAccess.h"
@@ -98,23 +100,33 @@ void CCompositeTraceView::SetGraphSettings(CGraphSettings& settings)
 
     SetEnvColors(m_GraphSettings);
     RefreshTraces();
+    // Markers written in other units are written again.
+    RefreshMarkers();
 }
 
-// Each named trace the test holds; a name it does not hold is skipped.
+// Each named trace the test holds; a name it does not hold is skipped. A
+// trace given another colour tells the signal list's views, whose trace
+// cells show the trace's colour.
 void CCompositeTraceView::ShowSettingsTraces(const CGraphSettings& settings)
 {
     CSession* pSession = pGetSession();
     if (!pSession)
         return;
+    bool bRecoloured = false;
     for (const CString& sName : settings.m_CompositeTraces)
     {
         CCompositeTrace* pTrace = pSession->pGetCompositeTrace(sName);
         if (!pTrace)
             continue;
         ShowTrace(pTrace);
-        if (sName == settings.m_strTraceColorName)
+        if (sName == settings.m_strTraceColorName && pTrace->GetColor() != settings.m_crTraceColor)
+        {
             pTrace->SetColor(settings.m_crTraceColor);
+            bRecoloured = true;
+        }
     }
+    if (CSignalList* pList = pSession->pGetSignalList(); bRecoloured && pList)
+        pList->MessageAllViews(nullptr, WM_REDISPLAY_SIGNALS, 0, 0);
 }
 
 // Each named limit line the test holds; the one given the settings' limit

@@ -413,6 +413,11 @@ void CGraph::RemoveMarker(int nId)
     Model().RemoveAnnotation(nId);
 }
 
+void CGraph::UpdateMarkers(const std::vector<int>& ids)
+{
+    m_pWindow->UpdateAnnotations(ids);
+}
+
 void CGraph::SetMarkerAtPixel(int nPixelX, int nPixelY, int nId, int nKind, COLORREF crColor)
 {
     double dX = 0.0;

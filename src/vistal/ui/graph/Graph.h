@@ -140,6 +140,9 @@ public:
     void SetMarkerAtPixel(int nPixelX, int nPixelY, int nId, int nKind, COLORREF crColor);
     // Takes the marker (any annotation) with this id off the graph.
     void RemoveMarker(int nId);
+    // Draws the markers' places again at the next paint (before a marker
+    // goes, after it is written); many of them draw the whole graph.
+    void UpdateMarkers(const std::vector<int>& ids);
     // Of the places (graph units) tried in the order given, the first where a
     // label of that text would overlap none of the annotations with the given
     // ids as they are drawn now; -1 when there is none.

@@ -259,9 +259,6 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
     m_pFollowTimer = new QTimer(this);
     m_pFollowTimer->setSingleShot(true);
     QObject::connect(m_pFollowTimer, &QTimer::timeout, this, [this] { OnFollowTimer(); });
-    m_pFrameTimer = new QTimer(this);
-    m_pFrameTimer->setSingleShot(true);
-    QObject::connect(m_pFrameTimer, &QTimer::timeout, this, [this] { m_frameHold.reset(); });
     // A row at the user's place goes back in order once the selection
     // changes.
     QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -515,8 +512,8 @@ void CSignalListView::ApplyWhole(const std::vector<CSignalRows::Row>& rows)
         bHasRow[i] = 1;
         place[i] = row - 1;
     }
-    // Newly selected signals get rows at the end, inserted at once.
-    const CListSettings* settings = pGetListSettings();
+    // Newly selected signals get rows at the end, inserted at once; their
+    // markers are drawn with the others' once the rows stand.
     const unsigned long nOld = Grid().GetRowCount();
     const auto nNew = static_cast<unsigned long>(
         std::count(bHasRow.begin(), bHasRow.end(), static_cast<char>(0)));
@@ -531,8 +528,6 @@ void CSignalListView::ApplyWhole(const std::vector<CSignalRows::Row>& rows)
             const unsigned long row = next++;
             Grid().SetItemDataPtr(row, rows[i].signal);
             place[i] = row - 1;
-            if (settings && settings->m_bAmpMarkers)
-                ShowAmpMarker(rows[i].signal);
         }
         Grid().SetRowData(place[i] + 1, rows[i].data);
     }
@@ -728,8 +723,6 @@ void CSignalListView::AppendRow(CSignal* pSignal)
     Grid().InsertRows(row, 1);
     Grid().SetItemDataPtr(row, pSignal);
     ShowSignal(row, pSignal);
-    if (ListSettings().m_bAmpMarkers)
-        ShowAmpMarker(pSignal);
 }
 
 void CSignalListView::AddSignal(CSignal* pSignal)

@@ -65,6 +65,7 @@
 #include "richtext/TextMeasure.h"
 #include "support/ListSettings.h"
 #include "vistal/ui/common/GridView.h"
+#include "vistal/ui/signallist/SignalMarkers.h"
 #include "vistal/ui/signallist/SignalRows.h"
 
 #include <chrono>
@@ -146,9 +147,11 @@ public:
     // A column's width; on screen the last column fills the window.
     int GetColWidth(unsigned long nCol) const;
 
-    // Clears the graph's markers and draws them again from the rows: the
-    // amplitude markers of every row when "Amp Markers" is on, then one
-    // marker for each selected row when "HighLight Markers" is on.
+    // Brings the graph's markers up to date with the rows: the amplitude
+    // markers of every row when "Amp Markers" is on, then one marker for
+    // each selected row when "HighLight Markers" is on. Only the markers of
+    // signals whose values changed are drawn anew, and the graph is asked
+    // to draw once (CSignalMarkers).
     void DoMarkers();
 
     // A double click on the header of grid column nCol (1 for the first):
@@ -181,8 +184,6 @@ public:
     // capture and the print run it first.
     void FollowNotices();
     bool bNoticesPending() const { return m_pending.bFollow; }
-    // Whether a pass holds the drawing until a frame has gone by.
-    bool bDrawingHeld() const { return m_frameHold.has_value(); }
     // How often the rows were brought up to date since the view was made:
     // rebuilds (every row shown again from the list's selection and the rows
     // sorted anew: applied settings, and a pass over the whole list) and
@@ -232,9 +233,13 @@ private:
     // Watches the releases over the cells and the row headers and whether
     // the current cell is in the row-header column; run by the constructor.
     void ConnectMarkersAndTuning();
-    void DisplayAmpMarkers();
-    void DisplayHighlightMarkers();
+    // The markers of these signals (and the highlight markers) brought up
+    // to date; the others stay as they are.
+    void FollowMarkersOf(const std::vector<const CSignal*>& signals);
+    void ShowHighlightMarkers();
     void ShowAmpMarker(CSignal* pSignal);
+    // The markers this view has on the graph, by signal.
+    CSignalMarkers m_markers;
     // With tuning on and the current cell in the row-header column: tunes
     // the receiver to the row's signal (a copy taken under the list's lock).
     void TuneReceiver();
@@ -260,6 +265,8 @@ private:
         const CSignal* pBringIntoView = nullptr;
         // How many notices came, and when the first and the last came.
         std::size_t nNotices = 0;
+        // Whether the pass has waited for a frame to go by since a paint.
+        bool bWaitedForFrame = false;
         std::chrono::steady_clock::time_point first{};
         std::chrono::steady_clock::time_point last{};
     };
@@ -278,13 +285,11 @@ private:
     static constexpr int BURST_MAX_MS = 1000;
     PendingNotices m_pending;
     QTimer* m_pFollowTimer = nullptr; // a child of the view
-    // Passes that come faster than the screen refreshes share one paint:
-    // a pass within a frame of the last paint holds the drawing until the
-    // frame has gone by.
+    // Passes that come faster than the screen refreshes share one paint: a
+    // pass due within a frame of the last paint waits, once, until the frame
+    // has gone by, and notices that come meanwhile join it. Its paint then
+    // draws the rows it changed, nothing else.
     static constexpr int FRAME_MS = 16;
-    void HoldDrawingForAFrame();
-    std::optional<RedrawLock> m_frameHold;
-    QTimer* m_pFrameTimer = nullptr; // a child of the view
     std::chrono::steady_clock::time_point m_lastPaint{};
     std::chrono::steady_clock::duration m_lastPassCost{};
     std::chrono::steady_clock::time_point m_lastPassEnd{};
@@ -479,9 +484,11 @@ private:
     void ApplyWhole(const std::vector<CSignalRows::Row>& rows);
     // The rows after notices that named these signals, signal by signal
     // (SignalListViewFollow.cpp); those inserted while one row was selected
-    // land below it.
-    void FollowChanges(const std::unordered_set<const CSignal*>& changed,
-                       const std::vector<const CSignal*>& userPlace);
+    // land below it. The signals whose rows changed, came or went; none when
+    // every row was derived again.
+    std::optional<std::vector<const CSignal*>>
+    FollowChanges(const std::unordered_set<const CSignal*>& changed,
+                  const std::vector<const CSignal*>& userPlace);
     void ApplyDiff(const CSignalRows::Diff& diff);
     // Moves the rows of these signals to their places among the other rows,
     // which are in the derived order.

@@ -10,27 +10,34 @@
 
 #include <algorithm>
 
-void CSignalListView::FollowChanges(const std::unordered_set<const CSignal*>& changed,
-                                    const std::vector<const CSignal*>& userPlace)
+std::optional<std::vector<const CSignal*>>
+CSignalListView::FollowChanges(const std::unordered_set<const CSignal*>& changed,
+                               const std::vector<const CSignal*>& userPlace)
 {
     const CListSettings* settings = pGetListSettings();
     if (!settings || !m_pSignalList)
     {
         UpdateSignals();
-        return;
+        return std::nullopt;
     }
     const CSignalRows::Diff diff =
         m_rows.Follow(*m_pSignalList, *settings, RowOrder(*settings), changed, CellMaker());
+    std::optional<std::vector<const CSignal*>> touched;
     if (diff.bWhole)
         ApplyWhole(diff.shown);
     else
+    {
         ApplyDiff(diff);
+        touched.emplace(diff.left);
+        for (const CSignalRows::Row& row : diff.shown)
+            touched->push_back(row.signal);
+    }
     PlaceBelowSelection(userPlace);
+    return touched;
 }
 
 void CSignalListView::ApplyDiff(const CSignalRows::Diff& diff)
 {
-    const CListSettings* settings = pGetListSettings();
     // The rows at the user's place go back in order with the others.
     std::vector<const CSignal*> moved = std::exchange(m_displaced, {});
     std::erase_if(moved, [this](const CSignal* signal) { return !m_rows.bShows(signal); });
@@ -56,8 +63,6 @@ void CSignalListView::ApplyDiff(const CSignalRows::Diff& diff)
         m_ShownSignals.push_back(row.signal);
         Grid().SetItemDataPtr(at, row.signal);
         Grid().SetRowData(at, row.data);
-        if (settings && settings->m_bAmpMarkers)
-            ShowAmpMarker(row.signal);
         moved.push_back(row.signal);
     };
     for (const CSignal* signal : diff.left)

@@ -17,6 +17,11 @@
 #include <QMouseEvent>
 
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -48,22 +53,6 @@ CCompositeTraceView* pGraph()
     return dynamic_cast<CCompositeTraceView*>(::pGetGraphView());
 }
 
-// The amplitude markers of one signal that has a frequency: one for each
-// detector amplitude present and one for the A-B value.
-void AddAmpMarkers(CCompositeTraceView& graph, const CSignal& signal)
-{
-    const double freq = signal.dGetFreq();
-    if (freq == NOFREQ)
-        return;
-    if (signal.fGetPeakAmp() != NOVAL)
-        graph.ShowPeakMarker(freq, signal.fGetPeakAmp());
-    if (signal.fGetQPAmp() != NOVAL)
-        graph.ShowQPMarker(freq, signal.fGetQPAmp());
-    if (signal.fGetAvgAmp() != NOVAL)
-        graph.ShowAvgMarker(freq, signal.fGetAvgAmp());
-    if (signal.fGetABAmp() != NOVAL)
-        graph.ShowdBMarker(freq, signal.fGetABAmp());
-}
 } // namespace
 
 void CSignalListView::ConnectMarkersAndTuning()
@@ -114,68 +103,73 @@ void CSignalListView::SetAmplitudeMarkers(bool bOn)
 
 void CSignalListView::DoMarkers()
 {
-    CCompositeTraceView* graph = pGraph();
-    if (!graph)
-        return;
-    graph->ClearAllMarkers();
     const CListSettings* settings = pGetListSettings();
-    if (!settings)
+    if (!m_markers.bAdopt(pGraph()))
         return;
-    if (settings->m_bAmpMarkers)
-        DisplayAmpMarkers();
-    if (settings->m_bHighLightMarkers)
-        DisplayHighlightMarkers();
+    const bool bAmp = settings && settings->m_bAmpMarkers;
+    std::unordered_set<const CSignal*> shown;
+    if (bAmp)
+    {
+        std::vector<std::pair<const CSignal*, CSignalMarkers::Values>> values;
+        values.reserve(Grid().GetRowCount());
+        {
+            std::shared_lock<std::shared_mutex> lock;
+            if (m_pSignalList)
+                lock = std::shared_lock(*m_pSignalList->pGetLock());
+            for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
+                if (const auto* signal = static_cast<const CSignal*>(Grid().GetItemDataPtr(row)))
+                    values.emplace_back(signal, CSignalMarkers::ValuesOf(*signal));
+        }
+        shown.reserve(values.size());
+        for (const auto& [signal, value] : values)
+        {
+            shown.insert(signal);
+            m_markers.ShowAmplitudes(signal, value);
+        }
+    }
+    m_markers.KeepAmplitudesOf([&shown](const CSignal* signal)
+                               { return shown.count(signal) != 0; });
+    ShowHighlightMarkers();
+    m_markers.Refresh();
 }
 
-void CSignalListView::DisplayAmpMarkers()
+void CSignalListView::FollowMarkersOf(const std::vector<const CSignal*>& signals)
 {
-    CCompositeTraceView* graph = pGraph();
-    if (!graph)
+    // Markers another view or a clear took away are all drawn again.
+    if (!m_markers.bKeeps(pGraph()))
+    {
+        DoMarkers();
         return;
-    for (unsigned long row = 1; row <= Grid().GetRowCount(); ++row)
-        if (const auto* signal = static_cast<const CSignal*>(Grid().GetItemDataPtr(row)))
-            AddAmpMarkers(*graph, Snapshot(*signal));
-    graph->RefreshMarkers();
+    }
+    const CListSettings* settings = pGetListSettings();
+    if (settings && settings->m_bAmpMarkers)
+        for (const CSignal* signal : signals)
+        {
+            if (Grid().FindRow(signal) == 0)
+                m_markers.HideAmplitudes(signal);
+            else
+                m_markers.ShowAmplitudes(signal, CSignalMarkers::ValuesOf(Snapshot(*signal)));
+        }
+    ShowHighlightMarkers();
+    m_markers.Refresh();
 }
 
 void CSignalListView::ShowAmpMarker(CSignal* pSignal)
 {
-    CCompositeTraceView* graph = pGraph();
-    if (!graph || !pSignal)
+    if (!pSignal)
         return;
-    const CSignal signal = Snapshot(*pSignal);
-    if (signal.dGetFreq() == NOFREQ)
-        return;
-    AddAmpMarkers(*graph, signal);
-    graph->RefreshMarkers();
+    FollowMarkersOf({pSignal});
 }
 
-void CSignalListView::DisplayHighlightMarkers()
+void CSignalListView::ShowHighlightMarkers()
 {
-    CCompositeTraceView* graph = pGraph();
-    if (!graph)
-        return;
-    for (unsigned long row : GetSelectedRows())
-    {
-        const auto* pSignal = static_cast<const CSignal*>(Grid().GetItemDataPtr(row));
-        if (!pSignal)
-            continue;
-        const CSignal signal = Snapshot(*pSignal);
-        const double freq = signal.dGetFreq();
-        if (freq == NOFREQ)
-            continue;
-        // The first detector amplitude present, else the A-B value.
-        bool bShown = false;
-        for (float amp : {signal.fGetPeakAmp(), signal.fGetQPAmp(), signal.fGetAvgAmp()})
-            if (!bShown && amp != NOVAL)
-            {
-                graph->ShowHighlightMarker(freq, amp);
-                bShown = true;
-            }
-        if (!bShown && signal.fGetABAmp() != NOVAL)
-            graph->ShowdBHighlightMarker(freq, signal.fGetABAmp());
-    }
-    graph->RefreshMarkers();
+    const CListSettings* settings = pGetListSettings();
+    std::vector<CSignalMarkers::Values> selected;
+    if (settings && settings->m_bHighLightMarkers)
+        for (unsigned long row : GetSelectedRows())
+            if (const auto* signal = static_cast<const CSignal*>(Grid().GetItemDataPtr(row)))
+                selected.push_back(CSignalMarkers::ValuesOf(Snapshot(*signal)));
+    m_markers.ShowHighlights(selected);
 }
 
 void CSignalListView::TuneReceiver()

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -92,7 +94,10 @@ LRESULT CSignalListView::OnRemoveSignals(WPARAM, LPARAM lParam)
     if (gone.count(m_pending.pBringIntoView))
         m_pending.pBringIntoView = nullptr;
     for (const CSignal* signal : gone)
+    {
         m_pending.changed.erase(signal);
+        m_markers.Retire(signal);
+    }
     const auto bGone = [&gone](const CSignal* signal) { return gone.count(signal) != 0; };
     std::erase_if(m_pending.userPlace, bGone);
     std::erase_if(m_displaced, bGone);
@@ -232,19 +237,15 @@ void CSignalListView::OnFollowTimer()
         m_pFollowTimer->start(BURST_GAP_MS);
         return;
     }
-    FollowNotices();
-}
-
-void CSignalListView::HoldDrawingForAFrame()
-{
-    using namespace std::chrono;
-    const auto since = steady_clock::now() - m_lastPaint;
-    if (m_frameHold || since >= milliseconds(FRAME_MS))
+    const auto sincePaint = duration_cast<milliseconds>(now - m_lastPaint);
+    if (!m_pending.bWaitedForFrame && sincePaint < milliseconds(FRAME_MS))
+    {
+        m_pending.bWaitedForFrame = true;
+        const auto left = milliseconds(FRAME_MS) - sincePaint;
+        m_pFollowTimer->start(static_cast<int>(std::max<long long>(1, left.count())));
         return;
-    // Released (and the whole view drawn) when the frame has gone by.
-    m_frameHold.emplace(*this);
-    const auto left = milliseconds(FRAME_MS) - duration_cast<milliseconds>(since);
-    m_pFrameTimer->start(static_cast<int>(std::max<long long>(1, left.count())));
+    }
+    FollowNotices();
 }
 
 bool CSignalListView::viewportEvent(QEvent* pEvent)
@@ -259,7 +260,6 @@ void CSignalListView::FollowNotices()
     if (!m_pending.bFollow)
         return;
     m_pFollowTimer->stop();
-    HoldDrawingForAFrame();
     PendingNotices pending = std::exchange(m_pending, PendingNotices());
     if (!pending.bInsertsOnly)
         pending.userPlace.clear();
@@ -267,31 +267,35 @@ void CSignalListView::FollowNotices()
     const auto start = std::chrono::steady_clock::now();
     // A whole derivation holds the drawing until it ends; a pass signal by
     // signal lets the grid draw again only the rows it changed.
+    // The markers of the signals whose rows changed, or of every row.
+    std::optional<std::vector<const CSignal*>> touched;
     if (pending.bWhole)
     {
         FollowList();
         PlaceBelowSelection(pending.userPlace);
     }
     else
-        FollowChanges(pending.changed, pending.userPlace);
+        touched = FollowChanges(pending.changed, pending.userPlace);
     const unsigned long row =
         pending.pBringIntoView ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
     if (row != NO_ROW)
     {
         // Brought into view, at its first column, without moving the
-        // current cell. A row below the window comes in at its top, a row
-        // above it at its bottom, so that a measurement going down (or up)
-        // the rows turns a page once for a window of rows, not at each row.
+        // current cell; a row in view already stays where it is. A row below
+        // the window comes in at its top, a row above it at its bottom, so
+        // that a measurement going down (or up) the rows turns a page once
+        // for a window of rows, not at each row.
         const QModelIndex at = Grid().index(static_cast<int>(row) - 1, 0);
-        if (at.isValid())
-        {
-            const QRect rect = visualRect(at);
+        const QRect rect = at.isValid() ? visualRect(at) : QRect();
+        if (at.isValid() && !viewport()->rect().contains(rect))
             scrollTo(at, rect.bottom() >= viewport()->height() ? PositionAtTop
                          : rect.top() < 0                      ? PositionAtBottom
                                                                : EnsureVisible);
-        }
     }
-    DoMarkers();
+    if (touched)
+        FollowMarkersOf(*touched);
+    else
+        DoMarkers();
     m_lastPassEnd = std::chrono::steady_clock::now();
     m_lastPassCost = m_lastPassEnd - start;
 }
