@@ -30,7 +30,9 @@ CReaderWait::~CReaderWait() = default;
 
 bool CReaderWait::bStopped() const
 {
-    return m_pDialog && m_pDialog->wasCanceled();
+    // Its button, or the dialog closed (also by a closing signal, which
+    // cancels the question shown).
+    return m_pDialog && (m_pDialog->wasCanceled() || !m_pDialog->isVisible());
 }
 
 bool CReaderWait::operator()(int attempt)

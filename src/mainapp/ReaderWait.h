@@ -53,7 +53,8 @@ public:
     };
 
 private:
-    // The user stopped the wait (the dialog's button).
+    // The user stopped the wait (the dialog's button, or the dialog
+    // closed).
     bool bStopped() const;
 
     QWidget* m_pParent;
