@@ -882,6 +882,10 @@ void CDB::SetBusyWait(std::function<bool(int attempt)> wait)
 {
     std::lock_guard operation(m_operationMutex);
     m_busyWait = std::move(wait);
+    // A new wait starts with no wait given up; the end of one leaves the
+    // answer for the caller to read.
+    if (m_busyWait)
+        m_bWaitedOut = false;
     // With a wait of the caller's, the engine itself never waits.
     m_bBusyNoWait = static_cast<bool>(m_busyWait);
 }

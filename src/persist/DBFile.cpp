@@ -312,8 +312,9 @@ int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPage
     {
         // A file of this program alone that another user keeps in its log:
         // every commit goes into the file at once, unless a reader keeps
-        // it in the log (nothing waits for that reader).
-        if (!db->m_pOwnership->bKnownChanged())
+        // it in the log (nothing waits for that reader); never into a file
+        // changed outside (its bytes are no longer those last written).
+        if (db->m_pMainFile && db->m_pOwnership->bStillOwnInLock(db->m_pMainFile))
             db->FoldLog();
         return SQLITE_OK;
     }

@@ -53,8 +53,9 @@ public:
     // nothing on the connection.
     void OwnWriteDone(sqlite3_file* file) noexcept;
     // Inside an own commit, before it is written (the connection holds the
-    // write lock): false when the file is no longer what the program last
-    // wrote, which is then known as changed.
+    // write lock), or before an own commit in a log is folded into the
+    // file: false when the file is no longer what the program last wrote
+    // (its identity, size and first page), which is then known as changed.
     bool bStillOwnInLock(sqlite3_file* file) noexcept;
     // After an own commit into a log and the checkpoint that followed it:
     // the state now, and whether the file alone holds every own commit.
