@@ -875,6 +875,8 @@ int CDB::nCommit() noexcept
         }
         rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
     }
+    if (rc == SQLITE_OK)
+        m_bWaitedOut = false;
     return rc;
 }
 

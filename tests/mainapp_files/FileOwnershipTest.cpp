@@ -11,6 +11,7 @@
 #include "FilesFixture.h"
 #include "TestFileSupport.h"
 
+#include "mainapp/TestFile.h"
 #include "toolwell/UserMessages.h"
 
 #include <QApplication>
@@ -460,51 +461,68 @@ TEST_F(FileOwnershipTest, AWriteRightAfterTheSaveCommitIsAskedAboutAtTheNextSave
 // A Save while another program holds a read of the test file waits for it
 // with the window drawing and the wait shown; stopped, it says once that the
 // other program kept the file, leaves the file as saved before and the test
-// modified, and the next Save after the reader has gone writes it.
+// modified, and the next Save after the reader has gone writes it. A change
+// larger than the engine's cache waits the same way (the engine keeps it in
+// memory while the reader holds the file, rather than writing it early).
 TEST_F(FileOwnershipTest, ASaveBesideAHeldReadWaitsWithTheWindowDrawing)
 {
-    const std::string path = File("Held.tdb");
-    AddTrace(Test(), "Held");
-    SaveAs(path);
-    const Content saved = ContentOf(Test());
-    Frame().show();
-    QCoreApplication::processEvents();
+    for (const bool large : {false, true})
+    {
+        SCOPED_TRACE(large);
+        const std::string path = File(large ? "HeldLarge.tdb" : "Held.tdb");
+        AddTrace(Test(), large ? "HeldLarge" : "Held");
+        SaveAs(path);
+        const Content saved = ContentOf(Test());
+        Frame().show();
+        QCoreApplication::processEvents();
 
-    HeldRead reader(path);
-    Test().SetNotes("edited");
-    PaintCounter paints;
-    Frame().installEventFilter(&paints);
-    bool shown = false;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout,
-                     [&]
-                     {
-                         Frame().update();
-                         for (QWidget* w : QApplication::topLevelWidgets())
-                             if (auto* wait = qobject_cast<QProgressDialog*>(w);
-                                 wait && wait->objectName() == "ReaderWait" && wait->isVisible())
-                             {
-                                 shown = true;
-                                 // Stopped once the window has drawn during the wait.
-                                 if (paints.m_nPaints > 0)
-                                     wait->cancel();
-                             }
-                     });
-    tick.start(10);
-    const size_t shownBefore = m_messages.GetIds().size();
-    Save(false);
-    tick.stop();
-    Frame().removeEventFilter(&paints);
-    EXPECT_TRUE(shown);
-    EXPECT_GT(paints.m_nPaints, 0);
-    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11251u});
-    EXPECT_TRUE(Test().IsDirty(true));
-    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), saved);
+        HeldRead reader(path);
+        Test().SetNotes("edited");
+        if (large)
+        {
+            for (const char* name : {"Large 1", "Large 2", "Large 3", "Large 4"})
+                AddSweptTrace(Test(), name, 40000);
+            // A small cache, so that the engine would write the change into
+            // the file before its commit.
+            ASSERT_EQ(sqlite3_exec(m_app.m_pTestFile->GetDB().GetConnection(),
+                                   "PRAGMA cache_size=16", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        PaintCounter paints;
+        Frame().installEventFilter(&paints);
+        bool shown = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout,
+                         [&]
+                         {
+                             Frame().update();
+                             for (QWidget* w : QApplication::topLevelWidgets())
+                                 if (auto* wait = qobject_cast<QProgressDialog*>(w);
+                                     wait && wait->objectName() == "ReaderWait" &&
+                                     wait->isVisible())
+                                 {
+                                     shown = true;
+                                     // Stopped once the window has drawn during the wait.
+                                     if (paints.m_nPaints > 0)
+                                         wait->cancel();
+                                 }
+                         });
+        tick.start(10);
+        const size_t shownBefore = m_messages.GetIds().size();
+        Save(false);
+        tick.stop();
+        Frame().removeEventFilter(&paints);
+        EXPECT_TRUE(shown);
+        EXPECT_GT(paints.m_nPaints, 0);
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11251u});
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), saved);
 
-    reader.Release();
-    Save();
-    EXPECT_EQ(ShownSince(shownBefore).size(), 1u);
-    EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
+        reader.Release();
+        Save();
+        EXPECT_EQ(ShownSince(shownBefore).size(), 1u);
+        EXPECT_EQ(ReadBackCopy(path, File("Copy.tdb")), ContentOf(Test()));
+    }
 }
 
 // An older test kept in a log, opened and saved while another program holds

@@ -12,6 +12,8 @@
 #include "persist/DB.h"
 #include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
+#include "support/ReceiverState.h"
+#include "support/Trace.h"
 #include "testsupport/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,22 @@ inline Content ReadBack(const std::string& path)
 inline void AddTrace(CSession& test, const char* name)
 {
     test.Insert(new CCompositeTrace(name, 0xFF, TRACETYPE_MEASURED, 0.0, 0.0));
+}
+
+// Adds a swept trace of points points (more bytes than the engine keeps in
+// its cache for a handful of them).
+inline void AddSweptTrace(CSession& test, const char* name, unsigned points)
+{
+    auto* trace = new CCompositeTrace(name, 0xFF, TRACETYPE_MEASURED, 0.0, 0.0);
+    CTrace c1(points, nullptr, 0, 1, INTERPOLATION_LINEAR);
+    CTrace c2(points, nullptr, 0, 1, INTERPOLATION_LINEAR);
+    std::vector<float> amps(points, -80.0f);
+    CReceiverState state;
+    state.SetStartFreq(30e6);
+    state.SetStopFreq(1e9);
+    state.SetRBW(120e3f);
+    trace->Insert(points, amps.data(), c1, c2, state);
+    test.Insert(trace);
 }
 
 // Another program writes the bytes of from over the file at to, in place:
