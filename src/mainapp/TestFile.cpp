@@ -115,13 +115,15 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     {
         if (current)
         {
+            // The current file is replaced: it lets go of the path first,
+            // or the replacement would find the file in use (remembering its
+            // counter as it goes).
+            handover = std::make_unique<CHandover>(current.get(), path);
+            if (!handover->bHandedOver())
+                current->m_pDB->SetLastOID();
             // The new file's identifiers go on after the last one of the
             // current file (Create keeps the counter remembered).
-            current->m_pDB->SetLastOID();
             db->SetRememberedLastOID(current->m_pDB->nGetRememberedLastOID());
-            // The current file is replaced: it lets go of the path first,
-            // or the replacement would find the file in use.
-            handover = std::make_unique<CHandover>(current.get(), path);
         }
         db->Create(path, true, CDB::CREATE::BESIDE);
         test.ClearOIDs();
