@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <vector>
 
 using dbtest::DBTest;
@@ -236,6 +237,88 @@ TEST_F(DBTest, AChangeRightAfterAnOwnCommitIsAnOutsideOneUnlessOnlyTimesOrMode)
                 EXPECT_THROW(AddBlock(db, 'b'), CDaoException);
             else
                 EXPECT_NO_THROW(AddBlock(db, 'b'));
+            db.Close();
+        }
+        for (const char* suffix : {"", "-journal", ".lck"})
+            fs::remove((path + suffix).str());
+    }
+}
+
+// The state the database keeps of its file stays what a fresh look at the
+// file would say, through a random run of its own writes of every kind
+// (operations, explicit transactions committed or undone, writes on their
+// own) mixed with touches and changes of mode: never a change, until another
+// connection commits, and a change from then on, every write refused.
+TEST_F(DBTest, TheKeptStateFollowsARandomRunOfOwnWritesTouchesAndOneOutsideCommit)
+{
+    for (unsigned seed = 1; seed <= 3; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const CString path = m_dir.File("random.tdb");
+        {
+            CDB db(CDB::JOURNAL::ROLLBACK);
+            db.Create(path, true);
+            db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
+            db.WatchOutsideChanges();
+            const int outsideAt = 20 + static_cast<int>(random() % 20);
+            bool changed = false;
+            for (int step = 0; step < 60; ++step)
+            {
+                SCOPED_TRACE(step);
+                const auto write = [&](const std::function<void()>& own)
+                {
+                    if (changed)
+                        EXPECT_THROW(own(), CException);
+                    else
+                        EXPECT_NO_THROW(own());
+                };
+                const DBParams value{COleVariant(step)};
+                switch (step == outsideAt ? 6 : random() % 6)
+                {
+                case 0:
+                    write([&] { db.Execute("INSERT INTO \"Rows\" VALUES (?)", value); });
+                    break;
+                case 1:
+                    write(
+                        [&]
+                        {
+                            CDBMethodGuard guard(&db, "Operation");
+                            db.Execute("INSERT INTO \"Rows\" VALUES (?)", value);
+                            db.MethodExit();
+                        });
+                    break;
+                case 2:
+                    write(
+                        [&]
+                        {
+                            db.BeginTrans();
+                            db.Execute("INSERT INTO \"Rows\" VALUES (?)", value);
+                            db.CommitTrans();
+                        });
+                    break;
+                case 3:
+                    write(
+                        [&]
+                        {
+                            db.BeginTrans();
+                            db.Execute("INSERT INTO \"Rows\" VALUES (?)", value);
+                            db.Rollback();
+                        });
+                    break;
+                case 4:
+                    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0);
+                    break;
+                case 5:
+                    ASSERT_EQ(::chmod(path.c_str(), step % 2 ? 0600 : 0644), 0);
+                    break;
+                case 6:
+                    EXPECT_EQ(Sql(path, "INSERT INTO \"Rows\" VALUES (-1)"), "");
+                    changed = true;
+                    break;
+                }
+                EXPECT_EQ(db.bChangedOutside(), changed);
+            }
             db.Close();
         }
         for (const char* suffix : {"", "-journal", ".lck"})
