@@ -38,7 +38,6 @@ void InstallObjectTexts()
         });
 }
 
-
 unsigned short* Wide(const char16_t* s)
 {
     size_t n = std::char_traits<char16_t>::length(s);
@@ -769,18 +768,24 @@ TEST_F(PersistsTest, AProcessKilledInTheMiddleOfASaveLeavesThePreviousState)
             root.m_nInt = 1;
             root.m_pPointer->m_nValue = -1;
             root.SetDirty(true, true);
+            // Linked by typed pointers: a leaf's pointer written through a
+            // pointer of its base type would not alias it, and an
+            // optimizing build may then keep the head empty.
             CPtLeaf* head = nullptr;
-            CPersists** link = reinterpret_cast<CPersists**>(&head);
+            CPtLeaf* last = nullptr;
             for (int i = 0; i < 3000; ++i)
             {
                 auto* leaf = new CPtLeaf;
                 leaf->m_nValue = i;
                 leaf->m_samples.assign(2048, 1.0f);
-                *link = leaf;
-                link = &leaf->m_pOwner;
+                if (last)
+                    last->m_pOwner = leaf;
+                else
+                    head = leaf;
+                last = leaf;
             }
             CPtStopper::s_fd = ready;
-            *link = new CPtStopper;
+            last->m_pOwner = new CPtStopper;
             root.m_pShared = head;
             root.Save(&db, true, true);
             ::_exit(4); // not reached
