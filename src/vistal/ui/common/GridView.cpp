@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QWhatsThis>
 
 #include <algorithm>
@@ -71,7 +73,78 @@ public:
             QStyledItemDelegate::setModelData(pEditor, pModel, index);
     }
 
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        if (!bPaintPlain(pPainter, option, index))
+            QStyledItemDelegate::paint(pPainter, option, index);
+    }
+
 private:
+    // Draws a cell of plain text on one line, neither selected, current nor
+    // edited, as the style draws it (the text laid out once, in the
+    // cell's colour, at the place the style puts it) without the style's
+    // three layouts of the text and its copy of the palette per cell: a
+    // list following a measurement draws many such cells. False, drawing
+    // nothing, for any other cell (a check box, a selected or current cell,
+    // a text too long for its cell or of several lines), which the style
+    // draws.
+    bool bPaintPlain(QPainter* pPainter, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) const
+    {
+        constexpr QStyle::State drawnByStyle =
+            QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
+        if ((option.state & drawnByStyle) || !option.widget)
+            return false;
+        const CGridModel& grid = m_grid.Grid();
+        const auto nRow = static_cast<unsigned long>(index.row() + 1);
+        const auto nCol = static_cast<unsigned long>(index.column() + 1);
+        const bool bHeaderRow = nRow <= grid.GetHeaderRows();
+        const CGridStyle& style = grid.GetColStyle(nCol);
+        if (style.nControl == CGridStyle::CONTROL_CHECKBOX && !bHeaderRow)
+            return false;
+        const Qt::Alignment alignment = bHeaderRow ? Qt::Alignment(Qt::AlignCenter) : style.alignment;
+        if (!(alignment & Qt::AlignVCenter))
+            return false;
+        const QString text = grid.GetShownText(nRow, nCol);
+        if (text.isEmpty())
+            return true;
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return false;
+
+        const QStyle* pStyle = option.widget->style();
+        const int nMargin = pStyle->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+        const QRect textRect = option.rect.adjusted(nMargin, 0, -nMargin, 0);
+        QTextLayout layout(text, option.font);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(option.direction);
+        textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment));
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(textRect.width());
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        const QRectF bounds = layout.boundingRect();
+        if (line.naturalTextWidth() > textRect.width() || bounds.height() > textRect.height())
+            return false;
+
+        QPalette::ColorGroup group =
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const QColor own = grid.GetTextColor(nRow, nCol);
+        const QRect place =
+            QStyle::alignedRect(Qt::LeftToRight, alignment, bounds.size().toSize(), textRect);
+        const QPen pen = pPainter->pen();
+        pPainter->setPen(own.isValid() ? own : option.palette.color(group, QPalette::Text));
+        layout.draw(pPainter, QPointF(textRect.x(), place.top()));
+        pPainter->setPen(pen);
+        return true;
+    }
+
     const CGridStyle& styleOf(const QModelIndex& index) const
     {
         return m_grid.Grid().GetColStyle(static_cast<unsigned long>(index.column() + 1));
