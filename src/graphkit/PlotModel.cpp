@@ -265,10 +265,59 @@ const std::vector<std::string>& CPlotModel::GetTitleLines(bool bBottom) const
 
 // --- Annotations, cursor, zoom
 
+namespace
+{
+// Whether an annotation is found by its X, or with those that may reach
+// anywhere (a text, an X that is no number, which has no place in an order).
+bool bIndexedByX(const PLOTANNOTATION& annotation)
+{
+    return annotation.sText.empty() && !std::isnan(annotation.dX);
+}
+} // namespace
+
+void CPlotModel::SetAnnotation(int nId, const PLOTANNOTATION& annotation)
+{
+    RemoveAnnotation(nId);
+    m_annotations[nId] = annotation;
+    if (bIndexedByX(annotation))
+        m_annotationsByX.emplace(annotation.dX, nId);
+    else
+        m_annotationsAnywhere.insert(nId);
+}
+
 const PLOTANNOTATION* CPlotModel::pFindAnnotation(int nId) const
 {
     const auto it = m_annotations.find(nId);
     return it == m_annotations.end() ? nullptr : &it->second;
+}
+
+PLOTANNOTATION CPlotModel::AnnotationOrNew(int nId) const
+{
+    const PLOTANNOTATION* pAnnotation = pFindAnnotation(nId);
+    return pAnnotation ? *pAnnotation : PLOTANNOTATION();
+}
+
+void CPlotModel::RemoveAnnotation(int nId)
+{
+    const auto it = m_annotations.find(nId);
+    if (it == m_annotations.end())
+        return;
+    if (bIndexedByX(it->second))
+        m_annotationsByX.erase({it->second.dX, nId});
+    else
+        m_annotationsAnywhere.erase(nId);
+    m_annotations.erase(it);
+}
+
+std::vector<int> CPlotModel::AnnotationsAround(double dLow, double dHigh) const
+{
+    std::vector<int> ids(m_annotationsAnywhere.begin(), m_annotationsAnywhere.end());
+    const auto end = m_annotationsByX.upper_bound({dHigh, std::numeric_limits<int>::max()});
+    for (auto it = m_annotationsByX.lower_bound({dLow, std::numeric_limits<int>::min()}); it != end;
+         ++it)
+        ids.push_back(it->second);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 void CPlotModel::SetCursor(int nSubset, int nPoint)

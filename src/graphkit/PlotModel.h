@@ -44,8 +44,10 @@
 #include <cstddef>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One annotation: position, colour, symbol kind (+1000: right axis) and text.
@@ -173,11 +175,17 @@ public:
     const std::vector<std::string>& GetTitleLines(bool bBottom) const;
 
     // --- Annotations, vertical lines
-    PLOTANNOTATION& Annotation(int nId) { return m_annotations[nId]; }
+    // Writes the annotation with that id, made when there is none.
+    void SetAnnotation(int nId, const PLOTANNOTATION& annotation);
     const PLOTANNOTATION* pFindAnnotation(int nId) const;
     // Takes the annotation away (nothing when there is none with that id).
-    void RemoveAnnotation(int nId) { m_annotations.erase(nId); }
+    void RemoveAnnotation(int nId);
     const std::map<int, PLOTANNOTATION>& GetAnnotations() const { return m_annotations; }
+    // The ids, ascending (the order annotations are drawn in), of the
+    // annotations whose X lies from dLow to dHigh, and of those that carry a
+    // text (which may reach anywhere) or whose X is no number: found through
+    // an index by X, without passing over the others.
+    std::vector<int> AnnotationsAround(double dLow, double dHigh) const;
     void SetAnnotationTextSize(int nPercent) { m_nAnnotationTextSize = nPercent; }
     int nGetAnnotationTextSize() const { return m_nAnnotationTextSize; }
     PLOTVERTICALLINE& VerticalLine(int nIndex) { return m_lines[nIndex]; }
@@ -285,7 +293,14 @@ private:
     std::string m_labels[3];
     std::vector<std::string> m_titleLines[2];
 
+    // The annotation with that id, or a new one when there is none.
+    PLOTANNOTATION AnnotationOrNew(int nId) const;
+
     std::map<int, PLOTANNOTATION> m_annotations;
+    // The annotations by X, and the ids of those that carry a text or whose
+    // X is no number, which are not in the index.
+    std::set<std::pair<double, int>> m_annotationsByX;
+    std::set<int> m_annotationsAnywhere;
     int m_nAnnotationTextSize = 100;
     std::map<int, PLOTVERTICALLINE> m_lines;
 

@@ -378,17 +378,33 @@ void CPlotModel::SetNumberElement(int nProperty, int nIndex, double dValue)
         SetSubsetPointType(nIndex, nToInt(dValue));
         break;
     case GRAPH_PROP_ANNOTATION_X:
-        Annotation(nIndex).dX = dValue;
+    {
+        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
+        annotation.dX = dValue;
+        SetAnnotation(nIndex, annotation);
         break;
+    }
     case GRAPH_PROP_ANNOTATION_Y:
-        Annotation(nIndex).dY = dValue;
+    {
+        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
+        annotation.dY = dValue;
+        SetAnnotation(nIndex, annotation);
         break;
+    }
     case GRAPH_PROP_ANNOTATION_COLOR:
-        Annotation(nIndex).crColor = crToColor(dValue);
+    {
+        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
+        annotation.crColor = crToColor(dValue);
+        SetAnnotation(nIndex, annotation);
         break;
+    }
     case GRAPH_PROP_ANNOTATION_TYPE:
-        Annotation(nIndex).nType = nToInt(dValue);
+    {
+        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
+        annotation.nType = nToInt(dValue);
+        SetAnnotation(nIndex, annotation);
         break;
+    }
     case GRAPH_PROP_ZOOM_LINE_X:
         VerticalLine(nIndex).dX = dValue;
         break;
@@ -429,7 +445,11 @@ void CPlotModel::SetElement(int nProperty, int nIndex, std::string_view sText)
     if (bTitleLines(nProperty, bBottom))
         SetTitleLine(bBottom, nIndex, sText);
     else if (nProperty == GRAPH_PROP_ANNOTATION_TEXT)
-        Annotation(nIndex).sText = sText;
+    {
+        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
+        annotation.sText = sText;
+        SetAnnotation(nIndex, annotation);
+    }
 }
 
 double CPlotModel::dGetElement(int nProperty, int nIndex) const

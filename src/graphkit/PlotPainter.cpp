@@ -344,24 +344,12 @@ void CPlotPainter::PaintAnnotations(QPainter& painter, const CPlotModel& model,
 {
     painter.setClipRect(clip);
     painter.setFont(layout.AnnotationFont());
-    // The X values whose symbols can reach into the clip: the others, unless
-    // they carry a text, are passed over without being placed, so that a
-    // paint of a few markers' places does not place every marker.
-    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
-    const double dReach = layout.dSymbolReach();
-    const double dLeft = xAxis.dToData(clip.left() - dReach);
-    const double dRight = xAxis.dToData(clip.right() + 1 + dReach);
-    const double dLow = std::min(dLeft, dRight);
-    const double dHigh = std::max(dLeft, dRight);
     ANNOTATIONGEOMETRY geometry;
-    for (const auto& [nId, annotation] : model.GetAnnotations())
+    const auto paint = [&](const PLOTANNOTATION& annotation)
     {
-        if (annotation.sText.empty() && dLow < dHigh &&
-            (annotation.dX < dLow || annotation.dX > dHigh))
-            continue;
         if (!layout.bPlaceAnnotation(annotation, geometry) ||
             !clip.intersects(layout.AnnotationArea(geometry)))
-            continue;
+            return;
         const QColor color = ToColor(annotation.crColor);
         if (!geometry.symbol.isNull())
         {
@@ -378,7 +366,25 @@ void CPlotPainter::PaintAnnotations(QPainter& painter, const CPlotModel& model,
             painter.drawText(geometry.text, Qt::AlignCenter,
                              QString::fromStdString(annotation.sText));
         }
+    };
+    // A paint of part of the plot (the places of a few markers) takes from
+    // the model's index by X only the annotations whose symbols can reach
+    // into the clip, and those with a text, in the order they are drawn;
+    // the others are neither placed nor passed over.
+    const CPlotAxis& xAxis = layout.Axis(PlotAxisId::X);
+    const double dReach = layout.dSymbolReach();
+    const double dLeft = xAxis.dToData(clip.left() - dReach);
+    const double dRight = xAxis.dToData(clip.right() + 1 + dReach);
+    const double dLow = std::min(dLeft, dRight);
+    const double dHigh = std::max(dLeft, dRight);
+    if (dLow < dHigh && !clip.contains(layout.Plot()))
+    {
+        for (const int nId : model.AnnotationsAround(dLow, dHigh))
+            paint(*model.pFindAnnotation(nId));
+        return;
     }
+    for (const auto& [nId, annotation] : model.GetAnnotations())
+        paint(annotation);
 }
 
 void CPlotPainter::PaintCursor(QPainter& painter, const CPlotModel& model,

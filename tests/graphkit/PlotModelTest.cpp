@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 // Each single-number property is read back as written, through its number
@@ -142,6 +143,51 @@ TEST(PlotModelTest, AnnotationsAndLinesByTheCallersIds)
     model.SetElement(GRAPH_PROP_ANNOTATION_KIND, 2, 0);
     EXPECT_EQ(model.dGetElement(GRAPH_PROP_ZOOM_LINE_X, 2), 600.0);
     EXPECT_EQ(model.GetVerticalLines().size(), 1u);
+}
+
+// The annotations found around a range of X are those a walk over every
+// annotation finds, in id order, through any run of writes: new X values,
+// texts given and taken away, an X that is no number, removals.
+TEST(PlotModelTest, AnnotationsAroundARangeAreThoseOfAWalkOverAll)
+{
+    CPlotModel model;
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int> id(0, 60);
+    std::uniform_int_distribution<int> step(0, 9);
+    std::uniform_real_distribution<double> x(0.0, 100.0);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const int nId = id(random);
+        switch (step(random))
+        {
+        case 0:
+            model.RemoveAnnotation(nId);
+            break;
+        case 1:
+            model.SetElement(GRAPH_PROP_ANNOTATION_TEXT, nId, "peak");
+            break;
+        case 2:
+            model.SetElement(GRAPH_PROP_ANNOTATION_TEXT, nId, "");
+            break;
+        case 3:
+            model.SetElement(GRAPH_PROP_ANNOTATION_X, nId, std::nan(""));
+            break;
+        case 4:
+            model.SetElement(GRAPH_PROP_ANNOTATION_Y, nId, x(random));
+            break;
+        default:
+            model.SetElement(GRAPH_PROP_ANNOTATION_X, nId, x(random));
+            break;
+        }
+        const double a = x(random);
+        const double b = a + x(random) / 4;
+        std::vector<int> walked;
+        for (const auto& [nEach, annotation] : model.GetAnnotations())
+            if (!annotation.sText.empty() || std::isnan(annotation.dX) ||
+                (annotation.dX >= a && annotation.dX <= b))
+                walked.push_back(nEach);
+        ASSERT_EQ(model.AnnotationsAround(a, b), walked) << "after step " << i;
+    }
 }
 
 // Data in two flat arrays; a cell is no data when its X or its Y is null,

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPicture>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,8 +40,7 @@ void Fill(CPlotModel& model)
     model.SetInt(GRAPH_PROP_RY_AXIS_ON, 1);
     model.SetInt(GRAPH_PROP_SHOWN_SUBSETS, 1);
     model.VerticalLine(0).dX = 40.0;
-    PLOTANNOTATION& annotation = model.Annotation(7);
-    annotation = {30.0, 60.0, 0x0000FF, 19, "A"};
+    model.SetAnnotation(7, {30.0, 60.0, 0x0000FF, 19, "A"});
     model.SetInt(GRAPH_PROP_SUBSETS, 2);
     model.SetInt(GRAPH_PROP_POINTS, 101);
     std::vector<double> x;
@@ -121,7 +123,7 @@ TEST(PlotPainterTest, RedrawAfterAChangeEqualsAFreshPainter)
         {"font size", [](CPlotModel& m) { m.SetInt(GRAPH_PROP_FONT_SIZE, 0); }},
         {"vertical line", [](CPlotModel& m) { m.VerticalLine(1).dX = 70.0; }},
         {"new data", [](CPlotModel& m) { SetY(m, 5.0f); }},
-        {"annotation", [](CPlotModel& m) { m.Annotation(7).dY = 20.0; }},
+        {"annotation", [](CPlotModel& m) { m.SetElement(GRAPH_PROP_ANNOTATION_Y, 7, 20.0); }},
         {"cursor", [](CPlotModel& m) { m.SetCursor(1, 80); }},
     };
     for (const Case& c : cases)
@@ -185,7 +187,7 @@ TEST(PlotPainterTest, APaintOverTheKeptLayerKeepsTheFrameAsAPaintFromScratch)
         model.SetArray(GRAPH_PROP_YDATA_FLOAT, y.data(), static_cast<int>(y.size()));
         const int lineTypes[] = {nLineType, nLineType};
         model.SetArray(GRAPH_PROP_SUBSET_LINE_TYPES, lineTypes, 2);
-        model.Annotation(7) = {0.0, 50.0, 0x0000FF, 19, ""};
+        model.SetAnnotation(7, {0.0, 50.0, 0x0000FF, 19, ""});
         model.SetCursor(0, 0);
 
         QImage layered(SIZE, QImage::Format_RGB32);
@@ -221,5 +223,51 @@ TEST(PlotPainterTest, APaintOverTheKeptLayerKeepsTheFrameAsAPaintFromScratch)
         // it are laid out for another device.
         const QRect framed = layout.Plot().adjusted(-2, -2, 2, 2);
         EXPECT_EQ(layered.copy(framed), scratch.copy(framed));
+    }
+}
+
+// A paint of a strip of the plot over the whole picture leaves it as it
+// was: every annotation that reaches into the strip is drawn there again,
+// overlapping ones in their order, whether found by X, by a text or with an
+// X that is no number. (The toolkit blends antialiased edges under a clip
+// with a rounding of its own: a channel may differ by one.)
+TEST(PlotPainterTest, APaintOfAStripDrawsEveryAnnotationReachingIntoIt)
+{
+    CPlotModel model;
+    Fill(model);
+    for (int nId = 0; nId < 300; ++nId)
+        model.SetAnnotation(nId, {static_cast<double>(nId % 101), 30.0 + nId % 40,
+                                  static_cast<COLORREF>(0x0000FF + nId * 0x010203), 14 + nId % 3,
+                                  nId % 50 == 0 ? "peak" : ""});
+    model.SetAnnotation(1000, {std::nan(""), 50.0, 0x00FF00, 16, ""});
+    QImage whole(SIZE, QImage::Format_RGB32);
+    const CPlotLayout layout(model, SIZE, whole);
+    CPlotPainter painter;
+    {
+        QPainter device(&whole);
+        painter.Paint(device, model, layout, true);
+    }
+    const QImage before = whole.copy();
+    const auto farthest = [&]
+    {
+        int nFarthest = 0;
+        for (int y = 0; y < SIZE.height(); ++y)
+            for (int x = 0; x < SIZE.width(); ++x)
+            {
+                const QColor a = whole.pixelColor(x, y);
+                const QColor b = before.pixelColor(x, y);
+                nFarthest =
+                    std::max({nFarthest, std::abs(a.red() - b.red()),
+                              std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            }
+        return nFarthest;
+    };
+    for (int x = layout.Plot().left() - 3; x < layout.Plot().right(); x += 7)
+    {
+        {
+            QPainter device(&whole);
+            painter.Paint(device, model, layout, true, QRect(x, 0, 9, SIZE.height()));
+        }
+        ASSERT_LE(farthest(), 1) << "strip at " << x;
     }
 }

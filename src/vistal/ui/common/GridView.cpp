@@ -103,7 +103,8 @@ private:
         const CGridStyle& style = grid.GetColStyle(nCol);
         if (style.nControl == CGridStyle::CONTROL_CHECKBOX && !bHeaderRow)
             return false;
-        const Qt::Alignment alignment = bHeaderRow ? Qt::Alignment(Qt::AlignCenter) : style.alignment;
+        const Qt::Alignment alignment =
+            bHeaderRow ? Qt::Alignment(Qt::AlignCenter) : style.alignment;
         if (!(alignment & Qt::AlignVCenter))
             return false;
         const QString text = grid.GetShownText(nRow, nCol);
@@ -114,7 +115,8 @@ private:
                 return false;
 
         const QStyle* pStyle = option.widget->style();
-        const int nMargin = pStyle->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+        const int nMargin =
+            pStyle->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
         const QRect textRect = option.rect.adjusted(nMargin, 0, -nMargin, 0);
         QTextLayout layout(text, option.font);
         QTextOption textOption;
