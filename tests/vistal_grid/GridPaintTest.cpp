@@ -5,9 +5,11 @@
 #include "vistal/ui/common/GridView.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QPalette>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <gtest/gtest.h>
 
@@ -92,3 +94,39 @@ TEST(GridPaintTest, CellsLookAsTheToolkitDrawsThem)
     }
 }
 } // namespace
+
+// The window as the screen shows it.
+QImage OnScreen(QWidget& window)
+{
+    QApplication::processEvents();
+    return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+}
+
+// A grid scrolled a row at a time and by pages, drawing only what moved,
+// shows what the whole window drawn anew shows.
+TEST(GridPaintTest, AScrolledGridLooksAsTheWindowDrawnWhole)
+{
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::magenta);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.resize(460, 260);
+    auto* grid = new CGridView(&window);
+    grid->setGeometry(10, 10, 440, 240);
+    grid->Grid().InsertCols(1, 3);
+    grid->Grid().InsertRows(1, 200);
+    for (unsigned long row = 1; row <= 200; ++row)
+        grid->Grid().SetValue(row, 1 + row % 3, QString("Signal %1").arg(row));
+    window.show();
+    QApplication::processEvents();
+    for (const int nRow : {1, 2, 3, 40, 41, 120, 119, 0})
+    {
+        SCOPED_TRACE(nRow);
+        grid->scrollTo(grid->model()->index(nRow, 0));
+        const QImage partial = OnScreen(window);
+        ASSERT_EQ(partial.pixelColor(2, 2), QColor(Qt::magenta));
+        window.repaint();
+        EXPECT_TRUE(partial == OnScreen(window));
+    }
+}

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTextOption>
@@ -304,6 +305,8 @@ CGridView::CGridView(QWidget* pParent) : QTableView(pParent), m_pModel(new CGrid
     header->setSectionsClickable(horizontalHeader()->sectionsClickable());
     header->setHighlightSections(horizontalHeader()->highlightSections());
     setHorizontalHeader(header);
+    verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     // A filled width must not stay with a column once the columns change.
     const auto unfill = [this] { UnfillColumn(); };
     QObject::connect(m_pModel, &QAbstractItemModel::columnsAboutToBeInserted, this, unfill);
