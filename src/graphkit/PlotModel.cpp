@@ -277,9 +277,26 @@ bool bIndexedByX(const PLOTANNOTATION& annotation)
 
 void CPlotModel::SetAnnotation(int nId, const PLOTANNOTATION& annotation)
 {
-    RemoveAnnotation(nId);
-    m_annotations[nId] = annotation;
-    if (bIndexedByX(annotation))
+    ChangeAnnotation(nId, [&annotation](PLOTANNOTATION& kept) { kept = annotation; });
+}
+
+void CPlotModel::ChangeAnnotation(int nId, const std::function<void(PLOTANNOTATION&)>& change)
+{
+    const auto [it, bNew] = m_annotations.try_emplace(nId);
+    PLOTANNOTATION& annotation = it->second;
+    const bool bWasByX = !bNew && bIndexedByX(annotation);
+    const double dWasX = annotation.dX;
+    change(annotation);
+    const bool bByX = bIndexedByX(annotation);
+    // Most writes (a Y, a colour, a kind) leave the annotation where the
+    // index has it.
+    if (!bNew && bWasByX == bByX && (!bByX || dWasX == annotation.dX))
+        return;
+    if (bWasByX)
+        m_annotationsByX.erase({dWasX, nId});
+    else if (!bNew)
+        m_annotationsAnywhere.erase(nId);
+    if (bByX)
         m_annotationsByX.emplace(annotation.dX, nId);
     else
         m_annotationsAnywhere.insert(nId);
@@ -289,12 +306,6 @@ const PLOTANNOTATION* CPlotModel::pFindAnnotation(int nId) const
 {
     const auto it = m_annotations.find(nId);
     return it == m_annotations.end() ? nullptr : &it->second;
-}
-
-PLOTANNOTATION CPlotModel::AnnotationOrNew(int nId) const
-{
-    const PLOTANNOTATION* pAnnotation = pFindAnnotation(nId);
-    return pAnnotation ? *pAnnotation : PLOTANNOTATION();
 }
 
 void CPlotModel::RemoveAnnotation(int nId)

@@ -42,6 +42,7 @@
 #include "graphkit/PlotAxis.h"
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -293,8 +294,9 @@ private:
     std::string m_labels[3];
     std::vector<std::string> m_titleLines[2];
 
-    // The annotation with that id, or a new one when there is none.
-    PLOTANNOTATION AnnotationOrNew(int nId) const;
+    // Changes the annotation with that id (made when there is none) and
+    // keeps the index by X with it.
+    void ChangeAnnotation(int nId, const std::function<void(PLOTANNOTATION&)>& change);
 
     std::map<int, PLOTANNOTATION> m_annotations;
     // The annotations by X, and the ids of those that carry a text or whose

@@ -378,33 +378,19 @@ void CPlotModel::SetNumberElement(int nProperty, int nIndex, double dValue)
         SetSubsetPointType(nIndex, nToInt(dValue));
         break;
     case GRAPH_PROP_ANNOTATION_X:
-    {
-        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
-        annotation.dX = dValue;
-        SetAnnotation(nIndex, annotation);
+        ChangeAnnotation(nIndex, [&](PLOTANNOTATION& annotation) { annotation.dX = dValue; });
         break;
-    }
     case GRAPH_PROP_ANNOTATION_Y:
-    {
-        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
-        annotation.dY = dValue;
-        SetAnnotation(nIndex, annotation);
+        ChangeAnnotation(nIndex, [&](PLOTANNOTATION& annotation) { annotation.dY = dValue; });
         break;
-    }
     case GRAPH_PROP_ANNOTATION_COLOR:
-    {
-        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
-        annotation.crColor = crToColor(dValue);
-        SetAnnotation(nIndex, annotation);
+        ChangeAnnotation(nIndex, [&](PLOTANNOTATION& annotation)
+                         { annotation.crColor = crToColor(dValue); });
         break;
-    }
     case GRAPH_PROP_ANNOTATION_TYPE:
-    {
-        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
-        annotation.nType = nToInt(dValue);
-        SetAnnotation(nIndex, annotation);
+        ChangeAnnotation(nIndex,
+                         [&](PLOTANNOTATION& annotation) { annotation.nType = nToInt(dValue); });
         break;
-    }
     case GRAPH_PROP_ZOOM_LINE_X:
         VerticalLine(nIndex).dX = dValue;
         break;
@@ -445,11 +431,7 @@ void CPlotModel::SetElement(int nProperty, int nIndex, std::string_view sText)
     if (bTitleLines(nProperty, bBottom))
         SetTitleLine(bBottom, nIndex, sText);
     else if (nProperty == GRAPH_PROP_ANNOTATION_TEXT)
-    {
-        PLOTANNOTATION annotation = AnnotationOrNew(nIndex);
-        annotation.sText = sText;
-        SetAnnotation(nIndex, annotation);
-    }
+        ChangeAnnotation(nIndex, [&](PLOTANNOTATION& annotation) { annotation.sText = sText; });
 }
 
 double CPlotModel::dGetElement(int nProperty, int nIndex) const
