@@ -93,9 +93,9 @@ private:
     bool bPaintPlain(QPainter* pPainter, const QStyleOptionViewItem& option,
                      const QModelIndex& index) const
     {
-        constexpr QStyle::State drawnByStyle =
-            QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
-        if ((option.state & drawnByStyle) || !option.widget)
+        constexpr QStyle::State drawnByStyle = QStyle::State_Selected | QStyle::State_HasFocus |
+                                               QStyle::State_Editing | QStyle::State_MouseOver;
+        if ((option.state & drawnByStyle) || !option.widget || !bPlainCellsBare(*option.widget))
             return false;
         const CGridModel& grid = m_grid.Grid();
         const auto nRow = static_cast<unsigned long>(index.row() + 1);
@@ -146,6 +146,14 @@ private:
         layout.draw(pPainter, QPointF(textRect.x(), place.top()));
         pPainter->setPen(pen);
         return true;
+    }
+
+    // Whether the widget's style is the toolkit's own, which draws nothing
+    // under the text of a plain cell. Another one (a desktop's theme) may
+    // draw a background there, and draws every cell itself.
+    static bool bPlainCellsBare(const QWidget& widget)
+    {
+        return widget.style()->name().compare(u"fusion", Qt::CaseInsensitive) == 0;
     }
 
     const CGridStyle& styleOf(const QModelIndex& index) const
