@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <strings.h>
+#include <sys/random.h>
 #include <thread>
 
 namespace
@@ -673,10 +675,40 @@ void CDB::MethodLeave(bool unwinding) noexcept
         FinishOperation(!unwinding);
     if (m_nCallDepth > 0)
         --m_nCallDepth;
+    if (m_nCallDepth != 0)
+        return;
     // Errors of an operation that left by an exception belong to it, not
     // to the next operation.
-    if (m_nCallDepth == 0 && unwinding)
+    if (unwinding)
         ClearErrors();
+    // The operation and its pass have ended: what it kept goes now.
+    std::vector<std::function<void(bool)>> kept;
+    kept.swap(m_operationKept);
+    for (auto& release : kept)
+    {
+        try
+        {
+            release(m_bOperationCommitted);
+        }
+        catch (...)
+        {
+            // A release does not throw; one that did leaves what it held in
+            // place, which its owner still holds.
+        }
+    }
+}
+
+void CDB::KeepUntilOperationEnds(std::function<void(bool committed)> release)
+{
+    if (!release)
+        return;
+    std::lock_guard operation(m_operationMutex);
+    if (m_nCallDepth == 0)
+    {
+        release(true);
+        return;
+    }
+    m_operationKept.push_back(std::move(release));
 }
 
 void CDB::MethodExit(const CString& text, const CException* e, unsigned)
@@ -688,9 +720,10 @@ void CDB::MethodExit(const CString& text, const CException* e, unsigned)
     FinishOperation(true);
     if (m_errors.empty())
         return;
-    const CString message = sGetErrorMessage();
+    CEMCException failed(sGetErrorMessage(), 1);
+    failed.SetFailures(sGetFailures());
     ClearErrors();
-    throw CEMCException(message, 1);
+    throw failed;
 }
 
 void CDB::FinishOperation(bool ok) noexcept
@@ -722,6 +755,7 @@ void CDB::FinishOperation(bool ok) noexcept
         committed = bEndOuterTransaction(commit);
     DropReadAhead();
     m_pPassRegistry->EndPass(committed);
+    m_bOperationCommitted = committed;
 }
 
 bool CDB::bStoreReservedCounter() noexcept
@@ -767,6 +801,16 @@ void CDB::ClearErrors()
 
 CString CDB::sGetErrorMessage() const
 {
+    return sJoinErrors(true);
+}
+
+CString CDB::sGetFailures() const
+{
+    return sJoinErrors(false);
+}
+
+CString CDB::sJoinErrors(bool withTexts) const
+{
     CString message;
     // One failure is told once: the engine's failure that several levels
     // of an operation (or its commit and its undo) met is not repeated.
@@ -779,24 +823,31 @@ CString CDB::sGetErrorMessage() const
             if (auto dao = dynamic_cast<const CDaoException*>(e);
                 dao && !told.emplace(dao->lGetErrorCode(), dao->sGetDescription().str()).second)
                 continue;
-            message += entry.text;
+            // The text names what met the failure; without one (or without
+            // the texts) the failure stands alone, without a separator.
+            CString kind;
             if (!e)
             {
             }
             else if (dynamic_cast<const CMemoryException*>(e))
-                message += ": Out-of-memory";
+                kind = "Out-of-memory";
             else if (dynamic_cast<const CFileException*>(e))
-                message += ": File exception";
+                kind = "File exception";
             else if (dynamic_cast<const CArchiveException*>(e))
-                message += ": Archive/Serialization exception";
+                kind = "Archive/Serialization exception";
             else if (dynamic_cast<const CNotSupportedException*>(e))
-                message += ": Response to request for unsupported service";
+                kind = "Response to request for unsupported service";
             else if (dynamic_cast<const CResourceException*>(e))
-                message += ": Windows resource allocation exception";
+                kind = "Windows resource allocation exception";
             else if (auto dao = dynamic_cast<const CDaoException*>(e))
-                message +=
-                    CString::Formatted(": %ld - %s", dao->lGetErrorCode(), dao->sGetDescription());
-            message += "\n";
+                kind = CString::Formatted("%ld - %s", dao->lGetErrorCode(), dao->sGetDescription());
+            const CString text = withTexts || kind.IsEmpty() ? entry.text : CString();
+            if (!withTexts && text.IsEmpty() && kind.IsEmpty())
+                continue;
+            message += text;
+            if (!text.IsEmpty() && !kind.IsEmpty())
+                message += ": ";
+            message += kind + "\n";
         }
         catch (const std::bad_alloc&)
         {
@@ -834,9 +885,35 @@ void CDB::BeginOuterTransaction(bool reading) noexcept
         bExec("ROLLBACK");
         return;
     }
-    if (m_bKeepPending && !reading && bKeepCounter())
-        m_bKeepPending = false;
+    m_nChangesAtBegin = sqlite3_total_changes64(m_pConnection);
+    if (!reading)
+        KeepPendingCounter();
     m_bOuterTransaction = true;
+}
+
+void CDB::KeepCounterLater() noexcept
+{
+    if (!m_bCounterHandedOut)
+        return;
+    if (m_strPendingCounterFile != m_strName)
+    {
+        m_strPendingCounterFile = m_strName;
+        m_nPendingCounter = m_nHighestCounter;
+    }
+    else
+        m_nPendingCounter = std::max(m_nPendingCounter, m_nHighestCounter);
+}
+
+void CDB::KeepPendingCounter() noexcept
+{
+    if (m_strPendingCounterFile.IsEmpty() || m_strPendingCounterFile != m_strName)
+        return;
+    // Counted as handed out by this connection, whichever connection it was.
+    if (!m_bCounterHandedOut || m_nHighestCounter < m_nPendingCounter)
+        m_nHighestCounter = m_nPendingCounter;
+    m_bCounterHandedOut = true;
+    if (bKeepCounter())
+        m_strPendingCounterFile.Empty();
 }
 
 bool CDB::bEndOuterTransaction(bool commit) noexcept
@@ -858,9 +935,29 @@ bool CDB::bEndOuterTransaction(bool commit) noexcept
     return false;
 }
 
+void CDB::WriteOwnMark() noexcept
+{
+    if (m_journal != JOURNAL::ROLLBACK || !m_pConnection ||
+        sqlite3_txn_state(m_pConnection, "main") != SQLITE_TXN_WRITE)
+        return;
+    // Drawn from the kernel's random source: another run of this program
+    // draws the same mark once in two thousand million.
+    std::uint32_t mark = 0;
+    while (mark == 0)
+    {
+        if (::getrandom(&mark, sizeof mark, 0) != static_cast<ssize_t>(sizeof mark))
+            mark = static_cast<std::uint32_t>(std::random_device()());
+        mark &= 0x7fffffff;
+    }
+    bExec(CString::Formatted("PRAGMA user_version=%u", static_cast<unsigned>(mark)).c_str());
+}
+
 int CDB::nCommit() noexcept
 {
     m_bWaitedOut = false;
+    // A transaction that changed nothing writes nothing.
+    if (sqlite3_total_changes64(m_pConnection) != m_nChangesAtBegin)
+        WriteOwnMark();
     int rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
     // Another program's read keeps the file from taking the commit: the
     // transaction stays open, and the commit is made again after each wait
@@ -900,9 +997,13 @@ bool CDB::bRollbackOuterTransaction() noexcept
     // the whole transaction is rolled back and the counter raised on its own.
     if (!sqlite3_get_autocommit(m_pConnection))
     {
-        if (bExec((CString("ROLLBACK TO ") + OPERATION_SAVEPOINT).c_str()) && bKeepCounter() &&
-            bExec("COMMIT"))
-            return true;
+        if (bExec((CString("ROLLBACK TO ") + OPERATION_SAVEPOINT).c_str()) && bKeepCounter())
+        {
+            if (m_bCounterHandedOut)
+                WriteOwnMark();
+            if (bExec("COMMIT"))
+                return true;
+        }
         RecordEngineError(sqlite3_errcode(m_pConnection));
         if (!sqlite3_get_autocommit(m_pConnection))
             bExec("ROLLBACK");
@@ -910,8 +1011,9 @@ bool CDB::bRollbackOuterTransaction() noexcept
     if (bKeepCounter())
         return true;
     RecordEngineError(sqlite3_errcode(m_pConnection));
-    // The next transaction that writes keeps the counter past them first.
-    m_bKeepPending = true;
+    // The next transaction that writes keeps the counter past them first,
+    // also after the file was closed and opened again.
+    KeepCounterLater();
     return false;
 }
 
@@ -962,6 +1064,8 @@ void CDB::BeginTrans()
         const int rc = sqlite3_exec(m_pConnection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             engine::Throw(m_pConnection, rc);
+        m_nChangesAtBegin = sqlite3_total_changes64(m_pConnection);
+        KeepPendingCounter();
         m_bExplicitTransaction = true;
         m_nSavepoints = 0;
     }
@@ -1006,6 +1110,8 @@ void CDB::Rollback()
     if (m_nSavepoints == 0 && m_bExplicitTransaction)
     {
         m_bExplicitTransaction = false;
+        if (rc == SQLITE_OK && m_bCounterHandedOut)
+            WriteOwnMark();
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -1024,7 +1130,8 @@ void CDB::AbandonExplicitTransaction(int& rc) noexcept
     const int first = rc;
     if (!sqlite3_get_autocommit(m_pConnection))
         bExec("ROLLBACK");
-    bKeepCounter();
+    if (!bKeepCounter())
+        KeepCounterLater();
     rc = first;
 }
 

@@ -25,7 +25,9 @@
 // done so in the outermost operation's transaction, that transaction holds
 // the write lock, so the operation's further identifiers are counted on in
 // memory and the counter row is written once, before the commit; a rollback
-// still keeps the counter past every identifier handed out.
+// still keeps the counter past every identifier handed out (where another
+// program holds the file then, the next writing transaction on that file
+// does, also after it was closed and opened again).
 //
 // Rows of objects are read by identifier through the row reader
 // (GetRowReader), which reads ahead in table order while a restore follows
@@ -47,13 +49,15 @@
 // FULL): every commit lands in the file itself, so the file alone is what
 // was last committed (a copy of it is the whole test), a file moved while
 // open keeps every commit (they go to the open file), and closing writes
-// nothing. An old file with a log is turned to the rollback journal when it
-// is taken as this program's own (WatchOutsideChanges) while nobody else has
-// it open (tried again before each write); where another user keeps it in
-// its log, each commit of this database is checkpointed into the file at
-// once without waiting for that user, and bFileHoldsAll tells whether the
-// file alone holds it. A database that only reads files beside their owners
-// leaves the file's journal as it is.
+// nothing; every commit of an operation or transaction that changed something
+// writes a mark of its own into the file's header (a random value in
+// user_version), so that a copy of the file that went its own way is never
+// the file this database last wrote, however often both were saved. An old file with a log is
+// turned to the rollback journal when it is taken as this program's own (WatchOutsideChanges) while
+// nobody else has it open (tried again before each write); where another user keeps it in its log,
+// each commit of this database is checkpointed into the file at once without waiting for that user,
+// and bFileHoldsAll tells whether the file alone holds it. A database that only reads files beside
+// their owners leaves the file's journal as it is.
 //
 // Waiting for other users: the engine waits up to 5 s for another user's
 // lock in any call, unless the caller gives its own wait (SetBusyWait): the
@@ -325,8 +329,12 @@ public:
     // ": File exception", ": Archive/Serialization exception",
     // ": Response to request for unsupported service",
     // ": Windows resource allocation exception" or ": <code> - <description>"
-    // by its kind, then "\n".
+    // by its kind (without the ": " when the entry has no text), then "\n".
+    // An engine failure met at several levels is listed once.
     CString sGetErrorMessage() const;
+    // The same without the texts of entries that hold an exception: what
+    // failed, not where (the failures a thrown CEMCException carries).
+    CString sGetFailures() const;
     // Shows the joined text, when there is one, through the caller's message
     // box (in place of a parent window); the list stays.
     void ShowErrors(const std::function<void(const CString& text)>& messageBox) const;
@@ -334,6 +342,13 @@ public:
 
     // The pass registry of this database's current operation.
     CClassRegistry* pGetPassRegistry() const { return m_pPassRegistry.get(); }
+    // Keeps what the outermost operation now running made for itself (the
+    // copies a save embeds into the objects it writes) until that operation
+    // has ended, committed or rolled back, and its pass with it (a rollback
+    // marks the objects it wrote dirty again, these among them): release
+    // runs then, told whether the operation committed. Outside an operation
+    // it runs at once, told true. A release does not throw.
+    void KeepUntilOperationEnds(std::function<void(bool committed)> release);
 
     // Engine access for the persistence layer.
     // Runs one SQL statement with bound parameters ('?'); returns the number
@@ -408,6 +423,7 @@ private:
     // that fails.
     bool bStoreReservedCounter() noexcept;
 
+    CString sJoinErrors(bool withTexts) const;
     void MethodEntry(const CString& label, bool reading) noexcept;
     void MethodLeave(bool unwinding) noexcept;
     // Ends the outermost operation: the put-off deletes of its pass when it
@@ -450,6 +466,11 @@ private:
     static int OnBusy(void* self, int nCalls);
     // COMMIT, made again after each busy wait the caller allows.
     int nCommit() noexcept;
+    // Before a commit that writes a file of this program alone: a mark of
+    // the commit's own, drawn at random, in the header's field left to
+    // applications (user_version), so that no other version of the file
+    // has the same first page.
+    void WriteOwnMark() noexcept;
     // Before a write: true (and the connection made read-only) when the
     // watched file changed outside.
     bool bRefuseWrites() noexcept;
@@ -480,6 +501,10 @@ private:
     void AbandonExplicitTransaction(int& rc) noexcept;
     void RecordEngineError(int rc) noexcept;
     bool bKeepCounter() noexcept;
+    // The counter could not be kept past the identifiers handed out: the
+    // next writing transaction on this file keeps it, or the caller's.
+    void KeepCounterLater() noexcept;
+    void KeepPendingCounter() noexcept;
     bool bExec(const char* sql) noexcept;
 
     struct Entry
@@ -507,8 +532,13 @@ private:
     bool m_bBusyNoWait = false;
     bool m_bWaitedOut = false;
     // A rollback could not keep the counter past the identifiers handed out
-    // (another program held the file): the next writing transaction does.
-    bool m_bKeepPending = false;
+    // (another program held the file): the file's name and that counter,
+    // kept over a close and an open of the same file, until a writing
+    // transaction has stored it (KeepPendingCounter).
+    CString m_strPendingCounterFile;
+    std::int64_t m_nPendingCounter = 0;
+    // The engine's count of changed rows when the transaction began.
+    std::int64_t m_nChangesAtBegin = 0;
     CString m_strStaleLog; // the main file whose log is to go after closing
     // The counter as last read from the file or written to it.
     std::int64_t m_nKnownCounter = LAST_OID_SENTINEL;
@@ -517,7 +547,10 @@ private:
     std::unique_ptr<CRecordset> m_pClassRecordset;
     std::map<std::int64_t, std::unique_ptr<CRecordset>> m_lockRegistry;
     unsigned m_nCallDepth = 0;
-    bool m_bOperationOpen = false; // the outermost operation has not finished yet
+    bool m_bOperationOpen = false;      // the outermost operation has not finished yet
+    bool m_bOperationCommitted = false; // how the last outermost operation ended
+    // What the running operation keeps until it has ended.
+    std::vector<std::function<void(bool)>> m_operationKept;
     std::unique_ptr<CClassRegistry> m_pPassRegistry;
     std::recursive_mutex m_operationMutex;
     std::atomic<std::thread::id> m_operationThread{};

@@ -650,17 +650,19 @@ void CDB::FinishCreate()
         m_pClassRecordset.reset();
         CloseConnectionKeepingLocks();
 
-        const bool stillOurs = m_build.bStillThere();
         // A name that held no file takes the new one only while it still
         // holds none: a file another program put there meanwhile stays.
-        if (!stillOurs || (m_bNewName ? ::renameat2(AT_FDCWD, build.c_str(), AT_FDCWD,
-                                                    target.c_str(), RENAME_NOREPLACE)
-                                      : ::rename(build.c_str(), target.c_str())) != 0)
+        int err = m_build.bStillThere() ? 0 : ENOENT;
+        if (err == 0)
+            err = m_bNewName ? atomic_file::nRenameNoReplace(build.str(), target.str())
+                  : ::rename(build.c_str(), target.c_str()) == 0 ? 0
+                                                                 : errno;
+        if (err != 0)
         {
-            const int err = stillOurs ? errno : ENOENT;
             Connect(build);
             RelockRows(held);
-            engine::ThrowErrno(build, err);
+            // The user's file is named, never the hidden one it was built in.
+            engine::ThrowErrno(target, err);
         }
         m_build.Forget();
         m_bNewName = false;
@@ -672,9 +674,10 @@ void CDB::FinishCreate()
     catch (const CException& e)
     {
         AddError(resource_strings::Text(6000), &e);
-        const CString message = sGetErrorMessage();
+        CEMCException failed(sGetErrorMessage(), 1);
+        failed.SetFailures(sGetFailures());
         ClearErrors();
-        throw CEMCException(message, 1);
+        throw failed;
     }
 }
 
@@ -694,16 +697,16 @@ void CDB::OpenFile(const CString& file, const CString& name)
         case regular_file::STATUS::MISSING:
             if (err == ENOENT)
                 throw CDaoException(JET_FILE_NOT_FOUND,
-                                    CString::Formatted("The file %s does not exist.", file));
-            engine::ThrowErrno(file, err);
+                                    CString::Formatted("The file %s does not exist.", name));
+            engine::ThrowErrno(name, err);
         case regular_file::STATUS::NOT_REGULAR:
             throw CDaoException(
                 JET_CANNOT_OPEN,
-                regular_file::sFailureText(regular_file::STATUS::NOT_REGULAR, file, 0, 0));
+                regular_file::sFailureText(regular_file::STATUS::NOT_REGULAR, name, 0, 0));
         case regular_file::STATUS::OPEN_DATABASE: // never from a check
         case regular_file::STATUS::TOO_LARGE:
         case regular_file::STATUS::FAILED:
-            engine::ThrowErrno(file, err);
+            engine::ThrowErrno(name, err);
         }
         Connect(file);
         ReadHeader(m_pConnection);

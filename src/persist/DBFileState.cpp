@@ -60,7 +60,23 @@ std::optional<CDBFileState> CDBFileState::Take(sqlite3_file* file, const CString
     if (!page)
         return std::nullopt;
     state.m_firstPage = std::move(*page);
+    // What was read is the handle's file; the identity is the path's. They
+    // are one file only while the path still names the handle's file: the
+    // engine looks at the path now, after the stat above.
+    int moved = 0;
+    if (file->pMethods->xFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+        return std::nullopt;
+    struct stat again;
+    if (::stat(path.c_str(), &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino)
+        return std::nullopt;
     return state;
+}
+
+bool CDBFileState::bInLog() const noexcept
+{
+    // The header's file format versions: 2 for a write-ahead log.
+    constexpr std::size_t WRITE_VERSION = 18;
+    return m_firstPage.size() > WRITE_VERSION && m_firstPage[WRITE_VERSION] == 2;
 }
 
 bool CDBFileState::bStillAt(sqlite3_file* file, const CString& path, bool bBytes) noexcept

@@ -10,8 +10,10 @@
 // locks on it. A file replaced, moved or removed differs by its identity; a
 // file written over in place (same inode) changes its times, and then its
 // size and first page tell whether it is still what was written (a file only
-// touched, or whose mode changed, is). Taking or comparing a state reads one
-// page at most, whatever the size of the file. Used by the thread that runs
+// touched, or whose mode changed, is). A state is taken only while the path
+// names the file the handle has open (the engine tells a moved file). Taking
+// or comparing a state reads one page at most, whatever the size of the
+// file. Used by the thread that runs
 // the database's operation, and by the engine's call on that thread.
 
 #include "platform/String.h"
@@ -33,8 +35,9 @@ public:
     static constexpr int PAGE_BYTES = 4096;
 
     // The state of the file at path, whose bytes file (the engine's handle
-    // of it) reads; nothing when there is no file at path or it cannot be
-    // read.
+    // of it) reads; nothing when there is no file at path, when the path no
+    // longer names the file the handle has open (it was moved, or another
+    // file renamed over it), or when it cannot be read.
     static std::optional<CDBFileState> Take(sqlite3_file* file, const CString& path) noexcept;
     // The engine's handle of the connection's main file, or null.
     static sqlite3_file* MainFile(sqlite3* connection) noexcept;
@@ -44,6 +47,9 @@ public:
     // file), whose new times are then kept. With bBytes the first page is
     // compared whatever the times say.
     bool bStillAt(sqlite3_file* file, const CString& path, bool bBytes = false) noexcept;
+    // True when the first page says the file keeps its commits in a
+    // write-ahead log (whose commits leave the file's bytes as they are).
+    bool bInLog() const noexcept;
 
 private:
     dev_t m_device = 0;

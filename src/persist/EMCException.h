@@ -16,6 +16,11 @@ public:
     void AddError(const CString& text, unsigned id = 0);
     // The message (as CException::GetErrorMessage copies it).
     CString sGetErrorMessage() const { return m_strMessage; }
+    // What failed, without the operations that met it: each failure once,
+    // as "<code> - <description>" for an engine error, else its text; one a
+    // line. Empty when the thrower gave none.
+    const CString& sGetFailures() const { return m_strFailures; }
+    void SetFailures(const CString& failures) { m_strFailures = failures; }
     CString sGetMessage() const override { return m_strMessage; }
     bool GetErrorMessage(char* buffer, unsigned size,
                          unsigned* helpContext = nullptr) const override;
@@ -26,4 +31,5 @@ public:
 
 private:
     CString m_strMessage;
+    CString m_strFailures;
 };

@@ -55,6 +55,26 @@ void CFileOwnership::LogFolded(sqlite3_file* file, bool bWhole) noexcept
     m_bWhole = bWhole;
 }
 
+bool CFileOwnership::bStill(sqlite3* connection, CDBFileState& state) noexcept
+{
+    const std::int64_t version = DataVersion(connection);
+    if (version < 0)
+        return false;
+    sqlite3_file* file = CDBFileState::MainFile(connection);
+    if (version == m_nDataVersion)
+        return state.bStillAt(file, m_strPath);
+    // The count moved: another connection committed, or the connection's
+    // own write that failed was undone (the engine then forgets what it knew
+    // of the file). In the rollback journal every commit rewrites the first
+    // page (its change counter, and this program's mark in an own commit),
+    // which tells the two apart; a commit into a log leaves the file's bytes
+    // as they were.
+    if (state.bInLog() || !state.bStillAt(file, m_strPath, true))
+        return false;
+    m_nDataVersion = version;
+    return true;
+}
+
 void CFileOwnership::TakeOwnWrite(sqlite3* connection) noexcept
 {
     if (!m_bPending)
@@ -64,10 +84,9 @@ void CFileOwnership::TakeOwnWrite(sqlite3* connection) noexcept
     m_pending.reset();
     if (m_bChanged)
         return;
-    // The own write's state stands only when no other connection committed
-    // since the last own write: the data version tells, the own commits
-    // leaving it as it was.
-    if (!pending || DataVersion(connection) != m_nDataVersion)
+    // The own write's state stands only when nothing else committed since
+    // it: the own commits leave the data version as it was.
+    if (!pending || !bStill(connection, *pending))
         m_bChanged = true;
     else
         m_state = std::move(pending);
@@ -77,8 +96,7 @@ bool CFileOwnership::bChangedOutside(sqlite3* connection) noexcept
 {
     TakeOwnWrite(connection);
     if (!m_bChanged)
-        m_bChanged = !m_state || DataVersion(connection) != m_nDataVersion ||
-                     !m_state->bStillAt(CDBFileState::MainFile(connection), m_strPath);
+        m_bChanged = !m_state || !bStill(connection, *m_state);
     return m_bChanged;
 }
 

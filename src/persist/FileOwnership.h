@@ -10,14 +10,21 @@
 // Marks: the state is taken inside the own write, while the connection still
 // holds the file's write lock (commit_watch reports the moment), so nothing
 // that any other connection or program writes through the engine can be
-// taken for the program's own. Beside it the connection's data version (the
-// engine's count of commits by any other connection, which the program's own
-// commits leave as it is) is kept from one own write to the next: another
-// commit before, during or after an own one changes it. A file kept in a log
-// (an older test another program held when it was opened) is written by the
-// program's checkpoints; its state is taken right after each and checked
-// against the data version in the same way. A touch or a change of mode alone
-// changes nothing: the times then lead to the first page, which is the same.
+// taken for the program's own, and only while the path still names the file
+// written (a file renamed over it meanwhile is not taken for it). Every own
+// commit also writes a mark of its own into the header (CDB), so another
+// version of the same test, however often saved, differs in its first page.
+// Beside it the connection's data version (the engine's count of commits by
+// any other connection, which the program's own commits leave as it is) is
+// kept from one own write to the next: another commit before, during or
+// after an own one changes it. In the rollback journal a moved count is
+// checked against the first page, which any commit rewrites (the count also
+// moves when the connection's own failed write was undone); in a log it is
+// a change. A file kept in a log (an older test another program held when it
+// was opened) is written by the program's checkpoints; its state is taken
+// right after each and checked in the same way. A touch, a change of mode or
+// of the file's flags alone changes nothing: the times then lead to the
+// first page, which is the same.
 //
 // Once changed, the file stays changed for this ownership until it goes (the
 // user has answered the question about it by then). An ownership outlives a
@@ -77,6 +84,10 @@ private:
     // The state an own write left becomes the state, unless another
     // connection committed since the last one.
     void TakeOwnWrite(sqlite3* connection) noexcept;
+    // True when the file is still state, and no other connection committed
+    // to it since (state's new times, and a data version that moved with
+    // the bytes unchanged, are kept).
+    bool bStill(sqlite3* connection, CDBFileState& state) noexcept;
 
     CString m_strPath;
     std::optional<CDBFileState> m_state;

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -101,5 +102,21 @@ bool bReplace(const std::string& path, std::string_view bytes, mode_t mode, int&
     }
     SyncFolder(path);
     return true;
+}
+
+int nRenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // The file system cannot refuse in a rename: a new link refuses a name
+    // that is taken.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    // The file has its name; the one it was built under goes. Should that
+    // fail, the file stays in place under both.
+    ::unlink(from.c_str());
+    return 0;
 }
 } // namespace atomic_file

@@ -25,4 +25,10 @@ mode_t nReplacementMode(const std::string& path, mode_t requested);
 // the target is unchanged, no temporary file is left and errorNumber holds
 // the cause.
 bool bReplace(const std::string& path, std::string_view bytes, mode_t mode, int& errorNumber);
+// Gives the file at from the name to only while to names no file, so that a
+// file another program put there meanwhile stays: a rename that refuses to
+// replace, or, where the file system's rename takes no such flag (a network
+// or user-space file system), a hard link to then from's name removed. 0 when
+// done, else the cause (EEXIST when to names a file).
+int nRenameNoReplace(const std::string& from, const std::string& to);
 } // namespace atomic_file

@@ -85,6 +85,16 @@ TEST_F(DBTest, ErrorTextsByKindOfException)
     db.MethodExit();             // empty list at depth 1: nothing
     EXPECT_EQ(db.GetErrorCount(), 0);
 
+    // An engine failure without a text stands alone, without a separator;
+    // the failures alone leave out the texts of the entries with one.
+    db.AddError("Untitled Test-Save", CDaoException(3051, "denied"));
+    db.AddError("", CDaoException(3218, "database is locked"));
+    db.AddError("Plain text");
+    EXPECT_EQ(db.sGetErrorMessage(),
+              "Untitled Test-Save: 3051 - denied\n3218 - database is locked\nPlain text\n");
+    EXPECT_EQ(db.sGetFailures(), "3051 - denied\n3218 - database is locked\nPlain text\n");
+    db.ClearErrors();
+
     CEMCException e;
     char buffer[8] = "x";
     EXPECT_FALSE(e.GetErrorMessage(buffer, sizeof buffer));

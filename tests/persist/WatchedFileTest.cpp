@@ -63,6 +63,14 @@ void WriteBytesInAnotherProcess(const CString& path, long offset, const std::str
     ASSERT_EQ(dd.Wait(std::chrono::seconds(60)), 0);
 }
 
+// An operation of its own that adds a row of "Rows" (one commit).
+void SaveRow(CDB& db, int value)
+{
+    CDBMethodGuard guard(&db, "Save");
+    db.Execute("INSERT INTO \"Rows\" VALUES (?)", {COleVariant(value)});
+    db.MethodExit();
+}
+
 void CopyInAnotherProcess(const CString& from, const CString& to)
 {
     ChildProcess cp("/bin/cp", {from.str(), to.str()});
@@ -324,4 +332,109 @@ TEST_F(DBTest, TheKeptStateFollowsARandomRunOfOwnWritesTouchesAndOneOutsideCommi
         for (const char* suffix : {"", "-journal", ".lck"})
             fs::remove((path + suffix).str());
     }
+}
+
+// Another file renamed over the watched file while an own commit writes it
+// (after the commit's own check, before it lets go of the file), of the same
+// size as the file the commit leaves (a copy of it from before): the state
+// the commit leaves is not taken for the file at the path, which is an
+// outside change from then on.
+TEST_F(DBTest, AFileRenamedOverTheOwnFileDuringAnOwnCommitIsAnOutsideChange)
+{
+    const CString path = m_dir.File("mine.tdb");
+    const CString other = m_dir.File("other.tdb");
+    CDB db(CDB::JOURNAL::ROLLBACK);
+    db.Create(path, true);
+    db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
+    db.Execute("INSERT INTO \"Rows\" VALUES (1)");
+    db.WatchOutsideChanges();
+    CopyInAnotherProcess(path, other);
+
+    // In place of the database's own hook: the rename lands as the commit
+    // begins to write.
+    struct Rename
+    {
+        CString from;
+        CString to;
+    } rename{other, path};
+    sqlite3_commit_hook(
+        db.GetConnection(),
+        [](void* context)
+        {
+            auto* r = static_cast<Rename*>(context);
+            fs::rename(r->from.str(), r->to.str());
+            return 0;
+        },
+        &rename);
+    {
+        CDBMethodGuard guard(&db, "Save");
+        db.Execute("UPDATE \"Rows\" SET \"Value\" = 2");
+        db.MethodExit();
+    }
+    EXPECT_TRUE(db.bChangedOutside());
+    db.Close();
+    EXPECT_EQ(Sql(path, "SELECT \"Value\" FROM \"Rows\""), "1");
+}
+
+// Two versions of one file that went their own ways, each saved as often
+// since with rows of the same size: the same size and, but for the mark each
+// own commit writes, the same first page. The other version copied over the
+// watched file in place is an outside change.
+TEST_F(DBTest, AnotherVersionOfTheFileSavedAsOftenIsAnOutsideChange)
+{
+    const CString path = m_dir.File("mine.tdb");
+    const CString theirs = m_dir.File("theirs.tdb");
+    CDB db(CDB::JOURNAL::ROLLBACK);
+    db.Create(path, true);
+    db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
+    db.WatchOutsideChanges();
+    CopyInAnotherProcess(path, theirs);
+    {
+        CDB other(CDB::JOURNAL::ROLLBACK);
+        other.Open(theirs);
+        other.WatchOutsideChanges();
+        SaveRow(other, 2);
+        other.Close();
+    }
+    SaveRow(db, 1);
+    ASSERT_FALSE(db.bChangedOutside());
+    ASSERT_EQ(fs::file_size(path.str()), fs::file_size(theirs.str()));
+    EXPECT_NE(Sql(path, "PRAGMA user_version"), Sql(theirs, "PRAGMA user_version"));
+
+    CopyInAnotherProcess(theirs, path);
+    EXPECT_TRUE(db.bChangedOutside());
+    db.Close();
+    EXPECT_EQ(Sql(path, "SELECT \"Value\" FROM \"Rows\""), "2");
+}
+
+// An own write that fails (the file made immutable meanwhile, which takes
+// no write, not even root's) and is undone is no outside change: the engine
+// forgets what it knew of the file, but its bytes are still the program's
+// own. Once the file takes writes again, the next write is the program's.
+TEST_F(DBTest, AnOwnWriteThatFailedAndWasUndoneIsNoOutsideChange)
+{
+    const auto chattr = [](const char* flag, const CString& path)
+    {
+        if (!fs::exists("/usr/bin/chattr"))
+            return false;
+        ChildProcess change("/usr/bin/chattr", {flag, path.str()});
+        return change.Wait(std::chrono::seconds(60)) == 0;
+    };
+    const CString path = m_dir.File("mine.tdb");
+    CDB db(CDB::JOURNAL::ROLLBACK);
+    db.Create(path, true);
+    db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
+    db.WatchOutsideChanges();
+    SaveRow(db, 1);
+    if (!chattr("+i", path))
+        GTEST_SKIP() << "no immutable files here";
+    EXPECT_THROW(SaveRow(db, 2), CException);
+    chattr("-i", path);
+    EXPECT_FALSE(db.bChangedOutside());
+
+    EXPECT_NO_THROW(SaveRow(db, 3));
+    EXPECT_FALSE(db.bChangedOutside());
+    db.Close();
+    EXPECT_EQ(Sql(path, "SELECT group_concat(\"Value\") FROM \"Rows\""), "1,3");
+    EXPECT_FALSE(fs::exists((path + "-journal").str()));
 }
