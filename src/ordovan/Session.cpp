@@ -712,17 +712,52 @@ void CSession::Save(CDB* db, bool release, bool force)
     if (detached)
         ambientLink->SetEmbeddedResource(nullptr, false);
 
-    // Re-attaching marks the link dirty; only a save that succeeded may
-    // clear that mark (after a failed one the file does not hold the link).
-    auto afterSave = [&](bool saved)
+    // What was embedded and cloned for the file belongs to the operation
+    // that writes it, and goes only once that operation has ended: a commit
+    // that does not go through marks every object it wrote dirty again,
+    // these among them. Re-attaching marks the link dirty; only a save that
+    // was committed clears that mark (after a failed one the file does not
+    // hold the link).
+    auto giveBack = [this, names = std::move(names), nodes = std::move(nodes), ambientLink,
+                     detached](bool committed) mutable
     {
         DiscardEmbeddedResources(names, nodes);
         if (detached)
         {
             ambientLink->SetEmbeddedResource(m_pSignalList, false);
-            if (saved)
+            if (committed)
                 ambientLink->SetDirty(false, false);
         }
+    };
+    CDB* target = db ? db : pGetDB();
+    const auto afterSave = [&](bool saved)
+    {
+        if (!target || target->nGetFunctionCallDepth() == 0)
+        {
+            // The save was an operation of its own, and has ended.
+            giveBack(saved);
+            return;
+        }
+        // Given back when the caller's operation has ended, as they came: a
+        // paused run held still again, the test's own bookkeeping. A run
+        // that works by then (only this thread starts one, and none started
+        // while the file was written) keeps them: they are whole copies of
+        // what the links name.
+        target->KeepUntilOperationEnds(
+            [this, giveBack = std::move(giveBack)](bool committed) mutable
+            {
+                std::unique_lock<std::mutex> hold;
+                try
+                {
+                    hold = HoldRunStill(true);
+                }
+                catch (const CException&)
+                {
+                    return;
+                }
+                const run_gate::CBookkeeping again;
+                giveBack(committed);
+            });
     };
     try
     {
@@ -736,7 +771,7 @@ void CSession::Save(CDB* db, bool release, bool force)
     afterSave(true);
 
     // The open test keeps its root locked, also in a file it was saved to anew.
-    if (CDB* target = db ? db : pGetDB(); target && !GetOID().IsEmpty())
+    if (target && !GetOID().IsEmpty())
         bLock(target);
 }
 
