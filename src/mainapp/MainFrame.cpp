@@ -357,6 +357,16 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
+    // A close that comes while a save runs (its wait for another program
+    // lets the window's events through) is not taken: the save's own
+    // question or answer is the one on the screen. A closing signal ends the
+    // wait first, and closes once the save has returned.
+    const CSession* test = m_pApp ? m_pApp->m_pSession : nullptr;
+    if (!m_bShuttingDown && test && test->bSavingTest())
+    {
+        pEvent->ignore();
+        return;
+    }
     // A closing signal asks nothing and closes.
     if (!m_bShuttingDown && !bMayClose())
     {

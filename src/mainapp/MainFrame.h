@@ -459,7 +459,8 @@ public:
     // mode is off (1) or not set (0).
     void SetTuneChecksFrom(const CSession& session);
     // True when the current test or one of its interactive processes is
-    // modified.
+    // modified, or when its file no longer holds what was saved into it
+    // (changed, replaced, moved or removed behind the program).
     bool bIsTestModified() const;
     // Closes the window as the system's end asks (SIGTERM, SIGINT): without
     // the save question, a modified test left as its file holds it.

@@ -12,6 +12,7 @@
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/RefusalQuestion.h"
+#include "mainapp/TestFile.h"
 #include "ordovan/Process.h"
 #include "ordovan/Session.h"
 #include "ordovan/TestSetup.h"
@@ -170,10 +171,7 @@ bool CMainFrame::SaveTestFile(bool bSaveAs)
 
 bool CMainFrame::bAskToSaveChanges()
 {
-    CSession* session = m_pApp ? m_pApp->m_pSession : nullptr;
-    if (!session || !session->IsDirty(true))
-        return true;
-    return bAskAndSave();
+    return !bIsTestModified() || bAskAndSave();
 }
 
 bool CMainFrame::bIsTestModified() const
@@ -182,7 +180,15 @@ bool CMainFrame::bIsTestModified() const
     // (a process's band and receiver states, its settings), so that a value
     // a dialog stored anywhere in them is not closed away unasked.
     const CSession* session = m_pApp ? m_pApp->m_pSession : nullptr;
-    return session && session->IsDirty(true);
+    if (!session)
+        return false;
+    if (session->IsDirty(true))
+        return true;
+    // The test's file is no longer what was saved into it (another file
+    // renamed or written over it, or it was removed or moved): what was
+    // saved may live only in the file this program still has open.
+    CTestFile* file = m_pApp->m_pTestFile.get();
+    return file && file->bChangedOutside();
 }
 
 bool CMainFrame::bMayClose()

@@ -15,7 +15,7 @@
 namespace
 {
 // "Another program is reading the test file %1. The save waits until it
-// has finished."
+// has finished reading."
 constexpr unsigned int IDS_WAITING_FOR_READER = 11250;
 // One slice of the wait, short enough for the window to draw smoothly.
 constexpr std::chrono::milliseconds SLICE{30};

@@ -8,6 +8,11 @@
 #include "persist/FileOwnership.h"
 #include "persist/RecordLock.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
 
 CTestFile::~CTestFile()
@@ -62,6 +67,21 @@ CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wa
                                             std::unique_ptr<CException>& failure)
 {
     CDB& db = *m_pDB;
+    // A file marked immutable or append-only takes no write, and the engine
+    // could not undo one that it began: refused before anything is written
+    // (a journal written beside the file would stay there).
+    struct statx attributes;
+    if (::statx(AT_FDCWD, db.sGetDBName().c_str(), 0, STATX_BASIC_STATS, &attributes) == 0 &&
+        (attributes.stx_attributes & attributes.stx_attributes_mask &
+         (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0)
+    {
+        failure = std::make_unique<CDaoException>(
+            JET_CANNOT_OPEN,
+            CString::Formatted("%s: the file is marked immutable or append-only",
+                               std::strerror(EPERM)),
+            "SQLite");
+        return IN_PLACE::FAILED;
+    }
     try
     {
         CReaderWait::Attach attach(db, wait);

@@ -74,7 +74,8 @@ public:
         CHANGED,     // the file changed outside meanwhile; nothing written
     };
     // Writes into the open file in one commit, waiting for another
-    // program's read through wait.
+    // program's read through wait. A file marked immutable or append-only
+    // is refused (FAILED) before anything is written beside it.
     IN_PLACE eSaveInPlace(const Writer& write, CReaderWait& wait,
                           std::unique_ptr<CException>& failure);
     // Lets go of a file changed outside or lost: neither read nor written

@@ -78,6 +78,8 @@ FILE_DIALOG CTestFileCommands::TestFileDialog(bool bOpen, unsigned long nFlags) 
     return dialog;
 }
 
+CTestFileCommands::~CTestFileCommands() = default;
+
 void CTestFileCommands::SetStatus(unsigned int nString)
 {
     m_frame.SetStatusText(nString ? LexLoadString(nString) : CString());

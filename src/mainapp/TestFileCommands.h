@@ -40,6 +40,7 @@
 #include "platform/Messages.h"
 #include "platform/String.h"
 
+#include <functional>
 #include <memory>
 
 class CCommandMap;
@@ -65,7 +66,7 @@ public:
     static constexpr unsigned long OFN_EXPLORER = 0x00080000;
 
     CTestFileCommands(CMainFrame& frame, CMainAppApp& app);
-    virtual ~CTestFileCommands() = default;
+    virtual ~CTestFileCommands();
     CTestFileCommands(const CTestFileCommands&) = delete;
     CTestFileCommands& operator=(const CTestFileCommands&) = delete;
 
@@ -119,10 +120,9 @@ private:
     bool bWriteInPlace(CSession& test, const CString& path, bool& lost);
     // Tells that the test was not saved to path, and why, in one message.
     void ReportSaveFailure(const CString& path, const CException& e);
-    // Asks for another file (into path) and writes the whole test there,
-    // the wait cursor shown while it writes; false when cancelled or not
-    // written (reported).
-    bool bWriteWholeElsewhere(CSession& test, CString& path, std::unique_ptr<CWaitCursor>& wait);
+    // Asks for another file (into path) and writes the whole test there;
+    // false when cancelled or not written (reported).
+    bool bWriteWholeElsewhere(CSession& test, CString& path);
     // Writes the whole test into a new file put in place of path at the
     // end (CTestFile::SaveWhole); false (reported) when it was not written.
     bool bWriteWholeTest(CSession& test, const CString& path);
@@ -133,7 +133,13 @@ private:
     // The graph view's settings into the test's interactive graph process.
     void CopyGraphSettings(CSession& test);
     void SetStatus(unsigned int nString);
+    // While a save writes, the wait cursor and "Saving..." are shown.
+    void ShowSaving(bool shown);
+    // Tells or asks the user something during a save: what shows the save
+    // is put away meanwhile, and shown again afterwards.
+    void TellDuringSave(const std::function<void()>& tell);
 
     CMainFrame& m_frame;
     CMainAppApp& m_app;
+    std::unique_ptr<CWaitCursor> m_pSavingWait; // while a save shows itself
 };

@@ -13,6 +13,7 @@
 #include "mainapp/TestFile.h"
 #include "ordovan/Session.h"
 #include "persist/DB.h"
+#include "persist/EMCException.h"
 #include "persist/Exception.h"
 #include "platform/OleDateTime.h"
 #include "toolwell/MessageFunctions.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -46,8 +48,8 @@ constexpr unsigned int IDS_SAVE_KEPT_BESIDE = 11249;
 // "The test was not saved: another program kept reading the test file %1.
 // ..."
 constexpr unsigned int IDS_READER_KEPT_FILE = 11251;
-// "The test file %1 is no longer there, and its folder cannot be written:
-// %2. ..."
+// "The test file %1 is no longer there, and its folder cannot take the file
+// anew: %2. ..."
 constexpr unsigned int IDS_FOLDER_NOT_WRITABLE = 11252;
 
 // The test's saving flag, set while it lives.
@@ -78,11 +80,37 @@ CString sUnwritableFolder(const CString& path)
 
 void CTestFileCommands::ReportSaveFailure(const CString& path, const CException& e)
 {
-    // The file, then what failed, once.
+    // The file, then what failed, once: the failures alone, not the parts of
+    // the test that met them.
+    const auto* failed = dynamic_cast<const CEMCException*>(&e);
+    CString what =
+        failed && !failed->sGetFailures().IsEmpty() ? failed->sGetFailures() : CString(e.what());
     const std::runtime_error failure(
-        (sGetMessageText(IDS_NOT_SAVED_TO, path.c_str()) + "\n" + CString(e.what()).TrimRight())
-            .str());
-    ExceptionMessage(mainapp_texts::IDS_ERROR, &failure, &m_frame);
+        (sGetMessageText(IDS_NOT_SAVED_TO, path.c_str()) + "\n" + what.TrimRight()).str());
+    TellDuringSave([&] { ExceptionMessage(mainapp_texts::IDS_ERROR, &failure, &m_frame); });
+}
+
+void CTestFileCommands::ShowSaving(bool shown)
+{
+    if (shown)
+    {
+        if (!m_pSavingWait)
+            m_pSavingWait = std::make_unique<CWaitCursor>();
+        SetStatus(mainapp_texts::IDS_SAVING);
+        return;
+    }
+    m_pSavingWait.reset();
+    SetStatus(0);
+}
+
+void CTestFileCommands::TellDuringSave(const std::function<void()>& tell)
+{
+    // Nothing of the save is shown while the user reads or answers.
+    const bool shown = m_pSavingWait != nullptr;
+    ShowSaving(false);
+    tell();
+    if (shown)
+        ShowSaving(true);
 }
 
 bool CTestFileCommands::SaveTestFile(bool bSaveAs)
@@ -91,8 +119,21 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
     if (!test)
         return false;
     SavingFlag saving(*test);
-    std::unique_ptr<CWaitCursor> wait;
+    // However the save ends, the wait cursor and "Saving..." go with it.
+    struct HideSaving
+    {
+        CTestFileCommands& commands;
+        ~HideSaving() { commands.ShowSaving(false); }
+    } hideSaving{*this};
     const CString oldName = test->sGetTestName();
+    // A save that did not go through: the test keeps its name and stays
+    // modified, and nothing of the save is shown any more.
+    const auto keepModified = [&]
+    {
+        test->SetTestName(oldName);
+        test->SetDirty(true, false);
+        ShowSaving(false);
+    };
     try
     {
         bool askFile = bSaveAs || !m_app.m_pTestFile;
@@ -106,8 +147,7 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
             return false;
         }
         bool lost = lostFile == LostFile::RELEASED || lostFile == LostFile::UNWRITABLE;
-        wait = std::make_unique<CWaitCursor>();
-        SetStatus(mainapp_texts::IDS_SAVING);
+        ShowSaving(true);
 
         CopyGraphSettings(*test);
         test->SetModifiedDateTime(COleDateTime::GetCurrentTime());
@@ -125,38 +165,30 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         if (!written && lost)
         {
             askFile = true;
-            written = bWriteWholeElsewhere(*test, path, wait);
+            written = bWriteWholeElsewhere(*test, path);
         }
         if (!written)
         {
-            test->SetTestName(oldName);
-            test->SetDirty(true, false);
-            wait.reset();
-            SetStatus(0);
+            keepModified();
             return false;
         }
         if (askFile)
             m_app.AddToRecentFileList(path);
         m_frame.SetTestFilePath(path);
         test->SetDirty(false, true);
+        ShowSaving(false);
         UpdateTitle();
         SetStatus(mainapp_texts::IDS_DONE);
         return true;
     }
     catch (const CException& e)
     {
-        test->SetTestName(oldName);
-        test->SetDirty(true, false);
-        SetStatus(0);
-        wait.reset();
+        keepModified();
         ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
     }
     catch (const std::exception&)
     {
-        test->SetTestName(oldName);
-        test->SetDirty(true, false);
-        SetStatus(0);
-        wait.reset();
+        keepModified();
         ErrorMessage(mainapp_texts::IDS_AN_ERROR, &m_frame);
     }
     return false;
@@ -164,10 +196,16 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
 
 bool CTestFileCommands::bWriteInPlace(CSession& test, const CString& path, bool& lost)
 {
-    CReaderWait readerWait(&m_frame, path);
     std::unique_ptr<CException> failure;
-    switch (
-        m_app.m_pTestFile->eSaveInPlace([&](CDB& db) { WriteTest(test, db); }, readerWait, failure))
+    CTestFile::IN_PLACE result = CTestFile::IN_PLACE::FAILED;
+    {
+        // The wait, and its dialog, end with the commit: nothing of them is
+        // on the screen when the user is told how it went.
+        CReaderWait readerWait(&m_frame, path);
+        result = m_app.m_pTestFile->eSaveInPlace([&](CDB& db) { WriteTest(test, db); }, readerWait,
+                                                 failure);
+    }
+    switch (result)
     {
     case CTestFile::IN_PLACE::SAVED:
         return true;
@@ -178,10 +216,10 @@ bool CTestFileCommands::bWriteInPlace(CSession& test, const CString& path, bool&
         lost = true;
         return bWriteWholeTest(test, path);
     case CTestFile::IN_PLACE::WAITED_OUT:
-        WarningMessage(IDS_READER_KEPT_FILE, &m_frame, path.c_str());
+        TellDuringSave([&] { WarningMessage(IDS_READER_KEPT_FILE, &m_frame, path.c_str()); });
         return false;
     case CTestFile::IN_PLACE::KEPT_BESIDE:
-        WarningMessage(IDS_SAVE_KEPT_BESIDE, &m_frame, path.c_str());
+        TellDuringSave([&] { WarningMessage(IDS_SAVE_KEPT_BESIDE, &m_frame, path.c_str()); });
         return false;
     case CTestFile::IN_PLACE::FAILED:
         break;
@@ -202,15 +240,14 @@ bool CTestFileCommands::bAskSaveFile(CString& path) const
         path);
 }
 
-bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path,
-                                             std::unique_ptr<CWaitCursor>& wait)
+bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path)
 {
-    wait.reset();
-    SetStatus(0);
+    const bool shown = m_pSavingWait != nullptr;
+    ShowSaving(false);
     if (!bAskSaveFile(path))
         return false;
-    wait = std::make_unique<CWaitCursor>();
-    SetStatus(mainapp_texts::IDS_SAVING);
+    if (shown)
+        ShowSaving(true);
     test.SetTestName(path);
     return bWriteWholeTest(test, path);
 }
@@ -231,7 +268,10 @@ CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& p
     const bool there = std::filesystem::exists(path.str(), error);
     const CString unwritable = there ? CString() : sUnwritableFolder(path);
     if (!unwritable.IsEmpty())
-        WarningMessage(IDS_FOLDER_NOT_WRITABLE, &m_frame, path.c_str(), unwritable.c_str());
+        TellDuringSave(
+            [&] {
+                WarningMessage(IDS_FOLDER_NOT_WRITABLE, &m_frame, path.c_str(), unwritable.c_str());
+            });
     else if (there)
     {
         CMessageBoxRequest box;
@@ -239,14 +279,16 @@ CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& p
         box.nType = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
         box.nId = IDS_FILE_REPLACED;
         box.pParent = &m_frame;
-        if (user_messages::Get().nMessageBox(box) != IDYES)
+        bool replace = false;
+        TellDuringSave([&] { replace = user_messages::Get().nMessageBox(box) == IDYES; });
+        if (!replace)
         {
-            WarningMessage(IDS_REPLACED_FILE_KEPT, &m_frame, path.c_str());
+            TellDuringSave([&] { WarningMessage(IDS_REPLACED_FILE_KEPT, &m_frame, path.c_str()); });
             return LostFile::KEPT;
         }
     }
     else
-        WarningMessage(IDS_FILE_LOST, &m_frame, path.c_str());
+        TellDuringSave([&] { WarningMessage(IDS_FILE_LOST, &m_frame, path.c_str()); });
     file.ReleaseChanged();
     return unwritable.IsEmpty() ? LostFile::RELEASED : LostFile::UNWRITABLE;
 }

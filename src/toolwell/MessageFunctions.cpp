@@ -106,6 +106,12 @@ int ExceptionMessage(unsigned int nId, const std::exception* pException, QWidget
     return nErrorBox(nId, pException, pParent, p1, p2, p3);
 }
 
+int ErrorTextMessage(unsigned int nId, const CString& text, QWidget* pParent)
+{
+    return nShowBox(nId, text + "\n" + sGetMessageNumberLine(nId), MB_OK | MB_ICONSTOP, pParent,
+                    sAppName());
+}
+
 int ErrorMessageAbort(unsigned int nId, QWidget* pParent, int, const char* p1, const char* p2,
                       const char* p3)
 {

@@ -28,6 +28,9 @@ int ErrorMessage(unsigned int nId, QWidget* pParent = nullptr, int nIgnored = 0,
 // on a line of its own before the message-number line, when it has one.
 int ExceptionMessage(unsigned int nId, const std::exception* pException, QWidget* pParent = nullptr,
                      const char* p1 = nullptr, const char* p2 = nullptr, const char* p3 = nullptr);
+// As ErrorMessage, showing text in place of the message's own text (which
+// only numbers the box).
+int ErrorTextMessage(unsigned int nId, const CString& text, QWidget* pParent = nullptr);
 // The same box as ErrorMessage.
 int ErrorMessageAbort(unsigned int nId, QWidget* pParent = nullptr, int nIgnored = 0,
                       const char* p1 = nullptr, const char* p2 = nullptr, const char* p3 = nullptr);

@@ -9,6 +9,7 @@
 // program put at the path.
 
 #include "FilesFixture.h"
+#include "RenameWithoutFlags.h"
 #include "TestFileSupport.h"
 
 #include "mainapp/TestFile.h"
@@ -30,111 +31,6 @@
 namespace test_files
 {
 namespace fs = std::filesystem;
-
-// A byte copy of the file alone, without anything beside it.
-Content ReadBackCopy(const std::string& path, const std::string& copy)
-{
-    fs::remove(copy);
-    fs::copy_file(path, copy);
-    return ReadBack(copy);
-}
-
-// Runs one SQL text on the file at path through a connection of its own.
-void Sql(const std::string& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-}
-
-// Another process opens the file, runs sql on it and closes it again.
-void SqlInAnotherProcess(const std::string& path, const char* sql)
-{
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        ::_exit(rc == SQLITE_OK ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-void OpenAndCloseInAnotherProcess(const std::string& path)
-{
-    SqlInAnotherProcess(path, "SELECT count(*) FROM sqlite_master");
-}
-
-// Another program writes a byte into the file's header, in place, without
-// the engine.
-void WriteHeaderInAnotherProcess(const std::string& path)
-{
-    ChildProcess dd("/bin/sh", {"-c", "printf '\\001' | dd of='" + path +
-                                          "' bs=1 seek=60 conv=notrunc status=none"});
-    ASSERT_EQ(dd.Wait(std::chrono::seconds(60)), 0);
-}
-
-// Another process that holds a read of the file (a transaction begun and a
-// row read) from its start until Release.
-class HeldRead
-{
-public:
-    explicit HeldRead(const std::string& path)
-    {
-        int ready[2];
-        int go[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        EXPECT_EQ(::pipe(go), 0);
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            sqlite3* db = nullptr;
-            int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                                  nullptr);
-            const char state = rc == SQLITE_OK ? 'r' : 'x';
-            char byte = 0;
-            if (::write(ready[1], &state, 1) == 1)
-                while (::read(go[0], &byte, 1) < 0 && errno == EINTR)
-                {
-                }
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(go[0]);
-        m_go = go[1];
-        char state = 0;
-        EXPECT_EQ(::read(ready[0], &state, 1), 1);
-        EXPECT_EQ(state, 'r');
-        ::close(ready[0]);
-    }
-    ~HeldRead() { Release(); }
-    void Release()
-    {
-        if (m_go < 0)
-            return;
-        const char byte = 'g';
-        EXPECT_EQ(::write(m_go, &byte, 1), 1);
-        ::close(m_go);
-        m_go = -1;
-        int status = 0;
-        EXPECT_EQ(::waitpid(m_pid, &status, 0), m_pid);
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_go = -1;
-};
 
 // Counts the paint events of a widget.
 class PaintCounter : public QObject
@@ -397,27 +293,53 @@ TEST_F(FileOwnershipTest, SaveAsOverAFileKeepsItsGroupAndMode)
 // Another program puts its own file at a new path while the save writes
 // there (its Save As of the same name): whether the save's own write fails
 // or not, the other program's file stays, the save says once that it did not
-// save, naming the file, and the test stays modified.
+// save, naming the file (never the hidden one it built), and the test stays
+// modified. The same where the file system's rename takes no flags (a
+// network or user-space file system), where a new name otherwise takes the
+// test as anywhere else.
 TEST_F(FileOwnershipTest, ASaveNeverRemovesOrReplacesAFileAnotherProgramPutAtThePath)
 {
-    for (const bool writeFails : {true, false})
+    struct Refused
     {
-        SCOPED_TRACE(writeFails);
-        const std::string path = File(writeFails ? "Contested.tdb" : "Raced.tdb");
-        const std::string theirs = File("Theirs.db");
-        Sql(theirs, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
-        const std::string theirBytes = Bytes(theirs);
-        AddTrace(Test(), writeFails ? "Mine" : "Mine too");
-        m_files->m_before = [&] { fs::rename(theirs, path); };
-        m_files->m_bFail = writeFails;
-        const size_t shownBefore = m_messages.GetIds().size();
-        SaveAs(path, false);
-        m_files->m_bFail = false;
-        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
-        EXPECT_NE(m_messages.GetTexts().back().str().find(path), std::string::npos);
-        EXPECT_TRUE(Bytes(path) == theirBytes);
-        EXPECT_TRUE(Test().IsDirty(true));
-    }
+        ~Refused() { rename_flags::Refuse(false); }
+    } refused;
+    for (const bool noFlags : {false, true})
+        for (const bool writeFails : {true, false})
+        {
+            SCOPED_TRACE(std::string(noFlags ? "rename without flags, " : "") +
+                         (writeFails ? "write fails" : "write goes through"));
+            rename_flags::Refuse(noFlags);
+            const std::string name = std::string(noFlags ? "Flagless" : "") +
+                                     (writeFails ? "Contested" : "Raced") + ".tdb";
+            const std::string path = File(name.c_str());
+            const std::string theirs = File("Theirs.db");
+            Sql(theirs, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
+            const std::string theirBytes = Bytes(theirs);
+            AddTrace(Test(), name.c_str());
+            m_files->m_before = [&] { fs::rename(theirs, path); };
+            m_files->m_bFail = writeFails;
+            const size_t shownBefore = m_messages.GetIds().size();
+            const std::vector<std::string> before = FolderNames();
+            SaveAs(path, false);
+            m_files->m_bFail = false;
+            EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+            const std::string told = m_messages.GetTexts().back().str();
+            EXPECT_NE(told.find(path), std::string::npos) << told;
+            EXPECT_EQ(told.find("/." + name + "-"), std::string::npos) << told;
+            EXPECT_TRUE(Bytes(path) == theirBytes);
+            EXPECT_TRUE(Test().IsDirty(true));
+            std::vector<std::string> after = before;
+            after.push_back(name);
+            std::sort(after.begin(), after.end());
+            after.erase(std::remove(after.begin(), after.end(), "Theirs.db"), after.end());
+            EXPECT_EQ(FolderNames(), after);
+
+            // With nothing in its way, the new name takes the test.
+            const std::string fresh = File(("New" + name).c_str());
+            SaveAs(fresh);
+            EXPECT_EQ(ReadBack(fresh), ContentOf(Test()));
+            EXPECT_FALSE(Test().IsDirty(true));
+        }
 }
 } // namespace test_files
 
@@ -456,6 +378,70 @@ TEST_F(FileOwnershipTest, AWriteRightAfterTheSaveCommitIsAskedAboutAtTheNextSave
         EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11241u, 11242u}));
         EXPECT_TRUE(Bytes(path) == theirs);
     }
+}
+
+// Another version of the same test (a copy that another run of the program
+// opened and saved as often as this one saved its own, so of the same size
+// and the same first page but for the mark of its last save) copied over the
+// open file in place: the next Save asks about it, and No keeps its bytes.
+TEST_F(FileOwnershipTest, AnotherVersionOfTheTestCopiedOverTheOpenFileIsAskedAbout)
+{
+    const std::string path = File("Mine.tdb");
+    const std::string theirs = File("Theirs.tdb");
+    AddTrace(Test(), "Shared");
+    SaveAs(path);
+    fs::copy_file(path, theirs);
+    Test().SetNotes("mine");
+    Save();
+    {
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Open(theirs);
+        db.WatchOutsideChanges();
+        CSession test(false);
+        test.SetInMemory(false);
+        test.SetOID(db.GetRootOID());
+        test.Restore(&db, true, false);
+        test.SetNotes("ours");
+        test.SetModifiedDateTime(Test().GetModifiedDateTime());
+        CTestFile::WriteTest(test, db);
+        db.Close();
+    }
+    ASSERT_EQ(fs::file_size(path), fs::file_size(theirs));
+    WriteOverInPlace(theirs, path);
+    const std::string theirBytes = Bytes(path);
+
+    Test().SetNotes("edited");
+    const size_t shownBefore = m_messages.GetIds().size();
+    m_messages.AnswerBox(IDNO);
+    Save(false);
+    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11241u, 11242u}));
+    EXPECT_TRUE(Bytes(path) == theirBytes);
+    EXPECT_EQ(ReadBack(path).notes, "ours");
+}
+
+// Another file renamed over the saved test (a sync tool putting its copy in
+// place): closing asks, though nothing was changed since the save (what was
+// saved lives only in the file the program still has open), and the next
+// Save asks about the file at the path.
+TEST_F(FileOwnershipTest, AFileRenamedOverTheSavedTestIsAskedAboutAtClosingAndAtTheNextSave)
+{
+    const std::string path = File("Mine.tdb");
+    const std::string theirs = File("Theirs.db");
+    AddTrace(Test(), "Mine");
+    SaveAs(path);
+    ASSERT_FALSE(Test().IsDirty(true));
+    Sql(theirs, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
+    fs::rename(theirs, path);
+    const std::string theirBytes = Bytes(path);
+
+    const size_t shownBefore = m_messages.GetIds().size();
+    m_messages.AnswerBox(IDCANCEL);
+    EXPECT_FALSE(Frame().close());
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4824u});
+    m_messages.AnswerBox(IDNO);
+    Save(false);
+    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{4824u, 11241u, 11242u}));
+    EXPECT_TRUE(Bytes(path) == theirBytes);
 }
 
 // A Save while another program holds a read of the test file waits for it

@@ -1,8 +1,9 @@
 #pragma once
 // What the test file tests share: what a test (file) holds as far as they
-// look, its reading back as another reader does, another program writing
-// over a file in place, and the window's test file commands with scripted
-// writes, to which the window's own save goes (CommandsFixture).
+// look, its reading back as another reader does (of the file alone too),
+// another program or process writing over a file in place, committing to it
+// or holding a read of it, and the window's test file commands with
+// scripted writes, to which the window's own save goes (CommandsFixture).
 
 #include "FilesFixture.h"
 #include "mainapp/ShellDialogs.h"
@@ -16,9 +17,15 @@
 #include "support/Trace.h"
 #include "testsupport/ChildProcess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,6 +87,116 @@ inline void AddSweptTrace(CSession& test, const char* name, unsigned points)
     trace->Insert(points, amps.data(), c1, c2, state);
     test.Insert(trace);
 }
+
+// A byte copy of the file alone, without anything beside it.
+inline Content ReadBackCopy(const std::string& path, const std::string& copy)
+{
+    std::filesystem::remove(copy);
+    std::filesystem::copy_file(path, copy);
+    return ReadBack(copy);
+}
+
+// Runs one SQL text on the file at path through a connection of its own.
+inline void Sql(const std::string& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// Another process opens the file, runs sql on it and closes it again.
+inline void SqlInAnotherProcess(const std::string& path, const char* sql)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ::_exit(rc == SQLITE_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+inline void OpenAndCloseInAnotherProcess(const std::string& path)
+{
+    SqlInAnotherProcess(path, "SELECT count(*) FROM sqlite_master");
+}
+
+// Another program writes a byte into the file's header, in place, without
+// the engine.
+inline void WriteHeaderInAnotherProcess(const std::string& path)
+{
+    ChildProcess dd("/bin/sh", {"-c", "printf '\\001' | dd of='" + path +
+                                          "' bs=1 seek=60 conv=notrunc status=none"});
+    ASSERT_EQ(dd.Wait(std::chrono::seconds(60)), 0);
+}
+
+// Another process that holds a read of the file (a transaction begun and a
+// row read), or with bWrite its write lock (a write transaction begun), from
+// its start until Release.
+class HeldRead
+{
+public:
+    explicit HeldRead(const std::string& path, bool bWrite = false)
+    {
+        int ready[2];
+        int go[2];
+        // Not handed to any program another thread starts meanwhile, which
+        // would keep the pipes open past this process's child.
+        EXPECT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(go, O_CLOEXEC), 0);
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open_v2(
+                path.c_str(), &db, bWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(
+                    db, bWrite ? "BEGIN IMMEDIATE" : "BEGIN; SELECT count(*) FROM sqlite_master",
+                    nullptr, nullptr, nullptr);
+            const char state = rc == SQLITE_OK ? 'r' : 'x';
+            char byte = 0;
+            if (::write(ready[1], &state, 1) == 1)
+                while (::read(go[0], &byte, 1) < 0 && errno == EINTR)
+                {
+                }
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        m_go = go[1];
+        char state = 0;
+        EXPECT_EQ(::read(ready[0], &state, 1), 1);
+        EXPECT_EQ(state, 'r');
+        ::close(ready[0]);
+    }
+    ~HeldRead() { Release(); }
+    void Release()
+    {
+        if (m_go < 0)
+            return;
+        const char byte = 'g';
+        EXPECT_EQ(::write(m_go, &byte, 1), 1);
+        ::close(m_go);
+        m_go = -1;
+        int status = 0;
+        EXPECT_EQ(::waitpid(m_pid, &status, 0), m_pid);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_go = -1;
+};
 
 // Another program writes the bytes of from over the file at to, in place:
 // the same file (its inode kept), new bytes, as "cp" does.

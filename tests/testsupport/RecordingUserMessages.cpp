@@ -38,6 +38,12 @@ std::vector<CString> CRecordingUserMessages::GetTexts() const
     return texts;
 }
 
+std::function<void()> CRecordingUserMessages::LookOnShown() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_onShown;
+}
+
 std::vector<unsigned int> CRecordingUserMessages::GetIds() const
 {
     std::lock_guard lock(m_mutex);
@@ -47,8 +53,16 @@ std::vector<unsigned int> CRecordingUserMessages::GetIds() const
     return ids;
 }
 
+void CRecordingUserMessages::OnShown(std::function<void()> look)
+{
+    std::lock_guard lock(m_mutex);
+    m_onShown = std::move(look);
+}
+
 int CRecordingUserMessages::nMessageBox(const CMessageBoxRequest& request)
 {
+    if (const std::function<void()> look = LookOnShown())
+        look();
     std::lock_guard lock(m_mutex);
     m_shown.push_back(Shown{false, request, std::this_thread::get_id()});
     if (m_boxAnswers.empty())
@@ -60,6 +74,8 @@ int CRecordingUserMessages::nMessageBox(const CMessageBoxRequest& request)
 
 bool CRecordingUserMessages::bErrorDialog(QWidget* pParent, const CString& text)
 {
+    if (const std::function<void()> look = LookOnShown())
+        look();
     std::lock_guard lock(m_mutex);
     CMessageBoxRequest request;
     request.sText = text;

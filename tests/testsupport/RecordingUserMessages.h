@@ -6,6 +6,7 @@
 #include "toolwell/UserMessages.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +28,9 @@ public:
 
     void AnswerBox(int answer);
     void AnswerErrorDialog(bool bOk);
+    // Called on the asking thread as each box or dialog is shown, before it
+    // is answered (to look at what else the screen shows then).
+    void OnShown(std::function<void()> look);
 
     std::vector<Shown> GetShown() const;
     // The texts shown, in order.
@@ -42,9 +46,12 @@ public:
     int nWaitCursorDepth() const;
 
 private:
+    std::function<void()> LookOnShown() const;
+
     mutable std::mutex m_mutex;
     std::vector<Shown> m_shown;
     std::deque<int> m_boxAnswers;
     std::deque<bool> m_dialogAnswers;
+    std::function<void()> m_onShown;
     int m_nWaitCursor = 0;
 };

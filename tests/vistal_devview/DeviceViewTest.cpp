@@ -290,7 +290,8 @@ TEST_F(DeviceViewTest, FailedExportIsReportedAndLeavesTheOldFile)
 }
 
 // The correction file is read only from a regular file: a FIFO nobody
-// writes or a device is refused at once, naming it, and the device stays.
+// writes or a device is refused at once, naming it once, and the device
+// stays.
 TEST_F(DeviceViewTest, ImportReadsOnlyARegularFile)
 {
     const std::unique_ptr<CDevice> cable = Cable();
@@ -310,9 +311,10 @@ TEST_F(DeviceViewTest, ImportReadsOnlyARegularFile)
         EXPECT_EQ(cable->sGetName(), "Cable1");
         EXPECT_EQ(GridRows(*m_view), rows);
         ASSERT_EQ(ui_test::Messages().GetTexts().size(), 1u);
-        EXPECT_NE(
-            ui_test::Messages().GetTexts()[0].Find(("\"" + path + "\" is not a file.").c_str()), -1)
-            << ui_test::Messages().GetTexts()[0].str();
+        const std::string told = ui_test::Messages().GetTexts()[0].str();
+        EXPECT_NE(told.find("\"" + path + "\" is not a file."), std::string::npos) << told;
+        // Named once.
+        EXPECT_EQ(told.find(path), told.rfind(path)) << told;
     }
 }
 

@@ -35,5 +35,10 @@ void SaveImportedNode(CTreeNode& node, QWidget* pParent)
 
 void ReportFileError(QWidget* pParent, const CString& path, const CString& error)
 {
-    ErrorMessage(IDS_NAME_AND_TEXT, pParent, 0, path.c_str(), error.c_str());
+    // A failure to read or write the file names it already (11244 to
+    // 11247): said as it is, the file named once.
+    if (error.Find(path.c_str()) >= 0)
+        ErrorTextMessage(IDS_NAME_AND_TEXT, error, pParent);
+    else
+        ErrorMessage(IDS_NAME_AND_TEXT, pParent, 0, path.c_str(), error.c_str());
 }

@@ -18,5 +18,6 @@ CString sImportedName(const CTreeNode& node, const CString& wanted);
 // failure is reported (4825) over pParent.
 void SaveImportedNode(CTreeNode& node, QWidget* pParent);
 
-// "<path>: <error>" (4814) in an error box over pParent.
+// "<path>: <error>" (4814) in an error box over pParent; the error alone
+// when it names the file itself.
 void ReportFileError(QWidget* pParent, const CString& path, const CString& error);

@@ -1,0 +1,454 @@
+// A Save that does not go through, on a test as a lab holds it (traces, a
+// limit line and a signal path with its receiver, all from the library):
+// whatever kept it from the file (another program's read that the user stops
+// waiting for, or whose wait dialog is closed as a closing signal closes it,
+// another program's header write during that wait, another program's write,
+// an immutable file or folder, a full disk), and
+// for Save As as for a Save in place and the save before closing, the
+// program goes on, the user is told once (after the wait dialog and the
+// "Saving..." are gone), the test stays modified with everything it holds,
+// the file keeps its last save with nothing left beside it, and the next
+// Save writes it.
+
+#include "FilesFixture.h"
+#include "TestFileSupport.h"
+
+#include "devices/EMIReceiver.h"
+#include "devices/ProxyNode.h"
+#include "devices/SignalPath.h"
+#include "lexicon/Lexicon.h"
+#include "mainapp/MainAppTexts.h"
+#include "support/LimitLine.h"
+#include "support/Segment.h"
+#include "testsupport/StoredTest.h"
+#include "toolwell/UserMessages.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_files
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+// The nodes below node, one line each with its depth, and whether a link
+// holds an embedded copy: what the test holds as a whole.
+void Outline(CTreeNode& node, int depth, std::string& out)
+{
+    NODEPOS pos;
+    for (CTreeNode* sub = node.pGetFirstSubNode(pos); sub; sub = node.pGetNextSubNode(pos))
+    {
+        out += std::string(static_cast<size_t>(depth) * 2, ' ') + sub->sGetNameAndNumber().str();
+        if (auto* link = dynamic_cast<CProxyNode*>(sub); link && link->pGetEmbeddedResource())
+            out += " (embedded)";
+        out += "\n";
+        Outline(*sub, depth + 1, out);
+    }
+}
+
+std::string Outline(CTreeNode& test)
+{
+    std::string out;
+    Outline(test, 0, out);
+    return out;
+}
+
+// The save's wait dialog, when it is shown.
+QProgressDialog* pReaderWait()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* wait = qobject_cast<QProgressDialog*>(w);
+            wait && wait->objectName() == "ReaderWait" && wait->isVisible())
+            return wait;
+    return nullptr;
+}
+
+// Another program changes a file's attributes (chattr): an immutable file
+// or folder takes no write, not even root's. False when that cannot be done
+// here (no chattr, or a file system without the flag).
+bool bChattr(const std::string& flag, const std::string& path)
+{
+    for (const char* program : {"/usr/bin/chattr", "/bin/chattr"})
+        if (fs::exists(program))
+        {
+            ChildProcess chattr(program, {flag, path});
+            return chattr.Wait(std::chrono::seconds(60)) == 0;
+        }
+    return false;
+}
+
+// A file system of its own, of size bytes, at folder (made for it) while it
+// lives; not mounted where this process may not mount one.
+class SmallDisk
+{
+public:
+    SmallDisk(const std::string& folder, size_t size) : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        const std::string options = "size=" + std::to_string(size) + ",mode=0755";
+        m_bMounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_bMounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool bMounted() const { return m_bMounted; }
+    // Fills what is left of the disk with the file at path.
+    void Fill(const std::string& path) const
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string block(64 << 10, 'x');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size())))
+        {
+        }
+    }
+
+private:
+    std::string m_folder;
+    bool m_bMounted = false;
+};
+} // namespace
+
+class SaveFailureTest : public CommandsFixture
+{
+protected:
+    void SetUp() override
+    {
+        CommandsFixture::SetUp();
+        GiveLabResources();
+        AddTrace(Test(), "Sweep");
+        m_messages.OnShown(
+            [this]
+            {
+                m_seen.push_back(Seen{pReaderWait() != nullptr,
+                                      Frame().statusBar()->currentMessage().toStdString()});
+            });
+    }
+    void TearDown() override
+    {
+        m_messages.OnShown(nullptr);
+        CommandsFixture::TearDown();
+    }
+
+    // The library's limit line and receiver, and its signal path with that
+    // receiver, which the test takes as the library gives them.
+    void GiveLabResources()
+    {
+        CMeasurementResources& library = *m_app.m_pResources;
+        auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR,
+                                    FREQ_MHZ, AMP_DBM, 6);
+        line->Insert(CSegment(30, -50.0f, 1000, -50.0f));
+        library.pGetSubNode("Limit Lines", 0, 0)->AddSubNode(line);
+        auto* receiver = new CEMIReceiver;
+        receiver->SetName("Rx");
+        library.pGetNodeFromPath(library.sGetName() + "^Equipment^Receivers", 0, 0)
+            ->AddSubNode(receiver);
+        auto* path = new CSignalPath;
+        path->SetName("Path 1");
+        path->SetType(368);
+        auto* link = new CProxyNode;
+        link->SetResourceNode(receiver, receiver->sGetPathFromRoot());
+        path->CFolder::AddSubNode(link);
+        library.pGetSubNode("Signal Paths", 0, 0)->AddSubNode(path);
+        Test().AddResource(path);
+        Test().SetActivePath("Path 1", false);
+        ASSERT_NE(Test().pGetLimitLines()->pGetSubNode("Class B", 0, 0), nullptr);
+        ASSERT_NE(const_cast<CTreeNode*>(Test().pGetPaths())->pGetSubNode("Path 1", 0, 0), nullptr);
+    }
+
+    void Save(bool bExpected = true) { ASSERT_EQ(m_files->SaveTestFile(false), bExpected); }
+    std::vector<unsigned int> ShownSince(size_t shownBefore) const
+    {
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        return std::vector<unsigned int>(ids.begin() + std::min(shownBefore, ids.size()),
+                                         ids.end());
+    }
+    // The names in the folder of path, sorted.
+    static std::vector<std::string> NamesBeside(const std::string& path)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A stored test holds the limit line and the signal path with its
+    // receiver.
+    static void ExpectLabResourcesIn(const std::string& path)
+    {
+        std::unique_ptr<CSession> stored = pStoredTest(path);
+        EXPECT_NE(stored->pGetLimitLines()->pGetSubNode("Class B", 0, 0), nullptr);
+        EXPECT_NE(const_cast<CTreeNode*>(stored->pGetPaths())->pGetSubNode("Path 1", 0, 0),
+                  nullptr);
+        EXPECT_NE(Outline(*stored).find("Rx"), std::string::npos) << Outline(*stored);
+    }
+
+    // What the screen showed as a message came.
+    struct Seen
+    {
+        bool bWaitShown;
+        std::string status;
+    };
+    std::vector<Seen> m_seen;
+};
+
+// A Save in place, and the save before closing, that do not go through.
+TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
+{
+    struct Road
+    {
+        const char* name;
+        // Puts the obstacle in the way of a save to path; false when it
+        // cannot be put here.
+        std::function<bool(const std::string& path)> obstruct;
+        std::function<void(const std::string& path)> clear;
+        std::vector<unsigned int> told;
+        bool bClose = false; // the save before closing the window
+    };
+    // Another program writes the file's header during the wait, then the
+    // reader goes: the file is theirs from then on (these bytes).
+    std::string outsideBytes;
+    std::string waitedFile;
+    std::unique_ptr<HeldRead> held;
+    std::unique_ptr<SmallDisk> disk;
+    QTimer tick;
+    // The user stops waiting (the dialog's Cancel), or the dialog is closed
+    // (as a closing signal closes the question shown); before that the
+    // window may be closed, which the save does not take (nor asks about).
+    bool bCloseDialog = false;
+    bool bCloseWindow = false;
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&]
+                     {
+                         QProgressDialog* wait = pReaderWait();
+                         if (!wait)
+                             return;
+                         if (std::exchange(bCloseWindow, false))
+                             EXPECT_FALSE(Frame().close());
+                         else if (!waitedFile.empty())
+                         {
+                             WriteHeaderInAnotherProcess(waitedFile);
+                             outsideBytes = Bytes(waitedFile);
+                             waitedFile.clear();
+                             held.reset();
+                         }
+                         else
+                             bCloseDialog ? wait->reject() : wait->cancel();
+                     });
+    const auto reader = [&](bool close, bool closeWindow = false)
+    {
+        return [&, close, closeWindow](const std::string& path)
+        {
+            held = std::make_unique<HeldRead>(path);
+            bCloseDialog = close;
+            bCloseWindow = closeWindow;
+            tick.start(10);
+            return true;
+        };
+    };
+    const auto release = [&](const std::string&)
+    {
+        tick.stop();
+        held.reset();
+    };
+    const std::string folder = File("lab");
+    const Road roads[] = {
+        {"AReaderTheUserStopsWaitingFor", reader(false), release, {11251u}},
+        {"AReaderWhoseWaitIsClosed", reader(true), release, {11251u}},
+        {"AReaderBesideTheSaveBeforeClosing", reader(false), release, {4824u, 11251u}, true},
+        {"AReaderWhileTheWindowIsClosed", reader(false, true), release, {11251u}},
+        {"AHeaderWrittenDuringTheWait",
+         [&](const std::string& path)
+         {
+             held = std::make_unique<HeldRead>(path);
+             waitedFile = path;
+             tick.start(10);
+             return true;
+         },
+         release,
+         {11241u, 11242u}},
+        {"AnotherProgramsWrite",
+         [&](const std::string& path)
+         {
+             held = std::make_unique<HeldRead>(path, true);
+             return true;
+         },
+         release,
+         {4825u}},
+        {"AnImmutableFile",
+         [](const std::string& path) { return bChattr("+i", path); },
+         [](const std::string& path) { bChattr("-i", path); },
+         {4825u}},
+        {"AnImmutableFolder",
+         [](const std::string& path) { return bChattr("+i", fs::path(path).parent_path()); },
+         [](const std::string& path) { bChattr("-i", fs::path(path).parent_path()); },
+         {4825u}},
+        {"AFullDisk",
+         [&](const std::string& path)
+         {
+             disk->Fill(path + ".filler");
+             // More than a page of the file can take back.
+             AddSweptTrace(Test(), "Large", 40000);
+             return true;
+         },
+         [](const std::string& path) { fs::remove(path + ".filler"); },
+         {4825u}},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        const std::string path = folder + "/" + road.name + ".tdb";
+        const bool onDisk = std::string(road.name) == "AFullDisk";
+        if (onDisk)
+        {
+            disk = std::make_unique<SmallDisk>(folder + "/disk", 8 << 20);
+            if (!disk->bMounted())
+            {
+                std::cout << "[   SKIP   ] no file system of its own can be mounted here\n";
+                continue;
+            }
+        }
+        const std::string file = onDisk ? folder + "/disk/" + road.name + ".tdb" : path;
+        fs::create_directories(fs::path(file).parent_path());
+        SaveAs(file);
+        const std::string saved = Bytes(file);
+        const std::vector<std::string> beside = NamesBeside(file);
+
+        Test().SetNotes(road.name);
+        AddTrace(Test(), road.name);
+        if (!road.obstruct(file))
+        {
+            std::cout << "[   SKIP   ] " << road.name << " cannot be set up here\n";
+            continue;
+        }
+        const std::string outline = Outline(Test());
+        const Content content = ContentOf(Test());
+        const size_t shownBefore = m_messages.GetIds().size();
+        m_seen.clear();
+        outsideBytes.clear();
+        if (road.bClose)
+        {
+            m_messages.AnswerBox(IDYES);
+            EXPECT_FALSE(Frame().close());
+        }
+        else
+            Save(false);
+        road.clear(file);
+
+        EXPECT_EQ(ShownSince(shownBefore), road.told);
+        if (road.told.back() == 4825u)
+        {
+            // The file, then what failed: not the parts of the test that
+            // met it, nor a stray separator.
+            const std::string told = m_messages.GetTexts().back().str();
+            EXPECT_NE(told.find(file), std::string::npos) << told;
+            EXPECT_EQ(told.find("-Save"), std::string::npos) << told;
+            EXPECT_EQ(told.find("\n:"), std::string::npos) << told;
+        }
+        for (const Seen& seen : m_seen)
+        {
+            EXPECT_FALSE(seen.bWaitShown);
+            EXPECT_NE(seen.status, LexLoadString(mainapp_texts::IDS_SAVING).str());
+        }
+        EXPECT_EQ(m_messages.nWaitCursorDepth(), 0);
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_EQ(Outline(Test()), outline);
+        EXPECT_EQ(ContentOf(Test()), content);
+        // The file as last saved, or as the other program left it.
+        EXPECT_TRUE(Bytes(file) == (outsideBytes.empty() ? saved : outsideBytes));
+        EXPECT_EQ(NamesBeside(file), beside);
+
+        // A file that another program changed is replaced only with a Yes.
+        if (!outsideBytes.empty())
+            m_messages.AnswerBox(IDYES);
+        Save();
+        EXPECT_EQ(ReadBackCopy(file, File("Copy.tdb")), ContentOf(Test()));
+        ExpectLabResourcesIn(file);
+        EXPECT_EQ(Outline(Test()), outline);
+        EXPECT_FALSE(Test().IsDirty(true));
+        if (onDisk)
+        {
+            // The test goes elsewhere before its disk does.
+            SaveAs(File("Elsewhere.tdb"));
+            disk.reset();
+        }
+    }
+}
+
+// Save As that does not go through: onto a full disk or into a folder that
+// takes no new file. The target stays as it was, nothing the save built
+// stays beside it, and the test keeps its file.
+TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolder)
+{
+    const std::string mine = File("Mine.tdb");
+    SaveAs(mine);
+    const std::string folder = File("target");
+    struct Road
+    {
+        const char* name;
+        bool bFullDisk; // else an immutable folder
+    };
+    for (const Road road : {Road{"OntoAFullDisk", true}, Road{"IntoAnImmutableFolder", false}})
+    {
+        SCOPED_TRACE(road.name);
+        std::unique_ptr<SmallDisk> disk;
+        const std::string target = folder + "/" + road.name + "/New.tdb";
+        fs::create_directories(fs::path(target).parent_path());
+        if (road.bFullDisk)
+        {
+            disk = std::make_unique<SmallDisk>(fs::path(target).parent_path(), 4 << 20);
+            if (!disk->bMounted())
+            {
+                std::cout << "[   SKIP   ] no file system of its own can be mounted here\n";
+                continue;
+            }
+            // Room for the folder's first names, not for the test.
+            disk->Fill(fs::path(target).parent_path() / "filler");
+        }
+        else if (!bChattr("+i", fs::path(target).parent_path()))
+        {
+            std::cout << "[   SKIP   ] no immutable folder here\n";
+            continue;
+        }
+        Test().SetNotes(road.name);
+        AddSweptTrace(Test(), road.name, 40000);
+        const std::vector<std::string> beside = NamesBeside(target);
+        const std::string outline = Outline(Test());
+        const size_t shownBefore = m_messages.GetIds().size();
+        SaveAs(target, false);
+        if (!road.bFullDisk)
+            bChattr("-i", fs::path(target).parent_path());
+
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+        const std::string told = m_messages.GetTexts().back().str();
+        EXPECT_NE(told.find(target), std::string::npos) << told;
+        EXPECT_EQ(told.find("/.New.tdb-"), std::string::npos) << told;
+        EXPECT_EQ(NamesBeside(target), beside);
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_EQ(Outline(Test()), outline);
+        // The test keeps its own file, and saves there.
+        EXPECT_EQ(Frame().sGetTestFilePath().str(), mine);
+        Save();
+        EXPECT_EQ(ReadBack(mine), ContentOf(Test()));
+        ExpectLabResourcesIn(mine);
+    }
+}
+} // namespace test_files
