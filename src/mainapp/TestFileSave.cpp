@@ -123,7 +123,11 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
     struct HideSaving
     {
         CTestFileCommands& commands;
-        ~HideSaving() { commands.ShowSaving(false); }
+        ~HideSaving()
+        {
+            if (commands.m_pSavingWait)
+                commands.ShowSaving(false);
+        }
     } hideSaving{*this};
     const CString oldName = test->sGetTestName();
     // A save that did not go through: the test keeps its name and stays

@@ -380,6 +380,9 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         if (!outsideBytes.empty())
             m_messages.AnswerBox(IDYES);
         Save();
+        EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
+                  LexLoadString(mainapp_texts::IDS_DONE).str());
+        EXPECT_EQ(m_messages.nWaitCursorDepth(), 0);
         EXPECT_EQ(ReadBackCopy(file, File("Copy.tdb")), ContentOf(Test()));
         ExpectLabResourcesIn(file);
         EXPECT_EQ(Outline(Test()), outline);

@@ -63,6 +63,14 @@ void WriteBytesInAnotherProcess(const CString& path, long offset, const std::str
     ASSERT_EQ(dd.Wait(std::chrono::seconds(60)), 0);
 }
 
+// A new file of this program alone with a table "Rows", watched.
+void CreateWatched(CDB& db, const CString& path)
+{
+    db.Create(path, true);
+    db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
+    db.WatchOutsideChanges();
+}
+
 // An operation of its own that adds a row of "Rows" (one commit).
 void SaveRow(CDB& db, int value)
 {
@@ -344,10 +352,8 @@ TEST_F(DBTest, AFileRenamedOverTheOwnFileDuringAnOwnCommitIsAnOutsideChange)
     const CString path = m_dir.File("mine.tdb");
     const CString other = m_dir.File("other.tdb");
     CDB db(CDB::JOURNAL::ROLLBACK);
-    db.Create(path, true);
-    db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
-    db.Execute("INSERT INTO \"Rows\" VALUES (1)");
-    db.WatchOutsideChanges();
+    CreateWatched(db, path);
+    SaveRow(db, 1);
     CopyInAnotherProcess(path, other);
 
     // In place of the database's own hook: the rename lands as the commit
@@ -385,9 +391,7 @@ TEST_F(DBTest, AnotherVersionOfTheFileSavedAsOftenIsAnOutsideChange)
     const CString path = m_dir.File("mine.tdb");
     const CString theirs = m_dir.File("theirs.tdb");
     CDB db(CDB::JOURNAL::ROLLBACK);
-    db.Create(path, true);
-    db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
-    db.WatchOutsideChanges();
+    CreateWatched(db, path);
     CopyInAnotherProcess(path, theirs);
     {
         CDB other(CDB::JOURNAL::ROLLBACK);
@@ -422,9 +426,7 @@ TEST_F(DBTest, AnOwnWriteThatFailedAndWasUndoneIsNoOutsideChange)
     };
     const CString path = m_dir.File("mine.tdb");
     CDB db(CDB::JOURNAL::ROLLBACK);
-    db.Create(path, true);
-    db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
-    db.WatchOutsideChanges();
+    CreateWatched(db, path);
     SaveRow(db, 1);
     if (!chattr("+i", path))
         GTEST_SKIP() << "no immutable files here";
