@@ -746,15 +746,10 @@ void CSession::Save(CDB* db, bool release, bool force)
         target->KeepUntilOperationEnds(
             [this, giveBack = std::move(giveBack)](bool committed) mutable
             {
-                std::unique_lock<std::mutex> hold;
-                try
-                {
-                    hold = HoldRunStill(true);
-                }
-                catch (const CException&)
-                {
+                const std::unique_lock<std::mutex> hold =
+                    m_pSequence ? m_pSequence->HoldStill(true) : std::unique_lock<std::mutex>();
+                if (m_pSequence && !hold.owns_lock())
                     return;
-                }
                 const run_gate::CBookkeeping again;
                 giveBack(committed);
             });

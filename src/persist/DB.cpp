@@ -684,18 +684,10 @@ void CDB::MethodLeave(bool unwinding) noexcept
     // The operation and its pass have ended: what it kept goes now.
     std::vector<std::function<void(bool)>> kept;
     kept.swap(m_operationKept);
+    // A release does not throw (it runs where nothing can be told any
+    // more): one that did would end the program here, never pass unseen.
     for (auto& release : kept)
-    {
-        try
-        {
-            release(m_bOperationCommitted);
-        }
-        catch (...)
-        {
-            // A release does not throw; one that did leaves what it held in
-            // place, which its owner still holds.
-        }
-    }
+        release(m_bOperationCommitted);
 }
 
 void CDB::KeepUntilOperationEnds(std::function<void(bool committed)> release)

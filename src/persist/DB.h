@@ -52,12 +52,14 @@
 // nothing; every commit of an operation or transaction that changed something
 // writes a mark of its own into the file's header (a random value in
 // user_version), so that a copy of the file that went its own way is never
-// the file this database last wrote, however often both were saved. An old file with a log is
-// turned to the rollback journal when it is taken as this program's own (WatchOutsideChanges) while
-// nobody else has it open (tried again before each write); where another user keeps it in its log,
-// each commit of this database is checkpointed into the file at once without waiting for that user,
-// and bFileHoldsAll tells whether the file alone holds it. A database that only reads files beside
-// their owners leaves the file's journal as it is.
+// the file this database last wrote, however often both were saved. An old
+// file with a log is turned to the rollback journal when it is taken as this
+// program's own (WatchOutsideChanges) while nobody else has it open (tried
+// again before each write); where another user keeps it in its log, each
+// commit of this database is checkpointed into the file at once without
+// waiting for that user, and bFileHoldsAll tells whether the file alone holds
+// it. A database that only reads files beside their owners leaves the file's
+// journal as it is.
 //
 // Waiting for other users: the engine waits up to 5 s for another user's
 // lock in any call, unless the caller gives its own wait (SetBusyWait): the
@@ -347,7 +349,9 @@ public:
     // has ended, committed or rolled back, and its pass with it (a rollback
     // marks the objects it wrote dirty again, these among them): release
     // runs then, told whether the operation committed. Outside an operation
-    // it runs at once, told true. A release does not throw.
+    // it runs at once, told true. A release must not throw: it runs as the
+    // operation's guard goes, where a failure could no longer be told, so an
+    // exception escaping it ends the program.
     void KeepUntilOperationEnds(std::function<void(bool committed)> release);
 
     // Engine access for the persistence layer.

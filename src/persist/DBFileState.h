@@ -13,8 +13,8 @@
 // touched, or whose mode changed, is). A state is taken only while the path
 // names the file the handle has open (the engine tells a moved file). Taking
 // or comparing a state reads one page at most, whatever the size of the
-// file. Used by the thread that runs
-// the database's operation, and by the engine's call on that thread.
+// file. Used by the thread that runs the database's operation, and by the
+// engine's call on that thread.
 
 #include "platform/String.h"
 

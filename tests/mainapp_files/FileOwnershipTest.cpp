@@ -58,6 +58,18 @@ protected:
         return std::vector<unsigned int>(ids.begin() + std::min(shownBefore, ids.size()),
                                          ids.end());
     }
+    // The test edited and saved again: the Save asks about the file at path
+    // (another file has taken its place), and No leaves its bytes.
+    void ExpectTheNextSaveAsksAndNoKeepsTheFile(const std::string& path)
+    {
+        const std::string theirs = Bytes(path);
+        Test().SetNotes("edited");
+        const size_t shownBefore = m_messages.GetIds().size();
+        m_messages.AnswerBox(IDNO);
+        Save(false);
+        EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11241u, 11242u}));
+        EXPECT_TRUE(Bytes(path) == theirs);
+    }
     // Quits the program, answering the save question (when asked) with No.
     void Quit()
     {
@@ -369,14 +381,7 @@ TEST_F(FileOwnershipTest, AWriteRightAfterTheSaveCommitIsAskedAboutAtTheNextSave
         Test().SetNotes("saved");
         m_files->m_afterCommit = [&] { c.write(path); };
         Save();
-        const std::string theirs = Bytes(path);
-
-        Test().SetNotes("edited");
-        const size_t shownBefore = m_messages.GetIds().size();
-        m_messages.AnswerBox(IDNO);
-        Save(false);
-        EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11241u, 11242u}));
-        EXPECT_TRUE(Bytes(path) == theirs);
+        ExpectTheNextSaveAsksAndNoKeepsTheFile(path);
     }
 }
 
@@ -408,14 +413,7 @@ TEST_F(FileOwnershipTest, AnotherVersionOfTheTestCopiedOverTheOpenFileIsAskedAbo
     }
     ASSERT_EQ(fs::file_size(path), fs::file_size(theirs));
     WriteOverInPlace(theirs, path);
-    const std::string theirBytes = Bytes(path);
-
-    Test().SetNotes("edited");
-    const size_t shownBefore = m_messages.GetIds().size();
-    m_messages.AnswerBox(IDNO);
-    Save(false);
-    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11241u, 11242u}));
-    EXPECT_TRUE(Bytes(path) == theirBytes);
+    ExpectTheNextSaveAsksAndNoKeepsTheFile(path);
     EXPECT_EQ(ReadBack(path).notes, "ours");
 }
 
