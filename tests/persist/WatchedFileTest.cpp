@@ -262,9 +262,10 @@ TEST_F(DBTest, AChangeRightAfterAnOwnCommitIsAnOutsideOneUnlessOnlyTimesOrMode)
 
 // The state the database keeps of its file stays what a fresh look at the
 // file would say, through a random run of its own writes of every kind
-// (operations, explicit transactions committed or undone, writes on their
-// own) mixed with touches and changes of mode: never a change, until another
-// connection commits, and a change from then on, every write refused.
+// (operations that go through or fail, explicit transactions committed or
+// undone, writes on their own) mixed with touches and changes of mode: never
+// a change, until another connection commits, and a change from then on,
+// every write refused.
 TEST_F(DBTest, TheKeptStateFollowsARandomRunOfOwnWritesTouchesAndOneOutsideCommit)
 {
     for (unsigned seed = 1; seed <= 3; ++seed)
@@ -290,7 +291,7 @@ TEST_F(DBTest, TheKeptStateFollowsARandomRunOfOwnWritesTouchesAndOneOutsideCommi
                         EXPECT_NO_THROW(own());
                 };
                 const DBParams value{COleVariant(step)};
-                switch (step == outsideAt ? 6 : random() % 6)
+                switch (step == outsideAt ? 7 : random() % 7)
                 {
                 case 0:
                     write([&] { db.Execute("INSERT INTO \"Rows\" VALUES (?)", value); });
@@ -329,6 +330,19 @@ TEST_F(DBTest, TheKeptStateFollowsARandomRunOfOwnWritesTouchesAndOneOutsideCommi
                     ASSERT_EQ(::chmod(path.c_str(), step % 2 ? 0600 : 0644), 0);
                     break;
                 case 6:
+                    // An operation that fails and is undone, what it handed
+                    // out kept used.
+                    write(
+                        [&]
+                        {
+                            CDBMethodGuard guard(&db, "Failing");
+                            db.GetNewOID(5);
+                            db.Execute("INSERT INTO \"Rows\" VALUES (?)", value);
+                            EXPECT_THROW(db.MethodExit("Failing", CDaoException(3260, "locked")),
+                                         CEMCException);
+                        });
+                    break;
+                case 7:
                     EXPECT_EQ(Sql(path, "INSERT INTO \"Rows\" VALUES (-1)"), "");
                     changed = true;
                     break;
