@@ -44,8 +44,6 @@ CDBClassInfo ClassInfo(WORD classId, const CString& className)
     }
     return provider ? provider(classId, className) : CDBClassInfo();
 }
-
-constexpr const char* OPERATION_SAVEPOINT = "emi_operation";
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -183,7 +181,7 @@ COID CDB::GetNewOID(WORD classId)
         MethodExit();
         return COID();
     }
-    if (m_bCounterReserved && m_bOuterTransaction)
+    if (m_operation && m_operation->bCounterReserved())
     {
         // This transaction holds the write lock since its first identifier:
         // nobody else can take one until it ends.
@@ -196,7 +194,7 @@ COID CDB::GetNewOID(WORD classId)
             return COID();
         }
         ++m_nHighestCounter;
-        m_bCounterPending = true;
+        m_operation->CounterCountedOn();
         MethodExit();
         return oid;
     }
@@ -235,7 +233,8 @@ COID CDB::GetNewOID(WORD classId)
                 m_nHighestCounter = counter;
             m_bCounterHandedOut = true;
             // The update took the write lock of the operation's transaction.
-            m_bCounterReserved = m_bOuterTransaction && counter == m_nHighestCounter;
+            if (m_operation)
+                m_operation->CounterTaken(counter == m_nHighestCounter);
             MethodExit();
             return oid;
         }
@@ -315,7 +314,7 @@ void CDB::SetLastOID()
     m_nLastOID = LAST_OID_SENTINEL;
     if (!IsOpen() || !bMakeOIDRecordset())
         return;
-    if (!bStoreReservedCounter())
+    if (m_operation && !m_operation->bStoreCounter())
         return;
     try
     {
@@ -661,9 +660,11 @@ void CDB::MethodEntry(const CString&, bool reading) noexcept
     {
         if (!reading)
             bRefuseWrites();
-        BeginOuterTransaction(reading);
-        m_pPassRegistry->BeginPass();
-        m_bOperationOpen = true;
+        // An operation inside a transaction begun by BeginTrans runs in it.
+        if (!m_operation)
+            m_operation.emplace(*this);
+        m_operation->bBeginTransaction(CDBOperation::TRANSACTION::OPERATION, reading);
+        m_operation->BeginPass();
     }
     ++m_nCallDepth;
 }
@@ -671,23 +672,26 @@ void CDB::MethodEntry(const CString&, bool reading) noexcept
 void CDB::MethodLeave(bool unwinding) noexcept
 {
     // An operation that did not end through MethodExit ends here.
-    if (m_nCallDepth == 1)
-        FinishOperation(!unwinding);
+    if (m_nCallDepth == 1 && m_operation)
+        m_operation->Finish(!unwinding);
     if (m_nCallDepth > 0)
         --m_nCallDepth;
-    if (m_nCallDepth != 0)
+    if (m_nCallDepth != 0 || !m_operation)
         return;
     // Errors of an operation that left by an exception belong to it, not
     // to the next operation.
     if (unwinding)
         ClearErrors();
-    // The operation and its pass have ended: what it kept goes now.
-    std::vector<std::function<void(bool)>> kept;
-    kept.swap(m_operationKept);
+    // The operation and its pass have ended: what it kept goes now (a
+    // transaction begun by BeginTrans around it stays for its caller).
+    const bool committed = m_operation->eOutcome() == CDBOperation::OUTCOME::COMMITTED;
+    std::vector<std::function<void(bool)>> kept = m_operation->TakeKept();
+    if (!m_operation->bHoldsTransaction())
+        m_operation.reset();
     // A release does not throw (it runs where nothing can be told any
     // more): one that did would end the program here, never pass unseen.
     for (auto& release : kept)
-        release(m_bOperationCommitted);
+        release(committed);
 }
 
 void CDB::KeepUntilOperationEnds(std::function<void(bool committed)> release)
@@ -695,12 +699,12 @@ void CDB::KeepUntilOperationEnds(std::function<void(bool committed)> release)
     if (!release)
         return;
     std::lock_guard operation(m_operationMutex);
-    if (m_nCallDepth == 0)
+    if (m_nCallDepth == 0 || !m_operation)
     {
-        release(true);
+        release(false);
         return;
     }
-    m_operationKept.push_back(std::move(release));
+    m_operation->Keep(std::move(release));
 }
 
 void CDB::MethodExit(const CString& text, const CException* e, unsigned)
@@ -709,7 +713,8 @@ void CDB::MethodExit(const CString& text, const CException* e, unsigned)
         AddError(text, e);
     if (m_nCallDepth != 1)
         return;
-    FinishOperation(true);
+    if (m_operation)
+        m_operation->Finish(true);
     if (m_errors.empty())
         return;
     CEMCException failed(sGetErrorMessage(), 1);
@@ -718,63 +723,32 @@ void CDB::MethodExit(const CString& text, const CException* e, unsigned)
     throw failed;
 }
 
-void CDB::FinishOperation(bool ok) noexcept
-{
-    if (!m_bOperationOpen)
-        return;
-    m_bOperationOpen = false;
-    bool commit = ok && m_errors.empty();
-    try
-    {
-        // Records of objects that left their owners go in the same
-        // transaction as the save that dropped them.
-        if (commit)
-            m_pPassRegistry->DeleteLeftObjects();
-    }
-    catch (const CException& e)
-    {
-        AddError("Delete", &e);
-    }
-    catch (const std::bad_alloc&)
-    {
-        AddError("Delete", CMemoryException());
-    }
-    if (commit && !bStoreReservedCounter())
-        RecordEngineError(sqlite3_errcode(m_pConnection));
-    commit = commit && m_errors.empty();
-    bool committed = commit;
-    if (m_bOuterTransaction)
-        committed = bEndOuterTransaction(commit);
-    DropReadAhead();
-    m_pPassRegistry->EndPass(committed);
-    m_bOperationCommitted = committed;
-}
-
-bool CDB::bStoreReservedCounter() noexcept
-{
-    if (!m_bCounterPending || !m_pConnection)
-        return true;
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(m_pConnection,
-                                "UPDATE \"_DBOID\" SET \"LastOIDValue\" = max(\"LastOIDValue\", ?) "
-                                "WHERE rowid = (SELECT max(rowid) FROM \"_DBOID\")",
-                                -1, &st, nullptr);
-    if (rc == SQLITE_OK)
-    {
-        sqlite3_bind_int64(st, 1, m_nHighestCounter);
-        rc = sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return false;
-    m_bCounterPending = false;
-    return true;
-}
-
 void CDB::DropReadAhead() noexcept
 {
     if (m_pRowReader)
         m_pRowReader->Drop();
+}
+
+void CDB::ForgetSchema() noexcept
+{
+    DropReadAhead();
+    m_tablePlans.clear();
+    // A recordset may still hold one of these statements: they are never
+    // found again, and finalized with the connection.
+    try
+    {
+        m_retiredStatements.reserve(m_retiredStatements.size() + m_statementCache.size());
+        for (auto& [sql, entry] : m_statementCache)
+            m_retiredStatements.push_back(entry.stmt);
+        m_statementCache.clear();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No room to keep them apart: their layouts are asked anew instead
+        // (a statement re-prepared by the engine tells the schema it has).
+        for (auto& [sql, entry] : m_statementCache)
+            entry.layout.reset();
+    }
 }
 
 void CDB::AddError(const CString& text, const CException* e)
@@ -859,30 +833,6 @@ void CDB::ShowErrors(const std::function<void(const CString&)>& messageBox) cons
 // ---------------------------------------------------------------------------
 // Transactions
 
-void CDB::BeginOuterTransaction(bool reading) noexcept
-{
-    if (!m_pConnection || !sqlite3_get_autocommit(m_pConnection))
-        return;
-    // A reading operation takes a deferred transaction: it does not wait
-    // behind another program's writer. Others take the write lock at once
-    // (IMMEDIATE): the operation may write after reading, and a deferred
-    // transaction could not always be turned into a writing one. When the
-    // write lock stays taken (or the file is read-only), a deferred one still
-    // keeps the operation whole: a write it cannot make fails it, and all it
-    // did is undone.
-    if ((reading || !bExec("BEGIN IMMEDIATE")) && !bExec("BEGIN"))
-        return; // runs without an enclosing transaction
-    if (!bExec("SAVEPOINT emi_operation"))
-    {
-        bExec("ROLLBACK");
-        return;
-    }
-    m_nChangesAtBegin = sqlite3_total_changes64(m_pConnection);
-    if (!reading)
-        KeepPendingCounter();
-    m_bOuterTransaction = true;
-}
-
 void CDB::KeepCounterLater() noexcept
 {
     if (!m_bCounterHandedOut)
@@ -908,25 +858,6 @@ void CDB::KeepPendingCounter() noexcept
         m_strPendingCounterFile.Empty();
 }
 
-bool CDB::bEndOuterTransaction(bool commit) noexcept
-{
-    m_bOuterTransaction = false;
-    m_bCounterReserved = false;
-    m_bCounterPending = false;
-    DropReadAhead();
-    if (!m_pConnection || sqlite3_get_autocommit(m_pConnection))
-        return commit;
-    if (commit)
-    {
-        const int rc = nCommit();
-        if (rc == SQLITE_OK)
-            return true;
-        RecordEngineError(rc);
-    }
-    bRollbackOuterTransaction();
-    return false;
-}
-
 void CDB::WriteOwnMark() noexcept
 {
     if (m_journal != JOURNAL::ROLLBACK || !m_pConnection ||
@@ -947,9 +878,6 @@ void CDB::WriteOwnMark() noexcept
 int CDB::nCommit() noexcept
 {
     m_bWaitedOut = false;
-    // A transaction that changed nothing writes nothing.
-    if (sqlite3_total_changes64(m_pConnection) != m_nChangesAtBegin)
-        WriteOwnMark();
     int rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
     // Another program's read keeps the file from taking the commit: the
     // transaction stays open, and the commit is made again after each wait
@@ -979,34 +907,6 @@ void CDB::SetBusyWait(std::function<bool(int attempt)> wait)
         m_bWaitedOut = false;
     // With a wait of the caller's, the engine itself never waits.
     m_bBusyNoWait = static_cast<bool>(m_busyWait);
-}
-
-bool CDB::bRollbackOuterTransaction() noexcept
-{
-    // Undo the operation's changes but keep the identifiers handed out: the
-    // counter is raised in the same transaction as the undo. When undoing
-    // to the savepoint fails, nothing of the operation may be committed:
-    // the whole transaction is rolled back and the counter raised on its own.
-    if (!sqlite3_get_autocommit(m_pConnection))
-    {
-        if (bExec((CString("ROLLBACK TO ") + OPERATION_SAVEPOINT).c_str()) && bKeepCounter())
-        {
-            if (m_bCounterHandedOut)
-                WriteOwnMark();
-            if (bExec("COMMIT"))
-                return true;
-        }
-        RecordEngineError(sqlite3_errcode(m_pConnection));
-        if (!sqlite3_get_autocommit(m_pConnection))
-            bExec("ROLLBACK");
-    }
-    if (bKeepCounter())
-        return true;
-    RecordEngineError(sqlite3_errcode(m_pConnection));
-    // The next transaction that writes keeps the counter past them first,
-    // also after the file was closed and opened again.
-    KeepCounterLater();
-    return false;
 }
 
 void CDB::RecordEngineError(int rc) noexcept
@@ -1053,12 +953,18 @@ void CDB::BeginTrans()
     if (sqlite3_get_autocommit(m_pConnection))
     {
         bRefuseWrites();
-        const int rc = sqlite3_exec(m_pConnection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            engine::Throw(m_pConnection, rc);
-        m_nChangesAtBegin = sqlite3_total_changes64(m_pConnection);
-        KeepPendingCounter();
-        m_bExplicitTransaction = true;
+        // The transaction belongs to the operation running, or to one of its
+        // own: either ends it through that operation.
+        const bool own = !m_operation;
+        if (own)
+            m_operation.emplace(*this);
+        if (!m_operation->bBeginTransaction(CDBOperation::TRANSACTION::EXPLICIT, false))
+        {
+            const int rc = sqlite3_errcode(m_pConnection);
+            if (own)
+                m_operation.reset();
+            engine::Throw(m_pConnection, rc == SQLITE_OK ? SQLITE_ERROR : rc);
+        }
         m_nSavepoints = 0;
     }
     const CString sql = CString::Formatted("SAVEPOINT emi_trans_%d", m_nSavepoints);
@@ -1068,6 +974,22 @@ void CDB::BeginTrans()
     ++m_nSavepoints;
 }
 
+void CDB::EndExplicitTransaction(bool commit, int& rc) noexcept
+{
+    if (!m_operation || m_operation->eTransaction() != CDBOperation::TRANSACTION::EXPLICIT)
+        return;
+    int ended = SQLITE_OK;
+    const bool committed = m_operation->EndTransaction(commit && rc == SQLITE_OK, false, ended) ==
+                           CDBOperation::OUTCOME::COMMITTED;
+    if (rc == SQLITE_OK && !committed && commit)
+        rc = ended == SQLITE_OK ? SQLITE_ERROR : ended;
+    else if (rc == SQLITE_OK)
+        rc = ended;
+    // A transaction of its own, outside any operation, has ended with it.
+    if (m_nCallDepth == 0 && !m_operation->bPassOpen())
+        m_operation.reset();
+}
+
 void CDB::CommitTrans()
 {
     if (!m_pConnection || m_nSavepoints == 0)
@@ -1075,15 +997,8 @@ void CDB::CommitTrans()
     --m_nSavepoints;
     const CString sql = CString::Formatted("RELEASE emi_trans_%d", m_nSavepoints);
     int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
-    if (m_nSavepoints == 0 && m_bExplicitTransaction)
-    {
-        m_bExplicitTransaction = false;
-        DropReadAhead();
-        if (rc == SQLITE_OK)
-            rc = nCommit();
-        if (rc != SQLITE_OK)
-            AbandonExplicitTransaction(rc);
-    }
+    if (m_nSavepoints == 0)
+        EndExplicitTransaction(true, rc);
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
 }
@@ -1097,34 +1012,15 @@ void CDB::Rollback()
     const CString sql = CString::Formatted("ROLLBACK TO emi_trans_%d; RELEASE emi_trans_%d",
                                            m_nSavepoints, m_nSavepoints);
     int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
+    // What the undone part made of the schema is gone.
+    if (m_operation)
+        m_operation->PartUndone();
     if (rc == SQLITE_OK && !bKeepCounter())
         rc = sqlite3_errcode(m_pConnection);
-    if (m_nSavepoints == 0 && m_bExplicitTransaction)
-    {
-        m_bExplicitTransaction = false;
-        if (rc == SQLITE_OK && m_bCounterHandedOut)
-            WriteOwnMark();
-        if (rc == SQLITE_OK)
-            rc = sqlite3_exec(m_pConnection, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            AbandonExplicitTransaction(rc);
-    }
+    if (m_nSavepoints == 0)
+        EndExplicitTransaction(false, rc);
     if (rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
-}
-
-void CDB::AbandonExplicitTransaction(int& rc) noexcept
-{
-    DropReadAhead();
-    // Nothing of a transaction that could not be ended as asked is kept;
-    // the identifiers handed out in it stay used. The engine's error of the
-    // first failure is what the caller is told.
-    const int first = rc;
-    if (!sqlite3_get_autocommit(m_pConnection))
-        bExec("ROLLBACK");
-    if (!bKeepCounter())
-        KeepCounterLater();
-    rc = first;
 }
 
 sqlite3_stmt* CDB::pCachedStatement(const CString& sql)
@@ -1271,7 +1167,13 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
             bRefuseWrites();
     }
     if (!rows)
-        m_tablePlans.clear(); // the schema may change
+    {
+        // The schema may change: an undone transaction forgets what was
+        // made of it.
+        m_tablePlans.clear();
+        if (m_operation)
+            m_operation->SchemaChanged();
+    }
     std::unique_ptr<engine::Statement> st =
         rows ? std::make_unique<engine::Statement>(*this, sql)
              : std::make_unique<engine::Statement>(m_pConnection, sql);

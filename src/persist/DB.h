@@ -13,18 +13,21 @@
 // Errors: every operation runs inside a CDBMethodGuard and records its
 // failures (text and the causing exception) in the error list; the outermost
 // operation throws them all as one CEMCException when it calls MethodExit.
-// The outermost operation also runs in one SQLite transaction: it is
-// committed when the operation ends without errors and rolled back when it
-// ends with errors or by an exception (identifiers handed out meanwhile stay
-// used: the counter is kept past them). The outermost operation is also one
-// pass of the database's own pass registry (pGetPassRegistry); the records of
+// The outermost operation is one CDBOperation (DBOperation.h), which owns
+// everything it changes beside the engine and ends it in one place: it runs
+// in one SQLite transaction, committed when the operation ends without
+// errors and rolled back when it ends with errors or by an exception
+// (identifiers handed out meanwhile stay used: the counter is kept past
+// them; plans and layouts of tables it made go with them); it is one pass of
+// the database's own pass registry (pGetPassRegistry), and the records of
 // objects that left their owners in a save are deleted inside the same
 // transaction, before the commit.
 //
 // Identifiers: GetNewOID raises the counter row in one statement. Once it has
 // done so in the outermost operation's transaction, that transaction holds
 // the write lock, so the operation's further identifiers are counted on in
-// memory and the counter row is written once, before the commit; a rollback
+// memory and the counter row is written once, before the commit (the
+// operation keeps that state); a rollback
 // still keeps the counter past every identifier handed out (where another
 // program holds the file then, the next writing transaction on that file
 // does, also after it was closed and opened again).
@@ -122,6 +125,7 @@
 // replace, close, the connection and journal, the watch) and DB.cpp (the
 // rest).
 
+#include "persist/DBOperation.h"
 #include "persist/Exception.h"
 #include "persist/FileOwnership.h"
 #include "persist/MadeFile.h"
@@ -349,9 +353,11 @@ public:
     // has ended, committed or rolled back, and its pass with it (a rollback
     // marks the objects it wrote dirty again, these among them): release
     // runs then, told whether the operation committed. Outside an operation
-    // it runs at once, told true. A release must not throw: it runs as the
-    // operation's guard goes, where a failure could no longer be told, so an
-    // exception escaping it ends the program.
+    // it runs at once, told false (no operation committed anything of it).
+    // A release must not throw: it runs as the operation's guard goes, where
+    // a failure could no longer be told, so an exception escaping it ends the
+    // program. Throws std::bad_alloc before anything is kept: a caller keeps
+    // its release before it makes what the release gives back.
     void KeepUntilOperationEnds(std::function<void(bool committed)> release);
 
     // Engine access for the persistence layer.
@@ -395,6 +401,7 @@ public:
 
 private:
     friend class CDBMethodGuard;
+    friend class CDBOperation;
     friend class CRecordset;
     friend class CObjectRowReader;
 
@@ -423,16 +430,15 @@ private:
     // The rows read ahead no longer hold: the database changed, or the
     // transaction ended.
     void DropReadAhead() noexcept;
-    // Writes the identifier counter kept in memory (GetNewOID); false when
-    // that fails.
-    bool bStoreReservedCounter() noexcept;
+    // A transaction that changed the schema was undone: the plans, layouts
+    // and prepared statements made since may name tables that are gone.
+    // Statements a recordset may still hold are kept until Close, never
+    // used again.
+    void ForgetSchema() noexcept;
 
     CString sJoinErrors(bool withTexts) const;
     void MethodEntry(const CString& label, bool reading) noexcept;
     void MethodLeave(bool unwinding) noexcept;
-    // Ends the outermost operation: the put-off deletes of its pass when it
-    // went well, then commit or rollback, then the end of the pass.
-    void FinishOperation(bool ok) noexcept;
     void LockOperation();
     void UnlockOperation() noexcept;
     // Debug builds: aborts when another thread runs an operation now.
@@ -499,10 +505,6 @@ private:
     bool bFindClass(WORD classId);
     void DeleteCascade(const COID& oid, std::set<std::int64_t>& visited,
                        const std::function<bool(std::int64_t)>& keep);
-    void BeginOuterTransaction(bool reading) noexcept;
-    bool bEndOuterTransaction(bool commit) noexcept;
-    bool bRollbackOuterTransaction() noexcept;
-    void AbandonExplicitTransaction(int& rc) noexcept;
     void RecordEngineError(int rc) noexcept;
     bool bKeepCounter() noexcept;
     // The counter could not be kept past the identifiers handed out: the
@@ -510,6 +512,9 @@ private:
     void KeepCounterLater() noexcept;
     void KeepPendingCounter() noexcept;
     bool bExec(const char* sql) noexcept;
+    // Ends a transaction begun by BeginTrans at its outermost level through
+    // its operation; rc: the first failure (0 when none).
+    void EndExplicitTransaction(bool commit, int& rc) noexcept;
 
     struct Entry
     {
@@ -541,8 +546,6 @@ private:
     // transaction has stored it (KeepPendingCounter).
     CString m_strPendingCounterFile;
     std::int64_t m_nPendingCounter = 0;
-    // The engine's count of changed rows when the transaction began.
-    std::int64_t m_nChangesAtBegin = 0;
     CString m_strStaleLog; // the main file whose log is to go after closing
     // The counter as last read from the file or written to it.
     std::int64_t m_nKnownCounter = LAST_OID_SENTINEL;
@@ -551,10 +554,9 @@ private:
     std::unique_ptr<CRecordset> m_pClassRecordset;
     std::map<std::int64_t, std::unique_ptr<CRecordset>> m_lockRegistry;
     unsigned m_nCallDepth = 0;
-    bool m_bOperationOpen = false;      // the outermost operation has not finished yet
-    bool m_bOperationCommitted = false; // how the last outermost operation ended
-    // What the running operation keeps until it has ended.
-    std::vector<std::function<void(bool)>> m_operationKept;
+    // The outermost operation, or a transaction begun by BeginTrans outside
+    // one, until it has ended.
+    std::optional<CDBOperation> m_operation;
     std::unique_ptr<CClassRegistry> m_pPassRegistry;
     std::recursive_mutex m_operationMutex;
     std::atomic<std::thread::id> m_operationThread{};
@@ -563,18 +565,12 @@ private:
     std::unique_ptr<engine::Statement> m_pNewOIDStatement;
     std::unordered_map<std::string, CachedStatement> m_statementCache;
     std::unordered_map<std::string, TablePlan> m_tablePlans;
-    bool m_bOuterTransaction = false;    // the outermost operation's transaction is open
-    int m_nSavepoints = 0;               // BeginTrans levels
-    bool m_bExplicitTransaction = false; // BeginTrans opened the transaction
+    // Statements of a schema that was undone (ForgetSchema), finalized by Close.
+    std::vector<sqlite3_stmt*> m_retiredStatements;
+    int m_nSavepoints = 0; // BeginTrans levels
     // The highest counter handed out through this connection: a rollback
     // never takes the stored counter below it (identifiers stay unique).
     std::int64_t m_nHighestCounter = 0;
     bool m_bCounterHandedOut = false;
-    // The outermost operation's transaction has taken an identifier from the
-    // counter row, so it holds the write lock: until it ends, identifiers
-    // are counted on from m_nHighestCounter in memory, and the counter row is
-    // written once, before the commit (m_bCounterPending).
-    bool m_bCounterReserved = false;
-    bool m_bCounterPending = false;
     std::unique_ptr<CObjectRowReader> m_pRowReader;
 };

@@ -441,10 +441,18 @@ void CDB::CloseConnectionKeepingLocks() noexcept
 {
     DropReadAhead();
     m_pNewOIDStatement.reset();
+    // A transaction still open ends through its operation: undone, the
+    // identifiers it handed out kept used.
+    if (m_operation)
+        m_operation->ConnectionClosing();
+    m_nSavepoints = 0;
     m_tablePlans.clear();
     for (auto& [sql, entry] : m_statementCache)
         sqlite3_finalize(entry.stmt);
     m_statementCache.clear();
+    for (sqlite3_stmt* retired : m_retiredStatements)
+        sqlite3_finalize(retired);
+    m_retiredStatements.clear();
     if (m_pConnection)
     {
         if (!sqlite3_get_autocommit(m_pConnection))
@@ -469,13 +477,12 @@ void CDB::CloseConnectionKeepingLocks() noexcept
     }
     m_openFile.Unregister();
     m_pOwnership.reset();
-    m_bOuterTransaction = false;
-    m_nSavepoints = 0;
-    m_bExplicitTransaction = false;
+    // A transaction of its own, outside any operation, ended with the
+    // connection.
+    if (m_operation && m_nCallDepth == 0)
+        m_operation.reset();
     m_bCounterHandedOut = false;
     m_nHighestCounter = 0;
-    m_bCounterReserved = false;
-    m_bCounterPending = false;
 }
 
 // ---------------------------------------------------------------------------

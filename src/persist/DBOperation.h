@@ -1,0 +1,126 @@
+#pragma once
+// CDBOperation: one operation of a database, from the transaction it begins
+// to its end, and everything it changes beside the engine: its pass of the
+// database's pass registry (the objects it wrote and their dirty marks), the
+// identifiers it took from the counter (reserved in memory once its
+// transaction holds the write lock, the counter row written once before the
+// commit), whether it changed the schema (so that the plans, layouts and
+// prepared statements made meanwhile are forgotten when it is undone), the
+// engine's count of changes when it began (a commit that changed something
+// writes the file's mark), and what a caller attached to it (Keep: the
+// copies a save embeds, given back once it has ended).
+//
+// The database makes one for its outermost operation (a CDBMethodGuard at
+// depth 0) or for a transaction begun by BeginTrans outside one, and keeps it
+// until the operation has ended. Every road that ends the transaction goes
+// through EndTransaction: the operation's own end, an explicit commit or
+// rollback, the engine's own rollback after an I/O error or a full disk
+// (found when the transaction is ended), and a connection closed while it
+// ran. The end is always in the same order: the put-off deletes of the pass
+// (committing only), the counter row, commit or rollback (a rollback still
+// keeps the counter past every identifier handed out and writes the mark),
+// the rows read ahead dropped, the schema caches forgotten when undone, the
+// pass ended (an undone one marks what it wrote dirty again), then, as the
+// operation's guard goes, what was attached to it released. Nothing of the
+// end throws; its outcome is a value.
+//
+// Threads: that of its database's operation (the operation lock is held).
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CDB;
+
+class CDBOperation
+{
+public:
+    enum class OUTCOME
+    {
+        RUNNING,     // not ended yet
+        COMMITTED,   // the transaction was committed (or none was open and all went well)
+        ROLLED_BACK, // undone: the engine holds nothing of it
+    };
+    // How the operation's transaction was begun.
+    enum class TRANSACTION
+    {
+        NONE,      // the operation runs without one of its own
+        OPERATION, // by the operation, around a savepoint of its own
+        EXPLICIT,  // by BeginTrans; CommitTrans or Rollback ends it
+    };
+
+    explicit CDBOperation(CDB& db) noexcept : m_db(db) {}
+    ~CDBOperation() = default;
+    CDBOperation(const CDBOperation&) = delete;
+    CDBOperation& operator=(const CDBOperation&) = delete;
+
+    // Begins the operation's pass.
+    void BeginPass() noexcept;
+    // Begins the operation's transaction, when the connection is not in one
+    // already: a deferred one for a reading operation, one that takes the
+    // write lock at once otherwise (kind OPERATION), or BEGIN IMMEDIATE for
+    // an explicit one (false when that fails: nothing begun).
+    bool bBeginTransaction(TRANSACTION kind, bool reading) noexcept;
+    bool bHoldsTransaction() const { return m_transaction != TRANSACTION::NONE; }
+    TRANSACTION eTransaction() const { return m_transaction; }
+
+    // Identifiers: the transaction holds the counter's write lock since it
+    // raised the counter row to counter (reserved: later ones are counted
+    // on in memory).
+    void CounterTaken(bool reserved) noexcept;
+    bool bCounterReserved() const { return m_bCounterReserved && bHoldsTransaction(); }
+    // An identifier counted on in memory; the counter row is written before
+    // the commit.
+    void CounterCountedOn() noexcept { m_bCounterPending = true; }
+    // Writes the counter counted on in memory; false when that fails.
+    bool bStoreCounter() noexcept;
+
+    // A statement that may change the schema ran in the transaction.
+    void SchemaChanged() noexcept { m_bSchemaChanged = true; }
+    // A part of the transaction (a savepoint) was undone: what it made of
+    // the schema is gone again.
+    void PartUndone() noexcept;
+
+    // Ends the transaction as asked, or as the engine already ended it:
+    // committed only when commit is true and the commit went through. The
+    // first engine failure is recorded in the database's error list when
+    // record is true; rc gives it to the caller. Without a transaction open
+    // nothing is done (the outcome is as asked).
+    OUTCOME EndTransaction(bool commit, bool record, int& rc) noexcept;
+    // The connection closes while the transaction is open: it is undone.
+    void ConnectionClosing() noexcept
+    {
+        int rc = 0;
+        EndTransaction(false, false, rc);
+    }
+    // Ends the operation: with ok and no errors recorded, the put-off deletes
+    // of its pass and the counter row, then the transaction (as
+    // EndTransaction), then its pass.
+    OUTCOME Finish(bool ok) noexcept;
+    OUTCOME eOutcome() const { return m_outcome; }
+    bool bPassOpen() const { return m_bPassOpen; }
+
+    // Keeps release until the operation has ended (its pass with it); the
+    // database then runs it told whether it committed. A release must not
+    // throw. Throws std::bad_alloc (nothing kept then).
+    void Keep(std::function<void(bool committed)> release);
+    // What was kept, taken out to be run once the operation has ended.
+    std::vector<std::function<void(bool)>> TakeKept() noexcept;
+
+private:
+    // Undoes the transaction: back to its savepoint, the counter kept past
+    // every identifier handed out, the mark written, committed; all of it
+    // rolled back when that fails. The engine's first failure (0: none).
+    int RollBack(bool record) noexcept;
+
+    CDB& m_db;
+    TRANSACTION m_transaction = TRANSACTION::NONE;
+    OUTCOME m_outcome = OUTCOME::RUNNING;
+    bool m_bPassOpen = false;
+    bool m_bCounterReserved = false;
+    bool m_bCounterPending = false;
+    bool m_bSchemaChanged = false;
+    // The engine's count of changed rows when the transaction began.
+    std::int64_t m_nChangesAtBegin = 0;
+    std::vector<std::function<void(bool)>> m_kept;
+};
