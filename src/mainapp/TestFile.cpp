@@ -2,6 +2,7 @@
 
 #include "mainapp/ReaderWait.h"
 #include "ordovan/Session.h"
+#include "persist/ClearedOIDs.h"
 #include "persist/DB.h"
 #include "persist/DBMethodGuard.h"
 #include "persist/Exception.h"
@@ -130,7 +131,10 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
         db = NewDatabase();
     const COID oldRoot = test.GetOID();
     std::unique_ptr<CHandover> handover;
-    bool cleared = false;
+    // What the test's objects held before the new file's identifiers: given
+    // back when the write fails, so that the test still names its rows in
+    // the file it keeps, and its next save writes there in place.
+    CClearedOIDs cleared;
     try
     {
         if (current)
@@ -147,7 +151,6 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
         }
         db->Create(path, true, CDB::CREATE::BESIDE);
         test.ClearOIDs();
-        cleared = true;
         write(*db);
         db->FinishCreate();
     }
@@ -157,10 +160,9 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
         // The new file built beside the target goes, and the target keeps
         // its bytes.
         db->Discard();
-        test.SetOID(oldRoot);
+        cleared.Restore();
         if (current)
         {
-            current->m_bMustWriteWhole = current->m_bMustWriteWhole || cleared;
             try
             {
                 if (handover)

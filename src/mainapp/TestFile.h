@@ -11,9 +11,9 @@
 // ROLLBACK), and anything else that changes it is an outside change that the
 // file keeps until it goes.
 //
-// Data: the database (owned), whether the last whole write from this file
-// failed after the test's identifiers were cleared (its next save must
-// write the test whole). Failures are handed to the caller (the commands
+// Data: the database (owned). A whole write that fails gives the test's
+// objects back the identifiers they had, so the next save of the file the
+// test keeps writes into it in place. Failures are handed to the caller (the commands
 // tell the user); nothing here shows a message.
 //
 // User-interface thread only.
@@ -60,9 +60,6 @@ public:
     // True when anything else changed the file since this program last
     // wrote or opened it.
     bool bChangedOutside();
-    // True when the last whole write from this file failed after the test's
-    // identifiers were cleared: the next save writes the test whole.
-    bool bMustWriteWhole() const { return m_bMustWriteWhole; }
 
     // A save into the open file.
     enum class IN_PLACE
@@ -86,7 +83,8 @@ public:
     // its identifiers going on after those of current (which may be null,
     // or a file let go of). Returns the new file, taken as this program's
     // own; null when it was not written (failure set), the target keeping
-    // its bytes, current its file, lock and ownership, and test its root.
+    // its bytes, current its file, lock and ownership, and the test every
+    // identifier it had.
     static std::unique_ptr<CTestFile> SaveWhole(std::unique_ptr<CTestFile>& current, CSession& test,
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure);
@@ -121,5 +119,4 @@ public:
 
 private:
     std::unique_ptr<CDB> m_pDB;
-    bool m_bMustWriteWhole = false;
 };

@@ -162,9 +162,8 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         // A path whose folder cannot take the file goes straight to another
         // place (below).
         if (lostFile != LostFile::UNWRITABLE)
-            written = askFile || lost || m_app.m_pTestFile->bMustWriteWhole()
-                          ? bWriteWholeTest(*test, path)
-                          : bWriteInPlace(*test, path, lost);
+            written =
+                askFile || lost ? bWriteWholeTest(*test, path) : bWriteInPlace(*test, path, lost);
         // The path of a lost file that takes no new file: another place.
         if (!written && lost)
         {
@@ -205,7 +204,7 @@ bool CTestFileCommands::bWriteInPlace(CSession& test, const CString& path, bool&
     {
         // The wait, and its dialog, end with the commit: nothing of them is
         // on the screen when the user is told how it went.
-        CReaderWait readerWait(&m_frame, path);
+        CReaderWait readerWait(&m_frame, path, ReaderWaitBound());
         result = m_app.m_pTestFile->eSaveInPlace([&](CDB& db) { WriteTest(test, db); }, readerWait,
                                                  failure);
     }
@@ -235,6 +234,11 @@ bool CTestFileCommands::bWriteInPlace(CSession& test, const CString& path, bool&
 void CTestFileCommands::WriteTest(CSession& test, CDB& db)
 {
     CTestFile::WriteTest(test, db);
+}
+
+std::chrono::milliseconds CTestFileCommands::ReaderWaitBound() const
+{
+    return CReaderWait::BOUND;
 }
 
 bool CTestFileCommands::bAskSaveFile(CString& path) const

@@ -1,6 +1,7 @@
 #include "persist/Persists.h"
 
 #include "persist/ClassRegistry.h"
+#include "persist/ClearedOIDs.h"
 #include "persist/DB.h"
 #include "persist/DBMethodGuard.h"
 #include "persist/Engine.h"
@@ -95,7 +96,10 @@ CPersists::CPersists(bool) {}
 
 CPersists::CPersists(const CPersists&) : CObject() {}
 
-CPersists::~CPersists() = default;
+CPersists::~CPersists()
+{
+    CClearedOIDs::Forget(this);
+}
 
 CPersists& CPersists::operator=(const CPersists&)
 {
@@ -353,6 +357,7 @@ void CPersists::RestoreNotInMemory(CDB* db)
 
 void CPersists::ClearOIDs()
 {
+    CClearedOIDs::Note(this, m_oid, IsDirty(false));
     m_oid = COID();
     SetDirty(true, false);
     char* const self = reinterpret_cast<char*>(this);

@@ -1,6 +1,7 @@
 #include "persist/PersistsCollectionBase.h"
 
 #include "persist/ClassRegistry.h"
+#include "persist/ClearedOIDs.h"
 #include "persist/DBMethodGuard.h"
 #include "persist/Engine.h"
 #include "persist/ObjectRow.h"
@@ -753,6 +754,7 @@ void CPersistsCollectionBase::RestoreNotInMemory(CDB* db)
 
 void CPersistsCollectionBase::ClearOIDs()
 {
+    CClearedOIDs::Note(this, GetOID(), IsDirty(false));
     SetOID(COID());
     SetDirty(true, false);
     for (CPersists* p : ElementObjects())
