@@ -21,8 +21,8 @@ constexpr unsigned int IDS_WAITING_FOR_READER = 11250;
 constexpr std::chrono::milliseconds SLICE{30};
 } // namespace
 
-CReaderWait::CReaderWait(QWidget* pParent, const CString& path)
-    : m_pParent(pParent), m_strPath(path)
+CReaderWait::CReaderWait(QWidget* pParent, const CString& path, std::chrono::milliseconds bound)
+    : m_pParent(pParent), m_strPath(path), m_bound(bound)
 {
 }
 
@@ -40,7 +40,7 @@ bool CReaderWait::operator()(int attempt)
     const auto now = std::chrono::steady_clock::now();
     if (attempt == 0)
         m_start = now;
-    if (bStopped() || now - m_start >= BOUND)
+    if (bStopped() || now - m_start >= m_bound)
         return false;
     if (!qApp || QThread::currentThread() != qApp->thread())
     {

@@ -29,7 +29,8 @@ public:
     // How long a wait runs before it is shown.
     static constexpr std::chrono::milliseconds SHOWN_AFTER{300};
 
-    CReaderWait(QWidget* pParent, const CString& path);
+    // A wait for the file at path that gives up after bound.
+    CReaderWait(QWidget* pParent, const CString& path, std::chrono::milliseconds bound = BOUND);
     ~CReaderWait();
     CReaderWait(const CReaderWait&) = delete;
     CReaderWait& operator=(const CReaderWait&) = delete;
@@ -59,6 +60,7 @@ private:
 
     QWidget* m_pParent;
     CString m_strPath;
+    std::chrono::milliseconds m_bound;
     std::chrono::steady_clock::time_point m_start;
     std::unique_ptr<QProgressDialog> m_pDialog;
 };

@@ -40,6 +40,7 @@
 #include "platform/Messages.h"
 #include "platform/String.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -91,6 +92,9 @@ protected:
     // Writes the test and its root identifier into the database; throws
     // CException when that fails.
     virtual void WriteTest(CSession& test, CDB& db);
+    // How long a Save waits for another program's read of the test file
+    // before it gives up (CReaderWait::BOUND).
+    virtual std::chrono::milliseconds ReaderWaitBound() const;
 
 private:
     // The dialog of test files ("*.tdb"), starting in the "Test Files

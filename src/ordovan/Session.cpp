@@ -13,6 +13,7 @@
 #include "ordovan/SignalListFile.h"
 #include "ordovan/TestSetup.h"
 #include "persist/DB.h"
+#include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
 #include "persist/RecordLock.h"
 #include "platform/Messages.h"
@@ -623,9 +624,71 @@ void CSession::Save(CDB* db, bool release, bool force)
     const std::unique_lock<std::mutex> still = HoldRunStill(true);
     const run_gate::CBookkeeping bookkeeping;
 
+    // One operation writes the test with what is embedded for the file; it
+    // ends (its commit, with any wait for another program's read there)
+    // once the test's tree is as it was, so that nothing seen meanwhile
+    // shows what the file alone holds.
+    CDB* target = db ? db : pGetDB();
+    CDBMethodGuard guard(target, "Save Test");
+    // What the save made for the file and took out of the tree again is the
+    // save's: kept alive until the operation has ended (an undone one marks
+    // the objects it wrote dirty again, these among them). Kept with the
+    // operation before anything is made, so that nothing can fail after.
+    auto made = std::make_shared<std::vector<std::unique_ptr<CTreeNode>>>();
+    if (target)
+        target->KeepUntilOperationEnds(
+            [made](bool)
+            {
+                const run_gate::CBookkeeping again;
+                made->clear();
+            });
+
     // Resources embedded and devices cloned only for this save.
     std::vector<CString> names;
     std::vector<CTreeNode*> nodes;
+    EmbedForSave(names, nodes);
+
+    // The signal list is stored once, as the test's own.
+    CProxyNode* ambientLink = pGetAmbientLink();
+    const bool detached =
+        ambientLink && m_pSignalList && ambientLink->pGetEmbeddedResource() == m_pSignalList;
+    if (detached)
+        ambientLink->SetEmbeddedResource(nullptr, false);
+
+    // Once the rows are written, the tree is the test's again: the links
+    // use the library, and the link of the own list is as the file holds
+    // it (re-attaching marks it dirty; an undone operation marks it dirty
+    // again as it was).
+    const auto giveBack = [&]
+    {
+        DiscardEmbeddedResources(names, nodes, made.get());
+        if (detached)
+        {
+            const bool dirty = ambientLink->IsDirty(false);
+            ambientLink->SetEmbeddedResource(m_pSignalList, false);
+            ambientLink->SetDirty(dirty, false);
+        }
+    };
+    try
+    {
+        CTreeNode::Save(db, release, force);
+    }
+    catch (...)
+    {
+        giveBack();
+        throw;
+    }
+    giveBack();
+
+    // The open test keeps its root locked, also in a file it was saved to anew.
+    if (target && !GetOID().IsEmpty())
+        bLock(target);
+    if (target)
+        target->MethodExit();
+}
+
+void CSession::EmbedForSave(std::vector<CString>& names, std::vector<CTreeNode*>& nodes)
+{
     auto record = [&](CTreeNode* node)
     {
         names.push_back(node->sGetNameAndNumber());
@@ -704,70 +767,6 @@ void CSession::Save(CDB* db, bool release, bool force)
             for (CTreeNode* device : session_tree::SubNodes(category))
                 if (!device->bGetTempTag() && category->RemoveSubNode(device))
                     delete device;
-
-    // The signal list is stored once, as the test's own.
-    CProxyNode* ambientLink = pGetAmbientLink();
-    const bool detached =
-        ambientLink && m_pSignalList && ambientLink->pGetEmbeddedResource() == m_pSignalList;
-    if (detached)
-        ambientLink->SetEmbeddedResource(nullptr, false);
-
-    // What was embedded and cloned for the file belongs to the operation
-    // that writes it, and goes only once that operation has ended: a commit
-    // that does not go through marks every object it wrote dirty again,
-    // these among them. Re-attaching marks the link dirty; only a save that
-    // was committed clears that mark (after a failed one the file does not
-    // hold the link).
-    auto giveBack = [this, names = std::move(names), nodes = std::move(nodes), ambientLink,
-                     detached](bool committed) mutable
-    {
-        DiscardEmbeddedResources(names, nodes);
-        if (detached)
-        {
-            ambientLink->SetEmbeddedResource(m_pSignalList, false);
-            if (committed)
-                ambientLink->SetDirty(false, false);
-        }
-    };
-    CDB* target = db ? db : pGetDB();
-    const auto afterSave = [&](bool saved)
-    {
-        if (!target || target->nGetFunctionCallDepth() == 0)
-        {
-            // The save was an operation of its own, and has ended.
-            giveBack(saved);
-            return;
-        }
-        // Given back when the caller's operation has ended, as they came: a
-        // paused run held still again, the test's own bookkeeping. A run
-        // that works by then (only this thread starts one, and none started
-        // while the file was written) keeps them: they are whole copies of
-        // what the links name.
-        target->KeepUntilOperationEnds(
-            [this, giveBack = std::move(giveBack)](bool committed) mutable
-            {
-                const std::unique_lock<std::mutex> hold =
-                    m_pSequence ? m_pSequence->HoldStill(true) : std::unique_lock<std::mutex>();
-                if (m_pSequence && !hold.owns_lock())
-                    return;
-                const run_gate::CBookkeeping again;
-                giveBack(committed);
-            });
-    };
-    try
-    {
-        CTreeNode::Save(db, release, force);
-    }
-    catch (...)
-    {
-        afterSave(false);
-        throw;
-    }
-    afterSave(true);
-
-    // The open test keeps its root locked, also in a file it was saved to anew.
-    if (target && !GetOID().IsEmpty())
-        bLock(target);
 }
 
 void CSession::Restore(CDB* db, bool lock, bool shallow)
@@ -1006,10 +1005,19 @@ void CSession::RestoreTestSetup(CTestSetup* setup)
     }
 }
 
-void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector<CTreeNode*>& nodes)
+void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector<CTreeNode*>& nodes,
+                                        std::vector<std::unique_ptr<CTreeNode>>* parked)
 {
     if (nodes.empty())
         return;
+    // What leaves the tree goes, or is parked with the caller.
+    const auto drop = [parked](CTreeNode* node)
+    {
+        if (parked)
+            parked->emplace_back(node);
+        else
+            delete node;
+    };
 
     // Links with a copy go back to the library node.
     auto discardLink = [&](CTreeNode* node)
@@ -1017,9 +1025,10 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
         auto* link = dynamic_cast<CProxyNode*>(node);
         if (!link || !session_tree::bTakeListed(link, names, nodes))
             return;
-        if (link->pGetEmbeddedResource())
+        if (CTreeNode* copy = link->pGetEmbeddedResource())
         {
-            session_tree::DropEmbeddedCopy(link);
+            if (link->SetEmbeddedResource(nullptr, false))
+                drop(copy);
             session_tree::ReinsertNode(link);
         }
     };
@@ -1029,7 +1038,7 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
         if (!session_tree::bTakeListed(device, names, nodes))
             return;
         if (device->pGetParent()->RemoveSubNode(device))
-            delete device;
+            drop(device);
     };
     // A path of the test's own is replaced by a clone of the library's.
     auto discardPath = [&](CTreeNode* path)
@@ -1050,7 +1059,7 @@ void CSession::DiscardEmbeddedResources(std::vector<CString>& names, std::vector
         CTreeNode* before = session_tree::pNextSibling(m_pPaths, path);
         if (!clone || !m_pPaths->RemoveSubNode(path))
             return;
-        delete path;
+        drop(path);
         clone->Enable(true);
         if (m_pPaths->AddSubNode(clone.get(), before))
             clone.release();

@@ -477,7 +477,10 @@ public:
     // Makes each listed node use the library again: embedded copies are
     // dropped, devices cloned for a save removed. Names and nodes are the
     // parallel lists of the nodes concerned; handled nodes leave the lists.
-    void DiscardEmbeddedResources(std::vector<CString>& names, std::vector<CTreeNode*>& nodes);
+    // What leaves the tree is deleted, or handed to parked when given (a
+    // save keeps what it wrote until its operation has ended).
+    void DiscardEmbeddedResources(std::vector<CString>& names, std::vector<CTreeNode*>& nodes,
+                                  std::vector<std::unique_ptr<CTreeNode>>* parked = nullptr);
 
     // --- Traces and signals --------------------------------------------------
     // The first trace of that name, newest first; null when none. With a
@@ -639,6 +642,11 @@ private:
     // changed, when the library has no such folder.
     static bool bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
                                CMeasurementResources* resources);
+    // Embeds into the test what its file alone holds (copies of the library
+    // resources its links name, clones of the devices its paths use) and
+    // removes the devices no path uses; names and nodes list what is to be
+    // given back (DiscardEmbeddedResources).
+    void EmbedForSave(std::vector<CString>& names, std::vector<CTreeNode*>& nodes);
     // Reads, on the calling thread, what a run would otherwise read lazily.
     void ReadWhatARunReads();
     // Notes the library nodes that the run about to start reads through the

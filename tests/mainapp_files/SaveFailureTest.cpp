@@ -3,14 +3,16 @@
 // whatever kept it from the file (another program's read that the user stops
 // waiting for, or whose wait dialog is closed as a closing signal closes it,
 // another program's header write during that wait, another program's write,
-// an immutable file or folder, a full disk), and
+// an immutable file or folder, a full disk, a disk that fails to sync), and
 // for Save As as for a Save in place and the save before closing, the
 // program goes on, the user is told once (after the wait dialog and the
-// "Saving..." are gone), the test stays modified with everything it holds,
-// the file keeps its last save with nothing left beside it, and the next
-// Save writes it.
+// "Saving..." are gone), the test stays modified with everything it holds
+// (and shows nothing else while it waits), the file keeps its last save with
+// nothing left beside it, and the next Save writes it, in place, with every
+// object the test holds, also the first ones of their kind.
 
 #include "FilesFixture.h"
+#include "SyncFailure.h"
 #include "TestFileSupport.h"
 
 #include "devices/EMIReceiver.h"
@@ -18,6 +20,9 @@
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
 #include "mainapp/MainAppTexts.h"
+#include "ordovan/Band.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/StoredTest.h"
@@ -29,6 +34,7 @@
 #include <QTimer>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -66,6 +72,17 @@ std::string Outline(CTreeNode& test)
     std::string out;
     Outline(test, 0, out);
     return out;
+}
+
+// The file at path, as the file system knows it: a save in place keeps it,
+// a whole write puts another file there.
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
 }
 
 // The save's wait dialog, when it is shown.
@@ -175,6 +192,14 @@ protected:
     }
 
     void Save(bool bExpected = true) { ASSERT_EQ(m_files->SaveTestFile(false), bExpected); }
+    // What the test's tree shows while a save waits for another program's
+    // read, noted each time a test looks.
+    void WatchTheTreeDuringTheWait()
+    {
+        if (pReaderWait())
+            m_outlineDuringWait = Outline(Test());
+    }
+    std::string m_outlineDuringWait;
     std::vector<unsigned int> ShownSince(size_t shownBefore) const
     {
         const std::vector<unsigned int> ids = m_messages.GetIds();
@@ -241,6 +266,7 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
                          QProgressDialog* wait = pReaderWait();
                          if (!wait)
                              return;
+                         WatchTheTreeDuringTheWait();
                          if (std::exchange(bCloseWindow, false))
                              EXPECT_FALSE(Frame().close());
                          else if (!waitedFile.empty())
@@ -275,6 +301,21 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         {"AReaderWhoseWaitIsClosed", reader(true), release, {11251u}},
         {"AReaderBesideTheSaveBeforeClosing", reader(false), release, {4824u, 11251u}, true},
         {"AReaderWhileTheWindowIsClosed", reader(false, true), release, {11251u}},
+        // Nobody stops the wait: it gives up at its bound (made short here),
+        // the wait dialog gone before the user is told.
+        {"AReaderThatOutlastsTheWait",
+         [&](const std::string& path)
+         {
+             held = std::make_unique<HeldRead>(path);
+             m_files->m_readerWaitBound = CReaderWait::SHOWN_AFTER * 2;
+             return true;
+         },
+         [&](const std::string& path)
+         {
+             m_files->m_readerWaitBound = CReaderWait::BOUND;
+             release(path);
+         },
+         {11251u}},
         {"AHeaderWrittenDuringTheWait",
          [&](const std::string& path)
          {
@@ -311,6 +352,14 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
          },
          [](const std::string& path) { fs::remove(path + ".filler"); },
          {4825u}},
+        {"ADiskThatFailsToSync",
+         [](const std::string& path)
+         {
+             sync_failure::FailFor(path);
+             return true;
+         },
+         [](const std::string&) { sync_failure::FailFor(""); },
+         {4825u}},
     };
     for (const Road& road : roads)
     {
@@ -342,7 +391,9 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         const std::string outline = Outline(Test());
         const Content content = ContentOf(Test());
         const size_t shownBefore = m_messages.GetIds().size();
+        const ino_t inode = InodeOf(file);
         m_seen.clear();
+        m_outlineDuringWait.clear();
         outsideBytes.clear();
         if (road.bClose)
         {
@@ -371,6 +422,10 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         EXPECT_EQ(m_messages.nWaitCursorDepth(), 0);
         EXPECT_TRUE(Test().IsDirty(true));
         EXPECT_EQ(Outline(Test()), outline);
+        // Nothing the save embedded for the file alone was in the tree
+        // while it waited.
+        if (!m_outlineDuringWait.empty())
+            EXPECT_EQ(m_outlineDuringWait, outline);
         EXPECT_EQ(ContentOf(Test()), content);
         // The file as last saved, or as the other program left it.
         EXPECT_TRUE(Bytes(file) == (outsideBytes.empty() ? saved : outsideBytes));
@@ -387,6 +442,9 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         ExpectLabResourcesIn(file);
         EXPECT_EQ(Outline(Test()), outline);
         EXPECT_FALSE(Test().IsDirty(true));
+        // Written in place, unless another program's file was replaced.
+        if (outsideBytes.empty())
+            EXPECT_EQ(InodeOf(file), inode);
         if (onDisk)
         {
             // The test goes elsewhere before its disk does.
@@ -403,6 +461,7 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
 {
     const std::string mine = File("Mine.tdb");
     SaveAs(mine);
+    const ino_t inode = InodeOf(mine);
     const std::string folder = File("target");
     struct Road
     {
@@ -447,11 +506,96 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
         EXPECT_EQ(NamesBeside(target), beside);
         EXPECT_TRUE(Test().IsDirty(true));
         EXPECT_EQ(Outline(Test()), outline);
-        // The test keeps its own file, and saves there.
+        // The test keeps its own file, and saves there in place.
         EXPECT_EQ(Frame().sGetTestFilePath().str(), mine);
         Save();
+        EXPECT_EQ(InodeOf(mine), inode);
         EXPECT_EQ(ReadBack(mine), ContentOf(Test()));
         ExpectLabResourcesIn(mine);
+    }
+}
+
+// A Save that does not go through while the test holds the first objects of
+// kinds its file has no table for yet (a first trace, a first signal, a
+// first band): once the obstacle is gone, the next Save writes them in
+// place, and the file holds them all.
+TEST_F(SaveFailureTest, TheFirstObjectsOfTheirKindGoIntoTheFileAtTheSaveAfterOneThatFailed)
+{
+    auto* sweep = dynamic_cast<CFolder*>(Test().pGetInteractiveCompositeSweep());
+    ASSERT_NE(sweep, nullptr);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&]
+                     {
+                         if (QProgressDialog* wait = pReaderWait())
+                         {
+                             WatchTheTreeDuringTheWait();
+                             wait->cancel();
+                         }
+                     });
+    struct Road
+    {
+        const char* name;
+        bool bReader; // else a disk that fails to sync
+        unsigned int told;
+    };
+    for (const Road road : {Road{"AReaderTheUserStopsWaitingFor", true, 11251u},
+                            Road{"ADiskThatFailsToSync", false, 4825u}})
+    {
+        SCOPED_TRACE(road.name);
+        // A file that holds no trace, signal or band.
+        std::vector<CString> traces;
+        Test().GetCompositeTraceNames(traces);
+        for (const CString& trace : traces)
+            ASSERT_TRUE(Test().bDeleteCompositeTrace(trace));
+        const std::string file = File(road.name) + ".tdb";
+        SaveAs(file);
+        const ino_t inode = InodeOf(file);
+        const std::vector<std::string> beside = NamesBeside(file);
+
+        AddTrace(Test(), "First sweep");
+        CSignal* signal = Test().Insert(new CSignal(48e6, -60.0f));
+        auto* band = new CBand;
+        band->SetName("First band");
+        sweep->AddSubNode(band);
+        const std::string outline = Outline(Test());
+        std::unique_ptr<HeldRead> held;
+        if (road.bReader)
+        {
+            held = std::make_unique<HeldRead>(file);
+            tick.start(10);
+        }
+        else
+            sync_failure::FailFor(file);
+        const size_t shownBefore = m_messages.GetIds().size();
+        m_outlineDuringWait.clear();
+        Save(false);
+        tick.stop();
+        held.reset();
+        sync_failure::FailFor("");
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{road.told});
+        EXPECT_EQ(m_outlineDuringWait, road.bReader ? outline : std::string());
+        EXPECT_EQ(NamesBeside(file), beside);
+        EXPECT_TRUE(Test().IsDirty(true));
+
+        Save();
+        EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
+                  LexLoadString(mainapp_texts::IDS_DONE).str());
+        EXPECT_EQ(InodeOf(file), inode);
+        EXPECT_EQ(NamesBeside(file), beside);
+        EXPECT_FALSE(Test().IsDirty(true));
+        EXPECT_EQ(ReadBackCopy(file, File("Copy.tdb")), ContentOf(Test()));
+        std::unique_ptr<CSession> stored = pStoredTest(file);
+        EXPECT_EQ(stored->pGetSignalList()->size(), 1u);
+        auto* storedSweep = dynamic_cast<CFolder*>(stored->pGetInteractiveCompositeSweep());
+        ASSERT_NE(storedSweep, nullptr);
+        EXPECT_NE(storedSweep->pGetSubNode("First band", 0, 0), nullptr);
+        ExpectLabResourcesIn(file);
+
+        // The next road starts from a test without them.
+        Test().Delete(signal);
+        ASSERT_TRUE(sweep->RemoveSubNode(band));
+        delete band;
     }
 }
 } // namespace test_files

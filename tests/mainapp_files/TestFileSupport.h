@@ -6,6 +6,7 @@
 // scripted writes, to which the window's own save goes (CommandsFixture).
 
 #include "FilesFixture.h"
+#include "mainapp/ReaderWait.h"
 #include "mainapp/ShellDialogs.h"
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/CompositeTrace.h"
@@ -217,8 +218,11 @@ public:
     std::function<void()> m_before;
     std::function<void()> m_afterCommit;
     bool m_bFail = false;
+    // How long a Save waits for another program's read.
+    std::chrono::milliseconds m_readerWaitBound = CReaderWait::BOUND;
 
 protected:
+    std::chrono::milliseconds ReaderWaitBound() const override { return m_readerWaitBound; }
     void WriteTest(CSession& test, CDB& db) override
     {
         if (m_before)
