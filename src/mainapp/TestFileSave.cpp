@@ -214,11 +214,15 @@ bool CTestFileCommands::bWriteInPlace(CSession& test, const CString& path, bool&
     case CTestFile::IN_PLACE::SAVED:
         return true;
     case CTestFile::IN_PLACE::CHANGED:
-        // It goes the way of a lost file.
-        if (eReleaseLostFile(path) != LostFile::RELEASED)
+    {
+        // It goes the way of a lost file, as one found before the write: a
+        // path whose folder takes no new file goes to another place.
+        const LostFile released = eReleaseLostFile(path);
+        if (released == LostFile::KEPT)
             return false;
         lost = true;
-        return bWriteWholeTest(test, path);
+        return released == LostFile::RELEASED && bWriteWholeTest(test, path);
+    }
     case CTestFile::IN_PLACE::WAITED_OUT:
         TellDuringSave([&] { WarningMessage(IDS_READER_KEPT_FILE, &m_frame, path.c_str()); });
         return false;
@@ -237,18 +241,21 @@ void CTestFileCommands::WriteTest(CSession& test, CDB& db)
     CTestFile::WriteTest(test, db);
 }
 
-bool CTestFileCommands::bAskSaveFile(CString& path) const
+bool CTestFileCommands::bAskSaveFile(CString& path, const CString& name) const
 {
-    return GetFileDialogs().bAskFile(
-        TestFileDialog(false, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT),
-        path);
+    FILE_DIALOG dialog =
+        TestFileDialog(false, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT);
+    dialog.sFileName = name;
+    return GetFileDialogs().bAskFile(dialog, path);
 }
 
 bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path)
 {
     const bool shown = m_pSavingWait != nullptr;
     ShowSaving(false);
-    if (!bAskSaveFile(path))
+    // The test keeps its name in the new place unless the user changes it.
+    const CString name(std::filesystem::path(path.str()).filename().string());
+    if (!bAskSaveFile(path, name))
         return false;
     if (shown)
         ShowSaving(true);

@@ -419,36 +419,53 @@ TEST_F(TestFileCommandsTest, AFailedSaveAsLeavesAnotherProgramsLockFileHeld)
     EXPECT_TRUE(Test().IsDirty(true));
 }
 
-// A lost file whose path takes no new file (its folder is gone): after one
-// message that says so the Save As dialog asks for another place; cancelled, nothing is
-// saved and the test stays modified, and its next save asks again.
+// A lost file whose path takes no new file (its folder is gone), whether the
+// save finds it so before its write or during it: after one message that
+// says so the Save As dialog asks for another place, the test's file name
+// filled in; cancelled, nothing is saved and the test stays modified, and
+// its next save asks again.
 TEST_F(TestFileCommandsTest, SaveOverALostFileAsksForAnotherPlaceWhereItsPathFails)
 {
     namespace fs = std::filesystem;
-    fs::create_directory(File("gone"));
-    const std::string path = File("gone/Lost.tdb");
-    SaveAs(path);
-    fs::remove_all(File("gone"));
+    for (const bool duringTheWrite : {false, true})
+    {
+        SCOPED_TRACE(duringTheWrite ? "found during the write" : "found before the write");
+        const std::string folder = File("gone");
+        fs::create_directory(folder);
+        const std::string path = folder + "/Lost.tdb";
+        SaveAs(path);
+        if (duringTheWrite)
+            m_files->m_before = [&] { fs::remove_all(folder); };
+        else
+            fs::remove_all(folder);
 
-    Test().SetNotes("cancelled");
-    m_dialogs.m_asked.clear();
-    const std::vector<unsigned int> before = m_messages.GetIds();
-    ASSERT_FALSE(m_files->SaveTestFile(false));
-    EXPECT_EQ(m_dialogs.m_asked.size(), 1u);
-    const std::vector<unsigned int> ids = m_messages.GetIds();
-    // The folder is gone: said once, before another place is asked for.
-    EXPECT_EQ(std::vector<unsigned int>(ids.begin() + before.size(), ids.end()),
-              (std::vector<unsigned int>{11252u}));
-    EXPECT_TRUE(Test().IsDirty(true));
-    EXPECT_EQ(Frame().sGetTestFilePath(), path);
+        Test().SetNotes("cancelled");
+        m_dialogs.m_asked.clear();
+        const std::vector<unsigned int> before = m_messages.GetIds();
+        ASSERT_FALSE(m_files->SaveTestFile(false));
+        EXPECT_FALSE(m_files->m_before) << "the write began";
+        ASSERT_EQ(m_dialogs.m_asked.size(), 1u);
+        EXPECT_EQ(m_dialogs.m_asked[0].sFileName, "Lost.tdb");
+        EXPECT_FALSE(m_dialogs.m_asked[0].bOpen);
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        // The folder is gone: said once, before another place is asked for.
+        EXPECT_EQ(std::vector<unsigned int>(ids.begin() + before.size(), ids.end()),
+                  (std::vector<unsigned int>{11252u}));
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_EQ(Frame().sGetTestFilePath(), path);
 
-    m_dialogs.m_files = {File("Elsewhere.tdb")};
-    ASSERT_TRUE(m_files->SaveTestFile(false));
-    EXPECT_EQ(m_dialogs.m_asked.size(), 2u);
-    EXPECT_EQ(Frame().sGetTestFilePath(), File("Elsewhere.tdb"));
-    EXPECT_EQ(ReadBack(File("Elsewhere.tdb")).notes, "cancelled");
-    EXPECT_TRUE(bHeldElsewhere(File("Elsewhere.tdb")));
-    EXPECT_FALSE(Test().IsDirty(true));
+        const std::string elsewhere =
+            File(duringTheWrite ? "ElsewhereDuring.tdb" : "ElsewhereBefore.tdb");
+        m_dialogs.m_files = {elsewhere};
+        ASSERT_TRUE(m_files->SaveTestFile(false));
+        ASSERT_EQ(m_dialogs.m_asked.size(), 2u);
+        EXPECT_EQ(m_dialogs.m_asked[1].sFileName, "Lost.tdb");
+        EXPECT_EQ(Frame().sGetTestFilePath(), elsewhere);
+        EXPECT_EQ(ReadBack(elsewhere).notes, "cancelled");
+        EXPECT_TRUE(bHeldElsewhere(elsewhere));
+        EXPECT_FALSE(Test().IsDirty(true));
+        EXPECT_FALSE(fs::exists(folder));
+    }
 }
 
 TEST_F(TestFileCommandsTest, OpenOnlyAfterTheSaveQuestionAndOnlyAFileThatOpened)
