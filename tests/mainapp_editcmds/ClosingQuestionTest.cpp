@@ -8,10 +8,13 @@
 #include "devices/TestResourceFolder.h"
 #include "mainapp/OutputCommands.h"
 #include "mainapp/TestFileCommands.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "platform/MessageQueue.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/MainFrameCommandsFixture.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
@@ -34,6 +37,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +52,7 @@ constexpr unsigned int ID_GRAPH_SETTINGS = 32801;
 constexpr unsigned int ID_LIST_SETTINGS = 32802;
 constexpr unsigned int ID_INSERT_SIGNALS = 32805;
 constexpr unsigned int ID_CLEAR_TEST_DATA = 32939;
+constexpr unsigned int ID_UNDO = 32919;
 
 template <class T> T* Control(const QWidget& root, int nId)
 {
@@ -131,6 +137,22 @@ protected:
         QApplication::sendEvent(editor, &press);
         // The delegate commits and closes the editor from the event loop.
         QApplication::processEvents();
+    }
+
+    // Whether a run started and ended; delivers the window's messages while
+    // it runs.
+    bool bRunEnds()
+    {
+        const auto queue = CMessageQueue::Current();
+        return bEventually(
+            [&]
+            {
+                queue->DeliverPending();
+                // The window has taken in the run's last status too.
+                return !Test().pGetSequence()->bIsRunning() &&
+                       Frame().nGetRunState() == CMainFrame::RUN_IDLE;
+            },
+            std::chrono::seconds(60));
     }
 
     ScriptedFileDialogs m_files;
@@ -270,6 +292,30 @@ TEST_F(ClosingQuestionTest, EveryCommandThatChangesTheTestHasClosingAsk)
         {"a signal's frequency typed into the list", [this] { TypeIntoFirstCell("123.5"); }},
         {"a signal inserted in the list (Insert)", [this] { StrokeOnFirstRow(Qt::Key_Insert); }},
         {"a signal deleted from the list (Delete)", [this] { StrokeOnFirstRow(Qt::Key_Delete); }},
+        {"Undo of a deletion saved before",
+         [this]
+         {
+             StrokeOnFirstRow(Qt::Key_Delete);
+             ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+             ASSERT_FALSE(Frame().bIsTestModified()) << "saved";
+             Frame().OnCommand(ID_UNDO);
+         }},
+        {"Run Test Sequence again: a sweep into the test's trace",
+         [this]
+         {
+             // The first run also makes the sequence the run selection.
+             for (int run = 0; run < 2; ++run)
+             {
+                 ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+                 ASSERT_FALSE(Frame().bIsTestModified()) << "saved";
+                 Calls();
+                 Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+                 ASSERT_TRUE(bRunEnds());
+                 const std::vector<std::string> calls = Calls();
+                 ASSERT_NE(std::find(calls.begin(), calls.end(), "GetTrace"), calls.end())
+                     << "the sweep read the receiver's trace";
+             }
+         }},
         {"Clear Test Data",
          [this]
          {
