@@ -53,6 +53,7 @@ constexpr unsigned int ID_LIST_SETTINGS = 32802;
 constexpr unsigned int ID_INSERT_SIGNALS = 32805;
 constexpr unsigned int ID_CLEAR_TEST_DATA = 32939;
 constexpr unsigned int ID_UNDO = 32919;
+constexpr unsigned int ID_OPTIONS = 32810;
 
 template <class T> T* Control(const QWidget& root, int nId)
 {
@@ -343,5 +344,57 @@ TEST_F(ClosingQuestionTest, EveryCommandThatChangesTheTestHasClosingAsk)
         const std::vector<unsigned int> ids = m_messages.GetIds();
         EXPECT_EQ(std::vector<unsigned int>(ids.begin() + static_cast<long>(shown), ids.end()),
                   std::vector<unsigned int>{IDS_SAVE_CHANGES});
+    }
+}
+
+// Commands that leave what a Save writes as it was leave the saved test
+// unmodified, so closing would ask nothing: the options sheet closed with OK
+// without a change, the receiver trace's dialog cancelled, an export.
+TEST_F(ClosingQuestionTest, ACommandThatChangesNothingLeavesTheTestUnmodified)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"Options, OK without a change",
+         [this]
+         {
+             m_answers.Expect("options",
+                              [](QDialog& dialog)
+                              {
+                                  dialog.accept();
+                                  return true;
+                              });
+             Frame().OnCommand(ID_OPTIONS);
+         }},
+        {"Get Receiver Trace cancelled",
+         [this]
+         {
+             m_answers.Expect("trace props",
+                              [](QDialog& dialog)
+                              {
+                                  dialog.reject();
+                                  return true;
+                              });
+             Frame().OnCommand(ID_GET_RECEIVER_TRACE);
+         }},
+        {"Export Signal List",
+         [this]
+         {
+             m_files.m_files = {File("Exported.txt")};
+             Frame().OnCommand(COutputCommands::ID_EXPORT_SIGNAL_LIST);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(m_answers.nPending(), 0u);
+        EXPECT_TRUE(m_answers.GetUnexpected().empty())
+            << ::testing::PrintToString(m_answers.GetUnexpected());
+        EXPECT_FALSE(Frame().bIsTestModified());
+        // A row that fails leaves the next one a saved test all the same.
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
     }
 }
