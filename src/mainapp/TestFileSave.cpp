@@ -65,6 +65,12 @@ private:
     CSession& m_test;
 };
 
+// The name of the file at path, without its folder; empty for no path.
+CString sFileNameOf(const CString& path)
+{
+    return CString(std::filesystem::path(path.str()).filename().string());
+}
+
 // Why a new file cannot be made at path (its folder missing or not
 // writable); empty when it can.
 CString sUnwritableFolder(const CString& path)
@@ -142,7 +148,10 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
     {
         bool askFile = bSaveAs || !m_app.m_pTestFile;
         CString path = m_frame.sGetTestFilePath();
-        if (askFile && !bAskSaveFile(path))
+        // A plain Save of a test that has a path but no file any more (a
+        // save of its lost file failed) asks for a place, the test's file
+        // name filled in.
+        if (askFile && !bAskSaveFile(path, bSaveAs ? CString() : sFileNameOf(path)))
             return false;
         const LostFile lostFile = askFile ? LostFile::NONE : eReleaseLostFile(path);
         if (lostFile == LostFile::KEPT)
@@ -254,8 +263,7 @@ bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path)
     const bool shown = m_pSavingWait != nullptr;
     ShowSaving(false);
     // The test keeps its name in the new place unless the user changes it.
-    const CString name(std::filesystem::path(path.str()).filename().string());
-    if (!bAskSaveFile(path, name))
+    if (!bAskSaveFile(path, sFileNameOf(path)))
         return false;
     if (shown)
         ShowSaving(true);
