@@ -27,7 +27,7 @@ void InstallFileDialogs(IFileDialogs* pDialogs)
 
 bool CFileDialogs::bAskFile(const FILE_DIALOG& dialog, CString& path)
 {
-    CFileDialog box(dialog.bOpen, dialog.sDefExt, CString(), dialog.nFlags, dialog.sFilter);
+    CFileDialog box(dialog.bOpen, dialog.sDefExt, dialog.sFileName, dialog.nFlags, dialog.sFilter);
     if (!dialog.sTitle.IsEmpty())
         box.setWindowTitle(ToQString(dialog.sTitle));
     box.StartIn(dialog.sInitialFolder);

@@ -9,9 +9,10 @@
 // FILE_DIALOG describes one file dialog as the commands ask for it: open or
 // save, the default extension, the filter in the system's form ("Test Files
 // (*.tdb)|*.tdb||"), the flags of CFileDialog, the title (empty: the dialog's
-// own) and the folder it starts in until the user has chosen a file in any
-// file dialog (empty: the Test Files folder); afterwards every dialog starts
-// in the folder of the file chosen last.
+// own), the folder it starts in until the user has chosen a file in any
+// file dialog (empty: the Test Files folder; afterwards every dialog starts
+// in the folder of the file chosen last) and the file name it shows at its
+// start (empty: none).
 //
 // User-interface thread only.
 
@@ -30,6 +31,7 @@ struct FILE_DIALOG
     unsigned long nFlags = 0;
     CString sTitle;
     CString sInitialFolder;
+    CString sFileName;
     bool operator==(const FILE_DIALOG&) const = default;
 };
 

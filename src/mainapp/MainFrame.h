@@ -521,6 +521,11 @@ private:
     // Asks the save question; false on Cancel or when the save after Yes
     // did not happen.
     bool bAskAndSave();
+    // The save question for the current test: 4824 for a test the user
+    // changed; for an unchanged test whose file no longer holds what was
+    // saved, a question that says whether the file is gone from its path
+    // (removed or moved) or is there but changed or replaced.
+    unsigned int nSaveQuestion() const;
     // Whether the user lets the window close: a run stopped first, the setup
     // pane's edits stored or dropped, the save question answered.
     bool bMayClose();

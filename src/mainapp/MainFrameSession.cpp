@@ -34,7 +34,9 @@
 #include <QStatusBar>
 
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace
 {
@@ -44,6 +46,13 @@ constexpr unsigned int IDS_CAPTION_NAME = 621;
 // "Done"
 // "Test data has been modified since the last save. \nDo you want to save the changes?"
 constexpr unsigned int IDS_SAVE_CHANGES = 4824;
+// The test is unchanged, but its file no longer holds what was saved: "The
+// test file %1 is no longer there: it was removed or moved ..." and "The
+// test file %1 no longer holds what was last saved into it: another program
+// changed it or put another file in its place ...", each asking whether to
+// save the test.
+constexpr unsigned int IDS_SAVED_FILE_GONE = 11253;
+constexpr unsigned int IDS_SAVED_FILE_CHANGED = 11254;
 // "Error:\n", "An error occurred."
 // "Loading Test Setup..."
 constexpr unsigned int IDS_LOADING_SETUP = 4838;
@@ -191,6 +200,18 @@ bool CMainFrame::bIsTestModified() const
     return file && file->bChangedOutside();
 }
 
+unsigned int CMainFrame::nSaveQuestion() const
+{
+    // A test the user changed is asked about as such, whatever happened to
+    // its file; an unchanged one only because of what happened to its file.
+    const CSession* session = m_pApp ? m_pApp->m_pSession : nullptr;
+    if (!session || session->IsDirty(true))
+        return IDS_SAVE_CHANGES;
+    std::error_code error;
+    const bool there = std::filesystem::exists(m_sTestFilePath.str(), error);
+    return there || error ? IDS_SAVED_FILE_CHANGED : IDS_SAVED_FILE_GONE;
+}
+
 bool CMainFrame::bMayClose()
 {
     // A run is stopped first: the test is saved, as the user answers, only
@@ -218,9 +239,10 @@ bool CMainFrame::bMayClose()
 bool CMainFrame::bAskAndSave()
 {
     CMessageBoxRequest box;
-    box.sText = LexLoadString(IDS_SAVE_CHANGES);
+    box.nId = nSaveQuestion();
+    box.sText = box.nId == IDS_SAVE_CHANGES ? LexLoadString(IDS_SAVE_CHANGES)
+                                            : sGetMessageText(box.nId, m_sTestFilePath.c_str());
     box.nType = MB_YESNOCANCEL | MB_ICONQUESTION;
-    box.nId = IDS_SAVE_CHANGES;
     box.pParent = this;
     const int answer = user_messages::Get().nMessageBox(box);
     if (answer == IDCANCEL)

@@ -100,8 +100,9 @@ private:
     // The dialog of test files ("*.tdb"), starting in the "Test Files
     // Directory" option.
     FILE_DIALOG TestFileDialog(bool bOpen, unsigned long nFlags) const;
-    // The Save As dialog for path; false when cancelled.
-    bool bAskSaveFile(CString& path) const;
+    // The Save As dialog for path, showing name as the file's name at its
+    // start (empty: none); false when cancelled.
+    bool bAskSaveFile(CString& path, const CString& name = CString()) const;
     // Whether the file at path is still what the test's database last read
     // or wrote.
     enum class LostFile
@@ -120,12 +121,15 @@ private:
     // Writes the test into its open database (one commit, waiting for
     // another program's read while the window draws); false (reported) when
     // not written, or when part of it waits in a log beside the file. A file
-    // found changed meanwhile takes the road of a lost one (lost set).
+    // found changed meanwhile takes the road of a lost one (lost set): it is
+    // written whole at path, or, where the path's folder takes no new file,
+    // left to the caller to write elsewhere (false, unreported).
     bool bWriteInPlace(CSession& test, const CString& path, bool& lost);
     // Tells that the test was not saved to path, and why, in one message.
     void ReportSaveFailure(const CString& path, const CException& e);
-    // Asks for another file (into path) and writes the whole test there;
-    // false when cancelled or not written (reported).
+    // Asks for another file (into path), the dialog showing the name of
+    // the file at path, and writes the whole test there; false when
+    // cancelled or not written (reported).
     bool bWriteWholeElsewhere(CSession& test, CString& path);
     // Writes the whole test into a new file put in place of path at the
     // end (CTestFile::SaveWhole); false (reported) when it was not written.

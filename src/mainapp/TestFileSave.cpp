@@ -65,6 +65,12 @@ private:
     CSession& m_test;
 };
 
+// The name of the file at path, without its folder; empty for no path.
+CString sFileNameOf(const CString& path)
+{
+    return CString(std::filesystem::path(path.str()).filename().string());
+}
+
 // Why a new file cannot be made at path (its folder missing or not
 // writable); empty when it can.
 CString sUnwritableFolder(const CString& path)
@@ -142,7 +148,10 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
     {
         bool askFile = bSaveAs || !m_app.m_pTestFile;
         CString path = m_frame.sGetTestFilePath();
-        if (askFile && !bAskSaveFile(path))
+        // A plain Save of a test that has a path but no file any more (a
+        // save of its lost file failed) asks for a place, the test's file
+        // name filled in.
+        if (askFile && !bAskSaveFile(path, bSaveAs ? CString() : sFileNameOf(path)))
             return false;
         const LostFile lostFile = askFile ? LostFile::NONE : eReleaseLostFile(path);
         if (lostFile == LostFile::KEPT)
@@ -213,11 +222,15 @@ bool CTestFileCommands::bWriteInPlace(CSession& test, const CString& path, bool&
     case CTestFile::IN_PLACE::SAVED:
         return true;
     case CTestFile::IN_PLACE::CHANGED:
-        // It goes the way of a lost file.
-        if (eReleaseLostFile(path) != LostFile::RELEASED)
+    {
+        // It goes the way of a lost file, as one found before the write: a
+        // path whose folder takes no new file goes to another place.
+        const LostFile released = eReleaseLostFile(path);
+        if (released == LostFile::KEPT)
             return false;
         lost = true;
-        return bWriteWholeTest(test, path);
+        return released == LostFile::RELEASED && bWriteWholeTest(test, path);
+    }
     case CTestFile::IN_PLACE::WAITED_OUT:
         TellDuringSave([&] { WarningMessage(IDS_READER_KEPT_FILE, &m_frame, path.c_str()); });
         return false;
@@ -241,18 +254,20 @@ std::chrono::milliseconds CTestFileCommands::ReaderWaitBound() const
     return CReaderWait::BOUND;
 }
 
-bool CTestFileCommands::bAskSaveFile(CString& path) const
+bool CTestFileCommands::bAskSaveFile(CString& path, const CString& name) const
 {
-    return GetFileDialogs().bAskFile(
-        TestFileDialog(false, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT),
-        path);
+    FILE_DIALOG dialog =
+        TestFileDialog(false, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT);
+    dialog.sFileName = name;
+    return GetFileDialogs().bAskFile(dialog, path);
 }
 
 bool CTestFileCommands::bWriteWholeElsewhere(CSession& test, CString& path)
 {
     const bool shown = m_pSavingWait != nullptr;
     ShowSaving(false);
-    if (!bAskSaveFile(path))
+    // The test keeps its name in the new place unless the user changes it.
+    if (!bAskSaveFile(path, sFileNameOf(path)))
         return false;
     if (shown)
         ShowSaving(true);

@@ -290,7 +290,10 @@ void CSession::SetShowHeader(bool show)
 
 void CSession::SetTuneSettings(const CTuneSettings& settings)
 {
-    m_TuneSettings = settings;
+    // Settings stored as they were (the options sheet's OK stores them
+    // whatever changed) leave the test unmodified.
+    if (!m_TuneSettings.bSameSettings(settings))
+        m_TuneSettings = settings;
 }
 
 void CSession::SetPercentFreqUncert(float percent)

@@ -192,6 +192,7 @@ public:
     bool bGetShowHeader() const { return m_bShowHeader; }
 
     // --- Other fields -----------------------------------------------------
+    // Takes the settings; settings equal to the test's own change nothing.
     void SetTuneSettings(const CTuneSettings& settings);
     const CTuneSettings& GetTuneSettings() const { return m_TuneSettings; }
     // Always marks the test dirty.

@@ -347,6 +347,11 @@ bool CSession::GetReceiverTrace()
             else
                 trace->Insert(count, amplitudes.data(), corrections, corrections, state);
             trace->SetDateTime(COleDateTime::GetCurrentTime());
+            // The trace read is the test's data, whether it replaced, merged
+            // into or made the trace: the test is modified, so a Save writes
+            // it and closing asks about it.
+            trace->SetDirty(true, false);
+            SetDirty(true, false);
             return true;
         });
 }

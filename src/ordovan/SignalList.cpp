@@ -192,6 +192,9 @@ void CSignalList::InsertLocked(CSignal* signal)
     // A multimap puts an entry after those of an equal key.
     m_SignalList.insert({signal->dGetFreq(), signal});
     m_held.insert(signal);
+    // The list a save writes has changed, also by a signal that is itself
+    // as saved (one that an undo puts back).
+    SetDirty(true, false);
 }
 
 void CSignalList::IndexSignals()
@@ -218,6 +221,9 @@ CSignal* CSignalList::RemoveLocked(CSignal* signal)
         return nullptr;
     m_SignalList.erase(it);
     m_held.erase(signal);
+    // The list a save writes has lost the signal: the signals left are as
+    // saved, so the list itself is marked.
+    SetDirty(true, false);
     return signal;
 }
 
@@ -449,6 +455,8 @@ void CSignalList::DeleteAll()
     if (run_gate::bRefuseChange(*this, CSession::EDIT_TEST))
         return;
     std::unique_lock lock(*m_pLock);
+    if (!m_SignalList.empty())
+        SetDirty(true, false);
     for (auto& entry : m_SignalList)
         delete entry.second;
     m_SignalList.clear();

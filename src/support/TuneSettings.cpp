@@ -36,6 +36,13 @@ CTuneSettings& CTuneSettings::operator=(const CTuneSettings& other)
     return *this;
 }
 
+bool CTuneSettings::bSameSettings(const CTuneSettings& other) const
+{
+    return m_lTune == other.m_lTune && m_lAutoSpan == other.m_lAutoSpan &&
+           m_nDemod == other.m_nDemod && m_dSpan == other.m_dSpan &&
+           m_fDemodDwellTime == other.m_fDemodDwellTime;
+}
+
 void CTuneSettings::CreateProps(bool force)
 {
     if (!force && iGetNumProps() != 0)

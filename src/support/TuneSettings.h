@@ -23,6 +23,8 @@ public:
 
     // Copies the five settings and marks the object dirty.
     CTuneSettings& operator=(const CTuneSettings& other);
+    // True when the five settings equal other's.
+    bool bSameSettings(const CTuneSettings& other) const;
 
     WORD wGetClassID() const override { return CLASS_ID; }
     WORD wGetClassVer() const override { return 1; }

@@ -435,11 +435,105 @@ TEST_F(FileOwnershipTest, AFileRenamedOverTheSavedTestIsAskedAboutAtClosingAndAt
     const size_t shownBefore = m_messages.GetIds().size();
     m_messages.AnswerBox(IDCANCEL);
     EXPECT_FALSE(Frame().close());
-    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4824u});
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11254u});
     m_messages.AnswerBox(IDNO);
     Save(false);
-    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{4824u, 11241u, 11242u}));
+    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11254u, 11241u, 11242u}));
     EXPECT_TRUE(Bytes(path) == theirBytes);
+}
+
+// An unchanged test whose file was then removed, moved, replaced or written
+// over by another program: closing and Open ask a question of their own
+// that says what happened to the file, naming it (not "Test data has been
+// modified"); Yes saves as Save does, No goes on without saving and leaves
+// the path as it is, Cancel stays. A file as saved asks nothing. The last
+// case closes the window.
+TEST_F(FileOwnershipTest, LeavingAnUnchangedTestWhoseFileChangedAsksWhatHappened)
+{
+    const auto removed = [](const std::string& path) { fs::remove(path); };
+    const auto moved = [this](const std::string& path) { fs::rename(path, File("Moved.tdb")); };
+    const auto replaced = [this](const std::string& path)
+    {
+        Sql(File("Theirs.db"), "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
+        fs::rename(File("Theirs.db"), path);
+    };
+    const auto writtenOver = [](const std::string& path)
+    { SqlInAnotherProcess(path, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)"); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& path)> change; // null: none
+        bool bClose;                                         // else Open
+        std::vector<int> answers;
+        std::vector<unsigned int> told;
+        bool bGoesOn; // the window closes, or Open asks for the file to open
+        bool bSaved;  // the path holds the test afterwards
+    };
+    const Case cases[] = {
+        {"as saved", nullptr, false, {}, {}, true, true},
+        {"removed, Cancel", removed, true, {IDCANCEL}, {11253u}, false, false},
+        {"moved, Yes", moved, false, {IDYES}, {11253u, 11240u}, true, true},
+        {"replaced, Yes and No to replacing it",
+         replaced,
+         true,
+         {IDYES, IDNO},
+         {11254u, 11241u, 11242u},
+         false,
+         false},
+        {"written over, Yes and Yes to replacing it",
+         writtenOver,
+         false,
+         {IDYES, IDYES},
+         {11254u, 11241u},
+         true,
+         true},
+        {"removed, No", removed, false, {IDNO}, {11253u}, true, false},
+        {"written over, No at closing", writtenOver, true, {IDNO}, {11254u}, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(("Left" + std::to_string(++n) + ".tdb").c_str());
+        AddTrace(Test(), c.name);
+        SaveAs(path);
+        ASSERT_FALSE(Frame().bIsTestModified());
+        if (c.change)
+            c.change(path);
+        const std::string after = Bytes(path);
+        const size_t shownBefore = m_messages.GetIds().size();
+        const size_t askedBefore = m_dialogs.m_asked.size();
+        for (int answer : c.answers)
+            m_messages.AnswerBox(answer);
+        bool wentOn = false;
+        if (c.bClose)
+            wentOn = Frame().close();
+        else
+        {
+            m_dialogs.m_files.clear(); // the file to open: Cancel
+            Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN);
+            wentOn = m_dialogs.m_asked.size() > askedBefore;
+        }
+
+        EXPECT_EQ(ShownSince(shownBefore), c.told);
+        if (!c.told.empty())
+        {
+            const std::string question = m_messages.GetTexts()[shownBefore].str();
+            EXPECT_NE(question.find(path), std::string::npos) << question;
+        }
+        EXPECT_EQ(wentOn, c.bGoesOn);
+        if (c.bSaved)
+        {
+            EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+            EXPECT_FALSE(Frame().bIsTestModified());
+        }
+        else
+        {
+            // The path as the other program left it; the test still to save.
+            EXPECT_TRUE(Bytes(path) == after);
+            EXPECT_TRUE(Frame().bIsTestModified());
+        }
+    }
 }
 
 // A Save while another program holds a read of the test file waits for it

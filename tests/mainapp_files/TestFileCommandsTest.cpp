@@ -419,36 +419,72 @@ TEST_F(TestFileCommandsTest, AFailedSaveAsLeavesAnotherProgramsLockFileHeld)
     EXPECT_TRUE(Test().IsDirty(true));
 }
 
-// A lost file whose path takes no new file (its folder is gone): after one
-// message that says so the Save As dialog asks for another place; cancelled, nothing is
-// saved and the test stays modified, and its next save asks again.
+// A lost file whose path cannot take the test (its folder gone, found so
+// before the save's write or during it; or the whole write at the path
+// failing): after what went wrong is said once, the Save As dialog asks for
+// another place, the test's file name filled in; cancelled, nothing is saved
+// and the test stays modified, and its next save asks again.
 TEST_F(TestFileCommandsTest, SaveOverALostFileAsksForAnotherPlaceWhereItsPathFails)
 {
     namespace fs = std::filesystem;
-    fs::create_directory(File("gone"));
-    const std::string path = File("gone/Lost.tdb");
-    SaveAs(path);
-    fs::remove_all(File("gone"));
+    const std::string folder = File("gone");
+    const auto gone = [&] { fs::remove_all(folder); };
+    struct Case
+    {
+        const char* name;
+        bool bDuringTheWrite; // the folder goes while the save writes
+        bool bWriteFails;     // the whole write at the path fails (the file removed)
+        std::vector<unsigned int> told;
+    };
+    const Case cases[] = {
+        {"folder gone before the write", false, false, {11252u}},
+        {"folder gone during the write", true, false, {11252u}},
+        {"the whole write at the path failing", false, true, {11240u, 4825u}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::create_directory(folder);
+        const std::string path = folder + "/Lost.tdb";
+        SaveAs(path);
+        if (c.bDuringTheWrite)
+            m_files->m_before = gone;
+        else if (c.bWriteFails)
+        {
+            fs::remove(path);
+            m_files->m_bFail = true;
+        }
+        else
+            gone();
 
-    Test().SetNotes("cancelled");
-    m_dialogs.m_asked.clear();
-    const std::vector<unsigned int> before = m_messages.GetIds();
-    ASSERT_FALSE(m_files->SaveTestFile(false));
-    EXPECT_EQ(m_dialogs.m_asked.size(), 1u);
-    const std::vector<unsigned int> ids = m_messages.GetIds();
-    // The folder is gone: said once, before another place is asked for.
-    EXPECT_EQ(std::vector<unsigned int>(ids.begin() + before.size(), ids.end()),
-              (std::vector<unsigned int>{11252u}));
-    EXPECT_TRUE(Test().IsDirty(true));
-    EXPECT_EQ(Frame().sGetTestFilePath(), path);
+        Test().SetNotes("cancelled");
+        m_dialogs.m_asked.clear();
+        const std::vector<unsigned int> before = m_messages.GetIds();
+        ASSERT_FALSE(m_files->SaveTestFile(false));
+        m_files->m_bFail = false;
+        EXPECT_FALSE(m_files->m_before) << "the write began";
+        ASSERT_EQ(m_dialogs.m_asked.size(), 1u);
+        EXPECT_EQ(m_dialogs.m_asked[0].sFileName, "Lost.tdb");
+        EXPECT_FALSE(m_dialogs.m_asked[0].bOpen);
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        // Said once, before another place is asked for.
+        EXPECT_EQ(std::vector<unsigned int>(ids.begin() + before.size(), ids.end()), c.told);
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_EQ(Frame().sGetTestFilePath(), path);
 
-    m_dialogs.m_files = {File("Elsewhere.tdb")};
-    ASSERT_TRUE(m_files->SaveTestFile(false));
-    EXPECT_EQ(m_dialogs.m_asked.size(), 2u);
-    EXPECT_EQ(Frame().sGetTestFilePath(), File("Elsewhere.tdb"));
-    EXPECT_EQ(ReadBack(File("Elsewhere.tdb")).notes, "cancelled");
-    EXPECT_TRUE(bHeldElsewhere(File("Elsewhere.tdb")));
-    EXPECT_FALSE(Test().IsDirty(true));
+        const std::string elsewhere = File(("Elsewhere" + std::to_string(++n) + ".tdb").c_str());
+        m_dialogs.m_files = {elsewhere};
+        ASSERT_TRUE(m_files->SaveTestFile(false));
+        ASSERT_EQ(m_dialogs.m_asked.size(), 2u);
+        EXPECT_EQ(m_dialogs.m_asked[1].sFileName, "Lost.tdb");
+        EXPECT_EQ(Frame().sGetTestFilePath(), elsewhere);
+        EXPECT_EQ(ReadBack(elsewhere).notes, "cancelled");
+        EXPECT_TRUE(bHeldElsewhere(elsewhere));
+        EXPECT_FALSE(Test().IsDirty(true));
+        EXPECT_FALSE(fs::exists(path));
+        fs::remove_all(folder);
+    }
 }
 
 TEST_F(TestFileCommandsTest, OpenOnlyAfterTheSaveQuestionAndOnlyAFileThatOpened)

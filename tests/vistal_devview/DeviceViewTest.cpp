@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -276,16 +278,46 @@ TEST_F(DeviceViewTest, FrequencyUnitChangeConvertsTheGrid)
     EXPECT_DOUBLE_EQ(points[2].dGetFreq(), 1000.0e6);
 }
 
+// A failed export or import is told in one box whose number is that of the
+// text it shows: a failure that names the file itself as it is, any other
+// as 4814 "<file>: <failure>".
 TEST_F(DeviceViewTest, FailedExportIsReportedAndLeavesTheOldFile)
 {
     const std::unique_ptr<CDevice> cable = Cable();
     Show(*cable);
     m_folder.WriteFile("old.cbl", "old bytes");
-    EXPECT_FALSE(m_view->Export(Path("old.cbl"), static_cast<SEPARATOR>(7)));
-    EXPECT_FALSE(m_view->Export(Path("missing/new.cbl"), SEPARATOR_COMMA));
+    const std::string old = Path("old.cbl");
+    const std::string newFile = Path("missing/new.cbl");
+    const std::string none = Path("none.cbl");
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> act;
+        unsigned int id;
+        std::string head; // the text shown starts so
+    };
+    const Case cases[] = {
+        {"a separator that is none",
+         [&] { return m_view->Export(old.c_str(), static_cast<SEPARATOR>(7)); }, 4814,
+         old + ": The separator option is not one of"},
+        {"a folder that is not there",
+         [&] { return m_view->Export(newFile.c_str(), SEPARATOR_COMMA); }, 11219,
+         "\"" + newFile + "\" cannot be written: "},
+        {"a file that is not there", [&] { return m_view->Import(none.c_str(), SEPARATOR_COMMA); },
+         11244, "The file " + none + " cannot be read: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ui_test::ResetMessages();
+        EXPECT_FALSE(c.act());
+        ASSERT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{c.id});
+        const std::string told = ui_test::Messages().GetTexts()[0].str();
+        EXPECT_TRUE(told.starts_with(c.head)) << told;
+        EXPECT_NE(told.find("\nMessage Number: " + std::to_string(c.id) + "\n"), std::string::npos)
+            << told;
+    }
     EXPECT_EQ(m_folder.ReadFile("old.cbl"), "old bytes");
-    EXPECT_EQ(ui_test::Messages().GetIds(), (std::vector<unsigned int>{4814, 4814}));
-    EXPECT_FALSE(m_view->Import(Path("none.cbl"), SEPARATOR_COMMA));
     EXPECT_EQ(cable->sGetName(), "Cable1");
 }
 

@@ -272,6 +272,9 @@ bool CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
     if (!bSweepSegment(swept))
         return false;
     m_context.m_pOutputTrace->MergeSegment(swept, cleared);
+    // The output trace is the test's data, also when it was there before
+    // the run: the test is modified, so a Save writes it and closing asks.
+    m_context.m_pOutputTrace->SetDirty(true, false);
     return true;
 }
 

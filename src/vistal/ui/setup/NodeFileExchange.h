@@ -18,6 +18,7 @@ CString sImportedName(const CTreeNode& node, const CString& wanted);
 // failure is reported (4825) over pParent.
 void SaveImportedNode(CTreeNode& node, QWidget* pParent);
 
-// "<path>: <error>" (4814) in an error box over pParent; the error alone
-// when it names the file itself.
+// "<path>: <error>" (4814) in an error box over pParent; a failure to read
+// or write the file that names the file itself (11218, 11219, 11244, 11245,
+// 11247) alone, in the box of that text's number.
 void ReportFileError(QWidget* pParent, const CString& path, const CString& error);

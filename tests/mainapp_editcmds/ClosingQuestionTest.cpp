@@ -1,0 +1,400 @@
+// Every command that changes what a Save writes leaves the test modified:
+// on a lab's test saved to its file (a limit line, the signal path with the
+// simulated receiver, a sweep with its band, the receiver's trace and a
+// signal), each receiver request, trace read and trace math, import,
+// settings dialog and list edit, given through the main window's commands
+// and dialogs, has closing ask the save question.
+
+#include "devices/TestResourceFolder.h"
+#include "mainapp/OutputCommands.h"
+#include "mainapp/TestFileCommands.h"
+#include "ordovan/Sequence.h"
+#include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
+#include "platform/MessageQueue.h"
+#include "support/LimitLine.h"
+#include "support/Segment.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/MainFrameCommandsFixture.h"
+#include "testsupport/ModalAnswers.h"
+#include "testsupport/QtTestSupport.h"
+#include "testsupport/ScriptedFileDialogs.h"
+#include "vistal/ui/graph/TracePropsDlg.h"
+#include "vistal/ui/report/TraceMathDlg.h"
+#include "vistal/ui/report/TraceMathView.h"
+#include "vistal/ui/settings/GraphPageSettings.h"
+#include "vistal/ui/settings/GraphSettingsDlg.h"
+#include "vistal/ui/settings/ListPageSignals.h"
+#include "vistal/ui/settings/ListSettingsDlg.h"
+#include "vistal/ui/signallist/InsertSignalsDlg.h"
+#include "widgery/ui/FlatComboBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr unsigned int IDS_SAVE_CHANGES = 4824;
+constexpr unsigned int ID_GET_RECEIVER_TRACE = 32788;
+constexpr unsigned int ID_RECEIVER_MARKER = 32856;
+constexpr unsigned int ID_GRAPH_SETTINGS = 32801;
+constexpr unsigned int ID_LIST_SETTINGS = 32802;
+constexpr unsigned int ID_INSERT_SIGNALS = 32805;
+constexpr unsigned int ID_CLEAR_TEST_DATA = 32939;
+constexpr unsigned int ID_UNDO = 32919;
+constexpr unsigned int ID_OPTIONS = 32810;
+
+template <class T> T* Control(const QWidget& root, int nId)
+{
+    T* control = ui_test::pFindControl<T>(&root, nId);
+    EXPECT_NE(control, nullptr) << nId;
+    return control;
+}
+
+// The receiver trace dialog's answer: the name typed, how the trace joins
+// the data already there (replace or max hold), OK.
+ModalAnswers::Answer TraceProps(const char* name, int joinButton)
+{
+    return [name, joinButton](QDialog& dialog)
+    {
+        if (!dynamic_cast<CTracePropsDlg*>(&dialog))
+            return false;
+        Control<QLineEdit>(dialog, CTracePropsDlg::IDC_NAME)->setText(name);
+        Control<QAbstractButton>(dialog, joinButton)->click();
+        Control<QPushButton>(dialog, IDOK)->click();
+        return true;
+    };
+}
+} // namespace
+
+class ClosingQuestionTest : public MainFrameCommandsFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameCommandsFixture::SetUp();
+        // The lab's test: its limit line, a band on its sweep, a second
+        // path, the receiver's trace and a signal at the receiver's marker.
+        auto* lines = new CTestResourceFolder;
+        lines->SetName("Limit Lines");
+        Test().SetLimitLines(lines);
+        auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR,
+                                    FREQ_MHZ, AMP_DBM, 6);
+        line->Insert(CSegment(30, -50.0f, 1000, -50.0f));
+        Test().Insert(line);
+        simulated_sweep::AddBand(*m_parts.pSweep, 30e6, 300e6);
+        auto* second = new CSignalPath;
+        second->SetName("Path 2");
+        second->SetType(368);
+        const_cast<CTreeNode*>(Test().pGetPaths())->AddSubNode(second);
+        Frame().FillActivePathCombo();
+        ReadReceiverTrace("Scan");
+        ASSERT_TRUE(Test().GetReceiverMarker());
+        // From here on the program's own dialogs show, answered as a user
+        // would.
+        Frame().SetMainDialogs(nullptr);
+        Frame().show();
+        m_files.m_files = {File("Lab.tdb")};
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+        ASSERT_EQ(Frame().sGetTestFilePath().str(), File("Lab.tdb"));
+    }
+
+    std::string File(const char* name) const { return (m_folder.Path() / name).string(); }
+    // Selects the list's first row and strokes key on the list.
+    void StrokeOnFirstRow(int key)
+    {
+        CSignalListView& list = *SettledList();
+        list.clearSelection();
+        list.selectionModel()->select(list.Grid().index(0, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        {
+            QKeyEvent event(type, key, Qt::NoModifier);
+            QApplication::sendEvent(&list, &event);
+        }
+    }
+    // Types text into the list's first cell (the frequency) and commits it.
+    void TypeIntoFirstCell(const QString& text)
+    {
+        CSignalListView& list = *SettledList();
+        const QModelIndex at = list.Grid().index(0, 0);
+        list.setCurrentIndex(at);
+        list.edit(at);
+        auto* editor = qobject_cast<QLineEdit*>(list.pGetEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &press);
+        // The delegate commits and closes the editor from the event loop.
+        QApplication::processEvents();
+    }
+
+    // Whether a run started and ended; delivers the window's messages while
+    // it runs.
+    bool bRunEnds()
+    {
+        const auto queue = CMessageQueue::Current();
+        return bEventually(
+            [&]
+            {
+                queue->DeliverPending();
+                // The window has taken in the run's last status too.
+                return !Test().pGetSequence()->bIsRunning() &&
+                       Frame().nGetRunState() == CMainFrame::RUN_IDLE;
+            },
+            std::chrono::seconds(60));
+    }
+
+    ScriptedFileDialogs m_files;
+    ModalAnswers m_answers;
+};
+
+// Each command on the saved lab's test: before it closing would ask
+// nothing; after it the window's closing asks 4824 (Cancel keeps the
+// window), and Save makes the test unmodified again for the next one.
+TEST_F(ClosingQuestionTest, EveryCommandThatChangesTheTestHasClosingAsk)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const auto command = [this](unsigned int nId)
+    { return [this, nId] { Frame().OnCommand(nId); }; };
+    const auto receiverTrace = [this](const char* name, int joinButton)
+    {
+        return [this, name, joinButton]
+        {
+            m_answers.Expect("trace props", TraceProps(name, joinButton));
+            Frame().OnCommand(ID_GET_RECEIVER_TRACE);
+        };
+    };
+    const Case cases[] = {
+        {"Get Receiver Trace replacing the test's trace",
+         receiverTrace("Scan", CTracePropsDlg::IDC_REPLACE)},
+        {"Get Receiver Trace merged into the test's trace",
+         receiverTrace("Scan", CTracePropsDlg::IDC_MAX_HOLD)},
+        {"Get Receiver Trace as a new trace", receiverTrace("Fresh", CTracePropsDlg::IDC_REPLACE)},
+        {"the receiver's marker into the list", command(ID_RECEIVER_MARKER)},
+        {"Insert Signals",
+         [this]
+         {
+             m_answers.Expect(
+                 "insert signals",
+                 [](QDialog& dialog)
+                 {
+                     if (!dynamic_cast<CInsertSignalsDlg*>(&dialog))
+                         return false;
+                     Control<QCheckBox>(dialog, CInsertSignalsDlg::IDC_NARROWBAND)
+                         ->setChecked(true);
+                     Control<QLineEdit>(dialog, CInsertSignalsDlg::IDC_FUNDAMENTAL)->setText("100");
+                     Control<QPushButton>(dialog, CInsertSignalsDlg::IDC_INSERT)->click();
+                     return true;
+                 });
+             Frame().OnCommand(ID_INSERT_SIGNALS);
+         }},
+        {"Trace Math making a max hold trace",
+         [this]
+         {
+             m_answers.Expect(
+                 "trace math",
+                 [](QDialog& dialog)
+                 {
+                     auto* math = dynamic_cast<CTraceMathDlg*>(&dialog);
+                     if (!math || !math->pGetView())
+                         return false;
+                     CTraceMathView& view = *math->pGetView();
+                     Control<QCheckBox>(view, CTraceMathView::IDC_CREATE_MAX)->click();
+                     Control<QLineEdit>(view, CTraceMathView::IDC_MAX_NAME)->setText("Top");
+                     auto* traces = Control<QListWidget>(view, CTraceMathView::IDC_HOLD_TRACES);
+                     for (QListWidgetItem* item : traces->findItems("Scan", Qt::MatchExactly))
+                         item->setCheckState(Qt::Checked);
+                     math->OnOK();
+                     return true;
+                 });
+             Frame().OnCommand(CMainFrame::ID_TRACE_MATH);
+         }},
+        {"Import Traces",
+         [this]
+         {
+             m_files.m_files = {File("Lab.tdb")};
+             Frame().OnCommand(CTestFileCommands::ID_IMPORT_TRACES);
+         }},
+        {"Import Signal List",
+         [this]
+         {
+             m_files.m_files = {File("Signals.txt"), File("Signals.txt")};
+             Frame().OnCommand(COutputCommands::ID_EXPORT_SIGNAL_LIST);
+             ASSERT_FALSE(Frame().bIsTestModified()) << "the export changes nothing";
+             Frame().OnCommand(COutputCommands::ID_IMPORT_SIGNAL_LIST);
+         }},
+        {"Graph Settings",
+         [this]
+         {
+             m_answers.Expect("graph settings",
+                              [](QDialog& dialog)
+                              {
+                                  auto* sheet = dynamic_cast<CGraphSettingsDlg*>(&dialog);
+                                  if (!sheet)
+                                      return false;
+                                  sheet->SetActivePage(0);
+                                  Control<QLineEdit>(sheet->GetSettingsPage(),
+                                                     CGraphPageSettings::IDC_REF_LEVEL)
+                                      ->setText("-13");
+                                  Control<QPushButton>(dialog, IDOK)->click();
+                                  return true;
+                              });
+             Frame().OnCommand(ID_GRAPH_SETTINGS);
+         }},
+        {"List Settings",
+         [this]
+         {
+             m_answers.Expect(
+                 "list settings",
+                 [](QDialog& dialog)
+                 {
+                     auto* sheet = dynamic_cast<CListSettingsDlg*>(&dialog);
+                     if (!sheet)
+                         return false;
+                     sheet->SetActivePage(1);
+                     CListPageSignals& page = sheet->GetSignalsPage();
+                     Control<QAbstractButton>(page, CListPageSignals::IDC_NO_FILTER)->click();
+                     Control<QAbstractButton>(page, CListPageSignals::IDC_TOP)->click();
+                     Control<QLineEdit>(page, CListPageSignals::IDC_TOP_N)->setText("7");
+                     Control<QPushButton>(dialog, IDOK)->click();
+                     return true;
+                 });
+             Frame().OnCommand(ID_LIST_SETTINGS);
+         }},
+        {"Tune switched on",
+         [this]
+         {
+             Frame().SetTuneCheck(true);
+             Frame().OnCommand(CMainFrame::IDC_TUNE);
+         }},
+        {"another active path chosen",
+         [this]
+         {
+             CFlatComboBox& combo = *Frame().pGetActivePathCombo();
+             combo.setCurrentIndex(combo.findText("Path 2"));
+             Frame().OnCommand(CMainFrame::IDC_ACTIVE_PATH);
+         }},
+        {"a signal's frequency typed into the list", [this] { TypeIntoFirstCell("123.5"); }},
+        {"a signal inserted in the list (Insert)", [this] { StrokeOnFirstRow(Qt::Key_Insert); }},
+        {"a signal deleted from the list (Delete)", [this] { StrokeOnFirstRow(Qt::Key_Delete); }},
+        {"Undo of a deletion saved before",
+         [this]
+         {
+             StrokeOnFirstRow(Qt::Key_Delete);
+             ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+             ASSERT_FALSE(Frame().bIsTestModified()) << "saved";
+             Frame().OnCommand(ID_UNDO);
+         }},
+        {"Run Test Sequence again: a sweep into the test's trace",
+         [this]
+         {
+             // The first run also makes the sequence the run selection.
+             for (int run = 0; run < 2; ++run)
+             {
+                 ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+                 ASSERT_FALSE(Frame().bIsTestModified()) << "saved";
+                 Calls();
+                 Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+                 ASSERT_TRUE(bRunEnds());
+                 const std::vector<std::string> calls = Calls();
+                 ASSERT_NE(std::find(calls.begin(), calls.end(), "GetTrace"), calls.end())
+                     << "the sweep read the receiver's trace";
+             }
+         }},
+        {"Clear Test Data",
+         [this]
+         {
+             m_messages.AnswerBox(IDOK);
+             Frame().OnCommand(ID_CLEAR_TEST_DATA);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+        ASSERT_FALSE(Frame().bIsTestModified()) << "saved";
+        c.act();
+        EXPECT_EQ(m_answers.nPending(), 0u);
+        EXPECT_TRUE(m_answers.GetUnexpected().empty())
+            << ::testing::PrintToString(m_answers.GetUnexpected());
+        // Closing a test that is not modified would close the window.
+        const bool modified = Frame().bIsTestModified();
+        EXPECT_TRUE(modified) << "the test is not marked modified";
+        if (!modified)
+            continue;
+        const size_t shown = m_messages.GetIds().size();
+        m_messages.AnswerBox(IDCANCEL);
+        EXPECT_FALSE(Frame().close());
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        EXPECT_EQ(std::vector<unsigned int>(ids.begin() + static_cast<long>(shown), ids.end()),
+                  std::vector<unsigned int>{IDS_SAVE_CHANGES});
+    }
+}
+
+// Commands that leave what a Save writes as it was leave the saved test
+// unmodified, so closing would ask nothing: the options sheet closed with OK
+// without a change, the receiver trace's dialog cancelled, an export.
+TEST_F(ClosingQuestionTest, ACommandThatChangesNothingLeavesTheTestUnmodified)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"Options, OK without a change",
+         [this]
+         {
+             m_answers.Expect("options",
+                              [](QDialog& dialog)
+                              {
+                                  dialog.accept();
+                                  return true;
+                              });
+             Frame().OnCommand(ID_OPTIONS);
+         }},
+        {"Get Receiver Trace cancelled",
+         [this]
+         {
+             m_answers.Expect("trace props",
+                              [](QDialog& dialog)
+                              {
+                                  dialog.reject();
+                                  return true;
+                              });
+             Frame().OnCommand(ID_GET_RECEIVER_TRACE);
+         }},
+        {"Export Signal List",
+         [this]
+         {
+             m_files.m_files = {File("Exported.txt")};
+             Frame().OnCommand(COutputCommands::ID_EXPORT_SIGNAL_LIST);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(m_answers.nPending(), 0u);
+        EXPECT_TRUE(m_answers.GetUnexpected().empty())
+            << ::testing::PrintToString(m_answers.GetUnexpected());
+        EXPECT_FALSE(Frame().bIsTestModified());
+        // A row that fails leaves the next one a saved test all the same.
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+    }
+}
