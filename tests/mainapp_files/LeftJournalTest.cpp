@@ -146,6 +146,41 @@ TEST_F(LeftJournalTest, ASaveAsOntoAFileAnotherProgramWritesFailsWithTheFileAsIt
     EXPECT_EQ(ReadBack(path), ContentOf(Test()));
 }
 
+// A write another program left unfinished that the engine cannot roll back
+// (the old file marked immutable after its writer was killed): Save As does
+// not replace the file, says why, and leaves the file and its journal as
+// they were, for the file's own recovery.
+TEST_F(LeftJournalTest, ASaveAsOntoAFileWhoseLeftWriteCannotBeUndoneFailsWithTheFileAsItWas)
+{
+    const std::string path = File("Stuck.tdb");
+    LeaveSavedTestAt(path);
+    KillWriterMidTransaction(path);
+    if (!bChattr("+i", path))
+        GTEST_SKIP() << "no immutable file here";
+    const std::string before = Bytes(path);
+    const std::string journal = Bytes(path + "-journal");
+    Test().SetNotes("new");
+    const size_t shownBefore = m_messages.GetIds().size();
+    SaveAs(path, false);
+    bChattr("-i", path);
+
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+    const std::string told = m_messages.GetTexts().back().str();
+    EXPECT_NE(told.find("Another program left a write to the file unfinished"), std::string::npos)
+        << told;
+    EXPECT_TRUE(Bytes(path) == before);
+    EXPECT_TRUE(Bytes(path + "-journal") == journal);
+    EXPECT_TRUE(Test().IsDirty(true));
+    EXPECT_EQ(Frame().sGetTestFilePath().str(), File("Mine.tdb"));
+
+    // Its recovery once the mark is gone: the engine rolls the write back
+    // into the old file, which the new test then replaces.
+    SaveAs(path);
+    EXPECT_EQ(IntegrityOf(path), "ok");
+    EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+    EXPECT_FALSE(fs::exists(path + "-journal"));
+}
+
 // What a save killed while building its file left (its build, or the build's
 // second name of a file linked in place) goes with the next save into that
 // folder; a build whose name a program holds open (here the test's own

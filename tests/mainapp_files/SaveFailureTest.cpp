@@ -79,20 +79,6 @@ QProgressDialog* pReaderWait()
     return nullptr;
 }
 
-// Another program changes a file's attributes (chattr): an immutable file
-// or folder takes no write, not even root's. False when that cannot be done
-// here (no chattr, or a file system without the flag).
-bool bChattr(const std::string& flag, const std::string& path)
-{
-    for (const char* program : {"/usr/bin/chattr", "/bin/chattr"})
-        if (fs::exists(program))
-        {
-            ChildProcess chattr(program, {flag, path});
-            return chattr.Wait(std::chrono::seconds(60)) == 0;
-        }
-    return false;
-}
-
 // A file system of its own, of size bytes, at folder (made for it) while it
 // lives; not mounted where this process may not mount one.
 class SmallDisk

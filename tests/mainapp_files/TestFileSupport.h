@@ -1,8 +1,10 @@
 #pragma once
 // What the test file tests share: what a test (file) holds as far as they
 // look, its reading back as another reader does (of the file alone too),
-// another program or process writing over a file in place, committing to it
-// or holding a read of it, and the window's test file commands with
+// another program or process writing over a file in place, committing to it,
+// holding a read of it, killed in the middle of writing it or changing its
+// attributes, the engine's integrity check of a file, and the window's test
+// file commands with
 // scripted writes, to which the window's own save goes (CommandsFixture).
 
 #include "FilesFixture.h"
@@ -169,6 +171,20 @@ inline void KillWriterMidTransaction(const std::string& path)
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     std::error_code error;
     ASSERT_GT(std::filesystem::file_size(path + "-journal", error), 0u) << error.message();
+}
+
+// Another program changes a file's attributes (chattr): an immutable file
+// or folder takes no write, not even root's. False when that cannot be done
+// here (no chattr, or a file system without the flag).
+inline bool bChattr(const std::string& flag, const std::string& path)
+{
+    for (const char* program : {"/usr/bin/chattr", "/bin/chattr"})
+        if (std::filesystem::exists(program))
+        {
+            ChildProcess chattr(program, {flag, path});
+            return chattr.Wait(std::chrono::seconds(60)) == 0;
+        }
+    return false;
 }
 
 // What the engine's integrity check says of the file at path, read from
