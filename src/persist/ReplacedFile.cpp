@@ -77,12 +77,14 @@ void CReplacedFile::Settle(const CString& path)
 
 void CReplacedFile::LockOldFile()
 {
-    const CString& path = m_strPath;
     sqlite3_stmt* st = nullptr;
     bool log = false;
     if (sqlite3_prepare_v2(m_pConnection, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
-        log = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+    {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        log = mode && std::strcmp(mode, "wal") == 0;
+    }
     sqlite3_finalize(st);
     // The log goes into the file, so that no log of the old file is ever
     // applied to the new one.
