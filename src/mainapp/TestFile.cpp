@@ -8,11 +8,14 @@
 #include "persist/Exception.h"
 #include "persist/FileOwnership.h"
 #include "persist/RecordLock.h"
+#include "platform/WriteRefusal.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
 
@@ -69,20 +72,12 @@ CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wa
 {
     CDB& db = *m_pDB;
     // A file marked immutable or append-only takes no write, and the engine
-    // could not undo one that it began: refused before anything is written
-    // (a journal written beside the file would stay there).
-    struct statx attributes;
-    if (::statx(AT_FDCWD, db.sGetDBName().c_str(), 0, STATX_BASIC_STATS, &attributes) == 0 &&
-        (attributes.stx_attributes & attributes.stx_attributes_mask &
-         (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0)
-    {
-        failure = std::make_unique<CDaoException>(
-            JET_CANNOT_OPEN,
-            CString::Formatted("%s: the file is marked immutable or append-only",
-                               std::strerror(EPERM)),
-            "SQLite");
+    // could not undo one that it began; a file the user made read-only is
+    // not written either, whenever that was set: refused before anything is
+    // written (a journal written beside the file would stay there). The
+    // database checks again before each attempt at its commit.
+    if (RefuseWrite(failure))
         return IN_PLACE::FAILED;
-    }
     try
     {
         CReaderWait::Attach attach(db, wait);
@@ -97,12 +92,50 @@ CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wa
             return IN_PLACE::CHANGED;
         if (db.bWaitedOut())
             return IN_PLACE::WAITED_OUT;
-        failure = e.Clone();
+        // Marked immutable, append-only or read-only during the wait: the
+        // commit was undone before anything was written.
+        if (!RefuseWrite(failure))
+            failure = e.Clone();
         return IN_PLACE::FAILED;
     }
     // Committed, but another program's read keeps part of it in the log
     // beside an older file: not saved until the file alone holds it.
     return db.bFileHoldsAll() ? IN_PLACE::SAVED : IN_PLACE::KEPT_BESIDE;
+}
+
+bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
+{
+    const std::string path = m_pDB->sGetDBName().str();
+    switch (write_refusal::eOf(path))
+    {
+    case write_refusal::REFUSAL::NONE:
+        break;
+    case write_refusal::REFUSAL::IMMUTABLE:
+        failure = std::make_unique<CDaoException>(
+            JET_CANNOT_OPEN,
+            CString::Formatted("%s: the file is marked immutable or append-only",
+                               std::strerror(EPERM)),
+            "SQLite");
+        return true;
+    case write_refusal::REFUSAL::READ_ONLY:
+        failure = std::make_unique<CDaoException>(
+            JET_READ_ONLY, "The file is read-only: its permissions do not let this user write it",
+            "SQLite");
+        return true;
+    }
+    // The engine keeps what undoes the save in a journal it makes beside
+    // the file: a folder that takes no new file takes no save either.
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    if (::access(folder.c_str(), W_OK | X_OK) == 0)
+        return false;
+    failure = std::make_unique<CDaoException>(
+        JET_CANNOT_OPEN,
+        CString::Formatted("%s: the folder %s cannot take the journal a save keeps beside the file",
+                           std::strerror(errno), folder.c_str()),
+        "SQLite");
+    return true;
 }
 
 void CTestFile::ReleaseChanged()

@@ -71,8 +71,10 @@ public:
         CHANGED,     // the file changed outside meanwhile; nothing written
     };
     // Writes into the open file in one commit, waiting for another
-    // program's read through wait. A file marked immutable or append-only
-    // is refused (FAILED) before anything is written beside it.
+    // program's read through wait. A file marked immutable or append-only,
+    // or read-only for this user, is refused (FAILED) before anything is
+    // written beside it; so is the commit after a wait during which it was
+    // so marked (undone before anything is written into the file).
     IN_PLACE eSaveInPlace(const Writer& write, CReaderWait& wait,
                           std::unique_ptr<CException>& failure);
     // Lets go of a file changed outside or lost: neither read nor written
@@ -118,5 +120,9 @@ public:
     };
 
 private:
+    // True, with failure set, when the file refuses a write whatever the
+    // program does (write_refusal).
+    bool RefuseWrite(std::unique_ptr<CException>& failure) const;
+
     std::unique_ptr<CDB> m_pDB;
 };

@@ -81,6 +81,18 @@
 // Create may also build a file for a name that holds none beside it
 // (CREATE::BESIDE): the name takes it at FinishCreate only while it still
 // holds no file, so a failure never has to remove anything at that name.
+// A file and its journal are one: before the new file takes the name,
+// FinishCreate settles what lies beside it (CReplacedFile): an old file's
+// hot journal is rolled back into that old file by the engine and its log
+// folded into it, the old file's write lock held until the rename; a
+// journal or log at a name that holds no file goes. An old file that
+// another program is writing, or whose hot journal cannot be rolled back,
+// is not replaced (6000, the old file as it was). Create first removes
+// the builds that a Create into the same folder which never ended left
+// there (CMadeFile::RemoveLeftBuilds). A commit into a file of this
+// program's own that is marked immutable, append-only or read-only since
+// the operation began is undone before anything is written into the file,
+// so that its undo leaves no journal.
 //
 // Record locks: rows are locked against other users with byte-range locks
 // (F_OFD_SETLK) on the side file "<path>.lck": one byte per identifier, and a

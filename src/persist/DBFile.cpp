@@ -11,10 +11,12 @@
 #include "persist/ObjectRowReader.h"
 #include "persist/RecordLock.h"
 #include "persist/Recordset.h"
+#include "persist/ReplacedFile.h"
 #include "persist/TableDef.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceStrings.h"
+#include "platform/WriteRefusal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -116,22 +118,6 @@ sqlite3* OpenConnection(const CString& path)
     return db;
 }
 
-// Folds the write-ahead log of a closed database at path back into the file,
-// so that no log of the old file is ever applied to a new file of that name.
-void FoldOldLog(const CString& path)
-{
-    struct stat st;
-    if (::stat((path + "-wal").c_str(), &st) != 0)
-        return;
-    sqlite3* db = OpenConnection(path);
-    const int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    const CString message(sqlite3_errmsg(db));
-    sqlite3_close_v2(db);
-    if (rc != SQLITE_OK)
-        throw CDaoException(engine::JetCode(rc, message), message, "SQLite");
-    Unlink(path + "-wal");
-    Unlink(path + "-shm");
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -301,6 +287,14 @@ int CDB::OnCommit(void* self)
     // checked before it began writing.
     if (db->m_pOwnership && db->m_pMainFile && !commit_watch::bWroteUnderLock(db->m_pMainFile) &&
         !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile))
+        return 1;
+    // Nor a file marked immutable, append-only or read-only since the
+    // operation began (during a wait for another program's read): a write
+    // into it would fail, and so would the undo of it, which would leave
+    // the journal beside the file. Undone now, before anything is written
+    // into the file, the undo leaves no journal.
+    if (db->m_pOwnership && !commit_watch::bWroteUnderLock(db->m_pMainFile) &&
+        write_refusal::eOf(db->m_strName.str()) != write_refusal::REFUSAL::NONE)
         return 1;
     return 0;
 }
@@ -512,6 +506,9 @@ CString CDB::MakeFile(const CString& path, bool overwrite, CREATE where)
     if ((there || (where == CREATE::AT_PATH && !created)) && !overwrite)
         throw CDaoException(JET_DATABASE_EXISTS,
                             CString::Formatted("The database %s already exists.", path));
+    // What a Create into the folder that never ended left goes first
+    // (before this one holds a name there).
+    CMadeFile::RemoveLeftBuilds(FolderOf(CRecordLockFile::sResolvePath(path)));
     // The open lock of the final name from now on: another program's
     // Create of it finds it in use and leaves the file alone.
     m_pLockFile = std::make_unique<CRecordLockFile>(path);
@@ -540,6 +537,7 @@ CString CDB::MakeFile(const CString& path, bool overwrite, CREATE where)
         m_pLockFile->ShareOpen();
         // Journal files left from an earlier file of this name must not
         // be applied to the new one.
+        Unlink(path + "-journal");
         Unlink(path + "-wal");
         Unlink(path + "-shm");
     }
@@ -644,7 +642,10 @@ void CDB::FinishCreate()
             // A new name: the bits a file made there would have had.
             ::chmod(build.c_str(), atomic_file::nNewFileMode(0666));
         }
-        FoldOldLog(target);
+        // What lies at the path is settled under the engine's locks, and
+        // the old file held, until the new file has the path.
+        CReplacedFile replaced;
+        replaced.Settle(target);
 
         // The rows this database holds locked keep their locks across the
         // change of connection: the locks are parked with the database.
@@ -666,11 +667,14 @@ void CDB::FinishCreate()
                                                                  : errno;
         if (err != 0)
         {
+            replaced.Release(false);
             Connect(build);
             RelockRows(held);
-            // The user's file is named, never the hidden one it was built in.
-            engine::ThrowErrno(target, err);
+            // The user's file is named (by whoever tells of the failure),
+            // never the hidden one it was built in.
+            engine::ThrowErrno(CString(), err);
         }
+        replaced.Release(true);
         m_build.Forget();
         m_bNewName = false;
         SyncFolder(FolderOf(target));

@@ -84,6 +84,8 @@ void ThrowErrno(const CString& path, int err)
         code = JET_INVALID_PATH;
     else if (err == EACCES || err == EPERM || err == EROFS)
         code = JET_CANNOT_OPEN;
+    if (path.IsEmpty())
+        throw CDaoException(code, CString(std::strerror(err)));
     throw CDaoException(code, CString::Formatted("%s: %s", path, std::strerror(err)));
 }
 

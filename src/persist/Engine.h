@@ -16,7 +16,9 @@ long JetCode(int rc, const char* message);
 [[noreturn]] void Throw(sqlite3* db, int rc);
 [[noreturn]] void Throw(long code, const CString& description);
 // Throws CDaoException for the system error err of a file operation on path
-// (3044 for a path that leads nowhere, 3051 for one refused, 3043 else).
+// (3044 for a path that leads nowhere, 3051 for one refused, 3043 else);
+// an empty path leaves the description to the error's text alone, for a
+// caller whose message names the file already.
 [[noreturn]] void ThrowErrno(const CString& path, int err);
 
 // A prepared statement: one of its own, finalized when it goes, or one of

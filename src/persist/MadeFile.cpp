@@ -1,12 +1,70 @@
 #include "persist/MadeFile.h"
 
 #include "persist/Engine.h"
+#include "persist/RecordLock.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+// The suffix mkostemp puts after a build's name.
+constexpr size_t BUILD_SUFFIX_CHARS = 6;
+
+// The name of the target a file of this name was built for (CreateBeside:
+// "." + name + "-XXXXXX"); empty when the name is no build's.
+std::string TargetOfBuild(const std::string& name)
+{
+    if (name.size() < BUILD_SUFFIX_CHARS + 3 || name[0] != '.' ||
+        name[name.size() - BUILD_SUFFIX_CHARS - 1] != '-')
+        return std::string();
+    for (size_t i = name.size() - BUILD_SUFFIX_CHARS; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return std::string();
+    return name.substr(1, name.size() - BUILD_SUFFIX_CHARS - 2);
+}
+
+// An empty file or one that begins as a database of the engine does.
+bool bEmptyOrDatabase(const std::string& path)
+{
+    static constexpr char HEADER[] = "SQLite format 3";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char bytes[sizeof HEADER] = {};
+    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    return n == 0 || (n == static_cast<ssize_t>(sizeof HEADER) &&
+                      std::memcmp(bytes, HEADER, sizeof HEADER) == 0);
+}
+} // namespace
+
+void CMadeFile::RemoveLeftBuilds(const CString& folder) noexcept
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(folder.str(), error), end; !error && it != end;
+         it.increment(error))
+    {
+        const std::string target = TargetOfBuild(it->path().filename().string());
+        if (target.empty())
+            continue;
+        const std::string build = it->path().string();
+        const CString targetPath((it->path().parent_path() / target).string());
+        struct stat st;
+        if (::lstat(build.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            ::stat((targetPath + ".lck").c_str(), &st) != 0 ||
+            CRecordLockFile::bIsOpenElsewhere(targetPath) || !bEmptyOrDatabase(build))
+            continue;
+        ::unlink(build.c_str());
+    }
+}
 
 void CMadeFile::Take(const CString& path, int fd)
 {

@@ -24,6 +24,15 @@ public:
     // a rename over target stays on one file system). Throws CDaoException.
     void CreateBeside(const CString& target);
 
+    // Removes from folder the files that a Create which never ended (its
+    // program killed, crashed or cut off while it built a file beside its
+    // target, or between the link of the new file and the removal of the
+    // build's name) left under a build's name: a regular file named as
+    // CreateBeside names them, empty or a database, beside the lock file of
+    // its target, whose open lock nobody holds (a Create under way holds it
+    // from before its build is made until that is gone). Nothing else.
+    static void RemoveLeftBuilds(const CString& folder) noexcept;
+
     bool IsEmpty() const { return m_strPath.IsEmpty(); }
     const CString& sGetPath() const { return m_strPath; }
     // True while the path names the file made.

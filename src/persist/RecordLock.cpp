@@ -59,11 +59,15 @@ CRecordLockFile::CRecordLockFile(const CString& databasePath) : m_strPath(LockPa
         if (m_fd < 0 && errno != ENOENT)
             break;
     }
+    // Why it could not be opened for writing: the reason told, should the
+    // read-only open below fail as well (a lock file missing from a folder
+    // that takes no new file fails that with ENOENT).
+    const int writeErr = m_fd < 0 ? errno : 0;
     if (m_fd < 0) // read-only media: the open lock still works, row locks fail
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         throw CDaoException(JET_CANNOT_OPEN, CString::Formatted("Cannot open the lock file %s: %s",
-                                                                path, std::strerror(errno)));
+                                                                path, std::strerror(writeErr)));
     if (!SetLock(m_fd, F_RDLCK, 0))
     {
         const int err = errno;

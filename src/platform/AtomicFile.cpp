@@ -11,6 +11,37 @@
 
 namespace
 {
+// Where the file system takes neither a rename that refuses to replace nor a
+// hard link: the name is reserved with a file of its own, made only where none
+// is, and the file renamed over that reservation while the name still holds
+// it. A failure removes the reservation (only while the name holds it).
+int nRenameOverReservation(const std::string& from, const std::string& to)
+{
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno;
+    struct stat reserved;
+    int err = ::fstat(fd, &reserved) == 0 ? 0 : errno;
+    ::close(fd);
+    struct stat now;
+    const auto stillReserved = [&]
+    {
+        return ::lstat(to.c_str(), &now) == 0 && now.st_dev == reserved.st_dev &&
+               now.st_ino == reserved.st_ino;
+    };
+    if (err == 0)
+    {
+        if (!stillReserved())
+            return EEXIST; // another program's file took the name meanwhile
+        if (::rename(from.c_str(), to.c_str()) == 0)
+            return 0;
+        err = errno;
+    }
+    if (stillReserved())
+        ::unlink(to.c_str());
+    return err;
+}
+
 bool WriteAll(int fd, std::string_view bytes)
 {
     const char* p = bytes.data();
@@ -112,11 +143,18 @@ int nRenameNoReplace(const std::string& from, const std::string& to)
         return errno;
     // The file system cannot refuse in a rename: a new link refuses a name
     // that is taken.
-    if (::link(from.c_str(), to.c_str()) != 0)
+    if (::link(from.c_str(), to.c_str()) == 0)
+    {
+        // The file has its name; the one it was built under goes. Should
+        // that fail, the new name goes again: never two names of one file.
+        if (::unlink(from.c_str()) == 0)
+            return 0;
+        const int err = errno;
+        ::unlink(to.c_str());
+        return err;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
         return errno;
-    // The file has its name; the one it was built under goes. Should that
-    // fail, the file stays in place under both.
-    ::unlink(from.c_str());
-    return 0;
+    return nRenameOverReservation(from, to);
 }
 } // namespace atomic_file

@@ -28,7 +28,11 @@ bool bReplace(const std::string& path, std::string_view bytes, mode_t mode, int&
 // Gives the file at from the name to only while to names no file, so that a
 // file another program put there meanwhile stays: a rename that refuses to
 // replace, or, where the file system's rename takes no such flag (a network
-// or user-space file system), a hard link to then from's name removed. 0 when
-// done, else the cause (EEXIST when to names a file).
+// or user-space file system), a hard link to then from's name removed (when
+// that removal fails, the link goes again: never two names of one file), or,
+// where it takes no hard link either, the name reserved with a file made
+// only where none is, and from renamed over that reservation. 0 when done,
+// else the cause (EEXIST when to names a file); nothing is left at to on a
+// failure.
 int nRenameNoReplace(const std::string& from, const std::string& to);
 } // namespace atomic_file

@@ -307,22 +307,35 @@ TEST_F(FileOwnershipTest, SaveAsOverAFileKeepsItsGroupAndMode)
 // or not, the other program's file stays, the save says once that it did not
 // save, naming the file (never the hidden one it built), and the test stays
 // modified. The same where the file system's rename takes no flags (a
-// network or user-space file system), where a new name otherwise takes the
-// test as anywhere else.
+// network or user-space file system), and where it takes no hard links
+// either, where a new name otherwise takes the test as anywhere else.
 TEST_F(FileOwnershipTest, ASaveNeverRemovesOrReplacesAFileAnotherProgramPutAtThePath)
 {
     struct Refused
     {
-        ~Refused() { rename_flags::Refuse(false); }
+        ~Refused()
+        {
+            rename_flags::Refuse(false);
+            rename_flags::RefuseLinks(false);
+        }
     } refused;
-    for (const bool noFlags : {false, true})
+    struct FileSystem
+    {
+        const char* name;
+        bool bNoFlags;
+        bool bNoLinks;
+    };
+    for (const FileSystem fileSystem :
+         {FileSystem{"", false, false}, FileSystem{"Flagless", true, false},
+          FileSystem{"Linkless", true, true}})
         for (const bool writeFails : {true, false})
         {
-            SCOPED_TRACE(std::string(noFlags ? "rename without flags, " : "") +
-                         (writeFails ? "write fails" : "write goes through"));
-            rename_flags::Refuse(noFlags);
-            const std::string name = std::string(noFlags ? "Flagless" : "") +
-                                     (writeFails ? "Contested" : "Raced") + ".tdb";
+            SCOPED_TRACE(std::string(fileSystem.name) +
+                         (writeFails ? " write fails" : " write goes through"));
+            rename_flags::Refuse(fileSystem.bNoFlags);
+            rename_flags::RefuseLinks(fileSystem.bNoLinks);
+            const std::string name =
+                std::string(fileSystem.name) + (writeFails ? "Contested" : "Raced") + ".tdb";
             const std::string path = File(name.c_str());
             const std::string theirs = File("Theirs.db");
             Sql(theirs, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
@@ -338,6 +351,7 @@ TEST_F(FileOwnershipTest, ASaveNeverRemovesOrReplacesAFileAnotherProgramPutAtThe
             const std::string told = m_messages.GetTexts().back().str();
             EXPECT_NE(told.find(path), std::string::npos) << told;
             EXPECT_EQ(told.find("/." + name + "-"), std::string::npos) << told;
+            EXPECT_EQ(told.find(path), told.rfind(path)) << told;
             EXPECT_TRUE(Bytes(path) == theirBytes);
             EXPECT_TRUE(Test().IsDirty(true));
             std::vector<std::string> after = before;
@@ -350,8 +364,42 @@ TEST_F(FileOwnershipTest, ASaveNeverRemovesOrReplacesAFileAnotherProgramPutAtThe
             const std::string fresh = File(("New" + name).c_str());
             SaveAs(fresh);
             EXPECT_EQ(ReadBack(fresh), ContentOf(Test()));
+            EXPECT_EQ(IntegrityOf(fresh), "ok");
             EXPECT_FALSE(Test().IsDirty(true));
         }
+}
+
+// Where rename takes no flags, the new file is linked to its name and its
+// build's name removed: when that removal fails, the save fails, naming the
+// user's file, and leaves neither name; the next Save As goes through.
+TEST_F(FileOwnershipTest, AFailedRemovalOfTheBuildsNameAfterTheLinkLeavesNoSecondName)
+{
+    struct Refused
+    {
+        ~Refused() { rename_flags::Refuse(false); }
+    } refused;
+    rename_flags::Refuse(true);
+    const std::string path = File("Linked.tdb");
+    AddTrace(Test(), "Linked");
+    const std::vector<std::string> before = FolderNames();
+    const size_t shownBefore = m_messages.GetIds().size();
+    m_files->m_before = [] { rename_flags::FailNextHiddenUnlink(); };
+    SaveAs(path, false);
+
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+    const std::string told = m_messages.GetTexts().back().str();
+    EXPECT_NE(told.find(path), std::string::npos) << told;
+    EXPECT_EQ(told.find("/.Linked.tdb-"), std::string::npos) << told;
+    EXPECT_EQ(FolderNames(), before);
+    EXPECT_TRUE(Test().IsDirty(true));
+
+    SaveAs(path);
+    EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+    std::vector<std::string> after = before;
+    for (const char* name : {"Linked.tdb", "Linked.tdb.lck"})
+        after.push_back(name);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(FolderNames(), after);
 }
 } // namespace test_files
 

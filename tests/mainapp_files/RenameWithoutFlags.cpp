@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,11 +11,23 @@
 namespace
 {
 std::atomic<bool> g_bRefuse{false};
-}
+std::atomic<bool> g_bRefuseLinks{false};
+std::atomic<bool> g_bFailHiddenUnlink{false};
+} // namespace
 
 void rename_flags::Refuse(bool bRefuse)
 {
     g_bRefuse = bRefuse;
+}
+
+void rename_flags::RefuseLinks(bool bRefuse)
+{
+    g_bRefuseLinks = bRefuse;
+}
+
+void rename_flags::FailNextHiddenUnlink()
+{
+    g_bFailHiddenUnlink = true;
 }
 
 extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
@@ -27,4 +40,26 @@ extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, cons
     }
     return static_cast<int>(
         ::syscall(SYS_renameat2, oldFolder, oldPath, newFolder, newPath, flags));
+}
+
+extern "C" int link(const char* from, const char* to)
+{
+    if (g_bRefuseLinks)
+    {
+        errno = EPERM;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int unlink(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (name[0] == '.' && g_bFailHiddenUnlink.exchange(false))
+    {
+        errno = EBUSY;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
 }

@@ -2,11 +2,16 @@
 // The file system of a network or user-space mount whose rename takes no
 // flags, for the tests in this program: while refused, a rename that asks
 // not to replace (renameat2 with RENAME_NOREPLACE) fails with EINVAL, as it
-// does there; every other rename goes to the kernel. The program's own
-// renameat2 stands in for the C library's, which the libraries under test
-// call.
+// does there; every other rename goes to the kernel. Some of those file
+// systems refuse hard links too (link fails with EPERM while links are
+// refused), and a removal may fail (the next removal of a hidden name, as
+// the program builds its new files under, fails with EBUSY once). The
+// program's own renameat2, link and unlink stand in for the C library's,
+// which the libraries under test call.
 
 namespace rename_flags
 {
 void Refuse(bool bRefuse);
-}
+void RefuseLinks(bool bRefuse);
+void FailNextHiddenUnlink();
+} // namespace rename_flags

@@ -95,20 +95,6 @@ QProgressDialog* pReaderWait()
     return nullptr;
 }
 
-// Another program changes a file's attributes (chattr): an immutable file
-// or folder takes no write, not even root's. False when that cannot be done
-// here (no chattr, or a file system without the flag).
-bool bChattr(const std::string& flag, const std::string& path)
-{
-    for (const char* program : {"/usr/bin/chattr", "/bin/chattr"})
-        if (fs::exists(program))
-        {
-            ChildProcess chattr(program, {flag, path});
-            return chattr.Wait(std::chrono::seconds(60)) == 0;
-        }
-    return false;
-}
-
 // A file system of its own, of size bytes, at folder (made for it) while it
 // lives; not mounted where this process may not mount one.
 class SmallDisk
@@ -246,12 +232,16 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         std::function<bool(const std::string& path)> obstruct;
         std::function<void(const std::string& path)> clear;
         std::vector<unsigned int> told;
-        bool bClose = false; // the save before closing the window
+        bool bClose = false;   // the save before closing the window
+        const char* line = ""; // in the failure's text
     };
     // Another program writes the file's header during the wait, then the
     // reader goes: the file is theirs from then on (these bytes).
     std::string outsideBytes;
     std::string waitedFile;
+    // What another program does to the file during the wait, before its
+    // reader goes.
+    std::function<void()> duringWait;
     std::unique_ptr<HeldRead> held;
     std::unique_ptr<SmallDisk> disk;
     QTimer tick;
@@ -269,6 +259,13 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
                          WatchTheTreeDuringTheWait();
                          if (std::exchange(bCloseWindow, false))
                              EXPECT_FALSE(Frame().close());
+                         else if (duringWait)
+                         {
+                             // The save goes on once the reader has gone.
+                             tick.stop();
+                             std::exchange(duringWait, nullptr)();
+                             held.reset();
+                         }
                          else if (!waitedFile.empty())
                          {
                              WriteHeaderInAnotherProcess(waitedFile);
@@ -294,6 +291,22 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
     {
         tick.stop();
         held.reset();
+    };
+    // The file marked during the wait (the mark tried first: false when it
+    // cannot be set here).
+    using Mark = std::function<bool(const std::string&)>;
+    const auto markedDuringWait = [&](Mark mark, Mark unmark)
+    {
+        return [&, mark, unmark](const std::string& path)
+        {
+            if (!mark(path))
+                return false;
+            unmark(path);
+            held = std::make_unique<HeldRead>(path);
+            duringWait = [&, mark, path] { EXPECT_TRUE(mark(path)); };
+            tick.start(10);
+            return true;
+        };
     };
     const std::string folder = File("lab");
     const Road roads[] = {
@@ -338,10 +351,40 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
          [](const std::string& path) { return bChattr("+i", path); },
          [](const std::string& path) { bChattr("-i", path); },
          {4825u}},
+        {"AFileMadeReadOnlyWhileOpen",
+         [](const std::string& path) { return ::chmod(path.c_str(), 0444) == 0; },
+         [](const std::string& path) { ::chmod(path.c_str(), 0644); },
+         {4825u},
+         false,
+         "file is read-only"},
+        {"AnImmutableFlagSetDuringTheWait",
+         markedDuringWait([](const std::string& path) { return bChattr("+i", path); },
+                          [](const std::string& path) { return bChattr("-i", path); }),
+         [&](const std::string& path)
+         {
+             release(path);
+             bChattr("-i", path);
+         },
+         {4825u},
+         false,
+         "immutable or append-only"},
+        {"AFileMadeReadOnlyDuringTheWait",
+         markedDuringWait([](const std::string& path) { return ::chmod(path.c_str(), 0444) == 0; },
+                          [](const std::string& path) { return ::chmod(path.c_str(), 0644) == 0; }),
+         [&](const std::string& path)
+         {
+             release(path);
+             ::chmod(path.c_str(), 0644);
+         },
+         {4825u},
+         false,
+         "file is read-only"},
         {"AnImmutableFolder",
          [](const std::string& path) { return bChattr("+i", fs::path(path).parent_path()); },
          [](const std::string& path) { bChattr("-i", fs::path(path).parent_path()); },
-         {4825u}},
+         {4825u},
+         false,
+         "cannot take the journal"},
         {"AFullDisk",
          [&](const std::string& path)
          {
@@ -413,6 +456,7 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
             EXPECT_NE(told.find(file), std::string::npos) << told;
             EXPECT_EQ(told.find("-Save"), std::string::npos) << told;
             EXPECT_EQ(told.find("\n:"), std::string::npos) << told;
+            EXPECT_NE(told.find(road.line), std::string::npos) << told;
         }
         for (const Seen& seen : m_seen)
         {
@@ -503,6 +547,8 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
         const std::string told = m_messages.GetTexts().back().str();
         EXPECT_NE(told.find(target), std::string::npos) << told;
         EXPECT_EQ(told.find("/.New.tdb-"), std::string::npos) << told;
+        // The true reason: the folder refused the file, nothing was missing.
+        EXPECT_EQ(told.find("No such file"), std::string::npos) << told;
         EXPECT_EQ(NamesBeside(target), beside);
         EXPECT_TRUE(Test().IsDirty(true));
         EXPECT_EQ(Outline(Test()), outline);
@@ -597,5 +643,32 @@ TEST_F(SaveFailureTest, TheFirstObjectsOfTheirKindGoIntoTheFileAtTheSaveAfterOne
         ASSERT_TRUE(sweep->RemoveSubNode(band));
         delete band;
     }
+}
+} // namespace test_files
+
+namespace test_files
+{
+// A test file the user made read-only while the program has it open takes
+// no Save; Save As to another name takes the test, and the read-only file
+// keeps its last save.
+TEST_F(SaveFailureTest, AFileMadeReadOnlyWhileOpenIsSavedElsewhereWithSaveAs)
+{
+    const std::string path = File("ReadOnly.tdb");
+    SaveAs(path);
+    const std::string saved = Bytes(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    Test().SetNotes("changed");
+    Save(false);
+    EXPECT_EQ(m_messages.GetIds().back(), 4825u);
+    EXPECT_TRUE(Test().IsDirty(true));
+
+    const std::string elsewhere = File("Elsewhere.tdb");
+    SaveAs(elsewhere);
+    EXPECT_FALSE(Test().IsDirty(true));
+    EXPECT_EQ(ReadBack(elsewhere), ContentOf(Test()));
+    EXPECT_EQ(IntegrityOf(elsewhere), "ok");
+    EXPECT_TRUE(Bytes(path) == saved);
+    for (const char* side : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(path + side)) << side;
 }
 } // namespace test_files

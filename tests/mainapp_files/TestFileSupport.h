@@ -1,8 +1,10 @@
 #pragma once
 // What the test file tests share: what a test (file) holds as far as they
 // look, its reading back as another reader does (of the file alone too),
-// another program or process writing over a file in place, committing to it
-// or holding a read of it, and the window's test file commands with
+// another program or process writing over a file in place, committing to it,
+// holding a read of it, killed in the middle of writing it or changing its
+// attributes, the engine's integrity check of a file, and the window's test
+// file commands with
 // scripted writes, to which the window's own save goes (CommandsFixture).
 
 #include "FilesFixture.h"
@@ -26,6 +28,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -128,6 +131,87 @@ inline void SqlInAnotherProcess(const std::string& path, const char* sql)
 inline void OpenAndCloseInAnotherProcess(const std::string& path)
 {
     SqlInAnotherProcess(path, "SELECT count(*) FROM sqlite_master");
+}
+
+// Another program that was writing the file is killed in the middle of its
+// transaction (as by a crash or a power cut): it deleted a row of every table
+// with a cache too small to hold the change, so that the engine wrote pages
+// into the file, and the journal of the old pages (a hot journal) stays
+// beside it.
+inline void KillWriterMidTransaction(const std::string& path)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(1);
+        std::vector<std::string> tables;
+        sqlite3_exec(
+            db, "SELECT name FROM sqlite_master WHERE type='table'",
+            [](void* names, int, char** values, char**)
+            {
+                static_cast<std::vector<std::string>*>(names)->push_back(values[0]);
+                return 0;
+            },
+            &tables, nullptr);
+        for (const std::string& table : tables)
+        {
+            const std::string sql = "DELETE FROM \"" + table +
+                                    "\" WHERE rowid=(SELECT min(rowid) FROM \"" + table + "\")";
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(1);
+        }
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    std::error_code error;
+    ASSERT_GT(std::filesystem::file_size(path + "-journal", error), 0u) << error.message();
+}
+
+// Another program changes a file's attributes (chattr): an immutable file
+// or folder takes no write, not even root's. False when that cannot be done
+// here (no chattr, or a file system without the flag).
+inline bool bChattr(const std::string& flag, const std::string& path)
+{
+    for (const char* program : {"/usr/bin/chattr", "/bin/chattr"})
+        if (std::filesystem::exists(program))
+        {
+            ChildProcess chattr(program, {flag, path});
+            return chattr.Wait(std::chrono::seconds(60)) == 0;
+        }
+    return false;
+}
+
+// What the engine's integrity check says of the file at path, read from
+// outside ("ok" for a whole database).
+inline std::string IntegrityOf(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        result.clear();
+        char* error = nullptr;
+        sqlite3_exec(
+            db, "PRAGMA integrity_check",
+            [](void* out, int, char** values, char**)
+            {
+                *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+                return 0;
+            },
+            &result, &error);
+        if (error)
+            result += error;
+        sqlite3_free(error);
+    }
+    sqlite3_close(db);
+    return result;
 }
 
 // Another program writes a byte into the file's header, in place, without

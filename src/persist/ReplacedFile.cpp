@@ -1,0 +1,163 @@
+#include "persist/ReplacedFile.h"
+
+#include "persist/Engine.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// How long the settling waits for a commit another program is making.
+constexpr int SETTLE_WAIT_MS = 1000;
+
+bool bExists(const CString& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool bBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+} // namespace
+
+void CReplacedFile::Fail(long code, const CString& why)
+{
+    Release(false);
+    throw CDaoException(code, why);
+}
+
+void CReplacedFile::Settle(const CString& path)
+{
+    Release(false);
+    m_strPath = path;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+    {
+        if (errno != ENOENT)
+            engine::ThrowErrno(path, errno);
+        // Nothing at the path: what lies beside it belongs to no file.
+        RemoveSideFiles(true);
+        return;
+    }
+    if (!S_ISREG(st.st_mode))
+        return; // no database, and the rename refuses to replace it
+    const bool beside = bExists(path + "-journal") || bExists(path + "-wal");
+    int rc = sqlite3_open_v2(path.c_str(), &m_pConnection, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+    {
+        sqlite3_extended_result_codes(m_pConnection, 1);
+        sqlite3_busy_timeout(m_pConnection, SETTLE_WAIT_MS);
+        // The engine's first read rolls a hot journal back into the file.
+        rc = sqlite3_exec(m_pConnection, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+    {
+        LockOldFile();
+        return;
+    }
+    const CString message(m_pConnection ? sqlite3_errmsg(m_pConnection) : sqlite3_errstr(rc));
+    if (bBusy(rc))
+        Fail(JET_FILE_IN_USE, "The file is being written by another program.");
+    if (bExists(path + "-journal"))
+        Fail(engine::JetCode(rc, message.c_str()),
+             CString::Formatted("Another program left a write to the file unfinished, and it "
+                                "cannot be undone: %s",
+                                message));
+    if (beside)
+        Fail(engine::JetCode(rc, message.c_str()), message);
+    // No database of the engine's (or none this user may read), and nothing
+    // of the engine's beside it: nothing to settle.
+    Release(false);
+    m_strPath = path;
+}
+
+void CReplacedFile::LockOldFile()
+{
+    sqlite3_stmt* st = nullptr;
+    bool log = false;
+    if (sqlite3_prepare_v2(m_pConnection, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+    {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        log = mode && std::strcmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    // The log goes into the file, so that no log of the old file is ever
+    // applied to the new one.
+    if (log)
+    {
+        const int rc = sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                 nullptr, nullptr);
+        if (bBusy(rc))
+            Fail(JET_FILE_IN_USE, "The file is being read or written by another program "
+                                  "through its log.");
+        if (rc != SQLITE_OK)
+            Fail(engine::JetCode(rc, sqlite3_errmsg(m_pConnection)),
+                 CString(sqlite3_errmsg(m_pConnection)));
+    }
+    // The write lock, or (a file this user may not write) the read lock
+    // with nobody else holding the write lock.
+    const bool readOnly = sqlite3_db_readonly(m_pConnection, "main") == 1;
+    int rc =
+        sqlite3_exec(m_pConnection, readOnly ? "BEGIN; PRAGMA schema_version" : "BEGIN IMMEDIATE",
+                     nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && readOnly)
+    {
+        sqlite3_file* file = nullptr;
+        int reserved = 0;
+        if (sqlite3_file_control(m_pConnection, "main", SQLITE_FCNTL_FILE_POINTER, &file) ==
+                SQLITE_OK &&
+            file && file->pMethods)
+            rc = file->pMethods->xCheckReservedLock(file, &reserved);
+        if (rc == SQLITE_OK && reserved)
+            rc = SQLITE_BUSY;
+    }
+    if (bBusy(rc))
+        Fail(JET_FILE_IN_USE, "The file is being written by another program.");
+    if (rc != SQLITE_OK)
+        Fail(engine::JetCode(rc, sqlite3_errmsg(m_pConnection)),
+             CString(sqlite3_errmsg(m_pConnection)));
+    // Under the lock, a journal the engine left is no hot one (it would have
+    // rolled that back) and nobody writes through it: it goes.
+    RemoveSideFiles(false);
+}
+
+void CReplacedFile::RemoveSideFiles(bool bAll)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+    {
+        if (!bAll && std::strcmp(suffix, "-journal") != 0)
+            continue;
+        const CString side = m_strPath + suffix;
+        if (::unlink(side.c_str()) != 0 && errno != ENOENT)
+        {
+            const int err = errno;
+            Fail(err == EACCES || err == EPERM || err == EROFS ? JET_CANNOT_OPEN : JET_DISK_IO,
+                 CString::Formatted("%s, left beside the file, cannot be removed: %s", side,
+                                    std::strerror(err)));
+        }
+    }
+}
+
+void CReplacedFile::Release(bool bReplaced) noexcept
+{
+    if (m_pConnection)
+    {
+        if (!sqlite3_get_autocommit(m_pConnection))
+            sqlite3_exec(m_pConnection, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_pConnection);
+        m_pConnection = nullptr;
+    }
+    // The old file's log and index, which the engine leaves while another
+    // program still has the old file open, are not the new file's.
+    if (bReplaced && !m_strPath.IsEmpty())
+    {
+        ::unlink((m_strPath + "-wal").c_str());
+        ::unlink((m_strPath + "-shm").c_str());
+    }
+    m_strPath.Empty();
+}

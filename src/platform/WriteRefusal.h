@@ -1,0 +1,25 @@
+#pragma once
+// Whether the file at a path refuses to be written whatever the program
+// does, found by its path alone (statx, without opening it: closing a
+// descriptor of a file the database engine holds would drop the engine's
+// locks): marked immutable or append-only (the file system's flags, which
+// refuse every write, root's too), or read-only by its permissions for this
+// user. The user's mark is honoured whenever it was set, also on a file the
+// program opened for writing before: no write bit of the owner's for the
+// file's owner, of the group's for a member of its group, of the others'
+// for anybody else; for the superuser (whom the kernel lets write any file)
+// no write bit at all. Any thread; no state.
+
+#include <string>
+
+namespace write_refusal
+{
+enum class REFUSAL
+{
+    NONE,      // writable, or nothing to be learnt at the path
+    IMMUTABLE, // marked immutable or append-only
+    READ_ONLY, // no write permission for this user
+};
+
+REFUSAL eOf(const std::string& path) noexcept;
+} // namespace write_refusal
