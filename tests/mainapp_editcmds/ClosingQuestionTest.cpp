@@ -15,17 +15,17 @@
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/ListSettingsAnswer.h"
 #include "testsupport/MainFrameCommandsFixture.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/RunEnds.h"
 #include "testsupport/ScriptedFileDialogs.h"
 #include "vistal/ui/graph/TracePropsDlg.h"
 #include "vistal/ui/report/TraceMathDlg.h"
 #include "vistal/ui/report/TraceMathView.h"
 #include "vistal/ui/settings/GraphPageSettings.h"
 #include "vistal/ui/settings/GraphSettingsDlg.h"
-#include "vistal/ui/settings/ListPageSignals.h"
-#include "vistal/ui/settings/ListSettingsDlg.h"
 #include "vistal/ui/signallist/InsertSignalsDlg.h"
 #include "widgery/ui/FlatComboBox.h"
 
@@ -142,19 +142,7 @@ protected:
 
     // Whether a run started and ended; delivers the window's messages while
     // it runs.
-    bool bRunEnds()
-    {
-        const auto queue = CMessageQueue::Current();
-        return bEventually(
-            [&]
-            {
-                queue->DeliverPending();
-                // The window has taken in the run's last status too.
-                return !Test().pGetSequence()->bIsRunning() &&
-                       Frame().nGetRunState() == CMainFrame::RUN_IDLE;
-            },
-            std::chrono::seconds(60));
-    }
+    bool bRunEnds() { return run_ends::bRunEnds(Frame(), Test()); }
 
     ScriptedFileDialogs m_files;
     ModalAnswers m_answers;
@@ -260,21 +248,8 @@ TEST_F(ClosingQuestionTest, EveryCommandThatChangesTheTestHasClosingAsk)
         {"List Settings",
          [this]
          {
-             m_answers.Expect(
-                 "list settings",
-                 [](QDialog& dialog)
-                 {
-                     auto* sheet = dynamic_cast<CListSettingsDlg*>(&dialog);
-                     if (!sheet)
-                         return false;
-                     sheet->SetActivePage(1);
-                     CListPageSignals& page = sheet->GetSignalsPage();
-                     Control<QAbstractButton>(page, CListPageSignals::IDC_NO_FILTER)->click();
-                     Control<QAbstractButton>(page, CListPageSignals::IDC_TOP)->click();
-                     Control<QLineEdit>(page, CListPageSignals::IDC_TOP_N)->setText("7");
-                     Control<QPushButton>(dialog, IDOK)->click();
-                     return true;
-                 });
+             m_answers.Expect("list settings", [](QDialog& dialog)
+                              { return list_settings_answer::bShowTopSignals(dialog, "7"); });
              Frame().OnCommand(ID_LIST_SETTINGS);
          }},
         {"Tune switched on",

@@ -51,13 +51,6 @@ class FileOwnershipTest : public CommandsFixture
 {
 protected:
     void Save(bool bExpected = true) { ASSERT_EQ(m_files->SaveTestFile(false), bExpected); }
-    // The message ids shown since shownBefore.
-    std::vector<unsigned int> ShownSince(size_t shownBefore) const
-    {
-        const std::vector<unsigned int> ids = m_messages.GetIds();
-        return std::vector<unsigned int>(ids.begin() + std::min(shownBefore, ids.size()),
-                                         ids.end());
-    }
     // The test edited and saved again: the Save asks about the file at path
     // (another file has taken its place), and No leaves its bytes.
     void ExpectTheNextSaveAsksAndNoKeepsTheFile(const std::string& path)

@@ -28,12 +28,6 @@ namespace fs = std::filesystem;
 class LeftJournalTest : public CommandsFixture
 {
 protected:
-    std::vector<unsigned int> ShownSince(size_t shownBefore) const
-    {
-        const std::vector<unsigned int> ids = m_messages.GetIds();
-        return std::vector<unsigned int>(ids.begin() + std::min(shownBefore, ids.size()),
-                                         ids.end());
-    }
     // The engine's side files at path.
     static std::vector<std::string> SideFilesOf(const std::string& path)
     {

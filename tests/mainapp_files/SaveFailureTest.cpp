@@ -186,12 +186,6 @@ protected:
             m_outlineDuringWait = Outline(Test());
     }
     std::string m_outlineDuringWait;
-    std::vector<unsigned int> ShownSince(size_t shownBefore) const
-    {
-        const std::vector<unsigned int> ids = m_messages.GetIds();
-        return std::vector<unsigned int>(ids.begin() + std::min(shownBefore, ids.size()),
-                                         ids.end());
-    }
     // The names in the folder of path, sorted.
     static std::vector<std::string> NamesBeside(const std::string& path)
     {

@@ -25,6 +25,7 @@
 #include "support/LimitLine.h"
 #include "support/ListSettings.h"
 #include "support/Segment.h"
+#include "testsupport/ListSettingsAnswer.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/StoredTest.h"
@@ -36,8 +37,6 @@
 #include "vistal/ui/report/ReportProcessView.h"
 #include "vistal/ui/settings/GraphPageSettings.h"
 #include "vistal/ui/settings/GraphSettingsDlg.h"
-#include "vistal/ui/settings/ListPageSignals.h"
-#include "vistal/ui/settings/ListSettingsDlg.h"
 #include "vistal/ui/signallist/SignalListView.h"
 #include "vistal/ui/sweep/SweepDlg2.h"
 #include "vistal/ui/sweep/SweepPageRange.h"
@@ -201,19 +200,7 @@ const std::vector<DialogCase>& DialogCases()
         {"list settings' top N",
          32802 /* List Settings */,
          {},
-         [](QDialog& dialog)
-         {
-             auto* sheet = dynamic_cast<CListSettingsDlg*>(&dialog);
-             if (!sheet)
-                 return false;
-             sheet->SetActivePage(1);
-             CListPageSignals& page = sheet->GetSignalsPage();
-             Control<QAbstractButton>(page, CListPageSignals::IDC_NO_FILTER)->click();
-             Control<QAbstractButton>(page, CListPageSignals::IDC_TOP)->click();
-             Control<QLineEdit>(page, CListPageSignals::IDC_TOP_N)->setText("7");
-             Control<QPushButton>(dialog, IDOK)->click();
-             return true;
-         },
+         [](QDialog& dialog) { return list_settings_answer::bShowTopSignals(dialog, "7"); },
          [](CSession& test)
          {
              auto* list = dynamic_cast<CListSettingsProcess*>(test.pGetInteractiveRosteless());
@@ -584,20 +571,8 @@ protected:
 TEST_P(TopNListTest, ShowsTheSameRowsLiveAndAfterOpen)
 {
     const TopNCase& c = GetParam();
-    m_answers.Expect("top N",
-                     [&c](QDialog& dialog)
-                     {
-                         auto* sheet = dynamic_cast<CListSettingsDlg*>(&dialog);
-                         if (!sheet)
-                             return false;
-                         sheet->SetActivePage(1);
-                         CListPageSignals& page = sheet->GetSignalsPage();
-                         Control<QAbstractButton>(page, CListPageSignals::IDC_NO_FILTER)->click();
-                         Control<QAbstractButton>(page, CListPageSignals::IDC_TOP)->click();
-                         Control<QLineEdit>(page, CListPageSignals::IDC_TOP_N)->setText(c.topN);
-                         Control<QPushButton>(dialog, IDOK)->click();
-                         return true;
-                     });
+    m_answers.Expect("top N", [&c](QDialog& dialog)
+                     { return list_settings_answer::bShowTopSignals(dialog, c.topN); });
     ASSERT_TRUE(Frame().OnCommand(32802)); // List Settings
     ASSERT_EQ(m_answers.nPending(), 0u);
     for (const auto& [freq, peak] : c.signals)

@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -347,6 +348,13 @@ protected:
         m_files = std::make_unique<ScriptedWrites>(Frame(), m_app);
         m_shell.m_pFiles = m_files.get();
         m_app.SetShellDialogs(&m_shell);
+    }
+    // The numbers of the messages shown since shownBefore of them were.
+    std::vector<unsigned int> ShownSince(size_t shownBefore) const
+    {
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        return std::vector<unsigned int>(ids.begin() + std::min(shownBefore, ids.size()),
+                                         ids.end());
     }
     // Saves the current test as path (through the Save As dialog).
     void SaveAs(const std::string& path, bool bExpected = true)

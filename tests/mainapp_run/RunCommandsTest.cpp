@@ -24,6 +24,7 @@
 #include "testsupport/EndMainProgram.h"
 #include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/RunEnds.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/SimulatorInstallation.h"
 #include "testsupport/TempFolder.h"
@@ -189,19 +190,7 @@ protected:
     CCompositeTraceView& Graph() { return *Frame().pGetGraphListView()->pGetGraphView(); }
     // Whether a run of the test started and ended; delivers the window's
     // messages while it runs.
-    bool bRunEnds()
-    {
-        const auto queue = CMessageQueue::Current();
-        return bEventually(
-            [&]
-            {
-                queue->DeliverPending();
-                // The window has taken in the run's last status too.
-                return !Test().pGetSequence()->bIsRunning() &&
-                       Frame().nGetRunState() == CMainFrame::RUN_IDLE;
-            },
-            std::chrono::seconds(60));
-    }
+    bool bRunEnds() { return run_ends::bRunEnds(Frame(), Test()); }
     void ChooseRunSelection(const char* text)
     {
         RunCombo().setCurrentIndex(RunCombo().findText(text));
