@@ -483,6 +483,7 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         // Written in place, unless another program's file was replaced.
         if (outsideBytes.empty())
             EXPECT_EQ(InodeOf(file), inode);
+        EXPECT_EQ(IntegrityOf(file), "ok");
         if (onDisk)
         {
             // The test goes elsewhere before its disk does.
@@ -623,6 +624,7 @@ TEST_F(SaveFailureTest, TheFirstObjectsOfTheirKindGoIntoTheFileAtTheSaveAfterOne
                   LexLoadString(mainapp_texts::IDS_DONE).str());
         EXPECT_EQ(InodeOf(file), inode);
         EXPECT_EQ(NamesBeside(file), beside);
+        EXPECT_EQ(IntegrityOf(file), "ok");
         EXPECT_FALSE(Test().IsDirty(true));
         EXPECT_EQ(ReadBackCopy(file, File("Copy.tdb")), ContentOf(Test()));
         std::unique_ptr<CSession> stored = pStoredTest(file);
