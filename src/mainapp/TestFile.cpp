@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
@@ -128,7 +127,7 @@ bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty())
         folder = ".";
-    if (::access(folder.c_str(), W_OK | X_OK) == 0)
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
         return false;
     failure = std::make_unique<CDaoException>(
         JET_CANNOT_OPEN,

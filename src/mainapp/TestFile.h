@@ -13,8 +13,8 @@
 //
 // Data: the database (owned). A whole write that fails gives the test's
 // objects back the identifiers they had, so the next save of the file the
-// test keeps writes into it in place. Failures are handed to the caller (the commands
-// tell the user); nothing here shows a message.
+// test keeps writes into it in place. Failures are handed to the caller
+// (the commands tell the user); nothing here shows a message.
 //
 // User-interface thread only.
 

@@ -650,6 +650,10 @@ void CSession::Save(CDB* db, bool release, bool force)
     std::vector<CString> names;
     std::vector<CTreeNode*> nodes;
     EmbedForSave(names, nodes);
+    // Each node given back leaves the tree once at most: room is made now,
+    // so that giving back cannot fail for want of it (not on the road of a
+    // failed write either, whose failure is the one told).
+    made->reserve(nodes.size());
 
     // The signal list is stored once, as the test's own.
     CProxyNode* ambientLink = pGetAmbientLink();

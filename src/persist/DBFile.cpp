@@ -280,23 +280,21 @@ void CDB::OnOwnWrite(void* self, sqlite3_file* file)
 int CDB::OnCommit(void* self)
 {
     auto* db = static_cast<CDB*>(self);
-    // Holding the write lock, before anything of the commit is written: a
-    // file that another connection or program changed since the last own
-    // write takes nothing (the commit becomes a rollback). A transaction
-    // that already wrote pages into the file (its cache spilled) was
-    // checked before it began writing.
-    if (db->m_pOwnership && db->m_pMainFile && !commit_watch::bWroteUnderLock(db->m_pMainFile) &&
-        !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile))
-        return 1;
-    // Nor a file marked immutable, append-only or read-only since the
-    // operation began (during a wait for another program's read): a write
-    // into it would fail, and so would the undo of it, which would leave
-    // the journal beside the file. Undone now, before anything is written
-    // into the file, the undo leaves no journal.
-    if (db->m_pOwnership && !commit_watch::bWroteUnderLock(db->m_pMainFile) &&
-        write_refusal::eOf(db->m_strName.str()) != write_refusal::REFUSAL::NONE)
-        return 1;
-    return 0;
+    // Holding the write lock, before anything of the commit is written. A
+    // transaction that already wrote pages into the file (its cache
+    // spilled) was checked before it began writing.
+    if (!db->m_pOwnership || !db->m_pMainFile || commit_watch::bWroteUnderLock(db->m_pMainFile))
+        return 0;
+    // A file that another connection or program changed since the last own
+    // write takes nothing (the commit becomes a rollback); nor does a file
+    // marked immutable, append-only or read-only since the operation began
+    // (during a wait for another program's read): a write into it would
+    // fail, and so would its undo, which would leave the journal beside the
+    // file. Undone now, before anything is written into the file, the undo
+    // leaves no journal.
+    const bool refused = !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile) ||
+                         write_refusal::eOf(db->m_strName.str()) != write_refusal::REFUSAL::NONE;
+    return refused ? 1 : 0;
 }
 
 int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPages)

@@ -1,36 +1,22 @@
 #include "platform/WriteRefusal.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
-bool bInGroup(gid_t group) noexcept
+bool bMayWrite(const std::string& path, const struct statx& info) noexcept
 {
-    if (group == ::getegid())
-        return true;
-    const int n = ::getgroups(0, nullptr);
-    if (n <= 0)
-        return false;
-    std::vector<gid_t> groups(static_cast<size_t>(n));
-    const int got = ::getgroups(n, groups.data());
-    return got > 0 &&
-           std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
-}
-
-bool bMayWrite(const struct statx& info) noexcept
-{
-    const uid_t user = ::geteuid();
-    if (user == 0)
+    // The kernel lets the superuser write any file: the mark honoured for
+    // it is that no write bit is set at all.
+    if (::geteuid() == 0)
         return (info.stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    if (info.stx_uid == user)
-        return (info.stx_mode & S_IWUSR) != 0;
-    if (bInGroup(info.stx_gid))
-        return (info.stx_mode & S_IWGRP) != 0;
-    return (info.stx_mode & S_IWOTH) != 0;
+    // Anybody else as the kernel decides for this user (its permission bits,
+    // groups and access lists); nothing learnt for another failure.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ||
+           (errno != EACCES && errno != EROFS);
 }
 } // namespace
 
@@ -44,6 +30,6 @@ REFUSAL eOf(const std::string& path) noexcept
     if ((info.stx_attributes & info.stx_attributes_mask &
          (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0)
         return REFUSAL::IMMUTABLE;
-    return bMayWrite(info) ? REFUSAL::NONE : REFUSAL::READ_ONLY;
+    return bMayWrite(path, info) ? REFUSAL::NONE : REFUSAL::READ_ONLY;
 }
 } // namespace write_refusal

@@ -5,10 +5,10 @@
 // locks): marked immutable or append-only (the file system's flags, which
 // refuse every write, root's too), or read-only by its permissions for this
 // user. The user's mark is honoured whenever it was set, also on a file the
-// program opened for writing before: no write bit of the owner's for the
-// file's owner, of the group's for a member of its group, of the others'
-// for anybody else; for the superuser (whom the kernel lets write any file)
-// no write bit at all. Any thread; no state.
+// program opened for writing before: the kernel's answer for this user
+// (faccessat with the effective ids: its permission bits, groups and access
+// lists, a read-only mount); for the superuser, whom the kernel lets write
+// any file, no write bit at all. Any thread; no state.
 
 #include <string>
 
