@@ -75,8 +75,8 @@ bool bRefuseChange(const CSession& test, CSession::EDIT_KIND kind);
 // for a node of no test.
 bool bRefuseChange(const CTreeNode& node, CSession::EDIT_KIND kind);
 // Gives a trace of the test the name (the caller has checked that no other
-// trace holds it); false when the trace is not the test's or the gate
-// refuses.
+// trace holds it) and marks the trace and the test modified; false when the
+// trace is not the test's or the gate refuses.
 bool bRenameTrace(CSession& test, CCompositeTrace& trace, const CString& name);
 
 // Told of each breach, with what was changed.

@@ -213,6 +213,10 @@ bool run_gate::bRenameTrace(CSession& test, CCompositeTrace& trace, const CStrin
     if (bRefuseChange(test, CSession::EDIT_TEST) || !test.bHoldsTrace(&trace))
         return false;
     trace.SetName(name);
+    // The name is stored with the trace: a Save writes it, and closing asks
+    // about it, as after every other edit of the test.
+    trace.SetDirty(true, false);
+    test.SetDirty(true, false);
     return true;
 }
 

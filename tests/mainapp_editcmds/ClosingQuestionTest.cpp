@@ -3,7 +3,8 @@
 // simulated receiver, a sweep with its band, the receiver's trace and a
 // signal), each receiver request, trace read and trace math, import,
 // settings dialog and list edit, given through the main window's commands
-// and dialogs, has closing ask the save question.
+// and dialogs or the graph's and the signal list's pop-up menus, has closing
+// ask the save question.
 
 #include "devices/TestResourceFolder.h"
 #include "mainapp/OutputCommands.h"
@@ -15,18 +16,25 @@
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/ContextMenuChoice.h"
 #include "testsupport/ListSettingsAnswer.h"
 #include "testsupport/MainFrameCommandsFixture.h"
 #include "testsupport/ModalAnswers.h"
+#include "testsupport/PrintMachine.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RunEnds.h"
 #include "testsupport/ScriptedFileDialogs.h"
+#include "vistal/ui/common/NameDlg.h"
+#include "vistal/ui/graph/Graph.h"
 #include "vistal/ui/graph/TracePropsDlg.h"
+#include "vistal/ui/measure/MeasureDlg.h"
 #include "vistal/ui/report/TraceMathDlg.h"
 #include "vistal/ui/report/TraceMathView.h"
 #include "vistal/ui/settings/GraphPageSettings.h"
 #include "vistal/ui/settings/GraphSettingsDlg.h"
 #include "vistal/ui/signallist/InsertSignalsDlg.h"
+#include "vistal/ui/sweep/SweepDlg2.h"
+#include "vistal/ui/sweep/SweepPageRange.h"
 #include "widgery/ui/FlatComboBox.h"
 
 #include <QAbstractButton>
@@ -54,6 +62,9 @@ constexpr unsigned int ID_INSERT_SIGNALS = 32805;
 constexpr unsigned int ID_CLEAR_TEST_DATA = 32939;
 constexpr unsigned int ID_UNDO = 32919;
 constexpr unsigned int ID_OPTIONS = 32810;
+constexpr unsigned int ID_EDIT_COPY = 32783;
+constexpr unsigned int ID_EDIT_DELETE = 32785;
+using GraphView = CCompositeTraceView;
 
 template <class T> T* Control(const QWidget& root, int nId)
 {
@@ -75,6 +86,59 @@ ModalAnswers::Answer TraceProps(const char* name, int joinButton)
         Control<QPushButton>(dialog, IDOK)->click();
         return true;
     };
+}
+
+// The graph settings sheet's answer: the reference level typed in, OK.
+ModalAnswers::Answer GraphRefLevel(const char* level)
+{
+    return [level](QDialog& dialog)
+    {
+        auto* sheet = dynamic_cast<CGraphSettingsDlg*>(&dialog);
+        if (!sheet)
+            return false;
+        sheet->SetActivePage(0);
+        Control<QLineEdit>(sheet->GetSettingsPage(), CGraphPageSettings::IDC_REF_LEVEL)
+            ->setText(level);
+        Control<QPushButton>(dialog, IDOK)->click();
+        return true;
+    };
+}
+
+// The name dialog's answer: the name typed in, OK.
+ModalAnswers::Answer NewName(const char* name)
+{
+    return [name](QDialog& dialog)
+    {
+        if (!dynamic_cast<CNameDlg*>(&dialog))
+            return false;
+        Control<QLineEdit>(dialog, CNameDlg::IDC_NAME)->setText(name);
+        Control<QPushButton>(dialog, IDOK)->click();
+        return true;
+    };
+}
+
+// The sweep sheet's answer: 30 to 100 MHz, Run.
+bool bSweepNarrowBand(QDialog& dialog)
+{
+    auto* sheet = dynamic_cast<CSweepDlg2*>(&dialog);
+    if (!sheet)
+        return false;
+    CSweepPageRange& range = sheet->GetRangePage();
+    Control<QLineEdit>(range, CSweepPageRange::IDC_START)->setText("30");
+    range.OnKillFocusStart();
+    Control<QLineEdit>(range, CSweepPageRange::IDC_STOP)->setText("100");
+    range.OnKillFocusStop();
+    Control<QPushButton>(dialog, IDOK)->click();
+    return true;
+}
+
+// The measure sheet's answer: OK, which measures the listed signals.
+bool bMeasureListed(QDialog& dialog)
+{
+    if (!dynamic_cast<CMeasureDlg*>(&dialog))
+        return false;
+    Control<QPushButton>(dialog, IDOK)->click();
+    return true;
 }
 } // namespace
 
@@ -111,13 +175,19 @@ protected:
     }
 
     std::string File(const char* name) const { return (m_folder.Path() / name).string(); }
-    // Selects the list's first row and strokes key on the list.
-    void StrokeOnFirstRow(int key)
+    // Selects the list's first row, as a click on its header does.
+    CSignalListView& SelectFirstRow()
     {
         CSignalListView& list = *SettledList();
         list.clearSelection();
         list.selectionModel()->select(list.Grid().index(0, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return list;
+    }
+    // Selects the list's first row and strokes key on the list.
+    void StrokeOnFirstRow(int key)
+    {
+        CSignalListView& list = SelectFirstRow();
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
         {
             QKeyEvent event(type, key, Qt::NoModifier);
@@ -138,6 +208,42 @@ protected:
         QApplication::sendEvent(editor, &press);
         // The delegate commits and closes the editor from the event loop.
         QApplication::processEvents();
+    }
+
+    // The main graph active, its data cursor on a point of the named trace,
+    // as a click on the trace leaves it.
+    void CursorOnTrace(const char* name)
+    {
+        const CCompositeTrace* trace = Test().pGetCompositeTrace(name);
+        ASSERT_NE(trace, nullptr) << name;
+        CGraph& graph = Graph().GetMainGraph();
+        int subset = -1;
+        ASSERT_TRUE(Graph().LocateSubsetInfo(trace, GraphView::SUBSET_TRACE, &subset)) << name;
+        Graph().OnCommand(GRAPH_NOTIFY_ACTIVATE, graph.pGetWindow());
+        graph.SetInt(GRAPH_PROP_CURSOR_SUBSET, subset);
+        graph.SetInt(GRAPH_PROP_CURSOR_POINT, 40);
+    }
+    // Right-clicks the main graph and chooses the command from its menu.
+    void ChooseOnGraph(unsigned int nCommand)
+    {
+        QWidget& window = *Graph().GetMainGraph().pGetWindow();
+        EXPECT_TRUE(context_menu::bChoose(window, window.rect().center(), nCommand))
+            << "not offered: " << nCommand;
+    }
+    // Selects the list's first row, right-clicks it and chooses the command
+    // from its menu.
+    void ChooseOnFirstRow(unsigned int nCommand)
+    {
+        CSignalListView& list = SelectFirstRow();
+        const QPoint at = list.visualRect(list.Grid().index(0, 0)).center();
+        EXPECT_TRUE(context_menu::bChoose(*list.viewport(), at, nCommand))
+            << "not offered: " << nCommand;
+    }
+    // Saves the test, which then is not modified.
+    void Save()
+    {
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+        ASSERT_FALSE(Frame().bIsTestModified()) << "saved";
     }
 
     // Whether a run started and ended; delivers the window's messages while
@@ -230,19 +336,7 @@ TEST_F(ClosingQuestionTest, EveryCommandThatChangesTheTestHasClosingAsk)
         {"Graph Settings",
          [this]
          {
-             m_answers.Expect("graph settings",
-                              [](QDialog& dialog)
-                              {
-                                  auto* sheet = dynamic_cast<CGraphSettingsDlg*>(&dialog);
-                                  if (!sheet)
-                                      return false;
-                                  sheet->SetActivePage(0);
-                                  Control<QLineEdit>(sheet->GetSettingsPage(),
-                                                     CGraphPageSettings::IDC_REF_LEVEL)
-                                      ->setText("-13");
-                                  Control<QPushButton>(dialog, IDOK)->click();
-                                  return true;
-                              });
+             m_answers.Expect("graph settings", GraphRefLevel("-13"));
              Frame().OnCommand(ID_GRAPH_SETTINGS);
          }},
         {"List Settings",
@@ -275,6 +369,70 @@ TEST_F(ClosingQuestionTest, EveryCommandThatChangesTheTestHasClosingAsk)
              ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
              ASSERT_FALSE(Frame().bIsTestModified()) << "saved";
              Frame().OnCommand(ID_UNDO);
+         }},
+        {"Add Signal to List from the graph's menu",
+         [this]
+         {
+             CursorOnTrace("Scan");
+             ChooseOnGraph(GraphView::ID_ADD_SIGNAL_TO_LIST);
+         }},
+        {"Rename Trace from the graph's menu",
+         [this]
+         {
+             CursorOnTrace("Fresh");
+             m_answers.Expect("trace name", NewName("Renamed"));
+             ChooseOnGraph(GraphView::ID_RENAME_TRACE);
+             EXPECT_NE(Test().pGetCompositeTrace("Renamed"), nullptr);
+         }},
+        {"Delete Trace from the graph's menu",
+         [this]
+         {
+             CursorOnTrace("Renamed");
+             ChooseOnGraph(GraphView::ID_DELETE_TRACE);
+             EXPECT_EQ(Test().pGetCompositeTrace("Renamed"), nullptr);
+         }},
+        {"Graph Settings from the graph's menu",
+         [this]
+         {
+             m_answers.Expect("graph settings", GraphRefLevel("-17"));
+             ChooseOnGraph(ID_GRAPH_SETTINGS);
+         }},
+        {"Re-sweep from the graph's menu, again with the same settings",
+         [this]
+         {
+             // The second sweep stores nothing new in the sheet: only what
+             // it measured changes the test.
+             for (int run = 0; run < 2; ++run)
+             {
+                 Save();
+                 m_answers.Expect("sweep sheet", bSweepNarrowBand);
+                 ChooseOnGraph(GraphView::ID_RESWEEP);
+                 ASSERT_TRUE(bRunEnds());
+             }
+         }},
+        {"Save to Ambient List from the list's menu",
+         [this] { ChooseOnFirstRow(CSignalListView::ID_SAVE_TO_AMBIENT); }},
+        {"Remove from Ambient List from the list's menu",
+         [this]
+         {
+             ChooseOnFirstRow(CSignalListView::ID_SAVE_TO_AMBIENT);
+             Save();
+             ChooseOnFirstRow(CSignalListView::ID_REMOVE_FROM_AMBIENT);
+         }},
+        {"Delete from the list's menu", [this] { ChooseOnFirstRow(ID_EDIT_DELETE); }},
+        {"Remeasure from the list's menu",
+         [this]
+         {
+             m_answers.Expect("measure sheet", bMeasureListed);
+             ChooseOnFirstRow(CSignalListView::ID_LIST_REMEASURE);
+             ASSERT_TRUE(bRunEnds());
+         }},
+        {"List Settings from the list's menu",
+         [this]
+         {
+             m_answers.Expect("list settings", [](QDialog& dialog)
+                              { return list_settings_answer::bShowTopSignals(dialog, "9"); });
+             ChooseOnFirstRow(ID_LIST_SETTINGS);
          }},
         {"Run Test Sequence again: a sweep into the test's trace",
          [this]
@@ -324,9 +482,14 @@ TEST_F(ClosingQuestionTest, EveryCommandThatChangesTheTestHasClosingAsk)
 
 // Commands that leave what a Save writes as it was leave the saved test
 // unmodified, so closing would ask nothing: the options sheet closed with OK
-// without a change, the receiver trace's dialog cancelled, an export.
+// without a change, the receiver trace's dialog cancelled, an export, the
+// copies and prints of the graph's and the list's menus. So does the graph
+// menu's Zoom Out, which changes the view only: the zoom the graph shows goes
+// into the file with the next Save, as the view's state, without a question.
 TEST_F(ClosingQuestionTest, ACommandThatChangesNothingLeavesTheTestUnmodified)
 {
+    // Prints go to files: the machine has no printer.
+    const PrintMachine machine(false);
     const struct
     {
         const char* name;
@@ -360,6 +523,20 @@ TEST_F(ClosingQuestionTest, ACommandThatChangesNothingLeavesTheTestUnmodified)
              m_files.m_files = {File("Exported.txt")};
              Frame().OnCommand(COutputCommands::ID_EXPORT_SIGNAL_LIST);
          }},
+        {"Zoom Out from the graph's menu after a zoom",
+         [this]
+         {
+             Graph().GraphZoomingIn(Graph().SystemToGraphFreqUnit(50e6),
+                                    Graph().SystemToGraphFreqUnit(100e6));
+             ASSERT_TRUE(Graph().bInZoom());
+             ChooseOnGraph(GraphView::ID_ZOOM_OUT);
+             EXPECT_FALSE(Graph().bInZoom());
+         }},
+        {"Copy from the graph's menu", [this] { ChooseOnGraph(GraphView::ID_COPY_GRAPH); }},
+        {"Print from the graph's menu", [this] { ChooseOnGraph(GraphView::ID_PRINT_GRAPH); }},
+        {"Copy from the list's menu", [this] { ChooseOnFirstRow(ID_EDIT_COPY); }},
+        {"Print List from the list's menu",
+         [this] { ChooseOnFirstRow(CSignalListView::ID_PRINT_LIST); }},
     };
     for (const auto& c : cases)
     {
@@ -372,4 +549,5 @@ TEST_F(ClosingQuestionTest, ACommandThatChangesNothingLeavesTheTestUnmodified)
         // A row that fails leaves the next one a saved test all the same.
         ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
     }
+    EXPECT_EQ(machine.DocumentNames().size(), 2u) << "the graph and the list printed";
 }
