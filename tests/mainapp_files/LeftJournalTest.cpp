@@ -204,14 +204,44 @@ TEST_F(LeftJournalTest, ASaveAsOntoAFileWhoseLeftWriteCannotBeUndoneFailsWithThe
     EXPECT_FALSE(fs::exists(path + "-journal"));
 }
 
+// A log and its index at a name that holds no file, which another program
+// still uses (its file moved away while it reads it through the log): Save
+// As of that name leaves them to it, fails saying so, and the test stays
+// modified; once the other program has let go, Save As takes the name.
+TEST_F(LeftJournalTest, ASaveAsLeavesALogAnotherProgramUsesAtTheName)
+{
+    const std::string path = File("Moved.tdb");
+    Sql(path, "PRAGMA journal_mode=WAL; CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
+    auto reader = std::make_unique<HeldRead>(path);
+    fs::rename(path, File("Elsewhere.tdb"));
+    const std::vector<std::string> beside = SideFilesOf(path);
+    ASSERT_EQ(beside.size(), 2u);
+    AddTrace(Test(), "Moved");
+    const size_t shownBefore = m_messages.GetIds().size();
+    SaveAs(path, false);
+
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+    const std::string told = m_messages.GetTexts().back().str();
+    EXPECT_NE(told.find("Another program uses the log"), std::string::npos) << told;
+    EXPECT_EQ(SideFilesOf(path), beside);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(Test().IsDirty(true));
+
+    reader.reset();
+    SaveAs(path);
+    EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+    EXPECT_EQ(SideFilesOf(path), std::vector<std::string>{});
+}
+
 // What a save killed while building its file (a child process, its build
 // half written) left goes with the next save into that folder, and so does
 // the build's second name of a file linked in place by a save killed before
 // it removed that name. No file of the user's goes, whatever its name:
 // copies of a test under hidden names of the form the program builds under,
 // one another program reads, an empty one, another program's database
-// beside a lock file of its name. Each road into the folder: a first save,
-// Save As, the whole write of a lost file.
+// beside a lock file of its name; nor does a crash's build that another
+// program reads. Each road into the folder: a first save, Save As, the
+// whole write of a lost file.
 TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
 {
     const std::string folder = File("lab");
@@ -231,6 +261,9 @@ TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
     Sql(in(".Z.tdb-abc123"), "CREATE TABLE \"Photos\" (\"Name\" TEXT)");
     std::ofstream(in("Z.tdb.lck")).close();
     const HeldRead reading(in(".Lab.tdb-2024v1"));
+    // A crash's build that another program reads stays while it does.
+    const std::string read = LeaveCrashedBuild(in("Read.tdb"));
+    const HeldRead readingBuild(read);
     std::vector<std::pair<std::string, std::string>> users;
     for (const char* name :
          {"Lab.tdb", ".Lab.tdb-backup", ".Lab.tdb-2024v1", ".Lab.tdb-marker", ".Z.tdb-abc123"})
@@ -269,6 +302,7 @@ TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
         road.save();
 
         EXPECT_FALSE(fs::exists(crashed)) << crashed;
+        EXPECT_TRUE(fs::exists(read));
         EXPECT_FALSE(fs::exists(in(".Linked.tdb-Zz9Yy8")));
         EXPECT_EQ(IntegrityOf(in("Linked.tdb")), "ok");
         for (const auto& [name, bytes] : users)
