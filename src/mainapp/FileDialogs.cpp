@@ -1,5 +1,6 @@
 #include "mainapp/FileDialogs.h"
 
+#include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/FileDialog.h"
 #include "vistal/ui/common/StringSelectDlg.h"
@@ -9,8 +10,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <filesystem>
+#include <system_error>
+
 namespace
 {
+// "%1 already exists.\nDo you want to replace it?"
+constexpr unsigned int IDS_REPLACE_FILE = 4823;
+
 IFileDialogs* s_pInstalled = nullptr;
 } // namespace
 
@@ -27,14 +34,40 @@ void InstallFileDialogs(IFileDialogs* pDialogs)
 
 bool CFileDialogs::bAskFile(const FILE_DIALOG& dialog, CString& path)
 {
-    CFileDialog box(dialog.bOpen, dialog.sDefExt, dialog.sFileName, dialog.nFlags, dialog.sFilter);
-    if (!dialog.sTitle.IsEmpty())
-        box.setWindowTitle(ToQString(dialog.sTitle));
-    box.StartIn(dialog.sInitialFolder);
-    if (box.DoModal() != IDOK)
-        return false;
-    path = box.GetPathName();
-    return true;
+    // Where some files there are taken over unasked, the dialog leaves the
+    // question to this loop.
+    const bool ask = !dialog.bOpen && dialog.pReplacedUnasked &&
+                     (dialog.nFlags & CFileDialog::OFN_OVERWRITEPROMPT);
+    CString name = dialog.sFileName;
+    for (;;)
+    {
+        CFileDialog box(dialog.bOpen, dialog.sDefExt, name,
+                        ask ? dialog.nFlags & ~CFileDialog::OFN_OVERWRITEPROMPT : dialog.nFlags,
+                        dialog.sFilter);
+        if (!dialog.sTitle.IsEmpty())
+            box.setWindowTitle(ToQString(dialog.sTitle));
+        box.StartIn(dialog.sInitialFolder);
+        if (box.DoModal() != IDOK)
+            return false;
+        const CString chosen = box.GetPathName();
+        std::error_code error;
+        if (!ask || !std::filesystem::exists(chosen.str(), error) ||
+            dialog.pReplacedUnasked(chosen) || bReplaceAsked(chosen))
+        {
+            path = chosen;
+            return true;
+        }
+        name = chosen;
+    }
+}
+
+bool CFileDialogs::bReplaceAsked(const CString& path)
+{
+    CMessageBoxRequest request;
+    request.sText = sGetMessageText(IDS_REPLACE_FILE, path.c_str());
+    request.nId = IDS_REPLACE_FILE;
+    request.nType = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
+    return user_messages::Get().nMessageBox(request) == IDYES;
 }
 
 bool CFileDialogs::bAskPrinter(QPrinter& printer)

@@ -16,4 +16,8 @@ public:
     bool bAskPageSetup(QPrinter& printer, QWidget* pParent) override;
     bool bSelectStrings(QWidget* pParent, const CString& caption, const CString& prompt,
                         std::vector<CString>& items, std::vector<bool>* pChecks) override;
+
+private:
+    // The question before a file that is there is replaced (4823); true on Yes.
+    static bool bReplaceAsked(const CString& path);
 };

@@ -12,7 +12,10 @@
 // own), the folder it starts in until the user has chosen a file in any
 // file dialog (empty: the Test Files folder; afterwards every dialog starts
 // in the folder of the file chosen last) and the file name it shows at its
-// start (empty: none).
+// start (empty: none). With OFN_OVERWRITEPROMPT, a save dialog asks before
+// it gives a file that is there already, unless pReplacedUnasked says the
+// file is one the command takes over without a question (a name the
+// command's own save that never ended left reserved).
 //
 // User-interface thread only.
 
@@ -32,6 +35,7 @@ struct FILE_DIALOG
     CString sTitle;
     CString sInitialFolder;
     CString sFileName;
+    bool (*pReplacedUnasked)(const CString& path) = nullptr;
     bool operator==(const FILE_DIALOG&) const = default;
 };
 

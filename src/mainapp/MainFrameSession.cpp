@@ -47,10 +47,10 @@ constexpr unsigned int IDS_CAPTION_NAME = 621;
 // "Test data has been modified since the last save. \nDo you want to save the changes?"
 constexpr unsigned int IDS_SAVE_CHANGES = 4824;
 // The test is unchanged, but its file no longer holds what was saved: "The
-// test file %1 is no longer there: it was removed or moved ..." and "The
-// test file %1 no longer holds what was last saved into it: another program
-// changed it or put another file in its place ...", each asking whether to
-// save the test.
+// test file %1 is no longer there: it was removed or moved after this test
+// was last saved." and "The test file %1 no longer holds what this test last
+// saved into it: another program changed it or put another file in its place
+// after the last save.", each followed by "Do you want to save the test?"
 constexpr unsigned int IDS_SAVED_FILE_GONE = 11253;
 constexpr unsigned int IDS_SAVED_FILE_CHANGED = 11254;
 // "Error:\n", "An error occurred."

@@ -105,23 +105,8 @@ CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wa
 bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
 {
     const std::string path = m_pDB->sGetDBName().str();
-    switch (write_refusal::eOf(path))
-    {
-    case write_refusal::REFUSAL::NONE:
-        break;
-    case write_refusal::REFUSAL::IMMUTABLE:
-        failure = std::make_unique<CDaoException>(
-            JET_CANNOT_OPEN,
-            CString::Formatted("%s: the file is marked immutable or append-only",
-                               std::strerror(EPERM)),
-            "SQLite");
+    if (bRefusedFile(path, failure))
         return true;
-    case write_refusal::REFUSAL::READ_ONLY:
-        failure = std::make_unique<CDaoException>(
-            JET_READ_ONLY, "The file is read-only: its permissions do not let this user write it",
-            "SQLite");
-        return true;
-    }
     // The engine keeps what undoes the save in a journal it makes beside
     // the file: a folder that takes no new file takes no save either.
     std::string folder = std::filesystem::path(path).parent_path().string();
@@ -135,6 +120,28 @@ bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
                            std::strerror(errno), folder.c_str()),
         "SQLite");
     return true;
+}
+
+bool CTestFile::bRefusedFile(const std::string& path, std::unique_ptr<CException>& failure)
+{
+    switch (write_refusal::eOf(path))
+    {
+    case write_refusal::REFUSAL::NONE:
+        return false;
+    case write_refusal::REFUSAL::IMMUTABLE:
+        failure = std::make_unique<CDaoException>(
+            JET_CANNOT_OPEN,
+            CString::Formatted("%s: the file is marked immutable or append-only",
+                               std::strerror(EPERM)),
+            "SQLite");
+        return true;
+    case write_refusal::REFUSAL::READ_ONLY:
+        failure = std::make_unique<CDaoException>(
+            JET_READ_ONLY, "The file is read-only: its permissions do not let this user write it",
+            "SQLite");
+        return true;
+    }
+    return false;
 }
 
 void CTestFile::ReleaseChanged()
@@ -151,6 +158,13 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure)
 {
+    // The user's read-only mark keeps a file from every command that would
+    // write it, a replacement of it as a whole too. (A file marked immutable
+    // or append-only refuses the replacement itself, as what lies at the
+    // path is settled.)
+    if (write_refusal::eOf(path.str()) == write_refusal::REFUSAL::READ_ONLY &&
+        bRefusedFile(path.str(), failure))
+        return nullptr;
     std::unique_ptr<CDB> db;
     if (current && !current->IsOpen())
     {

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class CDB;
 class CException;
@@ -123,6 +124,9 @@ private:
     // True, with failure set, when the file refuses a write whatever the
     // program does (write_refusal).
     bool RefuseWrite(std::unique_ptr<CException>& failure) const;
+    // True, with failure set, when the file at path refuses every write
+    // (marked immutable or append-only, or read-only for this user).
+    static bool bRefusedFile(const std::string& path, std::unique_ptr<CException>& failure);
 
     std::unique_ptr<CDB> m_pDB;
 };

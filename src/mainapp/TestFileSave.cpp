@@ -15,6 +15,7 @@
 #include "persist/DB.h"
 #include "persist/EMCException.h"
 #include "persist/Exception.h"
+#include "persist/MadeFile.h"
 #include "platform/OleDateTime.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
@@ -259,6 +260,9 @@ bool CTestFileCommands::bAskSaveFile(CString& path, const CString& name) const
     FILE_DIALOG dialog =
         TestFileDialog(false, CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT);
     dialog.sFileName = name;
+    // A name that a save of it which never ended left reserved is the
+    // save's to take, never a file of the user's to ask about.
+    dialog.pReplacedUnasked = &CMadeFile::bIsLeftReservation;
     return GetFileDialogs().bAskFile(dialog, path);
 }
 

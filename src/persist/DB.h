@@ -248,8 +248,8 @@ public:
     // Closes the database and removes the file its Create made under the
     // final name (none was there before), for a first write into it that
     // failed, with the lock side file when that Create made it and no other
-    // user has it open. A replacement being built goes as with Close; files
-    // that were there before Create stay.
+    // user has it open. A replacement being built goes, with the lock side
+    // file as above; files that were there before Create stay.
     void Discard();
     // Watches the open file from now until Close as the file of this program
     // alone (see the class comment): its state is taken now, as just opened

@@ -34,12 +34,6 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 // The engine's own size of the log at which a commit checkpoints it.
 constexpr int CHECKPOINT_PAGES = 1000;
 
-void Unlink(const CString& path)
-{
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        engine::ThrowErrno(path, errno);
-}
-
 // Writes what the folder holds (its names) to the disk.
 void SyncFolder(const CString& folder)
 {
@@ -174,10 +168,11 @@ bool CDB::bCreateStage(unsigned int nText, const std::function<void()>& stage)
 
 void CDB::RemoveCreatedFile() noexcept
 {
-    if (m_bNewName)
+    if (m_bNewName || bIsReplacing())
     {
-        // The file built beside a new name goes, and the lock file made for
-        // that name with it while nobody else has it open.
+        // The file built beside the name goes, and the lock file made for
+        // that name with it while nobody else has it open (the one of a
+        // file that was there before stays: this user did not make it).
         m_bNewName = false;
         CloseConnectionKeepingLocks();
         DiscardBuild();
@@ -498,6 +493,10 @@ void CDB::Create(const CString& path, bool overwrite, CREATE where)
 CString CDB::MakeFile(const CString& path, bool overwrite, CREATE where)
 {
     CString file = path;
+    // A name a Create of it that never ended left reserved is no file of
+    // anybody's: this Create takes the name as one that holds none.
+    const CString resolved = CRecordLockFile::sResolvePath(path);
+    CMadeFile::RemoveLeftReservation(resolved);
     struct stat st;
     const bool there = where == CREATE::BESIDE ? ::stat(path.c_str(), &st) == 0 : false;
     const bool created = where == CREATE::AT_PATH && m_created.bCreate(path);
@@ -506,7 +505,7 @@ CString CDB::MakeFile(const CString& path, bool overwrite, CREATE where)
                             CString::Formatted("The database %s already exists.", path));
     // What a Create into the folder that never ended left goes first
     // (before this one holds a name there).
-    CMadeFile::RemoveLeftBuilds(FolderOf(CRecordLockFile::sResolvePath(path)));
+    CMadeFile::RemoveLeftBuilds(FolderOf(resolved));
     // The open lock of the final name from now on: another program's
     // Create of it finds it in use and leaves the file alone.
     m_pLockFile = std::make_unique<CRecordLockFile>(path);
@@ -530,15 +529,11 @@ CString CDB::MakeFile(const CString& path, bool overwrite, CREATE where)
         m_build.CreateBeside(CRecordLockFile::sResolvePath(path));
         file = m_build.sGetPath();
     }
-    else if (m_pLockFile->bTryExclusiveOpen())
-    {
-        m_pLockFile->ShareOpen();
-        // Journal files left from an earlier file of this name must not
-        // be applied to the new one.
-        Unlink(path + "-journal");
-        Unlink(path + "-wal");
-        Unlink(path + "-shm");
-    }
+    // else: a journal or log left from an earlier file of this name is no
+    // new file's. The engine removes them itself, under its own write lock
+    // that any other user of the path meets, on its first read of the empty
+    // file made here (a remnant of a file of that name, it finds); an index
+    // left beside the name it sets up anew as the log's first user.
     Connect(file);
     SetJournal(true);
     return file;
@@ -552,6 +547,13 @@ void CDB::MakeTables()
     // test of 128 MiB in half the time), for a few pages more per table.
     if (m_journal == JOURNAL::ROLLBACK)
         bExec(CString::Formatted("PRAGMA page_size=%d", OWN_FILE_PAGE_BYTES).c_str());
+    // A build carries its mark from its first commit on, so that a crash
+    // leaves no database of this program's under a build's name without it.
+    if (bIsReplacing())
+        engine::Statement(m_pConnection,
+                          CString::Formatted("PRAGMA application_id=%u",
+                                             static_cast<unsigned>(CMadeFile::BUILD_MARK)))
+            .Step();
     CTableDef oidTable(this);
     oidTable.Create("_DBOID");
     oidTable.CreateField("LastOIDValue", dbCurrency, 8);
@@ -617,6 +619,9 @@ void CDB::FinishCreate()
             ~ShareAgain() { locks->ShareOpen(); }
         } shareAgain{locks};
 
+        // The build's mark goes in its last commit before it takes the
+        // name: a finished file, and every copy of it, carries none.
+        engine::Statement(m_pConnection, "PRAGMA application_id=0").Step();
         // The new file whole on the disk, without a log of its own.
         if (sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                       nullptr) != SQLITE_OK)

@@ -2,6 +2,8 @@
 
 #include "persist/Engine.h"
 #include "persist/RecordLock.h"
+#include "platform/AtomicFile.h"
+#include "platform/OpenDatabaseFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -30,18 +32,70 @@ std::string TargetOfBuild(const std::string& name)
     return name.substr(1, name.size() - BUILD_SUFFIX_CHARS - 2);
 }
 
-// An empty file or one that begins as a database of the engine does.
-bool bEmptyOrDatabase(const std::string& path)
+// Opens the regular file at path for reading, no link followed, only while
+// it is the file st describes (lstat); -1 otherwise.
+int OpenSame(const std::string& path, const struct stat& st)
 {
-    static constexpr char HEADER[] = "SQLite format 3";
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
+        return -1;
+    struct stat now;
+    if (::fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when some process (this one included) holds a lock on any byte of
+// the file: the engine's locks of a connection that reads or writes it.
+bool bLocked(int fd)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
+// A database of the engine's whose header carries the build's mark.
+bool bMarkedBuild(int fd)
+{
+    static constexpr char HEADER[] = "SQLite format 3";
+    constexpr size_t MARK_AT = 68;
+    unsigned char bytes[MARK_AT + 4] = {};
+    if (::pread(fd, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes) ||
+        std::memcmp(bytes, HEADER, sizeof HEADER) != 0)
         return false;
-    char bytes[sizeof HEADER] = {};
-    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+    const std::uint32_t mark = static_cast<std::uint32_t>(bytes[MARK_AT]) << 24 |
+                               static_cast<std::uint32_t>(bytes[MARK_AT + 1]) << 16 |
+                               static_cast<std::uint32_t>(bytes[MARK_AT + 2]) << 8 |
+                               static_cast<std::uint32_t>(bytes[MARK_AT + 3]);
+    return mark == CMadeFile::BUILD_MARK;
+}
+
+// Whether the regular file at build (st) is a build a crash left for the
+// target at targetPath; see RemoveLeftBuilds.
+bool bLeftBuild(const std::string& build, const struct stat& st, const CString& targetPath)
+{
+    struct stat target;
+    if (::stat((targetPath + ".lck").c_str(), &target) != 0 ||
+        CRecordLockFile::bIsOpenElsewhere(targetPath))
+        return false;
+    // The build's name beside the name a link gave its file: the file
+    // stays under the target's name.
+    if (::lstat(targetPath.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+        target.st_dev == st.st_dev && target.st_ino == st.st_ino)
+        return true;
+    const int fd = OpenSame(build, st);
+    if (fd < 0)
+        return false;
+    const bool left = !bLocked(fd) && bMarkedBuild(fd);
     ::close(fd);
-    return n == 0 || (n == static_cast<ssize_t>(sizeof HEADER) &&
-                      std::memcmp(bytes, HEADER, sizeof HEADER) == 0);
+    return left;
 }
 } // namespace
 
@@ -56,14 +110,49 @@ void CMadeFile::RemoveLeftBuilds(const CString& folder) noexcept
         if (target.empty())
             continue;
         const std::string build = it->path().string();
-        const CString targetPath((it->path().parent_path() / target).string());
         struct stat st;
+        // A file this process has open as a database is never opened and
+        // closed beside the engine (that would drop the engine's locks).
         if (::lstat(build.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            ::stat((targetPath + ".lck").c_str(), &st) != 0 ||
-            CRecordLockFile::bIsOpenElsewhere(targetPath) || !bEmptyOrDatabase(build))
+            COpenDatabaseFile::bIsOpen(st) ||
+            !bLeftBuild(build, st, CString((it->path().parent_path() / target).string())))
             continue;
-        ::unlink(build.c_str());
+        struct stat now;
+        if (::lstat(build.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            ::unlink(build.c_str());
     }
+}
+
+bool CMadeFile::bIsLeftReservation(const CString& path) noexcept
+{
+    return atomic_file::bIsReservation(path.str()) && !CRecordLockFile::bIsOpenElsewhere(path);
+}
+
+void CMadeFile::RemoveLeftReservation(const CString& path) noexcept
+{
+    std::string buildName;
+    if (!atomic_file::bIsReservation(path.str(), &buildName) ||
+        CRecordLockFile::bIsOpenElsewhere(path))
+        return;
+    // The build the reservation was made for, which the crash left beside
+    // it (its mark already cleared for the rename), goes with it: a name of
+    // a build of this very target, and nobody uses the file.
+    const std::filesystem::path target(path.str());
+    const std::string build = (target.parent_path() / buildName).string();
+    struct stat st;
+    if (TargetOfBuild(buildName) == target.filename().string() &&
+        ::lstat(build.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !COpenDatabaseFile::bIsOpen(st))
+    {
+        const int fd = OpenSame(build, st);
+        const bool unused = fd >= 0 && !bLocked(fd);
+        if (fd >= 0)
+            ::close(fd);
+        struct stat now;
+        if (unused && ::lstat(build.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+            now.st_ino == st.st_ino)
+            ::unlink(build.c_str());
+    }
+    atomic_file::RemoveReservation(path.str());
 }
 
 void CMadeFile::Take(const CString& path, int fd)

@@ -1,9 +1,11 @@
 #include "persist/ReplacedFile.h"
 
 #include "persist/Engine.h"
+#include "platform/OpenDatabaseFile.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +42,7 @@ void CReplacedFile::Settle(const CString& path)
         if (errno != ENOENT)
             engine::ThrowErrno(path, errno);
         // Nothing at the path: what lies beside it belongs to no file.
-        RemoveSideFiles(true);
+        RemoveSideFilesOfNoFile();
         return;
     }
     if (!S_ISREG(st.st_mode))
@@ -141,6 +143,36 @@ void CReplacedFile::RemoveSideFiles(bool bAll)
                                     std::strerror(err)));
         }
     }
+}
+
+void CReplacedFile::RemoveSideFilesOfNoFile()
+{
+    const CString index = m_strPath + "-shm";
+    struct stat st;
+    if (::lstat(index.c_str(), &st) == 0)
+    {
+        // This process's engine has it open (its descriptor is never opened
+        // and closed beside the engine's), or another user holds a lock on it.
+        bool used = !S_ISREG(st.st_mode) || COpenDatabaseFile::bIsOpen(st);
+        const int fd =
+            used ? -1 : ::open(index.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+        {
+            struct flock fl;
+            std::memset(&fl, 0, sizeof fl);
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            used = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+            ::close(fd);
+        }
+        if (used)
+            Fail(JET_FILE_IN_USE, "Another program uses the log kept beside the file's name.");
+    }
+    // A writer makes its journal only once its file is at the path: a
+    // journal found while still no file is there is no live writer's.
+    if (bExists(m_strPath + "-journal") && bExists(m_strPath))
+        Fail(JET_FILE_IN_USE, "Another program put a file at the name meanwhile.");
+    RemoveSideFiles(true);
 }
 
 void CReplacedFile::Release(bool bReplaced) noexcept

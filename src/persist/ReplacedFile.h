@@ -14,7 +14,14 @@
 //   lock, or its read lock where this user may not write the file), so that
 //   no other program begins writing it until the new file has the path;
 // - a journal, log or index at a path that holds no file belongs to no file
-//   and goes.
+//   and goes, under locks that another program which makes a file at the
+//   path in that moment meets: Settle is called while the caller holds the
+//   open lock of the path's lock file alone (CRecordLockFile), which every
+//   Create of that name takes before it makes a file there; a log and its
+//   index go only while nobody holds a lock on the index (every user of a
+//   log holds its read lock on the index for as long as it uses the log),
+//   and a journal only while still no file is at the path once the journal
+//   was found (a writer makes its journal only once its file is there).
 // Settle throws CDaoException, the path left as it is, when another program
 // is writing the old file, when its hot journal cannot be rolled back, or
 // when it cannot be read while something lies beside it. Release lets go of
@@ -49,6 +56,9 @@ private:
     // Removes the side files at the path (bAll: the log and index too, else
     // the journal alone); throws when one cannot go.
     void RemoveSideFiles(bool bAll);
+    // Removes what lies at a path that holds no file (see above); throws
+    // when a user holds the log or one cannot go.
+    void RemoveSideFilesOfNoFile();
     [[noreturn]] void Fail(long code, const CString& why);
 
     CString m_strPath;

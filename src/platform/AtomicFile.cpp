@@ -11,6 +11,16 @@
 
 namespace
 {
+bool WriteAll(int fd, std::string_view bytes);
+
+// What a reservation made for the file at from holds.
+std::string sReservationOf(const std::string& from)
+{
+    const size_t slash = from.rfind('/');
+    return std::string(atomic_file::RESERVATION) +
+           (slash == std::string::npos ? from : from.substr(slash + 1)) + "\n";
+}
+
 // Where the file system takes neither a rename that refuses to replace nor a
 // hard link: the name is reserved with a file of its own, made only where none
 // is, and the file renamed over that reservation while the name still holds
@@ -22,6 +32,9 @@ int nRenameOverReservation(const std::string& from, const std::string& to)
         return errno;
     struct stat reserved;
     int err = ::fstat(fd, &reserved) == 0 ? 0 : errno;
+    errno = 0;
+    if (err == 0 && !WriteAll(fd, sReservationOf(from)))
+        err = errno != 0 ? errno : EIO;
     ::close(fd);
     struct stat now;
     const auto stillReserved = [&]
@@ -78,6 +91,50 @@ void SyncFolder(const std::string& path)
 
 namespace atomic_file
 {
+const std::string_view RESERVATION =
+    "This name is reserved for a file being saved. 5c1e0b7a93d2f864: ";
+
+bool bIsReservation(const std::string& path, std::string* pFrom) noexcept
+{
+    // The name of a file in the same folder: at most a name's length.
+    constexpr size_t NAME_BYTES = 255;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size < static_cast<off_t>(RESERVATION.size() + 2) ||
+        st.st_size > static_cast<off_t>(RESERVATION.size() + NAME_BYTES + 1))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string bytes(RESERVATION.size() + NAME_BYTES + 2, '\0');
+    const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), 0);
+    ::close(fd);
+    if (n < static_cast<ssize_t>(RESERVATION.size() + 2))
+        return false;
+    bytes.resize(static_cast<size_t>(n));
+    if (!bytes.starts_with(RESERVATION) || bytes.back() != '\n')
+        return false;
+    const std::string name =
+        bytes.substr(RESERVATION.size(), bytes.size() - RESERVATION.size() - 1);
+    if (name.find_first_of(std::string("/\n\0", 3)) != std::string::npos || name == "." ||
+        name == "..")
+        return false;
+    if (pFrom)
+        *pFrom = name;
+    return true;
+}
+
+void RemoveReservation(const std::string& path) noexcept
+{
+    struct stat before;
+    if (::lstat(path.c_str(), &before) != 0 || !bIsReservation(path))
+        return;
+    struct stat now;
+    if (::lstat(path.c_str(), &now) == 0 && now.st_dev == before.st_dev &&
+        now.st_ino == before.st_ino)
+        ::unlink(path.c_str());
+}
+
 mode_t nNewFileMode(mode_t requested)
 {
     // The mask is read from the kernel's status of this process: umask()

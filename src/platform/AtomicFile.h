@@ -34,5 +34,23 @@ bool bReplace(const std::string& path, std::string_view bytes, mode_t mode, int&
 // only where none is, and from renamed over that reservation. 0 when done,
 // else the cause (EEXIST when to names a file); nothing is left at to on a
 // failure.
+//
+// The reservation holds a text of its own (RESERVATION, then the name of
+// the file to be renamed over it, in the same folder), written at once after
+// it was made: a crash that ends the program before the rename leaves a file
+// at the user's name that the next save of that name can tell from any file
+// of the user's, and the file it was made for. Content rather than an
+// extended attribute: the file systems that lead here (network and
+// user-space mounts) take a file's bytes, while many of them keep no
+// attributes of the user's.
 int nRenameNoReplace(const std::string& from, const std::string& to);
+
+// The text a reservation begins with.
+extern const std::string_view RESERVATION;
+// True when path names a regular file that is a reservation, with the name
+// of the file it was made for in pFrom.
+bool bIsReservation(const std::string& path, std::string* pFrom = nullptr) noexcept;
+// Removes the file at path while it is a reservation (checked first, and
+// its identity again right before the removal).
+void RemoveReservation(const std::string& path) noexcept;
 } // namespace atomic_file

@@ -13,14 +13,19 @@
 #include "TestFileSupport.h"
 
 #include "mainapp/TestFile.h"
+#include "persist/MadeFile.h"
 #include "toolwell/UserMessages.h"
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
@@ -393,6 +398,61 @@ TEST_F(FileOwnershipTest, AFailedRemovalOfTheBuildsNameAfterTheLinkLeavesNoSecon
         after.push_back(name);
     std::sort(after.begin(), after.end());
     EXPECT_EQ(FolderNames(), after);
+}
+
+// Where rename takes no flags and links are refused, a save killed (a child
+// process) right after it reserved the new name with a file of its own: the
+// next Save As of that name takes the name without asking, says Done, and
+// leaves nothing of the crash (neither the reservation nor the build it was
+// made for). A user's own empty file of a name is still asked about.
+TEST_F(FileOwnershipTest, ASaveAsTakesOverTheNameACrashLeftReservedWithoutAQuestion)
+{
+    struct Refused
+    {
+        ~Refused()
+        {
+            rename_flags::Refuse(false);
+            rename_flags::RefuseLinks(false);
+        }
+    } refused;
+    rename_flags::Refuse(true);
+    rename_flags::RefuseLinks(true);
+    const std::string path = File("Reserved.tdb");
+    std::vector<std::string> names = FolderNames();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        rename_flags::KillAtNextRename();
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Create(path.c_str(), true, CDB::CREATE::BESIDE);
+        db.FinishCreate();
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_TRUE(fs::exists(path));
+    const bool unasked = CMadeFile::bIsLeftReservation(path.c_str());
+
+    AddTrace(Test(), "Reserved");
+    const size_t shownBefore = m_messages.GetIds().size();
+    SaveAs(path);
+
+    EXPECT_TRUE(unasked);
+    EXPECT_EQ(m_dialogs.m_asked.back().pReplacedUnasked, &CMadeFile::bIsLeftReservation);
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+    EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(), "Done");
+    EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+    EXPECT_EQ(IntegrityOf(path), "ok");
+    for (const char* name : {"Reserved.tdb", "Reserved.tdb.lck"})
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(FolderNames(), names);
+
+    const std::string users = File("Users.tdb");
+    std::ofstream(users).close();
+    EXPECT_FALSE(m_dialogs.m_asked.back().pReplacedUnasked(users.c_str()));
 }
 } // namespace test_files
 

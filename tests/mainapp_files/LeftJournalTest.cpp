@@ -6,7 +6,7 @@
 // writing is not replaced: the save fails with the file as it was. Each
 // checks the file from outside: whole, the test's, nothing beside it. A
 // build of this program's that a crash left in a folder goes with the next
-// save there, unless a save is building it.
+// save there; no file of the user's does.
 
 #include "FilesFixture.h"
 #include "TestFileSupport.h"
@@ -14,12 +14,17 @@
 #include "toolwell/UserMessages.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace test_files
 {
@@ -36,6 +41,30 @@ protected:
             if (fs::exists(path + suffix))
                 side.push_back(path + suffix);
         return side;
+    }
+    // A save of a test to target killed (a child process) right after its
+    // database's tables were written into the file it builds beside the
+    // target; that build's path.
+    std::string LeaveCrashedBuild(const std::string& target)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            CDB db(CDB::JOURNAL::ROLLBACK);
+            db.Create(target.c_str(), true, CDB::CREATE::BESIDE);
+            ::kill(::getpid(), db.IsOpen() ? SIGKILL : SIGTERM);
+            ::_exit(1);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const fs::path path(target);
+        const std::string prefix = "." + path.filename().string() + "-";
+        for (const auto& entry : fs::directory_iterator(path.parent_path()))
+            if (entry.path().filename().string().starts_with(prefix))
+                return entry.path().string();
+        ADD_FAILURE() << "no build of " << target;
+        return std::string();
     }
     // A test saved at path by this program, the current test then saved
     // elsewhere (Mine.tdb).
@@ -175,36 +204,110 @@ TEST_F(LeftJournalTest, ASaveAsOntoAFileWhoseLeftWriteCannotBeUndoneFailsWithThe
     EXPECT_FALSE(fs::exists(path + "-journal"));
 }
 
-// What a save killed while building its file left (its build, or the build's
-// second name of a file linked in place) goes with the next save into that
-// folder; a build whose name a program holds open (here the test's own
-// file) stays, and so does every file that is no build of this program's.
-TEST_F(LeftJournalTest, BuildsACrashLeftGoWithTheNextSaveIntoTheFolder)
+// A log and its index at a name that holds no file, which another program
+// still uses (its file moved away while it reads it through the log): Save
+// As of that name leaves them to it, fails saying so, and the test stays
+// modified; once the other program has let go, Save As takes the name.
+TEST_F(LeftJournalTest, ASaveAsLeavesALogAnotherProgramUsesAtTheName)
 {
-    const std::string own = File("Own.tdb");
-    AddTrace(Test(), "Own");
-    SaveAs(own);
-    const auto leave = [&](const std::string& name, const std::string& bytes)
-    { std::ofstream(File(name.c_str()), std::ios::binary) << bytes; };
-    // A build of Left.tdb, whose lock file its killed program left.
-    leave(".Left.tdb-Ab12Cd", Bytes(own));
-    leave("Left.tdb.lck", "");
-    // The build's second name of Linked.tdb, killed between link and unlink.
-    leave("Linked.tdb", Bytes(own));
-    leave("Linked.tdb.lck", "");
-    fs::create_hard_link(File("Linked.tdb"), File(".Linked.tdb-Zz9Yy8"));
-    // A build of the open test's own name, and files that are no builds.
-    leave(".Own.tdb-Qw34Er", "");
-    leave(".Notes.tdb-Xy56Zw", "not a database");
-    leave(".Other-abcdef", "");
+    const std::string path = File("Moved.tdb");
+    Sql(path, "PRAGMA journal_mode=WAL; CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
+    auto reader = std::make_unique<HeldRead>(path);
+    fs::rename(path, File("Elsewhere.tdb"));
+    const std::vector<std::string> beside = SideFilesOf(path);
+    ASSERT_EQ(beside.size(), 2u);
+    AddTrace(Test(), "Moved");
+    const size_t shownBefore = m_messages.GetIds().size();
+    SaveAs(path, false);
 
-    SaveAs(File("Next.tdb"));
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+    const std::string told = m_messages.GetTexts().back().str();
+    EXPECT_NE(told.find("Another program uses the log"), std::string::npos) << told;
+    EXPECT_EQ(SideFilesOf(path), beside);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(Test().IsDirty(true));
 
-    const std::vector<std::string> names = FolderNames();
-    for (const char* gone : {".Left.tdb-Ab12Cd", ".Linked.tdb-Zz9Yy8"})
-        EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << gone;
-    for (const char* kept : {"Linked.tdb", ".Own.tdb-Qw34Er", ".Notes.tdb-Xy56Zw", ".Other-abcdef"})
-        EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept;
-    EXPECT_EQ(IntegrityOf(File("Linked.tdb")), "ok");
+    reader.reset();
+    SaveAs(path);
+    EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+    EXPECT_EQ(SideFilesOf(path), std::vector<std::string>{});
+}
+
+// What a save killed while building its file (a child process, its build
+// half written) left goes with the next save into that folder, and so does
+// the build's second name of a file linked in place by a save killed before
+// it removed that name. No file of the user's goes, whatever its name:
+// copies of a test under hidden names of the form the program builds under,
+// one another program reads, an empty one, another program's database
+// beside a lock file of its name; nor does a crash's build that another
+// program reads. Each road into the folder: a first save, Save As, the
+// whole write of a lost file.
+TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
+{
+    const std::string folder = File("lab");
+    fs::create_directories(folder);
+    const auto in = [&](const std::string& name) { return folder + "/" + name; };
+    // A test this program saved there and let go of.
+    {
+        CDB lab(CDB::JOURNAL::ROLLBACK);
+        lab.Create(in("Lab.tdb"), true, CDB::CREATE::BESIDE);
+        lab.FinishCreate();
+        ASSERT_TRUE(lab.IsOpen());
+    }
+    ASSERT_TRUE(fs::exists(in("Lab.tdb.lck")));
+    for (const char* copy : {".Lab.tdb-backup", ".Lab.tdb-2024v1"})
+        fs::copy_file(in("Lab.tdb"), in(copy));
+    std::ofstream(in(".Lab.tdb-marker")).close();
+    Sql(in(".Z.tdb-abc123"), "CREATE TABLE \"Photos\" (\"Name\" TEXT)");
+    std::ofstream(in("Z.tdb.lck")).close();
+    const HeldRead reading(in(".Lab.tdb-2024v1"));
+    // A crash's build that another program reads stays while it does.
+    const std::string read = LeaveCrashedBuild(in("Read.tdb"));
+    const HeldRead readingBuild(read);
+    std::vector<std::pair<std::string, std::string>> users;
+    for (const char* name :
+         {"Lab.tdb", ".Lab.tdb-backup", ".Lab.tdb-2024v1", ".Lab.tdb-marker", ".Z.tdb-abc123"})
+        users.emplace_back(name, Bytes(in(name)));
+
+    struct Road
+    {
+        const char* name;
+        std::function<void()> save;
+    };
+    const Road roads[] = {
+        {"AFirstSave",
+         [&]
+         {
+             m_dialogs.m_files.push_back(in("First.tdb"));
+             ASSERT_TRUE(m_files->SaveTestFile(false));
+         }},
+        {"SaveAs", [&] { SaveAs(in("Other.tdb")); }},
+        {"TheWholeWriteOfALostFile",
+         [&]
+         {
+             fs::remove(in("Other.tdb"));
+             ASSERT_TRUE(m_files->SaveTestFile(false));
+         }},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        const std::string crashed = LeaveCrashedBuild(in("Crash.tdb"));
+        // The build's second name of Linked.tdb, killed between link and
+        // unlink.
+        std::ofstream(in("Linked.tdb.lck")).close();
+        fs::copy_file(in("Lab.tdb"), in("Linked.tdb"), fs::copy_options::overwrite_existing);
+        fs::create_hard_link(in("Linked.tdb"), in(".Linked.tdb-Zz9Yy8"));
+        AddTrace(Test(), road.name);
+        road.save();
+
+        EXPECT_FALSE(fs::exists(crashed)) << crashed;
+        EXPECT_TRUE(fs::exists(read));
+        EXPECT_FALSE(fs::exists(in(".Linked.tdb-Zz9Yy8")));
+        EXPECT_EQ(IntegrityOf(in("Linked.tdb")), "ok");
+        for (const auto& [name, bytes] : users)
+            EXPECT_TRUE(fs::exists(in(name)) && Bytes(in(name)) == bytes) << name;
+        EXPECT_EQ(ReadBack(Frame().sGetTestFilePath().str()), ContentOf(Test()));
+    }
 }
 } // namespace test_files

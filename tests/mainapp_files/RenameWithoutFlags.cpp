@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +14,7 @@ namespace
 std::atomic<bool> g_bRefuse{false};
 std::atomic<bool> g_bRefuseLinks{false};
 std::atomic<bool> g_bFailHiddenUnlink{false};
+std::atomic<bool> g_bKillAtRename{false};
 } // namespace
 
 void rename_flags::Refuse(bool bRefuse)
@@ -28,6 +30,18 @@ void rename_flags::RefuseLinks(bool bRefuse)
 void rename_flags::FailNextHiddenUnlink()
 {
     g_bFailHiddenUnlink = true;
+}
+
+void rename_flags::KillAtNextRename()
+{
+    g_bKillAtRename = true;
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    if (g_bKillAtRename.exchange(false))
+        ::kill(::getpid(), SIGKILL);
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 
 extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, const char* newPath,

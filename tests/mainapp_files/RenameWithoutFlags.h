@@ -5,8 +5,10 @@
 // does there; every other rename goes to the kernel. Some of those file
 // systems refuse hard links too (link fails with EPERM while links are
 // refused), and a removal may fail (the next removal of a hidden name, as
-// the program builds its new files under, fails with EBUSY once). The
-// program's own renameat2, link and unlink stand in for the C library's,
+// the program builds its new files under, fails with EBUSY once). A crash
+// right before a rename is the process killed at its next plain rename
+// (KillAtNextRename, in a child process). The
+// program's own rename, renameat2, link and unlink stand in for the C library's,
 // which the libraries under test call.
 
 namespace rename_flags
@@ -14,4 +16,5 @@ namespace rename_flags
 void Refuse(bool bRefuse);
 void RefuseLinks(bool bRefuse);
 void FailNextHiddenUnlink();
+void KillAtNextRename();
 } // namespace rename_flags

@@ -668,3 +668,49 @@ TEST_F(SaveFailureTest, AFileMadeReadOnlyWhileOpenIsSavedElsewhereWithSaveAs)
         EXPECT_FALSE(fs::exists(path + side)) << side;
 }
 } // namespace test_files
+
+namespace test_files
+{
+// Save As onto a file the user made read-only, the open test's own or
+// another test's, is refused as a Save in place is: the one message names
+// the file and says it is read-only, the file keeps its bytes and its mode,
+// the test stays modified with its own file; Save As to another name works.
+TEST_F(SaveFailureTest, SaveAsOntoAReadOnlyFileIsRefusedAsASaveIs)
+{
+    struct Case
+    {
+        const char* name;
+        bool bOwnFile;
+    };
+    for (const Case& c : {Case{"Own", true}, Case{"Another", false}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = File((std::string(c.name) + "ReadOnly.tdb").c_str());
+        const std::string current = c.bOwnFile ? path : File("Current.tdb");
+        AddTrace(Test(), c.name);
+        SaveAs(path);
+        if (!c.bOwnFile)
+            SaveAs(current);
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const std::string saved = Bytes(path);
+        Test().SetNotes(c.name);
+        const size_t shownBefore = m_messages.GetIds().size();
+        SaveAs(path, false);
+
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+        const std::string told = m_messages.GetTexts().back().str();
+        EXPECT_NE(told.find("The test could not be saved to " + path), std::string::npos) << told;
+        EXPECT_NE(told.find("read-only"), std::string::npos) << told;
+        EXPECT_TRUE(Bytes(path) == saved);
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_EQ(Frame().sGetTestFilePath().str(), current);
+
+        const std::string elsewhere = File((std::string(c.name) + "Elsewhere.tdb").c_str());
+        SaveAs(elsewhere);
+        EXPECT_FALSE(Test().IsDirty(true));
+        EXPECT_EQ(ReadBack(elsewhere), ContentOf(Test()));
+    }
+}
+} // namespace test_files

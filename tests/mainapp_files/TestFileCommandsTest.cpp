@@ -224,9 +224,10 @@ TEST_F(TestFileCommandsTest, FailedSaveAsOverAFileKeepsFilesAndTest)
     }
 }
 
-// A save to a new file that fails, first Save of a new test or Save As to a
-// new name: no file of its own is left behind (neither the database nor its
-// lock file), and the test stays modified.
+// A save to a new file that fails, first Save of a new test, Save As to a
+// new name or onto a file that had no lock file: no file of its own is left
+// behind (neither the database nor its lock file), and the test stays
+// modified.
 TEST_F(TestFileCommandsTest, AFailedSaveToANewFileLeavesNoFileBehind)
 {
     const std::vector<std::string> folder = FolderNames();
@@ -242,6 +243,14 @@ TEST_F(TestFileCommandsTest, AFailedSaveToANewFileLeavesNoFileBehind)
     m_files->m_bFail = true;
     SaveAs(File("Other.tdb"), false);
     EXPECT_EQ(FolderNames(), saved);
+    EXPECT_TRUE(Test().IsDirty(true));
+
+    // Onto a file with no lock file beside it (a copy of a test): the lock
+    // file the save made for that name goes with it.
+    std::filesystem::copy_file(File("Saved.tdb"), File("Copy.tdb"));
+    const std::vector<std::string> copied = FolderNames();
+    SaveAs(File("Copy.tdb"), false);
+    EXPECT_EQ(FolderNames(), copied);
     EXPECT_TRUE(Test().IsDirty(true));
     m_files->m_bFail = false;
 }

@@ -5,7 +5,13 @@
 #include "persist/Recordset.h"
 #include "persist/TableDef.h"
 
+#include <csignal>
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using dbtest::DBTest;
 using dbtest::Sql;
@@ -131,6 +137,69 @@ TEST_F(DBTest, FilesThatAreNotValidDatabasesAreRefused)
     EXPECT_EQ(Thrown([&] { db.Open(m_dir.File("missing.tdb")); })
                   .rfind("Error - Could not open the database: 3024 - ", 0),
               0u);
+}
+
+// A program killed in the middle of writing an earlier file of that name
+// left its rollback journal, or its log and index, beside the name; the
+// earlier file is gone. A file made at the name takes none of it for its
+// own (no page of the earlier file comes into it), and once closed nothing
+// of the earlier file stays beside it.
+TEST_F(DBTest, ANewFileAtANameTakesNothingAnEarlierFileLeftBesideIt)
+{
+    struct Case
+    {
+        const char* name;
+        CDB::JOURNAL journal;
+        const char* earlierMode;
+        std::vector<const char*> left;
+    };
+    const Case cases[] = {
+        {"journal.tdb", CDB::JOURNAL::ROLLBACK, "DELETE", {"-journal"}},
+        {"log.rdb", CDB::JOURNAL::LOG, "WAL", {"-wal", "-shm"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CString earlier = m_dir.File("earlier.db");
+        std::ofstream(earlier.c_str()).close();
+        Sql(earlier, std::string("PRAGMA journal_mode=") + c.earlierMode);
+        Sql(earlier, "CREATE TABLE Earlier (x)");
+        Sql(earlier, "INSERT INTO Earlier VALUES (randomblob(60000))");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(earlier.c_str(), &db);
+            sqlite3_exec(db,
+                         "PRAGMA cache_size=2; BEGIN; DELETE FROM Earlier; INSERT INTO Earlier "
+                         "VALUES (randomblob(90000))",
+                         nullptr, nullptr, nullptr);
+            if (std::string(c.earlierMode) == "WAL")
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const CString path = m_dir.File(c.name);
+        for (const char* suffix : c.left)
+        {
+            ASSERT_TRUE(std::filesystem::exists((earlier + suffix).str())) << suffix;
+            std::filesystem::rename((earlier + suffix).str(), (path + suffix).str());
+        }
+        std::filesystem::remove(earlier.str());
+
+        CDB db(c.journal);
+        db.Create(path, false);
+        ASSERT_TRUE(db.IsOpen());
+        db.SetRootOID(db.GetNewOID(3));
+        db.Close();
+        EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(Sql(path, "SELECT name FROM sqlite_master WHERE name='Earlier'"), "");
+        EXPECT_EQ(Sql(path, "SELECT count(*) FROM _DBOID"), "1");
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(std::filesystem::exists((path + suffix).str())) << suffix;
+    }
 }
 
 TEST_F(DBTest, SetLastOIDContinuesTheCounterInTheNextFile)
