@@ -46,6 +46,22 @@ CDBClassInfo ClassInfo(WORD classId, const CString& className)
 }
 } // namespace
 
+template <class Run> auto CDB::Writing(Run run) -> decltype(run())
+{
+    if (m_operation)
+        m_operation->CheckWrite();
+    try
+    {
+        return run();
+    }
+    catch (const CDaoException& e)
+    {
+        if (m_operation)
+            m_operation->StatementFailed(e);
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Method guard
 
@@ -181,7 +197,7 @@ COID CDB::GetNewOID(WORD classId)
         MethodExit();
         return COID();
     }
-    if (m_operation && m_operation->bCounterReserved())
+    if (m_bCounterReserved && m_operation && m_operation->bTransactionHeld())
     {
         // This transaction holds the write lock since its first identifier:
         // nobody else can take one until it ends.
@@ -194,7 +210,7 @@ COID CDB::GetNewOID(WORD classId)
             return COID();
         }
         ++m_nHighestCounter;
-        m_operation->CounterCountedOn();
+        m_bCounterPending = true;
         MethodExit();
         return oid;
     }
@@ -209,17 +225,24 @@ COID CDB::GetNewOID(WORD classId)
                     "UPDATE \"_DBOID\" SET \"LastOIDValue\" = \"LastOIDValue\" + 1 "
                     "WHERE rowid = (SELECT max(rowid) FROM \"_DBOID\") RETURNING \"LastOIDValue\"");
             engine::Statement& st = *m_pNewOIDStatement;
-            if (!st.Step())
-            {
-                st.Reset();
-                throw CDaoException(JET_NO_CURRENT_RECORD, "The identifier row is missing.");
-            }
-            const bool integer = sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER;
-            const std::int64_t counter = sqlite3_column_int64(st.get(), 0);
-            while (st.Step())
-            {
-            }
-            st.Reset();
+            bool integer = false;
+            std::int64_t counter = 0;
+            Writing(
+                [&]
+                {
+                    if (!st.Step())
+                    {
+                        st.Reset();
+                        throw CDaoException(JET_NO_CURRENT_RECORD,
+                                            "The identifier row is missing.");
+                    }
+                    integer = sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER;
+                    counter = sqlite3_column_int64(st.get(), 0);
+                    while (st.Step())
+                    {
+                    }
+                    st.Reset();
+                });
             COID oid;
             if (integer)
                 oid.SetOID(counter, classId);
@@ -233,14 +256,16 @@ COID CDB::GetNewOID(WORD classId)
                 m_nHighestCounter = counter;
             m_bCounterHandedOut = true;
             // The update took the write lock of the operation's transaction.
-            if (m_operation)
-                m_operation->CounterTaken(counter == m_nHighestCounter);
+            m_bCounterReserved =
+                counter == m_nHighestCounter && m_operation && m_operation->bTransactionHeld();
             MethodExit();
             return oid;
         }
         catch (const CDaoException& e)
         {
-            if (++failures >= 5)
+            // Nothing more of an operation whose transaction the engine
+            // ended: no attempt again.
+            if (++failures >= 5 || (m_operation && m_operation->bEnded()))
             {
                 MethodExit(Text(6006), &e);
                 return COID();
@@ -314,7 +339,7 @@ void CDB::SetLastOID()
     m_nLastOID = LAST_OID_SENTINEL;
     if (!IsOpen() || !bMakeOIDRecordset())
         return;
-    if (m_operation && !m_operation->bStoreCounter())
+    if (!bStoreCounter())
         return;
     try
     {
@@ -733,6 +758,9 @@ void CDB::ForgetSchema() noexcept
 {
     DropReadAhead();
     m_tablePlans.clear();
+    // Rows of classes added by what was undone: a class added later at the
+    // same row is read anew.
+    m_pClassRecordset.reset();
     // A recordset may still hold one of these statements: they are never
     // found again, and finalized with the connection.
     try
@@ -758,6 +786,24 @@ void CDB::AddError(const CString& text, const CException* e)
     if (e)
         entry.exception = e->Clone();
     m_errors.push_back(std::move(entry));
+}
+
+bool CDB::bOperationFailed() const
+{
+    return m_operation && m_operation->bFailed();
+}
+
+void CDB::RecordError(const CException& e, const char* text) noexcept
+{
+    try
+    {
+        AddError(text ? CString(text) : CString(), &e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The error list cannot grow: the failure is still told by the
+        // operation's outcome.
+    }
 }
 
 void CDB::ClearErrors()
@@ -872,7 +918,9 @@ void CDB::WriteOwnMark() noexcept
             mark = static_cast<std::uint32_t>(std::random_device()());
         mark &= 0x7fffffff;
     }
-    bExec(CString::Formatted("PRAGMA user_version=%u", static_cast<unsigned>(mark)).c_str());
+    char pragma[48];
+    std::snprintf(pragma, sizeof pragma, "PRAGMA user_version=%u", static_cast<unsigned>(mark));
+    bExec(pragma);
 }
 
 int CDB::nCommit() noexcept
@@ -914,23 +962,26 @@ void CDB::RecordEngineError(int rc) noexcept
     try
     {
         const CString message(sqlite3_errmsg(m_pConnection));
-        AddError(CString(), CDaoException(engine::JetCode(rc, message), message, "SQLite"));
+        RecordError(CDaoException(engine::JetCode(rc, message), message, "SQLite"));
     }
     catch (const std::bad_alloc&)
     {
-        // The error list cannot grow: the failure is still reported by the
-        // operation's result.
+        // No room for the text: the failure is still told by the
+        // operation's outcome.
     }
 }
 
 bool CDB::bKeepCounter() noexcept
 {
-    if (!m_bCounterHandedOut || !m_pConnection)
+    if (!m_bCounterHandedOut)
         return true;
+    if (!m_pConnection || sqlite3_get_autocommit(m_pConnection))
+        return false;
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(m_pConnection,
                                 "UPDATE \"_DBOID\" SET \"LastOIDValue\" = max(\"LastOIDValue\", ?) "
-                                "WHERE typeof(\"LastOIDValue\") = 'integer'",
+                                "WHERE rowid = (SELECT max(rowid) FROM \"_DBOID\") "
+                                "AND typeof(\"LastOIDValue\") = 'integer'",
                                 -1, &st, nullptr);
     if (rc == SQLITE_OK)
     {
@@ -938,7 +989,26 @@ bool CDB::bKeepCounter() noexcept
         rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        return false;
+    WriteOwnMark();
+    return true;
+}
+
+bool CDB::bStoreCounter() noexcept
+{
+    if (!m_bCounterPending)
+        return true;
+    if (!bKeepCounter())
+        return false;
+    m_bCounterPending = false;
+    return true;
+}
+
+void CDB::CounterTransactionEnded() noexcept
+{
+    m_bCounterReserved = false;
+    m_bCounterPending = false;
 }
 
 bool CDB::bInTransaction() const
@@ -1133,9 +1203,13 @@ void CDB::InsertRow(const CRecordsetLayout& layout, const std::vector<COleVarian
         }
         engine::BindValue(m_pConnection, stmt, index, values[c], false);
     }
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        engine::Throw(m_pConnection, rc);
+    Writing(
+        [&]
+        {
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                engine::Throw(m_pConnection, rc);
+        });
 }
 
 long CDB::Execute(const CString& sql, const DBParams& params)
@@ -1188,9 +1262,16 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
         if (rc != SQLITE_OK)
             engine::Throw(m_pConnection, rc);
     }
-    while (st->Step())
+    const auto run = [&]
     {
-    }
+        while (st->Step())
+        {
+        }
+    };
+    if (select)
+        run();
+    else
+        Writing(run);
     st.reset();
     return sqlite3_changes(m_pConnection);
 }
