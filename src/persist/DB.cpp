@@ -1069,8 +1069,10 @@ void CDB::CommitTrans()
     int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
     if (m_nSavepoints == 0)
         EndExplicitTransaction(true, rc);
+    // The connection's last message may be the undo's own bookkeeping: the
+    // end of the transaction is told by the code of its first failure.
     if (rc != SQLITE_OK)
-        engine::Throw(m_pConnection, rc);
+        engine::Throw(m_nSavepoints == 0 ? nullptr : m_pConnection, rc);
 }
 
 void CDB::Rollback()
@@ -1089,8 +1091,10 @@ void CDB::Rollback()
         rc = sqlite3_errcode(m_pConnection);
     if (m_nSavepoints == 0)
         EndExplicitTransaction(false, rc);
+    // The connection's last message may be the undo's own bookkeeping: the
+    // end of the transaction is told by the code of its first failure.
     if (rc != SQLITE_OK)
-        engine::Throw(m_pConnection, rc);
+        engine::Throw(m_nSavepoints == 0 ? nullptr : m_pConnection, rc);
 }
 
 sqlite3_stmt* CDB::pCachedStatement(const CString& sql)

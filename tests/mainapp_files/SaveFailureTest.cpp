@@ -578,8 +578,10 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
         const std::string told = m_messages.GetTexts().back().str();
         EXPECT_NE(told.find(target), std::string::npos) << told;
         EXPECT_EQ(told.find("/.New.tdb-"), std::string::npos) << told;
-        // The true reason: the folder refused the file, nothing was missing.
+        // The true reason: the folder refused the file, nothing was missing,
+        // and no line of the program's own bookkeeping.
         EXPECT_EQ(told.find("No such file"), std::string::npos) << told;
+        EXPECT_EQ(told.find("savepoint"), std::string::npos) << told;
         EXPECT_EQ(NamesBeside(target), beside);
         EXPECT_TRUE(Test().IsDirty(true));
         EXPECT_EQ(Outline(Test()), outline);

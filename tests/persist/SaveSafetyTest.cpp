@@ -335,6 +335,31 @@ TEST_F(SaveSafetyTest, ASaveWhoseTransactionTheEngineEndedWritesNothingMore)
     EXPECT_FALSE(std::filesystem::exists(m_path.str() + "-journal"));
 }
 
+// The file a replacement is built in, removed by someone else before it is
+// put in place: the failure says so, and the old file stays.
+TEST_F(SaveSafetyTest, ABuildRemovedBeforeItIsPutInPlaceIsToldAsRemoved)
+{
+    {
+        auto first = MakeRoot("first", 1);
+        CDB db;
+        SaveAs(*first, db, m_path);
+    }
+    const std::string before = Bytes(m_path);
+    auto second = MakeRoot("second", 2);
+    CDB db;
+    db.Create(m_path, true);
+    second->ClearOIDs();
+    second->Save(&db, true, true);
+    const std::filesystem::path folder = std::filesystem::path(m_path.str()).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".test.tdb-"))
+            std::filesystem::remove(entry.path());
+    const std::string told = Thrown([&] { db.FinishCreate(); });
+    EXPECT_NE(told.find("being built for the save was removed"), std::string::npos) << told;
+    EXPECT_EQ(told.find("unable to open"), std::string::npos) << told;
+    EXPECT_TRUE(Bytes(m_path) == before);
+}
+
 // A class added by an operation that was undone is gone with it: a class
 // added later at the same row of the class table is told by its own name and
 // version, not by what the undone one read.
