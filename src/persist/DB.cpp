@@ -162,31 +162,36 @@ bool CDB::bExec(const char* sql) noexcept
 // ---------------------------------------------------------------------------
 // Identifiers and the root
 
-bool CDB::bMakeOIDRecordset()
+bool CDB::bMakeTableRecordset(std::unique_ptr<CRecordset>& made, const char* sql, unsigned failure,
+                              bool needsRow)
 {
-    if (m_pOIDRecordset)
+    if (made)
         return true;
-    if (!IsOpen())
-        return false;
     try
     {
         auto rs = std::make_unique<CRecordset>(this);
-        rs->Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"", DBParams(),
-                 CRecordset::dbSeeChanges);
-        rs->SetLockingMode(true);
-        rs->MoveLast();
-        m_pOIDRecordset = std::move(rs);
+        rs->Open(CRecordset::dbOpenDynaset, sql, DBParams(), CRecordset::dbSeeChanges);
+        if (needsRow || rs->GetRecordCount() > 0)
+            rs->MoveLast();
+        made = std::move(rs);
         return true;
     }
     catch (const CException& e)
     {
-        AddError(Text(6007), &e);
+        AddError(Text(failure), &e);
     }
     catch (const std::bad_alloc&)
     {
-        AddError(Text(6007), CMemoryException());
+        AddError(Text(failure), CMemoryException());
     }
     return false;
+}
+
+bool CDB::bMakeOIDRecordset()
+{
+    return m_pOIDRecordset ||
+           (IsOpen() &&
+            bMakeTableRecordset(m_pOIDRecordset, "SELECT * FROM \"_DBOID\"", 6007, true));
 }
 
 COID CDB::GetNewOID(WORD classId)
@@ -361,27 +366,7 @@ void CDB::SetLastOID()
 
 bool CDB::bMakeClassRecordset()
 {
-    if (m_pClassRecordset)
-        return true;
-    try
-    {
-        auto rs = std::make_unique<CRecordset>(this);
-        rs->Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_CLASSIDs\"", DBParams(),
-                 CRecordset::dbSeeChanges);
-        if (rs->GetRecordCount() > 0)
-            rs->MoveLast();
-        m_pClassRecordset = std::move(rs);
-        return true;
-    }
-    catch (const CException& e)
-    {
-        AddError(Text(6004), &e);
-    }
-    catch (const std::bad_alloc&)
-    {
-        AddError(Text(6004), CMemoryException());
-    }
-    return false;
+    return bMakeTableRecordset(m_pClassRecordset, "SELECT * FROM \"_CLASSIDs\"", 6004, false);
 }
 
 bool CDB::bFindClass(WORD classId)
@@ -883,13 +868,21 @@ void CDB::KeepCounterLater() noexcept
 {
     if (!m_bCounterHandedOut)
         return;
-    if (m_strPendingCounterFile != m_strName)
+    if (m_strPendingCounterFile == m_strName)
+    {
+        m_nPendingCounter = std::max(m_nPendingCounter, m_nHighestCounter);
+        return;
+    }
+    try
     {
         m_strPendingCounterFile = m_strName;
         m_nPendingCounter = m_nHighestCounter;
     }
-    else
-        m_nPendingCounter = std::max(m_nPendingCounter, m_nHighestCounter);
+    catch (const std::bad_alloc&)
+    {
+        // No room for the name: the counter is kept past them only while
+        // this connection writes the file again (m_nHighestCounter).
+    }
 }
 
 void CDB::KeepPendingCounter() noexcept

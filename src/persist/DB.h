@@ -528,6 +528,11 @@ private:
     // the database of that name: locks and the name belong to name.
     void OpenFile(const CString& file, const CString& name);
     void RelockRows(const std::vector<std::int64_t>& held);
+    // The recordset of one of the file's own tables, made once, on its last
+    // row (needsRow: a table without rows fails); the numbered text failure
+    // is recorded when it cannot be made.
+    bool bMakeTableRecordset(std::unique_ptr<CRecordset>& made, const char* sql, unsigned failure,
+                             bool needsRow);
     bool bMakeOIDRecordset();
     bool bMakeClassRecordset();
     bool bFindClass(WORD classId);

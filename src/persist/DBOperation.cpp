@@ -66,35 +66,20 @@ bool CDBOperation::bTransactionHeld() const noexcept
 
 void CDBOperation::NoteEnded() noexcept
 {
-    if (m_ended || !bHoldsTransaction() || bTransactionHeld() || !m_db.m_pConnection)
+    // The failure the connection last met is the one that ended the
+    // transaction, unless a read ran since.
+    if (m_nEndedRc != SQLITE_OK || !bHoldsTransaction() || bTransactionHeld())
         return;
-    try
-    {
-        // The failure the connection last met: the one that ended it, unless
-        // a later statement (a read) ran since.
-        int rc = sqlite3_errcode(m_db.m_pConnection);
-        const char* text = sqlite3_errmsg(m_db.m_pConnection);
-        if (rc == SQLITE_OK)
-        {
-            rc = SQLITE_ABORT_ROLLBACK;
-            text = sqlite3_errstr(rc);
-        }
-        m_ended.emplace(engine::JetCode(rc, text), CString(text), CString("SQLite"));
-        m_nEndedRc = rc;
-    }
-    catch (const std::bad_alloc&)
-    {
-        // Not kept: the end still finds the transaction gone, and writes
-        // still find no transaction to write in (CheckWrite looks again).
-    }
+    const int rc = sqlite3_errcode(m_db.m_pConnection);
+    m_nEndedRc = rc == SQLITE_OK ? SQLITE_ABORT_ROLLBACK : rc;
 }
 
 void CDBOperation::StatementFailed(const CDaoException& e)
 {
-    if (m_ended || !bHoldsTransaction() || bTransactionHeld())
+    if (m_nEndedRc != SQLITE_OK || !bHoldsTransaction() || bTransactionHeld())
         return;
     m_ended.emplace(e);
-    m_nEndedRc = sqlite3_errcode(m_db.m_pConnection);
+    NoteEnded();
 }
 
 void CDBOperation::CheckWrite()
@@ -102,13 +87,13 @@ void CDBOperation::CheckWrite()
     NoteEnded();
     if (m_ended)
         throw *m_ended;
-    if (bHoldsTransaction() && !bTransactionHeld())
-        throw CDaoException(JET_RESERVED, "The transaction was ended by the database engine.");
+    if (m_nEndedRc != SQLITE_OK)
+        engine::Throw(nullptr, m_nEndedRc);
 }
 
 bool CDBOperation::bFailed() const noexcept
 {
-    return m_ended || (bHoldsTransaction() && !bTransactionHeld()) || !m_db.m_errors.empty();
+    return bEnded() || (bHoldsTransaction() && !bTransactionHeld()) || !m_db.m_errors.empty();
 }
 
 void CDBOperation::PartUndone() noexcept
@@ -153,14 +138,16 @@ CDBOperation::OUTCOME CDBOperation::EndTransaction(bool commit, bool record, int
         // and nothing is written now (the connection is in autocommit). A
         // commit asked for did not happen; the counter is kept by the next
         // transaction that writes.
-        rc = m_nEndedRc == SQLITE_OK ? SQLITE_ABORT_ROLLBACK : m_nEndedRc;
+        rc = m_nEndedRc;
+        if (commit && record && m_ended)
+            m_db.RecordError(*m_ended);
+        else if (commit && record)
+            m_db.RecordEngineError(rc);
+        m_db.KeepCounterLater();
         // What the failed write left in the file is undone from the journal
         // (hot now) by the engine at its next read: made at once, so that
         // the file is as last committed from here on.
         m_db.bExec("PRAGMA schema_version");
-        if (commit && record && m_ended)
-            m_db.RecordError(*m_ended);
-        m_db.KeepCounterLater();
     }
     m_db.CounterTransactionEnded();
     // Tables made meanwhile are gone again: nothing made of them is used.

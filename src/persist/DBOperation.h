@@ -21,8 +21,9 @@
 // out and writes the mark, inside the transaction), the rows read ahead
 // dropped, the schema caches forgotten when undone, the pass ended (an
 // undone one marks what it wrote dirty again), then, as the operation's
-// guard goes, what was attached to it released. Nothing of the end throws or
-// allocates; its outcome is a value.
+// guard goes, what was attached to it released. Nothing of the end throws,
+// and it builds no text of its own (a failure there is recorded only where
+// the error list has room; the outcome tells it either way).
 //
 // The outcome is decided once, here: the operation has failed once a
 // failure is recorded in the database's error list or the engine has ended
@@ -86,7 +87,7 @@ public:
     // transaction with it, e is the failure that decides the operation.
     void StatementFailed(const CDaoException& e);
     // The engine has ended the operation's transaction on its own.
-    bool bEnded() const { return m_ended.has_value(); }
+    bool bEnded() const { return m_nEndedRc != 0; }
     // The operation will not commit: the engine ended its transaction, or a
     // failure is recorded.
     bool bFailed() const noexcept;
@@ -131,7 +132,7 @@ private:
     // bookkeeping, the reason of the undo is recorded by whoever asked for
     // it. The engine's first failure (0: none).
     int RollBack() noexcept;
-    // The engine's failure that ended the transaction, as found now.
+    // Notes whether the engine has ended the transaction, and with what.
     void NoteEnded() noexcept;
 
     CDB& m_db;
@@ -142,7 +143,8 @@ private:
     // The engine's count of changed rows when the transaction began.
     std::int64_t m_nChangesAtBegin = 0;
     std::vector<std::function<void(bool)>> m_kept;
-    // The engine's first failure once it ended the transaction on its own.
+    // Once the engine has ended the transaction on its own: its code, and
+    // the failure a statement met then.
+    int m_nEndedRc = 0;
     std::optional<CDaoException> m_ended;
-    int m_nEndedRc = 0; // its engine code
 };
