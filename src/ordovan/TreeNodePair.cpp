@@ -715,7 +715,8 @@ void CTreeNodePair::Save(CDB* db, bool release, bool force)
 {
     if (m_pFirst)
         m_pFirst->Save(db, release, force);
-    if (m_pSecond)
+    // A save stops at its first failure: nothing more of it can be kept.
+    if (m_pSecond && !(db && db->bOperationFailed()))
         m_pSecond->Save(db, release, force);
 }
 

@@ -46,6 +46,22 @@ CDBClassInfo ClassInfo(WORD classId, const CString& className)
 }
 } // namespace
 
+template <class Run> auto CDB::Writing(Run run) -> decltype(run())
+{
+    if (m_operation)
+        m_operation->CheckWrite();
+    try
+    {
+        return run();
+    }
+    catch (const CDaoException& e)
+    {
+        if (m_operation)
+            m_operation->StatementFailed(e);
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Method guard
 
@@ -146,31 +162,36 @@ bool CDB::bExec(const char* sql) noexcept
 // ---------------------------------------------------------------------------
 // Identifiers and the root
 
-bool CDB::bMakeOIDRecordset()
+bool CDB::bMakeTableRecordset(std::unique_ptr<CRecordset>& made, const char* sql, unsigned failure,
+                              bool needsRow)
 {
-    if (m_pOIDRecordset)
+    if (made)
         return true;
-    if (!IsOpen())
-        return false;
     try
     {
         auto rs = std::make_unique<CRecordset>(this);
-        rs->Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_DBOID\"", DBParams(),
-                 CRecordset::dbSeeChanges);
-        rs->SetLockingMode(true);
-        rs->MoveLast();
-        m_pOIDRecordset = std::move(rs);
+        rs->Open(CRecordset::dbOpenDynaset, sql, DBParams(), CRecordset::dbSeeChanges);
+        if (needsRow || rs->GetRecordCount() > 0)
+            rs->MoveLast();
+        made = std::move(rs);
         return true;
     }
     catch (const CException& e)
     {
-        AddError(Text(6007), &e);
+        AddError(Text(failure), &e);
     }
     catch (const std::bad_alloc&)
     {
-        AddError(Text(6007), CMemoryException());
+        AddError(Text(failure), CMemoryException());
     }
     return false;
+}
+
+bool CDB::bMakeOIDRecordset()
+{
+    return m_pOIDRecordset ||
+           (IsOpen() &&
+            bMakeTableRecordset(m_pOIDRecordset, "SELECT * FROM \"_DBOID\"", 6007, true));
 }
 
 COID CDB::GetNewOID(WORD classId)
@@ -181,7 +202,7 @@ COID CDB::GetNewOID(WORD classId)
         MethodExit();
         return COID();
     }
-    if (m_operation && m_operation->bCounterReserved())
+    if (m_bCounterReserved && m_operation && m_operation->bTransactionHeld())
     {
         // This transaction holds the write lock since its first identifier:
         // nobody else can take one until it ends.
@@ -194,7 +215,7 @@ COID CDB::GetNewOID(WORD classId)
             return COID();
         }
         ++m_nHighestCounter;
-        m_operation->CounterCountedOn();
+        m_bCounterPending = true;
         MethodExit();
         return oid;
     }
@@ -209,17 +230,24 @@ COID CDB::GetNewOID(WORD classId)
                     "UPDATE \"_DBOID\" SET \"LastOIDValue\" = \"LastOIDValue\" + 1 "
                     "WHERE rowid = (SELECT max(rowid) FROM \"_DBOID\") RETURNING \"LastOIDValue\"");
             engine::Statement& st = *m_pNewOIDStatement;
-            if (!st.Step())
-            {
-                st.Reset();
-                throw CDaoException(JET_NO_CURRENT_RECORD, "The identifier row is missing.");
-            }
-            const bool integer = sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER;
-            const std::int64_t counter = sqlite3_column_int64(st.get(), 0);
-            while (st.Step())
-            {
-            }
-            st.Reset();
+            bool integer = false;
+            std::int64_t counter = 0;
+            Writing(
+                [&]
+                {
+                    if (!st.Step())
+                    {
+                        st.Reset();
+                        throw CDaoException(JET_NO_CURRENT_RECORD,
+                                            "The identifier row is missing.");
+                    }
+                    integer = sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER;
+                    counter = sqlite3_column_int64(st.get(), 0);
+                    while (st.Step())
+                    {
+                    }
+                    st.Reset();
+                });
             COID oid;
             if (integer)
                 oid.SetOID(counter, classId);
@@ -233,14 +261,16 @@ COID CDB::GetNewOID(WORD classId)
                 m_nHighestCounter = counter;
             m_bCounterHandedOut = true;
             // The update took the write lock of the operation's transaction.
-            if (m_operation)
-                m_operation->CounterTaken(counter == m_nHighestCounter);
+            m_bCounterReserved =
+                counter == m_nHighestCounter && m_operation && m_operation->bTransactionHeld();
             MethodExit();
             return oid;
         }
         catch (const CDaoException& e)
         {
-            if (++failures >= 5)
+            // Nothing more of an operation whose transaction the engine
+            // ended: no attempt again.
+            if (++failures >= 5 || (m_operation && m_operation->bEnded()))
             {
                 MethodExit(Text(6006), &e);
                 return COID();
@@ -314,7 +344,7 @@ void CDB::SetLastOID()
     m_nLastOID = LAST_OID_SENTINEL;
     if (!IsOpen() || !bMakeOIDRecordset())
         return;
-    if (m_operation && !m_operation->bStoreCounter())
+    if (!bStoreCounter())
         return;
     try
     {
@@ -336,27 +366,7 @@ void CDB::SetLastOID()
 
 bool CDB::bMakeClassRecordset()
 {
-    if (m_pClassRecordset)
-        return true;
-    try
-    {
-        auto rs = std::make_unique<CRecordset>(this);
-        rs->Open(CRecordset::dbOpenDynaset, "SELECT * FROM \"_CLASSIDs\"", DBParams(),
-                 CRecordset::dbSeeChanges);
-        if (rs->GetRecordCount() > 0)
-            rs->MoveLast();
-        m_pClassRecordset = std::move(rs);
-        return true;
-    }
-    catch (const CException& e)
-    {
-        AddError(Text(6004), &e);
-    }
-    catch (const std::bad_alloc&)
-    {
-        AddError(Text(6004), CMemoryException());
-    }
-    return false;
+    return bMakeTableRecordset(m_pClassRecordset, "SELECT * FROM \"_CLASSIDs\"", 6004, false);
 }
 
 bool CDB::bFindClass(WORD classId)
@@ -733,6 +743,9 @@ void CDB::ForgetSchema() noexcept
 {
     DropReadAhead();
     m_tablePlans.clear();
+    // Rows of classes added by what was undone: a class added later at the
+    // same row is read anew.
+    m_pClassRecordset.reset();
     // A recordset may still hold one of these statements: they are never
     // found again, and finalized with the connection.
     try
@@ -758,6 +771,24 @@ void CDB::AddError(const CString& text, const CException* e)
     if (e)
         entry.exception = e->Clone();
     m_errors.push_back(std::move(entry));
+}
+
+bool CDB::bOperationFailed() const
+{
+    return m_operation && m_operation->bFailed();
+}
+
+void CDB::RecordError(const CException& e, const char* text) noexcept
+{
+    try
+    {
+        AddError(text ? CString(text) : CString(), &e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The error list cannot grow: the failure is still told by the
+        // operation's outcome.
+    }
 }
 
 void CDB::ClearErrors()
@@ -837,13 +868,21 @@ void CDB::KeepCounterLater() noexcept
 {
     if (!m_bCounterHandedOut)
         return;
-    if (m_strPendingCounterFile != m_strName)
+    if (m_strPendingCounterFile == m_strName)
+    {
+        m_nPendingCounter = std::max(m_nPendingCounter, m_nHighestCounter);
+        return;
+    }
+    try
     {
         m_strPendingCounterFile = m_strName;
         m_nPendingCounter = m_nHighestCounter;
     }
-    else
-        m_nPendingCounter = std::max(m_nPendingCounter, m_nHighestCounter);
+    catch (const std::bad_alloc&)
+    {
+        // No room for the name: the counter is kept past them only while
+        // this connection writes the file again (m_nHighestCounter).
+    }
 }
 
 void CDB::KeepPendingCounter() noexcept
@@ -872,7 +911,9 @@ void CDB::WriteOwnMark() noexcept
             mark = static_cast<std::uint32_t>(std::random_device()());
         mark &= 0x7fffffff;
     }
-    bExec(CString::Formatted("PRAGMA user_version=%u", static_cast<unsigned>(mark)).c_str());
+    char pragma[48];
+    std::snprintf(pragma, sizeof pragma, "PRAGMA user_version=%u", static_cast<unsigned>(mark));
+    bExec(pragma);
 }
 
 int CDB::nCommit() noexcept
@@ -914,23 +955,26 @@ void CDB::RecordEngineError(int rc) noexcept
     try
     {
         const CString message(sqlite3_errmsg(m_pConnection));
-        AddError(CString(), CDaoException(engine::JetCode(rc, message), message, "SQLite"));
+        RecordError(CDaoException(engine::JetCode(rc, message), message, "SQLite"));
     }
     catch (const std::bad_alloc&)
     {
-        // The error list cannot grow: the failure is still reported by the
-        // operation's result.
+        // No room for the text: the failure is still told by the
+        // operation's outcome.
     }
 }
 
 bool CDB::bKeepCounter() noexcept
 {
-    if (!m_bCounterHandedOut || !m_pConnection)
+    if (!m_bCounterHandedOut)
         return true;
+    if (!m_pConnection || sqlite3_get_autocommit(m_pConnection))
+        return false;
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(m_pConnection,
                                 "UPDATE \"_DBOID\" SET \"LastOIDValue\" = max(\"LastOIDValue\", ?) "
-                                "WHERE typeof(\"LastOIDValue\") = 'integer'",
+                                "WHERE rowid = (SELECT max(rowid) FROM \"_DBOID\") "
+                                "AND typeof(\"LastOIDValue\") = 'integer'",
                                 -1, &st, nullptr);
     if (rc == SQLITE_OK)
     {
@@ -938,7 +982,26 @@ bool CDB::bKeepCounter() noexcept
         rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        return false;
+    WriteOwnMark();
+    return true;
+}
+
+bool CDB::bStoreCounter() noexcept
+{
+    if (!m_bCounterPending)
+        return true;
+    if (!bKeepCounter())
+        return false;
+    m_bCounterPending = false;
+    return true;
+}
+
+void CDB::CounterTransactionEnded() noexcept
+{
+    m_bCounterReserved = false;
+    m_bCounterPending = false;
 }
 
 bool CDB::bInTransaction() const
@@ -999,8 +1062,10 @@ void CDB::CommitTrans()
     int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
     if (m_nSavepoints == 0)
         EndExplicitTransaction(true, rc);
+    // The connection's last message may be the undo's own bookkeeping: the
+    // end of the transaction is told by the code of its first failure.
     if (rc != SQLITE_OK)
-        engine::Throw(m_pConnection, rc);
+        engine::Throw(m_nSavepoints == 0 ? nullptr : m_pConnection, rc);
 }
 
 void CDB::Rollback()
@@ -1019,8 +1084,10 @@ void CDB::Rollback()
         rc = sqlite3_errcode(m_pConnection);
     if (m_nSavepoints == 0)
         EndExplicitTransaction(false, rc);
+    // The connection's last message may be the undo's own bookkeeping: the
+    // end of the transaction is told by the code of its first failure.
     if (rc != SQLITE_OK)
-        engine::Throw(m_pConnection, rc);
+        engine::Throw(m_nSavepoints == 0 ? nullptr : m_pConnection, rc);
 }
 
 sqlite3_stmt* CDB::pCachedStatement(const CString& sql)
@@ -1133,9 +1200,13 @@ void CDB::InsertRow(const CRecordsetLayout& layout, const std::vector<COleVarian
         }
         engine::BindValue(m_pConnection, stmt, index, values[c], false);
     }
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        engine::Throw(m_pConnection, rc);
+    Writing(
+        [&]
+        {
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                engine::Throw(m_pConnection, rc);
+        });
 }
 
 long CDB::Execute(const CString& sql, const DBParams& params)
@@ -1188,9 +1259,16 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
         if (rc != SQLITE_OK)
             engine::Throw(m_pConnection, rc);
     }
-    while (st->Step())
+    const auto run = [&]
     {
-    }
+        while (st->Step())
+        {
+        }
+    };
+    if (select)
+        run();
+    else
+        Writing(run);
     st.reset();
     return sqlite3_changes(m_pConnection);
 }

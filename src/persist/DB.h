@@ -23,14 +23,15 @@
 // objects that left their owners in a save are deleted inside the same
 // transaction, before the commit.
 //
-// Identifiers: GetNewOID raises the counter row in one statement. Once it has
-// done so in the outermost operation's transaction, that transaction holds
-// the write lock, so the operation's further identifiers are counted on in
-// memory and the counter row is written once, before the commit (the
-// operation keeps that state); a rollback
-// still keeps the counter past every identifier handed out (where another
-// program holds the file then, the next writing transaction on that file
-// does, also after it was closed and opened again).
+// Identifiers: the database alone keeps the counter. GetNewOID raises the
+// counter row in one statement. Once it has done so in the outermost
+// operation's transaction, that transaction holds the write lock, so the
+// operation's further identifiers are counted on in memory and the counter
+// row is written once, before the commit; a rollback still keeps the counter
+// past every identifier handed out, inside the transaction (where that
+// cannot be done, the next writing transaction on that file does, also after
+// it was closed and opened again). The counter is never written outside a
+// transaction.
 //
 // Rows of objects are read by identifier through the row reader
 // (GetRowReader), which reads ahead in table order while a restore follows
@@ -341,6 +342,10 @@ public:
     }
     void AddError(const CString& text, const CException* e = nullptr);
     void AddError(const CString& text, const CException& e) { AddError(text, &e); }
+    // True when the outermost operation now running will not commit (a
+    // failure is recorded, or the engine ended its transaction): a walk that
+    // writes stops here, for nothing more of it can be kept.
+    bool bOperationFailed() const;
     void ClearErrors();
     short GetErrorCount() const { return static_cast<short>(m_errors.size()); }
     // Every entry: its text, then for an exception ": Out-of-memory",
@@ -445,8 +450,13 @@ private:
     // A transaction that changed the schema was undone: the plans, layouts
     // and prepared statements made since may name tables that are gone.
     // Statements a recordset may still hold are kept until Close, never
-    // used again.
+    // used again; the class table's rows read meanwhile go with them.
     void ForgetSchema() noexcept;
+    // Runs a statement that writes for the operation now running (run: the
+    // statement's one run, throwing CDaoException): refused with the
+    // engine's failure when the engine has ended the operation's
+    // transaction, and a failure that ends it decides the operation.
+    template <class Run> auto Writing(Run run) -> decltype(run());
 
     CString sJoinErrors(bool withTexts) const;
     void MethodEntry(const CString& label, bool reading) noexcept;
@@ -498,6 +508,12 @@ private:
     bool bRefuseWrites() noexcept;
     // The counter as this database last read or wrote it.
     std::int64_t nKnownCounter() const noexcept;
+    // The identifiers counted on in memory written into the counter row,
+    // before a commit; false when that fails.
+    bool bStoreCounter() noexcept;
+    // The transaction that held the counter has ended: the next identifier
+    // is taken from the row again.
+    void CounterTransactionEnded() noexcept;
     // Removes the file Create made under its final name (see Discard).
     void RemoveCreatedFile() noexcept;
     // One stage of Create (6000 making the file, 6001 its tables): when it
@@ -512,12 +528,23 @@ private:
     // the database of that name: locks and the name belong to name.
     void OpenFile(const CString& file, const CString& name);
     void RelockRows(const std::vector<std::int64_t>& held);
+    // The recordset of one of the file's own tables, made once, on its last
+    // row (needsRow: a table without rows fails); the numbered text failure
+    // is recorded when it cannot be made.
+    bool bMakeTableRecordset(std::unique_ptr<CRecordset>& made, const char* sql, unsigned failure,
+                             bool needsRow);
     bool bMakeOIDRecordset();
     bool bMakeClassRecordset();
     bool bFindClass(WORD classId);
     void DeleteCascade(const COID& oid, std::set<std::int64_t>& visited,
                        const std::function<bool(std::int64_t)>& keep);
     void RecordEngineError(int rc) noexcept;
+    // Records e after text (none: e alone) where the list cannot throw: a
+    // failure without room to record it is told by the outcome alone.
+    void RecordError(const CException& e, const char* text = nullptr) noexcept;
+    // Raises the counter row past every identifier handed out, with the
+    // file's mark, inside the transaction open now (false outside one: the
+    // counter is then kept later).
     bool bKeepCounter() noexcept;
     // The counter could not be kept past the identifiers handed out: the
     // next writing transaction on this file keeps it, or the caller's.
@@ -584,5 +611,10 @@ private:
     // never takes the stored counter below it (identifiers stay unique).
     std::int64_t m_nHighestCounter = 0;
     bool m_bCounterHandedOut = false;
+    // The transaction now open holds the counter row's write lock since it
+    // raised the row to m_nHighestCounter: later identifiers are counted on
+    // in memory (pending until the row is written before the commit).
+    bool m_bCounterReserved = false;
+    bool m_bCounterPending = false;
     std::unique_ptr<CObjectRowReader> m_pRowReader;
 };

@@ -442,10 +442,12 @@ void CDB::CloseConnectionKeepingLocks() noexcept
     m_retiredStatements.clear();
     if (m_pConnection)
     {
+        // Nothing is written outside a transaction: the counter is kept by
+        // the next one that writes this file.
         if (!sqlite3_get_autocommit(m_pConnection))
         {
             bExec("ROLLBACK");
-            bKeepCounter();
+            KeepCounterLater();
         }
         // A file changed outside takes no checkpoint on closing, and this
         // database's log goes (CloseConnection).
@@ -470,6 +472,7 @@ void CDB::CloseConnectionKeepingLocks() noexcept
         m_operation.reset();
     m_bCounterHandedOut = false;
     m_nHighestCounter = 0;
+    CounterTransactionEnded();
 }
 
 // ---------------------------------------------------------------------------
@@ -663,11 +666,16 @@ void CDB::FinishCreate()
 
         // A name that held no file takes the new one only while it still
         // holds none: a file another program put there meanwhile stays.
-        int err = m_build.bStillThere() ? 0 : ENOENT;
-        if (err == 0)
-            err = m_bNewName ? atomic_file::nRenameNoReplace(build.str(), target.str())
-                  : ::rename(build.c_str(), target.c_str()) == 0 ? 0
-                                                                 : errno;
+        if (!m_build.bStillThere())
+        {
+            // Nothing to reconnect to: the failure is the build's removal.
+            replaced.Release(false);
+            throw CDaoException(JET_FILE_NOT_FOUND,
+                                "The file being built for the save was removed meanwhile.");
+        }
+        const int err = m_bNewName ? atomic_file::nRenameNoReplace(build.str(), target.str())
+                        : ::rename(build.c_str(), target.c_str()) == 0 ? 0
+                                                                       : errno;
         if (err != 0)
         {
             replaced.Release(false);

@@ -2,15 +2,18 @@
 
 #include "persist/ClassRegistry.h"
 #include "persist/DB.h"
-#include "persist/Exception.h"
+#include "persist/Engine.h"
 
 #include <new>
 #include <sqlite3.h>
 
 namespace
 {
-constexpr const char* OPERATION_SAVEPOINT = "emi_operation";
-}
+// The operation's own savepoint, and the undo back to it: constant texts, so
+// that ending an operation builds nothing.
+constexpr const char* BEGIN_OPERATION = "SAVEPOINT emi_operation";
+constexpr const char* UNDO_OPERATION = "ROLLBACK TO emi_operation";
+} // namespace
 
 void CDBOperation::BeginPass() noexcept
 {
@@ -41,7 +44,7 @@ bool CDBOperation::bBeginTransaction(TRANSACTION kind, bool reading) noexcept
         return false; // runs without an enclosing transaction
     // The operation's own savepoint: undoing it keeps the transaction open
     // for the counter and the mark, committed on their own.
-    if (!m_db.bExec((CString("SAVEPOINT ") + OPERATION_SAVEPOINT).c_str()))
+    if (!m_db.bExec(BEGIN_OPERATION))
     {
         m_db.bExec("ROLLBACK");
         return false;
@@ -49,35 +52,48 @@ bool CDBOperation::bBeginTransaction(TRANSACTION kind, bool reading) noexcept
     m_nChangesAtBegin = sqlite3_total_changes64(connection);
     m_transaction = kind;
     m_bSchemaChanged = false;
+    m_ended.reset();
+    m_nEndedRc = SQLITE_OK;
     if (!reading)
         m_db.KeepPendingCounter();
     return true;
 }
 
-void CDBOperation::CounterTaken(bool reserved) noexcept
+bool CDBOperation::bTransactionHeld() const noexcept
 {
-    m_bCounterReserved = reserved && bHoldsTransaction();
+    return bHoldsTransaction() && m_db.m_pConnection && !sqlite3_get_autocommit(m_db.m_pConnection);
 }
 
-bool CDBOperation::bStoreCounter() noexcept
+void CDBOperation::NoteEnded() noexcept
 {
-    if (!m_bCounterPending || !m_db.m_pConnection)
-        return true;
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(m_db.m_pConnection,
-                                "UPDATE \"_DBOID\" SET \"LastOIDValue\" = max(\"LastOIDValue\", ?) "
-                                "WHERE rowid = (SELECT max(rowid) FROM \"_DBOID\")",
-                                -1, &st, nullptr);
-    if (rc == SQLITE_OK)
-    {
-        sqlite3_bind_int64(st, 1, m_db.m_nHighestCounter);
-        rc = sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return false;
-    m_bCounterPending = false;
-    return true;
+    // The failure the connection last met is the one that ended the
+    // transaction, unless a read ran since.
+    if (m_nEndedRc != SQLITE_OK || !bHoldsTransaction() || bTransactionHeld())
+        return;
+    const int rc = sqlite3_errcode(m_db.m_pConnection);
+    m_nEndedRc = rc == SQLITE_OK ? SQLITE_ABORT_ROLLBACK : rc;
+}
+
+void CDBOperation::StatementFailed(const CDaoException& e)
+{
+    if (m_nEndedRc != SQLITE_OK || !bHoldsTransaction() || bTransactionHeld())
+        return;
+    m_ended.emplace(e);
+    NoteEnded();
+}
+
+void CDBOperation::CheckWrite()
+{
+    NoteEnded();
+    if (m_ended)
+        throw *m_ended;
+    if (m_nEndedRc != SQLITE_OK)
+        engine::Throw(nullptr, m_nEndedRc);
+}
+
+bool CDBOperation::bFailed() const noexcept
+{
+    return bEnded() || (bHoldsTransaction() && !bTransactionHeld()) || !m_db.m_errors.empty();
 }
 
 void CDBOperation::PartUndone() noexcept
@@ -91,11 +107,13 @@ CDBOperation::OUTCOME CDBOperation::EndTransaction(bool commit, bool record, int
     rc = SQLITE_OK;
     if (!bHoldsTransaction())
         return commit ? OUTCOME::COMMITTED : OUTCOME::ROLLED_BACK;
+    NoteEnded();
+    const bool held = bTransactionHeld();
     m_transaction = TRANSACTION::NONE;
     m_db.DropReadAhead();
     sqlite3* connection = m_db.m_pConnection;
     bool committed = false;
-    if (connection && !sqlite3_get_autocommit(connection))
+    if (held)
     {
         if (commit)
         {
@@ -109,25 +127,29 @@ CDBOperation::OUTCOME CDBOperation::EndTransaction(bool commit, bool record, int
         }
         if (!committed)
         {
-            const int undone = RollBack(record);
+            const int undone = RollBack();
             if (rc == SQLITE_OK)
                 rc = undone;
         }
     }
     else if (connection)
     {
-        // The engine ended the transaction on its own (an I/O error, a full
-        // disk): nothing of it holds. A commit asked for did not happen.
-        rc = sqlite3_errcode(connection);
-        if (rc == SQLITE_OK)
-            rc = SQLITE_ABORT_ROLLBACK;
-        if (commit && record)
+        // The engine ended the transaction on its own: nothing of it holds,
+        // and nothing is written now (the connection is in autocommit). A
+        // commit asked for did not happen; the counter is kept by the next
+        // transaction that writes.
+        rc = m_nEndedRc;
+        if (commit && record && m_ended)
+            m_db.RecordError(*m_ended);
+        else if (commit && record)
             m_db.RecordEngineError(rc);
-        if (!m_db.bKeepCounter())
-            m_db.KeepCounterLater();
+        m_db.KeepCounterLater();
+        // What the failed write left in the file is undone from the journal
+        // (hot now) by the engine at its next read: made at once, so that
+        // the file is as last committed from here on.
+        m_db.bExec("PRAGMA schema_version");
     }
-    m_bCounterReserved = false;
-    m_bCounterPending = false;
+    m_db.CounterTransactionEnded();
     // Tables made meanwhile are gone again: nothing made of them is used.
     if (!committed && m_bSchemaChanged)
         m_db.ForgetSchema();
@@ -135,31 +157,20 @@ CDBOperation::OUTCOME CDBOperation::EndTransaction(bool commit, bool record, int
     return committed ? OUTCOME::COMMITTED : OUTCOME::ROLLED_BACK;
 }
 
-int CDBOperation::RollBack(bool record) noexcept
+int CDBOperation::RollBack() noexcept
 {
     // Undo the operation's changes but keep the identifiers handed out: the
-    // counter is raised in the same transaction as the undo. When undoing
-    // to the savepoint fails, nothing of the operation may be committed:
-    // the whole transaction is rolled back and the counter raised on its own.
+    // counter is raised (and the mark written) in the same transaction as
+    // the undo. When that fails (the commit may have released the savepoint,
+    // or the disk takes nothing), the whole transaction is rolled back, and
+    // the counter is kept by the next transaction that writes: nothing is
+    // ever written outside a transaction.
     sqlite3* connection = m_db.m_pConnection;
-    if (m_db.bExec((CString("ROLLBACK TO ") + OPERATION_SAVEPOINT).c_str()) && m_db.bKeepCounter())
-    {
-        if (m_db.m_bCounterHandedOut)
-            m_db.WriteOwnMark();
-        if (m_db.bExec("COMMIT"))
-            return SQLITE_OK;
-    }
+    if (m_db.bExec(UNDO_OPERATION) && m_db.bKeepCounter() && m_db.bExec("COMMIT"))
+        return SQLITE_OK;
     const int rc = sqlite3_errcode(connection);
-    if (record)
-        m_db.RecordEngineError(rc);
     if (!sqlite3_get_autocommit(connection))
         m_db.bExec("ROLLBACK");
-    if (m_db.bKeepCounter())
-        return rc;
-    if (record)
-        m_db.RecordEngineError(sqlite3_errcode(connection));
-    // The next transaction that writes keeps the counter past them first,
-    // also after the file was closed and opened again.
     m_db.KeepCounterLater();
     return rc;
 }
@@ -168,7 +179,7 @@ CDBOperation::OUTCOME CDBOperation::Finish(bool ok) noexcept
 {
     if (m_outcome != OUTCOME::RUNNING)
         return m_outcome;
-    bool commit = ok && m_db.m_errors.empty();
+    bool commit = ok && !bFailed();
     try
     {
         // Records of objects that left their owners go in the same
@@ -178,15 +189,15 @@ CDBOperation::OUTCOME CDBOperation::Finish(bool ok) noexcept
     }
     catch (const CException& e)
     {
-        m_db.AddError("Delete", &e);
+        m_db.RecordError(e, "Delete");
     }
     catch (const std::bad_alloc&)
     {
-        m_db.AddError("Delete", CMemoryException());
+        m_db.RecordError(CMemoryException(), "Delete");
     }
-    if (commit && !bStoreCounter())
+    if (commit && !m_db.bStoreCounter())
         m_db.RecordEngineError(sqlite3_errcode(m_db.m_pConnection));
-    commit = commit && m_db.m_errors.empty();
+    commit = commit && !bFailed();
     OUTCOME outcome = commit ? OUTCOME::COMMITTED : OUTCOME::ROLLED_BACK;
     // A transaction begun by BeginTrans around the operation is its
     // caller's to end.

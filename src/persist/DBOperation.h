@@ -1,33 +1,45 @@
 #pragma once
 // CDBOperation: one operation of a database, from the transaction it begins
 // to its end, and everything it changes beside the engine: its pass of the
-// database's pass registry (the objects it wrote and their dirty marks), the
-// identifiers it took from the counter (reserved in memory once its
-// transaction holds the write lock, the counter row written once before the
-// commit), whether it changed the schema (so that the plans, layouts and
-// prepared statements made meanwhile are forgotten when it is undone), the
-// engine's count of changes when it began (a commit that changed something
-// writes the file's mark), and what a caller attached to it (Keep: the
-// copies a save embeds, given back once it has ended).
+// database's pass registry (the objects it wrote and their dirty marks),
+// whether it changed the schema (so that the plans, layouts, prepared
+// statements and class rows read meanwhile are forgotten when it is undone),
+// the engine's count of changes when it began (a commit that changed
+// something writes the file's mark), and what a caller attached to it (Keep:
+// the copies a save embeds, given back once it has ended). The identifier
+// counter is the database's: the operation only tells it where its
+// transaction ends.
 //
 // The database makes one for its outermost operation (a CDBMethodGuard at
 // depth 0) or for a transaction begun by BeginTrans outside one, and keeps it
 // until the operation has ended. Every road that ends the transaction goes
 // through EndTransaction: the operation's own end, an explicit commit or
-// rollback, the engine's own rollback after an I/O error or a full disk
-// (found when the transaction is ended), and a connection closed while it
-// ran. The end is always in the same order: the put-off deletes of the pass
-// (committing only), the counter row, commit or rollback (a rollback still
-// keeps the counter past every identifier handed out and writes the mark),
-// the rows read ahead dropped, the schema caches forgotten when undone, the
-// pass ended (an undone one marks what it wrote dirty again), then, as the
-// operation's guard goes, what was attached to it released. Nothing of the
-// end throws; its outcome is a value.
+// rollback, the engine's own rollback after an I/O error or a full disk, and
+// a connection closed while it ran. The end is always in the same order: the
+// put-off deletes of the pass (committing only), the counter row, commit or
+// rollback (a rollback still keeps the counter past every identifier handed
+// out and writes the mark, inside the transaction), the rows read ahead
+// dropped, the schema caches forgotten when undone, the pass ended (an
+// undone one marks what it wrote dirty again), then, as the operation's
+// guard goes, what was attached to it released. Nothing of the end throws,
+// and it builds no text of its own (a failure there is recorded only where
+// the error list has room; the outcome tells it either way).
+//
+// The outcome is decided once, here: the operation has failed once a
+// failure is recorded in the database's error list or the engine has ended
+// its transaction on its own (a write that failed while a row's pages
+// spilled into the file: a full disk, an I/O error). From that moment the
+// engine holds nothing of it, so every further write of the operation fails
+// at once with the engine's first failure (CheckWrite) rather than being
+// committed on its own, and the walks of a save stop (bFailed).
 //
 // Threads: that of its database's operation (the operation lock is held).
 
+#include "persist/Exception.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CDB;
@@ -64,16 +76,21 @@ public:
     bool bHoldsTransaction() const { return m_transaction != TRANSACTION::NONE; }
     TRANSACTION eTransaction() const { return m_transaction; }
 
-    // Identifiers: the transaction holds the counter's write lock since it
-    // raised the counter row to counter (reserved: later ones are counted
-    // on in memory).
-    void CounterTaken(bool reserved) noexcept;
-    bool bCounterReserved() const { return m_bCounterReserved && bHoldsTransaction(); }
-    // An identifier counted on in memory; the counter row is written before
-    // the commit.
-    void CounterCountedOn() noexcept { m_bCounterPending = true; }
-    // Writes the counter counted on in memory; false when that fails.
-    bool bStoreCounter() noexcept;
+    // True while the transaction the operation began is still open in the
+    // engine: the one place that knows whether the engine ended it.
+    bool bTransactionHeld() const noexcept;
+    // Before a write of the operation: throws the engine's failure that
+    // ended the operation's transaction (CDaoException), so that nothing of
+    // the operation is written in the engine's autocommit.
+    void CheckWrite();
+    // A statement of the operation failed with e: when the engine ended the
+    // transaction with it, e is the failure that decides the operation.
+    void StatementFailed(const CDaoException& e);
+    // The engine has ended the operation's transaction on its own.
+    bool bEnded() const { return m_nEndedRc != 0; }
+    // The operation will not commit: the engine ended its transaction, or a
+    // failure is recorded.
+    bool bFailed() const noexcept;
 
     // A statement that may change the schema ran in the transaction.
     void SchemaChanged() noexcept { m_bSchemaChanged = true; }
@@ -110,17 +127,24 @@ public:
 private:
     // Undoes the transaction: back to its savepoint, the counter kept past
     // every identifier handed out, the mark written, committed; all of it
-    // rolled back when that fails. The engine's first failure (0: none).
-    int RollBack(bool record) noexcept;
+    // rolled back when that fails (the counter then kept by the next writing
+    // transaction). Records nothing: its failures are the program's own
+    // bookkeeping, the reason of the undo is recorded by whoever asked for
+    // it. The engine's first failure (0: none).
+    int RollBack() noexcept;
+    // Notes whether the engine has ended the transaction, and with what.
+    void NoteEnded() noexcept;
 
     CDB& m_db;
     TRANSACTION m_transaction = TRANSACTION::NONE;
     OUTCOME m_outcome = OUTCOME::RUNNING;
     bool m_bPassOpen = false;
-    bool m_bCounterReserved = false;
-    bool m_bCounterPending = false;
     bool m_bSchemaChanged = false;
     // The engine's count of changed rows when the transaction began.
     std::int64_t m_nChangesAtBegin = 0;
     std::vector<std::function<void(bool)>> m_kept;
+    // Once the engine has ended the transaction on its own: its code, and
+    // the failure a statement met then.
+    int m_nEndedRc = 0;
+    std::optional<CDaoException> m_ended;
 };

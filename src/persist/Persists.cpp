@@ -873,7 +873,9 @@ void CPersists::SaveInPass(CDB* db, bool release, bool force)
 
     if (!bInMemory() || (!(m_dwFlags & FLAG_DIRTY) && !force))
     {
-        for (int i = 0; i < iGetNumProps(); ++i)
+        // The walk stops at the first failure: nothing more of the save
+        // can be kept.
+        for (int i = 0; i < iGetNumProps() && !db->bOperationFailed(); ++i)
             if (CPersists* child = pGetChild(i))
                 child->Save(db, release, force);
         db->MethodExit();
@@ -1015,9 +1017,22 @@ void CPersists::SaveChildren(CDB* db, bool release, bool force,
 {
     // A child that fails fails the whole save: its failure is in the error
     // list (or passes as an exception), so the outermost operation rolls
-    // back and reports it, and this object stays dirty.
+    // back and reports it, and this object stays dirty. The walk stops
+    // there: nothing more of the save can be kept.
     for (CPersists* child : children)
+    {
+        if (db->bOperationFailed())
+        {
+            db->MethodExit();
+            return;
+        }
         child->Save(db, release, force);
+    }
+    if (db->bOperationFailed())
+    {
+        db->MethodExit();
+        return;
+    }
     SetDirty(false, false);
     db->pGetPassRegistry()->NoteCleaned(this);
     db->MethodExit();

@@ -483,6 +483,11 @@ void CPersistsCollectionBase::SaveCollection(
         std::list<CPersists*> objects;
         listObjects(objects);
         SaveObjects(objects, db, release, force);
+        if (db->bOperationFailed())
+        {
+            db->MethodExit();
+            return;
+        }
     }
 
     const CString failure = sGetObjectName() + "-" + Text(1483);
@@ -791,7 +796,7 @@ void CPersistsCollectionBase::SetDirty(bool dirty, bool recurse)
 // Element operations
 
 void CPersistsCollectionBase::VisitByClass(std::list<CPersists*>& objects, CDB* db,
-                                           const CString& failure,
+                                           const CString& failure, bool reading,
                                            const std::function<void(CPersists*)>& visit)
 {
     if (objects.empty())
@@ -815,6 +820,13 @@ void CPersistsCollectionBase::VisitByClass(std::list<CPersists*>& objects, CDB* 
         }
         while (!group.empty())
         {
+            // A walk that writes stops at the first failure, every object
+            // still listed.
+            if (!reading && db->bOperationFailed())
+            {
+                objects.splice(objects.end(), group);
+                return;
+            }
             // An element that fails fails the whole operation: its failure
             // is recorded, so the outermost operation rolls back and reports.
             try
@@ -837,7 +849,7 @@ void CPersistsCollectionBase::VisitObjects(std::list<CPersists*>& objects, CDB* 
     if (!db)
         return;
     CDBMethodGuard guard(db, label, reading ? CDBMethodGuard::READ : CDBMethodGuard::WRITE);
-    VisitByClass(objects, db, sGetObjectName() + separator, visit);
+    VisitByClass(objects, db, sGetObjectName() + separator, reading, visit);
     db->MethodExit();
 }
 

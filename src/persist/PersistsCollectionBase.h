@@ -415,7 +415,9 @@ private:
     void VisitObjects(std::list<CPersists*>& objects, CDB* db, const char* label,
                       const char* separator, bool reading,
                       const std::function<void(CPersists*)>& visit);
-    // Walks objects class by class and calls visit on each (SaveObjects, RestoreObjects).
-    void VisitByClass(std::list<CPersists*>& objects, CDB* db, const CString& failure,
+    // Walks objects class by class and calls visit on each (SaveObjects,
+    // RestoreObjects); a walk that writes (reading false) stops once the
+    // operation has failed, every object still in objects.
+    void VisitByClass(std::list<CPersists*>& objects, CDB* db, const CString& failure, bool reading,
                       const std::function<void(CPersists*)>& visit);
 };

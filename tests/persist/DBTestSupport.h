@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -98,6 +100,13 @@ inline std::string Sql(const CString& path, const std::string& sql)
     }
     sqlite3_close(db);
     return out;
+}
+
+// Every byte of the file at path (empty when it cannot be read).
+inline std::string Bytes(const CString& path)
+{
+    std::ifstream in(path.str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The message of the CEMCException that f throws; empty when none is thrown.

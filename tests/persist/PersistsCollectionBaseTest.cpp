@@ -420,11 +420,13 @@ TEST_F(CollectionBaseTest, SaveObjectsVisitsClassByClass)
     EXPECT_EQ(m_db.GetErrorCount(), 0);
 }
 
-TEST_F(CollectionBaseTest, FailingElementDoesNotStopTheOthers)
+// A save stops at the first element that fails (nothing more of it can be
+// kept); a restore reads every element it can.
+TEST_F(CollectionBaseTest, AFailingElementStopsTheSaveButNotTheRestore)
 {
     CTestObjList list;
-    std::list<CPersists*> objects = {Make<CCollTestItemA>("a1"), Make<CCollTestItemA>("bad"),
-                                     Make<CCollTestItemB>("b1")};
+    CPersists* b1 = Make<CCollTestItemB>("b1");
+    std::list<CPersists*> objects = {Make<CCollTestItemA>("a1"), Make<CCollTestItemA>("bad"), b1};
     try
     {
         list.SaveObjects(objects, &m_db, true, true);
@@ -434,8 +436,11 @@ TEST_F(CollectionBaseTest, FailingElementDoesNotStopTheOthers)
     {
         EXPECT_EQ(e.sGetErrorMessage(), "LISTCTREENODE:Invlaid Object pointer.\n");
     }
-    EXPECT_EQ(g_log, (std::vector<CString>{"Save a1", "Save bad", "Save b1"}));
+    EXPECT_EQ(g_log, (std::vector<CString>{"Save a1", "Save bad"}));
+    EXPECT_EQ(objects.size(), 3u);
 
+    // The element the save never reached, saved on its own.
+    b1->Save(&m_db, true, true);
     g_log.clear();
     try
     {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 
+using dbtest::Bytes;
 using dbtest::Sql;
 using dbtest::Thrown;
 
@@ -44,7 +45,6 @@ public:
     static inline std::function<void(CDB*)> hook;
 };
 IMPLEMENT_DYNCREATE(CPtHookLeaf, CPtLeaf)
-
 
 class SaveSafetyTest : public dbtest::DBTest
 {
@@ -277,6 +277,123 @@ TEST_F(SaveSafetyTest, AReplacementThatRunsOutOfDiskLeavesTheOldFileWhole)
     EXPECT_EQ(WEXITSTATUS(status), 3) << "the failed replacement was reported";
     EXPECT_EQ(Sql(m_path, "SELECT Name, Int FROM CPtAll"), before);
     EXPECT_EQ(Sql(m_path, "PRAGMA integrity_check"), "ok");
+}
+
+// A row so large that its pages spill into the file before the commit, in a
+// process whose files may not grow: the write fails with an I/O error and the
+// engine ends the whole transaction itself. What the save would write after
+// it (the next object of the walk) must not go into the file on its own.
+TEST_F(SaveSafetyTest, ASaveWhoseTransactionTheEngineEndedWritesNothingMore)
+{
+    {
+        auto root = MakeRoot("root", 1);
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        SaveAs(*root, db, m_path);
+    }
+    const std::string before = Bytes(m_path);
+    const std::string leaves = Sql(m_path, "SELECT count(*) FROM CPtLeaf");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t size = before.size() + (64 << 10);
+        struct rlimit limit = {size, size};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Open(m_path);
+        CPtAll root;
+        root.SetInMemory(false);
+        root.SetOID(db.GetRootOID());
+        root.Restore(&db, false, false);
+        // The root's row first, then its leaf with 16 MiB of samples (its
+        // pages spill), then a new leaf after it.
+        root.m_nInt = 2;
+        root.m_pPointer->m_samples.assign(4 << 20, 1.0f);
+        root.m_pShared = new CPtLeaf;
+        root.m_pShared->m_nValue = 2;
+        root.SetDirty(true, true);
+        int code = 0;
+        try
+        {
+            root.Save(&db, true, false);
+        }
+        catch (const CException&)
+        {
+            code = 3; // the failure was reported
+        }
+        ::_exit(db.nGetFunctionCallDepth() == 0 ? code : 4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the failed save was reported";
+    EXPECT_TRUE(Bytes(m_path) == before) << "the file is not byte for byte as last saved";
+    EXPECT_EQ(Sql(m_path, "SELECT Int FROM CPtAll"), "1");
+    EXPECT_EQ(Sql(m_path, "SELECT count(*) FROM CPtLeaf"), leaves);
+    EXPECT_FALSE(std::filesystem::exists(m_path.str() + "-journal"));
+}
+
+// The file a replacement is built in, removed by someone else before it is
+// put in place: the failure says so, and the old file stays.
+TEST_F(SaveSafetyTest, ABuildRemovedBeforeItIsPutInPlaceIsToldAsRemoved)
+{
+    {
+        auto first = MakeRoot("first", 1);
+        CDB db;
+        SaveAs(*first, db, m_path);
+    }
+    const std::string before = Bytes(m_path);
+    auto second = MakeRoot("second", 2);
+    CDB db;
+    db.Create(m_path, true);
+    second->ClearOIDs();
+    second->Save(&db, true, true);
+    const std::filesystem::path folder = std::filesystem::path(m_path.str()).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".test.tdb-"))
+            std::filesystem::remove(entry.path());
+    const std::string told = Thrown([&] { db.FinishCreate(); });
+    EXPECT_NE(told.find("being built for the save was removed"), std::string::npos) << told;
+    EXPECT_EQ(told.find("unable to open"), std::string::npos) << told;
+    EXPECT_TRUE(Bytes(m_path) == before);
+}
+
+// A class added by an operation that was undone is gone with it: a class
+// added later at the same row of the class table is told by its own name and
+// version, not by what the undone one read.
+TEST_F(SaveSafetyTest, AClassAddedAfterAnUndoneOneIsToldByItsOwnName)
+{
+    CDB db(CDB::JOURNAL::ROLLBACK);
+    db.Create(m_path, false);
+    const auto addClass = [&](int id, const char* name, int version)
+    {
+        db.Execute(CString::Formatted("CREATE TABLE \"%s\" (\"OID\" CURRENCY_INT)", name));
+        db.Execute("INSERT INTO \"_CLASSIDs\" VALUES (?, ?, ?)",
+                   {COleVariant(static_cast<short>(id)), COleVariant(CString(name)),
+                    COleVariant(static_cast<short>(version))});
+    };
+    EXPECT_NE(Thrown(
+                  [&]
+                  {
+                      CDBMethodGuard operation(&db, "Save");
+                      addClass(811, "ClassUndone", 3);
+                      EXPECT_EQ(db.sGetClassName(811), "ClassUndone");
+                      EXPECT_EQ(db.wGetClassVer(811), 3);
+                      db.MethodExit("failed", CDaoException(3260, "locked"));
+                  }),
+              "");
+    {
+        CDBMethodGuard operation(&db, "Save");
+        addClass(812, "ClassKept", 1);
+        db.MethodExit();
+    }
+    EXPECT_EQ(Sql(m_path, "SELECT ClsId, ClsName, ClsVer FROM _CLASSIDs"), "812|ClassKept|1");
+    EXPECT_EQ(db.sGetClassName(812), "ClassKept");
+    EXPECT_EQ(db.wGetClassVer(812), 1);
+    EXPECT_EQ(db.sGetClassName(811), "");
+    EXPECT_EQ(db.wGetClassVer(811), 0);
 }
 
 TEST_F(SaveSafetyTest, ASaveKilledAtAnyMomentLeavesNoRecordsOfReplacedObjects)

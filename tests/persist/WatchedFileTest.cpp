@@ -22,18 +22,13 @@
 #include <random>
 #include <vector>
 
+using dbtest::Bytes;
 using dbtest::DBTest;
 using dbtest::Sql;
 
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string Bytes(const CString& path)
-{
-    std::ifstream in(path.str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A block of a few megabytes in a table of its own: more pages than the log
 // takes before a commit checkpoints it.
