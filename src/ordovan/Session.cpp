@@ -29,6 +29,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <thread>
 
 IMPLEMENT_DYNCREATE(CSession, CTreeNode)
 
@@ -482,6 +483,9 @@ void CSession::RemoveView(CMessageTarget* view)
 void CSession::MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
                                LPARAM lParam) const
 {
+    if (m_bQuietTree && (message == WM_TREENODE_ADDED || message == WM_TREENODE_DELETED ||
+                         message == WM_TREENODE_MODIFIED || message == WM_TREENODE_RENAMED))
+        return;
     m_views.MessageAllViews(sender, message, wParam, lParam);
 }
 
@@ -613,10 +617,36 @@ std::unique_lock<std::mutex> CSession::HoldRunStill(bool pausedRunToo) const
     std::unique_lock<std::mutex> hold;
     if (!m_pSequence)
         return hold;
+    // A save command on this thread holds the run still already: a paused
+    // run stays in its pause until that hold goes.
+    if (m_runHolder == std::this_thread::get_id())
+    {
+        if (!pausedRunToo && m_pSequence->bIsRunning())
+            throw CEMCException(sText(IDS_TEST_RUNNING));
+        return hold;
+    }
     hold = m_pSequence->HoldStill(pausedRunToo);
     if (!hold.owns_lock())
         throw CEMCException(sText(IDS_TEST_RUNNING));
     return hold;
+}
+
+CSession::CRunHold::CRunHold(const CSession& test, std::unique_lock<std::mutex> hold)
+    : m_test(test), m_hold(std::move(hold))
+{
+    if (m_hold.owns_lock())
+        m_test.m_runHolder = std::this_thread::get_id();
+}
+
+CSession::CRunHold::~CRunHold()
+{
+    if (m_hold.owns_lock())
+        m_test.m_runHolder = std::thread::id();
+}
+
+CSession::CRunHold CSession::HoldRunStillForSave() const
+{
+    return CRunHold(*this, HoldRunStill(true));
 }
 
 void CSession::Save(CDB* db, bool release, bool force)
@@ -646,6 +676,17 @@ void CSession::Save(CDB* db, bool release, bool force)
                 made->clear();
             });
 
+    // What the save embeds and gives back is its own: the views do not
+    // hear it (they would take up, and write into the test, a state only
+    // the file holds), on every road out of here.
+    struct QuietTree
+    {
+        bool& quiet;
+        const bool before = quiet;
+        ~QuietTree() { quiet = before; }
+    } quietTree{m_bQuietTree};
+    m_bQuietTree = true;
+
     // Resources embedded and devices cloned only for this save.
     std::vector<CString> names;
     std::vector<CTreeNode*> nodes;
@@ -654,6 +695,16 @@ void CSession::Save(CDB* db, bool release, bool force)
     // so that giving back cannot fail for want of it (not on the road of a
     // failed write either, whose failure is the one told).
     made->reserve(nodes.size());
+    // The dirty marks of what the give-back touches (each listed node and
+    // its parent), room made now as well.
+    struct Mark
+    {
+        CTreeNode* node;
+        bool bDirty;    // its own mark
+        bool bAllClean; // it and everything it holds
+    };
+    std::vector<Mark> marks;
+    marks.reserve(2 * nodes.size());
 
     // The signal list is stored once, as the test's own.
     CProxyNode* ambientLink = pGetAmbientLink();
@@ -668,7 +719,18 @@ void CSession::Save(CDB* db, bool release, bool force)
     // again as it was).
     const auto giveBack = [&]
     {
+        // Giving back changes no mark the write left: a node written is as
+        // clean as its row (an undone operation marks it dirty again), and
+        // a folder written whole stays so although its list of nodes saw a
+        // node leave and come back.
+        for (CTreeNode* node : nodes)
+            for (CTreeNode* touched : {node, node->pGetParent()})
+                if (touched && marks.size() < marks.capacity())
+                    marks.push_back(
+                        Mark{touched, touched->IsDirty(false), !touched->IsDirty(true)});
         DiscardEmbeddedResources(names, nodes, made.get());
+        for (const Mark& mark : marks)
+            mark.node->SetDirty(mark.bDirty && !mark.bAllClean, mark.bAllClean);
         if (detached)
         {
             const bool dirty = ambientLink->IsDirty(false);
