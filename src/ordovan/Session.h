@@ -25,10 +25,12 @@
 // its signal list (the test hands it to both). The worker takes it
 // exclusively while it changes them; views and commands take it shared while
 // they read. Nobody holds it across a synchronous send to another thread.
-// A save does not take it (it sends tree notifications and the traces lock
-// themselves while they are written); it holds the sequence's run still
-// instead: refused while a run works, a paused run kept in its pause until
-// the save has ended (CSequence::HoldStill).
+// A save does not take it (the traces lock themselves while they are
+// written); it holds the sequence's run still instead: refused while a run
+// works, a paused run kept in its pause until the save has ended
+// (CSequence::HoldStill), or, under a save command's hold (CRunHold), until
+// the command has marked the test. What a save embeds for the file and gives
+// back is not told to the views: a save changes nothing of the test.
 //
 // Record lock: the open test keeps its root row locked in its database from
 // the locking Restore on, and again after every Save (also into a new file),

@@ -22,11 +22,11 @@ void CObjectNotes::ObjectGone(CPersists* obj) noexcept
 
 void CObjectNotes::Take(CPersists* obj) noexcept
 {
-    if (!m_bOpen)
+    if (!m_ppOpenList)
     {
+        m_ppOpenList = &t_pOpenNotes;
         m_pNextOpen = t_pOpenNotes;
         t_pOpenNotes = this;
-        m_bOpen = true;
     }
     ++obj->m_nNotes;
 }
@@ -39,14 +39,15 @@ void CObjectNotes::Release(CPersists* obj) noexcept
 
 void CObjectNotes::CloseNotes() noexcept
 {
-    if (!m_bOpen)
+    if (!m_ppOpenList)
         return;
-    for (CObjectNotes** link = &t_pOpenNotes; *link; link = &(*link)->m_pNextOpen)
+    // The list of the thread that took the first note.
+    for (CObjectNotes** link = m_ppOpenList; *link; link = &(*link)->m_pNextOpen)
         if (*link == this)
         {
             *link = m_pNextOpen;
             break;
         }
     m_pNextOpen = nullptr;
-    m_bOpen = false;
+    m_ppOpenList = nullptr;
 }

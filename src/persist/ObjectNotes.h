@@ -51,6 +51,8 @@ protected:
     virtual void Forget(CPersists* obj) noexcept = 0;
 
 private:
+    // While the holder keeps notes: the list it is in (that of the thread
+    // that took its first note), and the next holder there.
+    CObjectNotes** m_ppOpenList = nullptr;
     CObjectNotes* m_pNextOpen = nullptr;
-    bool m_bOpen = false;
 };

@@ -160,6 +160,7 @@ protected:
         CMeasurementResources& library = *m_app.m_pResources;
         auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR,
                                     FREQ_MHZ, AMP_DBM, 6);
+        line->SetType(360); // a limit line, as the library's are
         line->Insert(CSegment(30, -50.0f, 1000, -50.0f));
         library.pGetSubNode("Limit Lines", 0, 0)->AddSubNode(line);
         auto* receiver = new CEMIReceiver;
