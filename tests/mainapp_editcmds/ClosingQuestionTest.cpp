@@ -432,7 +432,8 @@ TEST_F(ClosingQuestionTest, ARunAnsweredDuringASavesWaitLeavesItsMeasurementToAs
     ASSERT_TRUE(deliverUntil([&] { return (measureButton = answerable()) != nullptr; }));
 
     // Another program reads the file until the save's wait shows, by when
-    // the prompt's answer has come.
+    // the prompt's answer has come; the run, held in its pause, measures
+    // nothing while the save waits (given the time a measurement takes).
     std::optional<ChildProcess> reader;
     reader.emplace("/usr/bin/sqlite3",
                    std::vector<std::string>{File("Lab.tdb"), "-cmd", "BEGIN", "-cmd",
@@ -445,6 +446,14 @@ TEST_F(ClosingQuestionTest, ARunAnsweredDuringASavesWaitLeavesItsMeasurementToAs
                          if (dialog.objectName() != "ReaderWait")
                              return false;
                          EXPECT_EQ(answerable(), nullptr) << "the prompt was answered";
+                         EXPECT_FALSE(bEventually(
+                             [&]
+                             {
+                                 CMessageQueue::Current()->DeliverPending();
+                                 return signal->fGetPeakAmp() != SAVED_AMP;
+                             },
+                             std::chrono::seconds(2)))
+                             << "the run measured while the save waited";
                          reader.reset();
                          return true;
                      });
