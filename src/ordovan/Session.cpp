@@ -40,6 +40,48 @@ CString sText(unsigned int id)
 {
     return resource_strings::Load(id).value_or(CString());
 }
+
+// A flag set while it lives, as it was afterwards.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag), m_bBefore(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = m_bBefore; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    const bool m_bBefore;
+};
+
+// A node's dirty marks as a save's write left them.
+struct WrittenMark
+{
+    CTreeNode* node;
+    bool bDirty;    // its own mark
+    bool bAllClean; // it and everything it holds
+};
+
+// Notes the marks of what giving back a save's copies touches (each listed
+// node and its parent), into the room made for them before the write.
+void NoteWrittenMarks(const std::vector<CTreeNode*>& nodes, std::vector<WrittenMark>& marks)
+{
+    for (CTreeNode* node : nodes)
+        for (CTreeNode* touched : {node, node->pGetParent()})
+            if (touched && marks.size() < marks.capacity())
+                marks.push_back(
+                    WrittenMark{touched, touched->IsDirty(false), !touched->IsDirty(true)});
+}
+
+// Puts the marks back: a node written is as clean as its row (an undone
+// operation marks it dirty again), and a folder written whole stays so
+// although its list of nodes saw a node leave and come back.
+void PutBackWrittenMarks(const std::vector<WrittenMark>& marks)
+{
+    for (const WrittenMark& mark : marks)
+        mark.node->SetDirty(mark.bDirty && !mark.bAllClean, mark.bAllClean);
+}
 } // namespace
 
 std::vector<CTreeNode*> session_tree::SubNodes(CTreeNode* node)
@@ -679,13 +721,7 @@ void CSession::Save(CDB* db, bool release, bool force)
     // What the save embeds and gives back is its own: the views do not
     // hear it (they would take up, and write into the test, a state only
     // the file holds), on every road out of here.
-    struct QuietTree
-    {
-        bool& quiet;
-        const bool before = quiet;
-        ~QuietTree() { quiet = before; }
-    } quietTree{m_bQuietTree};
-    m_bQuietTree = true;
+    const FlagScope quietTree(m_bQuietTree);
 
     // Resources embedded and devices cloned only for this save.
     std::vector<CString> names;
@@ -695,15 +731,8 @@ void CSession::Save(CDB* db, bool release, bool force)
     // so that giving back cannot fail for want of it (not on the road of a
     // failed write either, whose failure is the one told).
     made->reserve(nodes.size());
-    // The dirty marks of what the give-back touches (each listed node and
-    // its parent), room made now as well.
-    struct Mark
-    {
-        CTreeNode* node;
-        bool bDirty;    // its own mark
-        bool bAllClean; // it and everything it holds
-    };
-    std::vector<Mark> marks;
+    // The dirty marks of what giving back touches, room made now as well.
+    std::vector<WrittenMark> marks;
     marks.reserve(2 * nodes.size());
 
     // The signal list is stored once, as the test's own.
@@ -719,18 +748,9 @@ void CSession::Save(CDB* db, bool release, bool force)
     // again as it was).
     const auto giveBack = [&]
     {
-        // Giving back changes no mark the write left: a node written is as
-        // clean as its row (an undone operation marks it dirty again), and
-        // a folder written whole stays so although its list of nodes saw a
-        // node leave and come back.
-        for (CTreeNode* node : nodes)
-            for (CTreeNode* touched : {node, node->pGetParent()})
-                if (touched && marks.size() < marks.capacity())
-                    marks.push_back(
-                        Mark{touched, touched->IsDirty(false), !touched->IsDirty(true)});
+        NoteWrittenMarks(nodes, marks);
         DiscardEmbeddedResources(names, nodes, made.get());
-        for (const Mark& mark : marks)
-            mark.node->SetDirty(mark.bDirty && !mark.bAllClean, mark.bAllClean);
+        PutBackWrittenMarks(marks);
         if (detached)
         {
             const bool dirty = ambientLink->IsDirty(false);
