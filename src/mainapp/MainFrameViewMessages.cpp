@@ -121,7 +121,9 @@ void CMainFrame::CopyGraphSettingsToProcess()
 {
     CSession* test = pGetSession();
     CCompositeTraceView* graph = m_pGraphListView ? m_pGraphListView->pGetGraphView() : nullptr;
-    if (!test || !graph)
+    // A save writes the settings it took at its start: nothing rewrites
+    // them (and frees what the save noted) while it runs.
+    if (!test || !graph || test->bSavingTest())
         return;
     if (auto* process = dynamic_cast<CGraphSettingsProcess*>(test->pGetInteractiveGraphProcess()))
         graph->GetGraphSettings(process->GetGraphSettings());

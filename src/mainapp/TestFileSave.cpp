@@ -147,6 +147,11 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
     };
     try
     {
+        // A run is held still from before the write until the test is
+        // marked: a paused run's prompt answered during the wait for another
+        // program's read resumes it only once the save has ended, so nothing
+        // the run changes falls between the rows written and the marks.
+        const CSession::CRunHold still = test->HoldRunStillForSave();
         bool askFile = bSaveAs || !m_app.m_pTestFile;
         CString path = m_frame.sGetTestFilePath();
         // A plain Save of a test that has a path but no file any more (a
@@ -188,7 +193,8 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         if (askFile)
             m_app.AddToRecentFileList(path);
         m_frame.SetTestFilePath(path);
-        test->SetDirty(false, true);
+        // The committed save left clean what it wrote, and only that:
+        // anything changed after its row was written stays modified.
         ShowSaving(false);
         UpdateTitle();
         SetStatus(mainapp_texts::IDS_DONE);

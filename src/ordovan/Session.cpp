@@ -29,6 +29,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <thread>
 
 IMPLEMENT_DYNCREATE(CSession, CTreeNode)
 
@@ -38,6 +39,48 @@ namespace
 CString sText(unsigned int id)
 {
     return resource_strings::Load(id).value_or(CString());
+}
+
+// A flag set while it lives, as it was afterwards.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag), m_bBefore(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = m_bBefore; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    const bool m_bBefore;
+};
+
+// A node's dirty marks as a save's write left them.
+struct WrittenMark
+{
+    CTreeNode* node;
+    bool bDirty;    // its own mark
+    bool bAllClean; // it and everything it holds
+};
+
+// Notes the marks of what giving back a save's copies touches (each listed
+// node and its parent), into the room made for them before the write.
+void NoteWrittenMarks(const std::vector<CTreeNode*>& nodes, std::vector<WrittenMark>& marks)
+{
+    for (CTreeNode* node : nodes)
+        for (CTreeNode* touched : {node, node->pGetParent()})
+            if (touched && marks.size() < marks.capacity())
+                marks.push_back(
+                    WrittenMark{touched, touched->IsDirty(false), !touched->IsDirty(true)});
+}
+
+// Puts the marks back: a node written is as clean as its row (an undone
+// operation marks it dirty again), and a folder written whole stays so
+// although its list of nodes saw a node leave and come back.
+void PutBackWrittenMarks(const std::vector<WrittenMark>& marks)
+{
+    for (const WrittenMark& mark : marks)
+        mark.node->SetDirty(mark.bDirty && !mark.bAllClean, mark.bAllClean);
 }
 } // namespace
 
@@ -482,6 +525,9 @@ void CSession::RemoveView(CMessageTarget* view)
 void CSession::MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
                                LPARAM lParam) const
 {
+    if (m_bQuietTree && (message == WM_TREENODE_ADDED || message == WM_TREENODE_DELETED ||
+                         message == WM_TREENODE_MODIFIED || message == WM_TREENODE_RENAMED))
+        return;
     m_views.MessageAllViews(sender, message, wParam, lParam);
 }
 
@@ -613,10 +659,36 @@ std::unique_lock<std::mutex> CSession::HoldRunStill(bool pausedRunToo) const
     std::unique_lock<std::mutex> hold;
     if (!m_pSequence)
         return hold;
+    // A save command on this thread holds the run still already: a paused
+    // run stays in its pause until that hold goes.
+    if (m_runHolder == std::this_thread::get_id())
+    {
+        if (!pausedRunToo && m_pSequence->bIsRunning())
+            throw CEMCException(sText(IDS_TEST_RUNNING));
+        return hold;
+    }
     hold = m_pSequence->HoldStill(pausedRunToo);
     if (!hold.owns_lock())
         throw CEMCException(sText(IDS_TEST_RUNNING));
     return hold;
+}
+
+CSession::CRunHold::CRunHold(const CSession& test, std::unique_lock<std::mutex> hold)
+    : m_test(test), m_hold(std::move(hold))
+{
+    if (m_hold.owns_lock())
+        m_test.m_runHolder = std::this_thread::get_id();
+}
+
+CSession::CRunHold::~CRunHold()
+{
+    if (m_hold.owns_lock())
+        m_test.m_runHolder = std::thread::id();
+}
+
+CSession::CRunHold CSession::HoldRunStillForSave() const
+{
+    return CRunHold(*this, HoldRunStill(true));
 }
 
 void CSession::Save(CDB* db, bool release, bool force)
@@ -646,6 +718,11 @@ void CSession::Save(CDB* db, bool release, bool force)
                 made->clear();
             });
 
+    // What the save embeds and gives back is its own: the views do not
+    // hear it (they would take up, and write into the test, a state only
+    // the file holds), on every road out of here.
+    const FlagScope quietTree(m_bQuietTree);
+
     // Resources embedded and devices cloned only for this save.
     std::vector<CString> names;
     std::vector<CTreeNode*> nodes;
@@ -654,6 +731,9 @@ void CSession::Save(CDB* db, bool release, bool force)
     // so that giving back cannot fail for want of it (not on the road of a
     // failed write either, whose failure is the one told).
     made->reserve(nodes.size());
+    // The dirty marks of what giving back touches, room made now as well.
+    std::vector<WrittenMark> marks;
+    marks.reserve(2 * nodes.size());
 
     // The signal list is stored once, as the test's own.
     CProxyNode* ambientLink = pGetAmbientLink();
@@ -668,7 +748,9 @@ void CSession::Save(CDB* db, bool release, bool force)
     // again as it was).
     const auto giveBack = [&]
     {
+        NoteWrittenMarks(nodes, marks);
         DiscardEmbeddedResources(names, nodes, made.get());
+        PutBackWrittenMarks(marks);
         if (detached)
         {
             const bool dirty = ambientLink->IsDirty(false);

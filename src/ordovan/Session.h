@@ -25,10 +25,12 @@
 // its signal list (the test hands it to both). The worker takes it
 // exclusively while it changes them; views and commands take it shared while
 // they read. Nobody holds it across a synchronous send to another thread.
-// A save does not take it (it sends tree notifications and the traces lock
-// themselves while they are written); it holds the sequence's run still
-// instead: refused while a run works, a paused run kept in its pause until
-// the save has ended (CSequence::HoldStill).
+// A save does not take it (the traces lock themselves while they are
+// written); it holds the sequence's run still instead: refused while a run
+// works, a paused run kept in its pause until the save has ended
+// (CSequence::HoldStill), or, under a save command's hold (CRunHold), until
+// the command has marked the test. What a save embeds for the file and gives
+// back is not told to the views: a save changes nothing of the test.
 //
 // Record lock: the open test keeps its root row locked in its database from
 // the locking Restore on, and again after every Save (also into a new file),
@@ -64,6 +66,7 @@
 #include <mutex>
 #include <ostream>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -211,6 +214,27 @@ public:
     // Set by the application while it writes the test.
     void SavingTest(bool saving) { m_bSavingTest = saving; }
     bool bSavingTest() const { return m_bSavingTest; }
+
+    // Holds a run of the sequence still while it lives, for a save command
+    // from before its write until it has marked the test (HoldRunStillForSave).
+    class CRunHold
+    {
+    public:
+        CRunHold(const CRunHold&) = delete;
+        CRunHold& operator=(const CRunHold&) = delete;
+        ~CRunHold();
+
+    private:
+        friend class CSession;
+        CRunHold(const CSession& test, std::unique_lock<std::mutex> hold);
+        const CSession& m_test;
+        std::unique_lock<std::mutex> m_hold;
+    };
+    // A save command's hold: CEMCException "The test is already running."
+    // while a run works; a paused run stays in its pause (also when its
+    // prompt is answered meanwhile) until the hold goes. A save of the test
+    // and further holds on the same thread while it lasts go under it.
+    CRunHold HoldRunStillForSave() const;
     // Whether resources added to the library are added to the test too.
     void SetAutoAddResources(bool autoAdd) override { m_bAutoAddResources = autoAdd; }
     bool bGetAutoAddResources() const { return m_bAutoAddResources; }
@@ -334,7 +358,10 @@ public:
     void AddView(CMessageTarget* view) override;
     void RemoveView(CMessageTarget* view) override;
     // Sends synchronously to every view except sender, in the order they
-    // were added; every exception is swallowed and ends the walk.
+    // were added; every exception is swallowed and ends the walk. While a
+    // save embeds what the file needs and gives it back, the changes of the
+    // tree it makes are its own and are not sent (WM_TREENODE_*): a save
+    // changes nothing of the test that a view could take up.
     void MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
                          LPARAM lParam) const override;
 
@@ -734,6 +761,10 @@ private:
     CUndoManager* m_pUndoMgr = nullptr;
     std::atomic<bool> m_bProcessAborting{false};
     bool m_bSavingTest = false;
+    // Set while a save embeds and gives back (MessageAllViews).
+    bool m_bQuietTree = false;
+    // The thread whose save command holds the run still (CRunHold).
+    mutable std::thread::id m_runHolder;
     mutable std::shared_mutex m_DataLock;
     // The library nodes the run reads through the test's links, and the
     // folders above them (NoteLibraryReads); compared, never followed.

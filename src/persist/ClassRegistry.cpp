@@ -44,7 +44,10 @@ struct InstallClassInfo
 
 CClassRegistry::CClassRegistry() = default;
 CClassRegistry::CClassRegistry(CDB* db) : m_pDB(db) {}
-CClassRegistry::~CClassRegistry() = default;
+CClassRegistry::~CClassRegistry()
+{
+    ClearRegisteredObjs();
+}
 
 CClassRegistry* CClassRegistry::pGetInstance()
 {
@@ -88,8 +91,46 @@ bool CClassRegistry::bIsPersistentClass(const CString& className)
 void CClassRegistry::RegisterObj(std::int64_t oid, CPersists* obj)
 {
     CPersists*& registered = m_ids[oid].obj;
-    if (!registered)
-        registered = obj;
+    if (registered)
+        return;
+    registered = obj;
+    NoteRegistered(oid, obj);
+}
+
+void CClassRegistry::NoteRegistered(std::int64_t oid, CPersists* obj)
+{
+    const auto [it, added] = m_noted.try_emplace(obj);
+    if (added)
+        Take(obj);
+    ObjNote& note = it->second;
+    if (note.oid == 0)
+        note.oid = oid;
+    else if (note.oid != oid)
+        note.registeredAgain = true;
+}
+
+void CClassRegistry::Forget(CPersists* obj) noexcept
+{
+    const auto it = m_noted.find(obj);
+    if (it == m_noted.end())
+        return;
+    const ObjNote note = it->second;
+    m_noted.erase(it);
+    // The pass visited the object: its identifier stays held, so that its
+    // record is not deleted as one that left its place.
+    const auto leave = [obj](IdEntry& entry)
+    {
+        if (entry.obj != obj)
+            return;
+        entry.obj = nullptr;
+        entry.held = true;
+    };
+    if (note.oid != 0)
+        if (const auto id = m_ids.find(note.oid); id != m_ids.end())
+            leave(id->second);
+    if (note.registeredAgain)
+        for (auto& entry : m_ids)
+            leave(entry.second);
 }
 
 CPersists* CClassRegistry::FindObj(std::int64_t oid)
@@ -102,11 +143,17 @@ void CClassRegistry::ClearRegisteredObjs() noexcept
 {
     // A large table goes back to the pool, so that the next (often small)
     // pass does not clear all its buckets.
+    for (auto& noted : m_noted)
+        Release(noted.first);
     if (m_ids.bucket_count() > 1024)
         m_ids = IdMap(&m_passMemory);
     else
         m_ids.clear();
-    m_cleaned.clear();
+    if (m_noted.bucket_count() > 1024)
+        m_noted = NoteMap(&m_passMemory);
+    else
+        m_noted.clear();
+    CloseNotes();
     m_passClassNames.clear();
     m_leftObjs.clear();
 }
@@ -167,15 +214,22 @@ void CClassRegistry::RememberPassClassName(WORD classId, const CString& classNam
 
 void CClassRegistry::NoteCleaned(CPersists* obj)
 {
-    if (m_bInPass)
-        m_cleaned.push_back(obj);
+    if (!m_bInPass)
+        return;
+    const auto [it, added] = m_noted.try_emplace(obj);
+    if (added)
+        Take(obj);
+    it->second.cleaned = true;
 }
 
-void CClassRegistry::RestoreDirtyMarks()
+void CClassRegistry::RestoreDirtyMarks() noexcept
 {
-    for (CPersists* obj : m_cleaned)
-        obj->SetDirty(true, false);
-    m_cleaned.clear();
+    for (auto& [obj, note] : m_noted)
+        if (note.cleaned)
+        {
+            obj->SetDirty(true, false);
+            note.cleaned = false;
+        }
 }
 
 void CClassRegistry::FillMemberTables()

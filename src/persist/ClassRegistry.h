@@ -14,6 +14,12 @@
 // ends, so no entry of one pass is ever seen by the next. A pass registry is
 // used by the thread that runs its database's operation (one at a time).
 //
+// What a pass notes of an object by its address (visited, marked clean) it
+// keeps as every holder of notes does (CObjectNotes): an object destroyed
+// during the pass leaves the notes as it goes (a visited one stays held, so
+// that its record is not deleted as left), so neither FindObj nor the
+// dirty marks given back when the pass fails reach a freed object.
+//
 // A save pass deletes the record of an owned object that left its
 // collection or pointer member only when the pass ends, and only when no
 // other place saved in the pass holds the object: an object that moves
@@ -22,6 +28,7 @@
 
 #include "persist/ClassProp.h"
 #include "persist/DB.h"
+#include "persist/ObjectNotes.h"
 #include "platform/RuntimeClass.h"
 #include "platform/String.h"
 
@@ -35,7 +42,7 @@
 
 class CPersists;
 
-class CClassRegistry
+class CClassRegistry : public CObjectNotes
 {
 public:
     static CClassRegistry* pGetInstance();
@@ -59,6 +66,7 @@ public:
         if (registered)
             return false;
         registered = obj;
+        NoteRegistered(oid, obj);
         return true;
     }
     CPersists* FindObj(std::int64_t oid);
@@ -124,7 +132,7 @@ public:
 
     CClassRegistry(const CClassRegistry&) = delete;
     CClassRegistry& operator=(const CClassRegistry&) = delete;
-    ~CClassRegistry();
+    ~CClassRegistry() override;
 
 protected:
     // The process-wide registry, and the pass registry of one database.
@@ -134,13 +142,18 @@ protected:
     // The class's stored-member table; a new empty one is made for a new name.
     CClassPropTable* pGetClassProps(const CString& className);
 
+    // obj is destroyed during the pass: its notes go.
+    void Forget(CPersists* obj) noexcept override;
+
 private:
     friend class CPersists;
     friend class CDB;
 
     static CClassRegistry m_instance;
 
-    void RestoreDirtyMarks();
+    void RestoreDirtyMarks() noexcept;
+    // obj is registered with oid: noted.
+    void NoteRegistered(std::int64_t oid, CPersists* obj);
 
     CDB* m_pDB = nullptr; // the database whose passes this registry keeps
     // What the pass knows of an identifier: the object registered (visited)
@@ -160,7 +173,17 @@ private:
         std::pmr::pool_options{0, std::size_t(4) << 20}};
     using IdMap = std::pmr::unordered_map<std::int64_t, IdEntry>;
     IdMap m_ids{&m_passMemory};
-    std::vector<CPersists*> m_cleaned;
+    // What the pass noted of an object by its address: the identifier it
+    // was first registered with (0: none), whether it was registered with
+    // another one as well, whether the pass marked it clean.
+    struct ObjNote
+    {
+        std::int64_t oid = 0;
+        bool registeredAgain = false;
+        bool cleaned = false;
+    };
+    using NoteMap = std::pmr::unordered_map<CPersists*, ObjNote>;
+    NoteMap m_noted{&m_passMemory};
     std::map<WORD, CString> m_passClassNames;
     std::vector<std::int64_t> m_leftObjs; // deletes put off to the pass end
     bool m_bInPass = false;

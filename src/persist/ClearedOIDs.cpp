@@ -14,6 +14,7 @@ CClearedOIDs::CClearedOIDs() noexcept : m_pOuter(t_pClearedOIDs)
 
 CClearedOIDs::~CClearedOIDs()
 {
+    Drop();
     t_pClearedOIDs = m_pOuter;
 }
 
@@ -24,17 +25,27 @@ void CClearedOIDs::Restore() noexcept
         obj->SetOID(held.oid);
         obj->SetDirty(held.bDirty, false);
     }
+    Drop();
+}
+
+void CClearedOIDs::Drop() noexcept
+{
+    for (auto& entry : m_held)
+        Release(entry.first);
     m_held.clear();
+    CloseNotes();
 }
 
 void CClearedOIDs::Note(CPersists* obj, const COID& oid, bool dirty)
 {
-    if (CClearedOIDs* scope = t_pClearedOIDs)
-        scope->m_held.try_emplace(obj, Held{oid, dirty});
+    CClearedOIDs* scope = t_pClearedOIDs;
+    if (!scope)
+        return;
+    if (scope->m_held.try_emplace(obj, Held{oid, dirty}).second)
+        scope->Take(obj);
 }
 
 void CClearedOIDs::Forget(CPersists* obj) noexcept
 {
-    for (CClearedOIDs* scope = t_pClearedOIDs; scope; scope = scope->m_pOuter)
-        scope->m_held.erase(obj);
+    m_held.erase(obj);
 }

@@ -6,6 +6,7 @@
 #include "persist/DBMethodGuard.h"
 #include "persist/Engine.h"
 #include "persist/Exception.h"
+#include "persist/ObjectNotes.h"
 #include "persist/ObjectRow.h"
 #include "persist/ObjectRowReader.h"
 #include "persist/Recordset.h"
@@ -98,7 +99,8 @@ CPersists::CPersists(const CPersists&) : CObject() {}
 
 CPersists::~CPersists()
 {
-    CClearedOIDs::Forget(this);
+    if (m_nNotes != 0)
+        CObjectNotes::ObjectGone(this);
 }
 
 CPersists& CPersists::operator=(const CPersists&)

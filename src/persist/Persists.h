@@ -25,6 +25,10 @@
 // as one CEMCException by the outermost operation, whose transaction is
 // committed only when nothing failed.
 //
+// Notes: what a pass or a whole write notes of an object by its address
+// (visited, marked clean, its identifier cleared) goes when the object is
+// destroyed (CObjectNotes), so no note outlives its object.
+//
 // Rows: a restore that does not lock reads the row through the database's
 // row reader (which reads ahead in table order). A save of an object whose
 // row is not to stay locked writes the row directly (CObjectRow): a row that
@@ -298,4 +302,8 @@ private:
     // Attached by InitPersistence, or at first use by an object that was
     // copied without its class's own constructor.
     mutable CClassPropTable* m_pProps = nullptr;
+    // How many holders of notes (CObjectNotes) note this object: its
+    // destruction tells them while any does.
+    friend class CObjectNotes;
+    std::uint16_t m_nNotes = 0;
 };

@@ -9,10 +9,12 @@
 #include "devices/TestResourceFolder.h"
 #include "mainapp/OutputCommands.h"
 #include "mainapp/TestFileCommands.h"
+#include "ordovan/Band.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
+#include "processes/tallier/MeasureProcess.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
@@ -30,6 +32,7 @@
 #include "vistal/ui/measure/MeasureDlg.h"
 #include "vistal/ui/report/TraceMathDlg.h"
 #include "vistal/ui/report/TraceMathView.h"
+#include "vistal/ui/run/SignalMeasurementPromptDlg.h"
 #include "vistal/ui/settings/GraphPageSettings.h"
 #include "vistal/ui/settings/GraphSettingsDlg.h"
 #include "vistal/ui/signallist/InsertSignalsDlg.h"
@@ -44,10 +47,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -550,4 +555,104 @@ TEST_F(ClosingQuestionTest, ACommandThatChangesNothingLeavesTheTestUnmodified)
         ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
     }
     EXPECT_EQ(machine.DocumentNames().size(), 2u) << "the graph and the list printed";
+}
+
+// A run paused at its prompt, answered in the same batch of window events as
+// Save while another program reads the file: the save holds the run in its
+// pause until it has marked the test, so what the run measures then is a
+// change after the save, which leaves the test modified, and closing asks.
+TEST_F(ClosingQuestionTest, ARunAnsweredDuringASavesWaitLeavesItsMeasurementToAsk)
+{
+    using Prompt = CSignalMeasurementPromptDlg;
+    auto* measure = new CMeasureProcess;
+    measure->SetName("Measure");
+    measure->SetPromptBeforeMeasure(true);
+    measure->SetPromptMessage("Connect the probe");
+    m_parts.pSequence->AddSubNode(measure);
+    auto* band = new CBand;
+    band->SetName("Band 1");
+    measure->AddSubNode(band);
+    band->SetStartFreq(30e6);
+    band->SetStopFreq(200e6);
+    band->SetPath("Path 1");
+    for (unsigned int i = 0; i < 3; ++i)
+        band->SetReceiverStateEnabled(i, i == 0);
+    constexpr float SAVED_AMP = -40.0f;
+    CSignal* signal = Test().Insert(new CSignal(50e6, SAVED_AMP));
+    measure->SetSignals({signal});
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+    ASSERT_FALSE(Frame().bIsTestModified()) << "saved";
+
+    const auto deliverUntil = [](const std::function<bool()>& condition)
+    {
+        const auto queue = CMessageQueue::Current();
+        return bEventually(
+            [&]
+            {
+                queue->DeliverPending();
+                QApplication::processEvents();
+                return condition();
+            },
+            std::chrono::seconds(60));
+    };
+    // The prompt once its buttons take an answer (the worker has paused).
+    const auto answerable = []() -> QPushButton*
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* prompt = dynamic_cast<Prompt*>(window); prompt && prompt->isVisible())
+                if (auto* button = ui_test::pFindControl<QPushButton>(prompt, Prompt::IDC_MEASURE);
+                    button && button->isEnabled())
+                    return button;
+        return nullptr;
+    };
+    Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+    QPushButton* measureButton = nullptr;
+    ASSERT_TRUE(deliverUntil([&] { return (measureButton = answerable()) != nullptr; }));
+
+    // Another program reads the file until the save's wait shows, by when
+    // the prompt's answer has come; the run, held in its pause, measures
+    // nothing while the save waits (given the time a measurement takes).
+    std::optional<ChildProcess> reader;
+    reader.emplace("/usr/bin/sqlite3",
+                   std::vector<std::string>{File("Lab.tdb"), "-cmd", "BEGIN", "-cmd",
+                                            "SELECT count(*) FROM sqlite_master", "-cmd",
+                                            ".shell echo held", ".shell sleep 600"});
+    ASSERT_EQ(reader->ReadLine(std::chrono::seconds(30)), std::optional<std::string>("held"));
+    m_answers.Expect("reader wait",
+                     [&](QDialog& dialog)
+                     {
+                         if (dialog.objectName() != "ReaderWait")
+                             return false;
+                         EXPECT_EQ(answerable(), nullptr) << "the prompt was answered";
+                         EXPECT_FALSE(bEventually(
+                             [&]
+                             {
+                                 CMessageQueue::Current()->DeliverPending();
+                                 return signal->fGetPeakAmp() != SAVED_AMP;
+                             },
+                             std::chrono::seconds(2)))
+                             << "the run measured while the save waited";
+                         reader.reset();
+                         return true;
+                     });
+    bool saved = false;
+    QTimer::singleShot(0, &Frame(),
+                       [&] { saved = Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE); });
+    QTimer::singleShot(0, measureButton, &QPushButton::click);
+    ASSERT_TRUE(deliverUntil([&] { return m_answers.nPending() == 0u && !reader; }));
+    ASSERT_TRUE(bRunEnds());
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(m_answers.GetUnexpected().empty())
+        << ::testing::PrintToString(m_answers.GetUnexpected());
+
+    // The run measured the signal after the save: the test holds what the
+    // file does not, and says so.
+    EXPECT_NE(signal->fGetPeakAmp(), SAVED_AMP);
+    EXPECT_TRUE(Frame().bIsTestModified());
+    const size_t shown = m_messages.GetIds().size();
+    m_messages.AnswerBox(IDCANCEL);
+    EXPECT_FALSE(Frame().close());
+    const std::vector<unsigned int> ids = m_messages.GetIds();
+    EXPECT_EQ(std::vector<unsigned int>(ids.begin() + static_cast<long>(shown), ids.end()),
+              std::vector<unsigned int>{IDS_SAVE_CHANGES});
 }

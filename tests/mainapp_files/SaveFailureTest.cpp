@@ -23,6 +23,7 @@
 #include "ordovan/Band.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "support/GraphSettings.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/StoredTest.h"
@@ -173,6 +174,7 @@ protected:
     {
         CommandsFixture::SetUp();
         GiveLabResources();
+        ShowLimitLineWithMargin();
         AddTrace(Test(), "Sweep");
         m_messages.OnShown(
             [this]
@@ -194,6 +196,7 @@ protected:
         CMeasurementResources& library = *m_app.m_pResources;
         auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR,
                                     FREQ_MHZ, AMP_DBM, 6);
+        line->SetType(360); // a limit line, as the library's are
         line->Insert(CSegment(30, -50.0f, 1000, -50.0f));
         library.pGetSubNode("Limit Lines", 0, 0)->AddSubNode(line);
         auto* receiver = new CEMIReceiver;
@@ -211,6 +214,23 @@ protected:
         Test().SetActivePath("Path 1", false);
         ASSERT_NE(Test().pGetLimitLines()->pGetSubNode("Class B", 0, 0), nullptr);
         ASSERT_NE(const_cast<CTreeNode*>(Test().pGetPaths())->pGetSubNode("Path 1", 0, 0), nullptr);
+    }
+
+    // The graph shows the limit line with its margin, as the main window
+    // keeps it while it hears the test's tree: a save writes the margin with
+    // the test's graph settings.
+    void ShowLimitLineWithMargin()
+    {
+        CGraphSettings settings;
+        Graph().GetGraphSettings(settings);
+        settings.m_LimitLines.clear();
+        settings.m_LimitLines.push_back("Class B");
+        settings.SetMargin("Class B", 6);
+        Graph().SetGraphSettings(settings);
+        CGraphSettings shown;
+        Graph().GetGraphSettings(shown);
+        ASSERT_EQ(shown.nGetMargin("Class B"), 6);
+        ASSERT_EQ(shown.m_LimitLines.size(), 1u);
     }
 
     void Save(bool bExpected = true) { ASSERT_EQ(m_files->SaveTestFile(false), bExpected); }

@@ -2,6 +2,8 @@
 #include "PersistsFixture.h"
 
 #include "persist/ClassRegistry.h"
+#include "persist/ClearedOIDs.h"
+#include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
 #include "persist/RecordLock.h"
 
@@ -612,6 +614,49 @@ TEST_F(PersistsTest, ASaveThatFailsWritesNothingAndLeavesTheObjectsDirty)
     EXPECT_EQ(Sql(m_path, "SELECT group_concat(Value) FROM (SELECT Value FROM CPtLeaf ORDER BY "
                           "Value)"),
               "6,7");
+}
+
+// What an operation notes of an object by its address goes with the object:
+// an object destroyed while a save's operation is still open (a view
+// replacing what the save had written) is neither found by its identifier
+// nor marked dirty again when the operation is undone; the objects alive
+// are. The same for the identifiers a whole write cleared.
+TEST_F(PersistsTest, WhatAnOperationNotedOfAnObjectGoesWithTheObject)
+{
+    CPtAll root;
+    Fill(root);
+    SaveNew(root);
+    CDB db;
+    db.Open(m_path);
+    root.SetDirty(true, true);
+    const std::int64_t leafId = root.m_pPointer->GetOID().GetValue();
+    const std::string message = Thrown(
+        [&]
+        {
+            CDBMethodGuard guard(&db, "Save Test");
+            root.Save(&db, true, false);
+            EXPECT_FALSE(root.m_pPointer->IsDirty(false));
+            EXPECT_EQ(db.pGetPassRegistry()->FindObj(leafId), root.m_pPointer);
+            delete root.m_pPointer;
+            root.m_pPointer = root.m_pShared = nullptr;
+            EXPECT_EQ(db.pGetPassRegistry()->FindObj(leafId), nullptr);
+            db.MethodExit("Save Test: stopped");
+        });
+    EXPECT_NE(message.find("stopped"), std::string::npos) << message;
+    EXPECT_TRUE(root.IsDirty(false));
+    EXPECT_TRUE(root.m_embedded.IsDirty(false));
+
+    const COID rootId = root.GetOID();
+    {
+        CClearedOIDs cleared;
+        root.m_pPointer = new CPtLeaf;
+        root.m_pPointer->SetOID(COID(leafId));
+        root.ClearOIDs();
+        delete root.m_pPointer;
+        root.m_pPointer = nullptr;
+        cleared.Restore();
+    }
+    EXPECT_EQ(root.GetOID(), rootId);
 }
 
 TEST_F(PersistsTest, ASaveThatWaitedInVainForTheWriteLockIsStillAllOrNothing)
