@@ -12,9 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
 
@@ -123,16 +121,18 @@ bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
         return true;
     }
     // The engine keeps what undoes the save in a journal it makes beside
-    // the file: a folder that takes no new file takes no save either.
+    // the file and removes at the commit's end: a folder that takes no new
+    // name, or lets none go again (marked append-only), takes no save either.
+    int err = 0;
+    if (write_refusal::eOfFolderOf(path, err) == write_refusal::REFUSAL::NONE)
+        return false;
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty())
         folder = ".";
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
-        return false;
     failure = std::make_unique<CDaoException>(
         JET_CANNOT_OPEN,
         CString::Formatted("%s: the folder %s cannot take the journal a save keeps beside the file",
-                           std::strerror(errno), folder.c_str()),
+                           std::strerror(err), folder.c_str()),
         "SQLite");
     return true;
 }

@@ -289,11 +289,17 @@ int CDB::OnCommit(void* self)
     // write takes nothing (the commit becomes a rollback); nor does a file
     // marked immutable, append-only or read-only since the operation began
     // (during a wait for another program's read): a write into it would
-    // fail, and so would its undo, which would leave the journal beside the
-    // file. Undone now, before anything is written into the file, the undo
-    // leaves no journal.
+    // fail, and so would its undo. Nor does a file whose folder no longer
+    // takes the journal's end (made read-only, immutable or append-only):
+    // the journal made now could not go again, and would stay hot beside
+    // the file. Undone now, before the journal is made at its name
+    // (commit_watch) and anything is written into the file, the undo leaves
+    // nothing beside the file.
+    const std::string& name = db->m_strName.str();
+    int err = 0;
     const bool refused = !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile) ||
-                         write_refusal::eOf(db->m_strName.str()) != write_refusal::REFUSAL::NONE;
+                         write_refusal::eOf(name) != write_refusal::REFUSAL::NONE ||
+                         write_refusal::eOfFolderOf(name, err) != write_refusal::REFUSAL::NONE;
     return refused ? 1 : 0;
 }
 

@@ -3,13 +3,15 @@
 // whatever kept it from the file (another program's read that the user stops
 // waiting for, or whose wait dialog is closed as a closing signal closes it,
 // another program's header write during that wait, another program's write,
-// an immutable file or folder, a full disk, a disk that fails to sync), and
-// for Save As as for a Save in place and the save before closing, the
-// program goes on, the user is told once (after the wait dialog and the
-// "Saving..." are gone), the test stays modified with everything it holds
-// (and shows nothing else while it waits), the file keeps its last save with
-// nothing left beside it, and the next Save writes it, in place, with every
-// object the test holds, also the first ones of their kind.
+// an immutable file or folder, a folder marked append-only, or marked
+// immutable or made read-only while the save waits for a reader, a full
+// disk, a disk that fails to sync), and for Save As as for a Save in place
+// and the save before closing, the program goes on, the user is told once
+// (after the wait dialog and the "Saving..." are gone), the test stays
+// modified with everything it holds (and shows nothing else while it waits),
+// the file keeps its last save with nothing left beside it, and the next
+// Save writes it, in place and without a question, with every object the
+// test holds, also the first ones of their kind.
 
 #include "FilesFixture.h"
 #include "SyncFailure.h"
@@ -25,6 +27,7 @@
 #include "ordovan/SignalList.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
+#include "testsupport/OrdinaryUser.h"
 #include "testsupport/StoredTest.h"
 #include "toolwell/UserMessages.h"
 
@@ -302,6 +305,18 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
             return true;
         };
     };
+    // The folder of the file at path.
+    const auto folderOf = [](const std::string& path) { return fs::path(path).parent_path(); };
+    // The folder's flag set or lifted.
+    const auto chattrFolder = [&](const char* flag)
+    { return [&, flag](const std::string& path) { return bChattr(flag, folderOf(path)); }; };
+    const auto chmodFolder = [&](mode_t mode)
+    {
+        return [&, mode](const std::string& path)
+        { return ::chmod(folderOf(path).c_str(), mode) == 0; };
+    };
+    // The save runs as an ordinary user, whose folder's mode counts.
+    std::unique_ptr<OrdinaryUser> user;
     const std::string folder = File("lab");
     const Road roads[] = {
         {"AReaderTheUserStopsWaitingFor", reader(false), release, {11251u}},
@@ -379,6 +394,42 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
          {4825u},
          false,
          "cannot take the journal"},
+        // A folder that takes a new name but never lets it go again: the
+        // journal would stay hot beside the file at every Save.
+        {"AnAppendOnlyFolder",
+         chattrFolder("+a"),
+         chattrFolder("-a"),
+         {4825u},
+         false,
+         "cannot take the journal"},
+        {"AnImmutableFolderInTheWait",
+         markedDuringWait(chattrFolder("+i"), chattrFolder("-i")),
+         [&](const std::string& path)
+         {
+             release(path);
+             bChattr("-i", folderOf(path));
+         },
+         {4825u},
+         false,
+         "cannot take the journal"},
+        {"AFolderMadeReadOnlyDuringTheWait",
+         [&, readOnly =
+                 markedDuringWait(chmodFolder(0555), chmodFolder(0755))](const std::string& path)
+         {
+             if (!OrdinaryUser::bGive(folderOf(path)))
+                 return false;
+             user = std::make_unique<OrdinaryUser>();
+             return user->bActive() && readOnly(path);
+         },
+         [&](const std::string& path)
+         {
+             release(path);
+             chmodFolder(0755)(path);
+             user.reset();
+         },
+         {4825u},
+         false,
+         "cannot take the journal"},
         {"AFullDisk",
          [&](const std::string& path)
          {
@@ -401,7 +452,8 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
     for (const Road& road : roads)
     {
         SCOPED_TRACE(road.name);
-        const std::string path = folder + "/" + road.name + ".tdb";
+        // Each road in a folder of its own.
+        const std::string path = folder + "/" + road.name + "/" + road.name + ".tdb";
         const bool onDisk = std::string(road.name) == "AFullDisk";
         if (onDisk)
         {
@@ -423,6 +475,7 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         if (!road.obstruct(file))
         {
             std::cout << "[   SKIP   ] " << road.name << " cannot be set up here\n";
+            user.reset();
             continue;
         }
         const std::string outline = Outline(Test());
@@ -472,7 +525,12 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         // A file that another program changed is replaced only with a Yes.
         if (!outsideBytes.empty())
             m_messages.AnswerBox(IDYES);
+        const size_t shownBeforeNext = m_messages.GetIds().size();
         Save();
+        // Asked only about another program's file.
+        EXPECT_EQ(ShownSince(shownBeforeNext), outsideBytes.empty()
+                                                   ? std::vector<unsigned int>{}
+                                                   : std::vector<unsigned int>{11241u});
         EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
                   LexLoadString(mainapp_texts::IDS_DONE).str());
         EXPECT_EQ(m_messages.nWaitCursorDepth(), 0);
