@@ -167,6 +167,7 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     // back when the write fails, so that the test still names its rows in
     // the file it keeps, and its next save writes there in place.
     CClearedOIDs cleared;
+    CString notDone;
     try
     {
         if (current)
@@ -184,7 +185,7 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
         db->Create(path, true, CDB::CREATE::BESIDE);
         test.ClearOIDs();
         write(*db);
-        db->FinishCreate();
+        notDone = db->FinishCreate();
     }
     catch (const CException& e)
     {
@@ -213,8 +214,22 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     }
     current.reset();
     auto file = std::make_unique<CTestFile>(std::move(db));
+    file->m_strNotDone = notDone;
+    file->m_bReopen = !file->IsOpen();
     file->TakeAsOwn();
     return file;
+}
+
+bool CTestFile::bReopen()
+{
+    if (m_bReopen && !m_pDB->IsOpen())
+    {
+        // The file this program put in place: taken as its own as it is.
+        m_pDB->Open(m_pDB->sGetDBName());
+        TakeAsOwn();
+    }
+    m_bReopen = !m_pDB->IsOpen();
+    return m_pDB->IsOpen();
 }
 
 CTestFile::CHandover::CHandover(CTestFile* file, const CString& path)

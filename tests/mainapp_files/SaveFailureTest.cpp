@@ -614,6 +614,77 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
     }
 }
 
+// A Save As goes through once the new file has taken the name, onto the
+// test's own file too: into a folder this user may write and search but not
+// list (its new name written to the disk through its file system), and into
+// one whose sync fails after the rename, which is told as a line of a save
+// that went through. The test takes the new file, and its next Save is in
+// place, without a question.
+TEST_F(SaveFailureTest, ASaveAsIsDoneOnceTheNewFileHasTheName)
+{
+    struct Road
+    {
+        const char* name;
+        bool bUnlisted;   // a folder of mode 0300, the save as an ordinary user
+        bool bSyncFails;  // the folder's sync fails
+        const char* line; // told after Done
+    };
+    for (const Road road : {Road{"IntoAFolderItMayNotList", true, false, ""},
+                            Road{"IntoAFolderThatFailsToSync", false, true,
+                                 "could not be written to the disk: Input/output error"}})
+    {
+        SCOPED_TRACE(road.name);
+        const std::string folder = File(road.name);
+        const std::string target = folder + "/Lab.tdb";
+        fs::create_directories(folder);
+        SaveAs(target);
+        std::unique_ptr<OrdinaryUser> user;
+        if (road.bUnlisted)
+        {
+            if (!OrdinaryUser::bGive(folder) || ::chmod(folder.c_str(), 0300) != 0 ||
+                !(user = std::make_unique<OrdinaryUser>())->bActive())
+            {
+                std::cout << "[   SKIP   ] no ordinary user here\n";
+                continue;
+            }
+        }
+        sync_failure::FailFor(road.bSyncFails ? folder : std::string(), true);
+        Test().SetNotes(road.name);
+        AddTrace(Test(), road.name);
+        size_t shownBefore = m_messages.GetIds().size();
+        SaveAs(target);
+        sync_failure::FailFor("");
+
+        EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
+                  LexLoadString(mainapp_texts::IDS_DONE).str());
+        if (*road.line)
+        {
+            EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11255u});
+            const std::string told = m_messages.GetTexts().back().str();
+            EXPECT_NE(told.find(target), std::string::npos) << told;
+            EXPECT_NE(told.find(folder + " " + road.line), std::string::npos) << told;
+        }
+        else
+            EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+        EXPECT_FALSE(Test().IsDirty(true));
+        EXPECT_EQ(Frame().sGetTestFilePath().str(), target);
+        EXPECT_EQ(ReadBackCopy(target, folder + "/Copy.tdb"), ContentOf(Test()));
+
+        const ino_t inode = InodeOf(target);
+        Test().SetNotes("Saved again");
+        shownBefore = m_messages.GetIds().size();
+        Save();
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+        EXPECT_EQ(InodeOf(target), inode);
+        EXPECT_FALSE(Test().IsDirty(true));
+        user.reset();
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(ReadBack(target), ContentOf(Test()));
+        ExpectLabResourcesIn(target);
+        EXPECT_EQ(IntegrityOf(target), "ok");
+    }
+}
+
 // A Save that does not go through while the test holds the first objects of
 // kinds its file has no table for yet (a first trace, a first signal, a
 // first band): once the obstacle is gone, the next Save writes them in
