@@ -33,6 +33,7 @@ struct WatchedFile
     bool wrote;
     commit_watch::Watcher watcher;
     void* context;
+    sqlite3_filename name;
 };
 
 // A transaction's rollback journal that is not yet at its name: its bytes
@@ -42,13 +43,15 @@ struct WatchedFile
 // So a transaction undone before it wrote into the file (its commit refused,
 // or failed while the journal was made) leaves nothing beside the file, also
 // where the folder no longer lets a name go; and a crash before then leaves
-// the file as it was. The engine's own file follows this record in the same
-// block, as for a watched file.
+// the file as it was. A connection that never syncs (synchronous off) has
+// its journal made before its first write into the main file. The engine's
+// own file follows this record in the same block, as for a watched file.
 struct DeferredJournal
 {
     sqlite3_file base;
     sqlite3_file* real; // once made
     sqlite3_filename name;
+    sqlite3_filename database; // the main file's name, as its own record has it
     int flags;
     std::vector<unsigned char> bytes;
 };
@@ -84,14 +87,24 @@ int Read(sqlite3_file* file, void* buffer, int n, sqlite3_int64 offset)
 {
     return Inner(file)->pMethods->xRead(Inner(file), buffer, n, offset);
 }
+// Makes the journal of the main file of that name when it is still kept in
+// memory (below).
+int MakeJournalOf(sqlite3_filename database);
+
 int Write(sqlite3_file* file, const void* buffer, int n, sqlite3_int64 offset)
 {
-    reinterpret_cast<WatchedFile*>(file)->wrote = true;
+    auto* w = reinterpret_cast<WatchedFile*>(file);
+    if (const int rc = MakeJournalOf(w->name); rc != SQLITE_OK)
+        return rc;
+    w->wrote = true;
     return Inner(file)->pMethods->xWrite(Inner(file), buffer, n, offset);
 }
 int Truncate(sqlite3_file* file, sqlite3_int64 size)
 {
-    reinterpret_cast<WatchedFile*>(file)->wrote = true;
+    auto* w = reinterpret_cast<WatchedFile*>(file);
+    if (const int rc = MakeJournalOf(w->name); rc != SQLITE_OK)
+        return rc;
+    w->wrote = true;
     return Inner(file)->pMethods->xTruncate(Inner(file), size);
 }
 int Sync(sqlite3_file* file, int flags)
@@ -199,6 +212,15 @@ const sqlite3_io_methods METHODS = {
 // deleted by the engine: their deletion has nothing to remove.
 std::mutex g_unmadeMutex;
 std::set<std::string, std::less<>> g_unmade;
+// The journals open and still kept in memory.
+std::vector<DeferredJournal*> g_inMemory;
+
+// No longer kept in memory: made, or closed.
+void Forget(DeferredJournal* j)
+{
+    std::lock_guard lock(g_unmadeMutex);
+    g_inMemory.erase(std::remove(g_inMemory.begin(), g_inMemory.end(), j), g_inMemory.end());
+}
 
 DeferredJournal* Journal(sqlite3_file* file)
 {
@@ -234,10 +256,23 @@ int MakeJournal(DeferredJournal* j)
     }
     j->real = inner;
     std::vector<unsigned char>().swap(j->bytes);
+    Forget(j);
     std::lock_guard lock(g_unmadeMutex);
     if (const auto unmade = g_unmade.find(std::string_view(j->name)); unmade != g_unmade.end())
         g_unmade.erase(unmade);
     return SQLITE_OK;
+}
+
+int MakeJournalOf(sqlite3_filename database)
+{
+    DeferredJournal* kept = nullptr;
+    {
+        std::lock_guard lock(g_unmadeMutex);
+        for (DeferredJournal* j : g_inMemory)
+            if (j->database == database)
+                kept = j;
+    }
+    return kept ? MakeJournal(kept) : SQLITE_OK;
 }
 
 int JournalClose(sqlite3_file* file)
@@ -248,6 +283,7 @@ int JournalClose(sqlite3_file* file)
         rc = j->real->pMethods->xClose(j->real);
     else
     {
+        Forget(j);
         try
         {
             std::lock_guard lock(g_unmadeMutex);
@@ -395,10 +431,21 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     sqlite3_vfs* real = Real();
     if (bDefer(name, flags))
     {
-        new (file) DeferredJournal{{&JOURNAL_METHODS}, nullptr, name, flags, {}};
-        if (outFlags)
-            *outFlags = flags;
-        return SQLITE_OK;
+        auto* j = new (file) DeferredJournal{
+            {&JOURNAL_METHODS}, nullptr, name, sqlite3_filename_database(name), flags, {}};
+        try
+        {
+            std::lock_guard lock(g_unmadeMutex);
+            g_inMemory.push_back(j);
+            if (outFlags)
+                *outFlags = flags;
+            return SQLITE_OK;
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Not kept in memory: the engine's own file.
+            j->~DeferredJournal();
+        }
     }
     if (!(flags & SQLITE_OPEN_MAIN_DB))
         return real->xOpen(real, name, file, flags, outFlags);
@@ -411,6 +458,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     if (!inner->pMethods)
         return rc;
     w->real = inner;
+    w->name = name;
     w->base.pMethods = &METHODS;
     return rc;
 }
