@@ -12,9 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
 
@@ -108,16 +106,18 @@ bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
     if (bRefusedFile(path, failure))
         return true;
     // The engine keeps what undoes the save in a journal it makes beside
-    // the file: a folder that takes no new file takes no save either.
+    // the file and removes at the commit's end: a folder that takes no new
+    // name, or lets none go again (marked append-only), takes no save either.
+    int err = 0;
+    if (write_refusal::eOfFolderOf(path, err) == write_refusal::REFUSAL::NONE)
+        return false;
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty())
         folder = ".";
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
-        return false;
     failure = std::make_unique<CDaoException>(
         JET_CANNOT_OPEN,
         CString::Formatted("%s: the folder %s cannot take the journal a save keeps beside the file",
-                           std::strerror(errno), folder.c_str()),
+                           std::strerror(err), folder.c_str()),
         "SQLite");
     return true;
 }
@@ -181,6 +181,7 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     // back when the write fails, so that the test still names its rows in
     // the file it keeps, and its next save writes there in place.
     CClearedOIDs cleared;
+    CString notDone;
     try
     {
         if (current)
@@ -198,7 +199,7 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
         db->Create(path, true, CDB::CREATE::BESIDE);
         test.ClearOIDs();
         write(*db);
-        db->FinishCreate();
+        notDone = db->FinishCreate();
     }
     catch (const CException& e)
     {
@@ -227,8 +228,22 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     }
     current.reset();
     auto file = std::make_unique<CTestFile>(std::move(db));
+    file->m_strNotDone = notDone;
+    file->m_bReopen = !file->IsOpen();
     file->TakeAsOwn();
     return file;
+}
+
+bool CTestFile::bReopen()
+{
+    if (m_bReopen && !m_pDB->IsOpen())
+    {
+        // The file this program put in place: taken as its own as it is.
+        m_pDB->Open(m_pDB->sGetDBName());
+        TakeAsOwn();
+    }
+    m_bReopen = !m_pDB->IsOpen();
+    return m_pDB->IsOpen();
 }
 
 CTestFile::CHandover::CHandover(CTestFile* file, const CString& path)

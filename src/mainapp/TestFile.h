@@ -11,10 +11,12 @@
 // ROLLBACK), and anything else that changes it is an outside change that the
 // file keeps until it goes.
 //
-// Data: the database (owned). A whole write that fails gives the test's
-// objects back the identifiers they had, so the next save of the file the
-// test keeps writes into it in place. Failures are handed to the caller
-// (the commands tell the user); nothing here shows a message.
+// Data: the database (owned), and what did not work after a whole write put
+// its file in place (lines for the caller to tell once; the file is still
+// the test's). A whole write that fails gives the test's objects back the
+// identifiers they had, so the next save of the file the test keeps writes
+// into it in place. Failures are handed to the caller (the commands tell
+// the user); nothing here shows a message.
 //
 // User-interface thread only.
 
@@ -24,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class CDB;
 class CException;
@@ -87,10 +90,21 @@ public:
     // or a file let go of). Returns the new file, taken as this program's
     // own; null when it was not written (failure set), the target keeping
     // its bytes, current its file, lock and ownership, and the test every
-    // identifier it had.
+    // identifier it had. Once the new file has the path the save went
+    // through, whatever follows: what did not work then (the folder's sync,
+    // opening the file again, the rows' locks) is kept as sTakeNotDone's
+    // lines, and a file that could not be opened again is opened at its
+    // next save (bReopen).
     static std::unique_ptr<CTestFile> SaveWhole(std::unique_ptr<CTestFile>& current, CSession& test,
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure);
+
+    // The lines of what did not work after a whole save put the file in
+    // place (once; empty when everything did).
+    CString sTakeNotDone() { return std::exchange(m_strNotDone, CString()); }
+    // Opens the file a whole save put in place and could not open again,
+    // as this program's own; true when the file is open.
+    bool bReopen();
 
     // The hand-over of a file to a new open or whole save of its own path:
     // the file lets go of the path (its connection closed, its ownership
@@ -129,4 +143,7 @@ private:
     static bool bRefusedFile(const std::string& path, std::unique_ptr<CException>& failure);
 
     std::unique_ptr<CDB> m_pDB;
+    CString m_strNotDone;
+    // A whole save put the file in place but could not open it again.
+    bool m_bReopen = false;
 };

@@ -52,6 +52,8 @@ constexpr unsigned int IDS_READER_KEPT_FILE = 11251;
 // "The test file %1 is no longer there, and its folder cannot take the file
 // anew: %2. ..."
 constexpr unsigned int IDS_FOLDER_NOT_WRITABLE = 11252;
+// "The test was saved to %1. Not everything after that went through: ..."
+constexpr unsigned int IDS_SAVED_BUT = 11255;
 
 // The test's saving flag, set while it lives.
 class SavingFlag
@@ -198,6 +200,10 @@ bool CTestFileCommands::SaveTestFile(bool bSaveAs)
         ShowSaving(false);
         UpdateTitle();
         SetStatus(mainapp_texts::IDS_DONE);
+        // The file went in place whole; what did not work after that is
+        // told once, the test saved.
+        if (const CString notDone = m_app.m_pTestFile->sTakeNotDone(); !notDone.IsEmpty())
+            WarningMessage(IDS_SAVED_BUT, &m_frame, path.c_str(), notDone.c_str());
         return true;
     }
     catch (const CException& e)
@@ -290,8 +296,9 @@ CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& p
     CTestFile& file = *m_app.m_pTestFile;
     // Removed, moved, another file put there or written over in place by
     // another program: writing into the open database would lose the test
-    // or mix it with what is there now.
-    if (file.IsOpen() && !file.bChangedOutside())
+    // or mix it with what is there now. The file a whole save put in place
+    // and could not open again is this program's own.
+    if (file.bReopen() && !file.bChangedOutside())
         return LostFile::NONE;
     // Another file at the path is the user's: it is replaced only when the
     // user says so, as Save As asks before it replaces a file. A path whose

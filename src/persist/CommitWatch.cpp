@@ -1,8 +1,14 @@
 #include "persist/CommitWatch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -27,10 +33,38 @@ struct WatchedFile
     bool wrote;
     commit_watch::Watcher watcher;
     void* context;
+    sqlite3_filename name;
 };
 
-constexpr std::size_t REAL_OFFSET = (sizeof(WatchedFile) + alignof(std::max_align_t) - 1) /
-                                    alignof(std::max_align_t) * alignof(std::max_align_t);
+// A transaction's rollback journal that is not yet at its name: its bytes
+// in memory until the engine first syncs it, which it does before it writes
+// the first page of the transaction into the main file (at the commit, or
+// when its cache spills); only then is the file made beside the main file.
+// So a transaction undone before it wrote into the file (its commit refused,
+// or failed while the journal was made) leaves nothing beside the file, also
+// where the folder no longer lets a name go; and a crash before then leaves
+// the file as it was. A connection that never syncs (synchronous off) has
+// its journal made before its first write into the main file. The engine's
+// own file follows this record in the same block, as for a watched file.
+struct DeferredJournal
+{
+    sqlite3_file base;
+    sqlite3_file* real; // once made
+    sqlite3_filename name;
+    sqlite3_filename database; // the main file's name, as its own record has it
+    int flags;
+    std::vector<unsigned char> bytes;
+};
+
+constexpr std::size_t REAL_OFFSET =
+    (std::max(sizeof(WatchedFile), sizeof(DeferredJournal)) + alignof(std::max_align_t) - 1) /
+    alignof(std::max_align_t) * alignof(std::max_align_t);
+
+// The most the journal's bytes are written in at once.
+constexpr std::size_t JOURNAL_PIECE_BYTES = 64 * 1024;
+
+// The sector size the engine's own layer gives a file it knows nothing of.
+constexpr int DEFAULT_SECTOR_BYTES = 4096;
 
 sqlite3_vfs g_vfs;
 
@@ -53,14 +87,24 @@ int Read(sqlite3_file* file, void* buffer, int n, sqlite3_int64 offset)
 {
     return Inner(file)->pMethods->xRead(Inner(file), buffer, n, offset);
 }
+// Makes the journal of the main file of that name when it is still kept in
+// memory (below).
+int MakeJournalOf(sqlite3_filename database);
+
 int Write(sqlite3_file* file, const void* buffer, int n, sqlite3_int64 offset)
 {
-    reinterpret_cast<WatchedFile*>(file)->wrote = true;
+    auto* w = reinterpret_cast<WatchedFile*>(file);
+    if (const int rc = MakeJournalOf(w->name); rc != SQLITE_OK)
+        return rc;
+    w->wrote = true;
     return Inner(file)->pMethods->xWrite(Inner(file), buffer, n, offset);
 }
 int Truncate(sqlite3_file* file, sqlite3_int64 size)
 {
-    reinterpret_cast<WatchedFile*>(file)->wrote = true;
+    auto* w = reinterpret_cast<WatchedFile*>(file);
+    if (const int rc = MakeJournalOf(w->name); rc != SQLITE_OK)
+        return rc;
+    w->wrote = true;
     return Inner(file)->pMethods->xTruncate(Inner(file), size);
 }
 int Sync(sqlite3_file* file, int flags)
@@ -164,9 +208,245 @@ const sqlite3_io_methods METHODS = {
     Unfetch,
 };
 
+// Journals this layer never made at their names, closed and not yet
+// deleted by the engine: their deletion has nothing to remove.
+std::mutex g_unmadeMutex;
+std::set<std::string, std::less<>> g_unmade;
+// The journals open and still kept in memory.
+std::vector<DeferredJournal*> g_inMemory;
+
+// No longer kept in memory: made, or closed.
+void Forget(DeferredJournal* j)
+{
+    std::lock_guard lock(g_unmadeMutex);
+    g_inMemory.erase(std::remove(g_inMemory.begin(), g_inMemory.end(), j), g_inMemory.end());
+}
+
+DeferredJournal* Journal(sqlite3_file* file)
+{
+    return reinterpret_cast<DeferredJournal*>(file);
+}
+
+// Makes the journal at its name with the bytes kept so far; on failure it
+// stays in memory, nothing left at its name.
+int MakeJournal(DeferredJournal* j)
+{
+    sqlite3_vfs* real = Real();
+    auto* inner = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(j) + REAL_OFFSET);
+    int out = 0;
+    int rc = real->xOpen(real, j->name, inner, j->flags, &out);
+    // Written in pieces of the size the engine itself writes at most.
+    for (std::size_t at = 0; rc == SQLITE_OK && at < j->bytes.size(); at += JOURNAL_PIECE_BYTES)
+    {
+        const std::size_t n = std::min(JOURNAL_PIECE_BYTES, j->bytes.size() - at);
+        rc = inner->pMethods->xWrite(inner, j->bytes.data() + at, static_cast<int>(n),
+                                     static_cast<sqlite3_int64>(at));
+        if (rc != SQLITE_OK)
+        {
+            inner->pMethods->xClose(inner);
+            real->xDelete(real, j->name, 0);
+            return rc;
+        }
+    }
+    if (rc != SQLITE_OK)
+    {
+        if (inner->pMethods)
+            inner->pMethods->xClose(inner);
+        return rc;
+    }
+    j->real = inner;
+    std::vector<unsigned char>().swap(j->bytes);
+    Forget(j);
+    std::lock_guard lock(g_unmadeMutex);
+    if (const auto unmade = g_unmade.find(std::string_view(j->name)); unmade != g_unmade.end())
+        g_unmade.erase(unmade);
+    return SQLITE_OK;
+}
+
+int MakeJournalOf(sqlite3_filename database)
+{
+    DeferredJournal* kept = nullptr;
+    {
+        std::lock_guard lock(g_unmadeMutex);
+        for (DeferredJournal* j : g_inMemory)
+            if (j->database == database)
+                kept = j;
+    }
+    return kept ? MakeJournal(kept) : SQLITE_OK;
+}
+
+int JournalClose(sqlite3_file* file)
+{
+    DeferredJournal* j = Journal(file);
+    int rc = SQLITE_OK;
+    if (j->real)
+        rc = j->real->pMethods->xClose(j->real);
+    else
+    {
+        Forget(j);
+        try
+        {
+            std::lock_guard lock(g_unmadeMutex);
+            g_unmade.insert(j->name);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Its deletion then finds no file and says so.
+            rc = SQLITE_OK;
+        }
+    }
+    j->~DeferredJournal();
+    return rc;
+}
+int JournalRead(sqlite3_file* file, void* buffer, int n, sqlite3_int64 offset)
+{
+    DeferredJournal* j = Journal(file);
+    if (j->real)
+        return j->real->pMethods->xRead(j->real, buffer, n, offset);
+    const auto size = static_cast<sqlite3_int64>(j->bytes.size());
+    const sqlite3_int64 have = std::clamp<sqlite3_int64>(size - offset, 0, n);
+    if (have > 0)
+        std::memcpy(buffer, j->bytes.data() + offset, static_cast<std::size_t>(have));
+    if (have == n)
+        return SQLITE_OK;
+    // As the engine's own layer: what lies past the end reads as zeros.
+    std::memset(static_cast<char*>(buffer) + have, 0, static_cast<std::size_t>(n - have));
+    return SQLITE_IOERR_SHORT_READ;
+}
+int JournalWrite(sqlite3_file* file, const void* buffer, int n, sqlite3_int64 offset)
+{
+    DeferredJournal* j = Journal(file);
+    if (j->real)
+        return j->real->pMethods->xWrite(j->real, buffer, n, offset);
+    try
+    {
+        const auto end = static_cast<std::size_t>(offset) + static_cast<std::size_t>(n);
+        if (j->bytes.size() < end)
+            j->bytes.resize(end);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return SQLITE_IOERR_NOMEM;
+    }
+    std::memcpy(j->bytes.data() + offset, buffer, static_cast<std::size_t>(n));
+    return SQLITE_OK;
+}
+int JournalTruncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    DeferredJournal* j = Journal(file);
+    if (j->real)
+        return j->real->pMethods->xTruncate(j->real, size);
+    if (static_cast<sqlite3_int64>(j->bytes.size()) > size)
+        j->bytes.resize(static_cast<std::size_t>(size));
+    return SQLITE_OK;
+}
+int JournalSync(sqlite3_file* file, int flags)
+{
+    DeferredJournal* j = Journal(file);
+    if (!j->real)
+    {
+        const int rc = MakeJournal(j);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return j->real->pMethods->xSync(j->real, flags);
+}
+int JournalFileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    DeferredJournal* j = Journal(file);
+    if (j->real)
+        return j->real->pMethods->xFileSize(j->real, size);
+    *size = static_cast<sqlite3_int64>(j->bytes.size());
+    return SQLITE_OK;
+}
+int JournalLock(sqlite3_file* file, int level)
+{
+    DeferredJournal* j = Journal(file);
+    return j->real ? j->real->pMethods->xLock(j->real, level) : SQLITE_OK;
+}
+int JournalUnlock(sqlite3_file* file, int level)
+{
+    DeferredJournal* j = Journal(file);
+    return j->real ? j->real->pMethods->xUnlock(j->real, level) : SQLITE_OK;
+}
+int JournalCheckReservedLock(sqlite3_file* file, int* out)
+{
+    DeferredJournal* j = Journal(file);
+    if (j->real)
+        return j->real->pMethods->xCheckReservedLock(j->real, out);
+    *out = 0;
+    return SQLITE_OK;
+}
+int JournalFileControl(sqlite3_file* file, int op, void* arg)
+{
+    DeferredJournal* j = Journal(file);
+    return j->real ? j->real->pMethods->xFileControl(j->real, op, arg) : SQLITE_NOTFOUND;
+}
+int JournalSectorSize(sqlite3_file* file)
+{
+    DeferredJournal* j = Journal(file);
+    return j->real ? j->real->pMethods->xSectorSize(j->real) : DEFAULT_SECTOR_BYTES;
+}
+int JournalDeviceCharacteristics(sqlite3_file* file)
+{
+    DeferredJournal* j = Journal(file);
+    return j->real ? j->real->pMethods->xDeviceCharacteristics(j->real) : 0;
+}
+
+const sqlite3_io_methods JOURNAL_METHODS = {
+    1,
+    JournalClose,
+    JournalRead,
+    JournalWrite,
+    JournalTruncate,
+    JournalSync,
+    JournalFileSize,
+    JournalLock,
+    JournalUnlock,
+    JournalCheckReservedLock,
+    JournalFileControl,
+    JournalSectorSize,
+    JournalDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// A new rollback journal is kept in memory until it is synced; one that is
+// at its name already (a hot journal being rolled back, or one kept between
+// transactions) is the engine's own file.
+bool bDefer(const char* name, int flags)
+{
+    if (!(flags & SQLITE_OPEN_MAIN_JOURNAL) || !(flags & SQLITE_OPEN_CREATE) || !name)
+        return false;
+    int there = 1;
+    return Real()->xAccess(Real(), name, SQLITE_ACCESS_EXISTS, &there) == SQLITE_OK && !there;
+}
+
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     sqlite3_vfs* real = Real();
+    if (bDefer(name, flags))
+    {
+        auto* j = new (file) DeferredJournal{
+            {&JOURNAL_METHODS}, nullptr, name, sqlite3_filename_database(name), flags, {}};
+        try
+        {
+            std::lock_guard lock(g_unmadeMutex);
+            g_inMemory.push_back(j);
+            if (outFlags)
+                *outFlags = flags;
+            return SQLITE_OK;
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Not kept in memory: the engine's own file.
+            j->~DeferredJournal();
+        }
+    }
     if (!(flags & SQLITE_OPEN_MAIN_DB))
         return real->xOpen(real, name, file, flags, outFlags);
     auto* w = reinterpret_cast<WatchedFile*>(file);
@@ -178,6 +458,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     if (!inner->pMethods)
         return rc;
     w->real = inner;
+    w->name = name;
     w->base.pMethods = &METHODS;
     return rc;
 }
@@ -186,6 +467,14 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 // own record.
 int Delete(sqlite3_vfs*, const char* name, int syncDir)
 {
+    {
+        std::lock_guard lock(g_unmadeMutex);
+        if (const auto unmade = g_unmade.find(std::string_view(name)); unmade != g_unmade.end())
+        {
+            g_unmade.erase(unmade);
+            return SQLITE_OK;
+        }
+    }
     return Real()->xDelete(Real(), name, syncDir);
 }
 int Access(sqlite3_vfs*, const char* name, int flags, int* out)

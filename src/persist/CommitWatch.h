@@ -11,6 +11,13 @@
 // written anything since. A file kept in a write-ahead log is written by
 // checkpoints under the log's own locks and is not reported.
 //
+// A new rollback journal of any connection opened through the layer is kept
+// in memory until the engine first syncs it, just before the transaction's
+// first page goes into the main file, and only then made at its name: a
+// transaction undone before it wrote into the file leaves no journal beside
+// it, also in a folder that no longer lets a name go (made read-only,
+// immutable or append-only while the transaction waited for its commit).
+//
 // The watcher runs inside the engine's call: it may read the file through
 // the handle it is given (its methods) and ask the file system about the
 // path, never call the connection. Only the connection's main file is

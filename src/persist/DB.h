@@ -237,8 +237,11 @@ public:
     // old one (and keeps the database open on it, with the rows it holds
     // locked). Nothing to do when Create made the file under its own name.
     // Throws CEMCException (6000) when the new file cannot be put in place;
-    // the old file is then unchanged.
-    void FinishCreate();
+    // the old file is then unchanged. Once it is in place nothing fails:
+    // returns the lines of what did not work after that (the folder's sync,
+    // the reconnect, the rows' locks; the database closed when it could not
+    // open the file again), empty when everything did.
+    CString FinishCreate();
     // True while a replacement built by Create waits for FinishCreate.
     bool bIsReplacing() const { return !m_build.IsEmpty(); }
     // Opens an existing file and tests its version (1.0).
@@ -533,6 +536,9 @@ private:
     // is recorded when it cannot be made.
     bool bMakeTableRecordset(std::unique_ptr<CRecordset>& made, const char* sql, unsigned failure,
                              bool needsRow);
+    // Opens the file put in place again, with the held rows locked; the line
+    // of what did not work, empty when all did.
+    CString sReconnect(const CString& target, const std::vector<std::int64_t>& held);
     bool bMakeOIDRecordset();
     bool bMakeClassRecordset();
     bool bFindClass(WORD classId);

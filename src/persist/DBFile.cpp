@@ -34,17 +34,76 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 // The engine's own size of the log at which a commit checkpoints it.
 constexpr int CHECKPOINT_PAGES = 1000;
 
-// Writes what the folder holds (its names) to the disk.
-void SyncFolder(const CString& folder)
+// Writes a new name in a folder to the disk. Prepared before the name
+// changes, so that only the sync itself is left to fail after it: the
+// folder's own descriptor where this user may open it for reading, else (a
+// folder it may write and search but not list) a descriptor of the new file,
+// through which the whole file system it is on is written. The descriptor of
+// the new file is closed before the engine opens that file again (closing
+// one beside the engine's would drop the engine's locks).
+class FolderSync
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        engine::ThrowErrno(folder, errno);
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (rc != 0)
-        engine::ThrowErrno(folder, err);
+public:
+    FolderSync() = default;
+    ~FolderSync() { Drop(); }
+    FolderSync(const FolderSync&) = delete;
+    FolderSync& operator=(const FolderSync&) = delete;
+
+    void Prepare(const CString& folder, const CString& file)
+    {
+        m_strFolder = folder;
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0)
+            return;
+        m_err = errno;
+        m_fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        m_bWholeFileSystem = m_fd >= 0;
+    }
+    void Drop() noexcept
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    // Syncs; empty when the name is on the disk, else a line of what did
+    // not work.
+    CString sSync()
+    {
+        int err = m_fd < 0 ? m_err : 0;
+        if (m_fd >= 0 && (m_bWholeFileSystem ? ::syncfs(m_fd) : ::fsync(m_fd)) != 0)
+            err = errno;
+        Drop();
+        // A file system that keeps no sync of a folder has nothing to write.
+        if (err == 0 || err == EINVAL)
+            return CString();
+        return CString::Formatted("The folder %s could not be written to the disk: %s", m_strFolder,
+                                  std::strerror(err));
+    }
+
+private:
+    CString m_strFolder;
+    int m_fd = -1;
+    int m_err = 0;
+    bool m_bWholeFileSystem = false;
+};
+
+// The new file takes the old one's group where the user may give it (before
+// its mode, which a change of group may clear bits of), so that the others
+// of a shared folder keep their access; a new name the bits a file made
+// there would have had.
+void GiveOldFilesMode(const CString& file, const CString& old)
+{
+    struct stat st;
+    if (::stat(old.c_str(), &st) != 0)
+    {
+        ::chmod(file.c_str(), atomic_file::nNewFileMode(0666));
+        return;
+    }
+    if (::chown(file.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0)
+    {
+        // Not a group of this user's: the new file keeps its own.
+    }
+    ::chmod(file.c_str(), st.st_mode & 07777);
 }
 
 CString FolderOf(const CString& path)
@@ -284,11 +343,17 @@ int CDB::OnCommit(void* self)
     // write takes nothing (the commit becomes a rollback); nor does a file
     // marked immutable, append-only or read-only since the operation began
     // (during a wait for another program's read): a write into it would
-    // fail, and so would its undo, which would leave the journal beside the
-    // file. Undone now, before anything is written into the file, the undo
-    // leaves no journal.
+    // fail, and so would its undo. Nor does a file whose folder no longer
+    // takes the journal's end (made read-only, immutable or append-only):
+    // the journal made now could not go again, and would stay hot beside
+    // the file. Undone now, before the journal is made at its name
+    // (commit_watch) and anything is written into the file, the undo leaves
+    // nothing beside the file.
+    const std::string& name = db->m_strName.str();
+    int err = 0;
     const bool refused = !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile) ||
-                         write_refusal::eOf(db->m_strName.str()) != write_refusal::REFUSAL::NONE;
+                         write_refusal::eOf(name) != write_refusal::REFUSAL::NONE ||
+                         write_refusal::eOfFolderOf(name, err) != write_refusal::REFUSAL::NONE;
     return refused ? 1 : 0;
 }
 
@@ -598,15 +663,21 @@ void CDB::Open(const CString& path)
     MethodExit();
 }
 
-void CDB::FinishCreate()
+CString CDB::FinishCreate()
 {
     std::lock_guard operation(m_operationMutex);
     if (m_build.IsEmpty() || !m_pConnection)
-        return;
+        return CString();
     if (m_nCallDepth != 0)
         engine::Throw(JET_INVALID_OPERATION, "A database operation is still running.");
     const CString target = CRecordLockFile::sResolvePath(m_strName);
     CRecordLockFile* locks = m_pLockFile.get();
+    // The rows this database holds locked, parked with the database across
+    // the change of connection.
+    std::vector<std::int64_t> held;
+    FolderSync folderSync;
+    // Everything that can fail comes before the rename: a failure told
+    // always means the target as it was.
     try
     {
         if (!locks)
@@ -631,31 +702,11 @@ void CDB::FinishCreate()
             engine::Throw(m_pConnection, sqlite3_errcode(m_pConnection));
         SyncMainFile();
         const CString build = m_build.sGetPath();
-        // The new file takes the old one's group where the user may give it
-        // (before its mode, which a change of group may clear bits of), so
-        // that the others of a shared folder keep their access.
-        struct stat old;
-        if (::stat(target.c_str(), &old) == 0)
-        {
-            if (::chown(build.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0)
-            {
-                // Not a group of this user's: the new file keeps its own.
-            }
-            ::chmod(build.c_str(), old.st_mode & 07777);
-        }
-        else
-        {
-            // A new name: the bits a file made there would have had.
-            ::chmod(build.c_str(), atomic_file::nNewFileMode(0666));
-        }
         // What lies at the path is settled under the engine's locks, and
         // the old file held, until the new file has the path.
         CReplacedFile replaced;
         replaced.Settle(target);
 
-        // The rows this database holds locked keep their locks across the
-        // change of connection: the locks are parked with the database.
-        std::vector<std::int64_t> held;
         for (auto& [oid, rs] : m_lockRegistry)
             if (locks->bTransfer(CRecordLockFile::nOffsetOf(oid), rs.get(), this))
                 held.push_back(oid);
@@ -663,6 +714,9 @@ void CDB::FinishCreate()
         m_pOIDRecordset.reset();
         m_pClassRecordset.reset();
         CloseConnectionKeepingLocks();
+        // What writes the new name to the disk once it is there.
+        folderSync.Prepare(FolderOf(target), build);
+        GiveOldFilesMode(build, target);
 
         // A name that held no file takes the new one only while it still
         // holds none: a file another program put there meanwhile stays.
@@ -679,6 +733,7 @@ void CDB::FinishCreate()
         if (err != 0)
         {
             replaced.Release(false);
+            folderSync.Drop();
             Connect(build);
             RelockRows(held);
             // The user's file is named (by whoever tells of the failure),
@@ -686,12 +741,6 @@ void CDB::FinishCreate()
             engine::ThrowErrno(CString(), err);
         }
         replaced.Release(true);
-        m_build.Forget();
-        m_bNewName = false;
-        SyncFolder(FolderOf(target));
-        Connect(target);
-        SetJournal(true);
-        RelockRows(held);
     }
     catch (const CException& e)
     {
@@ -701,6 +750,48 @@ void CDB::FinishCreate()
         ClearErrors();
         throw failed;
     }
+    // The new file has the name: nothing from here fails the replace. What
+    // does not work is told as a line of a save that went through.
+    m_build.Forget();
+    m_bNewName = false;
+    const CString notSynced = folderSync.sSync();
+    const CString notReconnected = sReconnect(target, held);
+    if (notSynced.IsEmpty() || notReconnected.IsEmpty())
+        return notSynced + notReconnected;
+    return notSynced + "\n" + notReconnected;
+}
+
+CString CDB::sReconnect(const CString& target, const std::vector<std::int64_t>& held)
+{
+    try
+    {
+        try
+        {
+            Connect(target);
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw CMemoryException();
+        }
+        SetJournal(true);
+    }
+    catch (const CException& e)
+    {
+        // Closed on the new file (its rows' locks kept with the database):
+        // its next save opens it again.
+        CloseConnectionKeepingLocks();
+        return "The file could not be opened again: " + e.sGetMessage();
+    }
+    try
+    {
+        RelockRows(held);
+    }
+    catch (const CException& e)
+    {
+        ClearErrors();
+        return "The rows of the test could not all be locked again: " + e.sGetMessage();
+    }
+    return CString();
 }
 
 void CDB::OpenFile(const CString& file, const CString& name)

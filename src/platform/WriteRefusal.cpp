@@ -1,6 +1,8 @@
 #include "platform/WriteRefusal.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,13 @@ bool bMayWrite(const std::string& path, const struct statx& info) noexcept
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ||
            (errno != EACCES && errno != EROFS);
 }
+
+// Marked immutable or append-only (the file system's flags).
+bool bMarked(const struct statx& info) noexcept
+{
+    return (info.stx_attributes & info.stx_attributes_mask &
+            (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
+}
 } // namespace
 
 namespace write_refusal
@@ -27,9 +36,42 @@ REFUSAL eOf(const std::string& path) noexcept
     struct statx info;
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &info) != 0)
         return REFUSAL::NONE;
-    if ((info.stx_attributes & info.stx_attributes_mask &
-         (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0)
+    if (bMarked(info))
         return REFUSAL::IMMUTABLE;
     return bMayWrite(path, info) ? REFUSAL::NONE : REFUSAL::READ_ONLY;
+}
+
+REFUSAL eOfFolderOf(const std::string& path, int& err) noexcept
+{
+    err = 0;
+    // The folder's path in a buffer of its own: asked from inside the
+    // engine's commit, where nothing is allocated.
+    char folder[PATH_MAX];
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        std::strcpy(folder, ".");
+    else if (slash == 0)
+        std::strcpy(folder, "/");
+    else if (slash < sizeof folder)
+    {
+        std::memcpy(folder, path.data(), slash);
+        folder[slash] = '\0';
+    }
+    else
+        return REFUSAL::NONE;
+    // A folder marked append-only takes a new name but never lets it go
+    // again: refused as an immutable one.
+    struct statx info;
+    if (::statx(AT_FDCWD, folder, 0, STATX_BASIC_STATS, &info) == 0 && bMarked(info))
+    {
+        err = EPERM;
+        return REFUSAL::IMMUTABLE;
+    }
+    // A name made and removed needs write and search permission, as the
+    // kernel answers for this user (the superuser's too).
+    if (::faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0)
+        return REFUSAL::NONE;
+    err = errno;
+    return REFUSAL::READ_ONLY;
 }
 } // namespace write_refusal

@@ -8,7 +8,11 @@
 // program opened for writing before: the kernel's answer for this user
 // (faccessat with the effective ids: its permission bits, groups and access
 // lists, a read-only mount); for the superuser, whom the kernel lets write
-// any file, no write bit at all. Any thread; no state.
+// any file, no write bit at all. The same for the folder of a file, which
+// must take a new name beside it and let it go again (the journal a commit
+// keeps there): a folder marked immutable or append-only takes no removal,
+// and one this user may not write into or search takes neither. Any thread;
+// no state.
 
 #include <string>
 
@@ -22,4 +26,8 @@ enum class REFUSAL
 };
 
 REFUSAL eOf(const std::string& path) noexcept;
+
+// The folder of the file at path: whether it refuses to take a name beside
+// the file and remove it again; the reason's errno in err when it does.
+REFUSAL eOfFolderOf(const std::string& path, int& err) noexcept;
 } // namespace write_refusal

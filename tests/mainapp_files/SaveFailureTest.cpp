@@ -3,13 +3,15 @@
 // whatever kept it from the file (another program's read that the user stops
 // waiting for, or whose wait dialog is closed as a closing signal closes it,
 // another program's header write during that wait, another program's write,
-// an immutable file or folder, a full disk, a disk that fails to sync), and
-// for Save As as for a Save in place and the save before closing, the
-// program goes on, the user is told once (after the wait dialog and the
-// "Saving..." are gone), the test stays modified with everything it holds
-// (and shows nothing else while it waits), the file keeps its last save with
-// nothing left beside it, and the next Save writes it, in place, with every
-// object the test holds, also the first ones of their kind.
+// an immutable file or folder, a folder marked append-only, or marked
+// immutable or made read-only while the save waits for a reader, a full
+// disk, a disk that fails to sync), and for Save As as for a Save in place
+// and the save before closing, the program goes on, the user is told once
+// (after the wait dialog and the "Saving..." are gone), the test stays
+// modified with everything it holds (and shows nothing else while it waits),
+// the file keeps its last save with nothing left beside it, and the next
+// Save writes it, in place and without a question, with every object the
+// test holds, also the first ones of their kind.
 
 #include "FilesFixture.h"
 #include "SyncFailure.h"
@@ -26,6 +28,7 @@
 #include "support/GraphSettings.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
+#include "testsupport/OrdinaryUser.h"
 #include "testsupport/StoredTest.h"
 #include "toolwell/UserMessages.h"
 
@@ -358,6 +361,18 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
             return true;
         };
     };
+    // The folder of the file at path.
+    const auto folderOf = [](const std::string& path) { return fs::path(path).parent_path(); };
+    // The folder's flag set or lifted.
+    const auto chattrFolder = [&](const char* flag)
+    { return [&, flag](const std::string& path) { return bChattr(flag, folderOf(path)); }; };
+    const auto chmodFolder = [&](mode_t mode)
+    {
+        return [&, mode](const std::string& path)
+        { return ::chmod(folderOf(path).c_str(), mode) == 0; };
+    };
+    // The save runs as an ordinary user, whose folder's mode counts.
+    std::unique_ptr<OrdinaryUser> user;
     const std::string folder = File("lab");
     const Road roads[] = {
         {"AReaderTheUserStopsWaitingFor", reader(false), release, {11251u}},
@@ -435,6 +450,42 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
          {4825u},
          false,
          "cannot take the journal"},
+        // A folder that takes a new name but never lets it go again: the
+        // journal would stay hot beside the file at every Save.
+        {"AnAppendOnlyFolder",
+         chattrFolder("+a"),
+         chattrFolder("-a"),
+         {4825u},
+         false,
+         "cannot take the journal"},
+        {"AnImmutableFolderInTheWait",
+         markedDuringWait(chattrFolder("+i"), chattrFolder("-i")),
+         [&](const std::string& path)
+         {
+             release(path);
+             bChattr("-i", folderOf(path));
+         },
+         {4825u},
+         false,
+         "cannot take the journal"},
+        {"AFolderMadeReadOnlyDuringTheWait",
+         [&, readOnly =
+                 markedDuringWait(chmodFolder(0555), chmodFolder(0755))](const std::string& path)
+         {
+             if (!OrdinaryUser::bGive(folderOf(path)))
+                 return false;
+             user = std::make_unique<OrdinaryUser>();
+             return user->bActive() && readOnly(path);
+         },
+         [&](const std::string& path)
+         {
+             release(path);
+             chmodFolder(0755)(path);
+             user.reset();
+         },
+         {4825u},
+         false,
+         "cannot take the journal"},
         {"AFullDisk",
          [&](const std::string& path)
          {
@@ -457,7 +508,8 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
     for (const Road& road : roads)
     {
         SCOPED_TRACE(road.name);
-        const std::string path = folder + "/" + road.name + ".tdb";
+        // Each road in a folder of its own.
+        const std::string path = folder + "/" + road.name + "/" + road.name + ".tdb";
         const bool onDisk = std::string(road.name) == "AFullDisk";
         if (onDisk)
         {
@@ -479,6 +531,7 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         if (!road.obstruct(file))
         {
             std::cout << "[   SKIP   ] " << road.name << " cannot be set up here\n";
+            user.reset();
             continue;
         }
         const std::string outline = Outline(Test());
@@ -528,7 +581,12 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         // A file that another program changed is replaced only with a Yes.
         if (!outsideBytes.empty())
             m_messages.AnswerBox(IDYES);
+        const size_t shownBeforeNext = m_messages.GetIds().size();
         Save();
+        // Asked only about another program's file.
+        EXPECT_EQ(ShownSince(shownBeforeNext), outsideBytes.empty()
+                                                   ? std::vector<unsigned int>{}
+                                                   : std::vector<unsigned int>{11241u});
         EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
                   LexLoadString(mainapp_texts::IDS_DONE).str());
         EXPECT_EQ(m_messages.nWaitCursorDepth(), 0);
@@ -681,6 +739,77 @@ TEST_F(SaveFailureTest, ASaveWhoseLongTraceFindsNoRoomLeavesTheFileAsLastSaved)
         ASSERT_TRUE(Test().bDeleteCompositeTrace(road.name));
         SaveAs(File("Elsewhere.tdb"));
         disk.reset();
+    }
+}
+
+// A Save As goes through once the new file has taken the name, onto the
+// test's own file too: into a folder this user may write and search but not
+// list (its new name written to the disk through its file system), and into
+// one whose sync fails after the rename, which is told as a line of a save
+// that went through. The test takes the new file, and its next Save is in
+// place, without a question.
+TEST_F(SaveFailureTest, ASaveAsIsDoneOnceTheNewFileHasTheName)
+{
+    struct Road
+    {
+        const char* name;
+        bool bUnlisted;   // a folder of mode 0300, the save as an ordinary user
+        bool bSyncFails;  // the folder's sync fails
+        const char* line; // told after Done
+    };
+    for (const Road road : {Road{"IntoAFolderItMayNotList", true, false, ""},
+                            Road{"IntoAFolderThatFailsToSync", false, true,
+                                 "could not be written to the disk: Input/output error"}})
+    {
+        SCOPED_TRACE(road.name);
+        const std::string folder = File(road.name);
+        const std::string target = folder + "/Lab.tdb";
+        fs::create_directories(folder);
+        SaveAs(target);
+        std::unique_ptr<OrdinaryUser> user;
+        if (road.bUnlisted)
+        {
+            if (!OrdinaryUser::bGive(folder) || ::chmod(folder.c_str(), 0300) != 0 ||
+                !(user = std::make_unique<OrdinaryUser>())->bActive())
+            {
+                std::cout << "[   SKIP   ] no ordinary user here\n";
+                continue;
+            }
+        }
+        sync_failure::FailFor(road.bSyncFails ? folder : std::string(), true);
+        Test().SetNotes(road.name);
+        AddTrace(Test(), road.name);
+        size_t shownBefore = m_messages.GetIds().size();
+        SaveAs(target);
+        sync_failure::FailFor("");
+
+        EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
+                  LexLoadString(mainapp_texts::IDS_DONE).str());
+        if (*road.line)
+        {
+            EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11255u});
+            const std::string told = m_messages.GetTexts().back().str();
+            EXPECT_NE(told.find(target), std::string::npos) << told;
+            EXPECT_NE(told.find(folder + " " + road.line), std::string::npos) << told;
+        }
+        else
+            EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+        EXPECT_FALSE(Test().IsDirty(true));
+        EXPECT_EQ(Frame().sGetTestFilePath().str(), target);
+        EXPECT_EQ(ReadBackCopy(target, folder + "/Copy.tdb"), ContentOf(Test()));
+
+        const ino_t inode = InodeOf(target);
+        Test().SetNotes("Saved again");
+        shownBefore = m_messages.GetIds().size();
+        Save();
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+        EXPECT_EQ(InodeOf(target), inode);
+        EXPECT_FALSE(Test().IsDirty(true));
+        user.reset();
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(ReadBack(target), ContentOf(Test()));
+        ExpectLabResourcesIn(target);
+        EXPECT_EQ(IntegrityOf(target), "ok");
     }
 }
 

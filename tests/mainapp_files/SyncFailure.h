@@ -1,15 +1,17 @@
 #pragma once
 // A disk that fails to write back, for the tests in this program: while a
 // path is given, a sync of any file whose path starts with it (the test
-// file, its journal) fails with EIO, as a failing disk or a lost network
-// mount answers; every other sync goes to the kernel. The program's own
-// fsync and fdatasync stand in for the C library's, which the database
-// engine calls.
+// file, its journal), or with bExactly of that file or folder alone, fails
+// with EIO, as a failing disk or a lost network mount answers; every other
+// sync goes to the kernel. The program's own fsync, fdatasync and syncfs
+// stand in for the C library's, which the database engine and the program
+// call.
 
 #include <string>
 
 namespace sync_failure
 {
-// Syncs of files under path fail from now on; an empty path ends that.
-void FailFor(const std::string& path);
+// Syncs of files under path (of path alone with bExactly) fail from now on;
+// an empty path ends that.
+void FailFor(const std::string& path, bool bExactly = false);
 } // namespace sync_failure

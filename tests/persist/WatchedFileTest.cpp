@@ -7,6 +7,7 @@
 #include "DBTestSupport.h"
 
 #include "persist/DBMethodGuard.h"
+#include "persist/Exception.h"
 #include "persist/OID.h"
 #include "testsupport/ChildProcess.h"
 
@@ -15,9 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -72,6 +75,16 @@ void SaveRow(CDB& db, int value)
     CDBMethodGuard guard(&db, "Save");
     db.Execute("INSERT INTO \"Rows\" VALUES (?)", {COleVariant(value)});
     db.MethodExit();
+}
+
+// Another program sets or lifts a flag of a file or folder (chattr); false
+// when that cannot be done here.
+bool bChattr(const char* flag, const std::string& path)
+{
+    if (!fs::exists("/usr/bin/chattr"))
+        return false;
+    ChildProcess change("/usr/bin/chattr", {flag, path});
+    return change.Wait(std::chrono::seconds(60)) == 0;
 }
 
 void CopyInAnotherProcess(const CString& from, const CString& to)
@@ -427,12 +440,7 @@ TEST_F(DBTest, AnotherVersionOfTheFileSavedAsOftenIsAnOutsideChange)
 TEST_F(DBTest, AnOwnWriteThatFailedAndWasUndoneIsNoOutsideChange)
 {
     const auto chattr = [](const char* flag, const CString& path)
-    {
-        if (!fs::exists("/usr/bin/chattr"))
-            return false;
-        ChildProcess change("/usr/bin/chattr", {flag, path.str()});
-        return change.Wait(std::chrono::seconds(60)) == 0;
-    };
+    { return bChattr(flag, path.str()); };
     const CString path = m_dir.File("mine.tdb");
     CDB db(CDB::JOURNAL::ROLLBACK);
     CreateWatched(db, path);
@@ -448,4 +456,76 @@ TEST_F(DBTest, AnOwnWriteThatFailedAndWasUndoneIsNoOutsideChange)
     db.Close();
     EXPECT_EQ(Sql(path, "SELECT group_concat(\"Value\") FROM \"Rows\""), "1,3");
     EXPECT_FALSE(fs::exists((path + "-journal").str()));
+}
+
+// The journal of an operation is at its name beside the file only from the
+// operation's commit on: an operation undone before its commit, or whose
+// commit the file's folder refuses (marked meanwhile, so that it would not
+// let the journal go again), leaves nothing beside the file, and the file
+// as it was; the next operation commits.
+TEST_F(DBTest, AnOperationUndoneBeforeItsCommitLeavesNothingBesideTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        const char* flag; // set on the folder before the commit
+        bool bUndone;     // the operation leaves by an exception
+        const char* rows; // in the file afterwards
+    };
+    for (const Case c :
+         {Case{"Committed", nullptr, false, "1,2"}, Case{"Undone", nullptr, true, "1"},
+          Case{"InAnAppendOnlyFolder", "a", false, "1"},
+          Case{"InAnImmutableFolder", "i", false, "1"}})
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fs::path(m_dir.File(c.name).str());
+        fs::create_directory(folder);
+        const CString path((folder / "mine.tdb").string());
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        CreateWatched(db, path);
+        SaveRow(db, 1);
+        const auto names = [&]
+        {
+            std::vector<std::string> in;
+            for (const auto& entry : fs::directory_iterator(folder))
+                in.push_back(entry.path().filename().string());
+            std::sort(in.begin(), in.end());
+            return in;
+        };
+        const std::vector<std::string> before = names();
+        const std::string flag = c.flag ? c.flag : "";
+        bool bJournalBeforeCommit = true;
+        bool bFlagged = false;
+        const auto save = [&]
+        {
+            CDBMethodGuard guard(&db, "Save");
+            db.Execute("INSERT INTO \"Rows\" VALUES (?)", {COleVariant(2)});
+            bJournalBeforeCommit = fs::exists((path + "-journal").str());
+            bFlagged = !flag.empty() && bChattr(("+" + flag).c_str(), folder.string());
+            if (c.bUndone)
+                throw CUserException();
+            db.MethodExit();
+        };
+        if (c.bUndone || c.flag)
+            EXPECT_THROW(save(), CException);
+        else
+            EXPECT_NO_THROW(save());
+        if (c.flag && !bFlagged)
+        {
+            std::cout << "[   SKIP   ] " << c.name << ": no such folder here\n";
+            continue;
+        }
+        EXPECT_FALSE(bJournalBeforeCommit);
+        EXPECT_EQ(names(), before);
+        if (bFlagged)
+            bChattr(("-" + flag).c_str(), folder.string());
+        EXPECT_FALSE(db.bChangedOutside());
+        EXPECT_EQ(Sql(path, "SELECT group_concat(\"Value\") FROM \"Rows\""), c.rows);
+
+        SaveRow(db, 3);
+        db.Close();
+        EXPECT_EQ(Sql(path, "SELECT group_concat(\"Value\") FROM \"Rows\""),
+                  std::string(c.rows) + ",3");
+        EXPECT_EQ(names(), before);
+    }
 }
