@@ -78,6 +78,11 @@ bool bRefuseChange(const CTreeNode& node, CSession::EDIT_KIND kind);
 // trace holds it) and marks the trace and the test modified; false when the
 // trace is not the test's or the gate refuses.
 bool bRenameTrace(CSession& test, CCompositeTrace& trace, const CString& name);
+// Puts the trace's name label at x (Hz), y (dBm; dB for an A-B trace), as a
+// drop of the label on the graph does, and marks the trace and the test
+// modified when it moved; false when the trace is not the test's or the gate
+// refuses.
+bool bPlaceTraceLabel(CSession& test, CCompositeTrace& trace, double x, double y);
 
 // Told of each breach, with what was changed.
 using BreachHandler = std::function<void(const std::string& what)>;

@@ -220,6 +220,20 @@ bool run_gate::bRenameTrace(CSession& test, CCompositeTrace& trace, const CStrin
     return true;
 }
 
+bool run_gate::bPlaceTraceLabel(CSession& test, CCompositeTrace& trace, double x, double y)
+{
+    if (bRefuseChange(test, CSession::EDIT_TEST) || !test.bHoldsTrace(&trace))
+        return false;
+    if (trace.dGetNameX() == x && trace.dGetNameY() == y)
+        return true;
+    trace.SetNameX(x);
+    trace.SetNameY(y);
+    // The label's place is stored with the trace, as its name is.
+    trace.SetDirty(true, false);
+    test.SetDirty(true, false);
+    return true;
+}
+
 bool CSession::bIsPartOfTest(const CTreeNode* node) const
 {
     for (const CTreeNode* up = node; up; up = pAbove(up))

@@ -383,12 +383,14 @@ TEST_F(TraceViewTest, TraceAndLimitLabelsStayClearOnScreenAndInPrint)
 }
 
 // A label dragged beyond the plot stays 2 units inside it; only a drop on the
-// main graph is stored in the trace.
+// main graph is stored in the trace, and that leaves the test modified (its
+// next Save writes the place, closing asks).
 TEST_F(TraceViewTest, LabelDragStopsInsideAndIsStoredFromMainGraphOnly)
 {
     CCompositeTrace* trace =
         AddTrace("Scan", 0x800000, TRACETYPE_MEASURED, 100e6, 200e6, {-70, -50, -60});
     m_pView->ShowTrace(trace);
+    m_pSession->SetDirty(false, true);
     Apply(
         [](CGraphSettings& s)
         {
@@ -437,11 +439,14 @@ TEST_F(TraceViewTest, LabelDragStopsInsideAndIsStoredFromMainGraphOnly)
             EXPECT_DOUBLE_EQ(trace->dGetNameX(), (graph.dGetMaxX() - 2.0) * 1e6);
             EXPECT_NEAR(trace->dGetNameY(),
                         UnitsConvertAmp(float(graph.dGetMinY() + 2.0), AMP_DBUV, AMP_DBM), 1e-4);
+            EXPECT_TRUE(trace->IsDirty(false));
+            EXPECT_TRUE(m_pSession->IsDirty(false));
         }
         else
         {
             EXPECT_EQ(trace->dGetNameX(), storedX);
             EXPECT_EQ(trace->dGetNameY(), storedY);
+            EXPECT_FALSE(m_pSession->IsDirty(true));
         }
     }
     EXPECT_TRUE(ui_test::SavePng(*m_pView, "trace_view_zoomed"));

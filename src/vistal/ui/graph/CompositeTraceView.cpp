@@ -1,7 +1,9 @@
 #include "vistal/ui/graph/CompositeTraceView.h"
 
 #include "ordovan/CompositeTrace.h"
+#include "ordovan/RunGate.h"
 #include "support/LimitLine.h"
+#include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/EMCToolTip.h"
 #include "units/NoValueMarks.h"
@@ -763,16 +765,16 @@ void CCompositeTraceView::DropLabel(CGraph& graph)
     {
         const double dFreq = GraphToSystemFreqUnit(dX);
         const double dAmp = bAB ? dY : GraphToSystemAmpUnit(static_cast<float>(dY));
-        if (record.eType == SUBSET_TRACE)
-        {
-            traceOf(record).SetNameX(dFreq);
-            traceOf(record).SetNameY(dAmp);
-        }
-        else
+        // The place is stored with the object, so the drop is an edit of
+        // the test: the run gate may refuse it, and it leaves the test
+        // modified (the limit line's setters ask the gate and mark it).
+        if (record.eType != SUBSET_TRACE)
         {
             lineOf(record).SetNameX(dFreq);
             lineOf(record).SetNameY(dAmp);
         }
+        else if (CSession* pSession = pGetSession())
+            run_gate::bPlaceTraceLabel(*pSession, traceOf(record), dFreq, dAmp);
     }
     Refresh();
 }
