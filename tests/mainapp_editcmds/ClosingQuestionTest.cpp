@@ -19,6 +19,7 @@
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/ContextMenuChoice.h"
+#include "testsupport/HeldRead.h"
 #include "testsupport/ListSettingsAnswer.h"
 #include "testsupport/MainFrameCommandsFixture.h"
 #include "testsupport/ModalAnswers.h"
@@ -612,12 +613,8 @@ TEST_F(ClosingQuestionTest, ARunAnsweredDuringASavesWaitLeavesItsMeasurementToAs
     // Another program reads the file until the save's wait shows, by when
     // the prompt's answer has come; the run, held in its pause, measures
     // nothing while the save waits (given the time a measurement takes).
-    std::optional<ChildProcess> reader;
-    reader.emplace("/usr/bin/sqlite3",
-                   std::vector<std::string>{File("Lab.tdb"), "-cmd", "BEGIN", "-cmd",
-                                            "SELECT count(*) FROM sqlite_master", "-cmd",
-                                            ".shell echo held", ".shell sleep 600"});
-    ASSERT_EQ(reader->ReadLine(std::chrono::seconds(30)), std::optional<std::string>("held"));
+    std::optional<HeldRead> reader;
+    reader.emplace(File("Lab.tdb"));
     m_answers.Expect("reader wait",
                      [&](QDialog& dialog)
                      {
