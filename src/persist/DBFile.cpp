@@ -8,6 +8,7 @@
 #include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
 #include "persist/Engine.h"
+#include "persist/FolderSync.h"
 #include "persist/ObjectRowReader.h"
 #include "persist/RecordLock.h"
 #include "persist/Recordset.h"
@@ -33,59 +34,6 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 
 // The engine's own size of the log at which a commit checkpoints it.
 constexpr int CHECKPOINT_PAGES = 1000;
-
-// Writes a new name in a folder to the disk. Prepared before the name
-// changes, so that only the sync itself is left to fail after it: the
-// folder's own descriptor where this user may open it for reading, else (a
-// folder it may write and search but not list) a descriptor of the new file,
-// through which the whole file system it is on is written. The descriptor of
-// the new file is closed before the engine opens that file again (closing
-// one beside the engine's would drop the engine's locks).
-class FolderSync
-{
-public:
-    FolderSync() = default;
-    ~FolderSync() { Drop(); }
-    FolderSync(const FolderSync&) = delete;
-    FolderSync& operator=(const FolderSync&) = delete;
-
-    void Prepare(const CString& folder, const CString& file)
-    {
-        m_strFolder = folder;
-        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd >= 0)
-            return;
-        m_err = errno;
-        m_fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        m_bWholeFileSystem = m_fd >= 0;
-    }
-    void Drop() noexcept
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    // Syncs; empty when the name is on the disk, else a line of what did
-    // not work.
-    CString sSync()
-    {
-        int err = m_fd < 0 ? m_err : 0;
-        if (m_fd >= 0 && (m_bWholeFileSystem ? ::syncfs(m_fd) : ::fsync(m_fd)) != 0)
-            err = errno;
-        Drop();
-        // A file system that keeps no sync of a folder has nothing to write.
-        if (err == 0 || err == EINVAL)
-            return CString();
-        return CString::Formatted("The folder %s could not be written to the disk: %s", m_strFolder,
-                                  std::strerror(err));
-    }
-
-private:
-    CString m_strFolder;
-    int m_fd = -1;
-    int m_err = 0;
-    bool m_bWholeFileSystem = false;
-};
 
 // The new file takes the old one's group where the user may give it (before
 // its mode, which a change of group may clear bits of), so that the others
