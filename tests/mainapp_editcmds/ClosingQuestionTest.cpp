@@ -252,6 +252,16 @@ protected:
         ASSERT_FALSE(Frame().bIsTestModified()) << "saved";
     }
 
+    // Closes the window with its question answered Cancel, which keeps it:
+    // the messages closing showed.
+    std::vector<unsigned int> ClosingAsks()
+    {
+        const size_t shown = m_messages.GetIds().size();
+        m_messages.AnswerBox(IDCANCEL);
+        EXPECT_FALSE(Frame().close());
+        const std::vector<unsigned int> ids = m_messages.GetIds();
+        return std::vector<unsigned int>(ids.begin() + static_cast<long>(shown), ids.end());
+    }
     // Whether a run started and ended; delivers the window's messages while
     // it runs.
     bool bRunEnds() { return run_ends::bRunEnds(Frame(), Test()); }
@@ -477,12 +487,7 @@ TEST_F(ClosingQuestionTest, EveryCommandThatChangesTheTestHasClosingAsk)
         EXPECT_TRUE(modified) << "the test is not marked modified";
         if (!modified)
             continue;
-        const size_t shown = m_messages.GetIds().size();
-        m_messages.AnswerBox(IDCANCEL);
-        EXPECT_FALSE(Frame().close());
-        const std::vector<unsigned int> ids = m_messages.GetIds();
-        EXPECT_EQ(std::vector<unsigned int>(ids.begin() + static_cast<long>(shown), ids.end()),
-                  std::vector<unsigned int>{IDS_SAVE_CHANGES});
+        EXPECT_EQ(ClosingAsks(), std::vector<unsigned int>{IDS_SAVE_CHANGES});
     }
 }
 
@@ -646,10 +651,5 @@ TEST_F(ClosingQuestionTest, ARunAnsweredDuringASavesWaitLeavesItsMeasurementToAs
     // file does not, and says so.
     EXPECT_NE(signal->fGetPeakAmp(), SAVED_AMP);
     EXPECT_TRUE(Frame().bIsTestModified());
-    const size_t shown = m_messages.GetIds().size();
-    m_messages.AnswerBox(IDCANCEL);
-    EXPECT_FALSE(Frame().close());
-    const std::vector<unsigned int> ids = m_messages.GetIds();
-    EXPECT_EQ(std::vector<unsigned int>(ids.begin() + static_cast<long>(shown), ids.end()),
-              std::vector<unsigned int>{IDS_SAVE_CHANGES});
+    EXPECT_EQ(ClosingAsks(), std::vector<unsigned int>{IDS_SAVE_CHANGES});
 }
