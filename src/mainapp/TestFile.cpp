@@ -61,7 +61,7 @@ bool CTestFile::bIsFileAt(const CString& path) const
 
 bool CTestFile::bChangedOutside()
 {
-    return m_pDB->IsOpen() && m_pDB->bChangedOutside();
+    return m_pDB->bChangedOutside();
 }
 
 CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wait,
@@ -102,29 +102,29 @@ CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wa
 
 bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
 {
-    const std::string path = m_pDB->sGetDBName().str();
-    if (bRefusedFile(path, failure))
+    // Asked of the file the engine writes (a link followed) and of its
+    // folder: the engine keeps what undoes the save in a journal it makes
+    // beside that file and removes at the commit's end, so a folder that
+    // takes no new name, or lets none go again (marked append-only), takes
+    // no save either.
+    const CFileOwnership::Refusal refusal = m_pDB->GetWriteRefusal();
+    if (bRefused(refusal.eFile, failure))
         return true;
-    // The engine keeps what undoes the save in a journal it makes beside
-    // the file and removes at the commit's end: a folder that takes no new
-    // name, or lets none go again (marked append-only), takes no save either.
-    int err = 0;
-    if (write_refusal::eOfFolderOf(path, err) == write_refusal::REFUSAL::NONE)
+    if (refusal.eFolder == write_refusal::REFUSAL::NONE)
         return false;
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty())
-        folder = ".";
+    const std::filesystem::path file(m_pDB->sGetWrittenFile().str());
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
     failure = std::make_unique<CDaoException>(
         JET_CANNOT_OPEN,
         CString::Formatted("%s: the folder %s cannot take the journal a save keeps beside the file",
-                           std::strerror(err), folder.c_str()),
+                           std::strerror(refusal.nFolderError), folder.c_str()),
         "SQLite");
     return true;
 }
 
-bool CTestFile::bRefusedFile(const std::string& path, std::unique_ptr<CException>& failure)
+bool CTestFile::bRefused(write_refusal::REFUSAL refusal, std::unique_ptr<CException>& failure)
 {
-    switch (write_refusal::eOf(path))
+    switch (refusal)
     {
     case write_refusal::REFUSAL::NONE:
         return false;
@@ -162,8 +162,8 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     // write it, a replacement of it as a whole too. (A file marked immutable
     // or append-only refuses the replacement itself, as what lies at the
     // path is settled.)
-    if (write_refusal::eOf(path.str()) == write_refusal::REFUSAL::READ_ONLY &&
-        bRefusedFile(path.str(), failure))
+    if (const write_refusal::REFUSAL refusal = write_refusal::eOf(path.str());
+        refusal == write_refusal::REFUSAL::READ_ONLY && bRefused(refusal, failure))
         return nullptr;
     std::unique_ptr<CDB> db;
     if (current && !current->IsOpen())
@@ -238,9 +238,14 @@ bool CTestFile::bReopen()
 {
     if (m_bReopen && !m_pDB->IsOpen())
     {
-        // The file this program put in place: taken as its own as it is.
-        m_pDB->Open(m_pDB->sGetDBName());
-        TakeAsOwn();
+        // The file this program put in place, and only that file, is taken
+        // as its own as it is: anything else at the path now is another
+        // program's (a lost file).
+        std::unique_ptr<CFileOwnership> placed = m_pDB->ReleaseOwnership();
+        if (!placed || !placed->bPathNamesFile())
+            return false;
+        m_pDB->Open(placed->sGetPath());
+        m_pDB->ResumeOwnership(std::move(placed));
     }
     m_bReopen = !m_pDB->IsOpen();
     return m_pDB->IsOpen();

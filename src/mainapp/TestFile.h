@@ -22,6 +22,7 @@
 
 #include "persist/OID.h"
 #include "platform/String.h"
+#include "platform/WriteRefusal.h"
 
 #include <functional>
 #include <memory>
@@ -103,7 +104,8 @@ public:
     // place (once; empty when everything did).
     CString sTakeNotDone() { return std::exchange(m_strNotDone, CString()); }
     // Opens the file a whole save put in place and could not open again,
-    // as this program's own; true when the file is open.
+    // as this program's own, while the path still names that file; true
+    // when the file is open.
     bool bReopen();
 
     // The hand-over of a file to a new open or whole save of its own path:
@@ -138,9 +140,9 @@ private:
     // True, with failure set, when the file refuses a write whatever the
     // program does (write_refusal).
     bool RefuseWrite(std::unique_ptr<CException>& failure) const;
-    // True, with failure set, when the file at path refuses every write
-    // (marked immutable or append-only, or read-only for this user).
-    static bool bRefusedFile(const std::string& path, std::unique_ptr<CException>& failure);
+    // True, with failure set, when refusal says the file refuses every
+    // write (marked immutable or append-only, or read-only for this user).
+    static bool bRefused(write_refusal::REFUSAL refusal, std::unique_ptr<CException>& failure);
 
     std::unique_ptr<CDB> m_pDB;
     CString m_strNotDone;

@@ -1,5 +1,7 @@
 #include "persist/CommitWatch.h"
 
+#include "platform/WriteRefusal.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -127,9 +129,17 @@ int Unlock(sqlite3_file* file, int level)
 {
     auto* w = reinterpret_cast<WatchedFile*>(file);
     // The connection's writes are over and no one else could write since:
-    // the watcher reads the file before the lock goes.
+    // the watcher reads the file before the lock goes, told whether the
+    // journal is still beside the file (its end could not remove it, so the
+    // file holds a write that the journal's next reader rolls back).
     if (w->lock == SQLITE_LOCK_EXCLUSIVE && level < SQLITE_LOCK_EXCLUSIVE && w->watcher)
-        w->watcher(w->context, w->real);
+    {
+        int left = 0;
+        if (Real()->xAccess(Real(), sqlite3_filename_journal(w->name), SQLITE_ACCESS_EXISTS,
+                            &left) != SQLITE_OK)
+            left = 1;
+        w->watcher(w->context, w->real, left != 0);
+    }
     const int rc = w->real->pMethods->xUnlock(w->real, level);
     if (rc == SQLITE_OK)
         w->lock = level;
@@ -228,9 +238,15 @@ DeferredJournal* Journal(sqlite3_file* file)
 }
 
 // Makes the journal at its name with the bytes kept so far; on failure it
-// stays in memory, nothing left at its name.
+// stays in memory, nothing left at its name. A folder that would not let the
+// journal go again (marked, or made read-only, since the transaction began)
+// takes none: the transaction fails before anything is written into the
+// file, and its undo leaves nothing beside it.
 int MakeJournal(DeferredJournal* j)
 {
+    int err = 0;
+    if (write_refusal::eOfFolderOf(j->name, err) != write_refusal::REFUSAL::NONE)
+        return SQLITE_IOERR_ACCESS;
     sqlite3_vfs* real = Real();
     auto* inner = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(j) + REAL_OFFSET);
     int out = 0;

@@ -13,10 +13,10 @@
 //
 // A new rollback journal of any connection opened through the layer is kept
 // in memory until the engine first syncs it, just before the transaction's
-// first page goes into the main file, and only then made at its name: a
-// transaction undone before it wrote into the file leaves no journal beside
-// it, also in a folder that no longer lets a name go (made read-only,
-// immutable or append-only while the transaction waited for its commit).
+// first page goes into the main file, and only then made at its name, where
+// its folder still lets a name go again (write_refusal: not made read-only,
+// immutable or append-only meanwhile; else the sync fails): a transaction
+// undone before it wrote into the file leaves no journal beside it.
 //
 // The watcher runs inside the engine's call: it may read the file through
 // the handle it is given (its methods) and ask the file system about the
@@ -32,8 +32,10 @@ namespace commit_watch
 // layer is registered, not as the default, on the first call.
 const char* Name();
 
-// Called with the main file's handle and the watcher's context.
-using Watcher = void (*)(void* context, sqlite3_file* file);
+// Called with the main file's handle, the watcher's context and whether the
+// file's journal is still beside it (a write that could not end, which the
+// journal's next reader rolls back).
+using Watcher = void (*)(void* context, sqlite3_file* file, bool bJournalLeft);
 
 // True when the connection wrote into its main file (file, the handle the
 // engine gives for it) since it last took the write lock: a transaction

@@ -92,8 +92,11 @@
 // the builds that a Create into the same folder which never ended left
 // there (CMadeFile::RemoveLeftBuilds). A commit into a file of this
 // program's own that is marked immutable, append-only or read-only since
-// the operation began is undone before anything is written into the file,
-// so that its undo leaves no journal.
+// the operation began, or whose journal's folder (the folder of the file the
+// engine opened, a link followed) no longer lets the journal go, is undone
+// before anything is written into the file, so that its undo leaves no
+// journal. A file FinishCreate put in place and could not open again stays
+// known by its identity (bChangedOutside) until it is opened again.
 //
 // Record locks: rows are locked against other users with byte-range locks
 // (F_OFD_SETLK) on the side file "<path>.lck": one byte per identifier, and a
@@ -262,8 +265,16 @@ public:
     // True when the database watches its file and the file at its name is
     // no longer what it last wrote (anything else committed to it, wrote
     // over it, replaced, moved or removed it); once true it stays true until
-    // Close. Reads one page of the file at most.
+    // Close. Reads one page of the file at most. For a file FinishCreate put
+    // in place and could not open again: true once the name no longer names
+    // that file.
     bool bChangedOutside() noexcept;
+    // What keeps the watched file from taking a write whatever the program
+    // does (the file, or the folder of its journal); none when not watched.
+    CFileOwnership::Refusal GetWriteRefusal() noexcept;
+    // The file the engine writes at the database's name (links resolved),
+    // as the watch knows it; the name itself when not watched.
+    CString sGetWrittenFile();
     // False while part of this database's own commits waits in a log beside
     // its watched file, because another program's read kept it from being
     // folded into the file (the file alone is then not what was committed).
@@ -489,7 +500,7 @@ private:
     static int OnCommit(void* self);
     // The end of this connection's own writes into its file, the write lock
     // still held (commit_watch): the watched file's state.
-    static void OnOwnWrite(void* self, sqlite3_file* file);
+    static void OnOwnWrite(void* self, sqlite3_file* file, bool bJournalLeft);
     // After a commit into the log: the checkpoint of the log once it holds
     // 1,000 pages, at once for a watched file (FoldLog), never into a
     // watched file changed outside.

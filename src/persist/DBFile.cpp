@@ -17,7 +17,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceStrings.h"
-#include "platform/WriteRefusal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -219,9 +218,25 @@ void CDB::WatchOutsideChanges()
 bool CDB::bChangedOutside() noexcept
 {
     std::lock_guard operation(m_operationMutex);
-    if (!m_pOwnership || !m_pConnection || bIsReplacing())
+    if (!m_pOwnership || bIsReplacing())
         return false;
+    // A file put in place that could not be opened again is the one this
+    // database wrote only while the path still names it.
+    if (!m_pConnection)
+        return !m_pOwnership->bPathNamesFile();
     return m_pOwnership->bChangedOutside(m_pConnection);
+}
+
+CFileOwnership::Refusal CDB::GetWriteRefusal() noexcept
+{
+    std::lock_guard operation(m_operationMutex);
+    return m_pOwnership ? m_pOwnership->GetRefusal() : CFileOwnership::Refusal();
+}
+
+CString CDB::sGetWrittenFile()
+{
+    std::lock_guard operation(m_operationMutex);
+    return m_pOwnership ? m_pOwnership->sGetFile() : m_strName;
 }
 
 bool CDB::bFileHoldsAll() noexcept
@@ -273,10 +288,10 @@ bool CDB::bRefuseWrites() noexcept
     return true;
 }
 
-void CDB::OnOwnWrite(void* self, sqlite3_file* file)
+void CDB::OnOwnWrite(void* self, sqlite3_file* file, bool bJournalLeft)
 {
     if (CFileOwnership* ownership = static_cast<CDB*>(self)->m_pOwnership.get())
-        ownership->OwnWriteDone(file);
+        ownership->OwnWriteDone(file, bJournalLeft);
 }
 
 int CDB::OnCommit(void* self)
@@ -291,17 +306,14 @@ int CDB::OnCommit(void* self)
     // write takes nothing (the commit becomes a rollback); nor does a file
     // marked immutable, append-only or read-only since the operation began
     // (during a wait for another program's read): a write into it would
-    // fail, and so would its undo. Nor does a file whose folder no longer
-    // takes the journal's end (made read-only, immutable or append-only):
-    // the journal made now could not go again, and would stay hot beside
-    // the file. Undone now, before the journal is made at its name
-    // (commit_watch) and anything is written into the file, the undo leaves
-    // nothing beside the file.
-    const std::string& name = db->m_strName.str();
-    int err = 0;
+    // fail, and so would its undo. Nor does a file whose journal's folder no
+    // longer takes the journal's end (made read-only, immutable or
+    // append-only): the journal made now could not go again, and would stay
+    // hot beside the file. Undone now, before the journal is made at its
+    // name (commit_watch) and anything is written into the file, the undo
+    // leaves nothing beside the file.
     const bool refused = !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile) ||
-                         write_refusal::eOf(name) != write_refusal::REFUSAL::NONE ||
-                         write_refusal::eOfFolderOf(name, err) != write_refusal::REFUSAL::NONE;
+                         db->m_pOwnership->GetRefusal().bAny();
     return refused ? 1 : 0;
 }
 
@@ -624,6 +636,9 @@ CString CDB::FinishCreate()
     // the change of connection.
     std::vector<std::int64_t> held;
     FolderSync folderSync;
+    std::unique_ptr<CFileOwnership> placed;
+    CString placedPath;
+    CString placedFile;
     // Everything that can fail comes before the rename: a failure told
     // always means the target as it was.
     try
@@ -655,6 +670,12 @@ CString CDB::FinishCreate()
         CReplacedFile replaced;
         replaced.Settle(target);
 
+        // What the file put in place is, known before its connection goes:
+        // where it cannot be opened again, the path is taken as this
+        // program's own only while it still names this file.
+        placed = std::make_unique<CFileOwnership>(m_pConnection, build);
+        placedPath = m_strName;
+        placedFile = target;
         for (auto& [oid, rs] : m_lockRegistry)
             if (locks->bTransfer(CRecordLockFile::nOffsetOf(oid), rs.get(), this))
                 held.push_back(oid);
@@ -704,6 +725,11 @@ CString CDB::FinishCreate()
     m_bNewName = false;
     const CString notSynced = folderSync.sSync();
     const CString notReconnected = sReconnect(target, held);
+    if (!m_pConnection)
+    {
+        placed->Placed(std::move(placedPath), std::move(placedFile));
+        m_pOwnership = std::move(placed);
+    }
     if (notSynced.IsEmpty() || notReconnected.IsEmpty())
         return notSynced + notReconnected;
     return notSynced + "\n" + notReconnected;

@@ -72,6 +72,12 @@ std::optional<CDBFileState> CDBFileState::Take(sqlite3_file* file, const CString
     return state;
 }
 
+bool CDBFileState::bIdentityAt(const CString& path) const noexcept
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
+}
+
 bool CDBFileState::bInLog() const noexcept
 {
     // The header's file format versions: 2 for a write-ahead log.

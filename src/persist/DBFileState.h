@@ -47,6 +47,8 @@ public:
     // file), whose new times are then kept. With bBytes the first page is
     // compared whatever the times say.
     bool bStillAt(sqlite3_file* file, const CString& path, bool bBytes = false) noexcept;
+    // True while path names the file of this state (its identity).
+    bool bIdentityAt(const CString& path) const noexcept;
     // True when the first page says the file keeps its commits in a
     // write-ahead log (whose commits leave the file's bytes as they are).
     bool bInLog() const noexcept;

@@ -18,7 +18,8 @@ std::int64_t DataVersion(sqlite3* connection) noexcept
 }
 } // namespace
 
-CFileOwnership::CFileOwnership(sqlite3* connection, const CString& path) noexcept : m_strPath(path)
+CFileOwnership::CFileOwnership(sqlite3* connection, const CString& path)
+    : m_strPath(path), m_strFile(sqlite3_db_filename(connection, "main"))
 {
     m_nDataVersion = DataVersion(connection);
     m_state = CDBFileState::Take(CDBFileState::MainFile(connection), path);
@@ -27,9 +28,30 @@ CFileOwnership::CFileOwnership(sqlite3* connection, const CString& path) noexcep
     m_bChanged = !m_state || m_nDataVersion < 0 || DataVersion(connection) != m_nDataVersion;
 }
 
-void CFileOwnership::OwnWriteDone(sqlite3_file* file) noexcept
+void CFileOwnership::Placed(CString&& path, CString&& file) noexcept
 {
-    if (m_bChanged)
+    m_strPath = std::move(path);
+    m_strFile = std::move(file);
+}
+
+bool CFileOwnership::bPathNamesFile() const noexcept
+{
+    return m_state && m_state->bIdentityAt(m_strPath);
+}
+
+CFileOwnership::Refusal CFileOwnership::GetRefusal() const noexcept
+{
+    Refusal refusal;
+    refusal.eFile = write_refusal::eOf(m_strFile.str());
+    if (refusal.eFile == write_refusal::REFUSAL::NONE)
+        refusal.eFolder = write_refusal::eOfFolderOf(m_strFile.str(), refusal.nFolderError);
+    return refusal;
+}
+
+void CFileOwnership::OwnWriteDone(sqlite3_file* file, bool bJournalLeft) noexcept
+{
+    m_bJournalLeft = bJournalLeft;
+    if (m_bChanged || bJournalLeft)
         return;
     m_pending = CDBFileState::Take(file, m_strPath);
     m_bPending = true;
@@ -94,6 +116,15 @@ void CFileOwnership::TakeOwnWrite(sqlite3* connection) noexcept
 
 bool CFileOwnership::bChangedOutside(sqlite3* connection) noexcept
 {
+    // A read lets the engine roll its journal back, where the folder now
+    // lets it go; until then the file is the one last written, with a write
+    // of its own that its next reader undoes.
+    if (m_bJournalLeft)
+    {
+        DataVersion(connection);
+        if (m_bJournalLeft)
+            return m_bChanged;
+    }
     TakeOwnWrite(connection);
     if (!m_bChanged)
         m_bChanged = !m_state || !bStill(connection, *m_state);

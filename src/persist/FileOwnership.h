@@ -30,7 +30,19 @@
 // user has answered the question about it by then). An ownership outlives a
 // Close of its database and is handed to a new connection to the same file
 // (Resume), so that a failed open of the own path, or a failed save onto it,
-// never takes an outside change for the program's own.
+// never takes an outside change for the program's own; a file put in place
+// whose connection could not be opened again is taken again only while the
+// path still names it (bPathNamesFile).
+//
+// Names: the path the user chose (links and all: what the user saves to and
+// is asked about) and the file the engine opened there (links resolved),
+// whose folder holds the journal of every commit: what refuses a write
+// (GetRefusal) is asked of that file and that folder.
+//
+// A write that could not end (the engine could not remove its journal, in a
+// folder marked meanwhile) is no outside change: the file then holds pages
+// that the journal's next reader, this connection, rolls back once the
+// folder lets the journal go; until then the state last written stands.
 //
 // Costs: one page read at most, a stat and one engine statement per check,
 // whatever the size of the file. Used by the thread that runs the database's
@@ -38,6 +50,7 @@
 
 #include "persist/DBFileState.h"
 #include "platform/String.h"
+#include "platform/WriteRefusal.h"
 
 #include <cstdint>
 #include <optional>
@@ -51,14 +64,35 @@ public:
     // The file at path, as connection (the engine's connection to it) has
     // just opened or written it; a file that cannot be read counts as
     // changed.
-    CFileOwnership(sqlite3* connection, const CString& path) noexcept;
+    CFileOwnership(sqlite3* connection, const CString& path);
 
     const CString& sGetPath() const { return m_strPath; }
+    // The file the engine opened at the path (links resolved).
+    const CString& sGetFile() const { return m_strFile; }
+    // The file now has these names (a new file renamed into place).
+    void Placed(CString&& path, CString&& file) noexcept;
+    // True while the path names the file last written (its identity).
+    bool bPathNamesFile() const noexcept;
+
+    // What keeps the file from taking a write whatever the program does:
+    // the file itself, or the folder that holds its journal (err: why).
+    struct Refusal
+    {
+        write_refusal::REFUSAL eFile = write_refusal::REFUSAL::NONE;
+        write_refusal::REFUSAL eFolder = write_refusal::REFUSAL::NONE;
+        int nFolderError = 0;
+        bool bAny() const
+        {
+            return eFile != write_refusal::REFUSAL::NONE || eFolder != write_refusal::REFUSAL::NONE;
+        }
+    };
+    Refusal GetRefusal() const noexcept;
 
     // Inside an own write, before the connection lets go of the file's
-    // write lock: the state it leaves (file is the engine's handle). Calls
-    // nothing on the connection.
-    void OwnWriteDone(sqlite3_file* file) noexcept;
+    // write lock: the state it leaves (file is the engine's handle), unless
+    // its journal is left beside it (the write did not end). Calls nothing
+    // on the connection.
+    void OwnWriteDone(sqlite3_file* file, bool bJournalLeft = false) noexcept;
     // Inside an own commit, before it is written (the connection holds the
     // write lock), or before an own commit in a log is folded into the
     // file: false when the file is no longer what the program last wrote
@@ -90,6 +124,7 @@ private:
     bool bStill(sqlite3* connection, CDBFileState& state) noexcept;
 
     CString m_strPath;
+    CString m_strFile;
     std::optional<CDBFileState> m_state;
     // Taken by an own write, not yet checked against the data version.
     std::optional<CDBFileState> m_pending;
@@ -97,4 +132,6 @@ private:
     std::int64_t m_nDataVersion = -1;
     bool m_bChanged = false;
     bool m_bWhole = true;
+    // An own write left its journal beside the file.
+    bool m_bJournalLeft = false;
 };

@@ -41,14 +41,14 @@ REFUSAL eOf(const std::string& path) noexcept
     return bMayWrite(path, info) ? REFUSAL::NONE : REFUSAL::READ_ONLY;
 }
 
-REFUSAL eOfFolderOf(const std::string& path, int& err) noexcept
+REFUSAL eOfFolderOf(std::string_view path, int& err) noexcept
 {
     err = 0;
     // The folder's path in a buffer of its own: asked from inside the
     // engine's commit, where nothing is allocated.
     char folder[PATH_MAX];
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string_view::npos)
         std::strcpy(folder, ".");
     else if (slash == 0)
         std::strcpy(folder, "/");

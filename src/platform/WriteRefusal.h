@@ -15,6 +15,7 @@
 // no state.
 
 #include <string>
+#include <string_view>
 
 namespace write_refusal
 {
@@ -29,5 +30,5 @@ REFUSAL eOf(const std::string& path) noexcept;
 
 // The folder of the file at path: whether it refuses to take a name beside
 // the file and remove it again; the reason's errno in err when it does.
-REFUSAL eOfFolderOf(const std::string& path, int& err) noexcept;
+REFUSAL eOfFolderOf(std::string_view path, int& err) noexcept;
 } // namespace write_refusal

@@ -486,6 +486,23 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
          {4825u},
          false,
          "cannot take the journal"},
+        // A long save's pages go into the file before its commit (its cache
+        // spills), its journal made then: a folder marked once the write
+        // began takes no journal, and nothing is left beside the file.
+        {"AFolderMarkedWhileALongSaveWrites",
+         [&](const std::string& path)
+         {
+             if (!chattrFolder("+a")(path))
+                 return false;
+             chattrFolder("-a")(path);
+             AddSweptTrace(Test(), "Long", 400000);
+             m_files->m_before = [&, path] { EXPECT_TRUE(chattrFolder("+a")(path)); };
+             return true;
+         },
+         chattrFolder("-a"),
+         {4825u},
+         false,
+         "cannot take the journal"},
         {"AFullDisk",
          [&](const std::string& path)
          {
@@ -605,6 +622,155 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
             disk.reset();
         }
     }
+}
+
+// A folder marked the moment the save's journal is made beside the file
+// (as a watcher of the folder would) keeps the journal from going once the
+// commit has written the file: the save is told as the folder's failure,
+// never as another program's file, a Save while the mark stays is refused
+// before anything is written, and once the mark is lifted the next Save
+// rolls the unfinished write back and writes the test in place, asking
+// nothing.
+TEST_F(SaveFailureTest, AFolderMarkedOnceTheJournalIsMadeIsToldAsTheFolders)
+{
+    for (const std::string flag : {"a", "i"})
+    {
+        SCOPED_TRACE(flag);
+        const fs::path folder = File(("marked-" + flag).c_str());
+        const std::string file = (folder / "Lab.tdb").string();
+        fs::create_directories(folder);
+        SaveAs(file);
+        const std::vector<std::string> beside = NamesBeside(file);
+        const ino_t inode = InodeOf(file);
+        if (!bChattr("+" + flag, folder) || !bChattr("-" + flag, folder))
+        {
+            std::cout << "[   SKIP   ] the folder cannot be marked here\n";
+            return;
+        }
+        Test().SetNotes(flag);
+        AddTrace(Test(), flag.c_str());
+        sync_failure::BeforeSyncOf(file + "-journal",
+                                   [&] { EXPECT_TRUE(bChattr("+" + flag, folder)); });
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            const size_t shownBefore = m_messages.GetIds().size();
+            Save(false);
+            EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+            const std::string told = m_messages.GetTexts().back().str();
+            EXPECT_NE(told.find("the folder " + folder.string() + " cannot take the journal"),
+                      std::string::npos)
+                << told;
+            EXPECT_TRUE(Test().IsDirty(true));
+        }
+        sync_failure::BeforeSyncOf("", nullptr);
+        ASSERT_TRUE(bChattr("-" + flag, folder));
+
+        const size_t shownBefore = m_messages.GetIds().size();
+        Save();
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+        EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
+                  LexLoadString(mainapp_texts::IDS_DONE).str());
+        EXPECT_EQ(InodeOf(file), inode);
+        EXPECT_EQ(NamesBeside(file), beside);
+        EXPECT_EQ(IntegrityOf(file), "ok");
+        EXPECT_EQ(ReadBackCopy(file, File("Copy.tdb")), ContentOf(Test()));
+        ExpectLabResourcesIn(file);
+    }
+}
+
+// A test opened through a symbolic link is the file the link names: its
+// journal goes beside that file, so that folder is asked whether it takes
+// one, not the link's. The file's folder marked append-only refuses the
+// Save before anything is written, naming that folder; the link's folder
+// marked immutable refuses nothing.
+TEST_F(SaveFailureTest, ATestOpenedThroughALinkIsCheckedInTheFolderOfItsFile)
+{
+    const fs::path real = File("real");
+    const fs::path links = File("links");
+    fs::create_directories(real);
+    fs::create_directories(links);
+    const std::string file = (real / "Lab.tdb").string();
+    const std::string link = (links / "Lab.tdb").string();
+    SaveAs(file);
+    fs::create_symlink(file, link);
+    m_dialogs.m_files = {link};
+    m_files->OnTestOpen();
+    ASSERT_EQ(Frame().sGetTestFilePath().str(), link);
+    if (!bChattr("+a", real))
+    {
+        std::cout << "[   SKIP   ] the folder cannot be marked here\n";
+        return;
+    }
+    const std::vector<std::string> beside = NamesBeside(file);
+    const std::string saved = Bytes(file);
+    const ino_t inode = InodeOf(file);
+    Test().SetNotes("append-only folder");
+    size_t shownBefore = m_messages.GetIds().size();
+    Save(false);
+    bChattr("-a", real);
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+    const std::string told = m_messages.GetTexts().back().str();
+    EXPECT_NE(told.find("the folder " + real.string() + " cannot take the journal"),
+              std::string::npos)
+        << told;
+    EXPECT_TRUE(Bytes(file) == saved);
+    EXPECT_EQ(NamesBeside(file), beside);
+    EXPECT_TRUE(Test().IsDirty(true));
+
+    for (const bool linksMarked : {false, true})
+    {
+        SCOPED_TRACE(linksMarked ? "the link's folder immutable" : "the mark lifted");
+        if (linksMarked)
+        {
+            ASSERT_TRUE(bChattr("+i", links));
+            Test().SetNotes("immutable link folder");
+        }
+        shownBefore = m_messages.GetIds().size();
+        Save();
+        if (linksMarked)
+            bChattr("-i", links);
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+        EXPECT_EQ(InodeOf(file), inode);
+        EXPECT_EQ(NamesBeside(file), beside);
+        EXPECT_EQ(ReadBackCopy(file, File("Copy.tdb")), ContentOf(Test()));
+    }
+}
+
+// A Save As whose new file cannot be opened again once it has the name
+// (another program moved it away in that moment) is done, and that is told;
+// from then on the program takes as the test's own only the file it put
+// there: a colleague's test copied to the name meanwhile is asked about at
+// closing and at the next Save, whose No keeps that file's bytes.
+TEST_F(SaveFailureTest, AfterAFailedReopenOnlyTheFileTheSaveAsPutThereIsTheTests)
+{
+    const std::string colleague = File("Colleague.tdb");
+    const std::string file = File("Lab.tdb");
+    const std::string moved = File("Moved.tdb");
+    Test().SetNotes("the colleague's");
+    SaveAs(colleague);
+    Test().SetNotes("mine");
+    const Content mine = ContentOf(Test());
+    sync_failure::BeforeSyncOf(m_folder.Path().string(), [&] { fs::rename(file, moved); });
+    size_t shownBefore = m_messages.GetIds().size();
+    SaveAs(file);
+    sync_failure::BeforeSyncOf("", nullptr);
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11255u});
+    EXPECT_NE(m_messages.GetTexts().back().str().find("could not be opened again"),
+              std::string::npos)
+        << m_messages.GetTexts().back().str();
+    EXPECT_EQ(ReadBack(moved), mine);
+    fs::copy_file(colleague, file);
+    const std::string theirs = Bytes(file);
+
+    shownBefore = m_messages.GetIds().size();
+    m_messages.AnswerBox(IDCANCEL);
+    EXPECT_FALSE(Frame().close());
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11254u});
+    m_messages.AnswerBox(IDNO);
+    Save(false);
+    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11254u, 11241u, 11242u}));
+    EXPECT_TRUE(Bytes(file) == theirs);
+    EXPECT_TRUE(Test().IsDirty(true));
 }
 
 // Save As that does not go through: onto a full disk or into a folder that

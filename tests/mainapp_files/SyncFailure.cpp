@@ -8,24 +8,43 @@
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
 std::mutex g_failingMutex;
 std::string g_failing;
 bool g_bExactly = false;
+std::string g_acted;
+std::function<void()> g_act;
 
-bool bFails(int fd)
+// The path of the open file fd.
+std::string PathOf(int fd)
 {
-    std::lock_guard lock(g_failingMutex);
-    if (g_failing.empty())
-        return false;
     char link[64];
     char path[PATH_MAX];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t size = ::readlink(link, path, sizeof path - 1);
-    const std::string synced(path, static_cast<size_t>(size > 0 ? size : 0));
-    return size > 0 && (g_bExactly ? synced == g_failing : synced.starts_with(g_failing));
+    return std::string(path, static_cast<size_t>(size > 0 ? size : 0));
+}
+
+bool bFails(int fd)
+{
+    std::function<void()> act;
+    {
+        std::lock_guard lock(g_failingMutex);
+        if (g_failing.empty() && !g_act)
+            return false;
+        const std::string synced = PathOf(fd);
+        if (g_act && synced == g_acted)
+            act = std::exchange(g_act, nullptr);
+        else if (g_failing.empty() || synced.empty())
+            return false;
+        else
+            return g_bExactly ? synced == g_failing : synced.starts_with(g_failing);
+    }
+    act();
+    return false;
 }
 } // namespace
 
@@ -34,6 +53,13 @@ void sync_failure::FailFor(const std::string& path, bool bExactly)
     std::lock_guard lock(g_failingMutex);
     g_failing = path;
     g_bExactly = bExactly;
+}
+
+void sync_failure::BeforeSyncOf(const std::string& path, std::function<void()> act)
+{
+    std::lock_guard lock(g_failingMutex);
+    g_acted = path;
+    g_act = std::move(act);
 }
 
 extern "C" int fsync(int fd)
