@@ -486,23 +486,6 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
          {4825u},
          false,
          "cannot take the journal"},
-        // A long save's pages go into the file before its commit (its cache
-        // spills), its journal made then: a folder marked once the write
-        // began takes no journal, and nothing is left beside the file.
-        {"AFolderMarkedWhileALongSaveWrites",
-         [&](const std::string& path)
-         {
-             if (!chattrFolder("+a")(path))
-                 return false;
-             chattrFolder("-a")(path);
-             AddSweptTrace(Test(), "Long", 400000);
-             m_files->m_before = [&, path] { EXPECT_TRUE(chattrFolder("+a")(path)); };
-             return true;
-         },
-         chattrFolder("-a"),
-         {4825u},
-         false,
-         "cannot take the journal"},
         {"AFullDisk",
          [&](const std::string& path)
          {
@@ -521,6 +504,24 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
          },
          [](const std::string&) { sync_failure::FailFor(""); },
          {4825u}},
+        // A long save's pages go into the file before its commit (its cache
+        // spills), its journal made then: a folder marked once the write
+        // began takes no journal, and nothing is left beside the file. (Last:
+        // the long trace stays with the test.)
+        {"AFolderMarkedWhileALongSaveWrites",
+         [&](const std::string& path)
+         {
+             if (!chattrFolder("+a")(path))
+                 return false;
+             chattrFolder("-a")(path);
+             AddSweptTrace(Test(), "Long", 400000);
+             m_files->m_before = [&, path] { EXPECT_TRUE(chattrFolder("+a")(path)); };
+             return true;
+         },
+         chattrFolder("-a"),
+         {4825u},
+         false,
+         "cannot take the journal"},
     };
     for (const Road& road : roads)
     {
