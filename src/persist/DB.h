@@ -90,7 +90,8 @@
 // another program is writing, or whose hot journal cannot be rolled back,
 // is not replaced (6000, the old file as it was). Create first removes
 // the builds that a Create into the same folder which never ended left
-// there (CMadeFile::RemoveLeftBuilds). A commit into a file of this
+// there (CMadeFile::RemoveLeftBuilds: databases that carry the build's
+// mark, never a second name of a file). A commit into a file of this
 // program's own that is marked immutable, append-only or read-only since
 // the operation began is undone before anything is written into the file,
 // so that its undo leaves no journal.

@@ -234,14 +234,13 @@ TEST_F(LeftJournalTest, ASaveAsLeavesALogAnotherProgramUsesAtTheName)
 }
 
 // What a save killed while building its file (a child process, its build
-// half written) left goes with the next save into that folder, and so does
-// the build's second name of a file linked in place by a save killed before
-// it removed that name. No file of the user's goes, whatever its name:
-// copies of a test under hidden names of the form the program builds under,
-// one another program reads, an empty one, another program's database
-// beside a lock file of its name; nor does a crash's build that another
-// program reads. Each road into the folder: a first save, Save As, the
-// whole write of a lost file.
+// half written) left goes with the next save into that folder. No file of
+// the user's goes, whatever its name: copies of a test under hidden names
+// of the form the program builds under, one another program reads, the
+// user's second name (a hard link) of a closed test beside its lock file,
+// an empty one, another program's database beside a lock file of its name;
+// nor does a crash's build that another program reads. Each road into the
+// folder: a first save, Save As, the whole write of a lost file.
 TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
 {
     const std::string folder = File("lab");
@@ -257,6 +256,7 @@ TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
     ASSERT_TRUE(fs::exists(in("Lab.tdb.lck")));
     for (const char* copy : {".Lab.tdb-backup", ".Lab.tdb-2024v1"})
         fs::copy_file(in("Lab.tdb"), in(copy));
+    fs::create_hard_link(in("Lab.tdb"), in(".Lab.tdb-a1b2c3"));
     std::ofstream(in(".Lab.tdb-marker")).close();
     Sql(in(".Z.tdb-abc123"), "CREATE TABLE \"Photos\" (\"Name\" TEXT)");
     std::ofstream(in("Z.tdb.lck")).close();
@@ -265,8 +265,8 @@ TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
     const std::string read = LeaveCrashedBuild(in("Read.tdb"));
     const HeldRead readingBuild(read);
     std::vector<std::pair<std::string, std::string>> users;
-    for (const char* name :
-         {"Lab.tdb", ".Lab.tdb-backup", ".Lab.tdb-2024v1", ".Lab.tdb-marker", ".Z.tdb-abc123"})
+    for (const char* name : {"Lab.tdb", ".Lab.tdb-backup", ".Lab.tdb-2024v1", ".Lab.tdb-a1b2c3",
+                             ".Lab.tdb-marker", ".Z.tdb-abc123"})
         users.emplace_back(name, Bytes(in(name)));
 
     struct Road
@@ -293,18 +293,13 @@ TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
     {
         SCOPED_TRACE(road.name);
         const std::string crashed = LeaveCrashedBuild(in("Crash.tdb"));
-        // The build's second name of Linked.tdb, killed between link and
-        // unlink.
-        std::ofstream(in("Linked.tdb.lck")).close();
-        fs::copy_file(in("Lab.tdb"), in("Linked.tdb"), fs::copy_options::overwrite_existing);
-        fs::create_hard_link(in("Linked.tdb"), in(".Linked.tdb-Zz9Yy8"));
         AddTrace(Test(), road.name);
         road.save();
 
         EXPECT_FALSE(fs::exists(crashed)) << crashed;
         EXPECT_TRUE(fs::exists(read));
-        EXPECT_FALSE(fs::exists(in(".Linked.tdb-Zz9Yy8")));
-        EXPECT_EQ(IntegrityOf(in("Linked.tdb")), "ok");
+        std::error_code error;
+        EXPECT_TRUE(fs::equivalent(in(".Lab.tdb-a1b2c3"), in("Lab.tdb"), error)) << error.message();
         for (const auto& [name, bytes] : users)
             EXPECT_TRUE(fs::exists(in(name)) && Bytes(in(name)) == bytes) << name;
         EXPECT_EQ(ReadBack(Frame().sGetTestFilePath().str()), ContentOf(Test()));
