@@ -158,12 +158,11 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure)
 {
-    // The user's read-only mark keeps a file from every command that would
-    // write it, a replacement of it as a whole too. (A file marked immutable
-    // or append-only refuses the replacement itself, as what lies at the
-    // path is settled.)
-    if (write_refusal::eOf(path.str()) == write_refusal::REFUSAL::READ_ONLY &&
-        bRefusedFile(path.str(), failure))
+    // A file that refuses every write (marked immutable or append-only, or
+    // the user's read-only mark) is kept from every command that would write
+    // it, a replacement of it as a whole too: refused as a Save in place is,
+    // before anything is written.
+    if (bRefusedFile(path.str(), failure))
         return nullptr;
     std::unique_ptr<CDB> db;
     if (current && !current->IsOpen())

@@ -87,7 +87,9 @@ public:
 
     // Writes test whole into a new file put in place of path once complete,
     // its identifiers going on after those of current (which may be null,
-    // or a file let go of). Returns the new file, taken as this program's
+    // or a file let go of). A file at path that refuses every write (marked
+    // immutable or append-only, or read-only for this user) is refused as
+    // in eSaveInPlace, before anything is written. Returns the new file, taken as this program's
     // own; null when it was not written (failure set), the target keeping
     // its bytes, current its file, lock and ownership, and the test every
     // identifier it had. Once the new file has the path the save went

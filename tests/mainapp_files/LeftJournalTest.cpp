@@ -170,22 +170,23 @@ TEST_F(LeftJournalTest, ASaveAsOntoAFileAnotherProgramWritesFailsWithTheFileAsIt
 }
 
 // A write another program left unfinished that the engine cannot roll back
-// (the old file marked immutable after its writer was killed): Save As does
-// not replace the file, says why, and leaves the file and its journal as
-// they were, for the file's own recovery.
+// (the old file's journal marked immutable after its writer was killed, so
+// that the engine cannot take it over): Save As does not replace the file,
+// says why, and leaves the file and its journal as they were, for the
+// file's own recovery.
 TEST_F(LeftJournalTest, ASaveAsOntoAFileWhoseLeftWriteCannotBeUndoneFailsWithTheFileAsItWas)
 {
     const std::string path = File("Stuck.tdb");
     LeaveSavedTestAt(path);
     KillWriterMidTransaction(path);
-    if (!bChattr("+i", path))
+    if (!bChattr("+i", path + "-journal"))
         GTEST_SKIP() << "no immutable file here";
     const std::string before = Bytes(path);
     const std::string journal = Bytes(path + "-journal");
     Test().SetNotes("new");
     const size_t shownBefore = m_messages.GetIds().size();
     SaveAs(path, false);
-    bChattr("-i", path);
+    bChattr("-i", path + "-journal");
 
     EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
     const std::string told = m_messages.GetTexts().back().str();
