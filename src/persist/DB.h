@@ -63,7 +63,7 @@
 // commit of this database is checkpointed into the file at once without
 // waiting for that user, and bFileHoldsAll tells whether the file alone holds
 // it. A database that only reads files beside their owners leaves the file's
-// journal as it is.
+// journal as it is, and makes no lock file beside it (JOURNAL::AS_IS).
 //
 // Waiting for other users: the engine waits up to 5 s for another user's
 // lock in any call, unless the caller gives its own wait (SetBusyWait): the
@@ -104,7 +104,9 @@
 // Create fails, or by Discard when what was to be written into it failed,
 // only while the path still names the file Create made (CMadeFile); with it
 // goes its lock side file, when Create made that too and nobody else has it
-// open. Nothing that was there before Create is removed.
+// open. Nothing that was there before Create is removed. A database that
+// only reads (JOURNAL::AS_IS) makes no side file: it shares one that is
+// there, and without one holds no open lock and takes no row lock.
 //
 // Outside changes: the database of a file that this program holds alone (a
 // test, kept by its open-test lock) watches the file once asked to
@@ -215,7 +217,8 @@ public:
     {
         LOG,      // a write-ahead log beside the file: a shared file
         ROLLBACK, // each commit in the file itself: a file of this program alone
-        AS_IS,    // the file's own journal left as it is: a file only read here
+        AS_IS,    // the file's own journal left as it is, and no lock file
+                  // made beside it: a file only read here
     };
 
     explicit CDB(JOURNAL journal = JOURNAL::LOG);

@@ -774,8 +774,10 @@ void CDB::OpenFile(const CString& file, const CString& name)
         SetJournal(false);
         try
         {
+            // A file only read gets no lock file made beside it; one that
+            // is there is shared.
             if (!m_pLockFile)
-                m_pLockFile = std::make_unique<CRecordLockFile>(name);
+                m_pLockFile = std::make_unique<CRecordLockFile>(name, m_journal != JOURNAL::AS_IS);
         }
         catch (const CDaoException&)
         {
