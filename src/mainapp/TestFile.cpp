@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
 
@@ -164,6 +165,9 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     // before anything is written.
     if (bRefusedFile(path.str(), failure))
         return nullptr;
+    // What takes the new file once it has the name, made now: nothing after
+    // the rename fails the save, for want of memory neither.
+    auto file = std::make_unique<CTestFile>(nullptr);
     std::unique_ptr<CDB> db;
     if (current && !current->IsOpen())
     {
@@ -226,10 +230,19 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
         return nullptr;
     }
     current.reset();
-    auto file = std::make_unique<CTestFile>(std::move(db));
-    file->m_strNotDone = notDone;
+    file->m_pDB = std::move(db);
+    file->m_strNotDone = std::move(notDone);
+    try
+    {
+        file->TakeAsOwn();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Not watched as its own: closed, and taken as its own when its
+        // next save opens it again.
+        file->m_pDB->Close();
+    }
     file->m_bReopen = !file->IsOpen();
-    file->TakeAsOwn();
     return file;
 }
 

@@ -540,9 +540,9 @@ private:
     // is recorded when it cannot be made.
     bool bMakeTableRecordset(std::unique_ptr<CRecordset>& made, const char* sql, unsigned failure,
                              bool needsRow);
-    // Opens the file put in place again, with the held rows locked; the line
-    // of what did not work, empty when all did.
-    CString sReconnect(const CString& target, const std::vector<std::int64_t>& held);
+    // Opens file again, with the held rows locked; the line of what did not
+    // work, empty when all did (or when there was no room to build it).
+    CString sReconnect(const CString& file, const std::vector<std::int64_t>& held) noexcept;
     bool bMakeOIDRecordset();
     bool bMakeClassRecordset();
     bool bFindClass(WORD classId);
