@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
 
@@ -158,13 +159,15 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure)
 {
-    // The user's read-only mark keeps a file from every command that would
-    // write it, a replacement of it as a whole too. (A file marked immutable
-    // or append-only refuses the replacement itself, as what lies at the
-    // path is settled.)
-    if (const write_refusal::REFUSAL refusal = write_refusal::eOf(path.str());
-        refusal == write_refusal::REFUSAL::READ_ONLY && bRefused(refusal, failure))
+    // A file that refuses every write (marked immutable or append-only, or
+    // the user's read-only mark) is kept from every command that would write
+    // it, a replacement of it as a whole too: refused as a Save in place is,
+    // before anything is written.
+    if (bRefused(write_refusal::eOf(path.str()), failure))
         return nullptr;
+    // What takes the new file once it has the name, made now: nothing after
+    // the rename fails the save, for want of memory neither.
+    auto file = std::make_unique<CTestFile>(nullptr);
     std::unique_ptr<CDB> db;
     if (current && !current->IsOpen())
     {
@@ -227,10 +230,19 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
         return nullptr;
     }
     current.reset();
-    auto file = std::make_unique<CTestFile>(std::move(db));
-    file->m_strNotDone = notDone;
+    file->m_pDB = std::move(db);
+    file->m_strNotDone = std::move(notDone);
+    try
+    {
+        file->TakeAsOwn();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Not watched as its own: closed, and taken as its own when its
+        // next save opens it again.
+        file->m_pDB->Close();
+    }
     file->m_bReopen = !file->IsOpen();
-    file->TakeAsOwn();
     return file;
 }
 

@@ -88,14 +88,17 @@ public:
 
     // Writes test whole into a new file put in place of path once complete,
     // its identifiers going on after those of current (which may be null,
-    // or a file let go of). Returns the new file, taken as this program's
-    // own; null when it was not written (failure set), the target keeping
-    // its bytes, current its file, lock and ownership, and the test every
-    // identifier it had. Once the new file has the path the save went
-    // through, whatever follows: what did not work then (the folder's sync,
-    // opening the file again, the rows' locks) is kept as sTakeNotDone's
-    // lines, and a file that could not be opened again is opened at its
-    // next save (bReopen).
+    // or a file let go of). A file at path that refuses every write (marked
+    // immutable or append-only, or read-only for this user) is refused as
+    // in eSaveInPlace, before anything is written. Returns the new file,
+    // taken as this program's own; null when it was not written (failure
+    // set), the target keeping its bytes, current its file, lock and
+    // ownership, and the test every identifier it had. Once the new file has
+    // the path the save went through, whatever follows, want of memory too:
+    // what did not work then (the folder's sync, opening the file again, the
+    // rows' locks) is kept as sTakeNotDone's lines, and a file that could not
+    // be opened again (or taken as its own) is opened at its next save
+    // (bReopen).
     static std::unique_ptr<CTestFile> SaveWhole(std::unique_ptr<CTestFile>& current, CSession& test,
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure);

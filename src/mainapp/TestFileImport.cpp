@@ -28,7 +28,8 @@ constexpr unsigned int IDS_IMPORT_TRACES = 1230;
 // The other file's database and test, read without locks and freed on every
 // way out: the test first (detached from the database, which it would
 // otherwise delete), then the database. The file's journal stays as its
-// owner keeps it (the file may be this test's own, or another program's).
+// owner keeps it (the file may be this test's own, or another program's),
+// and nothing is made beside it.
 struct OtherTest
 {
     std::unique_ptr<CDB> db = std::make_unique<CDB>(CDB::JOURNAL::AS_IS);

@@ -63,7 +63,7 @@
 // commit of this database is checkpointed into the file at once without
 // waiting for that user, and bFileHoldsAll tells whether the file alone holds
 // it. A database that only reads files beside their owners leaves the file's
-// journal as it is.
+// journal as it is, and makes no lock file beside it (JOURNAL::AS_IS).
 //
 // Waiting for other users: the engine waits up to 5 s for another user's
 // lock in any call, unless the caller gives its own wait (SetBusyWait): the
@@ -90,7 +90,8 @@
 // another program is writing, or whose hot journal cannot be rolled back,
 // is not replaced (6000, the old file as it was). Create first removes
 // the builds that a Create into the same folder which never ended left
-// there (CMadeFile::RemoveLeftBuilds). A commit into a file of this
+// there (CMadeFile::RemoveLeftBuilds: databases that carry the build's
+// mark, never a second name of a file). A commit into a file of this
 // program's own that is marked immutable, append-only or read-only since
 // the operation began, or whose journal's folder (the folder of the file the
 // engine opened, a link followed) no longer lets the journal go, is undone
@@ -106,7 +107,9 @@
 // Create fails, or by Discard when what was to be written into it failed,
 // only while the path still names the file Create made (CMadeFile); with it
 // goes its lock side file, when Create made that too and nobody else has it
-// open. Nothing that was there before Create is removed.
+// open. Nothing that was there before Create is removed. A database that
+// only reads (JOURNAL::AS_IS) makes no side file: it shares one that is
+// there, and without one holds no open lock and takes no row lock.
 //
 // Outside changes: the database of a file that this program holds alone (a
 // test, kept by its open-test lock) watches the file once asked to
@@ -217,7 +220,8 @@ public:
     {
         LOG,      // a write-ahead log beside the file: a shared file
         ROLLBACK, // each commit in the file itself: a file of this program alone
-        AS_IS,    // the file's own journal left as it is: a file only read here
+        AS_IS,    // the file's own journal left as it is, and no lock file
+                  // made beside it: a file only read here
     };
 
     explicit CDB(JOURNAL journal = JOURNAL::LOG);
@@ -547,9 +551,9 @@ private:
     // is recorded when it cannot be made.
     bool bMakeTableRecordset(std::unique_ptr<CRecordset>& made, const char* sql, unsigned failure,
                              bool needsRow);
-    // Opens the file put in place again, with the held rows locked; the line
-    // of what did not work, empty when all did.
-    CString sReconnect(const CString& target, const std::vector<std::int64_t>& held);
+    // Opens file again, with the held rows locked; the line of what did not
+    // work, empty when all did (or when there was no room to build it).
+    CString sReconnect(const CString& file, const std::vector<std::int64_t>& held) noexcept;
     bool bMakeOIDRecordset();
     bool bMakeClassRecordset();
     bool bFindClass(WORD classId);

@@ -53,6 +53,21 @@ void GiveOldFilesMode(const CString& file, const CString& old)
     ::chmod(file.c_str(), st.st_mode & 07777);
 }
 
+// A line of what did not work after a new file took its name, built by
+// build; none where there is no room to build it (the line is left out,
+// never a failure of the replace).
+template <class Build> CString sLineIfRoom(const Build& build) noexcept
+{
+    try
+    {
+        return build();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return CString();
+    }
+}
+
 CString FolderOf(const CString& path)
 {
     const size_t slash = path.str().rfind('/');
@@ -703,8 +718,9 @@ CString CDB::FinishCreate()
         {
             replaced.Release(false);
             folderSync.Drop();
-            Connect(build);
-            RelockRows(held);
+            // The build is taken up again for whoever discards it; should
+            // that fail too, the failure told is still the rename's.
+            sReconnect(build, held);
             // The user's file is named (by whoever tells of the failure),
             // never the hidden one it was built in.
             engine::ThrowErrno(CString(), err);
@@ -719,53 +735,67 @@ CString CDB::FinishCreate()
         ClearErrors();
         throw failed;
     }
-    // The new file has the name: nothing from here fails the replace. What
-    // does not work is told as a line of a save that went through.
+    // The new file has the name: nothing from here fails the replace, out
+    // of memory included. What does not work is told as a line of a save
+    // that went through; a line that cannot be built is left out.
     m_build.Forget();
     m_bNewName = false;
-    const CString notSynced = folderSync.sSync();
-    const CString notReconnected = sReconnect(target, held);
+    CString notDone = sLineIfRoom([&] { return folderSync.sSync(); });
+    CString notReconnected = sReconnect(target, held);
     if (!m_pConnection)
     {
         placed->Placed(std::move(placedPath), std::move(placedFile));
         m_pOwnership = std::move(placed);
     }
-    if (notSynced.IsEmpty() || notReconnected.IsEmpty())
-        return notSynced + notReconnected;
-    return notSynced + "\n" + notReconnected;
+    if (notDone.IsEmpty())
+        return notReconnected;
+    if (!notReconnected.IsEmpty())
+    {
+        try
+        {
+            notDone += "\n" + notReconnected;
+        }
+        catch (const std::bad_alloc&)
+        {
+            // No room for the second line: the first is told alone.
+        }
+    }
+    return notDone;
 }
 
-CString CDB::sReconnect(const CString& target, const std::vector<std::int64_t>& held)
+CString CDB::sReconnect(const CString& file, const std::vector<std::int64_t>& held) noexcept
 {
+    bool opened = false;
     try
     {
         try
         {
-            Connect(target);
+            Connect(file);
+            SetJournal(true);
+            opened = true;
+            RelockRows(held);
+            return CString();
         }
         catch (const std::bad_alloc&)
         {
             throw CMemoryException();
         }
-        SetJournal(true);
-    }
-    catch (const CException& e)
-    {
-        // Closed on the new file (its rows' locks kept with the database):
-        // its next save opens it again.
-        CloseConnectionKeepingLocks();
-        return "The file could not be opened again: " + e.sGetMessage();
-    }
-    try
-    {
-        RelockRows(held);
     }
     catch (const CException& e)
     {
         ClearErrors();
-        return "The rows of the test could not all be locked again: " + e.sGetMessage();
+        // Closed on the file (its rows' locks kept with the database): its
+        // next save opens it again.
+        if (!opened)
+            CloseConnectionKeepingLocks();
+        return sLineIfRoom(
+            [&]
+            {
+                return (opened ? "The rows of the test could not all be locked again: "
+                               : "The file could not be opened again: ") +
+                       e.sGetMessage();
+            });
     }
-    return CString();
 }
 
 void CDB::OpenFile(const CString& file, const CString& name)
@@ -800,8 +830,10 @@ void CDB::OpenFile(const CString& file, const CString& name)
         SetJournal(false);
         try
         {
+            // A file only read gets no lock file made beside it; one that
+            // is there is shared.
             if (!m_pLockFile)
-                m_pLockFile = std::make_unique<CRecordLockFile>(name);
+                m_pLockFile = std::make_unique<CRecordLockFile>(name, m_journal != JOURNAL::AS_IS);
         }
         catch (const CDaoException&)
         {

@@ -85,11 +85,6 @@ bool bLeftBuild(const std::string& build, const struct stat& st, const CString& 
     if (::stat((targetPath + ".lck").c_str(), &target) != 0 ||
         CRecordLockFile::bIsOpenElsewhere(targetPath))
         return false;
-    // The build's name beside the name a link gave its file: the file
-    // stays under the target's name.
-    if (::lstat(targetPath.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-        target.st_dev == st.st_dev && target.st_ino == st.st_ino)
-        return true;
     const int fd = OpenSame(build, st);
     if (fd < 0)
         return false;
@@ -111,14 +106,17 @@ void CMadeFile::RemoveLeftBuilds(const CString& folder) noexcept
             continue;
         const std::string build = it->path().string();
         struct stat st;
-        // A file this process has open as a database is never opened and
-        // closed beside the engine (that would drop the engine's locks).
-        if (::lstat(build.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        // A second name of a file is never removed: the file has another,
+        // whoever made that. A file this process has open as a database is
+        // never opened and closed beside the engine (that would drop the
+        // engine's locks).
+        if (::lstat(build.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
             COpenDatabaseFile::bIsOpen(st) ||
             !bLeftBuild(build, st, CString((it->path().parent_path() / target).string())))
             continue;
         struct stat now;
-        if (::lstat(build.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        if (::lstat(build.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+            now.st_ino == st.st_ino && now.st_nlink == 1)
             ::unlink(build.c_str());
     }
 }
@@ -136,12 +134,14 @@ void CMadeFile::RemoveLeftReservation(const CString& path) noexcept
         return;
     // The build the reservation was made for, which the crash left beside
     // it (its mark already cleared for the rename), goes with it: a name of
-    // a build of this very target, and nobody uses the file.
+    // a build of this very target, the file's only name, and nobody uses
+    // the file.
     const std::filesystem::path target(path.str());
     const std::string build = (target.parent_path() / buildName).string();
     struct stat st;
     if (TargetOfBuild(buildName) == target.filename().string() &&
-        ::lstat(build.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !COpenDatabaseFile::bIsOpen(st))
+        ::lstat(build.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        !COpenDatabaseFile::bIsOpen(st))
     {
         const int fd = OpenSame(build, st);
         const bool unused = fd >= 0 && !bLocked(fd);
@@ -149,7 +149,7 @@ void CMadeFile::RemoveLeftReservation(const CString& path) noexcept
             ::close(fd);
         struct stat now;
         if (unused && ::lstat(build.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
-            now.st_ino == st.st_ino)
+            now.st_ino == st.st_ino && now.st_nlink == 1)
             ::unlink(build.c_str());
     }
     atomic_file::RemoveReservation(path.str());

@@ -42,14 +42,14 @@ public:
 
     // Removes from folder the builds that a Create which never ended (its
     // program killed, crashed or cut off while it built a file beside its
-    // target, or between the link of the new file and the removal of the
-    // build's name) left: a regular file named as CreateBeside names them,
-    // beside the lock file of its target, whose open lock nobody holds (a
-    // Create under way holds it from before its build is made until that is
-    // gone), that no process holds a lock on and that this process does not
-    // have open, and that is either a database carrying BUILD_MARK or a
-    // second name of the target's own file (the build's name a link left).
-    // Nothing else: no empty file, no database without the mark.
+    // target) left: a regular file of one name named as CreateBeside names
+    // them, beside the lock file of its target, whose open lock nobody holds
+    // (a Create under way holds it from before its build is made until that
+    // is gone), that no process holds a lock on and that this process does
+    // not have open, and that is a database carrying BUILD_MARK. Nothing
+    // else: no empty file, no database without the mark, no second name of
+    // any file (a user's link, or the build's name that a crash between the
+    // link of a finished file and the removal of that name left).
     static void RemoveLeftBuilds(const CString& folder) noexcept;
 
     // True when path names a reservation a crash left (the reservation's

@@ -43,15 +43,16 @@ CString RealPath(const CString& path)
 }
 } // namespace
 
-CRecordLockFile::CRecordLockFile(const CString& databasePath) : m_strPath(LockPath(databasePath))
+CRecordLockFile::CRecordLockFile(const CString& databasePath, bool bMake)
+    : m_strPath(LockPath(databasePath))
 {
     const CString& path = m_strPath;
     // Created here or there already: only a side file of its own may ever
     // be removed by this user.
     for (int attempt = 0; attempt < 3 && m_fd < 0; ++attempt)
     {
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        m_bCreated = m_fd >= 0;
+        m_fd = ::open(path.c_str(), O_RDWR | (bMake ? O_CREAT | O_EXCL : 0) | O_CLOEXEC, 0666);
+        m_bCreated = bMake && m_fd >= 0;
         if (m_fd >= 0 || errno != EEXIST)
             break;
         // Removed in between: created anew on the next attempt.

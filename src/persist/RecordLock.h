@@ -18,9 +18,11 @@
 class CRecordLockFile
 {
 public:
-    // Opens (creating when needed) "<databasePath>.lck" and takes the shared
-    // open lock. Throws CDaoException (3051) when the file cannot be opened.
-    explicit CRecordLockFile(const CString& databasePath);
+    // Opens "<databasePath>.lck" (creating it when needed, unless bMake is
+    // false: a database only read leaves nothing beside its file) and takes
+    // the shared open lock. Throws CDaoException (3051) when the file cannot
+    // be opened.
+    explicit CRecordLockFile(const CString& databasePath, bool bMake = true);
     ~CRecordLockFile();
     CRecordLockFile(const CRecordLockFile&) = delete;
     CRecordLockFile& operator=(const CRecordLockFile&) = delete;

@@ -4,6 +4,8 @@
 #include "platform/OpenDatabaseFile.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -185,11 +187,16 @@ void CReplacedFile::Release(bool bReplaced) noexcept
         m_pConnection = nullptr;
     }
     // The old file's log and index, which the engine leaves while another
-    // program still has the old file open, are not the new file's.
+    // program still has the old file open, are not the new file's. Named
+    // in a buffer of their own: this runs once the new file has the name,
+    // where no want of memory may fail anything.
     if (bReplaced && !m_strPath.IsEmpty())
     {
-        ::unlink((m_strPath + "-wal").c_str());
-        ::unlink((m_strPath + "-shm").c_str());
+        char side[PATH_MAX + sizeof "-wal"];
+        for (const char* suffix : {"-wal", "-shm"})
+            if (std::snprintf(side, sizeof side, "%s%s", m_strPath.c_str(), suffix) <
+                static_cast<int>(sizeof side))
+                ::unlink(side);
     }
     m_strPath.Empty();
 }

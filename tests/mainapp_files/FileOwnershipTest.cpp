@@ -5,8 +5,8 @@
 // the program's own saves are its own whatever held the file when it was
 // opened, and an outside change stays one (through a failed Open or Save As
 // of the own path) until the user has answered. A save that replaces a file
-// keeps its group and mode, and a failed save never removes a file another
-// program put at the path.
+// keeps its group and mode, a failed save never removes a file another
+// program put at the path, and a rename that fails is told by its own reason.
 
 #include "FilesFixture.h"
 #include "RenameWithoutFlags.h"
@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -398,6 +399,49 @@ TEST_F(FileOwnershipTest, AFailedRemovalOfTheBuildsNameAfterTheLinkLeavesNoSecon
         after.push_back(name);
     std::sort(after.begin(), after.end());
     EXPECT_EQ(FolderNames(), after);
+}
+
+// A rename that fails (another program removed the build right before it),
+// onto a file and to a new name: the save fails with the rename's own
+// reason, naming the user's file, never with the failure to take the build
+// up again; the target as it was and nothing left beside it. The next Save
+// As goes through.
+TEST_F(FileOwnershipTest, AFailedRenameIsToldByItsOwnReason)
+{
+    struct Case
+    {
+        const char* name;
+        bool bFileThere;
+    };
+    for (const Case& c : {Case{"OntoAFile", true}, Case{"ToANewName", false}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = File((std::string(c.name) + ".tdb").c_str());
+        AddTrace(Test(), c.name);
+        if (c.bFileThere)
+        {
+            SaveAs(path);
+            SaveAs(File("Mine.tdb"));
+        }
+        const std::string bytes = c.bFileThere ? Bytes(path) : std::string();
+        const std::vector<std::string> before = FolderNames();
+        Test().SetNotes(c.name);
+        const size_t shownBefore = m_messages.GetIds().size();
+        m_files->m_before = [] { rename_flags::RemoveAtNextRename(); };
+        SaveAs(path, false);
+
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+        const std::string told = m_messages.GetTexts().back().str();
+        EXPECT_NE(told.find("The test could not be saved to " + path), std::string::npos) << told;
+        EXPECT_NE(told.find(std::strerror(ENOENT)), std::string::npos) << told;
+        EXPECT_EQ(told.find("unable to open"), std::string::npos) << told;
+        EXPECT_EQ(FolderNames(), before);
+        EXPECT_TRUE(Bytes(path) == bytes);
+        EXPECT_TRUE(Test().IsDirty(true));
+
+        SaveAs(path);
+        EXPECT_EQ(ReadBack(path), ContentOf(Test()));
+    }
 }
 
 // Where rename takes no flags and links are refused, a save killed (a child

@@ -170,22 +170,23 @@ TEST_F(LeftJournalTest, ASaveAsOntoAFileAnotherProgramWritesFailsWithTheFileAsIt
 }
 
 // A write another program left unfinished that the engine cannot roll back
-// (the old file marked immutable after its writer was killed): Save As does
-// not replace the file, says why, and leaves the file and its journal as
-// they were, for the file's own recovery.
+// (the old file's journal marked immutable after its writer was killed, so
+// that the engine cannot take it over): Save As does not replace the file,
+// says why, and leaves the file and its journal as they were, for the
+// file's own recovery.
 TEST_F(LeftJournalTest, ASaveAsOntoAFileWhoseLeftWriteCannotBeUndoneFailsWithTheFileAsItWas)
 {
     const std::string path = File("Stuck.tdb");
     LeaveSavedTestAt(path);
     KillWriterMidTransaction(path);
-    if (!bChattr("+i", path))
+    if (!bChattr("+i", path + "-journal"))
         GTEST_SKIP() << "no immutable file here";
     const std::string before = Bytes(path);
     const std::string journal = Bytes(path + "-journal");
     Test().SetNotes("new");
     const size_t shownBefore = m_messages.GetIds().size();
     SaveAs(path, false);
-    bChattr("-i", path);
+    bChattr("-i", path + "-journal");
 
     EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
     const std::string told = m_messages.GetTexts().back().str();
@@ -234,14 +235,13 @@ TEST_F(LeftJournalTest, ASaveAsLeavesALogAnotherProgramUsesAtTheName)
 }
 
 // What a save killed while building its file (a child process, its build
-// half written) left goes with the next save into that folder, and so does
-// the build's second name of a file linked in place by a save killed before
-// it removed that name. No file of the user's goes, whatever its name:
-// copies of a test under hidden names of the form the program builds under,
-// one another program reads, an empty one, another program's database
-// beside a lock file of its name; nor does a crash's build that another
-// program reads. Each road into the folder: a first save, Save As, the
-// whole write of a lost file.
+// half written) left goes with the next save into that folder. No file of
+// the user's goes, whatever its name: copies of a test under hidden names
+// of the form the program builds under, one another program reads, the
+// user's second name (a hard link) of a closed test beside its lock file,
+// an empty one, another program's database beside a lock file of its name;
+// nor does a crash's build that another program reads. Each road into the
+// folder: a first save, Save As, the whole write of a lost file.
 TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
 {
     const std::string folder = File("lab");
@@ -257,6 +257,7 @@ TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
     ASSERT_TRUE(fs::exists(in("Lab.tdb.lck")));
     for (const char* copy : {".Lab.tdb-backup", ".Lab.tdb-2024v1"})
         fs::copy_file(in("Lab.tdb"), in(copy));
+    fs::create_hard_link(in("Lab.tdb"), in(".Lab.tdb-a1b2c3"));
     std::ofstream(in(".Lab.tdb-marker")).close();
     Sql(in(".Z.tdb-abc123"), "CREATE TABLE \"Photos\" (\"Name\" TEXT)");
     std::ofstream(in("Z.tdb.lck")).close();
@@ -265,8 +266,8 @@ TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
     const std::string read = LeaveCrashedBuild(in("Read.tdb"));
     const HeldRead readingBuild(read);
     std::vector<std::pair<std::string, std::string>> users;
-    for (const char* name :
-         {"Lab.tdb", ".Lab.tdb-backup", ".Lab.tdb-2024v1", ".Lab.tdb-marker", ".Z.tdb-abc123"})
+    for (const char* name : {"Lab.tdb", ".Lab.tdb-backup", ".Lab.tdb-2024v1", ".Lab.tdb-a1b2c3",
+                             ".Lab.tdb-marker", ".Z.tdb-abc123"})
         users.emplace_back(name, Bytes(in(name)));
 
     struct Road
@@ -293,18 +294,13 @@ TEST_F(LeftJournalTest, ASaveIntoAFolderRemovesOnlyBuildsACrashLeft)
     {
         SCOPED_TRACE(road.name);
         const std::string crashed = LeaveCrashedBuild(in("Crash.tdb"));
-        // The build's second name of Linked.tdb, killed between link and
-        // unlink.
-        std::ofstream(in("Linked.tdb.lck")).close();
-        fs::copy_file(in("Lab.tdb"), in("Linked.tdb"), fs::copy_options::overwrite_existing);
-        fs::create_hard_link(in("Linked.tdb"), in(".Linked.tdb-Zz9Yy8"));
         AddTrace(Test(), road.name);
         road.save();
 
         EXPECT_FALSE(fs::exists(crashed)) << crashed;
         EXPECT_TRUE(fs::exists(read));
-        EXPECT_FALSE(fs::exists(in(".Linked.tdb-Zz9Yy8")));
-        EXPECT_EQ(IntegrityOf(in("Linked.tdb")), "ok");
+        std::error_code error;
+        EXPECT_TRUE(fs::equivalent(in(".Lab.tdb-a1b2c3"), in("Lab.tdb"), error)) << error.message();
         for (const auto& [name, bytes] : users)
             EXPECT_TRUE(fs::exists(in(name)) && Bytes(in(name)) == bytes) << name;
         EXPECT_EQ(ReadBack(Frame().sGetTestFilePath().str()), ContentOf(Test()));

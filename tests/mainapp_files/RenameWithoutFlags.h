@@ -7,9 +7,11 @@
 // refused), and a removal may fail (the next removal of a hidden name, as
 // the program builds its new files under, fails with EBUSY once). A crash
 // right before a rename is the process killed at its next plain rename
-// (KillAtNextRename, in a child process). The
-// program's own rename, renameat2, link and unlink stand in for the C library's,
-// which the libraries under test call.
+// (KillAtNextRename, in a child process); another program that removes a
+// build right before it is renamed takes the hidden name from the next
+// rename of one (RemoveAtNextRename), which then fails. The program's own
+// rename, renameat2, link and unlink stand in for the C library's, which the
+// libraries under test call.
 
 namespace rename_flags
 {
@@ -17,4 +19,5 @@ void Refuse(bool bRefuse);
 void RefuseLinks(bool bRefuse);
 void FailNextHiddenUnlink();
 void KillAtNextRename();
+void RemoveAtNextRename();
 } // namespace rename_flags

@@ -1095,46 +1095,74 @@ TEST_F(SaveFailureTest, AFileMadeReadOnlyWhileOpenIsSavedElsewhereWithSaveAs)
 
 namespace test_files
 {
-// Save As onto a file the user made read-only, the open test's own or
-// another test's, is refused as a Save in place is: the one message names
-// the file and says it is read-only, the file keeps its bytes and its mode,
-// the test stays modified with its own file; Save As to another name works.
-TEST_F(SaveFailureTest, SaveAsOntoAReadOnlyFileIsRefusedAsASaveIs)
+// Save As onto a file that refuses every write (made read-only by the user,
+// marked immutable or append-only), the open test's own or another test's,
+// is refused as a Save in place is, before anything is written: the one
+// message names the file and says why, the file keeps its bytes and its
+// mode, the test stays modified with its own file; Save As to another name
+// works.
+TEST_F(SaveFailureTest, SaveAsOntoAFileThatRefusesEveryWriteIsRefusedAsASaveIs)
 {
-    struct Case
+    struct Mark
     {
         const char* name;
-        bool bOwnFile;
+        // False when the mark cannot be set here.
+        std::function<bool(const std::string& path)> set;
+        std::function<void(const std::string& path)> lift;
+        const char* line; // in the failure's text
     };
-    for (const Case& c : {Case{"Own", true}, Case{"Another", false}})
-    {
-        SCOPED_TRACE(c.name);
-        const std::string path = File((std::string(c.name) + "ReadOnly.tdb").c_str());
-        const std::string current = c.bOwnFile ? path : File("Current.tdb");
-        AddTrace(Test(), c.name);
-        SaveAs(path);
-        if (!c.bOwnFile)
-            SaveAs(current);
-        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-        const std::string saved = Bytes(path);
-        Test().SetNotes(c.name);
-        const size_t shownBefore = m_messages.GetIds().size();
-        SaveAs(path, false);
+    const auto chattr = [](const char* flag)
+    { return [flag](const std::string& path) { return bChattr(flag, path); }; };
+    const Mark marks[] = {
+        {"ReadOnly", [](const std::string& path) { return ::chmod(path.c_str(), 0444) == 0; },
+         [](const std::string& path) { ::chmod(path.c_str(), 0644); }, "file is read-only"},
+        {"Immutable", chattr("+i"), chattr("-i"),
+         "Operation not permitted: the file is marked immutable or append-only"},
+        {"AppendOnly", chattr("+a"), chattr("-a"),
+         "Operation not permitted: the file is marked immutable or append-only"},
+    };
+    for (const Mark& mark : marks)
+        for (const bool bOwnFile : {true, false})
+        {
+            const std::string name = std::string(mark.name) + (bOwnFile ? "Own" : "Another");
+            SCOPED_TRACE(name);
+            const std::string path = File((name + ".tdb").c_str());
+            const std::string current = bOwnFile ? path : File((name + "Current.tdb").c_str());
+            AddTrace(Test(), name.c_str());
+            SaveAs(path);
+            if (!bOwnFile)
+                SaveAs(current);
+            if (!mark.set(path))
+            {
+                std::cout << "[   SKIP   ] " << name << ": the mark cannot be set here\n";
+                continue;
+            }
+            struct Lift
+            {
+                const Mark& mark;
+                const std::string& path;
+                ~Lift() { mark.lift(path); }
+            } lift{mark, path};
+            const std::string saved = Bytes(path);
+            const fs::perms marked = fs::status(path).permissions();
+            Test().SetNotes(name);
+            const size_t shownBefore = m_messages.GetIds().size();
+            SaveAs(path, false);
 
-        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
-        const std::string told = m_messages.GetTexts().back().str();
-        EXPECT_NE(told.find("The test could not be saved to " + path), std::string::npos) << told;
-        EXPECT_NE(told.find("read-only"), std::string::npos) << told;
-        EXPECT_TRUE(Bytes(path) == saved);
-        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        EXPECT_TRUE(Test().IsDirty(true));
-        EXPECT_EQ(Frame().sGetTestFilePath().str(), current);
+            EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+            const std::string told = m_messages.GetTexts().back().str();
+            EXPECT_NE(told.find("The test could not be saved to " + path), std::string::npos)
+                << told;
+            EXPECT_NE(told.find(mark.line), std::string::npos) << told;
+            EXPECT_TRUE(Bytes(path) == saved);
+            EXPECT_EQ(fs::status(path).permissions(), marked);
+            EXPECT_TRUE(Test().IsDirty(true));
+            EXPECT_EQ(Frame().sGetTestFilePath().str(), current);
 
-        const std::string elsewhere = File((std::string(c.name) + "Elsewhere.tdb").c_str());
-        SaveAs(elsewhere);
-        EXPECT_FALSE(Test().IsDirty(true));
-        EXPECT_EQ(ReadBack(elsewhere), ContentOf(Test()));
-    }
+            const std::string elsewhere = File((name + "Elsewhere.tdb").c_str());
+            SaveAs(elsewhere);
+            EXPECT_FALSE(Test().IsDirty(true));
+            EXPECT_EQ(ReadBack(elsewhere), ContentOf(Test()));
+        }
 }
 } // namespace test_files

@@ -685,6 +685,35 @@ TEST_F(TestFileCommandsTest, ImportWithNothingTickedStillRefreshesTheGraph)
         EXPECT_NE(subset.pObject, static_cast<CObject*>(shown));
 }
 
+// Import Traces only reads the other file: cancelled or done, it leaves
+// nothing beside it (a lock file that was there stays).
+TEST_F(TestFileCommandsTest, ImportLeavesNothingBesideTheFileItReads)
+{
+    struct Case
+    {
+        const char* name;
+        bool bSelectOk;      // else the list of traces cancelled
+        bool bLockFileThere; // left by the program that wrote the file
+    };
+    for (const Case& c : {Case{"Cancelled", false, false}, Case{"Done", true, false},
+                          Case{"BesideItsLockFile", true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string other = File((std::string(c.name) + ".tdb").c_str());
+        WriteTraces(other, {c.name});
+        if (!c.bLockFileThere)
+            std::filesystem::remove(other + ".lck");
+        const std::vector<std::string> names = FolderNames();
+        m_dialogs.m_files = {other};
+        m_dialogs.m_bSelectOk = c.bSelectOk;
+        m_files->OnImportTraces();
+
+        EXPECT_EQ(bContains(TraceNames(Test()), c.name), c.bSelectOk);
+        EXPECT_EQ(FolderNames(), names);
+    }
+    m_dialogs.m_bSelectOk = true;
+}
+
 // The other file is read although another user holds it, and what came
 // from it is stored as new objects of this test's file.
 TEST_F(TestFileCommandsTest, ImportReadsAHeldFileIntoTestsOwnFile)
