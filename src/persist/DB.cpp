@@ -46,10 +46,15 @@ CDBClassInfo ClassInfo(WORD classId, const CString& className)
 }
 } // namespace
 
-template <class Run> auto CDB::Writing(Run run) -> decltype(run())
+void CDB::CheckStatement()
 {
     if (m_operation)
-        m_operation->CheckWrite();
+        m_operation->CheckStatement();
+}
+
+template <class Run> auto CDB::Writing(Run run) -> decltype(run())
+{
+    CheckStatement();
     try
     {
         return run();
@@ -223,18 +228,20 @@ COID CDB::GetNewOID(WORD classId)
     {
         try
         {
-            // One statement: atomic among all processes that share the file.
-            if (!m_pNewOIDStatement)
-                m_pNewOIDStatement = std::make_unique<engine::Statement>(
-                    m_pConnection,
-                    "UPDATE \"_DBOID\" SET \"LastOIDValue\" = \"LastOIDValue\" + 1 "
-                    "WHERE rowid = (SELECT max(rowid) FROM \"_DBOID\") RETURNING \"LastOIDValue\"");
-            engine::Statement& st = *m_pNewOIDStatement;
             bool integer = false;
             std::int64_t counter = 0;
             Writing(
                 [&]
                 {
+                    // One statement: atomic among all processes that share
+                    // the file.
+                    if (!m_pNewOIDStatement)
+                        m_pNewOIDStatement = std::make_unique<engine::Statement>(
+                            m_pConnection,
+                            "UPDATE \"_DBOID\" SET \"LastOIDValue\" = "
+                            "\"LastOIDValue\" + 1 WHERE rowid = (SELECT "
+                            "max(rowid) FROM \"_DBOID\") RETURNING \"LastOIDValue\"");
+                    engine::Statement& st = *m_pNewOIDStatement;
                     if (!st.Step())
                     {
                         st.Reset();
@@ -1113,6 +1120,7 @@ CDB::CachedStatement& CDB::CachedEntryWithLayout(const CString& sql)
 CDB::CachedStatement& CDB::CachedEntry(const CString& sql)
 {
     CheckThread();
+    CheckStatement();
     auto it = m_statementCache.find(sql.str());
     if (it != m_statementCache.end())
         return it->second;
@@ -1123,6 +1131,7 @@ CDB::CachedStatement& CDB::CachedEntry(const CString& sql)
 
 CDB::TablePlan& CDB::PlanOf(const CString& table)
 {
+    CheckStatement();
     TablePlan& plan = m_tablePlans[table.str()];
     if (!plan.select)
         plan.select = &CachedEntryWithLayout("SELECT rowid, * FROM " + sQuoteName(table));
@@ -1219,6 +1228,7 @@ long CDB::Execute(const CString& sql, const DBParams& params, const std::vector<
     CheckThread();
     if (!m_pConnection)
         engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
+    CheckStatement();
     // Row statements are kept prepared; definitions run once.
     const std::string& text = sql.str();
     const size_t start = text.find_first_not_of(" \t\r\n\v\f");

@@ -18,7 +18,10 @@
 // in one SQLite transaction, committed when the operation ends without
 // errors and rolled back when it ends with errors or by an exception
 // (identifiers handed out meanwhile stay used: the counter is kept past
-// them; plans and layouts of tables it made go with them); it is one pass of
+// them; plans and layouts of tables it made go with them); once the engine
+// has ended that transaction on its own (a full disk, an I/O error), no
+// further statement of the operation runs: each fails at once with that
+// failure, and nothing it would meet after it is told; it is one pass of
 // the database's own pass registry (pGetPassRegistry), and the records of
 // objects that left their owners in a save are deleted inside the same
 // transaction, before the commit.
@@ -470,10 +473,15 @@ private:
     // Statements a recordset may still hold are kept until Close, never
     // used again; the class table's rows read meanwhile go with them.
     void ForgetSchema() noexcept;
+    // Before every statement of the operation now running (its prepare, a
+    // look-up in the statement cache or the table plans, a read, a write):
+    // refused with the engine's failure once the engine has ended the
+    // operation's transaction (CDBOperation::CheckStatement).
+    void CheckStatement();
     // Runs a statement that writes for the operation now running (run: the
-    // statement's one run, throwing CDaoException): refused with the
-    // engine's failure when the engine has ended the operation's
-    // transaction, and a failure that ends it decides the operation.
+    // statement's one run, throwing CDaoException): refused as any other
+    // statement (CheckStatement), and a failure that ends the transaction
+    // decides the operation.
     template <class Run> auto Writing(Run run) -> decltype(run());
 
     CString sJoinErrors(bool withTexts) const;

@@ -67,7 +67,8 @@ bool CDBOperation::bTransactionHeld() const noexcept
 void CDBOperation::NoteEnded() noexcept
 {
     // The failure the connection last met is the one that ended the
-    // transaction, unless a read ran since.
+    // transaction: it is noted before the operation's next statement would
+    // run (CheckStatement).
     if (m_nEndedRc != SQLITE_OK || !bHoldsTransaction() || bTransactionHeld())
         return;
     const int rc = sqlite3_errcode(m_db.m_pConnection);
@@ -82,7 +83,7 @@ void CDBOperation::StatementFailed(const CDaoException& e)
     NoteEnded();
 }
 
-void CDBOperation::CheckWrite()
+void CDBOperation::CheckStatement()
 {
     NoteEnded();
     if (m_ended)

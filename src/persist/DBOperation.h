@@ -27,11 +27,13 @@
 //
 // The outcome is decided once, here: the operation has failed once a
 // failure is recorded in the database's error list or the engine has ended
-// its transaction on its own (a write that failed while a row's pages
+// its transaction on its own (a statement that failed while a row's pages
 // spilled into the file: a full disk, an I/O error). From that moment the
-// engine holds nothing of it, so every further write of the operation fails
-// at once with the engine's first failure (CheckWrite) rather than being
-// committed on its own, and the walks of a save stop (bFailed).
+// engine holds nothing of it, so no further statement of the operation runs:
+// every one (a prepare, a read or a write) fails at once with the engine's
+// first failure (CheckStatement), rather than being committed on its own or
+// meeting what the engine's rollback left (tables made meanwhile are gone),
+// and the walks of a save stop (bFailed).
 //
 // Threads: that of its database's operation (the operation lock is held).
 
@@ -79,10 +81,11 @@ public:
     // True while the transaction the operation began is still open in the
     // engine: the one place that knows whether the engine ended it.
     bool bTransactionHeld() const noexcept;
-    // Before a write of the operation: throws the engine's failure that
-    // ended the operation's transaction (CDaoException), so that nothing of
-    // the operation is written in the engine's autocommit.
-    void CheckWrite();
+    // Before any statement of the operation (its prepare, a read or a
+    // write): throws the engine's failure that ended the operation's
+    // transaction (CDaoException), so that nothing of the operation runs in
+    // the engine's autocommit and nothing it would meet there is told.
+    void CheckStatement();
     // A statement of the operation failed with e: when the engine ended the
     // transaction with it, e is the failure that decides the operation.
     void StatementFailed(const CDaoException& e);

@@ -909,6 +909,59 @@ TEST_F(SaveFailureTest, ASaveWhoseLongTraceFindsNoRoomLeavesTheFileAsLastSaved)
     }
 }
 
+// Save As of a test with long traces onto a disk with little room left: the
+// engine ends the save's transaction at the first page it cannot write, and
+// the user is told that the disk is full, and nothing else (no line of what
+// the save would have read or written after that). Nothing stays in the
+// target folder, the test stays modified, and its next Save is Done.
+TEST_F(SaveFailureTest, ASaveAsOntoAFullDiskSaysTheDiskIsFullAndNothingMore)
+{
+    const std::string mine = File("Mine.tdb");
+    SaveAs(mine);
+    for (const char* name : {"First", "Second", "Third"})
+        AddSweptTrace(Test(), name, 1500000);
+    struct Road
+    {
+        const char* name;
+        std::uintmax_t free; // bytes left on the disk
+    };
+    for (const Road road :
+         {Road{"256KiB", 256 << 10}, Road{"1MiB", 1 << 20}, Road{"5MiB", 5 << 20}})
+    {
+        SCOPED_TRACE(road.name);
+        const std::string folder = File((std::string("Full") + road.name).c_str());
+        SmallDisk disk(folder, 16 << 20);
+        if (!disk.bMounted())
+        {
+            std::cout << "[   SKIP   ] no file system of its own can be mounted here\n";
+            return;
+        }
+        disk.Fill(folder + "/filler", road.free);
+        const std::string target = folder + "/Z.tdb";
+        const std::vector<std::string> beside = NamesBeside(target);
+        Test().SetNotes(road.name);
+        const size_t shownBefore = m_messages.GetIds().size();
+        SaveAs(target, false);
+
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+        // Every line but the time the message was shown at.
+        const std::string told = m_messages.GetTexts().back().str();
+        EXPECT_EQ(told.substr(0, told.rfind('\n') + 1),
+                  "Error:\n\nThe test could not be saved to " + target +
+                      ".\n3026 - database or disk is full\nMessage Number: 4825\n");
+        EXPECT_EQ(NamesBeside(target), beside);
+        EXPECT_TRUE(Test().IsDirty(true));
+        EXPECT_EQ(Frame().sGetTestFilePath().str(), mine);
+
+        Save();
+        EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
+                  LexLoadString(mainapp_texts::IDS_DONE).str());
+        EXPECT_FALSE(Test().IsDirty(true));
+    }
+    EXPECT_EQ(IntegrityOf(mine), "ok");
+    EXPECT_EQ(ReadBack(mine), ContentOf(Test()));
+}
+
 // A Save As goes through once the new file has taken the name, onto the
 // test's own file too: into a folder this user may write and search but not
 // list (its new name written to the disk through its file system), and into

@@ -8,17 +8,23 @@
 #include "persist/ClassRegistry.h"
 #include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
+#include "persist/ObjectRowReader.h"
+#include "persist/Recordset.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using dbtest::Bytes;
 using dbtest::Sql;
@@ -333,6 +339,125 @@ TEST_F(SaveSafetyTest, ASaveWhoseTransactionTheEngineEndedWritesNothingMore)
     EXPECT_EQ(Sql(m_path, "SELECT Int FROM CPtAll"), "1");
     EXPECT_EQ(Sql(m_path, "SELECT count(*) FROM CPtLeaf"), leaves);
     EXPECT_FALSE(std::filesystem::exists(m_path.str() + "-journal"));
+}
+
+// Once the engine has ended an operation's transaction (a row whose pages
+// spill into a file that may not grow), no statement of the operation runs:
+// each call that would run one fails at once with the engine's first
+// failure, also where the engine's rollback removed the table the call
+// names, and the operation tells that failure alone.
+TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
+{
+    {
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Create(m_path, false);
+    }
+    const rlim_t size = Bytes(m_path).size() + (64 << 10);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {size, size};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string report;
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Open(m_path);
+        std::optional<CDaoException> first;
+        int started = 0;
+        try
+        {
+            CDBMethodGuard operation(&db, "Save");
+            db.Execute("CREATE TABLE \"Made\" (\"OID\" CURRENCY_INT, \"Data\" LONGBINARY)");
+            const std::vector<unsigned char> data(16 << 20, 1);
+            try
+            {
+                db.Execute("INSERT INTO \"Made\" VALUES (1, ?)", {},
+                           {{1, data.data(), data.size()}});
+                report += "the long row was written\n";
+            }
+            catch (const CDaoException& e)
+            {
+                first = e;
+                db.AddError("Insert", &e);
+            }
+            sqlite3_trace_v2(
+                db.GetConnection(), SQLITE_TRACE_STMT,
+                [](unsigned, void* count, void*, void*)
+                {
+                    ++*static_cast<int*>(count);
+                    return 0;
+                },
+                &started);
+            const std::pair<const char*, std::function<void()>> calls[] = {
+                {"a recordset on the table made",
+                 [&]
+                 {
+                     CRecordset rs(&db);
+                     rs.Open(CRecordset::dbOpenTable, "Made");
+                 }},
+                {"the layout of the table made", [&] { db.GetTableLayout("Made"); }},
+                {"a row of the table made",
+                 [&]
+                 {
+                     CObjectRowReader::Row row;
+                     db.GetRowReader().bRead("Made", 1, row);
+                 }},
+                {"a read of the file's own table",
+                 [&] { db.Execute("SELECT count(*) FROM \"_DBOID\""); }},
+                {"a definition",
+                 [&] { db.Execute("CREATE TABLE \"Later\" (\"OID\" CURRENCY_INT)"); }},
+            };
+            for (const auto& [name, call] : calls)
+            {
+                try
+                {
+                    call();
+                    report += std::string(name) + ": went through\n";
+                }
+                catch (const CDaoException& e)
+                {
+                    if (!first || e.lGetErrorCode() != first->lGetErrorCode() ||
+                        e.sGetDescription() != first->sGetDescription())
+                        report += std::string(name) + ": " + e.sGetDescription().str() + "\n";
+                }
+            }
+            // Operations of their own inside it record what they meet.
+            if (!db.GetNewOID(904).IsEmpty())
+                report += "a new identifier was handed out\n";
+            db.sGetClassName(904);
+            db.GetRootOID();
+            sqlite3_trace_v2(db.GetConnection(), 0, nullptr, nullptr);
+            if (started != 0)
+                report += "statements run: " + std::to_string(started) + "\n";
+            db.MethodExit();
+            report += "the operation went through\n";
+        }
+        catch (const CEMCException& e)
+        {
+            if (first &&
+                e.sGetFailures() != CString::Formatted("%ld - %s\n", first->lGetErrorCode(),
+                                                       first->sGetDescription()))
+                report += "told: " + e.sGetFailures().str();
+        }
+        if (::write(fds[1], report.data(), report.size()) != static_cast<ssize_t>(report.size()))
+            ::_exit(3);
+        ::_exit(db.nGetFunctionCallDepth() == 0 ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(report, "");
 }
 
 // The file a replacement is built in, removed by someone else before it is
