@@ -5,6 +5,7 @@
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/ProgramServices.h"
+#include "platform/FileSizeLimit.h"
 #include "toolwell/AppAccess.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
@@ -98,6 +99,7 @@ namespace program_main
 {
 int nRun(int argc, char** argv, const StartHooks& hooks)
 {
+    file_size_limit::IgnoreSignal();
     QApplication qtApp(argc, argv);
     // The lower pane of every graph/list view shows the signal list.
     CGraphListView::SetListPaneMaker([](QWidget* pParent) { return new CSignalListView(pParent); });

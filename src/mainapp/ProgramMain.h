@@ -6,6 +6,8 @@
 // handled, as both run on the event loop), so the program shuts down in its
 // usual order (a running test stopped first) and ends with exit code 0
 // (CCloseOnSignal tells how questions shown meanwhile are cancelled).
+// SIGXFSZ is ignored from the start (platform/FileSizeLimit.h): a write past
+// a file-size limit fails and is reported, the program goes on.
 //
 // The shipped program Z3107K runs it without hooks. A program that tests
 // build from the same libraries may pass start hooks: start-up's questions

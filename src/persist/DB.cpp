@@ -961,7 +961,7 @@ void CDB::RecordEngineError(int rc) noexcept
 {
     try
     {
-        const CString message(sqlite3_errmsg(m_pConnection));
+        const CString message = engine::Message(m_pConnection, rc);
         RecordError(CDaoException(engine::JetCode(rc, message), message, "SQLite"));
     }
     catch (const std::bad_alloc&)

@@ -1,5 +1,7 @@
 #include "persist/Engine.h"
 
+#include "platform/FileSizeLimit.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -64,12 +66,35 @@ long JetCode(int rc, const char* message)
     }
 }
 
+CString Message(sqlite3* db, int rc)
+{
+    // The engine says "disk I/O error" for a write past the file-size limit:
+    // the reason and the limit tell the user what to change. A commit's
+    // failed write leaves the engine's system error unset; the file it wrote
+    // keeps it.
+    int fileErrno = 0;
+    if (db && rc == SQLITE_IOERR_WRITE)
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &fileErrno);
+    if (db && (rc & 0xff) == SQLITE_IOERR &&
+        (sqlite3_system_errno(db) == EFBIG || fileErrno == EFBIG))
+    {
+        const CString reason(std::strerror(EFBIG));
+        if (const auto limit = file_size_limit::Bytes())
+            return CString::Formatted(
+                "%s: this program may write files of at most %llu bytes (its file-size limit)",
+                reason, static_cast<unsigned long long>(*limit));
+        return reason;
+    }
+    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return message ? message : "";
+}
+
 void Throw(sqlite3* db, int rc)
 {
     if ((rc & 0xff) == SQLITE_NOMEM)
         throw CMemoryException();
-    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw CDaoException(JetCode(rc, message), message ? message : "", "SQLite");
+    const CString message = Message(db, rc);
+    throw CDaoException(JetCode(rc, message), message, "SQLite");
 }
 
 void Throw(long code, const CString& description)

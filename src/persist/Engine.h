@@ -12,6 +12,10 @@ namespace engine
 {
 // The database error code of an SQLite result (extended codes understood).
 long JetCode(int rc, const char* message);
+// The text of an SQLite failure on db (none: the result's own text): the
+// engine's message, but for a write that failed on the process's file-size
+// limit its reason with the limit in bytes.
+CString Message(sqlite3* db, int rc);
 // Throws CDaoException for an SQLite failure on db.
 [[noreturn]] void Throw(sqlite3* db, int rc);
 [[noreturn]] void Throw(long code, const CString& description);

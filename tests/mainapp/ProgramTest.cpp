@@ -20,9 +20,9 @@
 #include "platform/ProfileStore.h"
 #include "processes/askel/PromptProcess.h"
 #include "processes/tallier/MeasureProcess.h"
-#include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/CurrentFolder.h"
+#include "testsupport/DrivenProgram.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/TempFolder.h"
 #include "toolwell/AppAccess.h"
@@ -211,58 +211,6 @@ std::vector<CString> StepNames(CSession& test)
     return names;
 }
 
-// The home of a user who has set up a receiver before (no wizard), with the
-// receiver "Rx" in the asset list; the configuration folder it holds.
-std::string ReturningUserConfig(const fs::path& home)
-{
-    AssetServerSetup assets;
-    EXPECT_EQ(assets.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-    assets.server.reset();
-    CProfileStore(profile_keys::APPLICATION)
-        .WriteProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD, 0);
-    fs::copy(assets.config.Path(), home / "config", fs::copy_options::recursive);
-    return (home / "config").string();
-}
-
-// The program as tests build it, in the returning user's home and its data
-// folder, opened on the test file and told the command.
-class DrivenProgram
-{
-public:
-    DrivenProgram(const fs::path& home, const CString& testFile, const char* command)
-        : m_inData(home / "data" / "Z3107K"),
-          m_program(Z3107K_TEST_PROGRAM, {testFile.str(), command},
-                    {{"QT_QPA_PLATFORM", "offscreen"},
-                     {"XDG_CONFIG_HOME", ReturningUserConfig(home)},
-                     {"XDG_DATA_HOME", (home / "data").string()},
-                     {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}})
-    {
-    }
-    // Reads the program's output up to a line that starts with prefix;
-    // false when none came.
-    bool bReadUpTo(const std::string& prefix)
-    {
-        std::optional<std::string> line;
-        while ((line = m_program.ReadLine(120s)) && !line->starts_with(prefix))
-        {
-        }
-        return line.has_value();
-    }
-    // Sends SIGTERM and waits (bounded) for the end: the exit code and the
-    // time the program took to end.
-    std::pair<std::optional<int>, std::chrono::steady_clock::duration> Terminate()
-    {
-        const auto sent = std::chrono::steady_clock::now();
-        m_program.Signal(SIGTERM);
-        const std::optional<int> code = m_program.Wait(120s);
-        return {code, std::chrono::steady_clock::now() - sent};
-    }
-
-private:
-    CurrentFolder m_inData;
-    ChildProcess m_program;
-};
-
 fs::path MakeDataFolder(const TempFolder& home)
 {
     const fs::path data = home.Path() / "data" / "Z3107K";
@@ -350,7 +298,7 @@ TEST(MainProgram, ClosingSignalEndsARunningSweepAndTheSweepDialog)
         const CString testFile((MakeDataFolder(home) / "Sweep.tdb").string());
         WriteSweepTest(testFile);
         {
-            DrivenProgram program(home.Path(), testFile, command);
+            DrivenProgram program(Z3107K_TEST_PROGRAM, home.Path(), testFile, command);
             ASSERT_TRUE(program.bReadUpTo("test command: "));
             const auto [code, took] = program.Terminate();
             EXPECT_EQ(code, 0);
@@ -374,7 +322,7 @@ TEST(MainProgram, ClosingSignalDuringAMeasurementDwellEndsTheProgramSoon)
     const CString testFile((MakeDataFolder(home) / "Measure.tdb").string());
     WriteMeasureTest(testFile);
     {
-        DrivenProgram program(home.Path(), testFile, "run");
+        DrivenProgram program(Z3107K_TEST_PROGRAM, home.Path(), testFile, "run");
         ASSERT_TRUE(program.bReadUpTo("test command: "));
         ASSERT_TRUE(program.bReadUpTo("status: Measuring"));
         const auto [code, took] = program.Terminate();
@@ -423,7 +371,7 @@ TEST(MainProgram, ClosingSignalWhileARunPromptsEndsTheProgramSoon)
         row.write(testFile);
         {
             // The prompt may show before the run's first step is told.
-            DrivenProgram program(home.Path(), testFile, "run");
+            DrivenProgram program(Z3107K_TEST_PROGRAM, home.Path(), testFile, "run");
             ASSERT_TRUE(program.bReadUpTo(row.window));
             const auto [code, took] = program.Terminate();
             EXPECT_EQ(code, 0);

@@ -286,9 +286,10 @@ TEST_F(SaveSafetyTest, AReplacementThatRunsOutOfDiskLeavesTheOldFileWhole)
 }
 
 // A row so large that its pages spill into the file before the commit, in a
-// process whose files may not grow: the write fails with an I/O error and the
-// engine ends the whole transaction itself. What the save would write after
-// it (the next object of the walk) must not go into the file on its own.
+// process whose files may not grow: the write fails, told with its reason
+// (the file too large), and the engine ends the whole transaction itself.
+// What the save would write after it (the next object of the walk) must not
+// go into the file on its own.
 TEST_F(SaveSafetyTest, ASaveWhoseTransactionTheEngineEndedWritesNothingMore)
 {
     {
@@ -325,16 +326,18 @@ TEST_F(SaveSafetyTest, ASaveWhoseTransactionTheEngineEndedWritesNothingMore)
         {
             root.Save(&db, true, false);
         }
-        catch (const CException&)
+        catch (const CEMCException& e)
         {
-            code = 3; // the failure was reported
+            // The failure was reported, with its reason.
+            if (e.sGetErrorMessage().str().find("File too large") != std::string::npos)
+                code = 3;
         }
         ::_exit(db.nGetFunctionCallDepth() == 0 ? code : 4);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3) << "the failed save was reported";
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the failed save was reported with its reason";
     EXPECT_TRUE(Bytes(m_path) == before) << "the file is not byte for byte as last saved";
     EXPECT_EQ(Sql(m_path, "SELECT Int FROM CPtAll"), "1");
     EXPECT_EQ(Sql(m_path, "SELECT count(*) FROM CPtLeaf"), leaves);

@@ -7,6 +7,7 @@
 
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost/bus/KorbelHostServer.h"
+#include "platform/FileSizeLimit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@ constexpr const char* VERSION =
 
 int main(int argc, char** argv)
 {
+    file_size_limit::IgnoreSignal();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
     {
         std::printf("%s %s\n", DESCRIPTION, VERSION);

@@ -3,28 +3,38 @@
 // beside it under the program's own name. Arguments: a test file to open
 // once start-up is done (its questions answered as a cancel would answer
 // them), and optionally a command: "run" runs the test's sequence, "sweep"
-// opens the sweep dialog. The program writes "test command: <command>" on
-// its standard output once the run's worker is in the sequence's first step
-// (or just before the sweep dialog opens), and "status: <text>" for every
-// text the status bar shows from then on, and "window: <title>" for every
-// dialog shown after start-up (a line the full output pipe of a test that no
-// longer reads cannot take is dropped, never waited for).
+// opens the sweep dialog, "save" runs the sequence to its end and then saves
+// the test with the window's Save command, and saves it again the same way
+// once the file-size limit the program was started with has been raised,
+// then closes the window as the user closes it. The program writes "test
+// command: <command>" on its standard output once the run's worker is in the
+// sequence's first step (or just before the sweep dialog opens), and
+// "status: <text>" for every text the status bar shows from then on, and
+// "window: <title>" for every dialog shown after start-up; for "save" also
+// "message: <text>" for every message box (its lines joined by " | "),
+// answered with its default button, and "modified: yes" or "modified: no"
+// after each Save (a line the full output pipe of a test that no longer
+// reads cannot take is dropped, never waited for).
 // Start-up's questions are cancelled as a closing signal would cancel them.
 
 #include "mainapp/CloseOnSignal.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/ProgramMain.h"
+#include "mainapp/TestFileCommands.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -35,20 +45,41 @@ void Tell(const char* what, const QString& text)
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
 }
 
-// Tells the title of every dialog as it is shown.
+// Tells the title of every dialog as it is shown; with bAnswerBoxes also the
+// text of every message box, which it then answers with its default button.
 class CDialogTeller : public QObject
 {
 public:
-    using QObject::QObject;
+    CDialogTeller(QObject* pParent, bool bAnswerBoxes)
+        : QObject(pParent), m_bAnswerBoxes(bAnswerBoxes)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
         auto* dialog = qobject_cast<QDialog*>(pWatched);
-        if (pEvent->type() == QEvent::Show && dialog && dialog->isWindow())
-            Tell("window", dialog->windowTitle());
+        if (pEvent->type() != QEvent::Show || !dialog || !dialog->isWindow())
+            return false;
+        Tell("window", dialog->windowTitle());
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (m_bAnswerBoxes && box)
+        {
+            Tell("message", box->text().replace('\n', " | "));
+            QTimer::singleShot(0, box,
+                               [box]
+                               {
+                                   if (QPushButton* button = box->defaultButton())
+                                       button->click();
+                                   else
+                                       box->reject();
+                               });
+        }
         return false;
     }
+
+private:
+    bool m_bAnswerBoxes;
 };
 
 void TellStatusTexts(CMainFrame& frame)
@@ -77,13 +108,70 @@ void RunSequence(CMainAppApp& app, CMainFrame& frame)
     poll->start(CCloseOnSignal::CANCEL_POLL_MS);
 }
 
+// Saves with the window's Save command and tells whether the test is still
+// modified.
+void SaveAndTell(CMainAppApp& app, CMainFrame& frame)
+{
+    frame.OnCommand(CTestFileCommands::ID_TEST_SAVE);
+    Tell("modified", app.m_pSession && app.m_pSession->IsDirty(true) ? "yes" : "no");
+}
+
+// The file-size limit the process has now.
+rlim_t FileSizeLimit()
+{
+    struct rlimit limit = {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    return limit.rlim_cur;
+}
+
+// Runs the sequence; once it has ended with the test changed, saves; once
+// the file-size limit has been raised, saves again and closes the window. A
+// save's message box runs ticks of its own, so each step moves on before it
+// is taken.
+void RunAndSave(CMainAppApp& app, CMainFrame& frame)
+{
+    enum class WAIT
+    {
+        SWEPT,
+        LIMIT_RAISED,
+        NOTHING
+    };
+    frame.OnRunTestSequence();
+    auto* poll = new QTimer(&frame);
+    QObject::connect(
+        poll, &QTimer::timeout, poll,
+        [&app, &frame, poll, startLimit = FileSizeLimit(), waitsFor = WAIT::SWEPT]() mutable
+        {
+            // The run over and its messages answered.
+            CSession* test = app.m_pSession;
+            CSequence* sequence = test ? test->pGetSequence() : nullptr;
+            if (waitsFor == WAIT::SWEPT && sequence && !sequence->bIsRunning() &&
+                frame.nGetRunState() == CMainFrame::RUN_IDLE && test->IsDirty(true) &&
+                !QApplication::activeModalWidget())
+            {
+                waitsFor = WAIT::LIMIT_RAISED;
+                Tell("test command", "save");
+                SaveAndTell(app, frame);
+            }
+            else if (waitsFor == WAIT::LIMIT_RAISED && FileSizeLimit() != startLimit)
+            {
+                waitsFor = WAIT::NOTHING;
+                poll->stop();
+                SaveAndTell(app, frame);
+                frame.close();
+                poll->deleteLater();
+            }
+        });
+    poll->start(CCloseOnSignal::CANCEL_POLL_MS);
+}
+
 void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& file,
                     const QString& command)
 {
     CMainFrame* frame = app.pGetMainFrame();
     if (!frame)
         return;
-    qApp->installEventFilter(new CDialogTeller(frame));
+    qApp->installEventFilter(new CDialogTeller(frame, command == QLatin1String("save")));
     // The questions of opening (a resource to take into the library) are
     // answered as a cancel would answer them.
     closer.CancelQuestions();
@@ -97,6 +185,8 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
         Tell("test command", command);
         frame->OnTestSweep();
     }
+    else if (command == QLatin1String("save"))
+        RunAndSave(app, *frame);
 }
 } // namespace
 

@@ -1,0 +1,20 @@
+#pragma once
+// The limit a process's files may not grow past (RLIMIT_FSIZE, set where the
+// program is started, as "ulimit -f" sets it). By default the kernel ends a
+// process whose write would pass it (SIGXFSZ): a save would end half-written,
+// without a word and with a hot journal beside the file. Ignored, the signal
+// leaves the write to fail with EFBIG, which the program reports as it
+// reports a full disk. Any thread; no state of its own.
+
+#include <cstdint>
+#include <optional>
+
+namespace file_size_limit
+{
+// Ignores SIGXFSZ for the whole process; every program of the project calls
+// it first thing in main.
+void IgnoreSignal() noexcept;
+
+// The limit in bytes; none when the process has no limit.
+std::optional<std::uint64_t> Bytes() noexcept;
+} // namespace file_size_limit

@@ -1,0 +1,147 @@
+// Every program of the project started from a shell that limits the size of
+// the files it writes ("ulimit -f"), nothing of the test ignoring the signal
+// the kernel sends for a write past the limit: the main program (as tests
+// build it, on a lab's test) tells a Save that does not fit as failed, with
+// the reason and the limit, and goes on; the asset server and the event
+// service fail the write of their activation file with the reason and end
+// with their exit code.
+
+#include "TestFileSupport.h"
+
+#include "devices/TestResourceFolder.h"
+#include "support/LimitLine.h"
+#include "support/Segment.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/DrivenProgram.h"
+#include "testsupport/SimulatedSweepTest.h"
+#include "testsupport/StoredTest.h"
+#include "testsupport/TempFolder.h"
+#include "vistal/DefaultTrees.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A lab's test: the signal path "Path 1" with the simulated receiver "Rx",
+// a sequence sweeping 30 to 60 MHz on it into the trace "Scan", the limit
+// line "Class B" and an earlier sweep of many points, which makes the file
+// larger than anything else the program writes at its start.
+void WriteLabTest(const std::string& path)
+{
+    std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
+    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
+    simulated_sweep::AddBand(*parts.pSweep, 30e6, 60e6);
+    auto* line = new CLimitLine("Class B", "B", INTERPOLATION_LOG, INTERPOLATION_LINEAR, FREQ_MHZ,
+                                AMP_DBM, 6);
+    line->SetType(360);
+    line->Insert(CSegment(30, -50.0f, 1000, -50.0f));
+    test->pGetLimitLines()->AddSubNode(line);
+    test_files::AddSweptTrace(*test, "Earlier", 150000);
+    CDB db(CDB::JOURNAL::ROLLBACK);
+    db.Create(path, true);
+    test->Save(&db, true, true);
+    db.SetRootOID(test->GetOID());
+    db.Close();
+}
+
+// The lines that start with prefix.
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.starts_with(prefix))
+            found.push_back(line);
+    return found;
+}
+} // namespace
+
+// Started under a limit its test file has reached, the program sweeps into
+// a new trace and saves with the window's Save: one message tells the
+// failure with "File too large" and the limit in bytes, the file stays byte
+// for byte as last saved with no journal beside it, and the test stays
+// modified. Once the limit has been raised (as "prlimit --pid" raises it),
+// the next Save writes the test with its new trace, and the window closed
+// as the user closes it ends the program with exit code 0.
+TEST(FileSizeLimit, TheMainProgramTellsASavePastTheLimitAndSavesOnceItFits)
+{
+    TempFolder home;
+    const fs::path data = home.Path() / "data" / "Z3107K";
+    fs::create_directories(data);
+    const std::string file = (data / "Lab.tdb").string();
+    WriteLabTest(file);
+    const std::string saved = FileBytes(file);
+    // Whole pages, so whole blocks of the shell's limit.
+    const std::uint64_t limit = saved.size();
+    ASSERT_EQ(limit % 512, 0u);
+
+    DrivenProgram program(Z3107K_TEST_PROGRAM, home.Path(), CString(file), "save", limit);
+    ASSERT_TRUE(program.bReadUpTo("test command: save")) << "the sweep did not end";
+    const std::vector<std::string> failed = program.LinesUpTo("modified: ");
+    ASSERT_FALSE(failed.empty()) << "the program ended during the save: "
+                                 << program.Wait().value_or(-2);
+    EXPECT_EQ(failed.back(), "modified: yes");
+    const std::vector<std::string> messages = Starting(failed, "message: ");
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(failed);
+    EXPECT_THAT(messages.front(), ::testing::HasSubstr("Message Number: 4825"));
+    EXPECT_THAT(messages.front(),
+                ::testing::HasSubstr("3043 - File too large: this program may write files of at "
+                                     "most " +
+                                     std::to_string(limit) + " bytes (its file-size limit)"));
+    EXPECT_TRUE(FileBytes(file) == saved) << "the file is no longer its last save";
+    EXPECT_FALSE(fs::exists(file + "-journal"));
+
+    const struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(program.Pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+    const std::vector<std::string> savedAgain = program.LinesUpTo("modified: ");
+    ASSERT_FALSE(savedAgain.empty());
+    EXPECT_EQ(savedAgain.back(), "modified: no");
+    EXPECT_THAT(Starting(savedAgain, "message: "), ::testing::IsEmpty());
+    EXPECT_EQ(program.Wait(), 0);
+
+    EXPECT_EQ(test_files::IntegrityOf(file), "ok");
+    EXPECT_FALSE(fs::exists(file + "-journal"));
+    std::unique_ptr<CSession> stored = pStoredTest(file);
+    EXPECT_NE(stored->pGetCompositeTrace("Scan"), nullptr);
+    EXPECT_NE(stored->pGetCompositeTrace("Earlier"), nullptr);
+}
+
+// The asset server and the event service, told to write their activation
+// file under a limit of no bytes at all, say that it cannot be written
+// because the file is too large and end with exit code 1, leaving no file in
+// the folder (the signal would have ended them at the write).
+TEST(FileSizeLimit, TheServersFailTheWriteOfTheirActivationFileWithTheirExitCode)
+{
+    for (const char* server : {KORBELHOST_PROGRAM, RAVLIN_PROGRAM})
+    {
+        SCOPED_TRACE(server);
+        TempFolder data;
+        ChildProcess registration(
+            "/bin/sh", {"-c", "ulimit -S -f 0 && exec \"$0\" \"$@\" 2>&1", server, "-RegServer"},
+            {{"XDG_DATA_HOME", data.Path().string()}});
+        EXPECT_THAT(registration.ReadLine(60s).value_or("no output"),
+                    ::testing::HasSubstr("cannot be written: File too large"));
+        EXPECT_EQ(registration.Wait(60s), 1);
+        const fs::path services = data.Path() / "dbus-1" / "services";
+        EXPECT_TRUE(fs::is_empty(services));
+    }
+}
