@@ -38,10 +38,8 @@
 #include <QTimer>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -141,33 +139,6 @@ private:
     bool m_bMounted = false;
 };
 
-// The files this process writes may not grow past size while it lives (an
-// I/O error, as a file-size limit gives), the signal that would end the
-// process ignored.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t size)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {size, m_old.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit m_old
-    {
-    };
-    sighandler_t m_oldHandler = SIG_DFL;
-};
 } // namespace
 
 class SaveFailureTest : public CommandsFixture
@@ -840,73 +811,57 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
 }
 
 // A Save whose long new trace spills its pages into the file before the
-// commit and meets a full disk there, or a file-size limit (an I/O error):
-// the engine ends the save's transaction itself, and nothing the save would
-// write after it (the signal's new amplitude) goes into the file on its own.
-// The file stays byte for byte as last saved; with room again, the next Save
-// writes the whole test in place.
+// commit and meets a full disk there: the engine ends the save's transaction
+// itself, and nothing the save would write after it (the signal's new
+// amplitude) goes into the file on its own. The file stays byte for byte as
+// last saved; with room again, the next Save writes the whole test in place.
+// (A file-size limit, which the program meets as it is started, is the
+// program's own test: FileSizeLimitTest.)
 TEST_F(SaveFailureTest, ASaveWhoseLongTraceFindsNoRoomLeavesTheFileAsLastSaved)
 {
-    struct Road
+    const char* const name = "AFullDisk";
+    const std::string folder = File(name);
+    auto disk = std::make_unique<SmallDisk>(folder, 64 << 20);
+    if (!disk->bMounted())
     {
-        const char* name;
-        bool bFullDisk; // else a file-size limit
-    };
-    for (const Road road : {Road{"AFullDisk", true}, Road{"AFileSizeLimit", false}})
-    {
-        SCOPED_TRACE(road.name);
-        const std::string folder = File(road.name);
-        auto disk = std::make_unique<SmallDisk>(folder, 64 << 20);
-        if (!disk->bMounted())
-        {
-            std::cout << "[   SKIP   ] no file system of its own can be mounted here\n";
-            continue;
-        }
-        const std::string file = folder + "/Lab.tdb";
-        CSignal* signal = Test().Insert(new CSignal(150e6, -40.0f));
-        SaveAs(file);
-        const std::string saved = Bytes(file);
-        const ino_t inode = InodeOf(file);
-        const std::vector<std::string> beside = NamesBeside(file);
-
-        AddSweptTrace(Test(), road.name, 1500000);
-        signal->SetPeakAmp(-12.5f);
-        const size_t shownBefore = m_messages.GetIds().size();
-        {
-            std::optional<FileSizeLimit> limit;
-            if (road.bFullDisk)
-                disk->Fill(folder + "/filler", 512 << 10);
-            else
-                limit.emplace(saved.size() + (512 << 10));
-            Save(false);
-        }
-        fs::remove(folder + "/filler");
-        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
-        EXPECT_TRUE(Bytes(file) == saved) << "the file is no longer its last save";
-        EXPECT_EQ(NamesBeside(file), beside);
-        EXPECT_TRUE(Test().IsDirty(true));
-
-        Save();
-        EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
-                  LexLoadString(mainapp_texts::IDS_DONE).str());
-        EXPECT_EQ(InodeOf(file), inode);
-        EXPECT_EQ(IntegrityOf(file), "ok");
-        EXPECT_FALSE(Test().IsDirty(true));
-        EXPECT_EQ(ReadBackCopy(file, File("Copy.tdb")), ContentOf(Test()));
-        std::vector<CSignal*> stored;
-        pStoredTest(file)->pGetSignalList()->GetSignalListCopy(stored);
-        ASSERT_EQ(stored.size(), 1u);
-        EXPECT_EQ(stored.front()->fGetPeakAmp(), -12.5f);
-        for (CSignal* copy : stored)
-            delete copy;
-
-        // The next road starts from a test without them, saved elsewhere
-        // before its disk goes.
-        Test().Delete(signal);
-        ASSERT_TRUE(Test().bDeleteCompositeTrace(road.name));
-        SaveAs(File("Elsewhere.tdb"));
-        disk.reset();
+        std::cout << "[   SKIP   ] no file system of its own can be mounted here\n";
+        return;
     }
+    const std::string file = folder + "/Lab.tdb";
+    CSignal* signal = Test().Insert(new CSignal(150e6, -40.0f));
+    SaveAs(file);
+    const std::string saved = Bytes(file);
+    const ino_t inode = InodeOf(file);
+    const std::vector<std::string> beside = NamesBeside(file);
+
+    AddSweptTrace(Test(), name, 1500000);
+    signal->SetPeakAmp(-12.5f);
+    const size_t shownBefore = m_messages.GetIds().size();
+    disk->Fill(folder + "/filler", 512 << 10);
+    Save(false);
+    fs::remove(folder + "/filler");
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
+    EXPECT_TRUE(Bytes(file) == saved) << "the file is no longer its last save";
+    EXPECT_EQ(NamesBeside(file), beside);
+    EXPECT_TRUE(Test().IsDirty(true));
+
+    Save();
+    EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
+              LexLoadString(mainapp_texts::IDS_DONE).str());
+    EXPECT_EQ(InodeOf(file), inode);
+    EXPECT_EQ(IntegrityOf(file), "ok");
+    EXPECT_FALSE(Test().IsDirty(true));
+    EXPECT_EQ(ReadBackCopy(file, File("Copy.tdb")), ContentOf(Test()));
+    std::vector<CSignal*> stored;
+    pStoredTest(file)->pGetSignalList()->GetSignalListCopy(stored);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front()->fGetPeakAmp(), -12.5f);
+    for (CSignal* copy : stored)
+        delete copy;
+
+    // The test goes elsewhere before its disk does.
+    SaveAs(File("Elsewhere.tdb"));
+    disk.reset();
 }
 
 // Save As of a test with long traces onto a disk with little room left: the
