@@ -575,16 +575,7 @@ TEST_F(FileOwnershipTest, AFileRenamedOverTheSavedTestIsAskedAboutAtClosingAndAt
     ASSERT_FALSE(Test().IsDirty(true));
     Sql(theirs, "CREATE TABLE \"Theirs\" (\"Name\" TEXT)");
     fs::rename(theirs, path);
-    const std::string theirBytes = Bytes(path);
-
-    const size_t shownBefore = m_messages.GetIds().size();
-    m_messages.AnswerBox(IDCANCEL);
-    EXPECT_FALSE(Frame().close());
-    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11254u});
-    m_messages.AnswerBox(IDNO);
-    Save(false);
-    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11254u, 11241u, 11242u}));
-    EXPECT_TRUE(Bytes(path) == theirBytes);
+    ExpectClosingAndTheNextSaveAskAbout(path);
 }
 
 // An unchanged test whose file was then removed, moved, replaced or written

@@ -40,7 +40,6 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -732,16 +731,7 @@ TEST_F(SaveFailureTest, AfterAFailedReopenOnlyTheFileTheSaveAsPutThereIsTheTests
         << m_messages.GetTexts().back().str();
     EXPECT_EQ(ReadBack(moved), mine);
     fs::copy_file(colleague, file);
-    const std::string theirs = Bytes(file);
-
-    shownBefore = m_messages.GetIds().size();
-    m_messages.AnswerBox(IDCANCEL);
-    EXPECT_FALSE(Frame().close());
-    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11254u});
-    m_messages.AnswerBox(IDNO);
-    Save(false);
-    EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11254u, 11241u, 11242u}));
-    EXPECT_TRUE(Bytes(file) == theirs);
+    ExpectClosingAndTheNextSaveAskAbout(file);
     EXPECT_TRUE(Test().IsDirty(true));
 }
 

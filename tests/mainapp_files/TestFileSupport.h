@@ -20,6 +20,7 @@
 #include "support/Trace.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/HeldRead.h"
+#include "toolwell/UserMessages.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -296,6 +297,21 @@ protected:
         const std::vector<unsigned int> ids = m_messages.GetIds();
         return std::vector<unsigned int>(ids.begin() + std::min(shownBefore, ids.size()),
                                          ids.end());
+    }
+    // The file at path is another program's now: closing asks about it
+    // (11254, answered Cancel), and so does the next Save (11241), whose No
+    // (11242) keeps that file's bytes.
+    void ExpectClosingAndTheNextSaveAskAbout(const std::string& path)
+    {
+        const std::string theirs = Bytes(path);
+        const size_t shownBefore = m_messages.GetIds().size();
+        m_messages.AnswerBox(IDCANCEL);
+        EXPECT_FALSE(Frame().close());
+        EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11254u});
+        m_messages.AnswerBox(IDNO);
+        EXPECT_FALSE(m_files->SaveTestFile(false));
+        EXPECT_EQ(ShownSince(shownBefore), (std::vector<unsigned int>{11254u, 11241u, 11242u}));
+        EXPECT_TRUE(Bytes(path) == theirs);
     }
     // Saves the current test as path (through the Save As dialog).
     void SaveAs(const std::string& path, bool bExpected = true)
