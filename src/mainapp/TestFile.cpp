@@ -238,8 +238,9 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     }
     catch (const std::bad_alloc&)
     {
-        // Not watched as its own: closed, and taken as its own when its
-        // next save opens it again.
+        // Not watched as its own: closed. Nothing then tells that the file
+        // at the path is the one written, so its next save asks about it
+        // as about a file another program put there.
         file->m_pDB->Close();
     }
     file->m_bReopen = !file->IsOpen();
