@@ -36,3 +36,15 @@ function(emi_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform};${T_ENVIRONMENT}" ${display_lock})
 endfunction()
+
+# emi_add_picture(<name> <sources...>): a program that draws a window or
+# dialog offscreen into PNG files, to look at it. No test runs one, so the
+# test build leaves them out; `cmake --build <folder> --target pictures`
+# builds them all.
+function(emi_add_picture name)
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARGN})
+  if(NOT TARGET pictures)
+    add_custom_target(pictures)
+  endif()
+  add_dependencies(pictures ${name})
+endfunction()

@@ -368,44 +368,58 @@ std::string RandomChanges::Step()
 }
 } // namespace
 
-TEST_F(SignalListDerivationTest, RandomChangesLeaveTheRowsOfAFreshViewUnderEverySetting)
+// Random changes under one list setting, from two seeds, in every sort
+// order. Each setting and seed is a case of its own, so that the cases run
+// side by side.
+class SignalListRandomChangesTest
+    : public SignalListDerivationTest,
+      public ::testing::WithParamInterface<std::tuple<unsigned, std::size_t>>
 {
+};
+
+TEST_P(SignalListRandomChangesTest, LeaveTheRowsOfAFreshView)
+{
+    const auto [seed, setting] = GetParam();
     m_original = Settings();
-    for (unsigned seed : {7u, 11u})
-        for (std::size_t setting = 0; setting < Settings_().size(); ++setting)
-            for (std::size_t sort = 0; sort < SortColumns().size(); ++sort)
-            {
-                std::vector<CSignal*> all;
-                List().GetSignalList(nullptr, all);
-                List().Delete(all, nullptr);
-                SetLineLevel(40.0f);
-                Apply(Settings_()[setting], SortColumns()[sort]);
-                RandomChanges changes(*this,
-                                      seed * 1000 + static_cast<unsigned>(setting * 10 + sort));
-                std::vector<std::string> steps;
-                for (int step = 0; step < 40; ++step)
-                {
-                    steps.push_back(changes.Step());
-                    Settle();
-                    const Rows rows = Table(*m_pView);
-                    const Rows rebuilt = RebuiltTable();
-                    if (rows == rebuilt)
-                        continue;
-                    std::ostringstream history;
-                    for (const std::string& s : steps)
-                        history << "\n  " << s;
-                    ADD_FAILURE() << "seed " << seed << ", " << Settings_()[setting].what
-                                  << ", sorted on " << SortColumns()[sort].what
-                                  << ", after:" << history.str()
-                                  << "\nrows:    " << ::testing::PrintToString(RowFreqs(rows))
-                                  << "\nrebuilt: " << ::testing::PrintToString(RowFreqs(rebuilt))
-                                  << "\n"
-                                  << ::testing::PrintToString(rows) << "\n"
-                                  << ::testing::PrintToString(rebuilt);
-                    break;
-                }
-            }
+    for (std::size_t sort = 0; sort < SortColumns().size(); ++sort)
+    {
+        std::vector<CSignal*> all;
+        List().GetSignalList(nullptr, all);
+        List().Delete(all, nullptr);
+        SetLineLevel(40.0f);
+        Apply(Settings_()[setting], SortColumns()[sort]);
+        RandomChanges changes(*this, seed * 1000 + static_cast<unsigned>(setting * 10 + sort));
+        std::vector<std::string> steps;
+        for (int step = 0; step < 40; ++step)
+        {
+            steps.push_back(changes.Step());
+            Settle();
+            const Rows rows = Table(*m_pView);
+            const Rows rebuilt = RebuiltTable();
+            if (rows == rebuilt)
+                continue;
+            std::ostringstream history;
+            for (const std::string& s : steps)
+                history << "\n  " << s;
+            ADD_FAILURE() << "seed " << seed << ", " << Settings_()[setting].what << ", sorted on "
+                          << SortColumns()[sort].what << ", after:" << history.str()
+                          << "\nrows:    " << ::testing::PrintToString(RowFreqs(rows))
+                          << "\nrebuilt: " << ::testing::PrintToString(RowFreqs(rebuilt)) << "\n"
+                          << ::testing::PrintToString(rows) << "\n"
+                          << ::testing::PrintToString(rebuilt);
+            break;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySetting, SignalListRandomChangesTest,
+                         ::testing::Combine(::testing::Values(7u, 11u),
+                                            ::testing::Range<std::size_t>(0, Settings_().size())),
+                         [](const ::testing::TestParamInfo<std::tuple<unsigned, std::size_t>>& info)
+                         {
+                             return "Seed" + std::to_string(std::get<0>(info.param)) + "Setting" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // A measurement of every signal in ascending frequency (new amplitudes, some
 // moved onto a neighbour), each notice followed and drawn before the next,
