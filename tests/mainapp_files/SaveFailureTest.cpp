@@ -304,7 +304,11 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
     };
     // The save runs as an ordinary user, whose folder's mode counts.
     std::unique_ptr<OrdinaryUser> user;
-    const std::string folder = File("lab");
+    // The lab keeps its tests some 200 characters deep (as an archive of
+    // projects does): a reason names the file whole.
+    std::string folder = File("lab");
+    while (folder.size() < File("").size() + 200)
+        folder += "/Project archive " + std::to_string(folder.size());
     const Road roads[] = {
         {"AReaderTheUserStopsWaitingFor", reader(false), release, {11251u}},
         {"AReaderWhoseWaitIsClosed", reader(true), release, {11251u}},
