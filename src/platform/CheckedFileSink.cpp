@@ -85,8 +85,8 @@ void CCheckedFileSink::Copy()
         const auto size = static_cast<std::size_t>(n);
         // After a failure the rest is read and dropped: the writer goes on
         // to its end and the file is not written whole.
-        if (m_nError == 0 && bWrite(buffer.data(), size))
-            m_nWritten += size;
+        if (m_nError == 0)
+            bWrite(buffer.data(), size);
         m_sTail.append(buffer.data(), size);
         if (m_sTail.size() > TAIL_BYTES)
             m_sTail.erase(0, m_sTail.size() - TAIL_BYTES);

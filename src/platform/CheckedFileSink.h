@@ -10,14 +10,14 @@
 // the pipe to its end, so the writer is never held.
 //
 // Data: the file's descriptor and the pipe's two ends, the thread, and what
-// the thread found (the bytes written, the last bytes received, the first
-// error), which nFinish reads once the thread has ended. Linux: the writer's
-// name is the pipe's entry under /proc/self/fd.
+// the thread found (the last bytes received, the first error), which nFinish
+// reads once the thread has ended. Linux: the writer's name is the pipe's
+// entry under /proc/self/fd.
 //
 // Any one thread at a time; the copying thread is this object's own and is
 // joined by nFinish or the destructor.
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -42,9 +42,8 @@ public:
     // closes the file: 0 when all of it was written, else the errno of the
     // first failure. Once only; later calls give the same answer.
     int nFinish();
-    // After nFinish: the bytes the file received and the last bytes (at
-    // most TAIL_BYTES) of what the writer wrote.
-    std::uint64_t nGetBytesWritten() const { return m_nWritten; }
+    // After nFinish: the last bytes (at most TAIL_BYTES) of what the writer
+    // wrote, to check the end of the file's format.
     const std::string& sGetTail() const { return m_sTail; }
 
     static constexpr std::size_t TAIL_BYTES = 32;
@@ -61,7 +60,6 @@ private:
     int m_nOpenError = 0;
     int m_nError = 0;
     bool m_bFinished = false;
-    std::uint64_t m_nWritten = 0;
     std::string m_sTail;
     std::thread m_thread;
 };

@@ -138,12 +138,11 @@ CPrintDestination::Choose(const std::function<bool(QPrinter&)>& printDialog)
 
 void CPrintDestination::UseFile(const QString& path)
 {
+    m_pSink = std::make_unique<CCheckedFileSink>(QFile::encodeName(path).toStdString());
+    m_nFileError = m_pSink->nGetOpenError();
     m_printer.setOutputFormat(QPrinter::PdfFormat);
     m_sFile = path;
     m_eChoice = CHOICE::PDF_FILE;
-    m_nFileError = 0;
-    m_pSink = std::make_unique<CCheckedFileSink>(QFile::encodeName(path).toStdString());
-    m_nFileError = m_pSink->nGetOpenError();
     // Without its sink the engine writes the file itself, and the print is
     // failed at its end: those writes could not be checked.
     m_printer.setOutputFileName(
@@ -155,6 +154,8 @@ int CPrintDestination::CloseSink()
     // The printer keeps its file name after the print: it names the file
     // again, never the sink's descriptor, which the system may hand out anew.
     m_printer.setOutputFileName(m_sFile);
+    if (!m_pSink)
+        return -1;
     const int error = m_pSink->nFinish();
     const bool bWhole = error == 0 && bEndsAsPdf(m_pSink->sGetTail());
     m_pSink.reset();
@@ -163,7 +164,9 @@ int CPrintDestination::CloseSink()
 
 bool CPrintDestination::bFinish(int nPagesPrinted)
 {
-    m_bFinished = true;
+    // The print is judged once: its file is checked as its sink closes.
+    if (std::exchange(m_bFinished, true))
+        return m_bPrinted;
     m_bPrinted = false;
     if (m_eChoice == CHOICE::PRINTER)
         m_bPrinted = nPagesPrinted > 0;
@@ -171,7 +174,7 @@ bool CPrintDestination::bFinish(int nPagesPrinted)
     {
         // A file not written whole (-1: cut short without an error of the
         // system) is no print, whatever the engine said.
-        const int error = m_pSink ? CloseSink() : m_nFileError;
+        const int error = CloseSink();
         if (error > 0)
             m_nFileError = error;
         m_bPrinted = nPagesPrinted > 0 && error == 0 && QFileInfo(m_sFile).size() > 0;
