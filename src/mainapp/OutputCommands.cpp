@@ -55,6 +55,16 @@ FILE_DIALOG FileDialog(bool bOpen, const char* ext, unsigned int nFilterName, un
     return dialog;
 }
 
+// That the print's file could not be made or written, and why.
+CString sPrintFileFailure(const CPrintDestination& destination)
+{
+    CString text =
+        sGetMessageText(IDS_PRINT_FILE_FAILED, destination.sGetPlace().toStdString().c_str());
+    const QString reason = destination.sGetFailureReason();
+    if (!reason.isEmpty())
+        text += "\n" + reason.toStdString();
+    return text;
+}
 } // namespace
 
 COutputCommands::COutputCommands(CMainFrame& frame, CMainAppApp& app) : m_frame(frame), m_app(app)
@@ -120,8 +130,7 @@ void COutputCommands::OnPrintGraphAndList()
         return;
     if (choice == CPrintDestination::CHOICE::NONE)
     {
-        ReportFailure(
-            sGetMessageText(IDS_PRINT_FILE_FAILED, destination.sGetPlace().toStdString().c_str()));
+        ReportFailure(sPrintFileFailure(destination));
         return;
     }
     CCompositeTraceView* graph = m_frame.pGetGraphListView()->pGetGraphView();
@@ -140,10 +149,8 @@ void COutputCommands::OnPrintGraphAndList()
         view.AppendTextRTF(listText);
     if (destination.bFinish(view.nPrintOnPaper(*m_pPrinter)))
         return;
-    ReportFailure(
-        destination.bFileFailed()
-            ? sGetMessageText(IDS_PRINT_FILE_FAILED, destination.sGetPlace().toStdString().c_str())
-            : sGetMessageText(IDS_PRINT_FAILED));
+    ReportFailure(destination.bFileFailed() ? sPrintFileFailure(destination)
+                                            : sGetMessageText(IDS_PRINT_FAILED));
 }
 
 void COutputCommands::OnImportSignalList()

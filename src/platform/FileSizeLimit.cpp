@@ -1,11 +1,23 @@
 #include "platform/FileSizeLimit.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 
 namespace file_size_limit
 {
+std::string WriteFailure(int err)
+{
+    std::string reason = std::strerror(err);
+    if (err == EFBIG)
+        if (const auto limit = Bytes())
+            reason += ": this program may write files of at most " + std::to_string(*limit) +
+                      " bytes (its file-size limit)";
+    return reason;
+}
+
 void IgnoreSignal() noexcept
 {
     std::signal(SIGXFSZ, SIG_IGN);

@@ -8,9 +8,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace file_size_limit
 {
+// Why a write failed with the errno err, as the program tells the user: the
+// system's text ("No space left on device"), and for a write past the limit
+// the limit in bytes ("File too large: this program may write files of at
+// most N bytes (its file-size limit)").
+std::string WriteFailure(int err);
+
 // Ignores SIGXFSZ for the whole process; every program of the project calls
 // it first thing in main.
 void IgnoreSignal() noexcept;

@@ -12,8 +12,6 @@
 namespace
 {
 constexpr unsigned int IDS_PROMPT = 374;
-// The exception's message is taken into a buffer of 256 characters.
-constexpr int EXCEPTION_MESSAGE_CHARS = 255;
 
 CString sAppName()
 {
@@ -39,7 +37,8 @@ int nErrorBox(unsigned int nId, const std::exception* pException, QWidget* pPare
     CString text = sGetMessageText(nId, p1, p2, p3) + "\n";
     if (pException)
     {
-        CString own = utf8::Left(CString(pException->what()), EXCEPTION_MESSAGE_CHARS);
+        // Whole: the reason often names a folder or file, of any length.
+        const CString own(pException->what());
         if (!own.IsEmpty())
             text += own + "\n";
     }

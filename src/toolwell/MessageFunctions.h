@@ -24,7 +24,7 @@ void WarningMessage(unsigned int nId, QWidget* pParent = nullptr, const char* p1
 // icon; returns the box's answer. nIgnored is not used.
 int ErrorMessage(unsigned int nId, QWidget* pParent = nullptr, int nIgnored = 0,
                  const char* p1 = nullptr, const char* p2 = nullptr, const char* p3 = nullptr);
-// As ErrorMessage, with the exception's own message (at most 255 characters)
+// As ErrorMessage, with the exception's own message (whole, of any length)
 // on a line of its own before the message-number line, when it has one.
 int ExceptionMessage(unsigned int nId, const std::exception* pException, QWidget* pParent = nullptr,
                      const char* p1 = nullptr, const char* p2 = nullptr, const char* p3 = nullptr);

@@ -4,7 +4,8 @@
 // build it, on a lab's test) tells a Save that does not fit as failed, with
 // the reason and the limit, and goes on; the asset server and the event
 // service fail the write of their activation file with the reason and end
-// with their exit code.
+// with their exit code; the main program's prints into PDF files that do
+// not fit are told with the limit and leave no file.
 
 #include "TestFileSupport.h"
 
@@ -13,6 +14,7 @@
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/DrivenProgram.h"
+#include "testsupport/PrintMachine.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/StoredTest.h"
 #include "testsupport/TempFolder.h"
@@ -144,4 +146,68 @@ TEST(FileSizeLimit, TheServersFailTheWriteOfTheirActivationFileWithTheirExitCode
         const fs::path services = data.Path() / "dbus-1" / "services";
         EXPECT_TRUE(fs::is_empty(services));
     }
+}
+
+// Started under a limit smaller than any of its prints, on a machine without
+// a printer, the program prints the graph and the signal list from their
+// context menus, the graph with the list from the window's command and the
+// report from its dialog's Print: each print is told once, as a file too
+// large for the limit in bytes, no status text tells a saved print, and the
+// documents folder is left empty. Started without the limit (which also
+// makes the library the report reads), every print is a file larger than
+// the limit.
+TEST(FileSizeLimit, APrintPastTheLimitIsToldWithTheLimitAndLeavesNoFile)
+{
+    constexpr std::uint64_t LIMIT = 8192;
+    const PrintMachine machine(false);
+    TempFolder roomyHome;
+    const fs::path data = roomyHome.Path() / "data";
+    fs::create_directories(data / "Z3107K");
+    const std::string lab = (data / "Z3107K" / "Lab.tdb").string();
+    WriteLabTest(lab);
+    {
+        DrivenProgram program(Z3107K_TEST_PROGRAM, roomyHome.Path(), CString(lab), "print");
+        ASSERT_TRUE(program.bReadUpTo("test command: print")) << "the program did not start";
+        const std::vector<std::string> lines = program.LinesUpTo("documents: ");
+        ASSERT_FALSE(lines.empty()) << program.Wait().value_or(-2);
+        EXPECT_EQ(lines.back(), "documents: Graph and Signal List.pdf | Graph.pdf | Report.pdf | "
+                                "Signal List.pdf");
+        EXPECT_THAT(Starting(lines, "message: "), ::testing::IsEmpty());
+        EXPECT_EQ(program.Wait(), 0);
+    }
+    for (const std::string& name : machine.DocumentNames())
+    {
+        EXPECT_GT(fs::file_size(machine.Documents() / name), LIMIT) << name;
+        fs::remove(machine.Documents() / name);
+    }
+
+    TempFolder home;
+    fs::copy(data, home.Path() / "data", fs::copy_options::recursive);
+    const std::string file = (home.Path() / "data" / "Z3107K" / "Lab.tdb").string();
+    DrivenProgram program(Z3107K_TEST_PROGRAM, home.Path(), CString(file), "print", LIMIT);
+    ASSERT_TRUE(program.bReadUpTo("test command: print")) << "the program did not start";
+    const std::vector<std::string> lines = program.LinesUpTo("documents: ");
+    ASSERT_FALSE(lines.empty()) << "the program ended during the prints: "
+                                << program.Wait().value_or(-2);
+    EXPECT_EQ(lines.back(), "documents: ");
+    // One message for each print (the report's library, a file larger
+    // than the limit, is told on its own when the report opens it).
+    std::vector<std::string> prints;
+    for (const std::string& message : Starting(lines, "message: "))
+        if (message.find("Nothing was printed") != std::string::npos)
+            prints.push_back(message);
+    ASSERT_EQ(prints.size(), 4u) << ::testing::PrintToString(lines);
+    const char* const files[] = {"Graph.pdf", "Signal List.pdf", "Graph and Signal List.pdf",
+                                 "Report.pdf"};
+    for (size_t i = 0; i < prints.size(); ++i)
+    {
+        EXPECT_THAT(prints[i], ::testing::HasSubstr((machine.Documents() / files[i]).string() +
+                                                    " could not be written. | File too large: "
+                                                    "this program may write files of at most "
+                                                    "8192 bytes (its file-size limit)"));
+    }
+    for (const std::string& status : Starting(lines, "status: "))
+        EXPECT_THAT(status, ::testing::Not(::testing::HasSubstr("saved")));
+    EXPECT_EQ(program.Wait(), 0);
+    EXPECT_EQ(machine.DocumentNames(), std::vector<std::string>{});
 }

@@ -29,6 +29,7 @@
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/OrdinaryUser.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/StoredTest.h"
 #include "toolwell/UserMessages.h"
 
@@ -37,7 +38,6 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -98,45 +98,6 @@ QProgressDialog* pReaderWait()
             return wait;
     return nullptr;
 }
-
-// A file system of its own, of size bytes, at folder (made for it) while it
-// lives; not mounted where this process may not mount one.
-class SmallDisk
-{
-public:
-    SmallDisk(const std::string& folder, size_t size) : m_folder(folder)
-    {
-        fs::create_directories(folder);
-        const std::string options = "size=" + std::to_string(size) + ",mode=0755";
-        m_bMounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_bMounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool bMounted() const { return m_bMounted; }
-    // Fills what is left of the disk with the file at path, but for leave
-    // bytes.
-    void Fill(const std::string& path, std::uintmax_t leave = 0) const
-    {
-        {
-            std::ofstream out(path, std::ios::binary);
-            const std::string block(64 << 10, 'x');
-            while (out.write(block.data(), static_cast<std::streamsize>(block.size())))
-            {
-            }
-        }
-        const std::uintmax_t size = fs::file_size(path);
-        fs::resize_file(path, size > leave ? size - leave : 0);
-    }
-
-private:
-    std::string m_folder;
-    bool m_bMounted = false;
-};
 
 } // namespace
 
@@ -343,7 +304,11 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
     };
     // The save runs as an ordinary user, whose folder's mode counts.
     std::unique_ptr<OrdinaryUser> user;
-    const std::string folder = File("lab");
+    // The lab keeps its tests some 200 characters deep (as an archive of
+    // projects does): a reason names the file whole.
+    std::string folder = File("lab");
+    while (folder.size() < File("").size() + 200)
+        folder += "/Project archive " + std::to_string(folder.size());
     const Road roads[] = {
         {"AReaderTheUserStopsWaitingFor", reader(false), release, {11251u}},
         {"AReaderWhoseWaitIsClosed", reader(true), release, {11251u}},

@@ -89,7 +89,14 @@ TEST_F(MessageFunctions, ExceptionMessageAddsTheExceptionsOwnTextWhenItHasOne)
 {
     std::runtime_error withText("disk full");
     std::runtime_error withoutText("");
-    std::runtime_error tooLong(std::string(300, 'x'));
+    // A reason that names a file as deep as the system allows is shown
+    // whole, to its last word.
+    std::string deep = "/tmp";
+    while (deep.size() < 4000)
+        deep += "/folder " + std::to_string(deep.size());
+    const std::string longReason =
+        "3051 - Operation not permitted: the file " + deep + "/Lab.tdb cannot be written.";
+    std::runtime_error tooLong(longReason);
     ExceptionMessage(100, &withText, nullptr, "a");
     ExceptionMessage(100, &withoutText, nullptr, "a");
     ExceptionMessage(100, nullptr, nullptr, "a");
@@ -100,8 +107,7 @@ TEST_F(MessageFunctions, ExceptionMessageAddsTheExceptionsOwnTextWhenItHasOne)
     EXPECT_EQ(sWithoutTime(texts[0]), "Cannot open a.\ndisk full\nMessage Number: 100\n");
     for (size_t i : {1, 2, 4})
         EXPECT_EQ(sWithoutTime(texts[i]), "Cannot open a.\nMessage Number: 100\n");
-    EXPECT_EQ(sWithoutTime(texts[3]),
-              "Cannot open a.\n" + CString('x', 255) + "\nMessage Number: 100\n");
+    EXPECT_EQ(sWithoutTime(texts[3]), "Cannot open a.\n" + longReason + "\nMessage Number: 100\n");
 }
 
 TEST_F(MessageFunctions, WarningsPromptsAndTheErrorDialog)

@@ -73,6 +73,7 @@ CEMCRichEditView::PRINT_OUTCOME CEMCRichEditView::PrintDocument(const QString& d
         outcome.bPrinted = destination.bFinish(nPrintOnPaper(printer));
     outcome.sPlace = destination.sGetPlace();
     outcome.bFileFailed = destination.bFileFailed();
+    outcome.sReason = destination.sGetFailureReason();
     return outcome;
 }
 

@@ -67,6 +67,9 @@ public:
         QString sPlace;
         // No printer, and the file could not be made or written.
         bool bFileFailed = false;
+        // Why the file could not be made or written; empty when the system
+        // gave no reason.
+        QString sReason;
     };
     // Prints the document on the paper and within the margins below: after
     // the print dialog (pages 1 to 4095) on a machine with a printer, else

@@ -1,5 +1,8 @@
 #include "widgery/ui/PrintDestination.h"
 
+#include "platform/CheckedFileSink.h"
+#include "platform/FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -29,6 +33,15 @@ std::function<void(const QString&)>& FileNotice()
 
 // Numbered names tried before giving up on a folder.
 constexpr int MAX_NUMBER = 9999;
+
+// The end of a whole PDF file: its trailer's last line (a line end may
+// follow).
+bool bEndsAsPdf(std::string_view tail)
+{
+    while (tail.ends_with('\n') || tail.ends_with('\r'))
+        tail.remove_suffix(1);
+    return tail.ends_with("%%EOF");
+}
 
 // The document's name as one file name: never a path, never hidden.
 QString FileBase(QString name)
@@ -61,6 +74,8 @@ CPrintDestination::CPrintDestination(QPrinter& printer, QString documentName)
 CPrintDestination::~CPrintDestination()
 {
     // A file taken for a print that never ended holds nothing.
+    if (!m_bFinished && m_pSink)
+        CloseSink();
     if (m_bReserved && !m_bFinished)
         QFile::remove(m_sFile);
 }
@@ -123,21 +138,46 @@ CPrintDestination::Choose(const std::function<bool(QPrinter&)>& printDialog)
 
 void CPrintDestination::UseFile(const QString& path)
 {
+    m_pSink = std::make_unique<CCheckedFileSink>(QFile::encodeName(path).toStdString());
+    m_nFileError = m_pSink->nGetOpenError();
     m_printer.setOutputFormat(QPrinter::PdfFormat);
-    m_printer.setOutputFileName(path);
     m_sFile = path;
     m_eChoice = CHOICE::PDF_FILE;
+    // Without its sink the engine writes the file itself, and the print is
+    // failed at its end: those writes could not be checked.
+    m_printer.setOutputFileName(
+        m_nFileError == 0 ? QFile::decodeName(m_pSink->sGetWriterPath().c_str()) : path);
+}
+
+int CPrintDestination::CloseSink()
+{
+    // The printer keeps its file name after the print: it names the file
+    // again, never the sink's descriptor, which the system may hand out anew.
+    m_printer.setOutputFileName(m_sFile);
+    if (!m_pSink)
+        return -1;
+    const int error = m_pSink->nFinish();
+    const bool bWhole = error == 0 && bEndsAsPdf(m_pSink->sGetTail());
+    m_pSink.reset();
+    return bWhole ? 0 : error != 0 ? error : -1;
 }
 
 bool CPrintDestination::bFinish(int nPagesPrinted)
 {
-    m_bFinished = true;
+    // The print is judged once: its file is checked as its sink closes.
+    if (std::exchange(m_bFinished, true))
+        return m_bPrinted;
     m_bPrinted = false;
     if (m_eChoice == CHOICE::PRINTER)
         m_bPrinted = nPagesPrinted > 0;
     else if (m_eChoice == CHOICE::PDF_FILE)
     {
-        m_bPrinted = nPagesPrinted > 0 && QFileInfo(m_sFile).size() > 0;
+        // A file not written whole (-1: cut short without an error of the
+        // system) is no print, whatever the engine said.
+        const int error = CloseSink();
+        if (error > 0)
+            m_nFileError = error;
+        m_bPrinted = nPagesPrinted > 0 && error == 0 && QFileInfo(m_sFile).size() > 0;
         if (!m_bPrinted && m_bReserved)
             QFile::remove(m_sFile);
         if (m_bPrinted && FileNotice())
@@ -151,7 +191,14 @@ bool CPrintDestination::bFileFailed() const
     return m_eChoice == CHOICE::NONE || (m_eChoice == CHOICE::PDF_FILE && !m_bPrinted);
 }
 
-QString CPrintDestination::sReserveFile() const
+QString CPrintDestination::sGetFailureReason() const
+{
+    if (!bFileFailed() || m_nFileError == 0)
+        return QString();
+    return QString::fromStdString(file_size_limit::WriteFailure(m_nFileError));
+}
+
+QString CPrintDestination::sReserveFile()
 {
     const QString folder = sDocumentsFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder))
@@ -161,6 +208,8 @@ QString CPrintDestination::sReserveFile() const
     QString path = dir.filePath(base + QStringLiteral(".pdf"));
     for (int n = 2; !bCreateNew(path); ++n)
     {
+        if (errno != EEXIST)
+            m_nFileError = errno;
         if (errno != EEXIST || n > MAX_NUMBER)
             return QString();
         path = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));

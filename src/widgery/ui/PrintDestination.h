@@ -6,13 +6,19 @@
 // machine without any printer no dialog is shown: the print becomes a new
 // PDF file in the user's documents folder (made when missing), named after
 // the document and numbered when that name is taken, so that no file is
-// ever replaced (the name is taken by creating the file exclusively). When
-// pages were written to it, the program's file notice is told its path (the
-// program shows it in the main window's status bar); a print that wrote no
-// page leaves no file behind.
+// ever replaced (the name is taken by creating the file exclusively). The
+// toolkit's PDF engine reports success for a file it could not write whole
+// (a full disk, a file-size limit, an I/O error), so it writes the file
+// through a checked sink (CCheckedFileSink) that sees every write's error.
+// When pages were written to it whole, ending with the PDF's trailer, the
+// program's file notice is told its path (the program shows it in the main
+// window's status bar); a print that wrote no page, or not the whole file,
+// leaves no file of its own behind, and the reason of the failed write is
+// kept for the caller's message (sGetFailureReason).
 //
 // Data: the printer (the caller's, outliving this object), the document's
-// name, the choice and the file. Whether the machine has a printer and who
+// name, the choice, the file, its sink while the print runs and the errno
+// of what failed. Whether the machine has a printer and who
 // is told of a written file are one setting each for the whole program
 // (SetPrinterCheck, SetFileNotice); tests replace the first.
 //
@@ -21,7 +27,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class CCheckedFileSink;
 class QPrinter;
 
 class CPrintDestination
@@ -48,13 +56,18 @@ public:
     // choice); the print is then announced as a file print.
     void UseFile(const QString& path);
     // After the print with the number of pages printed: true when pages
-    // were printed. A PDF file is then announced; one without pages is
-    // removed.
+    // were printed (into a PDF file: written whole). A PDF file is then
+    // announced; a file this object made that holds no page or was not
+    // written whole is removed.
     bool bFinish(int nPagesPrinted);
 
     // True when the print found no printer and its file could not be made
     // or written (after bFinish, or when Choose found no place at all).
     bool bFileFailed() const;
+    // Why the file could not be made or written, in the disk's or the
+    // file-size limit's terms ("No space left on device"); empty when the
+    // system gave no reason.
+    QString sGetFailureReason() const;
 
     QPrinter& GetPrinter() const { return m_printer; }
     CHOICE GetChoice() const { return m_eChoice; }
@@ -75,9 +88,13 @@ public:
     static QString sDocumentsFolder();
 
 private:
+    // Ends the sink with its print: 0 when the file was written whole, the
+    // errno of the failed write, or -1 for a file cut short without one.
+    int CloseSink();
     // Creates a new empty file for the document in the documents folder
-    // (making the folder) and returns its path; empty on failure.
-    QString sReserveFile() const;
+    // (making the folder) and returns its path; empty on failure, the
+    // reason's errno in m_nFileError when the system gave one.
+    QString sReserveFile();
 
     QPrinter& m_printer;
     QString m_sName;
@@ -86,4 +103,6 @@ private:
     bool m_bReserved = false;
     bool m_bFinished = false;
     bool m_bPrinted = false;
+    std::unique_ptr<CCheckedFileSink> m_pSink;
+    int m_nFileError = 0;
 };

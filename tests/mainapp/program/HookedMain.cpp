@@ -6,28 +6,43 @@
 // opens the sweep dialog, "save" runs the sequence to its end and then saves
 // the test with the window's Save command, and saves it again the same way
 // once the file-size limit the program was started with has been raised,
-// then closes the window as the user closes it. The program writes "test
-// command: <command>" on its standard output once the run's worker is in the
-// sequence's first step (or just before the sweep dialog opens), and
-// "status: <text>" for every text the status bar shows from then on, and
-// "window: <title>" for every dialog shown after start-up; for "save" also
-// "message: <text>" for every message box (its lines joined by " | "),
-// answered with its default button, and "modified: yes" or "modified: no"
-// after each Save (a line the full output pipe of a test that no longer
-// reads cannot take is dropped, never waited for).
+// then closes the window as the user closes it; "print" prints, on a
+// machine without a printer (so into PDF files in the documents folder),
+// the graph and the signal list from their context menus' commands, the
+// graph with the list from the window's command, and the report from the
+// report dialog's Print (the test's header added to it), then writes
+// "documents: <the names in the documents folder, joined by " | ">" and
+// closes the window. The program writes "test command: <command>" on its
+// standard output once the run's worker is in the sequence's first step (or
+// just before the sweep dialog opens, or the prints start), and "status:
+// <text>" for every text the status bar shows from then on, and "window:
+// <title>" for every dialog shown after start-up; for "save" and "print" also "message: <text>" for every message
+// box (its lines joined by " | "), answered with its default button, and
+// for "save" "modified: yes" or "modified: no" after each Save (a line the
+// full output pipe of a test that no longer reads cannot take is dropped,
+// never waited for).
 // Start-up's questions are cancelled as a closing signal would cancel them.
 
 #include "mainapp/CloseOnSignal.h"
+#include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/OutputCommands.h"
 #include "mainapp/ProgramMain.h"
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/report/ReportDlg.h"
+#include "vistal/ui/report/ReportProcessView.h"
+#include "vistal/ui/signallist/SignalListView.h"
+#include "widgery/ui/PrintDestination.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -45,13 +60,29 @@ void Tell(const char* what, const QString& text)
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.constData(), line.size());
 }
 
+// The test's header added to the report, the report printed, then the
+// dialog closed with Done.
+void PrintReport(CReportDlg& report)
+{
+    CReportProcessView& view = *report.pGetView();
+    for (QListWidgetItem* item :
+         view.GetReportableList().findItems(QStringLiteral("Test Header"), Qt::MatchExactly))
+        item->setSelected(true);
+    if (auto* add = view.findChild<QPushButton*>(QString::number(CReportProcessView::IDC_ADD)))
+        add->click();
+    for (int id : {CReportDlg::ID_PRINT, CReportDlg::ID_DONE})
+        if (auto* button = report.findChild<QPushButton*>(QString::number(id)))
+            button->click();
+}
+
 // Tells the title of every dialog as it is shown; with bAnswerBoxes also the
-// text of every message box, which it then answers with its default button.
+// text of every message box, which it then answers with its default button;
+// with bPrintReport it prints the report from the report dialog.
 class CDialogTeller : public QObject
 {
 public:
-    CDialogTeller(QObject* pParent, bool bAnswerBoxes)
-        : QObject(pParent), m_bAnswerBoxes(bAnswerBoxes)
+    CDialogTeller(QObject* pParent, bool bAnswerBoxes, bool bPrintReport)
+        : QObject(pParent), m_bAnswerBoxes(bAnswerBoxes), m_bPrintReport(bPrintReport)
     {
     }
 
@@ -62,6 +93,11 @@ protected:
         if (pEvent->type() != QEvent::Show || !dialog || !dialog->isWindow())
             return false;
         Tell("window", dialog->windowTitle());
+        if (auto* report = dynamic_cast<CReportDlg*>(dialog); report && m_bPrintReport)
+        {
+            QTimer::singleShot(0, report, [report] { PrintReport(*report); });
+            return false;
+        }
         auto* box = qobject_cast<QMessageBox*>(dialog);
         if (m_bAnswerBoxes && box)
         {
@@ -80,6 +116,7 @@ protected:
 
 private:
     bool m_bAnswerBoxes;
+    bool m_bPrintReport;
 };
 
 void TellStatusTexts(CMainFrame& frame)
@@ -165,13 +202,32 @@ void RunAndSave(CMainAppApp& app, CMainFrame& frame)
     poll->start(CCloseOnSignal::CANCEL_POLL_MS);
 }
 
+// Prints every print of the window into the documents folder, tells what
+// the folder holds and closes the window.
+void PrintAll(CMainFrame& frame)
+{
+    CPrintDestination::SetPrinterCheck([] { return false; });
+    Tell("test command", "print");
+    TellStatusTexts(frame);
+    frame.pGetGraphListView()->pGetGraphView()->bOnCommand(CCompositeTraceView::ID_PRINT_GRAPH);
+    if (auto* list = dynamic_cast<CSignalListView*>(frame.pGetGraphListView()->pGetListTarget()))
+        list->bOnCommand(CSignalListView::ID_PRINT_LIST);
+    frame.OnCommand(COutputCommands::ID_PRINT_GRAPH_AND_LIST);
+    frame.OnCommand(COutputCommands::ID_OUTPUT_REPORT);
+    const QDir documents(CPrintDestination::sDocumentsFolder());
+    Tell("documents", documents.entryList(QDir::Files, QDir::Name).join(QStringLiteral(" | ")));
+    frame.close();
+}
+
 void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& file,
                     const QString& command)
 {
     CMainFrame* frame = app.pGetMainFrame();
     if (!frame)
         return;
-    qApp->installEventFilter(new CDialogTeller(frame, command == QLatin1String("save")));
+    const bool bPrint = command == QLatin1String("print");
+    qApp->installEventFilter(
+        new CDialogTeller(frame, command == QLatin1String("save") || bPrint, bPrint));
     // The questions of opening (a resource to take into the library) are
     // answered as a cancel would answer them.
     closer.CancelQuestions();
@@ -187,6 +243,8 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     }
     else if (command == QLatin1String("save"))
         RunAndSave(app, *frame);
+    else if (command == QLatin1String("print"))
+        QTimer::singleShot(0, frame, [frame] { PrintAll(*frame); });
 }
 } // namespace
 

@@ -65,5 +65,7 @@ bool CQtReportPrinter::bPrintHere(const CString& rtf, const CPageSize& paper,
     reason = outcome.bFileFailed
                  ? sGetMessageText(IDS_PRINT_FILE_FAILED, outcome.sPlace.toStdString().c_str())
                  : sGetMessageText(IDS_NOT_PRINTED);
+    if (outcome.bFileFailed && !outcome.sReason.isEmpty())
+        reason += "\n" + outcome.sReason.toStdString();
     return false;
 }

@@ -16,6 +16,7 @@
 #include <QPrinter>
 
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -96,9 +97,13 @@ void CCompositeTraceView::OnGraphPrint()
     if (bChoosePrinter(destination))
         destination.bFinish(CopyToPrinter(printer) ? 1 : 0);
     // A printer that fails is the printer's to report; a machine without
-    // one says when not even the file could be written.
+    // one says when not even the file could be written, and why.
     if (destination.bFileFailed())
-        ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, destination.sGetPlace().toStdString().c_str());
+    {
+        const std::runtime_error reason(destination.sGetFailureReason().toStdString());
+        ExceptionMessage(IDS_PRINT_FILE_FAILED, &reason, this,
+                         destination.sGetPlace().toStdString().c_str());
+    }
 }
 
 CString CCompositeTraceView::CaptureView()

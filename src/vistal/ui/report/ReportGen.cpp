@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <stdexcept>
+
 namespace
 {
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
@@ -102,7 +104,11 @@ void CReportGen::OnButtonPrint()
     const CEMCRichEditView::PRINT_OUTCOME outcome =
         m_pRichEditView->PrintDocument(ToQString(LexLoadString(report_texts::IDS_REPORT)));
     if (outcome.bFileFailed)
-        ErrorMessage(IDS_PRINT_FILE_FAILED, this, 0, outcome.sPlace.toStdString().c_str());
+    {
+        const std::runtime_error reason(outcome.sReason.toStdString());
+        ExceptionMessage(IDS_PRINT_FILE_FAILED, &reason, this,
+                         outcome.sPlace.toStdString().c_str());
+    }
 }
 
 void CReportGen::OnButtonPagesetup()

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
 namespace
 {
@@ -164,8 +165,11 @@ bool CSignalListView::DoPrint()
         bPrinted = destination.bFinish(nPrintOn(printer));
     }
     if (destination.bFileFailed())
-        ErrorMessage(signallist_texts::IDS_PRINT_FILE_FAILED, this, 0,
-                     destination.sGetPlace().toStdString().c_str());
+    {
+        const std::runtime_error reason(destination.sGetFailureReason().toStdString());
+        ExceptionMessage(signallist_texts::IDS_PRINT_FILE_FAILED, &reason, this,
+                         destination.sGetPlace().toStdString().c_str());
+    }
     return bPrinted;
 }
 

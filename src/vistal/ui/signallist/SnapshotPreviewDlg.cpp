@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <stdexcept>
+
 namespace
 {
 // "Nothing was printed: there is no printer, and the file %1 could not be written."
@@ -148,8 +150,11 @@ void CSnapshotPreviewDlg::OnButtonPrint()
     // On a machine without a printer the print goes into a PDF file.
     const CEMCRichEditView::PRINT_OUTCOME outcome = m_pEditor->PrintDocument(ToQString(m_sName));
     if (outcome.bFileFailed)
-        ErrorMessage(signallist_texts::IDS_PRINT_FILE_FAILED, this, 0,
-                     outcome.sPlace.toStdString().c_str());
+    {
+        const std::runtime_error reason(outcome.sReason.toStdString());
+        ExceptionMessage(signallist_texts::IDS_PRINT_FILE_FAILED, &reason, this,
+                         outcome.sPlace.toStdString().c_str());
+    }
 }
 
 void CSnapshotPreviewDlg::OnButtonPageSetup()
