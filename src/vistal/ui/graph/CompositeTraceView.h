@@ -431,6 +431,10 @@ private:
     // The label position of a record over its points (see the .cpp): true
     // when it moved away from where its object keeps it.
     bool bPlaceLabel(const CGraph& graph, SubsetData& data) const;
+    // Whether the label placed in data is stored with its object (see the
+    // .cpp); dNameX and dNameY are the place the object keeps now.
+    bool bStorePlacement(const CGraph& graph, const SubsetData& data, double dNameX,
+                         double dNameY) const;
     int nNextLabelId(SUBSET_INFO& record);
     void BlankLabel(const SUBSET_INFO& record);
     void WriteRecordLabel(CGraph& graph, const SUBSET_INFO& record, bool bSetColor);
