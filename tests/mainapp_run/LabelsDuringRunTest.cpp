@@ -65,7 +65,7 @@ public:
     }
 };
 
-// The sweep sheet answers OK with a sweep of 30 to 200 MHz into "Scan" and
+// The sweep sheet answers OK with a sweep of 30 MHz to 1 GHz into "Scan" and
 // makes it the test's interactive process, as the real sheet does; no
 // progress dialog.
 class LabRunDialogs : public IMainDialogs
@@ -74,7 +74,7 @@ public:
     bool bSweepSheet(CMainFrame&, CSession& test, CCompositeSweepProcess& process) override
     {
         process.GetDefaultBand().SetStartFreq(30e6);
-        process.GetDefaultBand().SetStopFreq(200e6);
+        process.GetDefaultBand().SetStopFreq(1000e6);
         process.SetOutputTraceName("Scan");
         test.SetInteractiveProcess(&process);
         return true;
