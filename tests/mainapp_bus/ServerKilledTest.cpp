@@ -3,13 +3,16 @@
 // device-communication message naming the unreachable-server status, the
 // part of the trace swept so far is kept, Save As and Open give it back
 // whole, and the next sweep starts a new server through the bus and runs to
-// its end. Each case on a private session bus whose service folder is the
-// build tree's (the server program with the shipped simulator settings).
+// its end; with a limit line shown whose label keeps clear of the trace's,
+// the device-communication message stays the only box. Each case on a
+// private session bus whose service folder is the build tree's (the server
+// program with the shipped simulator settings).
 
 #include "devices/AssetServerConnection.h"
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
 #include "lexicon/Lexicon.h"
+#include "mainapp/GraphListView.h"
 #include "mainapp/ReceiverHandback.h"
 #include "mainapp/TestFileCommands.h"
 #include "mainapp_files/FilesFixture.h"
@@ -24,6 +27,7 @@
 #include "testsupport/LabLimitLine.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -212,6 +216,13 @@ TEST_F(ServerKilledTest, ARunWhoseServerIsKilledEndsAtOnceKeepsItsTraceAndTheNex
 TEST_F(ServerKilledTest, AKilledSweepOverAShownLimitLineShowsOnlyTheDeviceMessage)
 {
     ASSERT_NE(lab_limit_line::pAddShown(Frame(), Test()), nullptr);
+    // The graph from 47 MHz: the trace's label is first placed when the
+    // trace has reached the window, over the emitter at 48 MHz.
+    CCompositeTraceView& graph = *Frame().pGetGraphListView()->pGetGraphView();
+    CGraphSettings settings;
+    graph.GetGraphSettings(settings);
+    settings.m_dStartFreq = 47.0;
+    graph.SetGraphSettings(settings);
     const std::uint32_t server = ServerPid();
     ASSERT_NE(server, 0u);
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
@@ -225,6 +236,8 @@ TEST_F(ServerKilledTest, AKilledSweepOverAShownLimitLineShowsOnlyTheDeviceMessag
         },
         60s));
     ASSERT_TRUE(bRunning()) << "the sweep ended before the server was killed";
+    // The graph redrawn over the trace as it stands.
+    graph.RefreshTraces();
     ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGKILL), 0);
     ASSERT_TRUE(bRunEndsWithin(10s));
     EXPECT_EQ(Boxes(), std::vector<std::string>{
