@@ -15,23 +15,29 @@
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
+#include "ordovan/RunStart.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "ordovan/Signal.h"
 #include "platform/MessageQueue.h"
 #include "processes/askel/PromptProcess.h"
+#include "processes/tallier/MeasureProcess.h"
 #include "support/LimitLine.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/EndMainProgram.h"
 #include "testsupport/LabLimitLine.h"
+#include "testsupport/ListSettle.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/TempFolder.h"
+#include "units/NoValueMarks.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -79,7 +85,22 @@ public:
         test.SetInteractiveProcess(&process);
         return true;
     }
-    bool bMeasureSheet(CMainFrame&, CSession&, const CString&) override { return false; }
+    // The measure sheet's Run over the signals the list shows: the sheet's
+    // process measures them, and the run starts.
+    bool bMeasureSheet(CMainFrame&, CSession& test, const CString&) override
+    {
+        if (!test.pGetInteractiveMeasure())
+            test.SetInteractiveMeasure(new CMeasureProcess);
+        auto* process = dynamic_cast<CMeasureProcess*>(test.pGetInteractiveMeasure());
+        if (!process)
+            return false;
+        const std::vector<CSignal*> signals = process->CollectSignals(test);
+        if (signals.empty())
+            return false;
+        process->SetSignals(signals);
+        test.SetInteractiveProcess(process);
+        return run_start::bStartNewRun(test, nullptr);
+    }
     bool bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&) override { return false; }
     bool bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&) override { return false; }
     bool bTestHeader(CMainFrame&, CSession&) override { return true; }
@@ -109,13 +130,20 @@ protected:
         CAssetServerConnection::SetServerSource(
             [server](const CString&)
             { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
+        // The signal list below the graph, as the program has it.
+        CGraphListView::SetListPaneMaker([](QWidget* pParent)
+                                         { return new CSignalListView(pParent); });
         m_app.emplace(&m_steps);
         ASSERT_TRUE(m_app->InitInstance());
         Frame().resize(1000, 700);
         Frame().show();
         Frame().SetMainDialogs(&m_dialogs);
     }
-    void TearDown() override { EndMainProgram(m_app); }
+    void TearDown() override
+    {
+        EndMainProgram(m_app);
+        CGraphListView::SetListPaneMaker({});
+    }
 
     CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
     CSession& Test() { return *m_app->m_pSession; }
@@ -269,6 +297,38 @@ TEST_P(LabelsDuringRunTest, ASweepRunsToItsEndWithoutABox)
     EXPECT_NE(std::make_pair(line->dGetNameX(), line->dGetNameY()), before)
         << "the label kept clear of the trace's after the run";
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+// Test > Measure over the peaks of a sweep (the strongest at 48 MHz), with
+// the graph redrawn while the signals are measured: no box, and the run
+// ends.
+TEST_P(LabelsDuringRunTest, AMeasurementRunsToItsEndWithoutABox)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeLabTest(GetParam()));
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    ASSERT_TRUE(bRunEnds());
+    Graph().RefreshTraces();
+    CSignal* strongest = Test().Insert(new CSignal(48e6, -100.0f));
+    ASSERT_NE(strongest, nullptr);
+    ASSERT_NE(Test().Insert(new CSignal(144e6, -100.0f)), nullptr);
+    auto* list = dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(bListSettled(*list));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_MEASURE));
+    ASSERT_TRUE(bDeliverUntil(
+        [&]
+        {
+            if (Test().pGetSequence()->bIsRunning())
+                Graph().RefreshTraces();
+            return !Test().pGetSequence()->bIsRunning() &&
+                   Frame().nGetRunState() == CMainFrame::RUN_IDLE;
+        }));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_TRUE(strongest->fGetPeakAmp() != -100.0f || strongest->fGetQPAmp() != NOVAL ||
+                strongest->fGetAvgAmp() != NOVAL)
+        << "measured";
 }
 
 // Test > Run Test Sequence: the sweep step runs while the graph is redrawn,
