@@ -40,7 +40,6 @@
 #include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -54,7 +53,7 @@
 namespace
 {
 // The simulated receiver's emitters, in simulated time that runs at a
-// tenth of real time, so a sweep to 200 MHz is redrawn many times.
+// tenth of real time, so that a sweep is redrawn as its trace grows.
 constexpr const char* LAB_SIMULATOR_INI = "[Simulator]\nTime Scale=0.1\n"
                                           "[Emitter 1]\nFrequency=48000000\nPeak=-62\n"
                                           "[Emitter 2]\nFrequency=144000000\nPeak=-70\n";

@@ -19,7 +19,10 @@
 // resamples every record to POINTS points over the graph's frequency window
 // and hands all subsets to the graph as one X and one Y block. Label ids come
 // from a counter and are never reused; the objects keep their label position
-// (in Hz and dBm) so a label comes back where it was.
+// (in Hz and dBm) so a label comes back where it was. A rebuild stores a
+// label's new place only from the main graph, only while no run of the test
+// is active, and only when the label moved: drawing never changes the test
+// during a run, and a redraw that moves nothing leaves it unmodified.
 //
 // The view's own CGraphSettings holds the units the graph shows (frequencies
 // inside the view are in its Freq Unit, amplitudes in its Amp Unit), the
