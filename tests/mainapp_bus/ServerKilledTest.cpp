@@ -3,13 +3,16 @@
 // device-communication message naming the unreachable-server status, the
 // part of the trace swept so far is kept, Save As and Open give it back
 // whole, and the next sweep starts a new server through the bus and runs to
-// its end. Each case on a private session bus whose service folder is the
-// build tree's (the server program with the shipped simulator settings).
+// its end; with a limit line shown whose label keeps clear of the trace's,
+// the device-communication message stays the only box. Each case on a
+// private session bus whose service folder is the build tree's (the server
+// program with the shipped simulator settings).
 
 #include "devices/AssetServerConnection.h"
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
 #include "lexicon/Lexicon.h"
+#include "mainapp/GraphListView.h"
 #include "mainapp/ReceiverHandback.h"
 #include "mainapp/TestFileCommands.h"
 #include "mainapp_files/FilesFixture.h"
@@ -21,8 +24,10 @@
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/EndMainProgram.h"
+#include "testsupport/LabLimitLine.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -107,7 +112,7 @@ protected:
             limit);
     }
     // The points of "Scan" swept so far, read while the run may write.
-    std::size_t SweptPoints()
+    CCompositeTrace::PointMap SweptPointsMap()
     {
         CCompositeTrace* trace = nullptr;
         {
@@ -115,8 +120,9 @@ protected:
             trace = Test().pGetCompositeTrace("Scan");
         }
         // The trace takes the test's lock itself; it lives as long as the run.
-        return trace ? trace->GetPoints().size() : 0;
+        return trace ? trace->GetPoints() : CCompositeTrace::PointMap();
     }
+    std::size_t SweptPoints() { return SweptPointsMap().size(); }
     CCompositeTrace::PointMap Scan()
     {
         CCompositeTrace* trace = Test().pGetCompositeTrace("Scan");
@@ -200,4 +206,41 @@ TEST_F(ServerKilledTest, ARunWhoseServerIsKilledEndsAtOnceKeepsItsTraceAndTheNex
     const std::uint32_t second = ServerPid();
     EXPECT_NE(second, 0u);
     EXPECT_NE(second, first);
+}
+
+// The same with a limit line shown whose label keeps clear of the trace's
+// while the trace grows over 48 MHz, where the line has its highest point
+// and the receiver its strongest signal: the graph's redraws during the run
+// change nothing of the test, so the device-communication message is the
+// only box, and the program goes on.
+TEST_F(ServerKilledTest, AKilledSweepOverAShownLimitLineShowsOnlyTheDeviceMessage)
+{
+    ASSERT_NE(lab_limit_line::pAddShown(Frame(), Test()), nullptr);
+    // The graph from 47 MHz: the trace's label is first placed when the
+    // trace has reached the window, over the emitter at 48 MHz.
+    CCompositeTraceView& graph = *Frame().pGetGraphListView()->pGetGraphView();
+    CGraphSettings settings;
+    graph.GetGraphSettings(settings);
+    settings.m_dStartFreq = 47.0;
+    graph.SetGraphSettings(settings);
+    const std::uint32_t server = ServerPid();
+    ASSERT_NE(server, 0u);
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    const auto queue = CMessageQueue::Current();
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            queue->DeliverPending();
+            const CCompositeTrace::PointMap swept = SweptPointsMap();
+            return !swept.empty() && swept.rbegin()->first > 60e6;
+        },
+        60s));
+    ASSERT_TRUE(bRunning()) << "the sweep ended before the server was killed";
+    // The graph redrawn over the trace as it stands.
+    graph.RefreshTraces();
+    ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGKILL), 0);
+    ASSERT_TRUE(bRunEndsWithin(10s));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "Device communication failure: Rx returned code: 0xa0080214"});
+    EXPECT_FALSE(Scan().empty());
 }

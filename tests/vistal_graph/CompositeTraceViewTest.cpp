@@ -452,6 +452,45 @@ TEST_F(TraceViewTest, LabelDragStopsInsideAndIsStoredFromMainGraphOnly)
     EXPECT_TRUE(ui_test::SavePng(*m_pView, "trace_view_zoomed"));
 }
 
+// Zoomed into a window that leaves out the stored places of a trace's and a
+// limit line's labels, the zoom graph draws them at their highest points
+// inside its window, but stores neither: the main graph's labels stay where
+// they were, and the test is not modified by the zoom.
+TEST_F(TraceViewTest, TheZoomGraphsLabelPlacesAreDrawnOnly)
+{
+    CCompositeTrace* trace =
+        AddTrace("Scan", 0x800000, TRACETYPE_MEASURED, 100e6, 200e6, {-70, -50, -60});
+    CLimitLine* limit = AddLimit("Class B Radiated", "Class B", 0, 0x0000FF, 30.0f);
+    trace->SetNameX(125e6);
+    trace->SetNameY(-50.0);
+    limit->SetNameX(500e6);
+    limit->SetNameY(UnitsConvertAmp(30.0f, AMP_DBUV, AMP_DBM));
+    m_pView->ShowTrace(trace);
+    m_pView->ShowTrace(limit);
+    m_pView->RefreshTraces();
+    m_pSession->SetDirty(false, true);
+    limit->SetDirty(false, true);
+
+    m_pView->GraphZoomingIn(150.0, 200.0);
+    ASSERT_TRUE(m_pView->bInZoom());
+
+    EXPECT_EQ(trace->dGetNameX(), 125e6);
+    EXPECT_EQ(trace->dGetNameY(), -50.0);
+    EXPECT_EQ(limit->dGetNameX(), 500e6);
+    EXPECT_FALSE(limit->IsDirty(false));
+    EXPECT_FALSE(m_pSession->IsDirty(true));
+    const CPlotModel& zoom = Model(m_pView->GetZoomGraph());
+    for (const auto& record : m_pView->GetSubsetInfo())
+    {
+        if (record.nLabelId == CCompositeTraceView::NO_LABEL)
+            continue;
+        const PLOTANNOTATION* label = zoom.pFindAnnotation(record.nLabelId);
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->dX, 150.0) << label->sText;
+        EXPECT_LE(label->dX, 200.0) << label->sText;
+    }
+}
+
 // Notes split into the two title lines and come back joined by one break;
 // a name the test does not hold is skipped.
 TEST_F(TraceViewTest, SettingsNotesTitlesAndNamesNotHeld)

@@ -2,6 +2,7 @@
 
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/RunGate.h"
+#include "ordovan/Session.h"
 #include "support/LimitLine.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <random>
@@ -34,6 +36,15 @@ CLimitLine& lineOf(const CCompositeTraceView::SUBSET_INFO& record)
 bool bStrictlyInside(double d, double dMin, double dMax)
 {
     return d > dMin && d < dMax;
+}
+
+// Whether a label placed at dTo has left dFrom on an axis from dMin to dMax.
+// A millionth of the axis is far below a pixel; a stored place taken to the
+// graph's units and back (through a float amplitude) strays less than that,
+// and so does not count as a move.
+bool bMovedOnAxis(double dFrom, double dTo, double dMin, double dMax)
+{
+    return !(std::fabs(dTo - dFrom) <= std::fabs(dMax - dMin) * 1e-6);
 }
 
 // A graph's place inside its area: inset for its frame, never negative.
@@ -459,7 +470,7 @@ void CCompositeTraceView::TracePoints(SUBSET_INFO& record, CCompositeTrace& trac
     const double dNameY = trace.dGetNameY();
     data.dLabelX = SystemToGraphFreqUnit(dNameX);
     data.dLabelY = bAB ? dNameY : SystemToGraphAmpUnit(static_cast<float>(dNameY));
-    if (bPlaceLabel(graph, data))
+    if (bPlaceLabel(graph, data) && bStorePlacement(graph, data, dNameX, dNameY))
     {
         trace.SetNameX(GraphToSystemFreqUnit(data.dLabelX));
         trace.SetNameY(bAB ? data.dLabelY : GraphToSystemAmpUnit(static_cast<float>(data.dLabelY)));
@@ -489,9 +500,11 @@ void CCompositeTraceView::LimitPoints(SUBSET_INFO& record, CLimitLine& line, CGr
                        INTERPOLATION_LOG, eFreqUnit, eAmpUnit);
 
     nNextLabelId(record);
-    data.dLabelX = SystemToGraphFreqUnit(line.dGetNameX());
-    data.dLabelY = SystemToGraphAmpUnit(static_cast<float>(line.dGetNameY()));
-    if (bPlaceLabel(graph, data))
+    const double dNameX = line.dGetNameX();
+    const double dNameY = line.dGetNameY();
+    data.dLabelX = SystemToGraphFreqUnit(dNameX);
+    data.dLabelY = SystemToGraphAmpUnit(static_cast<float>(dNameY));
+    if (bPlaceLabel(graph, data) && bStorePlacement(graph, data, dNameX, dNameY))
     {
         line.SetNameX(GraphToSystemFreqUnit(data.dLabelX));
         line.SetNameY(GraphToSystemAmpUnit(static_cast<float>(data.dLabelY)));
@@ -535,6 +548,30 @@ bool CCompositeTraceView::bPlaceLabel(const CGraph& graph, SubsetData& data) con
     data.dLabelX = data.x[k];
     data.dLabelY = data.y[k];
     return true;
+}
+
+// A placement of the main graph is stored with its object when it moved the
+// label, so that the label comes back there. The zoom graph's window is a
+// part of the main graph's: what it places is drawn only, as a label dropped
+// there is. While a run of the test is active (asked to start, running or
+// paused) a placement is drawn only too: a redraw during a run changes
+// nothing of the test, and the first redraw after it stores what it places.
+// dNameX and dNameY are the place stored now, in Hz and dBm (dB for an A-B
+// trace).
+bool CCompositeTraceView::bStorePlacement(const CGraph& graph, const SubsetData& data,
+                                          double dNameX, double dNameY) const
+{
+    if (&graph != &m_MainGraph)
+        return false;
+    if (const CSession* pSession = pGetSession(); pSession && pSession->bRunActive())
+        return false;
+    const double dWasX = SystemToGraphFreqUnit(dNameX);
+    const double dWasY =
+        data.bRightAxis ? dNameY : SystemToGraphAmpUnit(static_cast<float>(dNameY));
+    const double dMinY = data.bRightAxis ? graph.dGetMinRY() : graph.dGetMinY();
+    const double dMaxY = data.bRightAxis ? graph.dGetMaxRY() : graph.dGetMaxY();
+    return bMovedOnAxis(dWasX, data.dLabelX, graph.dGetMinX(), graph.dGetMaxX()) ||
+           bMovedOnAxis(dWasY, data.dLabelY, dMinY, dMaxY);
 }
 
 int CCompositeTraceView::nNextLabelId(SUBSET_INFO& record)

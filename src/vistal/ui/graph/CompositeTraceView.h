@@ -19,7 +19,10 @@
 // resamples every record to POINTS points over the graph's frequency window
 // and hands all subsets to the graph as one X and one Y block. Label ids come
 // from a counter and are never reused; the objects keep their label position
-// (in Hz and dBm) so a label comes back where it was.
+// (in Hz and dBm) so a label comes back where it was. A rebuild stores a
+// label's new place only from the main graph, only while no run of the test
+// is active, and only when the label moved: drawing never changes the test
+// during a run, and a redraw that moves nothing leaves it unmodified.
 //
 // The view's own CGraphSettings holds the units the graph shows (frequencies
 // inside the view are in its Freq Unit, amplitudes in its Amp Unit), the
@@ -431,6 +434,10 @@ private:
     // The label position of a record over its points (see the .cpp): true
     // when it moved away from where its object keeps it.
     bool bPlaceLabel(const CGraph& graph, SubsetData& data) const;
+    // Whether the label placed in data is stored with its object (see the
+    // .cpp); dNameX and dNameY are the place the object keeps now.
+    bool bStorePlacement(const CGraph& graph, const SubsetData& data, double dNameX,
+                         double dNameY) const;
     int nNextLabelId(SUBSET_INFO& record);
     void BlankLabel(const SUBSET_INFO& record);
     void WriteRecordLabel(CGraph& graph, const SUBSET_INFO& record, bool bSetColor);
