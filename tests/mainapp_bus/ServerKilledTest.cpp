@@ -4,8 +4,9 @@
 // part of the trace swept so far is kept, Save As and Open give it back
 // whole, and the next sweep starts a new server through the bus and runs to
 // its end; a box left open over the run window while the server is killed
-// stays until it is answered. Each case on a private session bus whose service folder is the
-// build tree's (the server program with the shipped simulator settings).
+// stays until it is answered. Each case on a private session bus whose
+// service folder is the build tree's (the server program with the shipped
+// simulator settings).
 
 #include "devices/AssetServerConnection.h"
 #include "korbelhost/bus/KorbelHostBus.h"
