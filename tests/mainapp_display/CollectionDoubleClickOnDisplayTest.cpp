@@ -4,16 +4,18 @@
 // events as from a mouse. Each adds one node, as Add does, selected in the
 // tree with its own pane, and the program goes on: the folder clicked again
 // shows its list. The equipment folders of another installation's library
-// show their prototypes in the name collection view; the receivers are the
-// default library's.
+// show their prototypes in the name collection view, a limit-line folder in
+// the limit collection view; the receivers are the default library's.
 
 #include "devices/Device.h"
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
+#include "support/LimitLine.h"
 #include "support/ProtoNode.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SetupRoadFixture.h"
 #include "vistal/ViewClasses.h"
+#include "vistal/ui/setup/LimitCollectionView.h"
 #include "vistal/ui/setup/NameCollectionView.h"
 #include "widgery/ui/QtText.h"
 
@@ -45,9 +47,11 @@ public:
         Bind(m_x11, "XOpenDisplay", m_open);
         Bind(m_x11, "XCloseDisplay", m_close);
         Bind(m_x11, "XSync", m_sync);
+        Bind(m_x11, "XDefaultRootWindow", m_root);
+        Bind(m_x11, "XTranslateCoordinates", m_translate);
         Bind(m_xtst, "XTestFakeMotionEvent", m_motion);
         Bind(m_xtst, "XTestFakeButtonEvent", m_button);
-        if (m_open && m_close && m_sync && m_motion && m_button)
+        if (m_open && m_close && m_sync && m_root && m_translate && m_motion && m_button)
             m_display = m_open(display);
     }
     ~XPointer()
@@ -63,10 +67,19 @@ public:
     XPointer& operator=(const XPointer&) = delete;
 
     bool bReady() const { return m_display != nullptr; }
-    // The left button pressed and released twice at the point of the screen.
-    void DoubleClick(QPoint at)
+    // The left button pressed and released twice at the point of the widget,
+    // placed on the screen where the X server has its window (the window
+    // manager may have moved it since Qt last heard).
+    void DoubleClick(QWidget& widget, QPoint at)
     {
-        m_motion(m_display, -1, at.x(), at.y(), 0);
+        QWidget& window = *widget.window();
+        const QPoint inWindow = widget.mapTo(&window, at);
+        int x = 0;
+        int y = 0;
+        unsigned long child = 0;
+        m_translate(m_display, window.winId(), m_root(m_display), inWindow.x(), inWindow.y(), &x,
+                    &y, &child);
+        m_motion(m_display, -1, x, y, 0);
         for (int i = 0; i < 2; ++i)
         {
             m_button(m_display, 1, 1, 0);
@@ -87,6 +100,9 @@ private:
     void* (*m_open)(const char*) = nullptr;
     int (*m_close)(void*) = nullptr;
     int (*m_sync)(void*, int) = nullptr;
+    unsigned long (*m_root)(void*) = nullptr;
+    int (*m_translate)(void*, unsigned long, unsigned long, int, int, int*, int*,
+                       unsigned long*) = nullptr;
     int (*m_motion)(void*, int, int, int, unsigned long) = nullptr;
     int (*m_button)(void*, unsigned int, int, unsigned long) = nullptr;
 };
@@ -131,11 +147,15 @@ protected:
         QApplication::sendPostedEvents();
     }
 
-    // The list of the collection pane shown; null for another pane.
+    // The list of the pane shown for the folder, whichever collection view
+    // it is; null for another pane.
     QListWidget* pList()
     {
-        auto* names = Pane<CNameCollectionView>();
-        return names ? &names->GetList() : nullptr;
+        if (auto* names = Pane<CNameCollectionView>())
+            return &names->GetList();
+        if (auto* limits = Pane<CLimitCollectionView>())
+            return &limits->GetList();
+        return nullptr;
     }
 };
 
@@ -162,9 +182,10 @@ TEST_F(CollectionDoubleClickOnDisplayTest, ADoubleClickInEachCollectionListAddsO
     using namespace collection_double_click;
     XPointer pointer(ui_test::pRealDisplay());
     ASSERT_TRUE(pointer.bReady()) << "the X test extension could not be reached";
+    const std::string limitFolder = "Limit Lines^Untitled Folder";
     struct Case
     {
-        unsigned int folder; // below Equipment
+        unsigned int folder; // below Equipment; 0 for the limit-line folder
         const char* entry;
         std::function<void(CMeasurementResources&)> make;
     };
@@ -175,17 +196,34 @@ TEST_F(CollectionDoubleClickOnDisplayTest, ADoubleClickInEachCollectionListAddsO
         {341, "Cable 3 m", DeviceCollection(341, "Cable 3 m")},
         {342, "LISN 50 uH", DeviceCollection(342, "LISN 50 uH")},
         {346, "Absorbing Clamp", DeviceCollection(346, "Absorbing Clamp")},
+        {0, "Class X",
+         [&](CMeasurementResources& library)
+         {
+             // A limit-line folder made in the tree, a collection of one
+             // limit line.
+             SetupItem(setup_road::LIMIT_LINES);
+             ASSERT_NE(Click("Limit Lines"), nullptr);
+             ASSERT_TRUE(bMenuCommand("New Folder"));
+             CTreeNode* limits = library.pGetNodeFromPath(limitFolder.c_str(), 0, 0);
+             ASSERT_NE(limits, nullptr);
+             limits->SetViewRTClass(VIEW_CLASS(CLimitCollectionView));
+             limits->AddProtoSubNode(
+                 pProto("Class X", RUNTIME_CLASS(CLimitLine), VIEW_CLASS(CLimitLineView)));
+             ASSERT_NE(Click("Limit Lines"), nullptr);
+         }},
     };
     for (const Case& c : cases)
     {
-        const std::string path = (LexLoadString(337) + "^" + LexLoadString(c.folder)).str();
+        const std::string path =
+            c.folder ? (LexLoadString(337) + "^" + LexLoadString(c.folder)).str() : limitFolder;
         SCOPED_TRACE(path);
         if (c.make)
             c.make(Library());
+        ASSERT_FALSE(HasFatalFailure());
         // The folder as the tree shows it: the library's with the test's.
         CTreeNode* folder = Pair().pGetNodeFromPath(path.c_str(), 0, 0);
         ASSERT_NE(folder, nullptr);
-        SetupItem(setup_road::EQUIPMENT);
+        SetupItem(c.folder ? setup_road::EQUIPMENT : setup_road::LIMIT_LINES);
         ASSERT_NE(Click(path.c_str()), nullptr);
         Settle();
         QListWidget* list = pList();
@@ -196,8 +234,7 @@ TEST_F(CollectionDoubleClickOnDisplayTest, ADoubleClickInEachCollectionListAddsO
         Settle();
         const int before = nSubNodes(*folder);
 
-        pointer.DoubleClick(
-            list->viewport()->mapToGlobal(list->visualItemRect(found.front()).center()));
+        pointer.DoubleClick(*list->viewport(), list->visualItemRect(found.front()).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return nSubNodes(*folder) != before; }, ACTIVE_WAIT_MS));
         Settle();
         EXPECT_EQ(nSubNodes(*folder), before + 1);
