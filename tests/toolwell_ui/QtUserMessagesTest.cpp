@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <map>
@@ -174,7 +175,8 @@ TEST_F(QtUserMessages, WaitCursorFromAWorker)
 
 // A box and the error dialog shown over a window that ends while they wait
 // for their answer (deleted from their own loop, as a run's window is at
-// the run's end): each stays open, is answered, and gives its answer.
+// the run's end): each, a window of its own kept above that window, stays
+// open, is answered, and gives its answer.
 TEST_F(QtUserMessages, ABoxOutlivesTheWindowItIsShownOver)
 {
     struct Case
@@ -209,27 +211,31 @@ TEST_F(QtUserMessages, ABoxOutlivesTheWindowItIsShownOver)
         window->show();
         const QPointer<QWidget> over(window);
         QPointer<QDialog> box;
+        bool keptAbove = false;
         bool shownAfterEnd = false;
         QTimer steps;
-        QObject::connect(&steps, &QTimer::timeout, &steps,
-                         [&]
-                         {
-                             auto* dialog =
-                                 qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                             if (!dialog)
-                                 return;
-                             if (over)
-                             {
-                                 box = dialog;
-                                 over->deleteLater();
-                                 return;
-                             }
-                             steps.stop();
-                             shownAfterEnd = dialog == box && dialog->isVisible();
-                             c.answer(*dialog);
-                         });
+        QObject::connect(
+            &steps, &QTimer::timeout, &steps,
+            [&]
+            {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                if (over)
+                {
+                    box = dialog;
+                    keptAbove = dialog->parentWidget() == nullptr &&
+                                dialog->windowHandle()->transientParent() == over->windowHandle();
+                    over->deleteLater();
+                    return;
+                }
+                steps.stop();
+                shownAfterEnd = dialog == box && dialog->isVisible();
+                c.answer(*dialog);
+            });
         steps.start(5);
         EXPECT_EQ(c.show(window), c.expected);
+        EXPECT_TRUE(keptAbove) << "a window of its own, kept above the one it is shown over";
         EXPECT_FALSE(over);
         EXPECT_TRUE(shownAfterEnd);
     }
