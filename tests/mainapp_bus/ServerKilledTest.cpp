@@ -4,9 +4,10 @@
 // part of the trace swept so far is kept, Save As and Open give it back
 // whole, and the next sweep starts a new server through the bus and runs to
 // its end; with a limit line shown whose label keeps clear of the trace's,
-// the device-communication message stays the only box. Each case on a
-// private session bus whose service folder is the build tree's (the server
-// program with the shipped simulator settings).
+// the device-communication message stays the only box; a box left open over
+// the run window while the server is killed stays until it is answered. Each
+// case on a private session bus whose service folder is the build tree's
+// (the server program with the shipped simulator settings).
 
 #include "devices/AssetServerConnection.h"
 #include "korbelhost/bus/KorbelHostBus.h"
@@ -15,6 +16,7 @@
 #include "mainapp/GraphListView.h"
 #include "mainapp/ReceiverHandback.h"
 #include "mainapp/TestFileCommands.h"
+#include "mainapp/TestInProgressWindow.h"
 #include "mainapp_files/FilesFixture.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
@@ -27,10 +29,19 @@
 #include "testsupport/LabLimitLine.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
+#include "toolwell/MessageFunctions.h"
+#include "toolwell/ui/QtMessagePump.h"
+#include "toolwell/ui/QtUserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <csignal>
 #include <mutex>
@@ -41,8 +52,8 @@ using namespace std::chrono_literals;
 namespace
 {
 // The sweep sheet answers OK with a 9 kHz-1 GHz sweep into "Scan" and makes
-// it the test's interactive process, as the real sheet does; no progress
-// dialog.
+// it the test's interactive process, as the real sheet does; the program's
+// run window only when asked for.
 class SweepDialogs : public IMainDialogs
 {
 public:
@@ -58,13 +69,16 @@ public:
     bool bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&) override { return false; }
     bool bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&) override { return false; }
     bool bTestHeader(CMainFrame&, CSession&) override { return false; }
-    ITestInProgressDlg* pCreateTestInProgress(CMainFrame&, const PROGRESS_TEXTS&) override
+    ITestInProgressDlg* pCreateTestInProgress(CMainFrame& frame,
+                                              const PROGRESS_TEXTS& texts) override
     {
-        return nullptr;
+        return m_bRunWindow ? CTestInProgressWindow::pCreate(texts, &frame) : nullptr;
     }
     int nOptionsSheet(CMainFrame&, CAppOptions&, CMessageTarget*) override { return IDCANCEL; }
     bool bTraceProps(CString&, unsigned long&, int&) override { return false; }
     void InsertSignals(CMainFrame&) override {}
+
+    bool m_bRunWindow = false;
 };
 
 class ServerKilledTest : public ::testing::Test
@@ -243,4 +257,74 @@ TEST_F(ServerKilledTest, AKilledSweepOverAShownLimitLineShowsOnlyTheDeviceMessag
     EXPECT_EQ(Boxes(), std::vector<std::string>{
                            "Device communication failure: Rx returned code: 0xa0080214"});
     EXPECT_FALSE(Scan().empty());
+}
+
+// A box the program shows over the sweep's run window, left open while the
+// sweep's server is killed: the run ends with the device failure told in a
+// box of its own, the run window goes at the run's end, and the first box
+// stays until it is answered.
+TEST_F(ServerKilledTest, ABoxOpenOverTheRunWindowStaysWhenTheServerIsLost)
+{
+    constexpr unsigned int IDS_TEST_RUNNING = 3526; // "The test is already running."
+    CQtUserMessages boxes;
+    qt_message_pump::Install();
+    user_messages::Install(&boxes);
+    m_dialogs.m_bRunWindow = true;
+    const std::uint32_t server = ServerPid();
+    ASSERT_NE(server, 0u);
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    const QPointer<QWidget> runWindow(dynamic_cast<QWidget*>(Frame().m_pTestDlg));
+    ASSERT_TRUE(runWindow);
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            QApplication::processEvents();
+            return SweptPoints() > 0;
+        },
+        60s));
+    ASSERT_TRUE(bRunning()) << "the sweep ended before the server was killed";
+
+    // The server is killed once the box shows; the failure's box is answered
+    // as it comes, the first one once the run is over and its window gone.
+    bool killed = false;
+    bool overAtAnswer = false;
+    std::vector<std::string> others;
+    QTimer steps;
+    QObject::connect(
+        &steps, &QTimer::timeout, &steps,
+        [&]
+        {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (!killed)
+            {
+                killed = ::kill(static_cast<pid_t>(server), SIGKILL) == 0;
+                return;
+            }
+            if (box->text() != QString::fromStdString(LexLoadString(IDS_TEST_RUNNING).str()))
+            {
+                others.push_back(box->text().toStdString());
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            if (runWindow || bRunning() || Frame().nGetRunState() != CMainFrame::RUN_IDLE)
+                return;
+            steps.stop();
+            overAtAnswer = box->isVisible();
+            box->button(QMessageBox::Ok)->click();
+        });
+    steps.start(10);
+    WarningMessage(IDS_TEST_RUNNING, runWindow.data());
+    user_messages::Install(&m_messages);
+    qt_message_pump::Uninstall();
+
+    EXPECT_TRUE(killed);
+    EXPECT_TRUE(overAtAnswer);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_TRUE(
+        others.front().starts_with("Device communication failure: Rx returned code: 0xa0080214"))
+        << others.front();
+    EXPECT_FALSE(runWindow);
+    EXPECT_GT(Scan().size(), 0u);
 }

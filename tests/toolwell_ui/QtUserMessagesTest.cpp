@@ -11,8 +11,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -167,4 +171,72 @@ TEST_F(QtUserMessages, WaitCursorFromAWorker)
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A box and the error dialog shown over a window that ends while they wait
+// for their answer (deleted from their own loop, as a run's window is at
+// the run's end): each, a window of its own kept above that window, stays
+// open, is answered, and gives its answer.
+TEST_F(QtUserMessages, ABoxOutlivesTheWindowItIsShownOver)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int(QWidget*)> show;
+        std::function<void(QDialog&)> answer;
+        int expected;
+    };
+    const Case cases[] = {
+        {"message box",
+         [](QWidget* over)
+         {
+             CMessageBoxRequest request;
+             request.sText = "Delete?";
+             request.nType = MB_YESNO;
+             request.pParent = over;
+             return user_messages::Get().nMessageBox(request);
+         },
+         [](QDialog& box) { dynamic_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click(); },
+         IDYES},
+        {"error dialog", [](QWidget* over) { return int(bAskErrorResponse(over, 7, "bad value")); },
+         [](QDialog& dialog) { dynamic_cast<CErrorDialog&>(dialog).pGetCancelButton()->click(); },
+         0},
+    };
+    CQtUserMessages shown; // the boxes as the program shows them
+    user_messages::Install(&shown);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* window = new QWidget;
+        window->show();
+        const QPointer<QWidget> over(window);
+        QPointer<QDialog> box;
+        bool keptAbove = false;
+        bool shownAfterEnd = false;
+        QTimer steps;
+        QObject::connect(
+            &steps, &QTimer::timeout, &steps,
+            [&]
+            {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                if (over)
+                {
+                    box = dialog;
+                    keptAbove = dialog->parentWidget() == nullptr &&
+                                dialog->windowHandle()->transientParent() == over->windowHandle();
+                    over->deleteLater();
+                    return;
+                }
+                steps.stop();
+                shownAfterEnd = dialog == box && dialog->isVisible();
+                c.answer(*dialog);
+            });
+        steps.start(5);
+        EXPECT_EQ(c.show(window), c.expected);
+        EXPECT_TRUE(keptAbove) << "a window of its own, kept above the one it is shown over";
+        EXPECT_FALSE(over);
+        EXPECT_TRUE(shownAfterEnd);
+    }
 }

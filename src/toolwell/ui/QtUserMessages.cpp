@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 namespace
 {
@@ -59,6 +60,22 @@ std::vector<Button> Buttons(unsigned int nType)
     }
 }
 
+// A box is a window of its own, never a child of the window it is shown
+// over: that window may end while the box waits for its answer (a run's
+// window closes when the run ends, a pane is replaced), and a child would be
+// freed with it under the user. The box is kept above that window and placed
+// over it while the window lasts.
+void KeepAbove(QWidget& box, QWidget* pOver)
+{
+    QWidget* over = pOver ? pOver->window() : nullptr;
+    QWindow* overHandle = over ? over->windowHandle() : nullptr;
+    if (!overHandle)
+        return;
+    box.winId();
+    if (QWindow* handle = box.windowHandle())
+        handle->setTransientParent(overHandle);
+}
+
 // The answer when the box is closed without a button (Escape, window close).
 int nEscapeAnswer(unsigned int nType)
 {
@@ -92,10 +109,11 @@ int CQtUserMessages::nMessageBox(const CMessageBoxRequest& request)
 
 bool CQtUserMessages::bErrorDialog(QWidget* pParent, const CString& text)
 {
-    auto show = [this, &text](QWidget* parent)
+    auto show = [this, &text](QWidget* pOver)
     {
-        CErrorDialog dialog(parent, text);
+        CErrorDialog dialog(nullptr, text);
         dialog.setWindowModality(Qt::ApplicationModal);
+        KeepAbove(dialog, pOver);
         return bRunErrorDialog(dialog);
     };
     if (m_gui->bIsOwnerThread())
@@ -123,10 +141,11 @@ void CQtUserMessages::EndWaitCursor()
         });
 }
 
-int CQtUserMessages::nShowBox(const CMessageBoxRequest& request, QWidget* pParent)
+int CQtUserMessages::nShowBox(const CMessageBoxRequest& request, QWidget* pOver)
 {
-    QMessageBox box(pParent);
+    QMessageBox box;
     box.setWindowModality(Qt::ApplicationModal);
+    KeepAbove(box, pOver);
     box.setWindowTitle(sQt(request.sCaption));
     box.setTextFormat(Qt::PlainText);
     box.setText(sQt(request.sText));

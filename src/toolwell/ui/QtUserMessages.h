@@ -2,8 +2,12 @@
 // CQtUserMessages: message boxes and the error dialog as Qt dialogs. Created
 // on the user-interface thread; a call from another thread is carried out on
 // that thread through the message layer while the caller waits, and the box
-// then has no owner window. Every box is modal for the whole application.
-// Texts are shown as plain text.
+// is then shown over no window. Every box is modal for the whole
+// application and a window of its own, kept above the window it is shown
+// over (the parent asked for, else the active window) but never owned by
+// it: when that window ends while the box is open (a run's window at the
+// run's end), the box stays until it is answered. Texts are shown as plain
+// text.
 
 #include "toolwell/UserMessages.h"
 
@@ -32,6 +36,6 @@ protected:
     virtual bool bRunErrorDialog(CErrorDialog& dialog);
 
 private:
-    int nShowBox(const CMessageBoxRequest& request, QWidget* pParent);
+    int nShowBox(const CMessageBoxRequest& request, QWidget* pOver);
     std::shared_ptr<CMessageQueue> m_gui;
 };

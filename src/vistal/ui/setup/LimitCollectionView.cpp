@@ -55,7 +55,7 @@ CLimitCollectionView::CLimitCollectionView(QWidget* pParent) : CTreeNodeView(TEM
     QObject::connect(m_pTypes, &QComboBox::activated, this, [this] { OnSelChangeType(); });
     QObject::connect(m_pList, &QListWidget::itemSelectionChanged, this,
                      [this] { OnSelChangeList(); });
-    QObject::connect(m_pList, &QListWidget::itemDoubleClicked, this, [this] { OnAdd(); });
+    QObject::connect(m_pList, &QListWidget::itemDoubleClicked, this, [this] { OnDblclkList(); });
     QObject::connect(m_pAdd, &QPushButton::clicked, this, [this] { OnAdd(); });
     QObject::connect(m_pDelete, &QPushButton::clicked, this, [this] { OnDelete(); });
 }
@@ -133,6 +133,15 @@ void CLimitCollectionView::OnSelChangeList()
 void CLimitCollectionView::OnAdd()
 {
     AddFromPrototype(this, m_pNode, pGetSelectedProto());
+}
+
+void CLimitCollectionView::OnDblclkList()
+{
+    // The add selects the new node in the tree, which replaces this pane:
+    // it runs once the list has returned from its double click (a pane
+    // replaced before then drops it).
+    QMetaObject::invokeMethod(
+        this, [this] { OnAdd(); }, Qt::QueuedConnection);
 }
 
 void CLimitCollectionView::OnDelete()

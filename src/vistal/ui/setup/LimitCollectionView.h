@@ -3,9 +3,10 @@
 // 146). The Type combo (1019) lists the folders beside it (the sub-nodes of
 // its parent), the shown one selected; the list (1001, sorted) names the
 // prototypes of the folder chosen there that are not default ones, each
-// entry carrying its prototype. Add (1000, or a double click) adds a
-// writable copy of the selected prototype to the displayed folder; Delete
-// (1047) removes the selected prototype from the folder chosen in the combo.
+// entry carrying its prototype. Add (1000, or a double click, carried out
+// once the list has returned from it) adds a writable copy of the selected
+// prototype to the displayed folder; Delete (1047) removes the selected
+// prototype from the folder chosen in the combo.
 // Nothing is written back by bUpdateObject.
 //
 // Members: the node (the base's; not owned, valid while the tree shows it)
@@ -36,6 +37,8 @@ public:
     void OnSelChangeType();
     void OnSelChangeList();
     void OnAdd();
+    // A double click in the list: Add, once the list's handler has returned.
+    void OnDblclkList();
     void OnDelete();
 
     QListWidget& GetList() const { return *m_pList; }

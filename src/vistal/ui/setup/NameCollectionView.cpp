@@ -42,7 +42,8 @@ CNameCollectionView::CNameCollectionView(QWidget* pParent) : CTreeNodeView(TEMPL
 
     QObject::connect(m_pList, &QListWidget::itemSelectionChanged, this,
                      [this] { OnSelChangeListCollection(); });
-    QObject::connect(m_pList, &QListWidget::itemDoubleClicked, this, [this] { OnAdd(); });
+    QObject::connect(m_pList, &QListWidget::itemDoubleClicked, this,
+                     [this] { OnDblclkListCollection(); });
     QObject::connect(m_pAdd, &QPushButton::clicked, this, [this] { OnAdd(); });
     QObject::connect(m_pDelete, &QPushButton::clicked, this, [this] { OnDelete(); });
 }
@@ -94,6 +95,15 @@ void CNameCollectionView::OnSelChangeListCollection()
 void CNameCollectionView::OnAdd()
 {
     AddFromPrototype(this, m_pNode, pGetSelectedProto());
+}
+
+void CNameCollectionView::OnDblclkListCollection()
+{
+    // The add selects the new node in the tree, which replaces this pane:
+    // it runs once the list has returned from its double click (a pane
+    // replaced before then drops it).
+    QMetaObject::invokeMethod(
+        this, [this] { OnAdd(); }, Qt::QueuedConnection);
 }
 
 void CNameCollectionView::OnDelete()

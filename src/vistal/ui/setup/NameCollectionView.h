@@ -2,9 +2,9 @@
 // CNameCollectionView: the property view of a folder shown as the list of
 // the prototypes it offers (form 129), such as the receivers folder of the
 // resource library. The list (1001, sorted) names every prototype that is
-// not a default one; Add (1000, or a double click) adds a writable copy of
-// the selected prototype to the folder, Delete (1047) removes a prototype
-// that is not read-only. Delete is shown only when some listed prototype is
+// not a default one; Add (1000, or a double click, carried out once the
+// list has returned from it) adds a writable copy of the selected prototype
+// to the folder, Delete (1047) removes a prototype that is not read-only. Delete is shown only when some listed prototype is
 // writable. Nothing is written back by bUpdateObject.
 //
 // Members: the node (the base's; not owned, valid while the tree shows it),
@@ -35,6 +35,8 @@ public:
 
     void OnSelChangeListCollection();
     void OnAdd();
+    // A double click in the list: Add, once the list's handler has returned.
+    void OnDblclkListCollection();
     void OnDelete();
 
     QListWidget& GetList() const { return *m_pList; }
