@@ -184,9 +184,12 @@ protected:
         ClickAt(grid.viewport(), cell.center());
         for (std::size_t i = 0; i < texts.size(); ++i)
         {
+            // The cell's editor opens once the click or the Tab has come
+            // back from the window system.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return grid.pGetEditor() && grid.pGetEditor()->hasFocus(); }, ACTIVE_WAIT_MS))
+                << "cell " << i;
             QWidget* editor = grid.pGetEditor();
-            ASSERT_NE(editor, nullptr) << "cell " << i;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, ACTIVE_WAIT_MS));
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(editor, texts[i]);
             QTest::keyClick(editor, i + 1 < texts.size() ? Qt::Key_Tab : Qt::Key_Return);
