@@ -348,7 +348,8 @@ TEST_F(SaveSafetyTest, ASaveWhoseTransactionTheEngineEndedWritesNothingMore)
 // spill into a file that may not grow), no statement of the operation runs:
 // each call that would run one fails at once with the engine's first
 // failure, also where the engine's rollback removed the table the call
-// names, and the operation tells that failure alone.
+// names, and the ends of transactions begun before (a commit, a rollback)
+// and a new one, and the operation tells that failure alone.
 TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
 {
     {
@@ -376,6 +377,9 @@ TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
             CDBMethodGuard operation(&db, "Save");
             db.Execute("CREATE TABLE \"Made\" (\"OID\" CURRENCY_INT, \"Data\" LONGBINARY)");
             const std::vector<unsigned char> data(16 << 20, 1);
+            // Two levels of transactions around the long row.
+            db.BeginTrans();
+            db.BeginTrans();
             try
             {
                 db.Execute("INSERT INTO \"Made\" VALUES (1, ?)", {},
@@ -413,6 +417,9 @@ TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
                  [&] { db.Execute("SELECT count(*) FROM \"_DBOID\""); }},
                 {"a definition",
                  [&] { db.Execute("CREATE TABLE \"Later\" (\"OID\" CURRENCY_INT)"); }},
+                {"the commit of the inner transaction", [&] { db.CommitTrans(); }},
+                {"the rollback of the outer transaction", [&] { db.Rollback(); }},
+                {"a transaction begun", [&] { db.BeginTrans(); }},
             };
             for (const auto& [name, call] : calls)
             {
