@@ -1,6 +1,8 @@
 #include "platform/FileSizeLimit.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 
@@ -17,5 +19,21 @@ std::optional<std::uint64_t> Bytes() noexcept
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return std::nullopt;
     return limit.rlim_cur;
+}
+
+bool bPast(std::uint64_t size) noexcept
+{
+    const std::optional<std::uint64_t> limit = Bytes();
+    return limit && size > *limit;
+}
+
+CString sReason()
+{
+    const CString reason(std::strerror(EFBIG));
+    if (const std::optional<std::uint64_t> limit = Bytes())
+        return CString::Formatted(
+            "%s: this program may write files of at most %llu bytes (its file-size limit)", reason,
+            static_cast<unsigned long long>(*limit));
+    return reason;
 }
 } // namespace file_size_limit

@@ -470,6 +470,65 @@ TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
     EXPECT_EQ(report, "");
 }
 
+// A commit that rewrites nearly every page of a file of small pages in
+// place (a long block of the same size), in a process whose files may not
+// grow past the file's size: the file would fit, its journal (the old pages,
+// each with its own record, and a header) would not. The commit fails before
+// anything goes into the file, told with the reason and the limit, and
+// nothing stays beside the file.
+TEST_F(SaveSafetyTest, AJournalPastTheLimitIsToldWithTheLimit)
+{
+    {
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Create(m_path, false);
+    }
+    Sql(m_path, "PRAGMA page_size=512; VACUUM; CREATE TABLE \"Block\" (\"Data\" BLOB);"
+                "INSERT INTO \"Block\" VALUES (zeroblob(1000000));");
+    const std::string before = Bytes(m_path);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {before.size(), before.size()};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string told = "nothing told";
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Open(m_path);
+        const std::vector<unsigned char> data(1000000, 1);
+        try
+        {
+            CDBMethodGuard operation(&db, "Save");
+            db.Execute("UPDATE \"Block\" SET \"Data\" = ?", {}, {{1, data.data(), data.size()}});
+            db.MethodExit();
+        }
+        catch (const CEMCException& e)
+        {
+            told = e.sGetFailures().str();
+        }
+        if (::write(fds[1], told.data(), told.size()) != static_cast<ssize_t>(told.size()))
+            ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string told;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(told, "3043 - File too large: this program may write files of at most " +
+                        std::to_string(before.size()) + " bytes (its file-size limit)\n");
+    EXPECT_TRUE(Bytes(m_path) == before) << "the file is not byte for byte as last saved";
+    EXPECT_FALSE(std::filesystem::exists(m_path.str() + "-journal"));
+}
+
 // The file a replacement is built in, removed by someone else before it is
 // put in place: the failure says so, and the old file stays.
 TEST_F(SaveSafetyTest, ABuildRemovedBeforeItIsPutInPlaceIsToldAsRemoved)
