@@ -17,12 +17,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceStrings.h"
+#include "platform/WriteRefusal.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -798,6 +800,25 @@ CString CDB::sReconnect(const CString& file, const std::vector<std::int64_t>& he
     }
 }
 
+namespace
+{
+// Why an open failed when the journal a save left beside the file (links
+// resolved) is kept there by its folder (marked immutable or append-only,
+// or not writable for this user): the engine could not end the journal's
+// roll-back, which it tells as a disk I/O error. Nothing otherwise.
+std::optional<CDaoException> FolderKeepingJournal(const CString& file)
+{
+    const std::string resolved = CRecordLockFile::sResolvePath(file).str();
+    int err = 0;
+    struct stat info;
+    if (::stat((resolved + "-journal").c_str(), &info) != 0 ||
+        write_refusal::eOfFolderOf(resolved, err) == write_refusal::REFUSAL::NONE)
+        return std::nullopt;
+    return CDaoException(JET_CANNOT_OPEN, CString(write_refusal::sFolderFailure(resolved, err)),
+                         "SQLite");
+}
+} // namespace
+
 void CDB::OpenFile(const CString& file, const CString& name)
 {
     CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
@@ -845,7 +866,8 @@ void CDB::OpenFile(const CString& file, const CString& name)
     {
         CloseConnection();
         DiscardBuild();
-        MethodExit(resource_strings::Text(6002), &e);
+        const std::optional<CDaoException> folder = FolderKeepingJournal(file);
+        MethodExit(resource_strings::Text(6002), folder ? &*folder : &e);
         return;
     }
     catch (const std::bad_alloc&)
