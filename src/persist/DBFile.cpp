@@ -323,12 +323,13 @@ int CDB::OnCommit(void* self)
     // write takes nothing (the commit becomes a rollback); nor does a file
     // marked immutable, append-only or read-only since the operation began
     // (during a wait for another program's read): a write into it would
-    // fail, and so would its undo. Nor does a file whose journal's folder no
-    // longer takes the journal's end (made read-only, immutable or
-    // append-only): the journal made now could not go again, and would stay
-    // hot beside the file. Undone now, before the journal is made at its
-    // name (commit_watch) and anything is written into the file, the undo
-    // leaves nothing beside the file.
+    // fail, and so would its undo; nor one already larger than the
+    // file-size limit, past which its undo could not be written. Nor does a
+    // file whose journal's folder no longer takes the journal's end (made
+    // read-only, immutable or append-only): the journal made now could not
+    // go again, and would stay hot beside the file. Undone now, before the
+    // journal is made at its name (commit_watch) and anything is written
+    // into the file, the undo leaves nothing beside the file.
     const bool refused = !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile) ||
                          db->m_pOwnership->GetRefusal().bAny();
     return refused ? 1 : 0;
