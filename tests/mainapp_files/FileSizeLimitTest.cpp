@@ -7,9 +7,12 @@
 // service fail the write of their activation file with the reason and end
 // with their exit code.
 
+#include "SyncFailure.h"
 #include "TestFileSupport.h"
 
 #include "devices/TestResourceFolder.h"
+#include "persist/DBMethodGuard.h"
+#include "persist/EMCException.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
@@ -23,8 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +221,88 @@ TEST(FileSizeLimit, ASaveInPlaceOfAFileLargerThanTheLimitWritesNothingAndASaveAs
     std::unique_ptr<CSession> stored = pStoredTest(copy);
     EXPECT_NE(stored->pGetCompositeTrace("Scan"), nullptr);
     EXPECT_NE(stored->pGetCompositeTrace("Earlier"), nullptr);
+}
+
+// In a process whose files may not grow (past its test file and a little
+// more), a save whose long row passes the limit is told "File too large";
+// the next save, whose journal the disk fails to write back, is told as the
+// disk I/O error it is, never with the earlier failure's reason.
+TEST(FileSizeLimit, AFailureAfterOnePastTheLimitIsToldWithItsOwnReason)
+{
+    TempFolder folder;
+    const std::string file = (folder.Path() / "Lab.tdb").string();
+    {
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Create(file, false);
+    }
+    const rlim_t size = fs::file_size(file) + (64 << 10);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {size, size};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Open(file);
+        std::string told;
+        const std::vector<unsigned char> data(16 << 20, 1);
+        const std::pair<const char*, std::function<void()>> saves[] = {
+            {"Long",
+             [&]
+             {
+                 db.Execute("CREATE TABLE \"Long\" (\"Data\" LONGBINARY)");
+                 db.Execute("INSERT INTO \"Long\" VALUES (?)", {}, {{1, data.data(), data.size()}});
+             }},
+            {"Short",
+             [&]
+             {
+                 sync_failure::FailFor(file + "-journal", true);
+                 db.Execute("CREATE TABLE \"Short\" (\"Data\" LONGBINARY)");
+             }},
+        };
+        for (const auto& [name, save] : saves)
+        {
+            try
+            {
+                CDBMethodGuard operation(&db, name);
+                try
+                {
+                    save();
+                }
+                catch (const CDaoException& e)
+                {
+                    db.AddError(name, &e);
+                }
+                db.MethodExit();
+                told += std::string(name) + ": saved\n";
+            }
+            catch (const CEMCException& e)
+            {
+                told += std::string(name) + ": " + e.sGetFailures().str();
+            }
+        }
+        sync_failure::FailFor("");
+        if (::write(fds[1], told.data(), told.size()) != static_cast<ssize_t>(told.size()))
+            ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string told;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(told, "Long: 3043 - File too large: this program may write files of at most " +
+                        std::to_string(size) +
+                        " bytes (its file-size limit)\nShort: 3043 - disk I/O error\n");
 }
 
 // The asset server and the event service, told to write their activation
