@@ -8,11 +8,11 @@
 #include "persist/Exception.h"
 #include "persist/FileOwnership.h"
 #include "persist/RecordLock.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/WriteRefusal.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
@@ -70,10 +70,12 @@ CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wa
 {
     CDB& db = *m_pDB;
     // A file marked immutable or append-only takes no write, and the engine
-    // could not undo one that it began; a file the user made read-only is
-    // not written either, whenever that was set: refused before anything is
-    // written (a journal written beside the file would stay there). The
-    // database checks again before each attempt at its commit.
+    // could not undo one that it began; nor could it undo one into a file
+    // already larger than the file-size limit (its undo goes past it); a
+    // file the user made read-only is not written either, whenever that was
+    // set: refused before anything is written (a journal written beside the
+    // file would stay there). The database checks again before each attempt
+    // at its commit.
     if (RefuseWrite(failure))
         return IN_PLACE::FAILED;
     try
@@ -113,13 +115,11 @@ bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
         return true;
     if (refusal.eFolder == write_refusal::REFUSAL::NONE)
         return false;
-    const std::filesystem::path file(m_pDB->sGetWrittenFile().str());
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
-    failure = std::make_unique<CDaoException>(
-        JET_CANNOT_OPEN,
-        CString::Formatted("%s: the folder %s cannot take the journal a save keeps beside the file",
-                           std::strerror(refusal.nFolderError), folder.c_str()),
-        "SQLite");
+    failure =
+        std::make_unique<CDaoException>(JET_CANNOT_OPEN,
+                                        CString(write_refusal::sFolderFailure(
+                                            m_pDB->sGetWrittenFile().str(), refusal.nFolderError)),
+                                        "SQLite");
     return true;
 }
 
@@ -140,6 +140,11 @@ bool CTestFile::bRefused(write_refusal::REFUSAL refusal, std::unique_ptr<CExcept
         failure = std::make_unique<CDaoException>(
             JET_READ_ONLY, "The file is read-only: its permissions do not let this user write it",
             "SQLite");
+        return true;
+    case write_refusal::REFUSAL::PAST_LIMIT:
+        // Told as a write past the limit is: what the user may change.
+        failure =
+            std::make_unique<CDaoException>(JET_DISK_IO, file_size_limit::sReason(), "SQLite");
         return true;
     }
     return false;

@@ -1,9 +1,12 @@
 #include "persist/CommitWatch.h"
 
+#include "platform/FileSizeLimit.h"
 #include "platform/WriteRefusal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -12,8 +15,37 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace
 {
+// The system error of the last call through this layer that failed on this
+// thread since a connection began its transaction (0 for a failure that set
+// none). The engine's own layer answers with errno as it is when asked,
+// which the calls after the failure (an unlock, a look for the journal) have
+// changed or left from an earlier one, and the engine does not ask at all
+// for a failed commit.
+thread_local int t_failedErrno = 0;
+
+// Runs call with errno cleared; a failure keeps the errno it left. A read
+// past the end and a lock another connection holds are answers the engine
+// expects, no failures.
+template <class Call> int Noted(Call call)
+{
+    errno = 0;
+    const int rc = call();
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ && (rc & 0xff) != SQLITE_BUSY)
+        t_failedErrno = errno;
+    return rc;
+}
+
+// A failure of this layer's own, with the system error that tells why.
+int Failed(int rc, int err) noexcept
+{
+    t_failedErrno = err;
+    return rc;
+}
+
 // The file-control code that sets a connection's watcher (a value of this
 // layer's own, passed on to no other layer).
 constexpr int FCNTL_WATCH = 0x45574331;
@@ -87,7 +119,7 @@ int Close(sqlite3_file* file)
 }
 int Read(sqlite3_file* file, void* buffer, int n, sqlite3_int64 offset)
 {
-    return Inner(file)->pMethods->xRead(Inner(file), buffer, n, offset);
+    return Noted([&] { return Inner(file)->pMethods->xRead(Inner(file), buffer, n, offset); });
 }
 // Makes the journal of the main file of that name when it is still kept in
 // memory (below).
@@ -99,7 +131,7 @@ int Write(sqlite3_file* file, const void* buffer, int n, sqlite3_int64 offset)
     if (const int rc = MakeJournalOf(w->name); rc != SQLITE_OK)
         return rc;
     w->wrote = true;
-    return Inner(file)->pMethods->xWrite(Inner(file), buffer, n, offset);
+    return Noted([&] { return Inner(file)->pMethods->xWrite(Inner(file), buffer, n, offset); });
 }
 int Truncate(sqlite3_file* file, sqlite3_int64 size)
 {
@@ -107,11 +139,11 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size)
     if (const int rc = MakeJournalOf(w->name); rc != SQLITE_OK)
         return rc;
     w->wrote = true;
-    return Inner(file)->pMethods->xTruncate(Inner(file), size);
+    return Noted([&] { return Inner(file)->pMethods->xTruncate(Inner(file), size); });
 }
 int Sync(sqlite3_file* file, int flags)
 {
-    return Inner(file)->pMethods->xSync(Inner(file), flags);
+    return Noted([&] { return Inner(file)->pMethods->xSync(Inner(file), flags); });
 }
 int FileSize(sqlite3_file* file, sqlite3_int64* size)
 {
@@ -120,7 +152,10 @@ int FileSize(sqlite3_file* file, sqlite3_int64* size)
 int Lock(sqlite3_file* file, int level)
 {
     auto* w = reinterpret_cast<WatchedFile*>(file);
-    const int rc = w->real->pMethods->xLock(w->real, level);
+    // A transaction begins: no failure of an earlier one is its own.
+    if (w->lock == SQLITE_LOCK_NONE)
+        t_failedErrno = 0;
+    const int rc = Noted([&] { return w->real->pMethods->xLock(w->real, level); });
     if (rc == SQLITE_OK && level > w->lock)
         w->lock = level;
     return rc;
@@ -140,7 +175,7 @@ int Unlock(sqlite3_file* file, int level)
             left = 1;
         w->watcher(w->context, w->real, left != 0);
     }
-    const int rc = w->real->pMethods->xUnlock(w->real, level);
+    const int rc = Noted([&] { return w->real->pMethods->xUnlock(w->real, level); });
     if (rc == SQLITE_OK)
         w->lock = level;
     if (level <= SQLITE_LOCK_SHARED)
@@ -237,26 +272,44 @@ DeferredJournal* Journal(sqlite3_file* file)
     return reinterpret_cast<DeferredJournal*>(file);
 }
 
+// True when the file at path is larger than the file-size limit.
+bool bPastLimit(const char* path) noexcept
+{
+    struct stat info;
+    return ::stat(path, &info) == 0 &&
+           file_size_limit::bPast(static_cast<std::uint64_t>(info.st_size));
+}
+
 // Makes the journal at its name with the bytes kept so far; on failure it
 // stays in memory, nothing left at its name. A folder that would not let the
 // journal go again (marked, or made read-only, since the transaction began)
 // takes none: the transaction fails before anything is written into the
-// file, and its undo leaves nothing beside it.
+// file, and its undo leaves nothing beside it. Nor does a main file already
+// larger than the file-size limit, whose pages past the limit the undo could
+// not write back (it would stop half-way, the journal left hot beside a
+// file no longer whole), nor a journal larger than the limit: both fail as a
+// write past the limit, before anything is written.
 int MakeJournal(DeferredJournal* j)
 {
     int err = 0;
     if (write_refusal::eOfFolderOf(j->name, err) != write_refusal::REFUSAL::NONE)
-        return SQLITE_IOERR_ACCESS;
+        return Failed(SQLITE_IOERR_ACCESS, err);
+    if (file_size_limit::bPast(j->bytes.size()) || bPastLimit(j->database))
+        return Failed(SQLITE_IOERR_WRITE, EFBIG);
     sqlite3_vfs* real = Real();
     auto* inner = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(j) + REAL_OFFSET);
     int out = 0;
-    int rc = real->xOpen(real, j->name, inner, j->flags, &out);
+    int rc = Noted([&] { return real->xOpen(real, j->name, inner, j->flags, &out); });
     // Written in pieces of the size the engine itself writes at most.
     for (std::size_t at = 0; rc == SQLITE_OK && at < j->bytes.size(); at += JOURNAL_PIECE_BYTES)
     {
         const std::size_t n = std::min(JOURNAL_PIECE_BYTES, j->bytes.size() - at);
-        rc = inner->pMethods->xWrite(inner, j->bytes.data() + at, static_cast<int>(n),
-                                     static_cast<sqlite3_int64>(at));
+        rc = Noted(
+            [&]
+            {
+                return inner->pMethods->xWrite(inner, j->bytes.data() + at, static_cast<int>(n),
+                                               static_cast<sqlite3_int64>(at));
+            });
         if (rc != SQLITE_OK)
         {
             inner->pMethods->xClose(inner);
@@ -318,7 +371,7 @@ int JournalRead(sqlite3_file* file, void* buffer, int n, sqlite3_int64 offset)
 {
     DeferredJournal* j = Journal(file);
     if (j->real)
-        return j->real->pMethods->xRead(j->real, buffer, n, offset);
+        return Noted([&] { return j->real->pMethods->xRead(j->real, buffer, n, offset); });
     const auto size = static_cast<sqlite3_int64>(j->bytes.size());
     const sqlite3_int64 have = std::clamp<sqlite3_int64>(size - offset, 0, n);
     if (have > 0)
@@ -333,7 +386,7 @@ int JournalWrite(sqlite3_file* file, const void* buffer, int n, sqlite3_int64 of
 {
     DeferredJournal* j = Journal(file);
     if (j->real)
-        return j->real->pMethods->xWrite(j->real, buffer, n, offset);
+        return Noted([&] { return j->real->pMethods->xWrite(j->real, buffer, n, offset); });
     try
     {
         const auto end = static_cast<std::size_t>(offset) + static_cast<std::size_t>(n);
@@ -342,7 +395,7 @@ int JournalWrite(sqlite3_file* file, const void* buffer, int n, sqlite3_int64 of
     }
     catch (const std::bad_alloc&)
     {
-        return SQLITE_IOERR_NOMEM;
+        return Failed(SQLITE_IOERR_NOMEM, ENOMEM);
     }
     std::memcpy(j->bytes.data() + offset, buffer, static_cast<std::size_t>(n));
     return SQLITE_OK;
@@ -351,7 +404,7 @@ int JournalTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
     DeferredJournal* j = Journal(file);
     if (j->real)
-        return j->real->pMethods->xTruncate(j->real, size);
+        return Noted([&] { return j->real->pMethods->xTruncate(j->real, size); });
     if (static_cast<sqlite3_int64>(j->bytes.size()) > size)
         j->bytes.resize(static_cast<std::size_t>(size));
     return SQLITE_OK;
@@ -365,7 +418,7 @@ int JournalSync(sqlite3_file* file, int flags)
         if (rc != SQLITE_OK)
             return rc;
     }
-    return j->real->pMethods->xSync(j->real, flags);
+    return Noted([&] { return j->real->pMethods->xSync(j->real, flags); });
 }
 int JournalFileSize(sqlite3_file* file, sqlite3_int64* size)
 {
@@ -464,11 +517,11 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
         }
     }
     if (!(flags & SQLITE_OPEN_MAIN_DB))
-        return real->xOpen(real, name, file, flags, outFlags);
+        return Noted([&] { return real->xOpen(real, name, file, flags, outFlags); });
     auto* w = reinterpret_cast<WatchedFile*>(file);
     std::memset(w, 0, sizeof *w);
     auto* inner = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + REAL_OFFSET);
-    const int rc = real->xOpen(real, name, inner, flags, outFlags);
+    const int rc = Noted([&] { return real->xOpen(real, name, inner, flags, outFlags); });
     // The engine's layer leaves its methods set, or null, whether or not the
     // open succeeded; closing goes through them.
     if (!inner->pMethods)
@@ -491,11 +544,11 @@ int Delete(sqlite3_vfs*, const char* name, int syncDir)
             return SQLITE_OK;
         }
     }
-    return Real()->xDelete(Real(), name, syncDir);
+    return Noted([&] { return Real()->xDelete(Real(), name, syncDir); });
 }
 int Access(sqlite3_vfs*, const char* name, int flags, int* out)
 {
-    return Real()->xAccess(Real(), name, flags, out);
+    return Noted([&] { return Real()->xAccess(Real(), name, flags, out); });
 }
 int FullPathname(sqlite3_vfs*, const char* name, int n, char* out)
 {
@@ -529,9 +582,9 @@ int CurrentTime(sqlite3_vfs*, double* out)
 {
     return Real()->xCurrentTime(Real(), out);
 }
-int GetLastError(sqlite3_vfs*, int n, char* out)
+int GetLastError(sqlite3_vfs*, int, char*)
 {
-    return Real()->xGetLastError ? Real()->xGetLastError(Real(), n, out) : 0;
+    return t_failedErrno;
 }
 int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out)
 {
@@ -571,6 +624,11 @@ const char* Name()
     static std::once_flag once;
     std::call_once(once, Register);
     return g_vfs.zName;
+}
+
+int nFailedErrno() noexcept
+{
+    return t_failedErrno;
 }
 
 bool bWroteUnderLock(sqlite3_file* file) noexcept

@@ -16,7 +16,17 @@
 // first page goes into the main file, and only then made at its name, where
 // its folder still lets a name go again (write_refusal: not made read-only,
 // immutable or append-only meanwhile; else the sync fails): a transaction
-// undone before it wrote into the file leaves no journal beside it.
+// undone before it wrote into the file leaves no journal beside it. Nor is a
+// journal made for a main file already larger than the process's file-size
+// limit, or one that would itself be larger: the sync fails as a write past
+// the limit (EFBIG), before anything goes into the main file, whose undo
+// could not be written back past the limit.
+//
+// The system error of a failure (nFailedErrno, and what the engine is told
+// as sqlite3_system_errno) is that of the failed call through this layer
+// itself (or the reason of a refusal of its own), kept per thread from the
+// moment a connection begins a transaction; never the errno that later
+// calls left, nor one of an earlier transaction.
 //
 // The watcher runs inside the engine's call: it may read the file through
 // the handle it is given (its methods) and ask the file system about the
@@ -36,6 +46,11 @@ const char* Name();
 // file's journal is still beside it (a write that could not end, which the
 // journal's next reader rolls back).
 using Watcher = void (*)(void* context, sqlite3_file* file, bool bJournalLeft);
+
+// The system error (errno) of the last call through the layer that failed
+// on this thread in the transaction under way or last ended; 0 when none
+// failed, or when the failure set none.
+int nFailedErrno() noexcept;
 
 // True when the connection wrote into its main file (file, the handle the
 // engine gives for it) since it last took the write lock: a transaction

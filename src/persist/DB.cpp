@@ -52,6 +52,19 @@ void CDB::CheckStatement()
         m_operation->CheckStatement();
 }
 
+std::exception_ptr CDB::EndedFailure() noexcept
+{
+    try
+    {
+        CheckStatement();
+    }
+    catch (...)
+    {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 template <class Run> auto CDB::Writing(Run run) -> decltype(run())
 {
     CheckStatement();
@@ -1020,6 +1033,8 @@ void CDB::BeginTrans()
 {
     if (!m_pConnection)
         engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
+    // Nothing more of an operation whose transaction the engine has ended.
+    CheckStatement();
     if (sqlite3_get_autocommit(m_pConnection))
     {
         bRefuseWrites();
@@ -1065,10 +1080,20 @@ void CDB::CommitTrans()
     if (!m_pConnection || m_nSavepoints == 0)
         engine::Throw(JET_INVALID_OPERATION, "No transaction has begun.");
     --m_nSavepoints;
-    const CString sql = CString::Formatted("RELEASE emi_trans_%d", m_nSavepoints);
-    int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
+    // Once the engine has ended the transaction (a write that failed), none
+    // of it is left to commit: the commit runs nothing and fails at once
+    // with that failure.
+    const std::exception_ptr ended = EndedFailure();
+    int rc = SQLITE_ABORT_ROLLBACK;
+    if (!ended)
+    {
+        const CString sql = CString::Formatted("RELEASE emi_trans_%d", m_nSavepoints);
+        rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
+    }
     if (m_nSavepoints == 0)
         EndExplicitTransaction(true, rc);
+    if (ended)
+        std::rethrow_exception(ended);
     // The connection's last message may be the undo's own bookkeeping: the
     // end of the transaction is told by the code of its first failure.
     if (rc != SQLITE_OK)
@@ -1081,16 +1106,26 @@ void CDB::Rollback()
         engine::Throw(JET_INVALID_OPERATION, "No transaction has begun.");
     DropReadAhead();
     --m_nSavepoints;
-    const CString sql = CString::Formatted("ROLLBACK TO emi_trans_%d; RELEASE emi_trans_%d",
-                                           m_nSavepoints, m_nSavepoints);
-    int rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
+    // Once the engine has ended the transaction, it has undone all of it:
+    // the rollback runs nothing and fails at once with the engine's failure
+    // (the one the operation tells), never with one of its own statements.
+    const std::exception_ptr ended = EndedFailure();
+    int rc = SQLITE_ABORT_ROLLBACK;
+    if (!ended)
+    {
+        const CString sql = CString::Formatted("ROLLBACK TO emi_trans_%d; RELEASE emi_trans_%d",
+                                               m_nSavepoints, m_nSavepoints);
+        rc = sqlite3_exec(m_pConnection, sql.c_str(), nullptr, nullptr, nullptr);
+    }
     // What the undone part made of the schema is gone.
     if (m_operation)
         m_operation->PartUndone();
-    if (rc == SQLITE_OK && !bKeepCounter())
+    if (!ended && rc == SQLITE_OK && !bKeepCounter())
         rc = sqlite3_errcode(m_pConnection);
     if (m_nSavepoints == 0)
         EndExplicitTransaction(false, rc);
+    if (ended)
+        std::rethrow_exception(ended);
     // The connection's last message may be the undo's own bookkeeping: the
     // end of the transaction is told by the code of its first failure.
     if (rc != SQLITE_OK)

@@ -158,6 +158,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -478,6 +479,9 @@ private:
     // refused with the engine's failure once the engine has ended the
     // operation's transaction (CDBOperation::CheckStatement).
     void CheckStatement();
+    // The failure CheckStatement throws now, or null: for the ends of a
+    // transaction, which run nothing once the engine has ended it.
+    std::exception_ptr EndedFailure() noexcept;
     // Runs a statement that writes for the operation now running (run: the
     // statement's one run, throwing CDaoException): refused as any other
     // statement (CheckStatement), and a failure that ends the transaction

@@ -17,12 +17,14 @@
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/ResourceStrings.h"
+#include "platform/WriteRefusal.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -321,12 +323,13 @@ int CDB::OnCommit(void* self)
     // write takes nothing (the commit becomes a rollback); nor does a file
     // marked immutable, append-only or read-only since the operation began
     // (during a wait for another program's read): a write into it would
-    // fail, and so would its undo. Nor does a file whose journal's folder no
-    // longer takes the journal's end (made read-only, immutable or
-    // append-only): the journal made now could not go again, and would stay
-    // hot beside the file. Undone now, before the journal is made at its
-    // name (commit_watch) and anything is written into the file, the undo
-    // leaves nothing beside the file.
+    // fail, and so would its undo; nor one already larger than the
+    // file-size limit, past which its undo could not be written. Nor does a
+    // file whose journal's folder no longer takes the journal's end (made
+    // read-only, immutable or append-only): the journal made now could not
+    // go again, and would stay hot beside the file. Undone now, before the
+    // journal is made at its name (commit_watch) and anything is written
+    // into the file, the undo leaves nothing beside the file.
     const bool refused = !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile) ||
                          db->m_pOwnership->GetRefusal().bAny();
     return refused ? 1 : 0;
@@ -798,6 +801,25 @@ CString CDB::sReconnect(const CString& file, const std::vector<std::int64_t>& he
     }
 }
 
+namespace
+{
+// Why an open failed when the journal a save left beside the file (links
+// resolved) is kept there by its folder (marked immutable or append-only,
+// or not writable for this user): the engine could not end the journal's
+// roll-back, which it tells as a disk I/O error. Nothing otherwise.
+std::optional<CDaoException> FolderKeepingJournal(const CString& file)
+{
+    const std::string resolved = CRecordLockFile::sResolvePath(file).str();
+    int err = 0;
+    struct stat info;
+    if (::stat((resolved + "-journal").c_str(), &info) != 0 ||
+        write_refusal::eOfFolderOf(resolved, err) == write_refusal::REFUSAL::NONE)
+        return std::nullopt;
+    return CDaoException(JET_CANNOT_OPEN, CString(write_refusal::sFolderFailure(resolved, err)),
+                         "SQLite");
+}
+} // namespace
+
 void CDB::OpenFile(const CString& file, const CString& name)
 {
     CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
@@ -845,7 +867,8 @@ void CDB::OpenFile(const CString& file, const CString& name)
     {
         CloseConnection();
         DiscardBuild();
-        MethodExit(resource_strings::Text(6002), &e);
+        const std::optional<CDaoException> folder = FolderKeepingJournal(file);
+        MethodExit(resource_strings::Text(6002), folder ? &*folder : &e);
         return;
     }
     catch (const std::bad_alloc&)

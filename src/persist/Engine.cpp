@@ -1,5 +1,6 @@
 #include "persist/Engine.h"
 
+#include "persist/CommitWatch.h"
 #include "platform/FileSizeLimit.h"
 
 #include <cerrno>
@@ -69,22 +70,11 @@ long JetCode(int rc, const char* message)
 CString Message(sqlite3* db, int rc)
 {
     // The engine says "disk I/O error" for a write past the file-size limit:
-    // the reason and the limit tell the user what to change. A commit's
-    // failed write leaves the engine's system error unset; the file it wrote
-    // keeps it.
-    int fileErrno = 0;
-    if (db && rc == SQLITE_IOERR_WRITE)
-        sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &fileErrno);
-    if (db && (rc & 0xff) == SQLITE_IOERR &&
-        (sqlite3_system_errno(db) == EFBIG || fileErrno == EFBIG))
-    {
-        const CString reason(std::strerror(EFBIG));
-        if (const auto limit = file_size_limit::Bytes())
-            return CString::Formatted(
-                "%s: this program may write files of at most %llu bytes (its file-size limit)",
-                reason, static_cast<unsigned long long>(*limit));
-        return reason;
-    }
+    // the reason and the limit tell the user what to change. The system
+    // error is that of the failed call itself (commit_watch keeps it, for a
+    // failed commit too), never one left over from an earlier failure.
+    if ((rc & 0xff) == SQLITE_IOERR && commit_watch::nFailedErrno() == EFBIG)
+        return file_size_limit::sReason();
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return message ? message : "";
 }

@@ -42,7 +42,7 @@ bool CFileOwnership::bPathNamesFile() const noexcept
 CFileOwnership::Refusal CFileOwnership::GetRefusal() const noexcept
 {
     Refusal refusal;
-    refusal.eFile = write_refusal::eOf(m_strFile.str());
+    refusal.eFile = write_refusal::eOfInPlace(m_strFile.str());
     if (refusal.eFile == write_refusal::REFUSAL::NONE)
         refusal.eFolder = write_refusal::eOfFolderOf(m_strFile.str(), refusal.nFolderError);
     return refusal;

@@ -75,7 +75,8 @@ public:
     bool bPathNamesFile() const noexcept;
 
     // What keeps the file from taking a write whatever the program does:
-    // the file itself, or the folder that holds its journal (err: why).
+    // the file itself (its marks, or a size already past the file-size
+    // limit), or the folder that holds its journal (err: why).
     struct Refusal
     {
         write_refusal::REFUSAL eFile = write_refusal::REFUSAL::NONE;

@@ -30,4 +30,20 @@ std::optional<std::uint64_t> Bytes() noexcept
         return std::nullopt;
     return limit.rlim_cur;
 }
+
+bool bPast(std::uint64_t size) noexcept
+{
+    const std::optional<std::uint64_t> limit = Bytes();
+    return limit && size > *limit;
+}
+
+CString sReason()
+{
+    const CString reason(std::strerror(EFBIG));
+    if (const std::optional<std::uint64_t> limit = Bytes())
+        return CString::Formatted(
+            "%s: this program may write files of at most %llu bytes (its file-size limit)", reason,
+            static_cast<unsigned long long>(*limit));
+    return reason;
+}
 } // namespace file_size_limit

@@ -6,6 +6,8 @@
 // leaves the write to fail with EFBIG, which the program reports as it
 // reports a full disk. Any thread; no state of its own.
 
+#include "platform/String.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +24,15 @@ std::string WriteFailure(int err);
 // it first thing in main.
 void IgnoreSignal() noexcept;
 
-// The limit in bytes; none when the process has no limit.
+// The limit in bytes (the soft limit); none when the process has no limit.
 std::optional<std::uint64_t> Bytes() noexcept;
+
+// True when a file of size bytes is already larger than the limit: a write
+// into it may have to be undone at offsets the process may not write.
+bool bPast(std::uint64_t size) noexcept;
+
+// Why a write past the limit failed: "File too large: this program may
+// write files of at most N bytes (its file-size limit)", N the limit now;
+// the system's text alone where the process has no limit.
+CString sReason();
 } // namespace file_size_limit

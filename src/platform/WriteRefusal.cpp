@@ -1,9 +1,12 @@
 #include "platform/WriteRefusal.h"
 
+#include "platform/FileSizeLimit.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,18 +30,33 @@ bool bMarked(const struct statx& info) noexcept
     return (info.stx_attributes & info.stx_attributes_mask &
             (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
 }
-} // namespace
 
-namespace write_refusal
-{
-REFUSAL eOf(const std::string& path) noexcept
+using write_refusal::REFUSAL;
+
+// The file at path; with bInPlace, for a write into it.
+REFUSAL eOfFile(const std::string& path, bool bInPlace) noexcept
 {
     struct statx info;
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &info) != 0)
         return REFUSAL::NONE;
     if (bMarked(info))
         return REFUSAL::IMMUTABLE;
-    return bMayWrite(path, info) ? REFUSAL::NONE : REFUSAL::READ_ONLY;
+    if (!bMayWrite(path, info))
+        return REFUSAL::READ_ONLY;
+    return bInPlace && file_size_limit::bPast(info.stx_size) ? REFUSAL::PAST_LIMIT : REFUSAL::NONE;
+}
+} // namespace
+
+namespace write_refusal
+{
+REFUSAL eOf(const std::string& path) noexcept
+{
+    return eOfFile(path, false);
+}
+
+REFUSAL eOfInPlace(const std::string& path) noexcept
+{
+    return eOfFile(path, true);
 }
 
 REFUSAL eOfFolderOf(std::string_view path, int& err) noexcept
@@ -73,5 +91,13 @@ REFUSAL eOfFolderOf(std::string_view path, int& err) noexcept
         return REFUSAL::NONE;
     err = errno;
     return REFUSAL::READ_ONLY;
+}
+
+std::string sFolderFailure(const std::string& path, int err)
+{
+    const std::filesystem::path file(path);
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
+    return std::string(std::strerror(err)) + ": the folder " + folder +
+           " cannot take the journal a save keeps beside the file";
 }
 } // namespace write_refusal

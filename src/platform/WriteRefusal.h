@@ -11,8 +11,11 @@
 // any file, no write bit at all. The same for the folder of a file, which
 // must take a new name beside it and let it go again (the journal a commit
 // keeps there): a folder marked immutable or append-only takes no removal,
-// and one this user may not write into or search takes neither. Any thread;
-// no state.
+// and one this user may not write into or search takes neither. A write into
+// a file (not a replacement of it) is also refused while the file is already
+// larger than the process's file-size limit: the engine could not write its
+// undo back past the limit, and would leave the file half-written with a hot
+// journal beside it. Any thread; no state.
 
 #include <string>
 #include <string_view>
@@ -21,14 +24,23 @@ namespace write_refusal
 {
 enum class REFUSAL
 {
-    NONE,      // writable, or nothing to be learnt at the path
-    IMMUTABLE, // marked immutable or append-only
-    READ_ONLY, // no write permission for this user
+    NONE,       // writable, or nothing to be learnt at the path
+    IMMUTABLE,  // marked immutable or append-only
+    READ_ONLY,  // no write permission for this user
+    PAST_LIMIT, // larger than the file-size limit (a write into it only)
 };
 
+// Whether the file at path refuses to be replaced or written.
 REFUSAL eOf(const std::string& path) noexcept;
+// Whether the file at path refuses a write into it: as eOf, or larger than
+// the file-size limit.
+REFUSAL eOfInPlace(const std::string& path) noexcept;
 
 // The folder of the file at path: whether it refuses to take a name beside
 // the file and remove it again; the reason's errno in err when it does.
 REFUSAL eOfFolderOf(std::string_view path, int& err) noexcept;
+// What a folder that refuses (eOfFolderOf) keeps the file at path from:
+// "<err's text>: the folder <folder> cannot take the journal a save keeps
+// beside the file".
+std::string sFolderFailure(const std::string& path, int err);
 } // namespace write_refusal

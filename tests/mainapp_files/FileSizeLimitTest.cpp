@@ -2,14 +2,18 @@
 // the files it writes ("ulimit -f"), nothing of the test ignoring the signal
 // the kernel sends for a write past the limit: the main program (as tests
 // build it, on a lab's test) tells a Save that does not fit as failed, with
-// the reason and the limit, and goes on; the asset server and the event
+// the reason and the limit, and goes on, and refuses a Save in place of a
+// file already larger than the limit; the asset server and the event
 // service fail the write of their activation file with the reason and end
 // with their exit code; the main program's prints into PDF files that do
 // not fit are told with the limit and leave no file.
 
+#include "SyncFailure.h"
 #include "TestFileSupport.h"
 
 #include "devices/TestResourceFolder.h"
+#include "persist/DBMethodGuard.h"
+#include "persist/EMCException.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
@@ -24,7 +28,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -47,8 +55,10 @@ std::string FileBytes(const std::string& path)
 // A lab's test: the signal path "Path 1" with the simulated receiver "Rx",
 // a sequence sweeping 30 to 60 MHz on it into the trace "Scan", the limit
 // line "Class B" and an earlier sweep of many points, which makes the file
-// larger than anything else the program writes at its start.
-void WriteLabTest(const std::string& path)
+// larger than anything else the program writes at its start. With
+// freeBelow, the test's rows lie past that many bytes of pages that hold
+// nothing (a table made before them and dropped after).
+void WriteLabTest(const std::string& path, std::uint64_t freeBelow = 0)
 {
     std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
     const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
@@ -61,9 +71,42 @@ void WriteLabTest(const std::string& path)
     test_files::AddSweptTrace(*test, "Earlier", 150000);
     CDB db(CDB::JOURNAL::ROLLBACK);
     db.Create(path, true);
+    if (freeBelow)
+    {
+        db.Execute("CREATE TABLE \"Filler\" (\"Data\" LONGBINARY)");
+        db.Execute("INSERT INTO \"Filler\" VALUES (zeroblob(" + std::to_string(freeBelow) + "))");
+    }
     test->Save(&db, true, true);
     db.SetRootOID(test->GetOID());
+    if (freeBelow)
+        db.Execute("DROP TABLE \"Filler\"");
     db.Close();
+}
+
+// The message lines among lines, but the run's hand-back of the receiver's
+// (4913).
+std::vector<std::string> SaveMessages(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.starts_with("message: ") &&
+            line.find("Message Number: 4913 ") == std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// The names in the folder of path that begin with its file's name: the file
+// and what the engine or the program keeps beside it.
+std::vector<std::string> NamesBeside(const std::string& path)
+{
+    const fs::path file(path);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (const std::string name = entry.path().filename().string();
+            name.find(file.filename().string()) != std::string::npos)
+            names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The lines that start with prefix.
@@ -125,6 +168,143 @@ TEST(FileSizeLimit, TheMainProgramTellsASavePastTheLimitAndSavesOnceItFits)
     std::unique_ptr<CSession> stored = pStoredTest(file);
     EXPECT_NE(stored->pGetCompositeTrace("Scan"), nullptr);
     EXPECT_NE(stored->pGetCompositeTrace("Earlier"), nullptr);
+}
+
+// Started under a limit that its test file is already larger than (its rows
+// lie past pages that no longer hold anything: the test itself would fit),
+// the program sweeps into a new trace and saves with the window's Save: one
+// message tells the refusal with "File too large" and the limit, the file
+// stays byte for byte as last saved with nothing of the save beside it (the
+// engine could not have undone a write into it past the limit), and the test
+// stays modified. A Save As into a new file, which the test fits in, then
+// writes the test whole. (The run's hand-back of the receiver may tell a
+// failure of its own, 4913, which is no message of the saves.)
+TEST(FileSizeLimit, ASaveInPlaceOfAFileLargerThanTheLimitWritesNothingAndASaveAsUnderItWorks)
+{
+    TempFolder home;
+    fs::create_directories(home.Path() / "data" / "Z3107K");
+    const fs::path folder = home.Path() / "tests";
+    fs::create_directories(folder);
+    const std::string file = (folder / "Lab.tdb").string();
+    const std::string measured = (home.Path() / "Measured.tdb").string();
+    WriteLabTest(measured);
+    // Room for the new trace, in whole blocks of the shell's limit.
+    const std::uint64_t limit = (fs::file_size(measured) + (4 << 20)) / 512 * 512;
+    WriteLabTest(file, limit);
+    const std::string saved = FileBytes(file);
+    ASSERT_GT(saved.size(), limit);
+
+    DrivenProgram program(Z3107K_TEST_PROGRAM, home.Path(), CString(file), "saveas", limit);
+    ASSERT_TRUE(program.bReadUpTo("test command: save")) << "the sweep did not end";
+    const std::vector<std::string> refused = program.LinesUpTo("modified: ");
+    ASSERT_FALSE(refused.empty()) << "the program ended during the save: "
+                                  << program.Wait().value_or(-2);
+    EXPECT_EQ(refused.back(), "modified: yes");
+    const std::vector<std::string> messages = SaveMessages(refused);
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(refused);
+    EXPECT_THAT(messages.front(), ::testing::HasSubstr("Message Number: 4825"));
+    EXPECT_THAT(messages.front(),
+                ::testing::HasSubstr("3043 - File too large: this program may write files of at "
+                                     "most " +
+                                     std::to_string(limit) + " bytes (its file-size limit)"));
+    EXPECT_TRUE(FileBytes(file) == saved) << "the file is no longer its last save";
+    const std::vector<std::string> savedAs = program.LinesUpTo("modified: ");
+    ASSERT_FALSE(savedAs.empty());
+    EXPECT_EQ(savedAs.back(), "modified: no");
+    EXPECT_THAT(SaveMessages(savedAs), ::testing::IsEmpty());
+    EXPECT_EQ(program.Wait(), 0);
+
+    EXPECT_TRUE(FileBytes(file) == saved) << "the file is no longer its last save";
+    // Beside the file only the lock file its open made.
+    EXPECT_THAT(NamesBeside(file), ::testing::ElementsAre("Lab.tdb", "Lab.tdb.lck"));
+    const std::string copy = (folder / "Saved.tdb").string();
+    EXPECT_LE(fs::file_size(copy), limit);
+    EXPECT_EQ(test_files::IntegrityOf(copy), "ok");
+    std::unique_ptr<CSession> stored = pStoredTest(copy);
+    EXPECT_NE(stored->pGetCompositeTrace("Scan"), nullptr);
+    EXPECT_NE(stored->pGetCompositeTrace("Earlier"), nullptr);
+}
+
+// In a process whose files may not grow (past its test file and a little
+// more), a save whose long row passes the limit is told "File too large";
+// the next save, whose journal the disk fails to write back, is told as the
+// disk I/O error it is, never with the earlier failure's reason.
+TEST(FileSizeLimit, AFailureAfterOnePastTheLimitIsToldWithItsOwnReason)
+{
+    TempFolder folder;
+    const std::string file = (folder.Path() / "Lab.tdb").string();
+    {
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Create(file, false);
+    }
+    const rlim_t size = fs::file_size(file) + (64 << 10);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {size, size};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Open(file);
+        std::string told;
+        const std::vector<unsigned char> data(16 << 20, 1);
+        const std::pair<const char*, std::function<void()>> saves[] = {
+            {"Long",
+             [&]
+             {
+                 db.Execute("CREATE TABLE \"Long\" (\"Data\" LONGBINARY)");
+                 db.Execute("INSERT INTO \"Long\" VALUES (?)", {}, {{1, data.data(), data.size()}});
+             }},
+            {"Short",
+             [&]
+             {
+                 sync_failure::FailFor(file + "-journal", true);
+                 db.Execute("CREATE TABLE \"Short\" (\"Data\" LONGBINARY)");
+             }},
+        };
+        for (const auto& [name, save] : saves)
+        {
+            try
+            {
+                CDBMethodGuard operation(&db, name);
+                try
+                {
+                    save();
+                }
+                catch (const CDaoException& e)
+                {
+                    db.AddError(name, &e);
+                }
+                db.MethodExit();
+                told += std::string(name) + ": saved\n";
+            }
+            catch (const CEMCException& e)
+            {
+                told += std::string(name) + ": " + e.sGetFailures().str();
+            }
+        }
+        sync_failure::FailFor("");
+        if (::write(fds[1], told.data(), told.size()) != static_cast<ssize_t>(told.size()))
+            ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string told;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(told, "Long: 3043 - File too large: this program may write files of at most " +
+                        std::to_string(size) +
+                        " bytes (its file-size limit)\nShort: 3043 - disk I/O error\n");
 }
 
 // The asset server and the event service, told to write their activation

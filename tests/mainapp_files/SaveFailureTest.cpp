@@ -614,6 +614,47 @@ TEST_F(SaveFailureTest, AFolderMarkedOnceTheJournalIsMadeIsToldAsTheFolders)
     }
 }
 
+// A test whose folder keeps the journal of an unfinished write beside it
+// (marked immutable since): its Open tells the folder's reason, not the
+// engine's disk I/O error, and the current test stays. Once the mark is
+// lifted the Open rolls the write back and opens the test as last saved.
+TEST_F(SaveFailureTest, AnOpenWhileTheFolderKeepsAJournalTellsTheFolders)
+{
+    const fs::path folder = File("keeping");
+    fs::create_directories(folder);
+    const std::string file = (folder / "Lab.tdb").string();
+    const std::string mine = File("Mine.tdb");
+    AddTrace(Test(), "Kept");
+    SaveAs(file);
+    const Content saved = ContentOf(Test());
+    SaveAs(mine);
+    KillWriterMidTransaction(file);
+    if (!bChattr("+i", folder))
+    {
+        std::cout << "[   SKIP   ] the folder cannot be marked here\n";
+        return;
+    }
+    m_dialogs.m_files = {file};
+    size_t shownBefore = m_messages.GetIds().size();
+    m_files->OnTestOpen();
+    bChattr("-i", folder);
+    ASSERT_EQ(ShownSince(shownBefore).size(), 1u);
+    const std::string told = m_messages.GetTexts().back().str();
+    EXPECT_NE(told.find("the folder " + folder.string() + " cannot take the journal"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("disk I/O error"), std::string::npos) << told;
+    EXPECT_EQ(Frame().sGetTestFilePath().str(), mine);
+
+    m_dialogs.m_files = {file};
+    shownBefore = m_messages.GetIds().size();
+    m_files->OnTestOpen();
+    EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{});
+    EXPECT_EQ(Frame().sGetTestFilePath().str(), file);
+    EXPECT_FALSE(fs::exists(file + "-journal"));
+    EXPECT_EQ(ContentOf(Test()), saved);
+}
+
 // A test opened through a symbolic link is the file the link names: its
 // journal goes beside that file, so that folder is asked whether it takes
 // one, not the link's. The file's folder marked append-only refuses the

@@ -348,7 +348,8 @@ TEST_F(SaveSafetyTest, ASaveWhoseTransactionTheEngineEndedWritesNothingMore)
 // spill into a file that may not grow), no statement of the operation runs:
 // each call that would run one fails at once with the engine's first
 // failure, also where the engine's rollback removed the table the call
-// names, and the operation tells that failure alone.
+// names, and the ends of transactions begun before (a commit, a rollback)
+// and a new one, and the operation tells that failure alone.
 TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
 {
     {
@@ -376,6 +377,9 @@ TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
             CDBMethodGuard operation(&db, "Save");
             db.Execute("CREATE TABLE \"Made\" (\"OID\" CURRENCY_INT, \"Data\" LONGBINARY)");
             const std::vector<unsigned char> data(16 << 20, 1);
+            // Two levels of transactions around the long row.
+            db.BeginTrans();
+            db.BeginTrans();
             try
             {
                 db.Execute("INSERT INTO \"Made\" VALUES (1, ?)", {},
@@ -413,6 +417,9 @@ TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
                  [&] { db.Execute("SELECT count(*) FROM \"_DBOID\""); }},
                 {"a definition",
                  [&] { db.Execute("CREATE TABLE \"Later\" (\"OID\" CURRENCY_INT)"); }},
+                {"the commit of the inner transaction", [&] { db.CommitTrans(); }},
+                {"the rollback of the outer transaction", [&] { db.Rollback(); }},
+                {"a transaction begun", [&] { db.BeginTrans(); }},
             };
             for (const auto& [name, call] : calls)
             {
@@ -461,6 +468,65 @@ TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(report, "");
+}
+
+// A commit that rewrites nearly every page of a file of small pages in
+// place (a long block of the same size), in a process whose files may not
+// grow past the file's size: the file would fit, its journal (the old pages,
+// each with its own record, and a header) would not. The commit fails before
+// anything goes into the file, told with the reason and the limit, and
+// nothing stays beside the file.
+TEST_F(SaveSafetyTest, AJournalPastTheLimitIsToldWithTheLimit)
+{
+    {
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Create(m_path, false);
+    }
+    Sql(m_path, "PRAGMA page_size=512; VACUUM; CREATE TABLE \"Block\" (\"Data\" BLOB);"
+                "INSERT INTO \"Block\" VALUES (zeroblob(1000000));");
+    const std::string before = Bytes(m_path);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {before.size(), before.size()};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string told = "nothing told";
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        db.Open(m_path);
+        const std::vector<unsigned char> data(1000000, 1);
+        try
+        {
+            CDBMethodGuard operation(&db, "Save");
+            db.Execute("UPDATE \"Block\" SET \"Data\" = ?", {}, {{1, data.data(), data.size()}});
+            db.MethodExit();
+        }
+        catch (const CEMCException& e)
+        {
+            told = e.sGetFailures().str();
+        }
+        if (::write(fds[1], told.data(), told.size()) != static_cast<ssize_t>(told.size()))
+            ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string told;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(told, "3043 - File too large: this program may write files of at most " +
+                        std::to_string(before.size()) + " bytes (its file-size limit)\n");
+    EXPECT_TRUE(Bytes(m_path) == before) << "the file is not byte for byte as last saved";
+    EXPECT_FALSE(std::filesystem::exists(m_path.str() + "-journal"));
 }
 
 // The file a replacement is built in, removed by someone else before it is

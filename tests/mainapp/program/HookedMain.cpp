@@ -6,24 +6,27 @@
 // opens the sweep dialog, "save" runs the sequence to its end and then saves
 // the test with the window's Save command, and saves it again the same way
 // once the file-size limit the program was started with has been raised,
-// then closes the window as the user closes it; "print" prints, on a
-// machine without a printer (so into PDF files in the documents folder),
-// the graph and the signal list from their context menus' commands, the
-// graph with the list from the window's command, and the report from the
-// report dialog's Print (the test's header added to it), then writes
-// "documents: <the names in the documents folder, joined by " | ">" and
-// closes the window. The program writes "test command: <command>" on its
-// standard output once the run's worker is in the sequence's first step (or
-// just before the sweep dialog opens, or the prints start), and "status:
-// <text>" for every text the status bar shows from then on, and "window:
-// <title>" for every dialog shown after start-up; for "save" and "print" also "message: <text>" for every message
-// box (its lines joined by " | "), answered with its default button, and
-// for "save" "modified: yes" or "modified: no" after each Save (a line the
-// full output pipe of a test that no longer reads cannot take is dropped,
-// never waited for).
+// then closes the window as the user closes it; "saveas" does the same, but
+// its second save is the window's Save As into "Saved.tdb" beside the test
+// file, right after the first; "print" prints, on a machine without a
+// printer (so into PDF files in the documents folder), the graph and the
+// signal list from their context menus' commands, the graph with the list
+// from the window's command, and the report from the report dialog's Print
+// (the test's header added to it), then writes "documents: <the names in the
+// documents folder, joined by " | ">" and closes the window. The program
+// writes "test command: <command>" on its standard output once the run's
+// worker is in the sequence's first step (or just before the sweep dialog
+// opens, or the prints start), and "status: <text>" for every text the
+// status bar shows from then on, and "window: <title>" for every dialog
+// shown after start-up; for "save", "saveas" and "print" also "message:
+// <text>" for every message box (its lines joined by " | "), answered with
+// its default button, and for "save" and "saveas" "modified: yes" or
+// "modified: no" after each save (a line the full output pipe of a test that
+// no longer reads cannot take is dropped, never waited for).
 // Start-up's questions are cancelled as a closing signal would cancel them.
 
 #include "mainapp/CloseOnSignal.h"
+#include "mainapp/FileDialogs.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
@@ -42,11 +45,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -145,12 +151,37 @@ void RunSequence(CMainAppApp& app, CMainFrame& frame)
     poll->start(CCloseOnSignal::CANCEL_POLL_MS);
 }
 
-// Saves with the window's Save command and tells whether the test is still
-// modified.
-void SaveAndTell(CMainAppApp& app, CMainFrame& frame)
+// The program's dialogs, but a file dialog answers with the file given.
+class CFileAnswer : public CFileDialogs
 {
-    frame.OnCommand(CTestFileCommands::ID_TEST_SAVE);
+public:
+    explicit CFileAnswer(QString file) : m_file(std::move(file)) {}
+    bool bAskFile(const FILE_DIALOG&, CString& path) override
+    {
+        path = CString(m_file.toStdString());
+        return true;
+    }
+
+private:
+    QString m_file;
+};
+
+// Saves with the window's command (Save or Save As) and tells whether the
+// test is still modified.
+void SaveAndTell(CMainAppApp& app, CMainFrame& frame,
+                 UINT command = CTestFileCommands::ID_TEST_SAVE)
+{
+    frame.OnCommand(command);
     Tell("modified", app.m_pSession && app.m_pSession->IsDirty(true) ? "yes" : "no");
+}
+
+// Saves the test with Save As into "Saved.tdb" beside file.
+void SaveAsBeside(CMainAppApp& app, CMainFrame& frame, const QString& file)
+{
+    CFileAnswer answer(QFileInfo(file).absoluteDir().filePath("Saved.tdb"));
+    InstallFileDialogs(&answer);
+    SaveAndTell(app, frame, CTestFileCommands::ID_TEST_SAVE_AS);
+    InstallFileDialogs(nullptr);
 }
 
 // The file-size limit the process has now.
@@ -162,14 +193,16 @@ rlim_t FileSizeLimit()
 }
 
 // Runs the sequence; once it has ended with the test changed, saves; once
-// the file-size limit has been raised, saves again and closes the window. A
-// save's message box runs ticks of its own, so each step moves on before it
-// is taken.
-void RunAndSave(CMainAppApp& app, CMainFrame& frame)
+// the file-size limit has been raised, saves again and closes the window;
+// with a file to save as, saves beside it with Save As right after the first
+// save instead. A save's message box runs ticks of its own, so each step
+// moves on only once the one before has ended.
+void RunAndSave(CMainAppApp& app, CMainFrame& frame, const QString& saveAs = QString())
 {
     enum class WAIT
     {
         SWEPT,
+        SAVED,
         LIMIT_RAISED,
         NOTHING
     };
@@ -177,7 +210,7 @@ void RunAndSave(CMainAppApp& app, CMainFrame& frame)
     auto* poll = new QTimer(&frame);
     QObject::connect(
         poll, &QTimer::timeout, poll,
-        [&app, &frame, poll, startLimit = FileSizeLimit(), waitsFor = WAIT::SWEPT]() mutable
+        [&app, &frame, poll, saveAs, startLimit = FileSizeLimit(), waitsFor = WAIT::SWEPT]() mutable
         {
             // The run over and its messages answered.
             CSession* test = app.m_pSession;
@@ -186,9 +219,18 @@ void RunAndSave(CMainAppApp& app, CMainFrame& frame)
                 frame.nGetRunState() == CMainFrame::RUN_IDLE && test->IsDirty(true) &&
                 !QApplication::activeModalWidget())
             {
-                waitsFor = WAIT::LIMIT_RAISED;
+                waitsFor = WAIT::SAVED;
                 Tell("test command", "save");
                 SaveAndTell(app, frame);
+                waitsFor = WAIT::LIMIT_RAISED;
+            }
+            else if (waitsFor == WAIT::LIMIT_RAISED && !saveAs.isEmpty())
+            {
+                waitsFor = WAIT::NOTHING;
+                poll->stop();
+                SaveAsBeside(app, frame, saveAs);
+                frame.close();
+                poll->deleteLater();
             }
             else if (waitsFor == WAIT::LIMIT_RAISED && FileSizeLimit() != startLimit)
             {
@@ -226,8 +268,9 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     if (!frame)
         return;
     const bool bPrint = command == QLatin1String("print");
-    qApp->installEventFilter(
-        new CDialogTeller(frame, command == QLatin1String("save") || bPrint, bPrint));
+    qApp->installEventFilter(new CDialogTeller(
+        frame, command == QLatin1String("save") || command == QLatin1String("saveas") || bPrint,
+        bPrint));
     // The questions of opening (a resource to take into the library) are
     // answered as a cancel would answer them.
     closer.CancelQuestions();
@@ -243,6 +286,8 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     }
     else if (command == QLatin1String("save"))
         RunAndSave(app, *frame);
+    else if (command == QLatin1String("saveas"))
+        RunAndSave(app, *frame, file);
     else if (command == QLatin1String("print"))
         QTimer::singleShot(0, frame, [frame] { PrintAll(*frame); });
 }
