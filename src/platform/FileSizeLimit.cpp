@@ -39,11 +39,6 @@ bool bPast(std::uint64_t size) noexcept
 
 CString sReason()
 {
-    const CString reason(std::strerror(EFBIG));
-    if (const std::optional<std::uint64_t> limit = Bytes())
-        return CString::Formatted(
-            "%s: this program may write files of at most %llu bytes (its file-size limit)", reason,
-            static_cast<unsigned long long>(*limit));
-    return reason;
+    return CString(WriteFailure(EFBIG));
 }
 } // namespace file_size_limit
