@@ -104,16 +104,19 @@ CString TextField(CString text, char separator)
     return text;
 }
 
+// A value that is no finite number (one an older test may hold) has no
+// value: the file never holds a number its import refuses.
 CString Amp(float value, int decimals)
 {
-    if (value == NOVAL)
+    if (value == NOVAL || !std::isfinite(value))
         return Text(TEXT_NO_VALUE);
     return CString::Formatted("%.*f", decimals, static_cast<double>(value));
 }
 
 CString Hz(double value, bool hasValue, const char* format)
 {
-    return hasValue ? CString::Formatted(format, value) : Text(TEXT_NO_VALUE);
+    return hasValue && std::isfinite(value) ? CString::Formatted(format, value)
+                                            : Text(TEXT_NO_VALUE);
 }
 
 bool WriteLine(std::ostream& file, const CString& line)

@@ -17,12 +17,15 @@
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/NonRegularFiles.h"
 #include "testsupport/PrintMachine.h"
+#include "units/NoValueMarks.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <limits>
 #include <regex>
 
 #include <fcntl.h>
@@ -155,6 +158,55 @@ TEST_F(OutputCommandsTest, SignalListFilesAreWholeOrReportedAndChangeNothing)
     EXPECT_GE(m_messages.GetTexts().back().Find("Line 4: the Date/Time value \"nonsense\""), 0)
         << m_messages.GetTexts().back().str();
     EXPECT_FALSE(std::filesystem::exists(File("no")));
+}
+
+// What Export Signal List writes, Import Signal List reads: the largest
+// levels a float holds come back as they were, and a value that is no finite
+// number (one an older test may hold) is written as no value, never as
+// "inf" or "nan" that the import refuses.
+TEST_F(OutputCommandsTest, ImportReadsEveryListItsExportWrote)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float peak;
+        float expected;
+    } cases[] = {{-40.0f, -40.0f},
+                 {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+                 {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()},
+                 {inf, NOVAL},
+                 {-inf, NOVAL},
+                 {std::numeric_limits<float>::quiet_NaN(), NOVAL}};
+    double hz = 100e6;
+    for (const auto& c : cases)
+    {
+        auto* signal = new CSignal(hz, c.peak);
+        signal->SetQPAmp(c.peak);
+        Test().Insert(signal);
+        hz += 1e6;
+    }
+    m_dialogs.m_files = {File("extremes.txt")};
+    m_output->OnExportSignalList();
+    const std::string written = Bytes(File("extremes.txt"));
+    EXPECT_EQ(written.find("inf"), std::string::npos) << written;
+    EXPECT_EQ(written.find("nan"), std::string::npos) << written;
+
+    Test().pGetSignalList()->DeleteAll();
+    const size_t shown = m_messages.GetIds().size();
+    m_dialogs.m_files = {File("extremes.txt")};
+    m_output->OnImportSignalList();
+    EXPECT_EQ(m_messages.GetIds().size(), shown) << m_messages.GetTexts().back().str();
+    std::vector<CSignal*> read;
+    Test().pGetSignalList()->GetSignalList(nullptr, read);
+    ASSERT_EQ(read.size(), std::size(cases));
+    std::sort(read.begin(), read.end(),
+              [](const CSignal* a, const CSignal* b) { return a->dGetFreq() < b->dGetFreq(); });
+    for (size_t i = 0; i < read.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i]->fGetPeakAmp(), cases[i].expected);
+        EXPECT_EQ(read[i]->fGetQPAmp(), cases[i].expected);
+    }
 }
 
 // Output > Import Signal List reads only a regular file: whatever else the

@@ -1,5 +1,6 @@
 #include "units/Units.h"
 #include "units/NoValueMarks.h"
+#include "units/UnitsChecked.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,42 @@ TEST(UnitsTest, ArrayFormsEqualTheSingleValueForms)
     // A count of 0 or a missing array changes nothing.
     UnitsConvertAmpArray(nullptr, 5, AMP_DBM, AMP_DBUV);
     UnitsConvertFreqArray(nullptr, 5, FREQ_HZ, FREQ_MHZ);
+}
+
+// The checked forms give only what can be kept and shown in every unit.
+TEST(UnitsTest, CheckedConversionsRefuseWhatIsNoFiniteNumber)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double value;
+        AMPUNITS from;
+        bool bKept;
+    } amps[] = {
+        {50.0, AMP_DBUV, true},
+        {-1e30, AMP_DBUV, true},
+        {1e308, AMP_DBUV, false},
+        {-1e308, AMP_DBM, false},
+        {inf, AMP_DBM, false},
+        {nan, AMP_DBUV, false},
+        // Finite in dBuV and in dBm, but no float in pW.
+        {500.0, AMP_DBUV, false},
+        {1e30, AMP_DBUV, false},
+        {1e30, AMP_PW, true},
+    };
+    for (const auto& c : amps)
+    {
+        const auto dBm = UnitsConvertAmpChecked(c.value, c.from, AMP_DBM);
+        EXPECT_EQ(dBm.has_value(), c.bKept) << c.value << " in " << c.from;
+        if (dBm)
+        {
+            EXPECT_FLOAT_EQ(*dBm, UnitsConvertAmp(static_cast<float>(c.value), c.from, AMP_DBM));
+        }
+    }
+    EXPECT_EQ(UnitsConvertFreqChecked(1.5, FREQ_MHZ, FREQ_HZ), 1.5e6);
+    for (double v : {1e303, inf, nan})
+        EXPECT_FALSE(UnitsConvertFreqChecked(v, FREQ_MHZ, FREQ_HZ)) << v;
+    EXPECT_EQ(UnitsConvertFreqToFloat(9.0, FREQ_KHZ, FREQ_HZ), 9000.0f);
+    EXPECT_FALSE(UnitsConvertFreqToFloat(1e35, FREQ_MHZ, FREQ_HZ));
 }

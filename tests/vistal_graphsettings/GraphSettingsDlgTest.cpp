@@ -161,7 +161,17 @@ TEST_F(GraphSettingsDlgTest, RefusedNumberKeepsTheSheetOpenOnItsPageAndRunsNothi
         {Page::IDC_AMP_DIVS, "-1", 4820, "Amplitude Divisions must be a positive number"},
         {Page::IDC_DB_PER_DIV, "ten", 4820, "dB/Div must be a positive number"},
         {Page::IDC_START, "3O", 4819, "Start Frequency must be a number"},
-        {Page::IDC_REF_LEVEL, "", 4819, "Ref Level must be a number"}};
+        {Page::IDC_REF_LEVEL, "", 4819, "Ref Level must be a number"},
+        // Numbers the graph cannot scale by: no step, no division, a level
+        // or a frequency that its units make infinite.
+        {Page::IDC_DB_PER_DIV, "0", 4820, "dB/Div must be a positive number"},
+        {Page::IDC_AMP_DIVS, "0", 11101, "Amplitude Divisions must be from 1 to 65535"},
+        {Page::IDC_REF_LEVEL, "1e308", 4819, "Ref Level must be a number"},
+        {Page::IDC_REF_LEVEL, "-1e308", 4819, "Ref Level must be a number"},
+        {Page::IDC_REF_LEVEL, "1e30", 4819, "Ref Level must be a number"},
+        {Page::IDC_REF_LEVEL, "inf", 4819, "Ref Level must be a number"},
+        {Page::IDC_REF_LEVEL, "nan", 4819, "Ref Level must be a number"},
+        {Page::IDC_START, "1e308", 4819, "Start Frequency must be a number"}};
     for (const auto& [id, typed, message, text] : entries)
     {
         ui_test::ResetMessages();

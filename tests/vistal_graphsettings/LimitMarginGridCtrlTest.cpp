@@ -99,6 +99,9 @@ TEST_F(LimitMarginGridTest, LayoutAndWhatCanBeEdited)
     ASSERT_NE(control, nullptr);
     EXPECT_TRUE(control->ValidateString("-12"));
     EXPECT_FALSE(control->ValidateString("1.5"));
+    // On leaving, the whole number must fit the margin's int.
+    EXPECT_TRUE(control->OnValidate("-12"));
+    EXPECT_FALSE(control->OnValidate("99999999999"));
 }
 
 TEST_F(LimitMarginGridTest, LoadsAndStoresMarginsAndShownLines)

@@ -176,6 +176,27 @@ TEST_F(ResweepDlgTest, ChecksTheRangeBeforeWritingAnything)
     EXPECT_EQ(m_pSession->pGetInteractiveProcess(), nullptr);
 }
 
+// A start or stop that is no finite frequency in Hz is refused with the
+// field's message, before the range is checked.
+TEST_F(ResweepDlgTest, AFrequencyThatIsNoFiniteNumberIsRefused)
+{
+    for (const char* typed : {"1e308", "-1e308", "inf", "nan"})
+    {
+        SCOPED_TRACE(typed);
+        ui_test::ResetMessages();
+        Run(
+            [&](CResweepDlg& dialog)
+            {
+                Type(dialog, CResweepDlg::IDC_START, "50");
+                Type(dialog, CResweepDlg::IDC_STOP, typed);
+                EXPECT_FALSE(dialog.UpdateData(true));
+            });
+        EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4819});
+        ASSERT_FALSE(ui_test::Messages().GetTexts().empty());
+        EXPECT_EQ(ui_test::Messages().GetTexts().front(), "Stop must be a number");
+    }
+}
+
 TEST_F(ResweepDlgTest, SweepCoversTheShownRange)
 {
     m_pSession->GetRunEvent(CSession::RUN_EVENT_HALTED).Set();

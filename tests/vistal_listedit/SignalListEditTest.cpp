@@ -199,6 +199,69 @@ TEST_F(SignalListEditTest, AnEditWritesTheColumnsFieldAndRefusesWhatCannotBeStor
     }
 }
 
+// A cell keeps only a finite number that the list can store and show in
+// every unit: what is none (or beyond a float) keeps the cell in edit with
+// the user's text; what its conversion would make infinite (or too large to
+// show in a linear unit) is refused with the column's message. The signal
+// keeps its value either way, and no cell shows "inf" or "nan".
+TEST_F(SignalListEditTest, AValueThatIsNoFiniteNumberInItsColumnsRangeIsNeverStored)
+{
+    using Field = std::function<double(const CSignal&)>;
+    const Field peak = [](const CSignal& s) { return s.fGetPeakAmp(); };
+    const Field qp = [](const CSignal& s) { return s.fGetQPAmp(); };
+    const Field avg = [](const CSignal& s) { return s.fGetAvgAmp(); };
+    const Field uncert = [](const CSignal& s) { return s.fGetFreqUncertainty(); };
+    const Field freq = [](const CSignal& s) { return s.dGetFreq(); };
+    const struct
+    {
+        COLUMN_NAMES column;
+        const char* text;
+        Field field;
+        bool bCellRefuses;   // the editor stays open on the text
+        const char* message; // null: none
+    } cases[] = {
+        {COL_PEAK, "1e308", peak, true, nullptr},
+        {COL_PEAK, "-1e308", peak, true, nullptr},
+        {COL_QP, "inf", qp, true, nullptr},
+        {COL_AVG, "nan", avg, true, nullptr},
+        {COL_FREQUENCY, "1e308", freq, true, nullptr},
+        // Finite in dBuV and dBm, but no float in pW.
+        {COL_PEAK, "1e30", peak, false, "Peak must be a number"},
+        // Finite in MHz, no float of Hz.
+        {COL_FREQ_UNCERT, "1e35", uncert, false, "Freq Uncert must be a number"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " in column " + std::to_string(c.column));
+        TearDown();
+        ui_test::ResetMessages();
+        SetUp();
+        for (COLUMN_NAMES column : {COL_QP, COL_AVG, COL_FREQ_UNCERT})
+            Settings().InsertColumnNameAt(99, column);
+        m_pView->AttachTest(m_pSession.get());
+        CSignal* signal = RowSignal(1);
+        ASSERT_NE(signal, nullptr);
+        const double before = c.field(*signal);
+        Type(1, c.column, QString::fromUtf8(c.text));
+        EXPECT_EQ(c.field(*signal), before);
+        EXPECT_EQ(m_pView->pGetEditor() != nullptr, c.bCellRefuses);
+        const std::vector<unsigned int> told =
+            c.message ? std::vector<unsigned int>{4819} : std::vector<unsigned int>{};
+        ASSERT_EQ(ui_test::Messages().GetIds(), told);
+        if (c.message)
+        {
+            EXPECT_EQ(ui_test::Messages().GetTexts().front(), c.message);
+        }
+        for (unsigned long col = 1; col <= Grid().GetColCount(); ++col)
+        {
+            const QString shown = Grid().GetShownText(1, col);
+            EXPECT_FALSE(shown.contains(QStringLiteral("inf"), Qt::CaseInsensitive) ||
+                         shown.contains(QStringLiteral("nan"), Qt::CaseInsensitive))
+                << shown.toStdString();
+        }
+    }
+}
+
 TEST_F(SignalListEditTest, ChoosingAutoAlwaysHasTheTestMarkTheSignalAgain)
 {
     ShowEditColumns();

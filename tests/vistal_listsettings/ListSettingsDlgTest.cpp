@@ -420,6 +420,32 @@ TEST_F(ListSettingsDlgTest, RefusedTopStoresAndRunsNothing)
     EXPECT_EQ(dlg.result(), 0);
 }
 
+// The list's font size is stored only as a finite number of points a font
+// takes; anything else is told with the field's name, and nothing is
+// stored or applied.
+TEST_F(ListSettingsDlgTest, AFontSizeThatIsNoSizeIsRefused)
+{
+    const std::pair<const char*, const char*> entries[] = {
+        {"1e308", "Size must be from 1 to 1000"},  {"-1e308", "Size must be a positive number"},
+        {"inf", "Size must be a positive number"}, {"nan", "Size must be a positive number"},
+        {"0", "Size must be a positive number"},   {"ten", "Size must be a positive number"}};
+    for (const auto& [typed, text] : entries)
+    {
+        SCOPED_TRACE(typed);
+        CListSettingsDlg& dlg = Open(TAB_FONTS);
+        Control<QComboBox>(CListPageFonts::IDC_SIZE)->setEditText(typed);
+        ui_test::ResetMessages();
+        dlg.OnOK();
+        const auto boxes = ui_test::Messages().GetShown();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].request.sText, text);
+        EXPECT_EQ(nApplied(), 0u);
+        EXPECT_EQ(Settings().m_dFontSize, 8.0);
+        EXPECT_EQ(dlg.GetActiveIndex(), TAB_FONTS);
+        EXPECT_EQ(dlg.result(), 0);
+    }
+}
+
 TEST_F(ListSettingsDlgTest, ControlsFollowTheFilterChoice)
 {
     const int all = Signals::IDC_ALL, over = Signals::IDC_OVER, top = Signals::IDC_TOP;

@@ -11,6 +11,7 @@
 #include "ordovan/SignalList.h"
 #include "platform/Messages.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
 #include "units/Units.h"
 #include "widgery/EMCString.h"
@@ -162,6 +163,41 @@ TEST_F(AmbientGridTest, StoreSendsOneDeleteModifyAndInsertToTheOtherViewsOnly)
     // Nothing edited: a second store changes nothing.
     ASSERT_TRUE(m_grid.ExchangeSignals(&m_list, true));
     EXPECT_EQ(SignalMessages().size(), 4u);
+}
+
+// A value that its conversion would make no finite number (or a level no
+// amplitude unit can show) is refused with its column's message, that cell
+// made current, and the list keeps every signal as it was.
+TEST_F(AmbientGridTest, StoreRefusesAValueThatIsNoFiniteNumberInItsUnit)
+{
+    const struct
+    {
+        unsigned long col;
+        double value;
+        const char* text;
+    } cases[] = {{CAmbientListGridCtrl::FREQ_COL, 1e308, "Frequency must be a number"},
+                 {CAmbientListGridCtrl::UNCERT_COL, 1e35, "Freq Uncert must be a number"},
+                 {CAmbientListGridCtrl::PEAK_COL, 1e30, "Peak must be a number"},
+                 {CAmbientListGridCtrl::PEAK_COL, -1e308, "Peak must be a number"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(m_grid.ExchangeSignals(&m_list, false));
+        const float peakBefore = RowSignal(2)->fGetPeakAmp();
+        const float uncertBefore = RowSignal(2)->fGetFreqUncertainty();
+        m_grid.Grid().SetNumber(2, c.col, c.value, 13);
+        ui_test::ResetMessages();
+        EXPECT_FALSE(m_grid.ExchangeSignals(&m_list, true));
+        EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4819});
+        ASSERT_FALSE(ui_test::Messages().GetTexts().empty());
+        EXPECT_EQ(ui_test::Messages().GetTexts().front(), c.text);
+        EXPECT_EQ(m_grid.currentIndex().row(), 1);
+        EXPECT_EQ(m_grid.currentIndex().column(), static_cast<int>(c.col) - 1);
+        EXPECT_EQ(ListFreqs(), (std::vector<double>{10, 20, 30}));
+        EXPECT_EQ(RowSignal(2)->fGetPeakAmp(), peakBefore);
+        EXPECT_EQ(RowSignal(2)->fGetFreqUncertainty(), uncertBefore);
+        EXPECT_TRUE(SignalMessages().empty());
+    }
 }
 
 TEST_F(AmbientGridTest, SignalDeletedElsewhereIsNotDeletedAgain)

@@ -582,6 +582,38 @@ TEST_F(SweepDlg2Test, BadNumbersAreRefusedBeforeAnythingIsStored)
     }
 }
 
+// A setting left to Auto takes any number its receiver state keeps as a
+// float (a bandwidth as a float of Hz): a number typed before Auto was
+// ticked again that the state could not keep is refused at Run, and the band
+// keeps its receiver state.
+TEST_F(SweepDlg2Test, AnAutoSettingRefusesANumberItsStateCannotKeep)
+{
+    using P = CSweepPageSettings;
+    const std::pair<int, int> fields[] = {{P::IDC_RBW, P::IDC_AUTO_RBW},
+                                          {P::IDC_ATTEN, P::IDC_AUTO_ATTEN},
+                                          {P::IDC_REF, P::IDC_AUTO_REF}};
+    for (const auto& [edit, autoBox] : fields)
+    {
+        SCOPED_TRACE(edit);
+        m_pDlg.reset();
+        Open();
+        m_pDlg->show();
+        m_pDlg->SetActivePage(1);
+        auto* box = Control<QAbstractButton>(autoBox);
+        if (box->isChecked())
+            box->click();
+        Type(edit, "1e308");
+        box->click();
+        ASSERT_TRUE(box->isChecked());
+        ui_test::ResetMessages();
+        const CReceiverState before = Band().GetReceiverState(0);
+        Control<QPushButton>(IDOK)->click();
+        EXPECT_TRUE(m_pDlg->isVisible());
+        EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{11101});
+        EXPECT_TRUE(Band().GetReceiverState(0) == before);
+    }
+}
+
 // One bad value, one message: the field's own, with its range written as the
 // field writes numbers and in the unit it is typed in, however the user
 // leaves with it: Run or Done pressed with the mouse (the press takes the

@@ -1,6 +1,7 @@
 #include "toolwell/ui/NumericEdit.h"
 
 #include "toolwell/ui/ValidationFailure.h"
+#include "units/UnitsChecked.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/OwnerTarget.h"
 
@@ -246,5 +247,35 @@ void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, unsigned int& value, const 
                        locale.toString(static_cast<qulonglong>(low)).toUtf8().constData(),
                        locale.toString(static_cast<qulonglong>(high)).toUtf8().constData());
     }
+    value = read;
+}
+
+void CNumericEdit::DDXFreq(CDataExchange* pDX, int nIDC, double& value, const char* szName,
+                           FREQUNITS unit)
+{
+    double read = value;
+    DDX(pDX, nIDC, read, szName);
+    if (pDX->m_bSaveAndValidate && !UnitsConvertFreqChecked(read, unit, FREQ_HZ))
+        FailValidation(pDX, IDS_NOT_A_NUMBER, szName);
+    value = read;
+}
+
+void CNumericEdit::DDXLevel(CDataExchange* pDX, int nIDC, double& value, const char* szName,
+                            AMPUNITS unit)
+{
+    double read = value;
+    DDX(pDX, nIDC, read, szName);
+    if (pDX->m_bSaveAndValidate && !UnitsConvertAmpChecked(read, unit, AMP_DBM))
+        FailValidation(pDX, IDS_NOT_A_NUMBER, szName);
+    value = read;
+}
+
+void CNumericEdit::DDXPositive(CDataExchange* pDX, int nIDC, unsigned int& value,
+                               const char* szName)
+{
+    unsigned int read = value;
+    DDX(pDX, nIDC, read, szName);
+    if (pDX->m_bSaveAndValidate && read == 0)
+        FailValidation(pDX, IDS_NOT_POSITIVE, szName);
     value = read;
 }

@@ -28,9 +28,15 @@
 // has one; captioned and failing the exchange as above; a refused value is
 // never written into the member.
 //
+// The DDX functions of a frequency or a level typed in a unit also refuse,
+// with 4819, a number that its conversion to the unit the program keeps
+// (Hz, dBm) would make infinite, or a level that cannot be shown in every
+// amplitude unit; a positive whole number refuses 0 with 4820.
+//
 // No data beyond the two filters; user-interface thread only.
 
 #include "platform/Messages.h"
+#include "units/Units.h"
 
 #include <QLineEdit>
 
@@ -91,6 +97,14 @@ public:
                     double high, const Form& form);
     static void DDX(CDataExchange* pDX, int nIDC, unsigned int& value, const char* szName,
                     unsigned int low, unsigned int high);
+
+    // A frequency typed in unit; a level typed in unit (five significant
+    // digits); a whole number of at least 1.
+    static void DDXFreq(CDataExchange* pDX, int nIDC, double& value, const char* szName,
+                        FREQUNITS unit);
+    static void DDXLevel(CDataExchange* pDX, int nIDC, double& value, const char* szName,
+                         AMPUNITS unit);
+    static void DDXPositive(CDataExchange* pDX, int nIDC, unsigned int& value, const char* szName);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

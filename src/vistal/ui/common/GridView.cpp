@@ -323,7 +323,13 @@ CGridView::CGridView(QWidget* pParent) : QTableView(pParent), m_pModel(new CGrid
     QObject::connect(m_pModel, &QAbstractItemModel::modelAboutToBeReset, this, unfill);
 }
 
-CGridView::~CGridView() = default;
+CGridView::~CGridView()
+{
+    // An editor still open (on a text its cell refused) goes before the cell
+    // controls that judge its typing: closing the window moves the focus, and
+    // the editor would ask a control already destroyed.
+    delete m_pEditor.data();
+}
 
 void CGridView::RegisterControl(std::unique_ptr<CGridControl> pControl)
 {

@@ -1,5 +1,8 @@
 #include "vistal/ui/common/NumericEditGX.h"
 
+#include <cfloat>
+#include <cmath>
+
 namespace
 {
 bool bBlank(QChar c)
@@ -59,12 +62,18 @@ bool CNumericEditGX::OnValidate(const QString& text) const
         return CGridControl::OnValidate(text);
     if (!m_bFloatingPoint)
     {
+        // The whole number must also fit the int the grids keep it in.
         const qsizetype minus = text.count(u'-');
-        return (minus == 0 || (minus == 1 && text.startsWith(u'-'))) &&
+        bool bWhole = false;
+        m_locale.toInt(withoutBlanks(text), &bWhole);
+        return (minus == 0 || (minus == 1 && text.startsWith(u'-'))) && bWhole &&
                CGridControl::OnValidate(text);
     }
+    // Every grid keeps its numbers as floats or converts them from there: a
+    // number beyond a float's range (or no finite number) is refused too.
     double value = 0.0;
-    return SimpleFloatParse(text, value) && CGridControl::OnValidate(text);
+    return SimpleFloatParse(text, value) && std::isfinite(value) && std::fabs(value) <= FLT_MAX &&
+           CGridControl::OnValidate(text);
 }
 
 QString CNumericEditGX::EditText(const QString& value) const

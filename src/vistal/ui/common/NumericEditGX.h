@@ -5,8 +5,11 @@
 // also "e", "E", ".", ",", "-" and "+"; with signed alone "-" and "+". On
 // leaving the cell a floating-point text must be one number, optionally
 // surrounded by blanks and tabs, and a value of 0 counts only when the
-// number starts with the digit 0; a signed-only text may hold one "-", as
-// its first character. A refused text keeps the cell in edit.
+// number starts with the digit 0, and a number beyond the range of a float
+// (or no finite number, such as "inf" or "nan") is refused; a signed-only
+// text may hold one "-", as its first character, and must be a whole
+// number that fits an int. A refused text keeps the
+// cell in edit.
 //
 // Numbers are read and shown with the control's own QLocale (the user's,
 // taken at construction), group separators refused; the value text the

@@ -49,10 +49,10 @@ void CCompositeTraceView::SetGraphSettings(CGraphSettings& settings)
     m_MainGraph.SetMinX(settings.m_dStartFreq);
     m_MainGraph.SetMaxX(settings.m_dStopFreq);
 
-    const unsigned int nSpan =
-        static_cast<unsigned int>(settings.m_nAmpDivs) * settings.m_nDBPerDiv;
+    // In double: the product of two stored counts may pass 32 bits.
+    const double dSpan = static_cast<double>(settings.m_nAmpDivs) * settings.m_nDBPerDiv;
     SetMaxY(settings.m_dRefLevel);
-    SetMinY(settings.m_dRefLevel - nSpan);
+    SetMinY(settings.m_dRefLevel - dSpan);
     SetYAxisDivision(settings.m_nDBPerDiv);
 
     const FREQUNITS eFrom = freqUnit(m_GraphSettings.m_nFreqUnit);

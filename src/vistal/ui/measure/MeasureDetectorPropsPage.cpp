@@ -125,7 +125,9 @@ void CMeasureDetectorPropsPage::DoDataExchange(CDataExchange* pDX)
     // A bandwidth set by hand must be one a receiver can take.
     const double minBandwidth = UnitsConvertFreq(limits::MIN_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
     const double maxBandwidth = UnitsConvertFreq(limits::MAX_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
-    const double any = std::numeric_limits<double>::max();
+    // A value the receiver sets (Auto) may be any number the state keeps:
+    // a float of Hz.
+    const double any = UnitsConvertFreq(std::numeric_limits<float>::max(), FREQ_HZ, m_eUnit);
     DDX_Check(pDX, IDC_AUTO_RBW, m_bAutoRBW);
     CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(measure_texts::IDS_RBW).c_str(),
                       m_bAutoRBW ? -any : minBandwidth, m_bAutoRBW ? any : maxBandwidth,

@@ -153,7 +153,9 @@ void CMeasureRcvSettingsPage::DoDataExchange(CDataExchange* pDX)
     // A value set by hand must be one a receiver can take.
     const double minBandwidth = UnitsConvertFreq(limits::MIN_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
     const double maxBandwidth = UnitsConvertFreq(limits::MAX_BANDWIDTH_HZ, FREQ_HZ, m_eUnit);
-    const double any = std::numeric_limits<double>::max();
+    // A value the receiver sets (Auto) may be any number the state keeps:
+    // a float of Hz.
+    const double any = UnitsConvertFreq(std::numeric_limits<float>::max(), FREQ_HZ, m_eUnit);
     DDX_Check(pDX, IDC_AUTO_RBW, m_bAutoRBW);
     CNumericEdit::DDX(pDX, IDC_RBW, m_dRBW, LexLoadString(measure_texts::IDS_RBW).c_str(),
                       m_bAutoRBW ? -any : minBandwidth, m_bAutoRBW ? any : maxBandwidth,
@@ -165,9 +167,11 @@ void CMeasureRcvSettingsPage::DoDataExchange(CDataExchange* pDX)
                       form(IDC_VBW_UNIT));
     DDX_Text(pDX, IDC_VBW_UNIT, m_strVBWUnit);
     DDX_Check(pDX, IDC_AUTO_ATTEN, m_bAutoAttenuation);
+    const double anyFloat = std::numeric_limits<float>::max();
     CNumericEdit::DDX(pDX, IDC_ATTEN, m_dAttenuation, LexLoadString(IDS_ATTENUATION).c_str(),
-                      m_bAutoAttenuation ? -any : 0.0,
-                      m_bAutoAttenuation ? any : limits::MAX_ATTENUATION_DB, form(IDC_ATTEN_UNIT));
+                      m_bAutoAttenuation ? -anyFloat : 0.0,
+                      m_bAutoAttenuation ? anyFloat : limits::MAX_ATTENUATION_DB,
+                      form(IDC_ATTEN_UNIT));
 }
 
 bool CMeasureRcvSettingsPage::bUpdate()

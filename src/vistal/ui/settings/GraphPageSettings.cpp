@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include <limits>
+
 namespace
 {
 constexpr unsigned int IDS_WINDOW = 417;
@@ -168,14 +170,19 @@ void CGraphPageSettings::ShowSettings()
 
 void CGraphPageSettings::DoDataExchange(CDataExchange* pDX)
 {
-    const std::tuple<int, double*, unsigned int> doubles[] = {
-        {IDC_START, &m_dStartFreq, IDS_START},
-        {IDC_STOP, &m_dStopFreq, IDS_STOP},
-        {IDC_REF_LEVEL, &m_dRefLevel, IDS_REF_LEVEL}};
-    for (const auto& [nId, pValue, nName] : doubles)
-        CNumericEdit::DDX(pDX, nId, *pValue, LexLoadString(nName).c_str());
-    CNumericEdit::DDX(pDX, IDC_DB_PER_DIV, m_nDBPerDiv, LexLoadString(IDS_DB_PER_DIV).c_str());
-    CNumericEdit::DDX(pDX, IDC_AMP_DIVS, m_nAmpDivs, LexLoadString(IDS_AMP_DIVS).c_str());
+    // The values are stored in the application's units: each must stay a
+    // finite number there and in the units the graph converts them to.
+    const auto freqUnit = static_cast<FREQUNITS>(m_nFreqUnit);
+    CNumericEdit::DDXFreq(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str(), freqUnit);
+    CNumericEdit::DDXFreq(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str(), freqUnit);
+    CNumericEdit::DDXLevel(pDX, IDC_REF_LEVEL, m_dRefLevel, LexLoadString(IDS_REF_LEVEL).c_str(),
+                           static_cast<AMPUNITS>(m_nAmpUnit));
+    // A graph without a positive step or any division has no amplitude
+    // scale; the divisions are stored in 16 bits.
+    CNumericEdit::DDXPositive(pDX, IDC_DB_PER_DIV, m_nDBPerDiv,
+                              LexLoadString(IDS_DB_PER_DIV).c_str());
+    CNumericEdit::DDX(pDX, IDC_AMP_DIVS, m_nAmpDivs, LexLoadString(IDS_AMP_DIVS).c_str(), 1u,
+                      std::numeric_limits<unsigned short>::max());
 }
 
 bool CGraphPageSettings::bStoreSettings()

@@ -1,6 +1,8 @@
 #include "vistal/ui/settings/ListPageFonts.h"
 
+#include "lexicon/Lexicon.h"
 #include "support/ListSettings.h"
+#include "toolwell/ui/ValidationFailure.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/settings/IListSettingsData.h"
@@ -20,6 +22,14 @@
 namespace
 {
 constexpr int SIZES[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+// The label of the size, "%1 must be a positive number" and "%1 must be
+// from %2 to %3".
+constexpr unsigned int IDS_SIZE = 3528;
+constexpr unsigned int IDS_NOT_POSITIVE = 4820;
+constexpr unsigned int IDS_OUT_OF_RANGE = 11101;
+// The point sizes a list font may take.
+constexpr double MIN_SIZE = 1.0;
+constexpr double MAX_SIZE = 1000.0;
 } // namespace
 
 CListPageFonts::CListPageFonts(IListSettingsData& sheet)
@@ -75,6 +85,20 @@ void CListPageFonts::DoDataExchange(CDataExchange* pDX)
 {
     DDX_CBString(pDX, IDC_FACE, m_strFace);
     DDX_CBString(pDX, IDC_SIZE, m_strSize);
+    if (pDX->m_bSaveAndValidate)
+    {
+        // The size is stored as typed: only a finite positive number of
+        // points within the sizes a font takes.
+        bool bNumber = false;
+        const double size = ToQString(m_strSize).trimmed().toDouble(&bNumber);
+        const CString name = LexLoadString(IDS_SIZE);
+        if (!bNumber || !std::isfinite(size) || size <= 0.0)
+            FailValidation(pDX, IDS_NOT_POSITIVE, name.c_str());
+        if (size < MIN_SIZE || size > MAX_SIZE)
+            FailValidation(pDX, IDS_OUT_OF_RANGE, name.c_str(),
+                           QString::number(MIN_SIZE).toUtf8().constData(),
+                           QString::number(MAX_SIZE).toUtf8().constData());
+    }
     CColourPicker::DDX(pDX, IDC_COLOUR, m_crAmbient);
     SetModified();
 }

@@ -9,6 +9,7 @@
 #include "toolwell/UnitNames.h"
 #include "units/NoValueMarks.h"
 #include "units/Units.h"
+#include "units/UnitsChecked.h"
 #include "vistal/ui/common/NumericEditGX.h"
 #include "widgery/EMCString.h"
 #include "widgery/ui/QtText.h"
@@ -30,6 +31,8 @@ constexpr unsigned int IDS_UNCERT_HEADER = 692;
 constexpr unsigned int IDS_PEAK_HEADER = 689;
 // "%1 - Failed to make the changes made to Signal List."
 constexpr unsigned int IDS_STORE_FAILED = 4917;
+// "%1 must be a number".
+constexpr unsigned int IDS_NOT_A_NUMBER = 4819;
 
 FREQUNITS AppFreqUnit()
 {
@@ -170,6 +173,14 @@ void CAmbientListGridCtrl::Load()
     }
 }
 
+void CAmbientListGridCtrl::RefuseCell(unsigned long nRow, unsigned long nCol)
+{
+    // The column's name: its header up to the unit line.
+    const CString name = FromQString(Grid().GetHeader(nCol).section(u'\r', 0, 0).trimmed());
+    SetCurrentCell(nRow, nCol);
+    WarningMessage(IDS_NOT_A_NUMBER, this, name.c_str());
+}
+
 bool CAmbientListGridCtrl::Store()
 {
     const CGridModel& grid = Grid();
@@ -181,12 +192,22 @@ bool CAmbientListGridCtrl::Store()
     std::vector<unsigned long> additionRows;
     for (unsigned long row = 1; row <= grid.GetRowCount(); ++row)
     {
-        const double freq = UnitsConvertFreq(grid.dGetNumber(row, FREQ_COL), freqUnit, FREQ_HZ);
-        const double uncert = UnitsConvertFreq(grid.dGetNumber(row, UNCERT_COL), freqUnit, FREQ_HZ);
-        const float peak =
-            UnitsConvertAmp(static_cast<float>(grid.dGetNumber(row, PEAK_COL)), ampUnit, AMP_DBM);
-        auto signal = std::make_unique<CSignal>(freq, peak);
-        signal->SetFreqUncertainty(static_cast<float>(uncert));
+        // Only values that stay finite numbers in the units they are kept
+        // in (and a level shown in every unit) are stored; the first other
+        // cell is refused, and nothing changes.
+        const auto freq =
+            UnitsConvertFreqChecked(grid.dGetNumber(row, FREQ_COL), freqUnit, FREQ_HZ);
+        const auto uncert =
+            UnitsConvertFreqToFloat(grid.dGetNumber(row, UNCERT_COL), freqUnit, FREQ_HZ);
+        const auto peak = UnitsConvertAmpChecked(grid.dGetNumber(row, PEAK_COL), ampUnit, AMP_DBM);
+        if (!freq || !uncert || !peak)
+        {
+            const unsigned long col = !freq ? FREQ_COL : !uncert ? UNCERT_COL : PEAK_COL;
+            RefuseCell(row, col);
+            return false;
+        }
+        auto signal = std::make_unique<CSignal>(*freq, *peak);
+        signal->SetFreqUncertainty(*uncert);
         signal->SetAmbient(true);
         auto* stored = static_cast<CSignal*>(grid.GetItemDataPtr(row));
         if (!stored)

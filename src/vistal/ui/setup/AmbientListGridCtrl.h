@@ -86,6 +86,9 @@ private:
     void Attach(CSignalList* pList);
     void Load();
     bool Store();
+    // Makes the cell current and tells that its value is no number the
+    // list can keep.
+    void RefuseCell(unsigned long nRow, unsigned long nCol);
     void AppendSignalRow(CSignal* pSignal);
     void RemoveSignals(const std::vector<CSignal*>& signals);
 

@@ -179,12 +179,14 @@ void CInsertSignalsDlg::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Check(pDX, IDC_NARROWBAND, m_bNarrowband);
     DDX_Check(pDX, IDC_BROADBAND, m_bBroadband);
-    CNumericEdit::DDX(pDX, IDC_FUNDAMENTAL, m_dFundamental, "Fundamental");
+    // Frequencies typed in the dialog's unit must stay finite in Hz.
+    const auto unit = static_cast<FREQUNITS>(m_eFreqUnit);
+    CNumericEdit::DDXFreq(pDX, IDC_FUNDAMENTAL, m_dFundamental, "Fundamental", unit);
     CNumericEdit::DDX(pDX, IDC_HARMONICS, m_nHarmonics, "Number of Harmonics");
-    CNumericEdit::DDX(pDX, IDC_UNCERTAINTY, m_dUncertainty, "Uncertainty of Fundamental");
-    CNumericEdit::DDX(pDX, IDC_START, m_dStart, "Start Frequency");
-    CNumericEdit::DDX(pDX, IDC_STOP, m_dStop, "Stop Frequency");
-    CNumericEdit::DDX(pDX, IDC_STEP, m_dStep, "Step Size");
+    CNumericEdit::DDXFreq(pDX, IDC_UNCERTAINTY, m_dUncertainty, "Uncertainty of Fundamental", unit);
+    CNumericEdit::DDXFreq(pDX, IDC_START, m_dStart, "Start Frequency", unit);
+    CNumericEdit::DDXFreq(pDX, IDC_STOP, m_dStop, "Stop Frequency", unit);
+    CNumericEdit::DDXFreq(pDX, IDC_STEP, m_dStep, "Step Size", unit);
 }
 
 void CInsertSignalsDlg::OnButtonInsert()

@@ -10,11 +10,13 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "units/Units.h"
+#include "units/UnitsChecked.h"
 #include "widgery/ui/QtText.h"
 
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -34,6 +36,23 @@ long nLeadingWhole(const CString& text)
 bool bIsText(const CString& text, unsigned int nId)
 {
     return text == LexLoadString(nId);
+}
+
+// "%1 must be a number": a cell's value that is no finite number in its
+// column's range once converted to the unit it is kept in.
+constexpr unsigned int IDS_CELL_NOT_A_NUMBER = 4819;
+
+// The name of grid column nCol (1-based) as the message names it: the
+// header up to its unit line.
+CString cellColumnName(const CListSettings& settings, unsigned long nCol)
+{
+    const std::vector<COLUMN_NAMES>& columns = settings.GetColumnNames();
+    if (nCol < 1 || nCol > columns.size())
+        return CString();
+    CString name = settings.sGetColumnName(columns[nCol - 1]);
+    name.TrimLeft();
+    name.TrimRight();
+    return name;
 }
 } // namespace
 
@@ -136,11 +155,17 @@ void CSignalListView::UpdateFrequency(unsigned long nRow, unsigned long nCol)
     if (!signal)
         return;
     const double value = dLeadingDecimal(FromQString(Grid().GetValue(nRow, nCol)));
+    const auto unit = static_cast<FREQUNITS>(ListSettings().m_nFreqUnit);
+    const std::optional<double> hz = UnitsConvertFreqChecked(value, unit, FREQ_HZ);
+    if (!hz)
+    {
+        WarningMessage(IDS_CELL_NOT_A_NUMBER, this, cellColumnName(ListSettings(), nCol).c_str());
+        ShowSignal(nRow, signal);
+        return;
+    }
     if (value >= 0)
     {
-        const auto unit = static_cast<FREQUNITS>(ListSettings().m_nFreqUnit);
-        const double hz = UnitsConvertFreq(value, unit, FREQ_HZ);
-        EditSignal(*signal, [hz](CSignal& s) { s.SetFreq(hz); });
+        EditSignal(*signal, [hz = *hz](CSignal& s) { s.SetFreq(hz); });
         if (m_pSignalList)
         {
             m_pSignalList->UpdateFrequency(signal);
@@ -161,11 +186,18 @@ void CSignalListView::UpdateFreqUncert(unsigned long nRow, unsigned long nCol)
     if (!signal)
         return;
     const double value = dLeadingDecimal(FromQString(Grid().GetValue(nRow, nCol)));
+    const auto unit = static_cast<FREQUNITS>(ListSettings().m_nFreqUnit);
+    // The uncertainty is kept as a float of Hz.
+    const std::optional<float> hz = UnitsConvertFreqToFloat(value, unit, FREQ_HZ);
+    if (!hz)
+    {
+        WarningMessage(IDS_CELL_NOT_A_NUMBER, this, cellColumnName(ListSettings(), nCol).c_str());
+        ShowSignal(nRow, signal);
+        return;
+    }
     if (value >= 0)
     {
-        const auto unit = static_cast<FREQUNITS>(ListSettings().m_nFreqUnit);
-        const auto hz = static_cast<float>(UnitsConvertFreq(value, unit, FREQ_HZ));
-        EditSignal(*signal, [hz](CSignal& s) { s.SetFreqUncertainty(hz); });
+        EditSignal(*signal, [hz = *hz](CSignal& s) { s.SetFreqUncertainty(hz); });
         CSession* session = ::pGetSession();
         if (m_pSignalList && session)
             m_pSignalList->UpdateDuplicateState(session->fGetPercentFreqUncert());
@@ -183,11 +215,17 @@ void CSignalListView::UpdateAmp(unsigned long nRow, unsigned long nCol, void (CS
     CSignal* signal = pSignalAt(nRow);
     if (!signal)
         return;
-    const auto value =
-        static_cast<float>(dLeadingDecimal(FromQString(Grid().GetValue(nRow, nCol))));
-    const float dBm =
-        UnitsConvertAmp(value, static_cast<AMPUNITS>(ListSettings().m_nAmpUnit), AMP_DBM);
-    EditSignal(*signal, [set, dBm](CSignal& s) { (s.*set)(dBm); });
+    const double value = dLeadingDecimal(FromQString(Grid().GetValue(nRow, nCol)));
+    // Only a level the list can show in every unit is kept.
+    const std::optional<float> dBm =
+        UnitsConvertAmpChecked(value, static_cast<AMPUNITS>(ListSettings().m_nAmpUnit), AMP_DBM);
+    if (!dBm)
+    {
+        WarningMessage(IDS_CELL_NOT_A_NUMBER, this, cellColumnName(ListSettings(), nCol).c_str());
+        ShowSignal(nRow, signal);
+        return;
+    }
+    EditSignal(*signal, [set, dBm = *dBm](CSignal& s) { (s.*set)(dBm); });
     // The row is not shown again: its limit columns keep their values.
     DoMarkers();
 }

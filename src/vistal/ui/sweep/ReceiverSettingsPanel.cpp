@@ -246,16 +246,22 @@ CReceiverSettingsPanel::Ranges CReceiverSettingsPanel::GetRanges() const
         return Range{UnitsConvertFreq(low, FREQ_HZ, bandwidth),
                      UnitsConvertFreq(high, FREQ_HZ, bandwidth)};
     };
-    // A value the receiver sets (Auto) is any number; one set by hand must
-    // be one a receiver can take.
-    const auto manual = [](int bAuto, Range range) { return bAuto ? Range{} : range; };
+    // A value the receiver sets (Auto) is any number the state can keep (a
+    // float, bandwidths in Hz); one set by hand must be one a receiver can
+    // take.
+    const auto manual = [](int bAuto, Range range, Range any = {}) { return bAuto ? any : range; };
+    const Range anyBandwidth =
+        inBandwidthUnit(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
     Ranges ranges;
     ranges.rbw =
-        manual(v.m_bAutoRBW, inBandwidthUnit(limits::MIN_BANDWIDTH_HZ, limits::MAX_BANDWIDTH_HZ));
+        manual(v.m_bAutoRBW, inBandwidthUnit(limits::MIN_BANDWIDTH_HZ, limits::MAX_BANDWIDTH_HZ),
+               anyBandwidth);
     ranges.vbw =
-        manual(v.m_bAutoVBW, inBandwidthUnit(limits::MIN_BANDWIDTH_HZ, limits::MAX_BANDWIDTH_HZ));
-    ranges.segmentSize = manual(v.m_bAutoSegmentSize,
-                                inBandwidthUnit(limits::MIN_BANDWIDTH_HZ, limits::MAX_FREQ_HZ));
+        manual(v.m_bAutoVBW, inBandwidthUnit(limits::MIN_BANDWIDTH_HZ, limits::MAX_BANDWIDTH_HZ),
+               anyBandwidth);
+    ranges.segmentSize =
+        manual(v.m_bAutoSegmentSize, inBandwidthUnit(limits::MIN_BANDWIDTH_HZ, limits::MAX_FREQ_HZ),
+               anyBandwidth);
     ranges.refLevel = manual(
         v.m_bAutoRefLevel,
         Range{UnitsConvertAmp(static_cast<float>(limits::MIN_LEVEL_DBM), AMP_DBM, amplitude),

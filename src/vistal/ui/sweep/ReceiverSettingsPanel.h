@@ -162,12 +162,13 @@ private:
     // the field takes, written into the edit.
     void StartSweepTime(bool bWasAuto);
     void WriteNumber(int nIDC, double value, int decimals);
-    // The ranges of the edits in the form's units: any number for a value
-    // the receiver sets, receiver_state_limits for one set by hand.
+    // The ranges of the edits in the form's units: any number a float keeps
+    // for a value the receiver sets, receiver_state_limits for one set by
+    // hand.
     struct Range
     {
-        double low = -std::numeric_limits<double>::max();
-        double high = std::numeric_limits<double>::max();
+        double low = -std::numeric_limits<float>::max();
+        double high = std::numeric_limits<float>::max();
     };
     struct Ranges
     {

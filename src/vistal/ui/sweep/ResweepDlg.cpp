@@ -13,6 +13,7 @@
 #include "toolwell/ui/ColorPickerCtrl.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/Units.h"
+#include "units/UnitsChecked.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/graph/GraphActiveTrace.h"
@@ -55,8 +56,9 @@ constexpr int IDC_NAME_LABEL = 1356;
 constexpr int IDC_SETTINGS_LABEL = 1357;
 
 // A frequency box's value: shown in the user's locale, read back as a number
-// or refused with a message naming the field.
-void ExchangeFreq(CDataExchange* pDX, int nIDC, double& value, const char* szName)
+// that stays finite in Hz from unit, or refused with a message naming the
+// field.
+void ExchangeFreq(CDataExchange* pDX, int nIDC, double& value, const char* szName, FREQUNITS unit)
 {
     QLineEdit* edit = pDX->PrepareEditCtrl(nIDC);
     const QLocale locale;
@@ -67,7 +69,7 @@ void ExchangeFreq(CDataExchange* pDX, int nIDC, double& value, const char* szNam
     }
     bool ok = false;
     const double read = locale.toDouble(edit->text().trimmed(), &ok);
-    if (!ok)
+    if (!ok || !UnitsConvertFreqChecked(read, unit, FREQ_HZ))
     {
         CMessageBoxRequest request;
         request.sText = sGetMessageText(IDS_NOT_A_NUMBER, szName);
@@ -193,8 +195,9 @@ void CResweepDlg::SetupDlg()
 
 void CResweepDlg::DoDataExchange(CDataExchange* pDX)
 {
-    ExchangeFreq(pDX, IDC_START, m_dStartFreq, "Start");
-    ExchangeFreq(pDX, IDC_STOP, m_dStopFreq, "Stop");
+    const auto unit = static_cast<FREQUNITS>(m_eFreqUnit);
+    ExchangeFreq(pDX, IDC_START, m_dStartFreq, "Start", unit);
+    ExchangeFreq(pDX, IDC_STOP, m_dStopFreq, "Stop", unit);
     DDX_Check(pDX, IDC_DEMOD, m_bDemod);
     DDX_CBString(pDX, IDC_SWEEP_SETTINGS, m_strSweepSettings);
     DDX_CBString(pDX, IDC_DETECTOR, m_strDetector);
