@@ -10,6 +10,7 @@
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/Units.h"
+#include "units/UnitsChecked.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "widgery/ui/DataExchange.h"
@@ -38,6 +39,7 @@ constexpr unsigned int IDS_NEGATIVE_UNCERTAINTY = 813;
 constexpr unsigned int IDS_NEGATIVE = 815;
 constexpr unsigned int IDS_NEGATIVE_STEP = 1318;
 constexpr unsigned int IDS_FREQUENCY = 1528;
+constexpr unsigned int IDS_NOT_A_NUMBER = 4819;
 
 // Labels and their texts; the unit labels follow the fundamental,
 // uncertainty, start, stop and step rows.
@@ -230,9 +232,22 @@ bool CInsertSignalsDlg::bErrorCheckingForNarrowBand()
         Refuse(IDS_NEGATIVE, MB_ICONSTOP, LexLoadString(IDS_FREQUENCY));
     else if (m_nHarmonics > MAX_SIGNALS)
         Refuse(IDS_TOO_MANY_SIGNALS, MB_ICONSTOP);
+    else if (!bHighestHarmonicKept())
+        Refuse(IDS_NOT_A_NUMBER, MB_ICONSTOP, "Fundamental");
     else
         return true;
     return false;
+}
+
+bool CInsertSignalsDlg::bHighestHarmonicKept() const
+{
+    // Each harmonic is a whole multiple of the fundamental and of its
+    // uncertainty: the highest must still be a finite frequency, and its
+    // uncertainty one a signal keeps as a float.
+    const auto unit = static_cast<FREQUNITS>(m_eFreqUnit);
+    const double n = m_nHarmonics;
+    return UnitsConvertFreqChecked(n * m_dFundamental, unit, FREQ_HZ) &&
+           UnitsConvertFreqToFloat(n * m_dUncertainty, unit, FREQ_HZ);
 }
 
 bool CInsertSignalsDlg::bErrorCheckingForBroadBand()

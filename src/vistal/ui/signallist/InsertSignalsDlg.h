@@ -68,6 +68,9 @@ public:
     void SetFormText();
     void SetFreqUnitItems();
     bool bErrorCheckingForNarrowBand();
+    // Whether the highest harmonic and its uncertainty stay numbers a signal
+    // keeps.
+    bool bHighestHarmonicKept() const;
     bool bErrorCheckingForBroadBand();
     bool bPutSignalToListForNarrowBand();
     bool bPutSignalToListForBroadBand();
