@@ -30,8 +30,10 @@
 // drawn before the next, beside a bare QTableView over a plain table model
 // of the same rows, cells and columns doing the same change: the measured
 // row's cells set anew from the signal's values, the row moved to its place
-// in the order (a plain sorted vector of the candidates for the top N, whose
-// shown rows are its first N), brought into view and drawn. The two are
+// in the order with the rows between redrawn (under the top N, whose
+// members a plain vector of every signal by peak gives, a signal that
+// enters takes the row of the one that leaves), brought into view and
+// drawn by the toolkit's own item delegate. The two are
 // measured notice by notice in turns (thread processor time), in rounds of
 // BARE_NOTICES notices; "ratio" is the median of the rounds' ratios,
 // "view_us" and "bare_us" the medians of a notice's share, for each order:
