@@ -328,25 +328,39 @@ void CSignalSelection::Reselect(const CSignalList& list, const CListSettings& se
             record(signal, bSelects(list, settings, signal));
         return;
     }
-    // Each affected candidate leaves the ordered sets and comes back at its
-    // new place; the line between the taken and the rest is then drawn
-    // again, which moves a few across it.
+    // An affected candidate whose key changed moves to its new place, on the
+    // side of the N-th key it now falls (its node reused); one whose key
+    // stayed is not touched. The line between the taken and the rest is then
+    // drawn again, which moves a signal across it only when its key crossed
+    // the N-th.
     std::vector<const CSignal*> moved(affected.begin(), affected.end());
     for (const CSignal* signal : affected)
     {
-        if (const auto it = m_topKeys.find(signal); it != m_topKeys.end())
+        std::optional<TopKey> key;
+        if (bSelects(list, settings, signal))
+            key = TopKeyOf(list, signal);
+        const auto it = m_topKeys.find(signal);
+        if (it != m_topKeys.end() && key && it->second == *key)
+            continue;
+        std::set<TopKey>::node_type node;
+        if (it != m_topKeys.end())
         {
-            if (!m_taken.erase(it->second))
-                m_rest.erase(it->second);
+            node = m_taken.extract(it->second);
+            if (!node)
+                node = m_rest.extract(it->second);
             m_topKeys.erase(it);
         }
-        if (!bSelects(list, settings, signal))
+        if (!key)
             continue;
-        if (const std::optional<TopKey> key = TopKeyOf(list, signal))
+        m_topKeys.emplace(signal, *key);
+        std::set<TopKey>& side = !m_taken.empty() && *key < *m_taken.begin() ? m_rest : m_taken;
+        if (node)
         {
-            m_topKeys.emplace(signal, *key);
-            m_taken.insert(*key);
+            node.value() = *key;
+            side.insert(std::move(node));
         }
+        else
+            side.insert(*key);
     }
     BalanceTop(moved);
     for (const CSignal* signal : moved)
@@ -363,8 +377,7 @@ void CSignalSelection::BalanceTop(std::vector<const CSignal*>& moved)
         [&moved](std::set<TopKey>& from, std::set<TopKey>::iterator it, std::set<TopKey>& to)
     {
         moved.push_back(it->signal);
-        to.insert(*it);
-        from.erase(it);
+        to.insert(from.extract(it));
     };
     while (m_taken.size() > n)
         shift(m_taken, m_taken.begin(), m_rest);

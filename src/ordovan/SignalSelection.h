@@ -150,6 +150,7 @@ private:
         std::size_t nTie;
         const CSignal* signal;
         bool operator<(const TopKey& other) const;
+        bool operator==(const TopKey&) const = default;
     };
 
     bool bTopN() const { return m_rules.nFilterStyle == 3; }
