@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,18 +72,26 @@ void CPromptContinueDlg::OnContinue()
 {
     if (m_bEnded)
         return;
+    // A box the request shows (its failure) runs the window's messages, and
+    // a run's end among them deletes this prompt.
+    const QPointer<CPromptContinueDlg> self(this);
     if (CSession* test = pGetSession())
         test->Start();
-    End();
+    if (self)
+        End();
 }
 
 void CPromptContinueDlg::OnCancel()
 {
     if (m_bEnded)
         return;
+    // A box the request shows (its failure) runs the window's messages, and
+    // a run's end among them deletes this prompt.
+    const QPointer<CPromptContinueDlg> self(this);
     if (CSession* test = pGetSession())
         test->Stop();
-    End();
+    if (self)
+        End();
 }
 
 void CPromptContinueDlg::End()

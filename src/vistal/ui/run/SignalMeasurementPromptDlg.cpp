@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -168,9 +169,13 @@ void CSignalMeasurementPromptDlg::OnStop()
 {
     if (m_bAnswered)
         return;
+    // A box the request shows (its failure) runs the window's messages, and
+    // a run's end among them lets go of this prompt.
+    const QPointer<CSignalMeasurementPromptDlg> self(this);
     if (CSession* session = pGetSession())
         session->Stop();
-    EndPrompt();
+    if (self)
+        EndPrompt();
 }
 
 void CSignalMeasurementPromptDlg::PostContinue()
