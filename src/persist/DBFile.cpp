@@ -149,7 +149,7 @@ void CDB::Close()
     m_bNewName = false;
     m_strName.Empty();
     m_created.Forget();
-    m_pOwnership.reset();
+    m_pOwnership = nullptr;
     m_nKnownCounter = LAST_OID_SENTINEL;
 }
 
@@ -220,13 +220,14 @@ void CDB::RemoveCreatedFile() noexcept
 // ---------------------------------------------------------------------------
 // The file as this program's own
 
-void CDB::WatchOutsideChanges()
+void CDB::WatchOutsideChanges(CFileOwnership& own)
 {
     std::lock_guard operation(m_operationMutex);
     if (!m_pConnection || bIsReplacing())
         return;
     SetJournal(true);
-    m_pOwnership = std::make_unique<CFileOwnership>(m_pConnection, m_strName);
+    own.bTake(m_pConnection, m_strName);
+    m_pOwnership = &own;
     commit_watch::bWatch(m_pConnection, &CDB::OnOwnWrite, this);
 }
 
@@ -235,11 +236,8 @@ bool CDB::bChangedOutside() noexcept
     std::lock_guard operation(m_operationMutex);
     if (!m_pOwnership || bIsReplacing())
         return false;
-    // A file put in place that could not be opened again is the one this
-    // database wrote only while the path still names it.
-    if (!m_pConnection)
-        return !m_pOwnership->bPathNamesFile();
-    return m_pOwnership->bChangedOutside(m_pConnection);
+    // Without a connection nothing tells that the file is the one written.
+    return !m_pConnection || m_pOwnership->bChangedOutside(m_pConnection);
 }
 
 CFileOwnership::Refusal CDB::GetWriteRefusal() noexcept
@@ -258,31 +256,6 @@ bool CDB::bFileHoldsAll() noexcept
 {
     std::lock_guard operation(m_operationMutex);
     return !m_pOwnership || m_pOwnership->bFileHoldsAll();
-}
-
-std::unique_ptr<CFileOwnership> CDB::ReleaseOwnership() noexcept
-{
-    std::lock_guard operation(m_operationMutex);
-    if (!m_pOwnership || !m_pConnection)
-        return std::move(m_pOwnership);
-    // Closing would fold the log into the file: it is folded now, as a
-    // write of this database, and never into a file changed outside.
-    if (!m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection))
-        FoldLog();
-    m_pOwnership->bChangedOutside(m_pConnection);
-    commit_watch::bWatch(m_pConnection, nullptr, nullptr);
-    return std::move(m_pOwnership);
-}
-
-void CDB::ResumeOwnership(std::unique_ptr<CFileOwnership> ownership) noexcept
-{
-    std::lock_guard operation(m_operationMutex);
-    if (!ownership || !m_pConnection || bIsReplacing() || ownership->sGetPath() != m_strName)
-        return;
-    ownership->Resume(m_pConnection);
-    m_pOwnership = std::move(ownership);
-    commit_watch::bWatch(m_pConnection, &CDB::OnOwnWrite, this);
-    bRefuseWrites();
 }
 
 bool CDB::bRefuseWrites() noexcept
@@ -305,7 +278,7 @@ bool CDB::bRefuseWrites() noexcept
 
 void CDB::OnOwnWrite(void* self, sqlite3_file* file, bool bJournalLeft)
 {
-    if (CFileOwnership* ownership = static_cast<CDB*>(self)->m_pOwnership.get())
+    if (CFileOwnership* ownership = static_cast<CDB*>(self)->m_pOwnership)
         ownership->OwnWriteDone(file, bJournalLeft);
 }
 
@@ -387,6 +360,25 @@ void CDB::Connect(const CString& file)
     sqlite3_busy_handler(m_pConnection, &CDB::OnBusy, this);
     sqlite3_commit_hook(m_pConnection, &CDB::OnCommit, this);
     sqlite3_wal_hook(m_pConnection, &CDB::OnLogged, this);
+    if (!m_pOwnership)
+        return;
+    // The file of the watch goes on only where it is the one last written
+    // (compared before anything is read through the engine, which could
+    // roll a journal back into it), open for writing: the engine falls back
+    // to reading a file it could not open for writing.
+    const bool readOnly = sqlite3_db_readonly(m_pConnection, "main") == 1;
+    if (!readOnly && m_pOwnership->bAdopt(m_pConnection))
+    {
+        commit_watch::bWatch(m_pConnection, &CDB::OnOwnWrite, this);
+        return;
+    }
+    m_openFile.Unregister();
+    sqlite3_close_v2(m_pConnection);
+    m_pConnection = nullptr;
+    m_pMainFile = nullptr;
+    if (readOnly)
+        engine::Throw(JET_READ_ONLY, "The file could be opened for reading only.");
+    engine::Throw(JET_CANNOT_OPEN, "Another file took its name meanwhile.");
 }
 
 void CDB::SetJournal(bool own) noexcept
@@ -489,9 +481,18 @@ void CDB::CloseConnectionKeepingLocks() noexcept
             bExec("ROLLBACK");
             KeepCounterLater();
         }
-        // A file changed outside takes no checkpoint on closing, and this
-        // database's log goes (CloseConnection).
-        if (m_pOwnership && m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection))
+        // What the connection last wrote is settled while the connection
+        // can still tell it from another's commit. Closing would fold the
+        // log into the file: a watched file is folded now, as a write of
+        // this database, so that its next connection finds the file as
+        // written. A file changed outside takes no checkpoint on closing,
+        // and this database's log goes (CloseConnection).
+        if (m_pOwnership && !m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection))
+        {
+            FoldLog();
+            m_pOwnership->bChangedOutside(m_pConnection);
+        }
+        if (m_pOwnership && m_pOwnership->bKnownChanged() && bInLog(m_pConnection))
         {
             sqlite3_db_config(m_pConnection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             if (const char* file = sqlite3_db_filename(m_pConnection, "main"))
@@ -505,7 +506,6 @@ void CDB::CloseConnectionKeepingLocks() noexcept
         m_pMainFile = nullptr;
     }
     m_openFile.Unregister();
-    m_pOwnership.reset();
     // A transaction of its own, outside any operation, ended with the
     // connection.
     if (m_operation && m_nCallDepth == 0)
@@ -630,19 +630,29 @@ void CDB::MakeTables()
     classTable.Close();
 }
 
-void CDB::Open(const CString& path)
+void CDB::Open(const CString& path, CFileOwnership* own)
 {
     CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
     Close();
+    m_pOwnership = own;
     OpenFile(path, path);
+    if (own && IsOpen())
+        bRefuseWrites();
     MethodExit();
 }
 
-CString CDB::FinishCreate()
+CString CDB::FinishCreate(CFileOwnership* placed)
 {
     std::lock_guard operation(m_operationMutex);
-    if (m_build.IsEmpty() || !m_pConnection)
+    if (!m_pConnection)
         return CString();
+    if (m_build.IsEmpty())
+    {
+        // Made under its own name: the file is in place already.
+        if (placed)
+            WatchOutsideChanges(*placed);
+        return CString();
+    }
     if (m_nCallDepth != 0)
         engine::Throw(JET_INVALID_OPERATION, "A database operation is still running.");
     const CString target = CRecordLockFile::sResolvePath(m_strName);
@@ -651,9 +661,14 @@ CString CDB::FinishCreate()
     // the change of connection.
     std::vector<std::int64_t> held;
     FolderSync folderSync;
-    std::unique_ptr<CFileOwnership> placed;
-    CString placedPath;
-    CString placedFile;
+    const auto fail = [this](const CException& e)
+    {
+        AddError(resource_strings::Text(6000), &e);
+        CEMCException failed(sGetErrorMessage(), 1);
+        failed.SetFailures(sGetFailures());
+        ClearErrors();
+        throw failed;
+    };
     // Everything that can fail comes before the rename: a failure told
     // always means the target as it was.
     try
@@ -686,11 +701,18 @@ CString CDB::FinishCreate()
         replaced.Settle(target);
 
         // What the file put in place is, known before its connection goes:
-        // where it cannot be opened again, the path is taken as this
-        // program's own only while it still names this file.
-        placed = std::make_unique<CFileOwnership>(m_pConnection, build);
-        placedPath = m_strName;
-        placedFile = target;
+        // the connection to it after the rename, and every later one, goes
+        // on only with this file.
+        if (placed && !placed->bTake(m_pConnection, build))
+        {
+            replaced.Release(false);
+            if (!m_build.bStillThere())
+                throw CDaoException(JET_FILE_NOT_FOUND,
+                                    "The file being built for the save was removed meanwhile.");
+            engine::Throw(JET_DISK_IO, "The file being built for the save cannot be read.");
+        }
+        if (placed)
+            placed->Placed(CString(m_strName), CString(target));
         for (auto& [oid, rs] : m_lockRegistry)
             if (locks->bTransfer(CRecordLockFile::nOffsetOf(oid), rs.get(), this))
                 held.push_back(oid);
@@ -729,24 +751,20 @@ CString CDB::FinishCreate()
     }
     catch (const CException& e)
     {
-        AddError(resource_strings::Text(6000), &e);
-        CEMCException failed(sGetErrorMessage(), 1);
-        failed.SetFailures(sGetFailures());
-        ClearErrors();
-        throw failed;
+        fail(e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        fail(CMemoryException());
     }
     // The new file has the name: nothing from here fails the replace, out
     // of memory included. What does not work is told as a line of a save
     // that went through; a line that cannot be built is left out.
     m_build.Forget();
     m_bNewName = false;
+    m_pOwnership = placed;
     CString notDone = sLineIfRoom([&] { return folderSync.sSync(); });
     CString notReconnected = sReconnect(target, held);
-    if (!m_pConnection)
-    {
-        placed->Placed(std::move(placedPath), std::move(placedFile));
-        m_pOwnership = std::move(placed);
-    }
     if (notDone.IsEmpty())
         return notReconnected;
     if (!notReconnected.IsEmpty())
@@ -831,9 +849,11 @@ void CDB::OpenFile(const CString& file, const CString& name)
         try
         {
             // A file only read gets no lock file made beside it; one that
-            // is there is shared.
+            // is there is shared. A test in a place this user may only read
+            // opens without one (its save in place is refused there).
             if (!m_pLockFile)
-                m_pLockFile = std::make_unique<CRecordLockFile>(name, m_journal != JOURNAL::AS_IS);
+                m_pLockFile = std::make_unique<CRecordLockFile>(name, m_journal != JOURNAL::AS_IS,
+                                                                m_journal == JOURNAL::ROLLBACK);
         }
         catch (const CDaoException&)
         {

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <new>
+#include <sys/stat.h>
+
 namespace
 {
 // The connection's count of commits made by others; -1 when it cannot be
@@ -18,14 +22,29 @@ std::int64_t DataVersion(sqlite3* connection) noexcept
 }
 } // namespace
 
-CFileOwnership::CFileOwnership(sqlite3* connection, const CString& path)
-    : m_strPath(path), m_strFile(sqlite3_db_filename(connection, "main"))
+bool CFileOwnership::bTake(sqlite3* connection, const CString& path) noexcept
 {
+    m_pending.reset();
+    m_bPending = false;
+    m_bJournalLeft = false;
+    m_bWhole = true;
+    try
+    {
+        m_strPath = path;
+        m_strFile = sqlite3_db_filename(connection, "main");
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_state.reset();
+        m_bChanged = true;
+        return false;
+    }
     m_nDataVersion = DataVersion(connection);
     m_state = CDBFileState::Take(CDBFileState::MainFile(connection), path);
     // A commit of another connection while the state was read leaves no
     // state of the program's own.
     m_bChanged = !m_state || m_nDataVersion < 0 || DataVersion(connection) != m_nDataVersion;
+    return !m_bChanged;
 }
 
 void CFileOwnership::Placed(CString&& path, CString&& file) noexcept
@@ -34,17 +53,19 @@ void CFileOwnership::Placed(CString&& path, CString&& file) noexcept
     m_strFile = std::move(file);
 }
 
-bool CFileOwnership::bPathNamesFile() const noexcept
+bool CFileOwnership::bIdentityAt(const CString& path) const noexcept
 {
-    return m_state && m_state->bIdentityAt(m_strPath);
+    return m_state && m_state->bIdentityAt(path);
 }
 
 CFileOwnership::Refusal CFileOwnership::GetRefusal() const noexcept
 {
     Refusal refusal;
-    refusal.eFile = write_refusal::eOf(m_strFile.str());
-    if (refusal.eFile == write_refusal::REFUSAL::NONE)
-        refusal.eFolder = write_refusal::eOfFolderOf(m_strFile.str(), refusal.nFolderError);
+    // The folder first: where it takes no journal, its reason is the one
+    // told, whatever the file's own mark.
+    refusal.eFolder = write_refusal::eOfFolderOf(m_strFile.str(), refusal.nFolderError);
+    if (refusal.eFolder == write_refusal::REFUSAL::NONE)
+        refusal.eFile = write_refusal::eOf(m_strFile.str());
     return refusal;
 }
 
@@ -116,29 +137,60 @@ void CFileOwnership::TakeOwnWrite(sqlite3* connection) noexcept
 
 bool CFileOwnership::bChangedOutside(sqlite3* connection) noexcept
 {
-    // A read lets the engine roll its journal back, where the folder now
-    // lets it go; until then the file is the one last written, with a write
-    // of its own that its next reader undoes.
     if (m_bJournalLeft)
     {
+        // A read lets the engine roll its journal back, where the folder
+        // now lets it go (the own unlock after it clears the note).
         DataVersion(connection);
         if (m_bJournalLeft)
+        {
+            // Still noted as left: the file holds the own write that its
+            // journal undoes, unless another program took the journal (its
+            // read rolled it back) or the file from the path.
+            struct stat st;
+            if (!m_bChanged && (!m_state || !m_state->bIdentityAt(m_strPath) ||
+                                ::stat((m_strFile + "-journal").c_str(), &st) != 0))
+                m_bChanged = true;
             return m_bChanged;
+        }
     }
     TakeOwnWrite(connection);
-    if (!m_bChanged)
-        m_bChanged = !m_state || !bStill(connection, *m_state);
+    if (m_bChanged || !m_state)
+        return m_bChanged = true;
+    // Nothing at the path: not the file written now, but no change of it
+    // either (moved back, it is still the one last written).
+    struct stat st;
+    if (::stat(m_strPath.c_str(), &st) != 0 && errno == ENOENT)
+        return true;
+    m_bChanged = !bStill(connection, *m_state);
     return m_bChanged;
 }
 
-void CFileOwnership::Resume(sqlite3* connection) noexcept
+bool CFileOwnership::bAdopt(sqlite3* connection) noexcept
 {
     m_pending.reset();
     m_bPending = false;
+    m_bJournalLeft = false;
     if (m_bChanged)
-        return;
+        return false;
+    sqlite3_file* file = CDBFileState::MainFile(connection);
     m_nDataVersion = DataVersion(connection);
-    m_bChanged = !m_state || m_nDataVersion < 0 ||
-                 !m_state->bStillAt(CDBFileState::MainFile(connection), m_strPath, true) ||
-                 DataVersion(connection) != m_nDataVersion;
+    // The file the connection has open is the one at the path (the engine
+    // looks at the path after the comparison).
+    int moved = 0;
+    m_bChanged = !m_state || m_nDataVersion < 0 || !m_state->bStillAt(file, m_strPath, true) ||
+                 !file ||
+                 file->pMethods->xFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+                 moved || DataVersion(connection) != m_nDataVersion;
+    if (m_bChanged)
+        return false;
+    try
+    {
+        m_strFile = sqlite3_db_filename(connection, "main");
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The name of the file known before stands.
+    }
+    return true;
 }

@@ -27,12 +27,13 @@
 // first page, which is the same.
 //
 // Once changed, the file stays changed for this ownership until it goes (the
-// user has answered the question about it by then). An ownership outlives a
-// Close of its database and is handed to a new connection to the same file
-// (Resume), so that a failed open of the own path, or a failed save onto it,
-// never takes an outside change for the program's own; a file put in place
-// whose connection could not be opened again is taken again only while the
-// path still names it (bPathNamesFile).
+// user has answered the question about it by then). The test's file owns
+// the ownership from the open or the save that placed the file on, across
+// every connection its database opens and closes; the database borrows it.
+// A new connection to the file (a reconnect after a save placed it, a
+// reopen) is adopted only when the file it has open is the one last written
+// (bAdopt): its identity, size and first page, never a re-read of whatever
+// the path names now.
 //
 // Names: the path the user chose (links and all: what the user saves to and
 // is asked about) and the file the engine opened there (links resolved),
@@ -62,17 +63,17 @@ class CFileOwnership
 {
 public:
     // The file at path, as connection (the engine's connection to it) has
-    // just opened or written it; a file that cannot be read counts as
-    // changed.
-    CFileOwnership(sqlite3* connection, const CString& path);
+    // just opened or written it, becomes the file last written; false when
+    // it cannot be read (it then counts as changed).
+    bool bTake(sqlite3* connection, const CString& path) noexcept;
 
     const CString& sGetPath() const { return m_strPath; }
     // The file the engine opened at the path (links resolved).
     const CString& sGetFile() const { return m_strFile; }
     // The file now has these names (a new file renamed into place).
     void Placed(CString&& path, CString&& file) noexcept;
-    // True while the path names the file last written (its identity).
-    bool bPathNamesFile() const noexcept;
+    // True while path names the file last written (its identity).
+    bool bIdentityAt(const CString& path) const noexcept;
 
     // What keeps the file from taking a write whatever the program does:
     // the file itself, or the folder that holds its journal (err: why).
@@ -110,9 +111,10 @@ public:
     // False while part of an own commit waits in a log beside the file.
     bool bFileHoldsAll() const { return m_bWhole; }
 
-    // Goes on with connection, a new connection to the same path: the file
-    // must still be what was last written, its first page compared.
-    void Resume(sqlite3* connection) noexcept;
+    // Goes on with connection, a new connection to the path: true when the
+    // file it has open is still what was last written there (its identity,
+    // size and first page); else the file is known as changed.
+    bool bAdopt(sqlite3* connection) noexcept;
 
 private:
     // The state an own write left becomes the state, unless another
@@ -132,6 +134,6 @@ private:
     std::int64_t m_nDataVersion = -1;
     bool m_bChanged = false;
     bool m_bWhole = true;
-    // An own write left its journal beside the file.
+    // An own write left its journal beside the file (m_strFile's).
     bool m_bJournalLeft = false;
 };
