@@ -90,7 +90,11 @@ protected:
     void Save(bool bExpected = true) { ASSERT_EQ(m_files->SaveTestFile(false), bExpected); }
     std::string Status() { return Frame().statusBar()->currentMessage().toStdString(); }
     std::string Done() { return LexLoadString(mainapp_texts::IDS_DONE).str(); }
-    std::string LastText() { return m_messages.GetTexts().back().str(); }
+    std::string LastText()
+    {
+        const auto texts = m_messages.GetTexts();
+        return texts.empty() ? std::string() : texts.back().str();
+    }
     // The file at path as the file system knows it: a save in place keeps
     // it.
     static ino_t Inode(const std::string& path)
