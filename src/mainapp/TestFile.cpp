@@ -120,7 +120,7 @@ CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wa
     }
     // Committed, but another program's read keeps part of it in the log
     // beside an older file: not saved until the file alone holds it.
-    return db.bFileHoldsAll() ? IN_PLACE::SAVED : IN_PLACE::KEPT_BESIDE;
+    return !m_pOwnership || m_pOwnership->bFileHoldsAll() ? IN_PLACE::SAVED : IN_PLACE::KEPT_BESIDE;
 }
 
 bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
@@ -130,10 +130,12 @@ bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
     // beside that file and removes at the commit's end, so a folder that
     // takes no new name, or lets none go again (marked append-only), takes
     // no save either.
-    const CFileOwnership::Refusal refusal = m_pDB->GetWriteRefusal();
+    if (!m_pOwnership)
+        return false;
+    const CFileOwnership::Refusal refusal = m_pOwnership->GetRefusal();
     if (refusal.eFolder == write_refusal::REFUSAL::NONE)
         return bRefused(refusal.eFile, failure);
-    const std::filesystem::path file(m_pDB->sGetWrittenFile().str());
+    const std::filesystem::path file(m_pOwnership->sGetFile().str());
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
     failure = std::make_unique<CDaoException>(
         JET_CANNOT_OPEN,
@@ -278,8 +280,6 @@ CTestFile::CHandover::CHandover(CTestFile* file, const CString& path)
     db.SetLastOID();
     db.Close();
 }
-
-CTestFile::CHandover::~CHandover() = default;
 
 void CTestFile::CHandover::TakeBack(CSession* test, const COID& root)
 {

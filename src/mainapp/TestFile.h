@@ -5,23 +5,19 @@
 // file put in place of a path (SaveWhole, for Save As, a first save and a
 // lost file), let go of when another program changed it (ReleaseChanged),
 // and handed over to a new open or whole save of its own path (CHandover),
-// which takes it back when that fails. It holds what its file is
-// (CFileOwnership): made once, when the test takes a file (TakeAsOwn after
-// an open, or the whole save that placed it), and kept across every
-// connection its database opens and closes; the database borrows it. From
-// then on the file is this program's own, kept in the rollback journal
-// (CDB::JOURNAL::ROLLBACK); anything else that changes it is an outside
-// change that the file keeps until it goes, and a connection closed (a
-// reconnect that failed, a hand-over) is opened again only onto the file
-// last written.
+// which takes it back when that fails. What its file is (CFileOwnership) is
+// made once, when the test takes a file (TakeAsOwn, or the whole save that
+// placed it), and kept across every connection of its database, which
+// borrows it: the file is this program's own, kept in the rollback journal,
+// anything else that changes it is an outside change until it goes, and a
+// connection is opened again only onto the file last written.
 //
-// Data: the ownership and the database (owned; the ownership outlives the
-// connection that borrows it), and what did not work after a whole write put
-// its file in place (lines for the caller to tell once; the file is still
-// the test's). A whole write that fails gives the test's objects back the
-// identifiers they had, so the next save of the file the test keeps writes
-// into it in place. Failures are handed to the caller (the commands tell
-// the user); nothing here shows a message.
+// Data: the ownership, the database (owned) and what did not work after a
+// whole write put its file in place (lines for the caller to tell once; the
+// file is still the test's). A whole write that fails gives the test's
+// objects back the identifiers they had, so the next save of the file the
+// test keeps writes into it in place. Failures are handed to the caller
+// (the commands tell the user); nothing here shows a message.
 //
 // User-interface thread only.
 
@@ -105,9 +101,7 @@ public:
     // ownership, and the test every identifier it had. Once the new file has
     // the path the save went through, whatever follows, want of memory too:
     // what did not work then (the folder's sync, opening the file again, the
-    // rows' locks) is kept as sTakeNotDone's lines, and a file that could not
-    // be opened again as the one placed is opened when it is next asked for,
-    // while it is still that file.
+    // rows' locks) is kept as sTakeNotDone's lines.
     static std::unique_ptr<CTestFile> SaveWhole(std::unique_ptr<CTestFile>& current, CSession& test,
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure);
@@ -124,7 +118,6 @@ public:
     public:
         // Lets go of file when it is the file at path; nothing otherwise.
         CHandover(CTestFile* file, const CString& path);
-        ~CHandover();
         CHandover(const CHandover&) = delete;
         CHandover& operator=(const CHandover&) = delete;
 

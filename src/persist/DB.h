@@ -64,7 +64,7 @@
 // program's own (WatchOutsideChanges) while nobody else has it open (tried
 // again before each write); where another user keeps it in its log, each
 // commit of this database is checkpointed into the file at once without
-// waiting for that user, and bFileHoldsAll tells whether the file alone holds
+// waiting for that user, and the ownership tells whether the file alone holds
 // it. A database that only reads files beside their owners leaves the file's
 // journal as it is, and makes no lock file beside it (JOURNAL::AS_IS).
 //
@@ -284,16 +284,6 @@ public:
     // Close. Reads one page of the file at most. True for a watched file
     // whose connection is closed (nothing tells it is the one written).
     bool bChangedOutside() noexcept;
-    // What keeps the watched file from taking a write whatever the program
-    // does (the file, or the folder of its journal); none when not watched.
-    CFileOwnership::Refusal GetWriteRefusal() noexcept;
-    // The file the engine writes at the database's name (links resolved),
-    // as the watch knows it; the name itself when not watched.
-    CString sGetWrittenFile();
-    // False while part of this database's own commits waits in a log beside
-    // its watched file, because another program's read kept it from being
-    // folded into the file (the file alone is then not what was committed).
-    bool bFileHoldsAll() noexcept;
     // The caller's wait for another program that keeps the file from taking
     // a commit (a read in progress): called outside the engine with the
     // number of waits so far, true to try the commit again. While one is

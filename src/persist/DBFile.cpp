@@ -240,24 +240,6 @@ bool CDB::bChangedOutside() noexcept
     return !m_pConnection || m_pOwnership->bChangedOutside(m_pConnection);
 }
 
-CFileOwnership::Refusal CDB::GetWriteRefusal() noexcept
-{
-    std::lock_guard operation(m_operationMutex);
-    return m_pOwnership ? m_pOwnership->GetRefusal() : CFileOwnership::Refusal();
-}
-
-CString CDB::sGetWrittenFile()
-{
-    std::lock_guard operation(m_operationMutex);
-    return m_pOwnership ? m_pOwnership->sGetFile() : m_strName;
-}
-
-bool CDB::bFileHoldsAll() noexcept
-{
-    std::lock_guard operation(m_operationMutex);
-    return !m_pOwnership || m_pOwnership->bFileHoldsAll();
-}
-
 bool CDB::bRefuseWrites() noexcept
 {
     if (!m_pOwnership || !m_pConnection)
@@ -328,7 +310,7 @@ int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPage
 void CDB::FoldLog() noexcept
 {
     // Never waits for another user: a reader that keeps part of the log is
-    // told through bFileHoldsAll.
+    // told through the ownership (bFileHoldsAll).
     const bool wait = m_bBusyNoWait;
     m_bBusyNoWait = true;
     const bool whole = sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
@@ -644,15 +626,8 @@ void CDB::Open(const CString& path, CFileOwnership* own)
 CString CDB::FinishCreate(CFileOwnership* placed)
 {
     std::lock_guard operation(m_operationMutex);
-    if (!m_pConnection)
+    if (m_build.IsEmpty() || !m_pConnection)
         return CString();
-    if (m_build.IsEmpty())
-    {
-        // Made under its own name: the file is in place already.
-        if (placed)
-            WatchOutsideChanges(*placed);
-        return CString();
-    }
     if (m_nCallDepth != 0)
         engine::Throw(JET_INVALID_OPERATION, "A database operation is still running.");
     const CString target = CRecordLockFile::sResolvePath(m_strName);
@@ -661,14 +636,6 @@ CString CDB::FinishCreate(CFileOwnership* placed)
     // the change of connection.
     std::vector<std::int64_t> held;
     FolderSync folderSync;
-    const auto fail = [this](const CException& e)
-    {
-        AddError(resource_strings::Text(6000), &e);
-        CEMCException failed(sGetErrorMessage(), 1);
-        failed.SetFailures(sGetFailures());
-        ClearErrors();
-        throw failed;
-    };
     // Everything that can fail comes before the rename: a failure told
     // always means the target as it was.
     try
@@ -695,22 +662,16 @@ CString CDB::FinishCreate(CFileOwnership* placed)
             engine::Throw(m_pConnection, sqlite3_errcode(m_pConnection));
         SyncMainFile();
         const CString build = m_build.sGetPath();
+        // What the file put in place is, known before its connection goes:
+        // the connection to it after the rename, and every later one, goes
+        // on only with this file (a build gone is told below).
+        if (placed && !placed->bTake(m_pConnection, build) && m_build.bStillThere())
+            engine::Throw(JET_DISK_IO, "The file being built for the save cannot be read.");
         // What lies at the path is settled under the engine's locks, and
         // the old file held, until the new file has the path.
         CReplacedFile replaced;
         replaced.Settle(target);
 
-        // What the file put in place is, known before its connection goes:
-        // the connection to it after the rename, and every later one, goes
-        // on only with this file.
-        if (placed && !placed->bTake(m_pConnection, build))
-        {
-            replaced.Release(false);
-            if (!m_build.bStillThere())
-                throw CDaoException(JET_FILE_NOT_FOUND,
-                                    "The file being built for the save was removed meanwhile.");
-            engine::Throw(JET_DISK_IO, "The file being built for the save cannot be read.");
-        }
         if (placed)
             placed->Placed(CString(m_strName), CString(target));
         for (auto& [oid, rs] : m_lockRegistry)
@@ -727,12 +688,8 @@ CString CDB::FinishCreate(CFileOwnership* placed)
         // A name that held no file takes the new one only while it still
         // holds none: a file another program put there meanwhile stays.
         if (!m_build.bStillThere())
-        {
-            // Nothing to reconnect to: the failure is the build's removal.
-            replaced.Release(false);
             throw CDaoException(JET_FILE_NOT_FOUND,
                                 "The file being built for the save was removed meanwhile.");
-        }
         const int err = m_bNewName ? atomic_file::nRenameNoReplace(build.str(), target.str())
                         : ::rename(build.c_str(), target.c_str()) == 0 ? 0
                                                                        : errno;
@@ -751,11 +708,11 @@ CString CDB::FinishCreate(CFileOwnership* placed)
     }
     catch (const CException& e)
     {
-        fail(e);
-    }
-    catch (const std::bad_alloc&)
-    {
-        fail(CMemoryException());
+        AddError(resource_strings::Text(6000), &e);
+        CEMCException failed(sGetErrorMessage(), 1);
+        failed.SetFailures(sGetFailures());
+        ClearErrors();
+        throw failed;
     }
     // The new file has the name: nothing from here fails the replace, out
     // of memory included. What does not work is told as a line of a save
@@ -819,6 +776,14 @@ CString CDB::sReconnect(const CString& file, const std::vector<std::int64_t>& he
 void CDB::OpenFile(const CString& file, const CString& name)
 {
     CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
+    // A file that does not open leaves nothing open, under its numbered
+    // text.
+    const auto fail = [this](unsigned int nText, const CException* e)
+    {
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(nText), e);
+    };
     try
     {
         // The engine reads the file it is given, and would wait for good on
@@ -863,17 +828,12 @@ void CDB::OpenFile(const CString& file, const CString& name)
     }
     catch (const CException& e)
     {
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6002), &e);
-        return;
+        return fail(6002, &e);
     }
     catch (const std::bad_alloc&)
     {
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6002), CMemoryException());
-        return;
+        const CMemoryException memory;
+        return fail(6002, &memory);
     }
 
     COleVariant version;
@@ -891,20 +851,12 @@ void CDB::OpenFile(const CString& file, const CString& name)
     catch (const CException& e)
     {
         // Not a file of this system (no "_DBOID", no row).
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6003), &e);
-        return;
+        return fail(6003, &e);
     }
     const double one = 1.0;
     double value = version.dblVal();
     if (version.GetType() != VT_R8 || std::memcmp(&value, &one, sizeof value) != 0)
-    {
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6003));
-        return;
-    }
+        return fail(6003, nullptr);
     if (counter.GetType() == VT_CY)
         m_nKnownCounter = counter.cyVal();
     m_strName = name;

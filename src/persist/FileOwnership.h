@@ -27,13 +27,10 @@
 // first page, which is the same.
 //
 // Once changed, the file stays changed for this ownership until it goes (the
-// user has answered the question about it by then). The test's file owns
-// the ownership from the open or the save that placed the file on, across
-// every connection its database opens and closes; the database borrows it.
-// A new connection to the file (a reconnect after a save placed it, a
-// reopen) is adopted only when the file it has open is the one last written
-// (bAdopt): its identity, size and first page, never a re-read of whatever
-// the path names now.
+// user has answered the question about it by then); a file gone from the
+// path is not changed (moved back, it is the one last written). The test's
+// file owns it across every connection of its database, which borrows it: a
+// new connection is adopted only onto the file last written (bAdopt).
 //
 // Names: the path the user chose (links and all: what the user saves to and
 // is asked about) and the file the engine opened there (links resolved),
@@ -41,9 +38,9 @@
 // (GetRefusal) is asked of that file and that folder.
 //
 // A write that could not end (the engine could not remove its journal, in a
-// folder marked meanwhile) is no outside change: the file then holds pages
-// that the journal's next reader, this connection, rolls back once the
-// folder lets the journal go; until then the state last written stands.
+// folder marked meanwhile) is no outside change: the journal's next reader,
+// this connection, rolls it back once the folder lets it go; a journal that
+// is gone meanwhile (another program rolled it back) is a change.
 //
 // Costs: one page read at most, a stat and one engine statement per check,
 // whatever the size of the file. Used by the thread that runs the database's
@@ -65,7 +62,7 @@ public:
     // The file at path, as connection (the engine's connection to it) has
     // just opened or written it, becomes the file last written; false when
     // it cannot be read (it then counts as changed).
-    bool bTake(sqlite3* connection, const CString& path) noexcept;
+    bool bTake(sqlite3* connection, const CString& path);
 
     const CString& sGetPath() const { return m_strPath; }
     // The file the engine opened at the path (links resolved).
@@ -130,7 +127,6 @@ private:
     std::optional<CDBFileState> m_state;
     // Taken by an own write, not yet checked against the data version.
     std::optional<CDBFileState> m_pending;
-    bool m_bPending = false;
     std::int64_t m_nDataVersion = -1;
     bool m_bChanged = false;
     bool m_bWhole = true;

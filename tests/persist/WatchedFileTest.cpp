@@ -20,7 +20,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -488,6 +487,9 @@ TEST_F(DBTest, AnOperationUndoneBeforeItsCommitLeavesNothingBesideTheFile)
         bool bUndone;     // the operation leaves by an exception
         const char* rows; // in the file afterwards
     };
+    // Folders that cannot be marked here: the test is marked skipped, naming
+    // them, once the other cases have run.
+    std::string skipped;
     for (const Case c :
          {Case{"Committed", nullptr, false, "1,2"}, Case{"Undone", nullptr, true, "1"},
           Case{"InAnAppendOnlyFolder", "a", false, "1"},
@@ -529,7 +531,7 @@ TEST_F(DBTest, AnOperationUndoneBeforeItsCommitLeavesNothingBesideTheFile)
             EXPECT_NO_THROW(save());
         if (c.flag && !bFlagged)
         {
-            std::cout << "[   SKIP   ] " << c.name << ": no such folder here\n";
+            skipped += std::string(" ") + c.name;
             continue;
         }
         EXPECT_FALSE(bJournalBeforeCommit);
@@ -545,4 +547,6 @@ TEST_F(DBTest, AnOperationUndoneBeforeItsCommitLeavesNothingBesideTheFile)
                   std::string(c.rows) + ",3");
         EXPECT_EQ(names(), before);
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << "no such folder here:" << skipped;
 }
