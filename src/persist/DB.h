@@ -111,7 +111,10 @@
 // goes its lock side file, when Create made that too and nobody else has it
 // open. Nothing that was there before Create is removed. A database that
 // only reads (JOURNAL::AS_IS) makes no side file: it shares one that is
-// there, and without one holds no open lock and takes no row lock.
+// there, and without one holds no open lock and takes no row lock. A test
+// file in a place this user may only read (no side file can be made or
+// written there) opens without one of its own: its rows are locked within
+// this process, and its save in place is refused there anyway.
 //
 // Outside changes: the database of a file that this program holds alone (a
 // test, kept by its open-test lock) watches the file once asked to

@@ -189,6 +189,23 @@ TEST_F(FileIdentityTest, OneMoreFailedOpenAfterAFailedReconnectKeepsTheFile)
     ExpectSavedInPlace(file);
 }
 
+// After a reconnect that failed (the file moved away in that moment and
+// moved back), another program writes into the file in place: closing asks
+// about it, and so does the next Save, whose No keeps its bytes.
+TEST_F(FileIdentityTest, AWriteInPlaceWhileTheFileIsClosedIsAskedAboutAtClosing)
+{
+    const std::string file = File("Lab.tdb");
+    const std::string moved = File("Moved.tdb");
+    sync_failure::BeforeSyncOf(m_folder.Path().string(), [&] { fs::rename(file, moved); });
+    const size_t shownBefore = m_messages.GetIds().size();
+    SaveAs(file);
+    sync_failure::BeforeSyncOf("", nullptr);
+    ASSERT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{11255u});
+    fs::rename(moved, file);
+    WriteHeaderInAnotherProcess(file);
+    ExpectClosingAndTheNextSaveAskAbout(file);
+}
+
 // The test's own file moved away (closing then says it is gone) and moved
 // back: it is the file last saved, and the next Save asks nothing.
 TEST_F(FileIdentityTest, TheOwnFileMovedAwayAndBackIsTheTestsFile)
