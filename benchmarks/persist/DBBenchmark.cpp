@@ -155,6 +155,7 @@ BENCHMARK(BM_PlainPreparedInsert);
 void BM_ChangedOutsideCheck(benchmark::State& state)
 {
     TempFile file("watched.tdb");
+    CFileOwnership dbOwn;
     CDB db;
     db.Create(file.Path(), false);
     db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
@@ -162,7 +163,7 @@ void BM_ChangedOutsideCheck(benchmark::State& state)
     for (std::int64_t i = 0; i < state.range(0); ++i)
         db.Execute("INSERT INTO \"Blocks\" VALUES (?)", {},
                    {CDBBlock{1, block.data(), block.size()}});
-    db.WatchOutsideChanges();
+    db.WatchOutsideChanges(dbOwn);
     for (auto _ : state)
         if (db.bChangedOutside())
             state.SkipWithError("the file counts as changed");

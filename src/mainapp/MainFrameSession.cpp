@@ -197,7 +197,16 @@ bool CMainFrame::bIsTestModified() const
     // renamed or written over it, or it was removed or moved): what was
     // saved may live only in the file this program still has open.
     CTestFile* file = m_pApp->m_pTestFile.get();
-    return file && file->bChangedOutside();
+    try
+    {
+        return file && file->bChangedOutside();
+    }
+    catch (const CException&)
+    {
+        // Its file as last saved could not be opened again to be compared:
+        // asked about, and a save tells why it fails.
+        return true;
+    }
 }
 
 unsigned int CMainFrame::nSaveQuestion() const

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -66,8 +67,14 @@ bool COutsidePrograms::bStart(const CString& programFolder, const char* name)
                        &actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0) == 0;
     prepared =
         prepared && posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0;
-    // Its own session, so that it outlives us and our terminal.
-    prepared = prepared && posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID) == 0;
+    // Its own session, so that it outlives us and our terminal; the
+    // signal of a write past the file-size limit at its default, as the
+    // program's own start finds it (this program ignores it).
+    sigset_t defaults;
+    prepared =
+        prepared && sigemptyset(&defaults) == 0 && sigaddset(&defaults, SIGXFSZ) == 0 &&
+        posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF) == 0;
 
     pid_t pid = -1;
     bool started = false;

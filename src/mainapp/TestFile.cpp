@@ -46,7 +46,8 @@ std::unique_ptr<CTestFile> CTestFile::Open(const CString& path)
 
 void CTestFile::TakeAsOwn()
 {
-    m_pDB->WatchOutsideChanges();
+    m_pOwnership = std::make_unique<CFileOwnership>();
+    m_pDB->WatchOutsideChanges(*m_pOwnership);
 }
 
 bool CTestFile::IsOpen() const
@@ -56,12 +57,33 @@ bool CTestFile::IsOpen() const
 
 bool CTestFile::bIsFileAt(const CString& path) const
 {
-    return m_pDB->IsOpen() && CRecordLockFile::sResolvePath(m_pDB->sGetDBName()) ==
-                                  CRecordLockFile::sResolvePath(path);
+    return m_pDB->IsOpen() && ((m_pOwnership && m_pOwnership->bIdentityAt(path)) ||
+                               CRecordLockFile::sResolvePath(m_pDB->sGetDBName()) ==
+                                   CRecordLockFile::sResolvePath(path));
 }
 
 bool CTestFile::bChangedOutside()
 {
+    if (m_pDB->IsOpen())
+        return m_pDB->bChangedOutside();
+    // Closed (a reconnect that failed, a hand-over taken back that did not
+    // open): opened again only onto the file last written, while the path
+    // names it.
+    if (!m_pOwnership || m_pOwnership->bKnownChanged() ||
+        !m_pOwnership->bIdentityAt(m_pOwnership->sGetPath()))
+        return true;
+    try
+    {
+        m_pDB->Open(m_pOwnership->sGetPath(), m_pOwnership.get());
+    }
+    catch (const CException&)
+    {
+        // Another file, or the file as last written that could not be
+        // opened now: the caller tells why.
+        if (m_pOwnership->bKnownChanged())
+            return true;
+        throw;
+    }
     return m_pDB->bChangedOutside();
 }
 
@@ -100,7 +122,7 @@ CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wa
     }
     // Committed, but another program's read keeps part of it in the log
     // beside an older file: not saved until the file alone holds it.
-    return db.bFileHoldsAll() ? IN_PLACE::SAVED : IN_PLACE::KEPT_BESIDE;
+    return !m_pOwnership || m_pOwnership->bFileHoldsAll() ? IN_PLACE::SAVED : IN_PLACE::KEPT_BESIDE;
 }
 
 bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
@@ -110,16 +132,15 @@ bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
     // beside that file and removes at the commit's end, so a folder that
     // takes no new name, or lets none go again (marked append-only), takes
     // no save either.
-    const CFileOwnership::Refusal refusal = m_pDB->GetWriteRefusal();
-    if (bRefused(refusal.eFile, failure))
-        return true;
-    if (refusal.eFolder == write_refusal::REFUSAL::NONE)
+    if (!m_pOwnership)
         return false;
-    failure =
-        std::make_unique<CDaoException>(JET_CANNOT_OPEN,
-                                        CString(write_refusal::sFolderFailure(
-                                            m_pDB->sGetWrittenFile().str(), refusal.nFolderError)),
-                                        "SQLite");
+    const CFileOwnership::Refusal refusal = m_pOwnership->GetRefusal();
+    if (refusal.eFolder == write_refusal::REFUSAL::NONE)
+        return bRefused(refusal.eFile, failure);
+    failure = std::make_unique<CDaoException>(
+        JET_CANNOT_OPEN,
+        CString(write_refusal::sFolderFailure(m_pOwnership->sGetFile().str(), refusal.nFolderError)),
+        "SQLite");
     return true;
 }
 
@@ -152,12 +173,14 @@ bool CTestFile::bRefused(write_refusal::REFUSAL refusal, std::unique_ptr<CExcept
 
 void CTestFile::ReleaseChanged()
 {
-    if (!m_pDB->IsOpen())
-        return;
     // Neither reads nor writes the changed file: the counter is the one last
     // known, and closing leaves the file as it is.
-    m_pDB->SetLastOID();
-    m_pDB->Close();
+    if (m_pDB->IsOpen())
+    {
+        m_pDB->SetLastOID();
+        m_pDB->Close();
+    }
+    m_pOwnership.reset();
 }
 
 std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& current, CSession& test,
@@ -173,6 +196,7 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     // What takes the new file once it has the name, made now: nothing after
     // the rename fails the save, for want of memory neither.
     auto file = std::make_unique<CTestFile>(nullptr);
+    file->m_pOwnership = std::make_unique<CFileOwnership>();
     std::unique_ptr<CDB> db;
     if (current && !current->IsOpen())
     {
@@ -189,7 +213,29 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     // back when the write fails, so that the test still names its rows in
     // the file it keeps, and its next save writes there in place.
     CClearedOIDs cleared;
-    CString notDone;
+    const auto undo = [&](const CException& e)
+    {
+        failure = e.Clone();
+        // The new file built beside the target goes, and the target keeps
+        // its bytes.
+        db->Discard();
+        cleared.Restore();
+        if (!current)
+            return;
+        try
+        {
+            if (handover)
+                handover->TakeBack(&test, oldRoot);
+            else if (!oldRoot.IsEmpty() && !current->bChangedOutside() &&
+                     !test.IsLocked(current->m_pDB.get()))
+                test.bLock(current->m_pDB.get());
+        }
+        catch (const CException&)
+        {
+            // The file could not be opened again: the next save finds it
+            // closed and writes the test whole, as for a lost file.
+        }
+    };
     try
     {
         if (current)
@@ -207,66 +253,23 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
         db->Create(path, true, CDB::CREATE::BESIDE);
         test.ClearOIDs();
         write(*db);
-        notDone = db->FinishCreate();
+        file->m_strNotDone = db->FinishCreate(file->m_pOwnership.get());
     }
     catch (const CException& e)
     {
-        failure = e.Clone();
-        // The new file built beside the target goes, and the target keeps
-        // its bytes.
-        db->Discard();
-        cleared.Restore();
-        if (current)
-        {
-            try
-            {
-                if (handover)
-                    handover->TakeBack(&test, oldRoot);
-                else if (!oldRoot.IsEmpty() && !current->bChangedOutside() &&
-                         !test.IsLocked(current->m_pDB.get()))
-                    test.bLock(current->m_pDB.get());
-            }
-            catch (const CException&)
-            {
-                // The file could not be opened again: the next save finds it
-                // closed and writes the test whole, as for a lost file.
-            }
-        }
+        undo(e);
         return nullptr;
-    }
-    current.reset();
-    file->m_pDB = std::move(db);
-    file->m_strNotDone = std::move(notDone);
-    try
-    {
-        file->TakeAsOwn();
     }
     catch (const std::bad_alloc&)
     {
-        // Not watched as its own: closed. Nothing then tells that the file
-        // at the path is the one written, so its next save asks about it
-        // as about a file another program put there.
-        file->m_pDB->Close();
+        undo(CMemoryException());
+        return nullptr;
     }
-    file->m_bReopen = !file->IsOpen();
+    // The new file has the path, its connection adopted as the file placed
+    // (or closed, to be opened again while the path names that file).
+    current.reset();
+    file->m_pDB = std::move(db);
     return file;
-}
-
-bool CTestFile::bReopen()
-{
-    if (m_bReopen && !m_pDB->IsOpen())
-    {
-        // The file this program put in place, and only that file, is taken
-        // as its own as it is: anything else at the path now is another
-        // program's (a lost file).
-        std::unique_ptr<CFileOwnership> placed = m_pDB->ReleaseOwnership();
-        if (!placed || !placed->bPathNamesFile())
-            return false;
-        m_pDB->Open(placed->sGetPath());
-        m_pDB->ResumeOwnership(std::move(placed));
-    }
-    m_bReopen = !m_pDB->IsOpen();
-    return m_pDB->IsOpen();
 }
 
 CTestFile::CHandover::CHandover(CTestFile* file, const CString& path)
@@ -275,26 +278,21 @@ CTestFile::CHandover::CHandover(CTestFile* file, const CString& path)
         return;
     CDB& db = *file->m_pDB;
     m_pFile = file;
-    m_strPath = db.sGetDBName();
     // A file changed outside is not taken back at all: the test keeps its
     // counter, and its next save treats the file as another program's.
     m_bChanged = db.bChangedOutside();
     db.SetLastOID();
-    m_pOwnership = db.ReleaseOwnership();
     db.Close();
 }
 
-CTestFile::CHandover::~CHandover() = default;
-
 void CTestFile::CHandover::TakeBack(CSession* test, const COID& root)
 {
-    if (!m_pFile || m_bChanged)
+    if (!m_pFile || m_bChanged || !m_pFile->m_pOwnership)
         return;
     CDB& db = *m_pFile->m_pDB;
-    db.Open(m_strPath);
-    // What the database knew of its file, never a re-read of it: a file
-    // changed meanwhile stays changed (the next save asks about it).
-    db.ResumeOwnership(std::move(m_pOwnership));
+    // Opened again only onto the file last written: a file changed
+    // meanwhile stays changed (the next save asks about it).
+    db.Open(m_pFile->m_pOwnership->sGetPath(), m_pFile->m_pOwnership.get());
     if (test && !root.IsEmpty() && !db.bChangedOutside() && !test->IsLocked(&db))
         test->bLock(&db);
 }

@@ -5,18 +5,19 @@
 // file put in place of a path (SaveWhole, for Save As, a first save and a
 // lost file), let go of when another program changed it (ReleaseChanged),
 // and handed over to a new open or whole save of its own path (CHandover),
-// which takes it back when that fails. The database's ownership of the file
-// (CDB::WatchOutsideChanges) lives in here: from the open or the save on, the
-// file is this program's own, kept in the rollback journal (CDB::JOURNAL::
-// ROLLBACK), and anything else that changes it is an outside change that the
-// file keeps until it goes.
+// which takes it back when that fails. What its file is (CFileOwnership) is
+// made once, when the test takes a file (TakeAsOwn, or the whole save that
+// placed it), and kept across every connection of its database, which
+// borrows it: the file is this program's own, kept in the rollback journal,
+// anything else that changes it is an outside change until it goes, and a
+// connection is opened again only onto the file last written.
 //
-// Data: the database (owned), and what did not work after a whole write put
-// its file in place (lines for the caller to tell once; the file is still
-// the test's). A whole write that fails gives the test's objects back the
-// identifiers they had, so the next save of the file the test keeps writes
-// into it in place. Failures are handed to the caller (the commands tell
-// the user); nothing here shows a message.
+// Data: the ownership, the database (owned) and what did not work after a
+// whole write put its file in place (lines for the caller to tell once; the
+// file is still the test's). A whole write that fails gives the test's
+// objects back the identifiers they had, so the next save of the file the
+// test keeps writes into it in place. Failures are handed to the caller
+// (the commands tell the user); nothing here shows a message.
 //
 // User-interface thread only.
 
@@ -60,10 +61,13 @@ public:
 
     CDB& GetDB() const { return *m_pDB; }
     bool IsOpen() const;
-    // True when the file is open and is the file at path.
+    // True when the file is open and is the file at path (by any name), or
+    // holds the locks of that name.
     bool bIsFileAt(const CString& path) const;
     // True when anything else changed the file since this program last
-    // wrote or opened it.
+    // wrote or opened it. A file whose connection was closed is opened again
+    // first, only onto the file last written (true for any other); throws
+    // CException when the file as last written cannot be opened now.
     bool bChangedOutside();
 
     // A save into the open file.
@@ -83,7 +87,8 @@ public:
     IN_PLACE eSaveInPlace(const Writer& write, CReaderWait& wait,
                           std::unique_ptr<CException>& failure);
     // Lets go of a file changed outside or lost: neither read nor written
-    // again, its identifier counter kept for the file written in its place.
+    // again (its ownership goes), its identifier counter kept for the file
+    // written in its place.
     void ReleaseChanged();
 
     // Writes test whole into a new file put in place of path once complete,
@@ -96,9 +101,7 @@ public:
     // ownership, and the test every identifier it had. Once the new file has
     // the path the save went through, whatever follows, want of memory too:
     // what did not work then (the folder's sync, opening the file again, the
-    // rows' locks) is kept as sTakeNotDone's lines, and a file that could not
-    // be opened again (or taken as its own) is opened at its next save
-    // (bReopen).
+    // rows' locks) is kept as sTakeNotDone's lines.
     static std::unique_ptr<CTestFile> SaveWhole(std::unique_ptr<CTestFile>& current, CSession& test,
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure);
@@ -106,37 +109,30 @@ public:
     // The lines of what did not work after a whole save put the file in
     // place (once; empty when everything did).
     CString sTakeNotDone() { return std::exchange(m_strNotDone, CString()); }
-    // Opens the file a whole save put in place and could not open again,
-    // as this program's own, while the path still names that file; true
-    // when the file is open.
-    bool bReopen();
 
     // The hand-over of a file to a new open or whole save of its own path:
-    // the file lets go of the path (its connection closed, its ownership
-    // kept) while the new one takes it, and takes it back when that fails.
+    // the file lets go of the path (its connection closed) while the new one
+    // takes it, and takes it back when that fails.
     class CHandover
     {
     public:
         // Lets go of file when it is the file at path; nothing otherwise.
         CHandover(CTestFile* file, const CString& path);
-        ~CHandover();
         CHandover(const CHandover&) = delete;
         CHandover& operator=(const CHandover&) = delete;
 
         bool bHandedOver() const { return m_pFile != nullptr; }
         // The file had changed outside when it was let go.
         bool bChanged() const { return m_bChanged; }
-        // The new open or save failed: the file is opened again with what
-        // it knew of it (never one that had changed), and test's root
+        // The new open or save failed: the file is opened again as the
+        // file last written (never one that had changed), and test's root
         // (root) locked in it again. Throws CException when it cannot be
         // opened again.
         void TakeBack(CSession* test, const COID& root);
 
     private:
         CTestFile* m_pFile = nullptr;
-        CString m_strPath;
         bool m_bChanged = false;
-        std::unique_ptr<CFileOwnership> m_pOwnership;
     };
 
 private:
@@ -147,8 +143,8 @@ private:
     // write (marked immutable or append-only, or read-only for this user).
     static bool bRefused(write_refusal::REFUSAL refusal, std::unique_ptr<CException>& failure);
 
+    // What the file is; none before it is taken, or once let go of.
+    std::unique_ptr<CFileOwnership> m_pOwnership;
     std::unique_ptr<CDB> m_pDB;
     CString m_strNotDone;
-    // A whole save put the file in place but could not open it again.
-    bool m_bReopen = false;
 };

@@ -297,8 +297,8 @@ CTestFileCommands::LostFile CTestFileCommands::eReleaseLostFile(const CString& p
     // Removed, moved, another file put there or written over in place by
     // another program: writing into the open database would lose the test
     // or mix it with what is there now. The file a whole save put in place
-    // and could not open again is this program's own.
-    if (file.bReopen() && !file.bChangedOutside())
+    // and could not open again is this program's own while it is that file.
+    if (!file.bChangedOutside())
         return LostFile::NONE;
     // Another file at the path is the user's: it is replaced only when the
     // user says so, as Save As asks before it replaces a file. A path whose

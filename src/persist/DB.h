@@ -64,7 +64,7 @@
 // program's own (WatchOutsideChanges) while nobody else has it open (tried
 // again before each write); where another user keeps it in its log, each
 // commit of this database is checkpointed into the file at once without
-// waiting for that user, and bFileHoldsAll tells whether the file alone holds
+// waiting for that user, and the ownership tells whether the file alone holds
 // it. A database that only reads files beside their owners leaves the file's
 // journal as it is, and makes no lock file beside it (JOURNAL::AS_IS).
 //
@@ -99,8 +99,7 @@
 // the operation began, or whose journal's folder (the folder of the file the
 // engine opened, a link followed) no longer lets the journal go, is undone
 // before anything is written into the file, so that its undo leaves no
-// journal. A file FinishCreate put in place and could not open again stays
-// known by its identity (bChangedOutside) until it is opened again.
+// journal.
 //
 // Record locks: rows are locked against other users with byte-range locks
 // (F_OFD_SETLK) on the side file "<path>.lck": one byte per identifier, and a
@@ -112,12 +111,20 @@
 // goes its lock side file, when Create made that too and nobody else has it
 // open. Nothing that was there before Create is removed. A database that
 // only reads (JOURNAL::AS_IS) makes no side file: it shares one that is
-// there, and without one holds no open lock and takes no row lock.
+// there, and without one holds no open lock and takes no row lock. A test
+// file in a place this user may only read (no side file can be made or
+// written there) opens without one of its own: its rows are locked within
+// this process, and its save in place is refused there anyway.
 //
 // Outside changes: the database of a file that this program holds alone (a
 // test, kept by its open-test lock) watches the file once asked to
-// (WatchOutsideChanges) until it is closed, through its ownership of the file
-// (CFileOwnership): the state the database's own last write left, taken
+// (WatchOutsideChanges) until it is closed, through the ownership of the file
+// that the caller (the test's file) owns and lends it: Open, FinishCreate
+// and WatchOutsideChanges borrow it until Close, the hooks of the
+// connection call it, and every connection opened on it meanwhile (a
+// reconnect, a reopen) is adopted only when its file is the one last written
+// and opened for writing. The ownership holds the state the database's own
+// last write left, taken
 // while the connection still holds the file's write lock (commit_watch), and
 // the engine's count of other connections' commits. A watched file that
 // anything else changed, replaced, moved or removed meanwhile takes nothing
@@ -246,17 +253,22 @@ public:
     void Create(const CString& path, bool overwrite, CREATE where = CREATE::AT_PATH);
     // Puts a file that Create built under a temporary name in place of the
     // old one (and keeps the database open on it, with the rows it holds
-    // locked). Nothing to do when Create made the file under its own name.
-    // Throws CEMCException (6000) when the new file cannot be put in place;
-    // the old file is then unchanged. Once it is in place nothing fails:
-    // returns the lines of what did not work after that (the folder's sync,
-    // the reconnect, the rows' locks; the database closed when it could not
-    // open the file again), empty when everything did.
-    CString FinishCreate();
+    // locked), handing placed (when given) the identity of the file put in
+    // place, which the database borrows from then on: the reconnect adopts
+    // the file at the name only when it is that file. Throws CEMCException (6000) when
+    // the new file cannot be put in place; the old file is then unchanged.
+    // Once it is in place nothing fails: returns the lines of what did not
+    // work after that (the folder's sync, the reconnect, the rows' locks;
+    // the database closed when it could not open the file again as its
+    // own), empty when everything did.
+    CString FinishCreate(CFileOwnership* placed = nullptr);
     // True while a replacement built by Create waits for FinishCreate.
     bool bIsReplacing() const { return !m_build.IsEmpty(); }
-    // Opens an existing file and tests its version (1.0).
-    void Open(const CString& path);
+    // Opens an existing file and tests its version (1.0). With own (borrowed
+    // until Close), the file of that ownership opened again: refused, before
+    // anything is read, unless the file opened is the one last written and
+    // opened for writing.
+    void Open(const CString& path, CFileOwnership* own = nullptr);
     // Closes everything (error list, held recordsets, the connection); the
     // remembered counter stays.
     void Close();
@@ -267,26 +279,15 @@ public:
     // file as above; files that were there before Create stay.
     void Discard();
     // Watches the open file from now until Close as the file of this program
-    // alone (see the class comment): its state is taken now, as just opened
-    // or written by this program.
-    void WatchOutsideChanges();
+    // alone (see the class comment), through own (borrowed until Close): its
+    // state is taken now, as just opened by this program.
+    void WatchOutsideChanges(CFileOwnership& own);
     // True when the database watches its file and the file at its name is
     // no longer what it last wrote (anything else committed to it, wrote
     // over it, replaced, moved or removed it); once true it stays true until
-    // Close. Reads one page of the file at most. For a file FinishCreate put
-    // in place and could not open again: true once the name no longer names
-    // that file.
+    // Close. Reads one page of the file at most. True for a watched file
+    // whose connection is closed (nothing tells it is the one written).
     bool bChangedOutside() noexcept;
-    // What keeps the watched file from taking a write whatever the program
-    // does (the file, or the folder of its journal); none when not watched.
-    CFileOwnership::Refusal GetWriteRefusal() noexcept;
-    // The file the engine writes at the database's name (links resolved),
-    // as the watch knows it; the name itself when not watched.
-    CString sGetWrittenFile();
-    // False while part of this database's own commits waits in a log beside
-    // its watched file, because another program's read kept it from being
-    // folded into the file (the file alone is then not what was committed).
-    bool bFileHoldsAll() noexcept;
     // The caller's wait for another program that keeps the file from taking
     // a commit (a read in progress): called outside the engine with the
     // number of waits so far, true to try the commit again. While one is
@@ -295,16 +296,6 @@ public:
     void SetBusyWait(std::function<bool(int attempt)> wait);
     // True when the last commit failed because the busy wait gave up.
     bool bWaitedOut() const { return m_bWaitedOut; }
-    // The ownership of the watched file (none when not watched), taken out
-    // of the database before it is closed for another open of the same file
-    // by this program. A file kept in a log is checkpointed first, as a
-    // commit of this database (never a file changed outside).
-    std::unique_ptr<CFileOwnership> ReleaseOwnership() noexcept;
-    // Watches the open file again with what ownership knew of it, when
-    // ownership is of this file's name: its state is compared with the one
-    // last written, never taken anew. Nothing (the ownership goes) when the
-    // database is closed or ownership is of another name.
-    void ResumeOwnership(std::unique_ptr<CFileOwnership> ownership) noexcept;
     void Repair() {}
     void Compact() {}
     bool IsOpen() const { return m_pConnection != nullptr; }
@@ -505,7 +496,8 @@ private:
     void CloseConnectionKeepingLocks() noexcept;
     void DropStaleLog() noexcept;
     // Opens the engine's connection to file, its commits reported to
-    // OnCommit and OnLogged.
+    // OnCommit and OnLogged; the file of a watch borrowed is adopted (see
+    // Open), or the connection closed again and CDaoException thrown.
     void Connect(const CString& file);
     // The journal of the open connection as the database's JOURNAL asks;
     // own: the file is this program's (made by it, or watched as its own),
@@ -601,9 +593,9 @@ private:
     const JOURNAL m_journal;
     CMadeFile m_build;   // the temporary file Create builds a replacement in
     CMadeFile m_created; // the file Create made under its final name
-    // The watched file (WatchOutsideChanges) as this program's own; whether
-    // a commit was made since its state was last taken.
-    std::unique_ptr<CFileOwnership> m_pOwnership;
+    // The watched file as this program's own, borrowed (WatchOutsideChanges,
+    // Open, FinishCreate) until Close.
+    CFileOwnership* m_pOwnership = nullptr;
     // The engine's handle of the connection's main file.
     sqlite3_file* m_pMainFile = nullptr;
     // Create builds beside a name that held no file (CREATE::BESIDE).

@@ -151,7 +151,7 @@ void CDB::Close()
     m_bNewName = false;
     m_strName.Empty();
     m_created.Forget();
-    m_pOwnership.reset();
+    m_pOwnership = nullptr;
     m_nKnownCounter = LAST_OID_SENTINEL;
 }
 
@@ -222,13 +222,14 @@ void CDB::RemoveCreatedFile() noexcept
 // ---------------------------------------------------------------------------
 // The file as this program's own
 
-void CDB::WatchOutsideChanges()
+void CDB::WatchOutsideChanges(CFileOwnership& own)
 {
     std::lock_guard operation(m_operationMutex);
     if (!m_pConnection || bIsReplacing())
         return;
     SetJournal(true);
-    m_pOwnership = std::make_unique<CFileOwnership>(m_pConnection, m_strName);
+    own.bTake(m_pConnection, m_strName);
+    m_pOwnership = &own;
     commit_watch::bWatch(m_pConnection, &CDB::OnOwnWrite, this);
 }
 
@@ -237,54 +238,8 @@ bool CDB::bChangedOutside() noexcept
     std::lock_guard operation(m_operationMutex);
     if (!m_pOwnership || bIsReplacing())
         return false;
-    // A file put in place that could not be opened again is the one this
-    // database wrote only while the path still names it.
-    if (!m_pConnection)
-        return !m_pOwnership->bPathNamesFile();
-    return m_pOwnership->bChangedOutside(m_pConnection);
-}
-
-CFileOwnership::Refusal CDB::GetWriteRefusal() noexcept
-{
-    std::lock_guard operation(m_operationMutex);
-    return m_pOwnership ? m_pOwnership->GetRefusal() : CFileOwnership::Refusal();
-}
-
-CString CDB::sGetWrittenFile()
-{
-    std::lock_guard operation(m_operationMutex);
-    return m_pOwnership ? m_pOwnership->sGetFile() : m_strName;
-}
-
-bool CDB::bFileHoldsAll() noexcept
-{
-    std::lock_guard operation(m_operationMutex);
-    return !m_pOwnership || m_pOwnership->bFileHoldsAll();
-}
-
-std::unique_ptr<CFileOwnership> CDB::ReleaseOwnership() noexcept
-{
-    std::lock_guard operation(m_operationMutex);
-    if (!m_pOwnership || !m_pConnection)
-        return std::move(m_pOwnership);
-    // Closing would fold the log into the file: it is folded now, as a
-    // write of this database, and never into a file changed outside.
-    if (!m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection))
-        FoldLog();
-    m_pOwnership->bChangedOutside(m_pConnection);
-    commit_watch::bWatch(m_pConnection, nullptr, nullptr);
-    return std::move(m_pOwnership);
-}
-
-void CDB::ResumeOwnership(std::unique_ptr<CFileOwnership> ownership) noexcept
-{
-    std::lock_guard operation(m_operationMutex);
-    if (!ownership || !m_pConnection || bIsReplacing() || ownership->sGetPath() != m_strName)
-        return;
-    ownership->Resume(m_pConnection);
-    m_pOwnership = std::move(ownership);
-    commit_watch::bWatch(m_pConnection, &CDB::OnOwnWrite, this);
-    bRefuseWrites();
+    // Without a connection nothing tells that the file is the one written.
+    return !m_pConnection || m_pOwnership->bChangedOutside(m_pConnection);
 }
 
 bool CDB::bRefuseWrites() noexcept
@@ -307,7 +262,7 @@ bool CDB::bRefuseWrites() noexcept
 
 void CDB::OnOwnWrite(void* self, sqlite3_file* file, bool bJournalLeft)
 {
-    if (CFileOwnership* ownership = static_cast<CDB*>(self)->m_pOwnership.get())
+    if (CFileOwnership* ownership = static_cast<CDB*>(self)->m_pOwnership)
         ownership->OwnWriteDone(file, bJournalLeft);
 }
 
@@ -358,7 +313,7 @@ int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPage
 void CDB::FoldLog() noexcept
 {
     // Never waits for another user: a reader that keeps part of the log is
-    // told through bFileHoldsAll.
+    // told through the ownership (bFileHoldsAll).
     const bool wait = m_bBusyNoWait;
     m_bBusyNoWait = true;
     const bool whole = sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
@@ -390,6 +345,25 @@ void CDB::Connect(const CString& file)
     sqlite3_busy_handler(m_pConnection, &CDB::OnBusy, this);
     sqlite3_commit_hook(m_pConnection, &CDB::OnCommit, this);
     sqlite3_wal_hook(m_pConnection, &CDB::OnLogged, this);
+    if (!m_pOwnership)
+        return;
+    // The file of the watch goes on only where it is the one last written
+    // (compared before anything is read through the engine, which could
+    // roll a journal back into it), open for writing: the engine falls back
+    // to reading a file it could not open for writing.
+    const bool readOnly = sqlite3_db_readonly(m_pConnection, "main") == 1;
+    if (!readOnly && m_pOwnership->bAdopt(m_pConnection))
+    {
+        commit_watch::bWatch(m_pConnection, &CDB::OnOwnWrite, this);
+        return;
+    }
+    m_openFile.Unregister();
+    sqlite3_close_v2(m_pConnection);
+    m_pConnection = nullptr;
+    m_pMainFile = nullptr;
+    if (readOnly)
+        engine::Throw(JET_READ_ONLY, "The file could be opened for reading only.");
+    engine::Throw(JET_CANNOT_OPEN, "Another file took its name meanwhile.");
 }
 
 void CDB::SetJournal(bool own) noexcept
@@ -492,9 +466,18 @@ void CDB::CloseConnectionKeepingLocks() noexcept
             bExec("ROLLBACK");
             KeepCounterLater();
         }
-        // A file changed outside takes no checkpoint on closing, and this
-        // database's log goes (CloseConnection).
-        if (m_pOwnership && m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection))
+        // What the connection last wrote is settled while the connection
+        // can still tell it from another's commit. Closing would fold the
+        // log into the file: a watched file is folded now, as a write of
+        // this database, so that its next connection finds the file as
+        // written. A file changed outside takes no checkpoint on closing,
+        // and this database's log goes (CloseConnection).
+        if (m_pOwnership && !m_pOwnership->bChangedOutside(m_pConnection) && bInLog(m_pConnection))
+        {
+            FoldLog();
+            m_pOwnership->bChangedOutside(m_pConnection);
+        }
+        if (m_pOwnership && m_pOwnership->bKnownChanged() && bInLog(m_pConnection))
         {
             sqlite3_db_config(m_pConnection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             if (const char* file = sqlite3_db_filename(m_pConnection, "main"))
@@ -508,7 +491,6 @@ void CDB::CloseConnectionKeepingLocks() noexcept
         m_pMainFile = nullptr;
     }
     m_openFile.Unregister();
-    m_pOwnership.reset();
     // A transaction of its own, outside any operation, ended with the
     // connection.
     if (m_operation && m_nCallDepth == 0)
@@ -633,15 +615,18 @@ void CDB::MakeTables()
     classTable.Close();
 }
 
-void CDB::Open(const CString& path)
+void CDB::Open(const CString& path, CFileOwnership* own)
 {
     CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
     Close();
+    m_pOwnership = own;
     OpenFile(path, path);
+    if (own && IsOpen())
+        bRefuseWrites();
     MethodExit();
 }
 
-CString CDB::FinishCreate()
+CString CDB::FinishCreate(CFileOwnership* placed)
 {
     std::lock_guard operation(m_operationMutex);
     if (m_build.IsEmpty() || !m_pConnection)
@@ -654,9 +639,6 @@ CString CDB::FinishCreate()
     // the change of connection.
     std::vector<std::int64_t> held;
     FolderSync folderSync;
-    std::unique_ptr<CFileOwnership> placed;
-    CString placedPath;
-    CString placedFile;
     // Everything that can fail comes before the rename: a failure told
     // always means the target as it was.
     try
@@ -683,17 +665,18 @@ CString CDB::FinishCreate()
             engine::Throw(m_pConnection, sqlite3_errcode(m_pConnection));
         SyncMainFile();
         const CString build = m_build.sGetPath();
+        // What the file put in place is, known before its connection goes:
+        // the connection to it after the rename, and every later one, goes
+        // on only with this file (a build gone is told below).
+        if (placed && !placed->bTake(m_pConnection, build) && m_build.bStillThere())
+            engine::Throw(JET_DISK_IO, "The file being built for the save cannot be read.");
         // What lies at the path is settled under the engine's locks, and
         // the old file held, until the new file has the path.
         CReplacedFile replaced;
         replaced.Settle(target);
 
-        // What the file put in place is, known before its connection goes:
-        // where it cannot be opened again, the path is taken as this
-        // program's own only while it still names this file.
-        placed = std::make_unique<CFileOwnership>(m_pConnection, build);
-        placedPath = m_strName;
-        placedFile = target;
+        if (placed)
+            placed->Placed(CString(m_strName), CString(target));
         for (auto& [oid, rs] : m_lockRegistry)
             if (locks->bTransfer(CRecordLockFile::nOffsetOf(oid), rs.get(), this))
                 held.push_back(oid);
@@ -708,12 +691,8 @@ CString CDB::FinishCreate()
         // A name that held no file takes the new one only while it still
         // holds none: a file another program put there meanwhile stays.
         if (!m_build.bStillThere())
-        {
-            // Nothing to reconnect to: the failure is the build's removal.
-            replaced.Release(false);
             throw CDaoException(JET_FILE_NOT_FOUND,
                                 "The file being built for the save was removed meanwhile.");
-        }
         const int err = m_bNewName ? atomic_file::nRenameNoReplace(build.str(), target.str())
                         : ::rename(build.c_str(), target.c_str()) == 0 ? 0
                                                                        : errno;
@@ -743,13 +722,9 @@ CString CDB::FinishCreate()
     // that went through; a line that cannot be built is left out.
     m_build.Forget();
     m_bNewName = false;
+    m_pOwnership = placed;
     CString notDone = sLineIfRoom([&] { return folderSync.sSync(); });
     CString notReconnected = sReconnect(target, held);
-    if (!m_pConnection)
-    {
-        placed->Placed(std::move(placedPath), std::move(placedFile));
-        m_pOwnership = std::move(placed);
-    }
     if (notDone.IsEmpty())
         return notReconnected;
     if (!notReconnected.IsEmpty())
@@ -823,6 +798,14 @@ std::optional<CDaoException> FolderKeepingJournal(const CString& file)
 void CDB::OpenFile(const CString& file, const CString& name)
 {
     CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
+    // A file that does not open leaves nothing open, under its numbered
+    // text.
+    const auto fail = [this](unsigned int nText, const CException* e)
+    {
+        CloseConnection();
+        DiscardBuild();
+        MethodExit(resource_strings::Text(nText), e);
+    };
     try
     {
         // The engine reads the file it is given, and would wait for good on
@@ -853,9 +836,11 @@ void CDB::OpenFile(const CString& file, const CString& name)
         try
         {
             // A file only read gets no lock file made beside it; one that
-            // is there is shared.
+            // is there is shared. A test in a place this user may only read
+            // opens without one (its save in place is refused there).
             if (!m_pLockFile)
-                m_pLockFile = std::make_unique<CRecordLockFile>(name, m_journal != JOURNAL::AS_IS);
+                m_pLockFile = std::make_unique<CRecordLockFile>(name, m_journal != JOURNAL::AS_IS,
+                                                                m_journal == JOURNAL::ROLLBACK);
         }
         catch (const CDaoException&)
         {
@@ -865,18 +850,15 @@ void CDB::OpenFile(const CString& file, const CString& name)
     }
     catch (const CException& e)
     {
-        CloseConnection();
-        DiscardBuild();
+        // A journal kept beside the file by a folder that refuses to let it
+        // go is told by the folder's reason rather than the engine's.
         const std::optional<CDaoException> folder = FolderKeepingJournal(file);
-        MethodExit(resource_strings::Text(6002), folder ? &*folder : &e);
-        return;
+        return fail(6002, folder ? &*folder : &e);
     }
     catch (const std::bad_alloc&)
     {
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6002), CMemoryException());
-        return;
+        const CMemoryException memory;
+        return fail(6002, &memory);
     }
 
     COleVariant version;
@@ -894,20 +876,12 @@ void CDB::OpenFile(const CString& file, const CString& name)
     catch (const CException& e)
     {
         // Not a file of this system (no "_DBOID", no row).
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6003), &e);
-        return;
+        return fail(6003, &e);
     }
     const double one = 1.0;
     double value = version.dblVal();
     if (version.GetType() != VT_R8 || std::memcmp(&value, &one, sizeof value) != 0)
-    {
-        CloseConnection();
-        DiscardBuild();
-        MethodExit(resource_strings::Text(6003));
-        return;
-    }
+        return fail(6003, nullptr);
     if (counter.GetType() == VT_CY)
         m_nKnownCounter = counter.cyVal();
     m_strName = name;

@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <sys/stat.h>
+#include <utility>
+
 namespace
 {
 // The connection's count of commits made by others; -1 when it cannot be
@@ -18,14 +24,19 @@ std::int64_t DataVersion(sqlite3* connection) noexcept
 }
 } // namespace
 
-CFileOwnership::CFileOwnership(sqlite3* connection, const CString& path)
-    : m_strPath(path), m_strFile(sqlite3_db_filename(connection, "main"))
+bool CFileOwnership::bTake(sqlite3* connection, const CString& path)
 {
+    m_strPath = path;
+    m_strFile = sqlite3_db_filename(connection, "main");
+    m_pending.reset();
+    m_bJournalLeft = false;
+    m_bWhole = true;
     m_nDataVersion = DataVersion(connection);
     m_state = CDBFileState::Take(CDBFileState::MainFile(connection), path);
     // A commit of another connection while the state was read leaves no
     // state of the program's own.
     m_bChanged = !m_state || m_nDataVersion < 0 || DataVersion(connection) != m_nDataVersion;
+    return !m_bChanged;
 }
 
 void CFileOwnership::Placed(CString&& path, CString&& file) noexcept
@@ -34,17 +45,19 @@ void CFileOwnership::Placed(CString&& path, CString&& file) noexcept
     m_strFile = std::move(file);
 }
 
-bool CFileOwnership::bPathNamesFile() const noexcept
+bool CFileOwnership::bIdentityAt(const CString& path) const noexcept
 {
-    return m_state && m_state->bIdentityAt(m_strPath);
+    return m_state && m_state->bIdentityAt(path);
 }
 
 CFileOwnership::Refusal CFileOwnership::GetRefusal() const noexcept
 {
     Refusal refusal;
-    refusal.eFile = write_refusal::eOfInPlace(m_strFile.str());
-    if (refusal.eFile == write_refusal::REFUSAL::NONE)
-        refusal.eFolder = write_refusal::eOfFolderOf(m_strFile.str(), refusal.nFolderError);
+    // The folder first: where it takes no journal, its reason is the one
+    // told, whatever the file's own mark.
+    refusal.eFolder = write_refusal::eOfFolderOf(m_strFile.str(), refusal.nFolderError);
+    if (refusal.eFolder == write_refusal::REFUSAL::NONE)
+        refusal.eFile = write_refusal::eOfInPlace(m_strFile.str());
     return refusal;
 }
 
@@ -53,8 +66,9 @@ void CFileOwnership::OwnWriteDone(sqlite3_file* file, bool bJournalLeft) noexcep
     m_bJournalLeft = bJournalLeft;
     if (m_bChanged || bJournalLeft)
         return;
+    // A state that cannot be taken is no state of the program's own.
     m_pending = CDBFileState::Take(file, m_strPath);
-    m_bPending = true;
+    m_bChanged = !m_pending;
     // The file's own write lock is taken for commits in the rollback
     // journal, and in a log for turning it to that journal: the file then
     // holds everything.
@@ -65,7 +79,7 @@ bool CFileOwnership::bStillOwnInLock(sqlite3_file* file) noexcept
 {
     if (m_bChanged)
         return false;
-    std::optional<CDBFileState>& last = m_bPending ? m_pending : m_state;
+    std::optional<CDBFileState>& last = m_pending ? m_pending : m_state;
     if (!last || !last->bStillAt(file, m_strPath, true))
         m_bChanged = true;
     return !m_bChanged;
@@ -99,16 +113,12 @@ bool CFileOwnership::bStill(sqlite3* connection, CDBFileState& state) noexcept
 
 void CFileOwnership::TakeOwnWrite(sqlite3* connection) noexcept
 {
-    if (!m_bPending)
-        return;
-    m_bPending = false;
-    std::optional<CDBFileState> pending = std::move(m_pending);
-    m_pending.reset();
-    if (m_bChanged)
-        return;
+    std::optional<CDBFileState> pending = std::exchange(m_pending, std::nullopt);
     // The own write's state stands only when nothing else committed since
     // it: the own commits leave the data version as it was.
-    if (!pending || !bStill(connection, *pending))
+    if (!pending || m_bChanged)
+        return;
+    if (!bStill(connection, *pending))
         m_bChanged = true;
     else
         m_state = std::move(pending);
@@ -116,29 +126,44 @@ void CFileOwnership::TakeOwnWrite(sqlite3* connection) noexcept
 
 bool CFileOwnership::bChangedOutside(sqlite3* connection) noexcept
 {
-    // A read lets the engine roll its journal back, where the folder now
-    // lets it go; until then the file is the one last written, with a write
-    // of its own that its next reader undoes.
+    // A read lets the engine roll an own journal left beside the file back,
+    // where the folder now lets it go (the own unlock after it clears the
+    // note). Still noted as left, the file holds the own write that its
+    // journal undoes, unless another program took the journal (its read
+    // rolled it back) or the file from the path.
     if (m_bJournalLeft)
-    {
         DataVersion(connection);
-        if (m_bJournalLeft)
-            return m_bChanged;
-    }
+    char journal[PATH_MAX + 16];
+    struct stat st;
+    if (m_bJournalLeft)
+        return m_bChanged = m_bChanged || !m_state || !m_state->bIdentityAt(m_strPath) ||
+                            std::snprintf(journal, sizeof journal, "%s-journal",
+                                          m_strFile.c_str()) >= static_cast<int>(sizeof journal) ||
+                            ::stat(journal, &st) != 0;
     TakeOwnWrite(connection);
-    if (!m_bChanged)
-        m_bChanged = !m_state || !bStill(connection, *m_state);
-    return m_bChanged;
+    if (m_bChanged || !m_state)
+        return m_bChanged = true;
+    // Nothing at the path: not the file written now, but no change of it
+    // either (moved back, it is still the one last written).
+    if (::stat(m_strPath.c_str(), &st) != 0 && errno == ENOENT)
+        return true;
+    return m_bChanged = !bStill(connection, *m_state);
 }
 
-void CFileOwnership::Resume(sqlite3* connection) noexcept
+bool CFileOwnership::bAdopt(sqlite3* connection) noexcept
 {
     m_pending.reset();
-    m_bPending = false;
+    m_bJournalLeft = false;
     if (m_bChanged)
-        return;
+        return false;
+    sqlite3_file* file = CDBFileState::MainFile(connection);
     m_nDataVersion = DataVersion(connection);
-    m_bChanged = !m_state || m_nDataVersion < 0 ||
-                 !m_state->bStillAt(CDBFileState::MainFile(connection), m_strPath, true) ||
-                 DataVersion(connection) != m_nDataVersion;
+    // The file the connection has open is the one at the path (the engine
+    // looks at the path after the comparison).
+    int moved = 0;
+    m_bChanged = !m_state || m_nDataVersion < 0 || !m_state->bStillAt(file, m_strPath, true) ||
+                 !file ||
+                 file->pMethods->xFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+                 moved || DataVersion(connection) != m_nDataVersion;
+    return !m_bChanged;
 }

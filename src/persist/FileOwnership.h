@@ -27,12 +27,10 @@
 // first page, which is the same.
 //
 // Once changed, the file stays changed for this ownership until it goes (the
-// user has answered the question about it by then). An ownership outlives a
-// Close of its database and is handed to a new connection to the same file
-// (Resume), so that a failed open of the own path, or a failed save onto it,
-// never takes an outside change for the program's own; a file put in place
-// whose connection could not be opened again is taken again only while the
-// path still names it (bPathNamesFile).
+// user has answered the question about it by then); a file gone from the
+// path is not changed (moved back, it is the one last written). The test's
+// file owns it across every connection of its database, which borrows it: a
+// new connection is adopted only onto the file last written (bAdopt).
 //
 // Names: the path the user chose (links and all: what the user saves to and
 // is asked about) and the file the engine opened there (links resolved),
@@ -40,9 +38,9 @@
 // (GetRefusal) is asked of that file and that folder.
 //
 // A write that could not end (the engine could not remove its journal, in a
-// folder marked meanwhile) is no outside change: the file then holds pages
-// that the journal's next reader, this connection, rolls back once the
-// folder lets the journal go; until then the state last written stands.
+// folder marked meanwhile) is no outside change: the journal's next reader,
+// this connection, rolls it back once the folder lets it go; a journal that
+// is gone meanwhile (another program rolled it back) is a change.
 //
 // Costs: one page read at most, a stat and one engine statement per check,
 // whatever the size of the file. Used by the thread that runs the database's
@@ -62,17 +60,17 @@ class CFileOwnership
 {
 public:
     // The file at path, as connection (the engine's connection to it) has
-    // just opened or written it; a file that cannot be read counts as
-    // changed.
-    CFileOwnership(sqlite3* connection, const CString& path);
+    // just opened or written it, becomes the file last written; false when
+    // it cannot be read (it then counts as changed).
+    bool bTake(sqlite3* connection, const CString& path);
 
     const CString& sGetPath() const { return m_strPath; }
     // The file the engine opened at the path (links resolved).
     const CString& sGetFile() const { return m_strFile; }
     // The file now has these names (a new file renamed into place).
     void Placed(CString&& path, CString&& file) noexcept;
-    // True while the path names the file last written (its identity).
-    bool bPathNamesFile() const noexcept;
+    // True while path names the file last written (its identity).
+    bool bIdentityAt(const CString& path) const noexcept;
 
     // What keeps the file from taking a write whatever the program does:
     // the file itself (its marks, or a size already past the file-size
@@ -111,9 +109,10 @@ public:
     // False while part of an own commit waits in a log beside the file.
     bool bFileHoldsAll() const { return m_bWhole; }
 
-    // Goes on with connection, a new connection to the same path: the file
-    // must still be what was last written, its first page compared.
-    void Resume(sqlite3* connection) noexcept;
+    // Goes on with connection, a new connection to the path: true when the
+    // file it has open is still what was last written there (its identity,
+    // size and first page); else the file is known as changed.
+    bool bAdopt(sqlite3* connection) noexcept;
 
 private:
     // The state an own write left becomes the state, unless another
@@ -129,10 +128,9 @@ private:
     std::optional<CDBFileState> m_state;
     // Taken by an own write, not yet checked against the data version.
     std::optional<CDBFileState> m_pending;
-    bool m_bPending = false;
     std::int64_t m_nDataVersion = -1;
     bool m_bChanged = false;
     bool m_bWhole = true;
-    // An own write left its journal beside the file.
+    // An own write left its journal beside the file (m_strFile's).
     bool m_bJournalLeft = false;
 };

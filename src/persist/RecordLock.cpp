@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 namespace
@@ -43,7 +45,7 @@ CString RealPath(const CString& path)
 }
 } // namespace
 
-CRecordLockFile::CRecordLockFile(const CString& databasePath, bool bMake)
+CRecordLockFile::CRecordLockFile(const CString& databasePath, bool bMake, bool bReadOnlyPlace)
     : m_strPath(LockPath(databasePath))
 {
     const CString& path = m_strPath;
@@ -66,6 +68,14 @@ CRecordLockFile::CRecordLockFile(const CString& databasePath, bool bMake)
     const int writeErr = m_fd < 0 ? errno : 0;
     if (m_fd < 0) // read-only media: the open lock still works, row locks fail
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A place this user may only read (a folder's mode, a read-only mount)
+    // takes no write of the database either: its rows are locked within
+    // this process alone, and a side file that is there is shared.
+    m_bRowsHere = bReadOnlyPlace && writeErr != 0 &&
+                  (writeErr == EACCES || writeErr == EROFS || writeErr == EPERM) &&
+                  (m_fd >= 0 || errno == ENOENT);
+    if (m_fd < 0 && m_bRowsHere)
+        return;
     if (m_fd < 0)
         throw CDaoException(JET_CANNOT_OPEN, CString::Formatted("Cannot open the lock file %s: %s",
                                                                 path, std::strerror(writeErr)));
@@ -99,7 +109,7 @@ void CRecordLockFile::Lock(std::int64_t offset, const void* owner)
             return;
         throw CDaoException(JET_RECORD_LOCKED, "The record is locked by another user.");
     }
-    if (!SetLock(m_fd, F_WRLCK, offset))
+    if (!m_bRowsHere && !SetLock(m_fd, F_WRLCK, offset))
     {
         if (errno == EAGAIN || errno == EACCES)
             throw CDaoException(JET_RECORD_LOCKED, "The record is locked by another user.");
@@ -114,7 +124,8 @@ void CRecordLockFile::Unlock(std::int64_t offset, const void* owner) noexcept
     auto it = m_held.find(offset);
     if (it == m_held.end() || it->second != owner)
         return;
-    SetLock(m_fd, F_UNLCK, offset);
+    if (!m_bRowsHere)
+        SetLock(m_fd, F_UNLCK, offset);
     m_held.erase(it);
 }
 
@@ -129,12 +140,13 @@ bool CRecordLockFile::bTransfer(std::int64_t offset, const void* from, const voi
 
 bool CRecordLockFile::bTryExclusiveOpen() noexcept
 {
-    return SetLock(m_fd, F_WRLCK, 0);
+    return m_fd >= 0 && SetLock(m_fd, F_WRLCK, 0);
 }
 
 void CRecordLockFile::ShareOpen() noexcept
 {
-    SetLock(m_fd, F_RDLCK, 0);
+    if (m_fd >= 0)
+        SetLock(m_fd, F_RDLCK, 0);
 }
 
 bool CRecordLockFile::bRemoveIfUnshared() noexcept
@@ -149,8 +161,19 @@ CString CRecordLockFile::sResolvePath(const CString& databasePath)
     CString resolved = RealPath(databasePath);
     if (!resolved.IsEmpty())
         return resolved;
-    // Not there yet: resolve the folder and keep the name.
-    const std::string& path = databasePath.str();
+    // Not there yet: resolve the folder and keep the name. A link whose
+    // file is gone names where that file is to be: the link is followed
+    // (as far as the system follows links) and kept.
+    std::string path = databasePath.str();
+    for (int link = 0; link < 40; ++link)
+    {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target.string()
+                                    : (std::filesystem::path(path).parent_path() / target).string();
+    }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

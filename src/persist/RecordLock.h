@@ -21,8 +21,13 @@ public:
     // Opens "<databasePath>.lck" (creating it when needed, unless bMake is
     // false: a database only read leaves nothing beside its file) and takes
     // the shared open lock. Throws CDaoException (3051) when the file cannot
-    // be opened.
-    explicit CRecordLockFile(const CString& databasePath, bool bMake = true);
+    // be opened. With bReadOnlyPlace, a side file that this user can neither
+    // make nor write there (a folder the user may only read, a read-only
+    // mount: no write of the database can be made there either) is no
+    // failure: one that is there is shared for reading, and the row locks
+    // are held within this process alone.
+    explicit CRecordLockFile(const CString& databasePath, bool bMake = true,
+                             bool bReadOnlyPlace = false);
     ~CRecordLockFile();
     CRecordLockFile(const CRecordLockFile&) = delete;
     CRecordLockFile& operator=(const CRecordLockFile&) = delete;
@@ -54,7 +59,8 @@ public:
 
     // The path the side file is named after: the database's path with
     // symbolic links and "." and ".." resolved (its folder's, when the file
-    // does not exist yet); the path as given when it cannot be resolved.
+    // does not exist yet, after a link whose file is gone is followed); the
+    // path as given when it cannot be resolved.
     static CString sResolvePath(const CString& databasePath);
 
     // True when another user (another open file description) holds the open
@@ -65,5 +71,7 @@ private:
     CString m_strPath;
     int m_fd = -1;
     bool m_bCreated = false;
+    // Rows locked within this process alone (bReadOnlyPlace).
+    bool m_bRowsHere = false;
     std::map<std::int64_t, const void*> m_held;
 };

@@ -544,9 +544,10 @@ TEST_F(FileOwnershipTest, AnotherVersionOfTheTestCopiedOverTheOpenFileIsAskedAbo
     Test().SetNotes("mine");
     Save();
     {
+        CFileOwnership dbOwn;
         CDB db(CDB::JOURNAL::ROLLBACK);
         db.Open(theirs);
-        db.WatchOutsideChanges();
+        db.WatchOutsideChanges(dbOwn);
         CSession test(false);
         test.SetInMemory(false);
         test.SetOID(db.GetRootOID());

@@ -44,7 +44,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -194,6 +193,19 @@ protected:
         EXPECT_NE(const_cast<CTreeNode*>(stored->pGetPaths())->pGetSubNode("Path 1", 0, 0),
                   nullptr);
         EXPECT_NE(Outline(*stored).find("Rx"), std::string::npos) << Outline(*stored);
+    }
+
+    // Rows of a table of cases that cannot be set up here: the test is
+    // marked skipped, naming them, once the other rows have run.
+    std::vector<std::string> m_skipped;
+    void SkipTheRowsNotSetUp()
+    {
+        if (m_skipped.empty())
+            return;
+        std::string names;
+        for (const std::string& name : m_skipped)
+            names += " " + name;
+        GTEST_SKIP() << "cannot be set up here:" << names;
     }
 
     // What the screen showed as a message came.
@@ -469,7 +481,7 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
             disk = std::make_unique<SmallDisk>(folder + "/disk", 8 << 20);
             if (!disk->bMounted())
             {
-                std::cout << "[   SKIP   ] no file system of its own can be mounted here\n";
+                m_skipped.push_back(road.name);
                 continue;
             }
         }
@@ -483,7 +495,7 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         AddTrace(Test(), road.name);
         if (!road.obstruct(file))
         {
-            std::cout << "[   SKIP   ] " << road.name << " cannot be set up here\n";
+            m_skipped.push_back(road.name);
             user.reset();
             continue;
         }
@@ -558,6 +570,7 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
             disk.reset();
         }
     }
+    SkipTheRowsNotSetUp();
 }
 
 // A folder marked the moment the save's journal is made beside the file
@@ -580,8 +593,7 @@ TEST_F(SaveFailureTest, AFolderMarkedOnceTheJournalIsMadeIsToldAsTheFolders)
         const ino_t inode = InodeOf(file);
         if (!bChattr("+" + flag, folder) || !bChattr("-" + flag, folder))
         {
-            std::cout << "[   SKIP   ] the folder cannot be marked here\n";
-            return;
+            GTEST_SKIP() << "the folder cannot be marked here";
         }
         Test().SetNotes(flag);
         AddTrace(Test(), flag.c_str());
@@ -675,8 +687,7 @@ TEST_F(SaveFailureTest, ATestOpenedThroughALinkIsCheckedInTheFolderOfItsFile)
     ASSERT_EQ(Frame().sGetTestFilePath().str(), link);
     if (!bChattr("+a", real))
     {
-        std::cout << "[   SKIP   ] the folder cannot be marked here\n";
-        return;
+        GTEST_SKIP() << "the folder cannot be marked here";
     }
     const std::vector<std::string> beside = NamesBeside(file);
     const std::string saved = Bytes(file);
@@ -766,7 +777,7 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
             disk = std::make_unique<SmallDisk>(fs::path(target).parent_path(), 4 << 20);
             if (!disk->bMounted())
             {
-                std::cout << "[   SKIP   ] no file system of its own can be mounted here\n";
+                m_skipped.push_back(road.name);
                 continue;
             }
             // Room for the folder's first names, not for the test.
@@ -774,7 +785,7 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
         }
         else if (!bChattr("+i", fs::path(target).parent_path()))
         {
-            std::cout << "[   SKIP   ] no immutable folder here\n";
+            m_skipped.push_back(road.name);
             continue;
         }
         Test().SetNotes(road.name);
@@ -804,6 +815,7 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
         EXPECT_EQ(ReadBack(mine), ContentOf(Test()));
         ExpectLabResourcesIn(mine);
     }
+    SkipTheRowsNotSetUp();
 }
 
 // A Save whose long new trace spills its pages into the file before the
@@ -820,8 +832,7 @@ TEST_F(SaveFailureTest, ASaveWhoseLongTraceFindsNoRoomLeavesTheFileAsLastSaved)
     auto disk = std::make_unique<SmallDisk>(folder, 64 << 20);
     if (!disk->bMounted())
     {
-        std::cout << "[   SKIP   ] no file system of its own can be mounted here\n";
-        return;
+        GTEST_SKIP() << "no file system of its own can be mounted here";
     }
     const std::string file = folder + "/Lab.tdb";
     CSignal* signal = Test().Insert(new CSignal(150e6, -40.0f));
@@ -884,8 +895,7 @@ TEST_F(SaveFailureTest, ASaveAsOntoAFullDiskSaysTheDiskIsFullAndNothingMore)
         SmallDisk disk(folder, 16 << 20);
         if (!disk.bMounted())
         {
-            std::cout << "[   SKIP   ] no file system of its own can be mounted here\n";
-            return;
+            GTEST_SKIP() << "no file system of its own can be mounted here";
         }
         disk.Fill(folder + "/filler", road.free);
         const std::string target = folder + "/Z.tdb";
@@ -943,7 +953,7 @@ TEST_F(SaveFailureTest, ASaveAsIsDoneOnceTheNewFileHasTheName)
             if (!OrdinaryUser::bGive(folder) || ::chmod(folder.c_str(), 0300) != 0 ||
                 !(user = std::make_unique<OrdinaryUser>())->bActive())
             {
-                std::cout << "[   SKIP   ] no ordinary user here\n";
+                m_skipped.push_back(road.name);
                 continue;
             }
         }
@@ -982,6 +992,7 @@ TEST_F(SaveFailureTest, ASaveAsIsDoneOnceTheNewFileHasTheName)
         ExpectLabResourcesIn(target);
         EXPECT_EQ(IntegrityOf(target), "ok");
     }
+    SkipTheRowsNotSetUp();
 }
 
 // A Save that does not go through while the test holds the first objects of
@@ -1138,7 +1149,7 @@ TEST_F(SaveFailureTest, SaveAsOntoAFileThatRefusesEveryWriteIsRefusedAsASaveIs)
                 SaveAs(current);
             if (!mark.set(path))
             {
-                std::cout << "[   SKIP   ] " << name << ": the mark cannot be set here\n";
+                m_skipped.push_back(name);
                 continue;
             }
             struct Lift
@@ -1168,5 +1179,6 @@ TEST_F(SaveFailureTest, SaveAsOntoAFileThatRefusesEveryWriteIsRefusedAsASaveIs)
             EXPECT_FALSE(Test().IsDirty(true));
             EXPECT_EQ(ReadBack(elsewhere), ContentOf(Test()));
         }
+    SkipTheRowsNotSetUp();
 }
 } // namespace test_files

@@ -20,7 +20,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -62,11 +61,11 @@ void WriteBytesInAnotherProcess(const CString& path, long offset, const std::str
 }
 
 // A new file of this program alone with a table "Rows", watched.
-void CreateWatched(CDB& db, const CString& path)
+void CreateWatched(CDB& db, CFileOwnership& own, const CString& path)
 {
     db.Create(path, true);
     db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
-    db.WatchOutsideChanges();
+    db.WatchOutsideChanges(own);
 }
 
 // An operation of its own that adds a row of "Rows" (one commit).
@@ -117,10 +116,11 @@ TEST_F(DBTest, AWatchedFileChangedOutsideTakesNothingMore)
         const CString path = m_dir.File("mine.tdb");
         const CString other = m_dir.File("other.tdb");
         MakeOther(other);
+        CFileOwnership dbOwn;
         CDB db;
         db.Create(path, true);
         db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
-        db.WatchOutsideChanges();
+        db.WatchOutsideChanges(dbOwn);
         AddBlock(db, 'a');
         // The log was checkpointed into the file by the database itself.
         EXPECT_GT(fs::file_size(path.str()), std::uintmax_t(5 << 20));
@@ -161,10 +161,11 @@ TEST_F(DBTest, ARollbackFileHoldsEveryCommitAndOwnCommitsAreNoChange)
     const CString path = m_dir.File("mine.tdb");
     const CString copy = m_dir.File("copy.tdb");
     const CString moved = m_dir.File("moved.tdb");
+    CFileOwnership dbOwn;
     CDB db(CDB::JOURNAL::ROLLBACK);
     db.Create(path, true);
     db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
-    db.WatchOutsideChanges();
+    db.WatchOutsideChanges(dbOwn);
     AddBlock(db, 'a');
     db.BeginTrans();
     AddBlock(db, 'b');
@@ -196,20 +197,28 @@ TEST_F(DBTest, AWatchHandedOverACloseKeepsAnOutsideChange)
         const CString path = m_dir.File(change ? "changed.tdb" : "kept.tdb");
         const CString other = m_dir.File("other.tdb");
         MakeOther(other);
+        CFileOwnership dbOwn;
         CDB db(CDB::JOURNAL::ROLLBACK);
         db.Create(path, true);
         db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
-        db.WatchOutsideChanges();
+        db.WatchOutsideChanges(dbOwn);
         AddBlock(db, 'a');
         if (change)
             CopyInAnotherProcess(other, path);
 
-        std::unique_ptr<CFileOwnership> ownership = db.ReleaseOwnership();
-        ASSERT_NE(ownership, nullptr);
+        // The ownership outlives the connection: the file opened again is
+        // compared with the one last written, never taken anew.
         db.Close();
-        db.Open(path);
-        db.ResumeOwnership(std::move(ownership));
-        EXPECT_EQ(db.bChangedOutside(), change);
+        if (change)
+        {
+            EXPECT_THROW(db.Open(path, &dbOwn), CException);
+            EXPECT_TRUE(dbOwn.bKnownChanged());
+        }
+        else
+        {
+            db.Open(path, &dbOwn);
+            EXPECT_FALSE(db.bChangedOutside());
+        }
         db.Close();
         for (const char* suffix : {"", ".lck"})
             fs::remove((other + suffix).str());
@@ -245,10 +254,11 @@ TEST_F(DBTest, AChangeRightAfterAnOwnCommitIsAnOutsideOneUnlessOnlyTimesOrMode)
         SCOPED_TRACE(c.name);
         const CString path = m_dir.File("mine.tdb");
         {
+            CFileOwnership dbOwn;
             CDB db(CDB::JOURNAL::ROLLBACK);
             db.Create(path, true);
             db.Execute("CREATE TABLE \"Blocks\" (\"Data\" LONGBINARY_BLOB)");
-            db.WatchOutsideChanges();
+            db.WatchOutsideChanges(dbOwn);
             {
                 CDBMethodGuard guard(&db, "Save");
                 AddBlock(db, 'a');
@@ -282,10 +292,11 @@ TEST_F(DBTest, TheKeptStateFollowsARandomRunOfOwnWritesTouchesAndOneOutsideCommi
         std::mt19937 random(seed);
         const CString path = m_dir.File("random.tdb");
         {
+            CFileOwnership dbOwn;
             CDB db(CDB::JOURNAL::ROLLBACK);
             db.Create(path, true);
             db.Execute("CREATE TABLE \"Rows\" (\"Value\" LONG_INT)");
-            db.WatchOutsideChanges();
+            db.WatchOutsideChanges(dbOwn);
             const int outsideAt = 20 + static_cast<int>(random() % 20);
             bool changed = false;
             for (int step = 0; step < 60; ++step)
@@ -373,8 +384,9 @@ TEST_F(DBTest, AFileRenamedOverTheOwnFileDuringAnOwnCommitIsAnOutsideChange)
 {
     const CString path = m_dir.File("mine.tdb");
     const CString other = m_dir.File("other.tdb");
+    CFileOwnership dbOwn;
     CDB db(CDB::JOURNAL::ROLLBACK);
-    CreateWatched(db, path);
+    CreateWatched(db, dbOwn, path);
     SaveRow(db, 1);
     CopyInAnotherProcess(path, other);
 
@@ -412,13 +424,15 @@ TEST_F(DBTest, AnotherVersionOfTheFileSavedAsOftenIsAnOutsideChange)
 {
     const CString path = m_dir.File("mine.tdb");
     const CString theirs = m_dir.File("theirs.tdb");
+    CFileOwnership dbOwn;
     CDB db(CDB::JOURNAL::ROLLBACK);
-    CreateWatched(db, path);
+    CreateWatched(db, dbOwn, path);
     CopyInAnotherProcess(path, theirs);
     {
+        CFileOwnership otherOwn;
         CDB other(CDB::JOURNAL::ROLLBACK);
         other.Open(theirs);
-        other.WatchOutsideChanges();
+        other.WatchOutsideChanges(otherOwn);
         SaveRow(other, 2);
         other.Close();
     }
@@ -442,8 +456,9 @@ TEST_F(DBTest, AnOwnWriteThatFailedAndWasUndoneIsNoOutsideChange)
     const auto chattr = [](const char* flag, const CString& path)
     { return bChattr(flag, path.str()); };
     const CString path = m_dir.File("mine.tdb");
+    CFileOwnership dbOwn;
     CDB db(CDB::JOURNAL::ROLLBACK);
-    CreateWatched(db, path);
+    CreateWatched(db, dbOwn, path);
     SaveRow(db, 1);
     if (!chattr("+i", path))
         GTEST_SKIP() << "no immutable files here";
@@ -472,6 +487,9 @@ TEST_F(DBTest, AnOperationUndoneBeforeItsCommitLeavesNothingBesideTheFile)
         bool bUndone;     // the operation leaves by an exception
         const char* rows; // in the file afterwards
     };
+    // Folders that cannot be marked here: the test is marked skipped, naming
+    // them, once the other cases have run.
+    std::string skipped;
     for (const Case c :
          {Case{"Committed", nullptr, false, "1,2"}, Case{"Undone", nullptr, true, "1"},
           Case{"InAnAppendOnlyFolder", "a", false, "1"},
@@ -481,8 +499,9 @@ TEST_F(DBTest, AnOperationUndoneBeforeItsCommitLeavesNothingBesideTheFile)
         const fs::path folder = fs::path(m_dir.File(c.name).str());
         fs::create_directory(folder);
         const CString path((folder / "mine.tdb").string());
+        CFileOwnership dbOwn;
         CDB db(CDB::JOURNAL::ROLLBACK);
-        CreateWatched(db, path);
+        CreateWatched(db, dbOwn, path);
         SaveRow(db, 1);
         const auto names = [&]
         {
@@ -512,7 +531,7 @@ TEST_F(DBTest, AnOperationUndoneBeforeItsCommitLeavesNothingBesideTheFile)
             EXPECT_NO_THROW(save());
         if (c.flag && !bFlagged)
         {
-            std::cout << "[   SKIP   ] " << c.name << ": no such folder here\n";
+            skipped += std::string(" ") + c.name;
             continue;
         }
         EXPECT_FALSE(bJournalBeforeCommit);
@@ -528,4 +547,6 @@ TEST_F(DBTest, AnOperationUndoneBeforeItsCommitLeavesNothingBesideTheFile)
                   std::string(c.rows) + ",3");
         EXPECT_EQ(names(), before);
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << "no such folder here:" << skipped;
 }
