@@ -245,7 +245,7 @@ void GiveKeptShare(std::size_t bytes)
     g_keptImageBytes.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
-// Appends the stored record of a point (POINT_RECORD bytes) at p.
+// Writes the stored record of a point (POINT_RECORD bytes) at p.
 void PutPoint(unsigned char* p, double freq, const TRACEPOINT& point, std::int32_t stateIndex)
 {
     Put64(p, std::bit_cast<std::uint64_t>(freq));
@@ -342,6 +342,11 @@ CCompositeTrace& CCompositeTrace::operator=(const CCompositeTrace& other)
 
 CCompositeTrace::~CCompositeTrace()
 {
+    // Kept images go with the trace (not to the thread's spare buffers,
+    // which may be gone already when a trace outlives its thread's objects).
+    GiveKeptShare(m_nKeptImageBytes);
+    m_nKeptImageBytes = 0;
+    m_bImagesCurrent = false;
     ClearData();
 }
 
@@ -392,7 +397,7 @@ void CCompositeTrace::CopyFrom(const CCompositeTrace& other)
 
 void CCompositeTrace::ClearData()
 {
-    FreeImages();
+    DropImages();
     m_points.clear();
     m_states.clear();
     for (CFreqRange* range : m_ranges)
