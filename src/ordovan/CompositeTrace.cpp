@@ -17,7 +17,6 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
-#include <utility>
 
 IMPLEMENT_DYNCREATE(CCompositeTrace, CPersists)
 
@@ -1423,24 +1422,28 @@ void CCompositeTrace::BuildImages()
     // for each run of points with one state.
     const CTraceState* lastState = nullptr;
     std::int32_t lastIndex = -1;
-    for (auto it = std::as_const(m_points).begin(); it != std::as_const(m_points).end(); ++it)
-    {
-        const TRACEPOINT& point = it.point();
-        if (point.pState != lastState)
+    m_points.ForEachRun(
+        [&](const double* freqs, const TRACEPOINT* points, std::size_t count)
         {
-            lastState = point.pState;
-            lastIndex = -1;
-            if (lastState)
-                if (auto found = index.find(lastState); found != index.end())
-                    lastIndex = found->second;
-        }
-        PutPoint(run + inRun * POINT_RECORD, it.freq(), point, lastIndex);
-        if (++inRun == RUN)
-        {
-            m_pointsImage.insert(m_pointsImage.end(), run, run + sizeof run);
-            inRun = 0;
-        }
-    }
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                const TRACEPOINT& point = points[k];
+                if (point.pState != lastState)
+                {
+                    lastState = point.pState;
+                    lastIndex = -1;
+                    if (lastState)
+                        if (auto found = index.find(lastState); found != index.end())
+                            lastIndex = found->second;
+                }
+                PutPoint(run + inRun * POINT_RECORD, freqs[k], point, lastIndex);
+                if (++inRun == RUN)
+                {
+                    m_pointsImage.insert(m_pointsImage.end(), run, run + sizeof run);
+                    inRun = 0;
+                }
+            }
+        });
     m_pointsImage.insert(m_pointsImage.end(), run, run + inRun * POINT_RECORD);
     m_bImagesCurrent = true;
 }
