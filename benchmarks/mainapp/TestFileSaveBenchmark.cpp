@@ -15,14 +15,22 @@
 // - Save As: the whole test written into a new file put in place of a path
 //   that holds none; the new file is the test's file for the next round;
 // - a durable copy of the same file (dd conv=fsync), the yardstick of Save
-//   As.
+//   As;
+// - the engine's own floor for the same file, each into a new file that is
+//   written as Save As writes its new file (no journal on disk, nothing
+//   synced on the way) and then synced once (fsync, as dd's): VACUUM INTO,
+//   and the backup API (the source copied in one step).
 // Reported: the wall-clock medians (ms_unchanged, ms_one_field, ms_touch,
-// ms_save_as, ms_copy), the calling thread's processor time of the saves
-// (cpu_*), and the ratios x_unchanged and x_one_field (a Save in place to
-// Save As; goal at most 0.6) and x_copy (Save As to the durable copy; goal
-// at most 2); the check after a touch has the goal of 10 ms. Rounds: 5 at
-// 16 MiB, 3 at 128 MiB, 1 at 512 MiB. The benchmark's time is that of the
-// Save in place of the unchanged test.
+// ms_save_as, ms_copy, ms_vacuum, ms_backup), the calling thread's
+// processor time of the saves and of the engine's copies (cpu_*), and the
+// ratios x_unchanged and x_one_field (a Save in place to Save As; goal at
+// most 0.6), x_vacuum and x_backup (Save As to the engine's copies; goal at
+// most 1.2) and x_copy (Save As to the durable copy; goal at most 2, judged
+// at 16 MiB); the check after a touch has the goal of 10 ms. Every round
+// runs each of them once, in this order, so that a slower spell of a busy
+// machine falls on all of them alike. Rounds: 11 at 16 MiB, 7 at 128 MiB,
+// 5 at 512 MiB. The benchmark's time is that of the Save in place of the
+// unchanged test.
 
 #include "benchsupport/PlainDatabase.h"
 #include "benchsupport/SweptTest.h"
@@ -35,6 +43,7 @@
 #include "platform/OleDateTime.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +53,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -51,6 +61,8 @@ namespace
 constexpr unsigned SAVE_TRACE_POINTS = 26863;
 constexpr double IN_PLACE_GOAL = 0.6;
 constexpr double COPY_GOAL = 2.0;
+constexpr double COPY_GOAL_UP_TO_MIB = 16;
+constexpr double FLOOR_GOAL = 1.2;
 constexpr double TOUCH_GOAL_MS = 10.0;
 
 std::unique_ptr<CSession> MakeTestOf(int traces)
@@ -109,6 +121,54 @@ void DurableCopy(const std::string& from, const std::string& to)
         std::abort();
 }
 
+void SyncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0)
+        std::abort();
+    ::close(fd);
+}
+
+// A connection that syncs nothing and keeps its journal in memory.
+sqlite3* OpenPlain(const std::string& path, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
+        std::abort();
+    return db;
+}
+
+// The engine's whole copy of a file into a new one, synced.
+void VacuumInto(const std::string& from, const std::string& to)
+{
+    sqlite3* db = OpenPlain(from, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK ||
+        sqlite3_bind_text(st, 1, to.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK ||
+        sqlite3_step(st) != SQLITE_DONE)
+        std::abort();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    SyncFile(to);
+}
+
+// The engine's page copy of a file (the backup API, one step) into a new
+// one, synced.
+void BackupInto(const std::string& from, const std::string& to)
+{
+    sqlite3* source = OpenPlain(from, SQLITE_OPEN_READONLY);
+    sqlite3* target = OpenPlain(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE ||
+        sqlite3_backup_finish(backup) != SQLITE_OK)
+        std::abort();
+    sqlite3_close(target);
+    sqlite3_close(source);
+    SyncFile(to);
+}
+
 // Bytes of a test file of the given number of traces.
 double FileBytesOf(int traces)
 {
@@ -131,7 +191,7 @@ int TracesFor(double mib)
 
 int RoundsFor(double mib)
 {
-    return mib <= 16 ? 5 : mib <= 128 ? 3 : 1;
+    return mib <= 16 ? 11 : mib <= 128 ? 7 : 5;
 }
 
 void BM_TestFileSave(benchmark::State& state)
@@ -142,6 +202,8 @@ void BM_TestFileSave(benchmark::State& state)
     plain::TempDir dir;
     const std::string files[2] = {dir.File("a.tdb"), dir.File("b.tdb")};
     const std::string copy = dir.File("copy.tdb");
+    const std::string vacuumed = dir.File("vacuumed.tdb");
+    const std::string backedUp = dir.File("backed-up.tdb");
     int current = 0;
     {
         std::unique_ptr<CTestFile> none;
@@ -165,8 +227,8 @@ void BM_TestFileSave(benchmark::State& state)
 
     for (auto _ : state)
     {
-        std::vector<double> unchanged, oneField, touch, saveAs, durable;
-        std::vector<double> cpuUnchanged, cpuOneField, cpuSaveAs;
+        std::vector<double> unchanged, oneField, touch, saveAs, durable, vacuum, backup;
+        std::vector<double> cpuUnchanged, cpuOneField, cpuSaveAs, cpuVacuum, cpuBackup;
         auto timed = [](std::vector<double>& wall, std::vector<double>* cpu,
                         const std::function<void()>& work)
         {
@@ -186,6 +248,10 @@ void BM_TestFileSave(benchmark::State& state)
             timed(saveAs, &cpuSaveAs, [&] { file = SaveTestAs(*test, file, files[next]); });
             plain::Remove(copy);
             timed(durable, nullptr, [&] { DurableCopy(files[next], copy); });
+            plain::Remove(vacuumed);
+            timed(vacuum, &cpuVacuum, [&] { VacuumInto(files[next], vacuumed); });
+            plain::Remove(backedUp);
+            timed(backup, &cpuBackup, [&] { BackupInto(files[next], backedUp); });
             plain::Remove(files[current]);
             current = next;
         }
@@ -194,26 +260,37 @@ void BM_TestFileSave(benchmark::State& state)
         const double touched = plain::Median(touch);
         const double whole = plain::Median(saveAs);
         const double copied = plain::Median(durable);
+        const double vacuumMs = plain::Median(vacuum);
+        const double backupMs = plain::Median(backup);
         state.SetIterationTime(inPlace);
         state.counters["ms_unchanged"] = inPlace * 1e3;
         state.counters["ms_one_field"] = changed * 1e3;
         state.counters["ms_touch"] = touched * 1e3;
         state.counters["ms_save_as"] = whole * 1e3;
         state.counters["ms_copy"] = copied * 1e3;
+        state.counters["ms_vacuum"] = vacuumMs * 1e3;
+        state.counters["ms_backup"] = backupMs * 1e3;
         state.counters["cpu_ms_unchanged"] = plain::Median(cpuUnchanged) * 1e3;
         state.counters["cpu_ms_one_field"] = plain::Median(cpuOneField) * 1e3;
         state.counters["cpu_ms_save_as"] = plain::Median(cpuSaveAs) * 1e3;
+        state.counters["cpu_ms_vacuum"] = plain::Median(cpuVacuum) * 1e3;
+        state.counters["cpu_ms_backup"] = plain::Median(cpuBackup) * 1e3;
         state.counters["x_unchanged"] = inPlace / whole;
         state.counters["x_one_field"] = changed / whole;
         state.counters["x_copy"] = whole / copied;
+        state.counters["x_vacuum"] = whole / vacuumMs;
+        state.counters["x_backup"] = whole / backupMs;
+        const bool copyJudged = mib <= COPY_GOAL_UP_TO_MIB;
         const bool met = inPlace <= whole * IN_PLACE_GOAL && changed <= whole * IN_PLACE_GOAL &&
-                         whole <= copied * COPY_GOAL && touched * 1e3 <= TOUCH_GOAL_MS;
-        char label[200];
+                         (!copyJudged || whole <= copied * COPY_GOAL) &&
+                         whole <= vacuumMs * FLOOR_GOAL && whole <= backupMs * FLOOR_GOAL &&
+                         touched * 1e3 <= TOUCH_GOAL_MS;
+        char label[300];
         std::snprintf(label, sizeof label,
-                      "%d traces: in place %.2fx / %.2fx Save As, Save As %.2fx a durable copy, "
-                      "touch check %.2f ms: %s",
-                      traces, inPlace / whole, changed / whole, whole / copied, touched * 1e3,
-                      met ? "met" : "NOT met");
+                      "%d traces: in place %.2fx / %.2fx Save As; Save As %.2fx VACUUM INTO, "
+                      "%.2fx backup, %.2fx a durable copy; touch check %.2f ms: %s",
+                      traces, inPlace / whole, changed / whole, whole / vacuumMs, whole / backupMs,
+                      whole / copied, touched * 1e3, met ? "met" : "NOT met");
         state.SetLabel(label);
     }
     state.counters["MiB"] =

@@ -8,6 +8,7 @@
 #include "support/Trace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -116,32 +117,48 @@ float fInterpolate(double f, double f0, float a0, double f1, float a1)
 
 // --- little-endian images ------------------------------------------------
 
+// On a little-endian machine the stored byte order is the machine's: a value
+// is one block copy. Elsewhere the bytes are put in order one by one.
+constexpr bool NATIVE_IS_STORED = std::endian::native == std::endian::little;
+
+template <class T> void PutLittle(unsigned char* p, T v)
+{
+    if constexpr (NATIVE_IS_STORED)
+        std::memcpy(p, &v, sizeof v);
+    else
+        for (std::size_t i = 0; i < sizeof v; ++i)
+            p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+template <class T> T GetLittle(const unsigned char* p)
+{
+    T v = 0;
+    if constexpr (NATIVE_IS_STORED)
+        std::memcpy(&v, p, sizeof v);
+    else
+        for (std::size_t i = sizeof v; i-- > 0;)
+            v = static_cast<T>((v << 8) | p[i]);
+    return v;
+}
+
 void Put32(unsigned char* p, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
+    PutLittle(p, v);
 }
 
 void Put64(unsigned char* p, std::uint64_t v)
 {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
+    PutLittle(p, v);
 }
 
 std::uint32_t Get32(const unsigned char* p)
 {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
+    return GetLittle<std::uint32_t>(p);
 }
 
 std::uint64_t Get64(const unsigned char* p)
 {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
+    return GetLittle<std::uint64_t>(p);
 }
 
 void PutFloat(unsigned char* p, float v)
@@ -199,6 +216,44 @@ void GiveBack(std::vector<unsigned char>& image, std::vector<unsigned char>& spa
         image.swap(spare);
     image.clear();
     image.shrink_to_fit();
+}
+
+// Images of unchanged traces kept between saves, all traces together: up
+// to KEPT_IMAGES bytes of buffers (a test of about that size is saved again
+// without building any image; a larger one builds the images of the traces
+// beyond it). A trace gives its share back when it changes.
+constexpr std::size_t KEPT_IMAGES = 32u << 20;
+std::atomic<std::size_t> g_keptImageBytes{0};
+
+// Takes bytes of the kept images' budget; false (nothing taken) when they
+// do not fit.
+bool bTakeKeptShare(std::size_t bytes)
+{
+    std::size_t kept = g_keptImageBytes.load(std::memory_order_relaxed);
+    do
+    {
+        if (bytes > KEPT_IMAGES - kept)
+            return false;
+    } while (
+        !g_keptImageBytes.compare_exchange_weak(kept, kept + bytes, std::memory_order_relaxed));
+    return true;
+}
+
+void GiveKeptShare(std::size_t bytes)
+{
+    g_keptImageBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+// Writes the stored record of a point (POINT_RECORD bytes) at p.
+void PutPoint(unsigned char* p, double freq, const TRACEPOINT& point, std::int32_t stateIndex)
+{
+    Put64(p, std::bit_cast<std::uint64_t>(freq));
+    PutFloat(p + 8, point.fMaxAmp);
+    PutFloat(p + 12, point.fMinAmp);
+    PutFloat(p + 16, point.fCorrection1);
+    PutFloat(p + 20, point.fCorrection2);
+    Put32(p + 24, static_cast<std::uint32_t>(stateIndex));
+    Put32(p + 28, 0);
 }
 
 // The point before it (it not the first).
@@ -286,6 +341,11 @@ CCompositeTrace& CCompositeTrace::operator=(const CCompositeTrace& other)
 
 CCompositeTrace::~CCompositeTrace()
 {
+    // Kept images go with the trace (not to the thread's spare buffers,
+    // which may be gone already when a trace outlives its thread's objects).
+    GiveKeptShare(m_nKeptImageBytes);
+    m_nKeptImageBytes = 0;
+    m_bImagesCurrent = false;
     ClearData();
 }
 
@@ -336,6 +396,7 @@ void CCompositeTrace::CopyFrom(const CCompositeTrace& other)
 
 void CCompositeTrace::ClearData()
 {
+    DropImages();
     m_points.clear();
     m_states.clear();
     for (CFreqRange* range : m_ranges)
@@ -548,6 +609,7 @@ void CCompositeTrace::Insert(unsigned int count, const float* amplitudes, const 
                              const CTrace& second, const CReceiverState& state)
 {
     WriteLock lock(m_pLock);
+    DropImages();
     InsertSegment(count, amplitudes, first, second, state, false);
 }
 
@@ -555,6 +617,7 @@ void CCompositeTrace::Replace(unsigned int count, const float* amplitudes, const
                               const CTrace& second, const CReceiverState& state)
 {
     WriteLock lock(m_pLock);
+    DropImages();
     InsertSegment(count, amplitudes, first, second, state, true);
 }
 
@@ -624,6 +687,7 @@ void CCompositeTrace::Replace(const CCompositeTrace& other)
     if (&other == this)
         return;
     WriteLock lock(m_pLock, other.m_pLock);
+    DropImages();
     if (other.m_strName != m_strName || other.m_points.empty())
         return;
     const double first = other.m_points.dFirstFreq();
@@ -653,6 +717,7 @@ void CCompositeTrace::MergeSegment(const CCompositeTrace& swept,
     if (&swept == this)
         return;
     WriteLock lock(m_pLock, swept.m_pLock);
+    DropImages();
     if (cleared)
         DeletePoints(cleared->first, cleared->second);
     std::vector<double> freqs;
@@ -692,6 +757,7 @@ void CCompositeTrace::MergeSegment(const CCompositeTrace& swept,
 void CCompositeTrace::DeleteTracePoints(double start, double stop)
 {
     WriteLock lock(m_pLock);
+    DropImages();
     DeletePoints(start, stop);
 }
 
@@ -952,6 +1018,7 @@ void CCompositeTrace::MaxMinHold(const CCompositeTrace& other)
     if (&other == this)
         return;
     WriteLock lock(m_pLock, other.m_pLock);
+    DropImages();
 
     struct Change
     {
@@ -1040,6 +1107,7 @@ void CCompositeTrace::MaxMinHold(const CCompositeTrace& other)
 void CCompositeTrace::Subtract(const CCompositeTrace& other)
 {
     WriteLock lock(m_pLock, other.m_pLock);
+    DropImages();
     const int otherType = other.m_nType;
     const bool otherHasType = otherType == TRACETYPE_MAX || otherType == TRACETYPE_MIN ||
                               otherType == TRACETYPE_MEASURED || otherType == TRACETYPE_AB;
@@ -1276,12 +1344,18 @@ bool CCompositeTrace::bMemMgr(CString memberName, void** buffer, long* size)
     std::vector<unsigned char>& image = states ? m_statesImage : m_pointsImage;
     if (*size == -1)
     {
+        // Built when a save first asks for them, and only then: a trace
+        // whose row is not written builds none.
+        if (m_bSaving && !m_bImagesCurrent)
+            BuildImages();
         *buffer = image.data();
         *size = static_cast<long>(image.size());
         return true;
     }
     if (*size < 0)
         return false;
+    if (m_bImagesCurrent)
+        FreeImages();
     TakeSpare(image, states ? Spare().states : Spare().points);
     image.assign(static_cast<std::size_t>(*size), 0);
     (states ? m_bStatesReceived : m_bPointsReceived) = true;
@@ -1291,64 +1365,104 @@ bool CCompositeTrace::bMemMgr(CString memberName, void** buffer, long* size)
 
 void CCompositeTrace::FreeImages()
 {
+    GiveKeptShare(m_nKeptImageBytes);
+    m_nKeptImageBytes = 0;
+    m_bImagesCurrent = false;
     GiveBack(m_statesImage, Spare().states);
     GiveBack(m_pointsImage, Spare().points);
     m_bStatesReceived = false;
     m_bPointsReceived = false;
 }
 
-void CCompositeTrace::Save(CDB* db, bool release, bool force)
+void CCompositeTrace::KeepOrFreeImages()
 {
-    WriteLock lock(m_pLock);
-    struct Free
+    if (!m_bImagesCurrent)
     {
-        CCompositeTrace* trace;
-        ~Free() { trace->FreeImages(); }
-    } free{this};
+        FreeImages();
+        return;
+    }
+    if (m_nKeptImageBytes != 0)
+        return; // kept already
+    const std::size_t bytes = m_statesImage.capacity() + m_pointsImage.capacity();
+    if (bytes > 0 && bTakeKeptShare(bytes))
+        m_nKeptImageBytes = bytes;
+    else
+        FreeImages();
+}
 
-    std::unordered_map<const CTraceState*, std::int32_t> index;
+void CCompositeTrace::BuildImages()
+{
     TakeSpare(m_statesImage, Spare().states);
     TakeSpare(m_pointsImage, Spare().points);
-    m_statesImage.assign(m_states.size() * STATE_RECORD, 0);
+    m_statesImage.clear();
+    m_pointsImage.clear();
+
+    std::unordered_map<const CTraceState*, std::int32_t> index;
+    m_statesImage.reserve(m_states.size() * STATE_RECORD);
     std::int32_t n = 0;
     for (const auto& s : m_states)
     {
-        unsigned char* p = m_statesImage.data() + static_cast<std::size_t>(n) * STATE_RECORD;
-        Put32(p, static_cast<std::uint32_t>(nBandwidthToStored(s->fGetRBW())));
-        Put32(p + 4, static_cast<std::uint32_t>(nBandwidthToStored(s->fGetVBW())));
-        Put32(p + 8, static_cast<std::uint32_t>(s->eGetDetector()));
-        PutFloat(p + 12, s->fGetFreqUncert());
-        PutFloat(p + 16, s->fGetAttenuation());
+        unsigned char record[STATE_RECORD];
+        Put32(record, static_cast<std::uint32_t>(nBandwidthToStored(s->fGetRBW())));
+        Put32(record + 4, static_cast<std::uint32_t>(nBandwidthToStored(s->fGetVBW())));
+        Put32(record + 8, static_cast<std::uint32_t>(s->eGetDetector()));
+        PutFloat(record + 12, s->fGetFreqUncert());
+        PutFloat(record + 16, s->fGetAttenuation());
+        m_statesImage.insert(m_statesImage.end(), record, record + STATE_RECORD);
         index[s.get()] = n++;
     }
 
-    m_pointsImage.assign(m_points.size() * POINT_RECORD, 0);
-    unsigned char* p = m_pointsImage.data();
+    // The records are put together in a small buffer and appended a run at
+    // a time, so the image is written once and never filled beforehand.
+    m_pointsImage.reserve(m_points.size() * POINT_RECORD);
+    constexpr std::size_t RUN = 256;
+    unsigned char run[RUN * POINT_RECORD];
+    std::size_t inRun = 0;
     // The points of a segment share its state: the index is looked up once
     // for each run of points with one state.
     const CTraceState* lastState = nullptr;
     std::int32_t lastIndex = -1;
-    for (auto it = m_points.begin(); it != m_points.end(); ++it)
-    {
-        const double freq = it.freq();
-        const TRACEPOINT& point = it.point();
-        if (point.pState != lastState)
+    m_points.ForEachRun(
+        [&](const double* freqs, const TRACEPOINT* points, std::size_t count)
         {
-            lastState = point.pState;
-            lastIndex = -1;
-            if (lastState)
-                if (auto found = index.find(lastState); found != index.end())
-                    lastIndex = found->second;
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                const TRACEPOINT& point = points[k];
+                if (point.pState != lastState)
+                {
+                    lastState = point.pState;
+                    lastIndex = -1;
+                    if (lastState)
+                        if (auto found = index.find(lastState); found != index.end())
+                            lastIndex = found->second;
+                }
+                PutPoint(run + inRun * POINT_RECORD, freqs[k], point, lastIndex);
+                if (++inRun == RUN)
+                {
+                    m_pointsImage.insert(m_pointsImage.end(), run, run + sizeof run);
+                    inRun = 0;
+                }
+            }
+        });
+    m_pointsImage.insert(m_pointsImage.end(), run, run + inRun * POINT_RECORD);
+    m_bImagesCurrent = true;
+}
+
+void CCompositeTrace::Save(CDB* db, bool release, bool force)
+{
+    WriteLock lock(m_pLock);
+    // The images stay for the next save while the trace is unchanged (as far
+    // as the kept images' budget allows).
+    struct Settle
+    {
+        CCompositeTrace* trace;
+        ~Settle()
+        {
+            trace->m_bSaving = false;
+            trace->KeepOrFreeImages();
         }
-        const std::int32_t stateIndex = lastIndex;
-        Put64(p, std::bit_cast<std::uint64_t>(freq));
-        PutFloat(p + 8, point.fMaxAmp);
-        PutFloat(p + 12, point.fMinAmp);
-        PutFloat(p + 16, point.fCorrection1);
-        PutFloat(p + 20, point.fCorrection2);
-        Put32(p + 24, static_cast<std::uint32_t>(stateIndex));
-        p += POINT_RECORD;
-    }
+    } settle{this};
+    m_bSaving = true;
     CPersists::Save(db, release, force);
 }
 

@@ -270,7 +270,19 @@ private:
 
     // Turns the received images into states and points.
     void TakeImages();
+    // The images of the states and points as they are now.
+    void BuildImages();
+    // After a save: current images stay while the kept images' budget
+    // allows, others are freed.
+    void KeepOrFreeImages();
     void FreeImages();
+    // Called by every change of the states or points: kept images no longer
+    // tell them.
+    void DropImages()
+    {
+        if (m_bImagesCurrent)
+            FreeImages();
+    }
 
     CString m_strName;
     double m_dNameX = 0.0;
@@ -285,11 +297,16 @@ private:
     CTracePoints m_points;
     StateSet m_states;
 
-    // Images of the states and points while saving or restoring.
+    // Images of the states and points while saving or restoring, and those
+    // of an unchanged trace between saves (m_bImagesCurrent; the bytes it
+    // holds of the kept images' budget in m_nKeptImageBytes).
     std::vector<unsigned char> m_statesImage;
     std::vector<unsigned char> m_pointsImage;
     bool m_bStatesReceived = false;
     bool m_bPointsReceived = false;
+    bool m_bSaving = false;
+    bool m_bImagesCurrent = false;
+    std::size_t m_nKeptImageBytes = 0;
 
     std::shared_mutex* m_pLock = nullptr;
 };

@@ -135,6 +135,14 @@ public:
     // points in ascending frequency).
     void PushBack(double f, const TRACEPOINT& point);
 
+    // Calls walk(freqs, points, n) for each run of n points the store holds
+    // side by side, in ascending frequency: a walk over contiguous arrays.
+    template <class Walk> void ForEachRun(Walk walk) const
+    {
+        for (const Block& b : m_blocks)
+            walk(b.freqs.data(), b.points.data(), b.freqs.size());
+    }
+
 private:
     template <class Merge>
     void MergeIntoBlock(std::size_t b, const double* freqs, std::size_t n, std::size_t first,
