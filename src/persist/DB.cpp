@@ -58,7 +58,7 @@ std::exception_ptr CDB::EndedFailure() noexcept
     {
         CheckStatement();
     }
-    catch (...)
+    catch (...) // handed back whole; each end of a transaction throws it again
     {
         return std::current_exception();
     }

@@ -250,32 +250,41 @@ void CNumericEdit::DDX(CDataExchange* pDX, int nIDC, unsigned int& value, const 
     value = read;
 }
 
+namespace
+{
+// Exchanges a number as the plain exchange does; on storing, a value bKept
+// refuses fails with nId naming the field.
+template <class T, class Kept>
+void ExchangeKept(CDataExchange* pDX, int nIDC, T& value, const char* szName, unsigned int nId,
+                  Kept bKept)
+{
+    T read = value;
+    CNumericEdit::DDX(pDX, nIDC, read, szName);
+    if (pDX->m_bSaveAndValidate && !bKept(read))
+        FailValidation(pDX, nId, szName);
+    value = read;
+}
+} // namespace
+
 void CNumericEdit::DDXFreq(CDataExchange* pDX, int nIDC, double& value, const char* szName,
                            FREQUNITS unit)
 {
-    double read = value;
-    DDX(pDX, nIDC, read, szName);
-    if (pDX->m_bSaveAndValidate && !UnitsConvertFreqChecked(read, unit, FREQ_HZ))
-        FailValidation(pDX, IDS_NOT_A_NUMBER, szName);
-    value = read;
+    ExchangeKept(pDX, nIDC, value, szName, IDS_NOT_A_NUMBER,
+                 [unit](double read)
+                 { return UnitsConvertFreqChecked(read, unit, FREQ_HZ).has_value(); });
 }
 
 void CNumericEdit::DDXLevel(CDataExchange* pDX, int nIDC, double& value, const char* szName,
                             AMPUNITS unit)
 {
-    double read = value;
-    DDX(pDX, nIDC, read, szName);
-    if (pDX->m_bSaveAndValidate && !UnitsConvertAmpChecked(read, unit, AMP_DBM))
-        FailValidation(pDX, IDS_NOT_A_NUMBER, szName);
-    value = read;
+    ExchangeKept(pDX, nIDC, value, szName, IDS_NOT_A_NUMBER,
+                 [unit](double read)
+                 { return UnitsConvertAmpChecked(read, unit, AMP_DBM).has_value(); });
 }
 
 void CNumericEdit::DDXPositive(CDataExchange* pDX, int nIDC, unsigned int& value,
                                const char* szName)
 {
-    unsigned int read = value;
-    DDX(pDX, nIDC, read, szName);
-    if (pDX->m_bSaveAndValidate && read == 0)
-        FailValidation(pDX, IDS_NOT_POSITIVE, szName);
-    value = read;
+    ExchangeKept(pDX, nIDC, value, szName, IDS_NOT_POSITIVE,
+                 [](unsigned int read) { return read != 0; });
 }
