@@ -84,7 +84,9 @@ void WriteLabTest(const std::string& path, std::uint64_t freeBelow = 0)
 }
 
 // The message lines among lines, but the run's hand-back of the receiver's
-// (4913).
+// (4913): the lab test's receiver is handed back to local control after the
+// run, which fails without an instrument library, and whether that comes
+// before or after the save depends on when the run's worker lets go of it.
 std::vector<std::string> SaveMessages(const std::vector<std::string>& lines)
 {
     std::vector<std::string> found;
@@ -145,7 +147,7 @@ TEST(FileSizeLimit, TheMainProgramTellsASavePastTheLimitAndSavesOnceItFits)
     ASSERT_FALSE(failed.empty()) << "the program ended during the save: "
                                  << program.Wait().value_or(-2);
     EXPECT_EQ(failed.back(), "modified: yes");
-    const std::vector<std::string> messages = Starting(failed, "message: ");
+    const std::vector<std::string> messages = SaveMessages(failed);
     ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(failed);
     EXPECT_THAT(messages.front(), ::testing::HasSubstr("Message Number: 4825"));
     EXPECT_THAT(messages.front(),
@@ -160,7 +162,7 @@ TEST(FileSizeLimit, TheMainProgramTellsASavePastTheLimitAndSavesOnceItFits)
     const std::vector<std::string> savedAgain = program.LinesUpTo("modified: ");
     ASSERT_FALSE(savedAgain.empty());
     EXPECT_EQ(savedAgain.back(), "modified: no");
-    EXPECT_THAT(Starting(savedAgain, "message: "), ::testing::IsEmpty());
+    EXPECT_THAT(SaveMessages(savedAgain), ::testing::IsEmpty());
     EXPECT_EQ(program.Wait(), 0);
 
     EXPECT_EQ(test_files::IntegrityOf(file), "ok");
