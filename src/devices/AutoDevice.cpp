@@ -69,6 +69,19 @@ bool bWaitDeliveringUntil(CEvent& event, std::chrono::steady_clock::time_point d
     return true;
 }
 
+// Counts a wait of one of the device's calls for its scope.
+class CWaitMark
+{
+public:
+    explicit CWaitMark(std::atomic<int>& waits) : m_waits(waits) { ++m_waits; }
+    ~CWaitMark() { --m_waits; }
+    CWaitMark(const CWaitMark&) = delete;
+    CWaitMark& operator=(const CWaitMark&) = delete;
+
+private:
+    std::atomic<int>& m_waits;
+};
+
 std::shared_ptr<CAssetEventThread> RunningAssetEventThread()
 {
     std::lock_guard lock(s_threadMutex);
@@ -352,9 +365,12 @@ CAutoDevice::AskAssetEventThread(UINT message, const std::shared_ptr<CAssetEvent
     if (!wait)
         return Handshake::UNANSWERED;
     const auto deadline = std::chrono::steady_clock::now() + HANDSHAKE_TIMEOUT;
+    const CWaitMark mark(m_nWaitsHere);
     for (;;)
     {
-        if (m_nAnsweredRequest.load() == request)
+        // Answered in the order asked: a later number answered means this
+        // one was too.
+        if (m_nAnsweredRequest.load() >= request)
             return Handshake::ANSWERED;
         if (m_bAborting.load())
             return Handshake::STOPPED;
@@ -656,6 +672,7 @@ bool CAutoDevice::bWaitForCompletion(long timeout)
     std::optional<CMessageQueue::Duration> limit;
     if (timeout != WAIT_FOREVER)
         limit = CMessageQueue::Duration(timeout < 0 ? 0 : timeout);
+    const CWaitMark mark(m_nWaitsHere);
     return CMessageQueue::Current()->WaitDelivering(m_completion, limit);
 }
 

@@ -173,6 +173,11 @@ public:
     bool bConnectedHere() const { return m_connectedBy.load() == std::this_thread::get_id(); }
     // Connected by another thread: the calling thread can command nothing.
     bool bHeldElsewhere() const { return IsConnected() && !bConnectedHere(); }
+    // Connected by the calling thread, and one of the device's calls on it
+    // waits (a connect's handshake, an operation's completion): that wait
+    // delivers this thread's messages, and a handler that runs meanwhile
+    // leaves the device to the call.
+    bool bCallWaitingHere() const { return bConnectedHere() && m_nWaitsHere.load() > 0; }
     // The driver's IKorbel while connected, else null.
     IKorbel* GetIKorbel() const { return m_pKorbel; }
     void ReleaseIKorbelPointer();
@@ -357,6 +362,8 @@ private:
     CEvent m_handshakeAnswered{false, false};
     std::atomic<unsigned long> m_nLastRequest{0};
     std::atomic<unsigned long> m_nAnsweredRequest{0};
+    // The calls of the connection's thread waiting now (bCallWaitingHere).
+    std::atomic<int> m_nWaitsHere{0};
     std::atomic<long> m_lCallbackID{NO_CALLBACK};
     // A run's stop holds until Release.
     std::atomic<bool> m_bAborting{false};

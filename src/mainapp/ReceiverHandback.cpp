@@ -128,9 +128,10 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
     CString library;
     {
         // A receiver another thread holds (a run's worker still unwinding)
-        // is left to it.
+        // is left to it, and so is one that a call of this thread waits for
+        // (the request came in that wait: a sheet reading the receiver).
         CReceiverClaim claim(*receiver, this);
-        if (!claim.bHeld() || receiver->bHeldElsewhere())
+        if (!claim.bHeld() || receiver->bHeldElsewhere() || receiver->bCallWaitingHere())
             return;
         library = receiver->sGetLibrary();
         if (receiver->GetModel() == SIMULATOR_MODEL)

@@ -11,7 +11,10 @@
 // back on every way out. While a run of the test works (it is active and not
 // halted in a pause), or when another party holds the receiver, the
 // operation does nothing to it (the receiver is not even looked up, which
-// would contact it). A receiver call that fails
+// would contact it). Local does nothing either to a receiver that a call of
+// this thread waits for: the run's request arrived in that call's wait (a
+// sheet connecting to read the receiver just after a run), and the
+// connection stays the call's. A receiver call that fails
 // throws to the caller from Local and from SendLimitsAndCorrections; Remote
 // ignores it.
 //

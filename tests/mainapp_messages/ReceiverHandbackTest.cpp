@@ -15,6 +15,7 @@
 #include "support/Segment.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/FakeMainWindow.h"
+#include "testsupport/RecordingTarget.h"
 #include "toolwell/AppAccess.h"
 
 #include <algorithm>
@@ -184,6 +185,51 @@ TEST_F(ReceiverHandbackTest, RemoteSwitchesTheReceiversOwnCorrectionOff)
     EXPECT_TRUE(ShownIds().empty());
     EXPECT_TRUE(bReceiverIsFree());
     EXPECT_FALSE(m_pReceiver->IsConnected());
+}
+
+// A run's hand-back request that arrives while a call of this thread waits
+// for the receiver (a sheet reading it just after the run; the wait delivers
+// the thread's messages) leaves the receiver to that call: nothing is sent
+// and the connection stays.
+TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitLeavesTheReceiverToTheCall)
+{
+    SetLimitLines({"Class A"});
+    for (const char* model : {"ZR-Z2203R", CReceiverHandback::SIMULATOR_MODEL})
+    {
+        SCOPED_TRACE(model);
+        m_pReceiver->SetModel(model);
+        // The sweep's completion never comes: its wait delivers the window's
+        // messages until the second one ends it.
+        ASSERT_TRUE(m_pControl->SetLostCompletion("Sweep"));
+        constexpr UINT END_WAIT = WM_RECEIVER_LOCAL + 1;
+        std::vector<std::string> sentMeanwhile{"(no request)"};
+        bool connectedMeanwhile = false;
+        CRecordingTarget window;
+        window.SetHandler(
+            [&](UINT message, WPARAM, LPARAM lParam)
+            {
+                if (message == END_WAIT)
+                {
+                    m_pReceiver->SignalAbort();
+                    return 0;
+                }
+                Calls();
+                m_handback.OnReceiverLocalRequest(&m_test, lParam != 0);
+                sentMeanwhile = Calls();
+                connectedMeanwhile = m_pReceiver->bConnectedHere();
+                return 0;
+            });
+        ASSERT_TRUE(m_pReceiver->SystemControl(-1, true));
+        ASSERT_TRUE(window.PostMessage(WM_RECEIVER_LOCAL, 0, 0));
+        ASSERT_TRUE(window.PostMessage(END_WAIT, 0, 0));
+        EXPECT_TRUE(m_pReceiver->Sweep());
+        EXPECT_EQ(sentMeanwhile, std::vector<std::string>{});
+        EXPECT_TRUE(connectedMeanwhile);
+        EXPECT_TRUE(m_pReceiver->bConnectedHere());
+        EXPECT_TRUE(ShownIds().empty());
+        m_pControl->ClearFaults();
+        m_pReceiver->Release();
+    }
 }
 
 TEST_F(ReceiverHandbackTest, AtMostTwoLimitLinesGoOutAndAnUnknownNameKeepsItsSlot)
