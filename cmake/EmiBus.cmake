@@ -66,18 +66,18 @@ function(emi_bus_service target)
     execute_process(COMMAND \"$<TARGET_FILE:${target}>\" -RegServer COMMAND_ERROR_IS_FATAL ANY)")
 endfunction()
 
-# emi_add_first_start_test(<name> ...): emi_add_test whose cases each run as
+# emi_add_first_start_test(<name> ...): emi_add_test whose cases each run alone as
 # on a first start: in an empty home of their own, on a session bus of their
 # own with the standard session configuration (run-in-empty-home), which
 # activates services only from the user's and the system's service folders.
 function(emi_add_first_start_test name)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${EMI_BUS_DIR}/run-in-empty-home)
-  emi_add_test(${name} ${ARGN})
+  emi_add_test(${name} EACH_CASE ${ARGN})
 endfunction()
 
-# emi_add_bus_test(<name> ...): emi_add_test whose cases each run on a private
+# emi_add_bus_test(<name> ...): emi_add_test whose cases each run alone on a private
 # session bus of their own (run-on-private-bus).
 function(emi_add_bus_test name)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${EMI_BUS_DIR}/run-on-private-bus)
-  emi_add_test(${name} ${ARGN})
+  emi_add_test(${name} EACH_CASE ${ARGN})
 endfunction()

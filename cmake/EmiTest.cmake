@@ -1,20 +1,23 @@
-# emi_add_test(<name> [REAL_DISPLAY] [SOURCES <files...>] LIBS <targets...> [ENVIRONMENT <k=v...>])
-# One GoogleTest binary per library or area; CTest discovers its cases.
-# Without SOURCES, every *.cpp of the calling folder is taken. The cases run
-# on the offscreen platform; with REAL_DISPLAY on the X server that
-# EMI_TEST_DISPLAY names (scripts/test starts one), one at a time, and
-# without it they skip.
-include(GoogleTest)
-
+# emi_add_test(<name> [REAL_DISPLAY] [EACH_CASE] [SOURCES <files...>] LIBS <targets...>
+#              [ENVIRONMENT <k=v...>])
+# One GoogleTest binary per library or area. Once it is linked, its cases are
+# listed and CTest gets a test for each suite, and one for each long case
+# (cmake/EmiTestGroups.cmake); with EACH_CASE a test for each case. Without
+# SOURCES, every *.cpp of the calling folder is taken. The cases run on the
+# offscreen platform; with REAL_DISPLAY on the X server that EMI_TEST_DISPLAY
+# names (scripts/test starts one), one at a time, and without it they skip.
+# A CMAKE_CROSSCOMPILING_EMULATOR set where the test is added runs each test
+# process. EMI_TEST_EACH_CASE gives every case a test of its own, to measure
+# how long each takes.
 function(emi_add_test name)
-  cmake_parse_arguments(T "REAL_DISPLAY" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "REAL_DISPLAY;EACH_CASE" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   set(platform offscreen)
   set(display_lock)
   if(T_REAL_DISPLAY)
     # One display and one window manager: real-display cases run one at a
     # time, so that no other test's window takes the activation and focus.
     set(platform xcb)
-    set(display_lock RESOURCE_LOCK emi_real_display)
+    set(display_lock emi_real_display)
   endif()
   if(NOT TARGET GTest::gtest)
     find_package(GTest REQUIRED)
@@ -31,10 +34,36 @@ function(emi_add_test name)
   # The cases are listed right after the program is linked, in parallel with
   # the rest of the build, rather than one program after another when CTest
   # starts.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE POST_BUILD
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform};${T_ENVIRONMENT}" ${display_lock})
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+  set(args_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_args.cmake)
+  set(each_case OFF)
+  if(T_EACH_CASE OR EMI_TEST_EACH_CASE)
+    set(each_case ON)
+  endif()
+  file(GENERATE OUTPUT ${args_file} CONTENT
+"set(TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])
+set(TEST_EMULATOR [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
+set(TEST_ENVIRONMENT [==[QT_QPA_PLATFORM=${platform};${T_ENVIRONMENT}]==])
+set(TEST_RESOURCE_LOCK [==[${display_lock}]==])
+set(TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(TEST_COSTS [==[${PROJECT_SOURCE_DIR}/tests/CTestCostData.txt]==])
+set(TEST_EACH_CASE ${each_case})
+set(CTEST_FILE [==[${ctest_file}]==])
+")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D ARGS_FILE=${args_file} -P ${PROJECT_SOURCE_DIR}/cmake/EmiTestGroups.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  # A program not built yet shows as one test that fails.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+"if(EXISTS [==[${ctest_file}]==])
+  include([==[${ctest_file}]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # emi_add_picture(<name> <sources...>): a program that draws a window or

@@ -1,0 +1,123 @@
+# Run as a script after a test program is linked (see emi_add_test): lists the
+# program's cases and writes the CTest file that runs them.
+#
+# A test process of the sanitizer build spends most of a short case starting
+# and ending (loading the libraries, the leak check at its end), so the cases
+# of a suite run in one process, one CTest test named after the suite. A case
+# that the kept record of test lengths (tests/CTestCostData.txt) shows as long
+# runs alone under its own name, so that CTest spreads the long ones over the
+# processors. With EACH_CASE every case runs alone: for cases that each need
+# a fresh environment of their own (a private bus, an empty home).
+#
+# Input variables: ARGS_FILE, a file that sets TEST_EXECUTABLE,
+# TEST_EMULATOR (a list, may be empty), TEST_ENVIRONMENT (a list),
+# TEST_RESOURCE_LOCK, TEST_WORKING_DIRECTORY, TEST_COSTS, TEST_EACH_CASE and
+# CTEST_FILE.
+
+cmake_minimum_required(VERSION 3.25)
+include(${ARGS_FILE})
+
+# A case that took this long in the kept record runs alone.
+set(long_case_seconds 3)
+
+execute_process(
+  COMMAND ${TEST_EMULATOR} ${TEST_EXECUTABLE} --gtest_list_tests
+  WORKING_DIRECTORY ${TEST_WORKING_DIRECTORY}
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result
+  TIMEOUT 60)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Listing the cases of ${TEST_EXECUTABLE} failed (${result}):\n${errors}")
+endif()
+
+# The long cases of the record: "<name> <runs> <seconds>" lines.
+set(long_cases)
+if(EXISTS ${TEST_COSTS})
+  # A parameterized case's name carries its parameter's note ("  # ...").
+  file(STRINGS ${TEST_COSTS} cost_lines REGEX " [0-9]+ [0-9.]+$")
+  foreach(line IN LISTS cost_lines)
+    if(line MATCHES "^([^ ]+)(  #.*)? [0-9]+ ([0-9.]+)$"
+       AND CMAKE_MATCH_3 GREATER_EQUAL long_case_seconds)
+      list(APPEND long_cases "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endif()
+
+# Brackets that no name or value holds, for CMake's bracket arguments.
+function(bracket out value)
+  set(eq "=")
+  while(value MATCHES "\\]${eq}\\]")
+    string(APPEND eq "=")
+  endwhile()
+  set(${out} "[${eq}[${value}]${eq}]" PARENT_SCOPE)
+endfunction()
+
+set(properties)
+if(TEST_ENVIRONMENT)
+  bracket(environment "${TEST_ENVIRONMENT}")
+  string(APPEND properties " ENVIRONMENT ${environment}")
+endif()
+if(TEST_RESOURCE_LOCK)
+  string(APPEND properties " RESOURCE_LOCK ${TEST_RESOURCE_LOCK}")
+endif()
+set(command)
+foreach(part IN LISTS TEST_EMULATOR ITEMS ${TEST_EXECUTABLE})
+  bracket(part "${part}")
+  string(APPEND command " ${part}")
+endforeach()
+bracket(directory "${TEST_WORKING_DIRECTORY}")
+
+set(content "")
+# One CTest test: its name and the filter of the cases it runs. A process
+# whose every case skipped counts as skipped.
+function(add_one name filter)
+  bracket(quoted_name "${name}")
+  bracket(quoted_filter "--gtest_filter=${filter}")
+  string(APPEND content
+    "add_test(${quoted_name}${command} ${quoted_filter})\n"
+    "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${directory}"
+    " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==]${properties})\n")
+  set(content "${content}" PARENT_SCOPE)
+endfunction()
+
+# The listing: a suite's line ("Suite." with an optional "  # TypeParam"
+# note), then its cases indented ("  Case" with an optional "  # GetParam"
+# note).
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "  #.*$" "" line "${line}")
+  if(line MATCHES "^([^ ].*)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+    set(cases_${suite})
+  elseif(line MATCHES "^  ([^ ]+)$" AND DEFINED suite)
+    list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+foreach(suite IN LISTS suites)
+  set(grouped)
+  set(alone)
+  foreach(case IN LISTS cases_${suite})
+    if(TEST_EACH_CASE OR "${suite}.${case}" IN_LIST long_cases)
+      list(APPEND alone "${suite}.${case}")
+    else()
+      list(APPEND grouped "${suite}.${case}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS alone)
+    add_one("${name}" "${name}")
+  endforeach()
+  if(grouped)
+    if(alone)
+      string(REPLACE ";" ":" others "${alone}")
+      add_one("${suite}" "${suite}.*-${others}")
+    else()
+      add_one("${suite}" "${suite}.*")
+    endif()
+  endif()
+endforeach()
+
+file(WRITE ${CTEST_FILE} "${content}")
