@@ -84,21 +84,6 @@ constexpr int BUSY_SLICE_MS = 10;
 // The page size of a new file of this program alone (a test file).
 constexpr int OWN_FILE_PAGE_BYTES = 16384;
 
-void Configure(sqlite3* db)
-{
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    // Statement journals and temporary results stay in memory.
-    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
-}
-
-// Reads the schema, so that a file that is no database fails here.
-void ReadHeader(sqlite3* db)
-{
-    engine::Statement st(db, "PRAGMA schema_version");
-    st.Step();
-}
-
 // True when the connection keeps its commits in a write-ahead log.
 bool bInLog(sqlite3* db) noexcept
 {
@@ -131,7 +116,10 @@ sqlite3* OpenConnection(const CString& path)
             throw CMemoryException();
         throw CDaoException(engine::JetCode(rc, message), message, "SQLite");
     }
-    Configure(db);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // Statement journals and temporary results stay in memory.
+    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -274,15 +262,11 @@ int CDB::OnCommit(void* self)
     // spilled) was checked before it began writing.
     if (!db->m_pOwnership || !db->m_pMainFile || commit_watch::bWroteUnderLock(db->m_pMainFile))
         return 0;
-    // A file that another connection or program changed since the last own
-    // write takes nothing (the commit becomes a rollback); nor does a file
-    // marked immutable, append-only or read-only since the operation began
-    // (during a wait for another program's read): a write into it would
-    // fail, and so would its undo; nor one already larger than the
-    // file-size limit, past which its undo could not be written. Nor does a
-    // file whose journal's folder no longer takes the journal's end (made
-    // read-only, immutable or append-only): the journal made now could not
-    // go again, and would stay hot beside the file. Undone now, before the
+    // A file changed outside since the last own write takes nothing (the
+    // commit becomes a rollback), nor one that refuses the write since the
+    // operation began (during a wait for another program's read): its marks,
+    // its size past the file-size limit or its journal's folder would leave
+    // the write or its undo half-done (GetRefusal). Undone now, before the
     // journal is made at its name (commit_watch) and anything is written
     // into the file, the undo leaves nothing beside the file.
     const bool refused = !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile) ||
@@ -406,13 +390,9 @@ void CDB::SetJournal(bool own) noexcept
 
 void CDB::SyncMainFile()
 {
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(m_pConnection, "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
-            SQLITE_OK ||
-        !file || !file->pMethods)
+    if (!m_pMainFile)
         engine::Throw(JET_DISK_IO, "The database file cannot be reached.");
-    const int rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL);
-    if (rc != SQLITE_OK)
+    if (const int rc = m_pMainFile->pMethods->xSync(m_pMainFile, SQLITE_SYNC_FULL); rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
 }
 
@@ -831,7 +811,8 @@ void CDB::OpenFile(const CString& file, const CString& name)
             engine::ThrowErrno(name, err);
         }
         Connect(file);
-        ReadHeader(m_pConnection);
+        // The schema read, so that a file that is no database fails here.
+        engine::Statement(m_pConnection, "PRAGMA schema_version").Step();
         SetJournal(false);
         try
         {
