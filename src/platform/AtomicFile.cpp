@@ -11,14 +11,18 @@
 
 namespace
 {
+// The text a reservation begins with.
+constexpr std::string_view RESERVATION =
+    "This name is reserved for a file being saved. 5c1e0b7a93d2f864: ";
+
 bool WriteAll(int fd, std::string_view bytes);
 
 // What a reservation made for the file at from holds.
 std::string sReservationOf(const std::string& from)
 {
     const size_t slash = from.rfind('/');
-    return std::string(atomic_file::RESERVATION) +
-           (slash == std::string::npos ? from : from.substr(slash + 1)) + "\n";
+    return std::string(RESERVATION) + (slash == std::string::npos ? from : from.substr(slash + 1)) +
+           "\n";
 }
 
 // Where the file system takes neither a rename that refuses to replace nor a
@@ -91,9 +95,6 @@ void SyncFolder(const std::string& path)
 
 namespace atomic_file
 {
-const std::string_view RESERVATION =
-    "This name is reserved for a file being saved. 5c1e0b7a93d2f864: ";
-
 bool bIsReservation(const std::string& path, std::string* pFrom) noexcept
 {
     // The name of a file in the same folder: at most a name's length.
