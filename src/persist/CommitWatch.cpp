@@ -487,10 +487,6 @@ int Delete(sqlite3_vfs*, const char* name, int syncDir)
     }
     return Noted([&] { return Real()->xDelete(Real(), name, syncDir); });
 }
-int GetLastError(sqlite3_vfs*, int, char*)
-{
-    return t_failedErrno;
-}
 
 void Register()
 {
@@ -512,7 +508,7 @@ void Register()
     g_vfs.xRandomness = Pass<&sqlite3_vfs::xRandomness>::Call;
     g_vfs.xSleep = Pass<&sqlite3_vfs::xSleep>::Call;
     g_vfs.xCurrentTime = Pass<&sqlite3_vfs::xCurrentTime>::Call;
-    g_vfs.xGetLastError = GetLastError;
+    g_vfs.xGetLastError = [](sqlite3_vfs*, int, char*) { return t_failedErrno; };
     g_vfs.xCurrentTimeInt64 = Pass<&sqlite3_vfs::xCurrentTimeInt64>::Call;
     sqlite3_vfs_register(&g_vfs, 0);
 }

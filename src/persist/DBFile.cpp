@@ -123,6 +123,22 @@ sqlite3* OpenConnection(const CString& path)
     return db;
 }
 
+// Why an open failed when the journal a save left beside the file (links
+// resolved) is kept there by its folder (marked immutable or append-only,
+// or not writable for this user): the engine could not end the journal's
+// roll-back, which it tells as a disk I/O error. Nothing otherwise.
+std::optional<CDaoException> FolderKeepingJournal(const CString& file)
+{
+    const std::string resolved = CRecordLockFile::sResolvePath(file).str();
+    int err = 0;
+    struct stat info;
+    if (::stat((resolved + "-journal").c_str(), &info) != 0 ||
+        write_refusal::eOfFolderOf(resolved, err) == write_refusal::REFUSAL::NONE)
+        return std::nullopt;
+    return CDaoException(JET_CANNOT_OPEN, CString(write_refusal::sFolderFailure(resolved, err)),
+                         "SQLite");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -705,20 +721,11 @@ CString CDB::FinishCreate(CFileOwnership* placed)
     m_pOwnership = placed;
     CString notDone = sLineIfRoom([&] { return folderSync.sSync(); });
     CString notReconnected = sReconnect(target, held);
-    if (notDone.IsEmpty())
-        return notReconnected;
-    if (!notReconnected.IsEmpty())
-    {
-        try
-        {
-            notDone += "\n" + notReconnected;
-        }
-        catch (const std::bad_alloc&)
-        {
-            // No room for the second line: the first is told alone.
-        }
-    }
-    return notDone;
+    if (notDone.IsEmpty() || notReconnected.IsEmpty())
+        return notDone.IsEmpty() ? std::move(notReconnected) : std::move(notDone);
+    // Without room for the second line, the first is told alone.
+    CString both = sLineIfRoom([&] { return notDone + "\n" + notReconnected; });
+    return both.IsEmpty() ? std::move(notDone) : std::move(both);
 }
 
 CString CDB::sReconnect(const CString& file, const std::vector<std::int64_t>& held) noexcept
@@ -755,25 +762,6 @@ CString CDB::sReconnect(const CString& file, const std::vector<std::int64_t>& he
             });
     }
 }
-
-namespace
-{
-// Why an open failed when the journal a save left beside the file (links
-// resolved) is kept there by its folder (marked immutable or append-only,
-// or not writable for this user): the engine could not end the journal's
-// roll-back, which it tells as a disk I/O error. Nothing otherwise.
-std::optional<CDaoException> FolderKeepingJournal(const CString& file)
-{
-    const std::string resolved = CRecordLockFile::sResolvePath(file).str();
-    int err = 0;
-    struct stat info;
-    if (::stat((resolved + "-journal").c_str(), &info) != 0 ||
-        write_refusal::eOfFolderOf(resolved, err) == write_refusal::REFUSAL::NONE)
-        return std::nullopt;
-    return CDaoException(JET_CANNOT_OPEN, CString(write_refusal::sFolderFailure(resolved, err)),
-                         "SQLite");
-}
-} // namespace
 
 void CDB::OpenFile(const CString& file, const CString& name)
 {

@@ -55,7 +55,7 @@ CFileOwnership::Refusal CFileOwnership::GetRefusal() const noexcept
     // told, whatever the file's own mark.
     refusal.eFolder = write_refusal::eOfFolderOf(m_strFile.str(), refusal.nFolderError);
     if (refusal.eFolder == write_refusal::REFUSAL::NONE)
-        refusal.eFile = write_refusal::eOfInPlace(m_strFile.str());
+        refusal.eFile = write_refusal::eOf(m_strFile.str(), true);
     return refusal;
 }
 

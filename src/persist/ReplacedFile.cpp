@@ -143,8 +143,7 @@ void CReplacedFile::RemoveSideFilesOfNoFile()
             used ? -1 : ::open(index.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
         {
-            struct flock fl;
-            std::memset(&fl, 0, sizeof fl);
+            struct flock fl = {};
             fl.l_type = F_WRLCK;
             fl.l_whence = SEEK_SET;
             used = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
