@@ -185,7 +185,7 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure)
 {
-    // A replacement as a whole writes the file too.
+    // A file that refuses every write refuses its replacement as a whole too.
     if (bRefused(write_refusal::eOf(path.str()), failure))
         return nullptr;
     // What takes the new file once it has the name, made now: nothing after

@@ -116,7 +116,7 @@ int MakeJournalOf(sqlite3_filename database);
 // Writing: a write into the file, its journal made first), Or<Default> for a
 // journal, which answers Default while it is kept in memory.
 template <auto Method> struct Pass;
-using M = sqlite3_io_methods;
+using FileMethods = sqlite3_io_methods;
 template <class R, class... A, R (*sqlite3_io_methods::*Method)(sqlite3_file*, A...)>
 struct Pass<Method>
 {
@@ -160,7 +160,7 @@ int Lock(sqlite3_file* file, int level)
     // A transaction begins: no failure of an earlier one is its own.
     if (w->lock == SQLITE_LOCK_NONE)
         t_failedErrno = 0;
-    const int rc = Pass<&M::xLock>::NotedCall(file, level);
+    const int rc = Pass<&FileMethods::xLock>::NotedCall(file, level);
     if (rc == SQLITE_OK && level > w->lock)
         w->lock = level;
     return rc;
@@ -180,7 +180,7 @@ int Unlock(sqlite3_file* file, int level)
             left = 1;
         w->watcher(w->context, w->real, left != 0);
     }
-    const int rc = Pass<&M::xUnlock>::NotedCall(file, level);
+    const int rc = Pass<&FileMethods::xUnlock>::NotedCall(file, level);
     if (rc == SQLITE_OK)
         w->lock = level;
     if (level <= SQLITE_LOCK_SHARED)
@@ -197,29 +197,29 @@ int FileControl(sqlite3_file* file, int op, void* arg)
         w->context = request->context;
         return SQLITE_OK;
     }
-    return Pass<&M::xFileControl>::Call(file, op, arg);
+    return Pass<&FileMethods::xFileControl>::Call(file, op, arg);
 }
 
 const sqlite3_io_methods METHODS = {
     3,
-    Pass<&M::xClose>::Call,
-    Pass<&M::xRead>::NotedCall,
-    Pass<&M::xWrite>::Writing,
-    Pass<&M::xTruncate>::Writing,
-    Pass<&M::xSync>::NotedCall,
-    Pass<&M::xFileSize>::Call,
+    Pass<&FileMethods::xClose>::Call,
+    Pass<&FileMethods::xRead>::NotedCall,
+    Pass<&FileMethods::xWrite>::Writing,
+    Pass<&FileMethods::xTruncate>::Writing,
+    Pass<&FileMethods::xSync>::NotedCall,
+    Pass<&FileMethods::xFileSize>::Call,
     Lock,
     Unlock,
-    Pass<&M::xCheckReservedLock>::Call,
+    Pass<&FileMethods::xCheckReservedLock>::Call,
     FileControl,
-    Pass<&M::xSectorSize>::Call,
-    Pass<&M::xDeviceCharacteristics>::Call,
-    Pass<&M::xShmMap>::Call,
-    Pass<&M::xShmLock>::Call,
-    Pass<&M::xShmBarrier>::Call,
-    Pass<&M::xShmUnmap>::Call,
-    Pass<&M::xFetch>::Call,
-    Pass<&M::xUnfetch>::Call,
+    Pass<&FileMethods::xSectorSize>::Call,
+    Pass<&FileMethods::xDeviceCharacteristics>::Call,
+    Pass<&FileMethods::xShmMap>::Call,
+    Pass<&FileMethods::xShmLock>::Call,
+    Pass<&FileMethods::xShmBarrier>::Call,
+    Pass<&FileMethods::xShmUnmap>::Call,
+    Pass<&FileMethods::xFetch>::Call,
+    Pass<&FileMethods::xUnfetch>::Call,
 };
 
 // Journals this layer never made at their names, closed and not yet
@@ -412,12 +412,12 @@ const sqlite3_io_methods JOURNAL_METHODS = {
     JournalTruncate,
     JournalSync,
     JournalFileSize,
-    Pass<&M::xLock>::Or<SQLITE_OK>,
-    Pass<&M::xUnlock>::Or<SQLITE_OK>,
+    Pass<&FileMethods::xLock>::Or<SQLITE_OK>,
+    Pass<&FileMethods::xUnlock>::Or<SQLITE_OK>,
     JournalCheckReservedLock,
-    Pass<&M::xFileControl>::Or<SQLITE_NOTFOUND>,
-    Pass<&M::xSectorSize>::Or<DEFAULT_SECTOR_BYTES>,
-    Pass<&M::xDeviceCharacteristics>::Or<0>,
+    Pass<&FileMethods::xFileControl>::Or<SQLITE_NOTFOUND>,
+    Pass<&FileMethods::xSectorSize>::Or<DEFAULT_SECTOR_BYTES>,
+    Pass<&FileMethods::xDeviceCharacteristics>::Or<0>,
     nullptr,
     nullptr,
     nullptr,
