@@ -91,13 +91,10 @@ CTestFile::IN_PLACE CTestFile::eSaveInPlace(const Writer& write, CReaderWait& wa
                                             std::unique_ptr<CException>& failure)
 {
     CDB& db = *m_pDB;
-    // A file marked immutable or append-only takes no write, and the engine
-    // could not undo one that it began; nor could it undo one into a file
-    // already larger than the file-size limit (its undo goes past it); a
-    // file the user made read-only is not written either, whenever that was
-    // set: refused before anything is written (a journal written beside the
-    // file would stay there). The database checks again before each attempt
-    // at its commit.
+    // The engine could not undo a write it began into a marked file, nor
+    // one into a file past the file-size limit, and a journal written beside
+    // the file would stay there. The database checks again before each
+    // attempt at its commit.
     if (RefuseWrite(failure))
         return IN_PLACE::FAILED;
     try
@@ -137,10 +134,11 @@ bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
     const CFileOwnership::Refusal refusal = m_pOwnership->GetRefusal();
     if (refusal.eFolder == write_refusal::REFUSAL::NONE)
         return bRefused(refusal.eFile, failure);
-    failure = std::make_unique<CDaoException>(
-        JET_CANNOT_OPEN,
-        CString(write_refusal::sFolderFailure(m_pOwnership->sGetFile().str(), refusal.nFolderError)),
-        "SQLite");
+    failure =
+        std::make_unique<CDaoException>(JET_CANNOT_OPEN,
+                                        CString(write_refusal::sFolderFailure(
+                                            m_pOwnership->sGetFile().str(), refusal.nFolderError)),
+                                        "SQLite");
     return true;
 }
 
@@ -187,10 +185,7 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
                                                 const CString& path, const Writer& write,
                                                 std::unique_ptr<CException>& failure)
 {
-    // A file that refuses every write (marked immutable or append-only, or
-    // the user's read-only mark) is kept from every command that would write
-    // it, a replacement of it as a whole too: refused as a Save in place is,
-    // before anything is written.
+    // A file that refuses every write refuses its replacement as a whole too.
     if (bRefused(write_refusal::eOf(path.str()), failure))
         return nullptr;
     // What takes the new file once it has the name, made now: nothing after

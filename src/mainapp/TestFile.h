@@ -122,8 +122,6 @@ public:
         CHandover& operator=(const CHandover&) = delete;
 
         bool bHandedOver() const { return m_pFile != nullptr; }
-        // The file had changed outside when it was let go.
-        bool bChanged() const { return m_bChanged; }
         // The new open or save failed: the file is opened again as the
         // file last written (never one that had changed), and test's root
         // (root) locked in it again. Throws CException when it cannot be

@@ -107,55 +107,60 @@ sqlite3_vfs* Real()
     return static_cast<sqlite3_vfs*>(g_vfs.pAppData);
 }
 
-sqlite3_file* Inner(sqlite3_file* file)
-{
-    return reinterpret_cast<WatchedFile*>(file)->real;
-}
-
-// The methods of a watched main file: each goes on to the engine's own file.
-int Close(sqlite3_file* file)
-{
-    return Inner(file)->pMethods->xClose(Inner(file));
-}
-int Read(sqlite3_file* file, void* buffer, int n, sqlite3_int64 offset)
-{
-    return Noted([&] { return Inner(file)->pMethods->xRead(Inner(file), buffer, n, offset); });
-}
 // Makes the journal of the main file of that name when it is still kept in
 // memory (below).
 int MakeJournalOf(sqlite3_filename database);
 
-int Write(sqlite3_file* file, const void* buffer, int n, sqlite3_int64 offset)
+// A method that this layer passes on to the engine's own file, kept after a
+// record of its own: Call for a main file (NotedCall: a failure's errno kept;
+// Writing: a write into the file, its journal made first), Or<Default> for a
+// journal, which answers Default while it is kept in memory.
+template <auto Method> struct Pass;
+using FileMethods = sqlite3_io_methods;
+template <class R, class... A, R (*sqlite3_io_methods::*Method)(sqlite3_file*, A...)>
+struct Pass<Method>
 {
-    auto* w = reinterpret_cast<WatchedFile*>(file);
-    if (const int rc = MakeJournalOf(w->name); rc != SQLITE_OK)
-        return rc;
-    w->wrote = true;
-    return Noted([&] { return Inner(file)->pMethods->xWrite(Inner(file), buffer, n, offset); });
-}
-int Truncate(sqlite3_file* file, sqlite3_int64 size)
+    static R Call(sqlite3_file* file, A... a)
+    {
+        sqlite3_file* real = reinterpret_cast<WatchedFile*>(file)->real;
+        return (real->pMethods->*Method)(real, a...);
+    }
+    static int NotedCall(sqlite3_file* file, A... a)
+    {
+        return Noted([&] { return Call(file, a...); });
+    }
+    static int Writing(sqlite3_file* file, A... a)
+    {
+        auto* w = reinterpret_cast<WatchedFile*>(file);
+        if (const int rc = MakeJournalOf(w->name); rc != SQLITE_OK)
+            return rc;
+        w->wrote = true;
+        return NotedCall(file, a...);
+    }
+    template <auto Default> static R Or(sqlite3_file* file, A... a)
+    {
+        sqlite3_file* real = reinterpret_cast<DeferredJournal*>(file)->real;
+        return real ? (real->pMethods->*Method)(real, a...) : Default;
+    }
+};
+// A method of the file-system layer passed on to the engine's own.
+template <class R, class... A, R (*sqlite3_vfs::*Method)(sqlite3_vfs*, A...)> struct Pass<Method>
 {
-    auto* w = reinterpret_cast<WatchedFile*>(file);
-    if (const int rc = MakeJournalOf(w->name); rc != SQLITE_OK)
-        return rc;
-    w->wrote = true;
-    return Noted([&] { return Inner(file)->pMethods->xTruncate(Inner(file), size); });
-}
-int Sync(sqlite3_file* file, int flags)
-{
-    return Noted([&] { return Inner(file)->pMethods->xSync(Inner(file), flags); });
-}
-int FileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    return Inner(file)->pMethods->xFileSize(Inner(file), size);
-}
+    static R Call(sqlite3_vfs*, A... a) { return (Real()->*Method)(Real(), a...); }
+    static int NotedCall(sqlite3_vfs* vfs, A... a)
+    {
+        return Noted([&] { return Call(vfs, a...); });
+    }
+};
+
+// The methods of a watched main file that do more than pass the call on.
 int Lock(sqlite3_file* file, int level)
 {
     auto* w = reinterpret_cast<WatchedFile*>(file);
     // A transaction begins: no failure of an earlier one is its own.
     if (w->lock == SQLITE_LOCK_NONE)
         t_failedErrno = 0;
-    const int rc = Noted([&] { return w->real->pMethods->xLock(w->real, level); });
+    const int rc = Pass<&FileMethods::xLock>::NotedCall(file, level);
     if (rc == SQLITE_OK && level > w->lock)
         w->lock = level;
     return rc;
@@ -175,16 +180,12 @@ int Unlock(sqlite3_file* file, int level)
             left = 1;
         w->watcher(w->context, w->real, left != 0);
     }
-    const int rc = Noted([&] { return w->real->pMethods->xUnlock(w->real, level); });
+    const int rc = Pass<&FileMethods::xUnlock>::NotedCall(file, level);
     if (rc == SQLITE_OK)
         w->lock = level;
     if (level <= SQLITE_LOCK_SHARED)
         w->wrote = false;
     return rc;
-}
-int CheckReservedLock(sqlite3_file* file, int* out)
-{
-    return Inner(file)->pMethods->xCheckReservedLock(Inner(file), out);
 }
 int FileControl(sqlite3_file* file, int op, void* arg)
 {
@@ -196,61 +197,29 @@ int FileControl(sqlite3_file* file, int op, void* arg)
         w->context = request->context;
         return SQLITE_OK;
     }
-    return w->real->pMethods->xFileControl(w->real, op, arg);
-}
-int SectorSize(sqlite3_file* file)
-{
-    return Inner(file)->pMethods->xSectorSize(Inner(file));
-}
-int DeviceCharacteristics(sqlite3_file* file)
-{
-    return Inner(file)->pMethods->xDeviceCharacteristics(Inner(file));
-}
-int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** p)
-{
-    return Inner(file)->pMethods->xShmMap(Inner(file), region, size, extend, p);
-}
-int ShmLock(sqlite3_file* file, int offset, int n, int flags)
-{
-    return Inner(file)->pMethods->xShmLock(Inner(file), offset, n, flags);
-}
-void ShmBarrier(sqlite3_file* file)
-{
-    Inner(file)->pMethods->xShmBarrier(Inner(file));
-}
-int ShmUnmap(sqlite3_file* file, int deleteFlag)
-{
-    return Inner(file)->pMethods->xShmUnmap(Inner(file), deleteFlag);
-}
-int Fetch(sqlite3_file* file, sqlite3_int64 offset, int n, void** p)
-{
-    return Inner(file)->pMethods->xFetch(Inner(file), offset, n, p);
-}
-int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* p)
-{
-    return Inner(file)->pMethods->xUnfetch(Inner(file), offset, p);
+    return Pass<&FileMethods::xFileControl>::Call(file, op, arg);
 }
 
 const sqlite3_io_methods METHODS = {
     3,
-    Close,
-    Read,
-    Write,
-    Truncate,
-    Sync,
-    FileSize,
+    Pass<&FileMethods::xClose>::Call,
+    Pass<&FileMethods::xRead>::NotedCall,
+    Pass<&FileMethods::xWrite>::Writing,
+    Pass<&FileMethods::xTruncate>::Writing,
+    Pass<&FileMethods::xSync>::NotedCall,
+    Pass<&FileMethods::xFileSize>::Call,
     Lock,
     Unlock,
-    CheckReservedLock,
+    Pass<&FileMethods::xCheckReservedLock>::Call,
     FileControl,
-    SectorSize,
-    DeviceCharacteristics,
-    ShmMap,
-    ShmLock,
-    ShmBarrier,
-    ShmUnmap,
-    Fetch,
-    Unfetch,
+    Pass<&FileMethods::xSectorSize>::Call,
+    Pass<&FileMethods::xDeviceCharacteristics>::Call,
+    Pass<&FileMethods::xShmMap>::Call,
+    Pass<&FileMethods::xShmLock>::Call,
+    Pass<&FileMethods::xShmBarrier>::Call,
+    Pass<&FileMethods::xShmUnmap>::Call,
+    Pass<&FileMethods::xFetch>::Call,
+    Pass<&FileMethods::xUnfetch>::Call,
 };
 
 // Journals this layer never made at their names, closed and not yet
@@ -300,6 +269,7 @@ int MakeJournal(DeferredJournal* j)
     auto* inner = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(j) + REAL_OFFSET);
     int out = 0;
     int rc = Noted([&] { return real->xOpen(real, j->name, inner, j->flags, &out); });
+    const bool opened = rc == SQLITE_OK;
     // Written in pieces of the size the engine itself writes at most.
     for (std::size_t at = 0; rc == SQLITE_OK && at < j->bytes.size(); at += JOURNAL_PIECE_BYTES)
     {
@@ -310,17 +280,14 @@ int MakeJournal(DeferredJournal* j)
                 return inner->pMethods->xWrite(inner, j->bytes.data() + at, static_cast<int>(n),
                                                static_cast<sqlite3_int64>(at));
             });
-        if (rc != SQLITE_OK)
-        {
-            inner->pMethods->xClose(inner);
-            real->xDelete(real, j->name, 0);
-            return rc;
-        }
     }
     if (rc != SQLITE_OK)
     {
+        // A failed open may leave its methods set; a failed write a file.
         if (inner->pMethods)
             inner->pMethods->xClose(inner);
+        if (opened)
+            real->xDelete(real, j->name, 0);
         return rc;
     }
     j->real = inner;
@@ -428,16 +395,6 @@ int JournalFileSize(sqlite3_file* file, sqlite3_int64* size)
     *size = static_cast<sqlite3_int64>(j->bytes.size());
     return SQLITE_OK;
 }
-int JournalLock(sqlite3_file* file, int level)
-{
-    DeferredJournal* j = Journal(file);
-    return j->real ? j->real->pMethods->xLock(j->real, level) : SQLITE_OK;
-}
-int JournalUnlock(sqlite3_file* file, int level)
-{
-    DeferredJournal* j = Journal(file);
-    return j->real ? j->real->pMethods->xUnlock(j->real, level) : SQLITE_OK;
-}
 int JournalCheckReservedLock(sqlite3_file* file, int* out)
 {
     DeferredJournal* j = Journal(file);
@@ -445,21 +402,6 @@ int JournalCheckReservedLock(sqlite3_file* file, int* out)
         return j->real->pMethods->xCheckReservedLock(j->real, out);
     *out = 0;
     return SQLITE_OK;
-}
-int JournalFileControl(sqlite3_file* file, int op, void* arg)
-{
-    DeferredJournal* j = Journal(file);
-    return j->real ? j->real->pMethods->xFileControl(j->real, op, arg) : SQLITE_NOTFOUND;
-}
-int JournalSectorSize(sqlite3_file* file)
-{
-    DeferredJournal* j = Journal(file);
-    return j->real ? j->real->pMethods->xSectorSize(j->real) : DEFAULT_SECTOR_BYTES;
-}
-int JournalDeviceCharacteristics(sqlite3_file* file)
-{
-    DeferredJournal* j = Journal(file);
-    return j->real ? j->real->pMethods->xDeviceCharacteristics(j->real) : 0;
 }
 
 const sqlite3_io_methods JOURNAL_METHODS = {
@@ -470,12 +412,12 @@ const sqlite3_io_methods JOURNAL_METHODS = {
     JournalTruncate,
     JournalSync,
     JournalFileSize,
-    JournalLock,
-    JournalUnlock,
+    Pass<&FileMethods::xLock>::Or<SQLITE_OK>,
+    Pass<&FileMethods::xUnlock>::Or<SQLITE_OK>,
     JournalCheckReservedLock,
-    JournalFileControl,
-    JournalSectorSize,
-    JournalDeviceCharacteristics,
+    Pass<&FileMethods::xFileControl>::Or<SQLITE_NOTFOUND>,
+    Pass<&FileMethods::xSectorSize>::Or<DEFAULT_SECTOR_BYTES>,
+    Pass<&FileMethods::xDeviceCharacteristics>::Or<0>,
     nullptr,
     nullptr,
     nullptr,
@@ -532,8 +474,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     return rc;
 }
 
-// The rest of the file-system layer goes on to the engine's own, with its
-// own record.
+// A journal made neither at its name nor ever after has nothing to remove.
 int Delete(sqlite3_vfs*, const char* name, int syncDir)
 {
     {
@@ -545,50 +486,6 @@ int Delete(sqlite3_vfs*, const char* name, int syncDir)
         }
     }
     return Noted([&] { return Real()->xDelete(Real(), name, syncDir); });
-}
-int Access(sqlite3_vfs*, const char* name, int flags, int* out)
-{
-    return Noted([&] { return Real()->xAccess(Real(), name, flags, out); });
-}
-int FullPathname(sqlite3_vfs*, const char* name, int n, char* out)
-{
-    return Real()->xFullPathname(Real(), name, n, out);
-}
-void* DlOpen(sqlite3_vfs*, const char* name)
-{
-    return Real()->xDlOpen(Real(), name);
-}
-void DlError(sqlite3_vfs*, int n, char* out)
-{
-    Real()->xDlError(Real(), n, out);
-}
-void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void)
-{
-    return Real()->xDlSym(Real(), handle, symbol);
-}
-void DlClose(sqlite3_vfs*, void* handle)
-{
-    Real()->xDlClose(Real(), handle);
-}
-int Randomness(sqlite3_vfs*, int n, char* out)
-{
-    return Real()->xRandomness(Real(), n, out);
-}
-int Sleep(sqlite3_vfs*, int microseconds)
-{
-    return Real()->xSleep(Real(), microseconds);
-}
-int CurrentTime(sqlite3_vfs*, double* out)
-{
-    return Real()->xCurrentTime(Real(), out);
-}
-int GetLastError(sqlite3_vfs*, int, char*)
-{
-    return t_failedErrno;
-}
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out)
-{
-    return Real()->xCurrentTimeInt64(Real(), out);
 }
 
 void Register()
@@ -602,17 +499,17 @@ void Register()
     g_vfs.pAppData = real;
     g_vfs.xOpen = Open;
     g_vfs.xDelete = Delete;
-    g_vfs.xAccess = Access;
-    g_vfs.xFullPathname = FullPathname;
-    g_vfs.xDlOpen = DlOpen;
-    g_vfs.xDlError = DlError;
-    g_vfs.xDlSym = DlSym;
-    g_vfs.xDlClose = DlClose;
-    g_vfs.xRandomness = Randomness;
-    g_vfs.xSleep = Sleep;
-    g_vfs.xCurrentTime = CurrentTime;
-    g_vfs.xGetLastError = GetLastError;
-    g_vfs.xCurrentTimeInt64 = CurrentTimeInt64;
+    g_vfs.xAccess = Pass<&sqlite3_vfs::xAccess>::NotedCall;
+    g_vfs.xFullPathname = Pass<&sqlite3_vfs::xFullPathname>::Call;
+    g_vfs.xDlOpen = Pass<&sqlite3_vfs::xDlOpen>::Call;
+    g_vfs.xDlError = Pass<&sqlite3_vfs::xDlError>::Call;
+    g_vfs.xDlSym = Pass<&sqlite3_vfs::xDlSym>::Call;
+    g_vfs.xDlClose = Pass<&sqlite3_vfs::xDlClose>::Call;
+    g_vfs.xRandomness = Pass<&sqlite3_vfs::xRandomness>::Call;
+    g_vfs.xSleep = Pass<&sqlite3_vfs::xSleep>::Call;
+    g_vfs.xCurrentTime = Pass<&sqlite3_vfs::xCurrentTime>::Call;
+    g_vfs.xGetLastError = [](sqlite3_vfs*, int, char*) { return t_failedErrno; };
+    g_vfs.xCurrentTimeInt64 = Pass<&sqlite3_vfs::xCurrentTimeInt64>::Call;
     sqlite3_vfs_register(&g_vfs, 0);
 }
 } // namespace

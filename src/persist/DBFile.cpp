@@ -84,21 +84,6 @@ constexpr int BUSY_SLICE_MS = 10;
 // The page size of a new file of this program alone (a test file).
 constexpr int OWN_FILE_PAGE_BYTES = 16384;
 
-void Configure(sqlite3* db)
-{
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    // Statement journals and temporary results stay in memory.
-    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
-}
-
-// Reads the schema, so that a file that is no database fails here.
-void ReadHeader(sqlite3* db)
-{
-    engine::Statement st(db, "PRAGMA schema_version");
-    st.Step();
-}
-
 // True when the connection keeps its commits in a write-ahead log.
 bool bInLog(sqlite3* db) noexcept
 {
@@ -131,8 +116,27 @@ sqlite3* OpenConnection(const CString& path)
             throw CMemoryException();
         throw CDaoException(engine::JetCode(rc, message), message, "SQLite");
     }
-    Configure(db);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // Statement journals and temporary results stay in memory.
+    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     return db;
+}
+
+// Why an open failed when the journal a save left beside the file (links
+// resolved) is kept there by its folder (marked immutable or append-only,
+// or not writable for this user): the engine could not end the journal's
+// roll-back, which it tells as a disk I/O error. Nothing otherwise.
+std::optional<CDaoException> FolderKeepingJournal(const CString& file)
+{
+    const std::string resolved = CRecordLockFile::sResolvePath(file).str();
+    int err = 0;
+    struct stat info;
+    if (::stat((resolved + "-journal").c_str(), &info) != 0 ||
+        write_refusal::eOfFolderOf(resolved, err) == write_refusal::REFUSAL::NONE)
+        return std::nullopt;
+    return CDaoException(JET_CANNOT_OPEN, CString(write_refusal::sFolderFailure(resolved, err)),
+                         "SQLite");
 }
 
 } // namespace
@@ -274,15 +278,11 @@ int CDB::OnCommit(void* self)
     // spilled) was checked before it began writing.
     if (!db->m_pOwnership || !db->m_pMainFile || commit_watch::bWroteUnderLock(db->m_pMainFile))
         return 0;
-    // A file that another connection or program changed since the last own
-    // write takes nothing (the commit becomes a rollback); nor does a file
-    // marked immutable, append-only or read-only since the operation began
-    // (during a wait for another program's read): a write into it would
-    // fail, and so would its undo; nor one already larger than the
-    // file-size limit, past which its undo could not be written. Nor does a
-    // file whose journal's folder no longer takes the journal's end (made
-    // read-only, immutable or append-only): the journal made now could not
-    // go again, and would stay hot beside the file. Undone now, before the
+    // A file changed outside since the last own write takes nothing (the
+    // commit becomes a rollback), nor one that refuses the write since the
+    // operation began (during a wait for another program's read): its marks,
+    // its size past the file-size limit or its journal's folder would leave
+    // the write or its undo half-done (GetRefusal). Undone now, before the
     // journal is made at its name (commit_watch) and anything is written
     // into the file, the undo leaves nothing beside the file.
     const bool refused = !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile) ||
@@ -406,13 +406,9 @@ void CDB::SetJournal(bool own) noexcept
 
 void CDB::SyncMainFile()
 {
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(m_pConnection, "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
-            SQLITE_OK ||
-        !file || !file->pMethods)
+    if (!m_pMainFile)
         engine::Throw(JET_DISK_IO, "The database file cannot be reached.");
-    const int rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL);
-    if (rc != SQLITE_OK)
+    if (const int rc = m_pMainFile->pMethods->xSync(m_pMainFile, SQLITE_SYNC_FULL); rc != SQLITE_OK)
         engine::Throw(m_pConnection, rc);
 }
 
@@ -725,20 +721,11 @@ CString CDB::FinishCreate(CFileOwnership* placed)
     m_pOwnership = placed;
     CString notDone = sLineIfRoom([&] { return folderSync.sSync(); });
     CString notReconnected = sReconnect(target, held);
-    if (notDone.IsEmpty())
-        return notReconnected;
-    if (!notReconnected.IsEmpty())
-    {
-        try
-        {
-            notDone += "\n" + notReconnected;
-        }
-        catch (const std::bad_alloc&)
-        {
-            // No room for the second line: the first is told alone.
-        }
-    }
-    return notDone;
+    if (notDone.IsEmpty() || notReconnected.IsEmpty())
+        return notDone.IsEmpty() ? std::move(notReconnected) : std::move(notDone);
+    // Without room for the second line, the first is told alone.
+    CString both = sLineIfRoom([&] { return notDone + "\n" + notReconnected; });
+    return both.IsEmpty() ? std::move(notDone) : std::move(both);
 }
 
 CString CDB::sReconnect(const CString& file, const std::vector<std::int64_t>& held) noexcept
@@ -776,25 +763,6 @@ CString CDB::sReconnect(const CString& file, const std::vector<std::int64_t>& he
     }
 }
 
-namespace
-{
-// Why an open failed when the journal a save left beside the file (links
-// resolved) is kept there by its folder (marked immutable or append-only,
-// or not writable for this user): the engine could not end the journal's
-// roll-back, which it tells as a disk I/O error. Nothing otherwise.
-std::optional<CDaoException> FolderKeepingJournal(const CString& file)
-{
-    const std::string resolved = CRecordLockFile::sResolvePath(file).str();
-    int err = 0;
-    struct stat info;
-    if (::stat((resolved + "-journal").c_str(), &info) != 0 ||
-        write_refusal::eOfFolderOf(resolved, err) == write_refusal::REFUSAL::NONE)
-        return std::nullopt;
-    return CDaoException(JET_CANNOT_OPEN, CString(write_refusal::sFolderFailure(resolved, err)),
-                         "SQLite");
-}
-} // namespace
-
 void CDB::OpenFile(const CString& file, const CString& name)
 {
     CDBMethodGuard guard(this, "Open", CDBMethodGuard::READ);
@@ -831,7 +799,8 @@ void CDB::OpenFile(const CString& file, const CString& name)
             engine::ThrowErrno(name, err);
         }
         Connect(file);
-        ReadHeader(m_pConnection);
+        // The schema read, so that a file that is no database fails here.
+        engine::Statement(m_pConnection, "PRAGMA schema_version").Step();
         SetJournal(false);
         try
         {

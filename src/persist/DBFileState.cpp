@@ -66,10 +66,7 @@ std::optional<CDBFileState> CDBFileState::Take(sqlite3_file* file, const CString
     int moved = 0;
     if (file->pMethods->xFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
         return std::nullopt;
-    struct stat again;
-    if (::stat(path.c_str(), &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino)
-        return std::nullopt;
-    return state;
+    return state.bIdentityAt(path) ? std::optional(std::move(state)) : std::nullopt;
 }
 
 bool CDBFileState::bIdentityAt(const CString& path) const noexcept

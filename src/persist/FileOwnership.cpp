@@ -3,8 +3,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <sys/stat.h>
 #include <utility>
 
@@ -57,7 +55,7 @@ CFileOwnership::Refusal CFileOwnership::GetRefusal() const noexcept
     // told, whatever the file's own mark.
     refusal.eFolder = write_refusal::eOfFolderOf(m_strFile.str(), refusal.nFolderError);
     if (refusal.eFolder == write_refusal::REFUSAL::NONE)
-        refusal.eFile = write_refusal::eOfInPlace(m_strFile.str());
+        refusal.eFile = write_refusal::eOf(m_strFile.str(), true);
     return refusal;
 }
 
@@ -133,13 +131,11 @@ bool CFileOwnership::bChangedOutside(sqlite3* connection) noexcept
     // rolled it back) or the file from the path.
     if (m_bJournalLeft)
         DataVersion(connection);
-    char journal[PATH_MAX + 16];
     struct stat st;
+    const char* journal = sqlite3_filename_journal(sqlite3_db_filename(connection, "main"));
     if (m_bJournalLeft)
         return m_bChanged = m_bChanged || !m_state || !m_state->bIdentityAt(m_strPath) ||
-                            std::snprintf(journal, sizeof journal, "%s-journal",
-                                          m_strFile.c_str()) >= static_cast<int>(sizeof journal) ||
-                            ::stat(journal, &st) != 0;
+                            !journal || ::stat(journal, &st) != 0;
     TakeOwnWrite(connection);
     if (m_bChanged || !m_state)
         return m_bChanged = true;

@@ -32,35 +32,6 @@ std::string TargetOfBuild(const std::string& name)
     return name.substr(1, name.size() - BUILD_SUFFIX_CHARS - 2);
 }
 
-// Opens the regular file at path for reading, no link followed, only while
-// it is the file st describes (lstat); -1 otherwise.
-int OpenSame(const std::string& path, const struct stat& st)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat now;
-    if (::fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// True when some process (this one included) holds a lock on any byte of
-// the file: the engine's locks of a connection that reads or writes it.
-bool bLocked(int fd)
-{
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    return ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
-}
-
 // A database of the engine's whose header carries the build's mark.
 bool bMarkedBuild(int fd)
 {
@@ -77,20 +48,30 @@ bool bMarkedBuild(int fd)
     return mark == CMadeFile::BUILD_MARK;
 }
 
-// Whether the regular file at build (st) is a build a crash left for the
-// target at targetPath; see RemoveLeftBuilds.
-bool bLeftBuild(const std::string& build, const struct stat& st, const CString& targetPath)
+// Removes the build at path while nobody uses it, as RemoveLeftBuilds says
+// (bMarked: only a database carrying the build's mark). A file this process
+// has open as a database is never opened and closed beside the engine (that
+// would drop the engine's locks).
+void RemoveUnusedBuild(const std::string& path, bool bMarked)
 {
-    struct stat target;
-    if (::stat((targetPath + ".lck").c_str(), &target) != 0 ||
-        CRecordLockFile::bIsOpenElsewhere(targetPath))
-        return false;
-    const int fd = OpenSame(build, st);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        COpenDatabaseFile::bIsOpen(st))
+        return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool left = !bLocked(fd) && bMarkedBuild(fd);
+        return;
+    struct stat now;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool unused = ::fstat(fd, &now) == 0 && now.st_dev == st.st_dev &&
+                        now.st_ino == st.st_ino && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 &&
+                        fl.l_type == F_UNLCK && (!bMarked || bMarkedBuild(fd));
     ::close(fd);
-    return left;
+    if (unused && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino && now.st_nlink == 1)
+        ::unlink(path.c_str());
 }
 } // namespace
 
@@ -104,20 +85,13 @@ void CMadeFile::RemoveLeftBuilds(const CString& folder) noexcept
         const std::string target = TargetOfBuild(it->path().filename().string());
         if (target.empty())
             continue;
-        const std::string build = it->path().string();
+        // Only beside the lock file of its target, whose open lock nobody
+        // holds.
+        const CString targetPath((it->path().parent_path() / target).string());
         struct stat st;
-        // A second name of a file is never removed: the file has another,
-        // whoever made that. A file this process has open as a database is
-        // never opened and closed beside the engine (that would drop the
-        // engine's locks).
-        if (::lstat(build.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
-            COpenDatabaseFile::bIsOpen(st) ||
-            !bLeftBuild(build, st, CString((it->path().parent_path() / target).string())))
-            continue;
-        struct stat now;
-        if (::lstat(build.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
-            now.st_ino == st.st_ino && now.st_nlink == 1)
-            ::unlink(build.c_str());
+        if (::stat((targetPath + ".lck").c_str(), &st) == 0 &&
+            !CRecordLockFile::bIsOpenElsewhere(targetPath))
+            RemoveUnusedBuild(it->path().string(), true);
     }
 }
 
@@ -134,24 +108,10 @@ void CMadeFile::RemoveLeftReservation(const CString& path) noexcept
         return;
     // The build the reservation was made for, which the crash left beside
     // it (its mark already cleared for the rename), goes with it: a name of
-    // a build of this very target, the file's only name, and nobody uses
-    // the file.
+    // a build of this very target, and nobody uses the file.
     const std::filesystem::path target(path.str());
-    const std::string build = (target.parent_path() / buildName).string();
-    struct stat st;
-    if (TargetOfBuild(buildName) == target.filename().string() &&
-        ::lstat(build.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-        !COpenDatabaseFile::bIsOpen(st))
-    {
-        const int fd = OpenSame(build, st);
-        const bool unused = fd >= 0 && !bLocked(fd);
-        if (fd >= 0)
-            ::close(fd);
-        struct stat now;
-        if (unused && ::lstat(build.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
-            now.st_ino == st.st_ino && now.st_nlink == 1)
-            ::unlink(build.c_str());
-    }
+    if (TargetOfBuild(buildName) == target.filename().string())
+        RemoveUnusedBuild((target.parent_path() / buildName).string(), false);
     atomic_file::RemoveReservation(path.str());
 }
 

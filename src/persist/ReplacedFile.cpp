@@ -1,5 +1,6 @@
 #include "persist/ReplacedFile.h"
 
+#include "persist/DBFileState.h"
 #include "persist/Engine.h"
 #include "platform/OpenDatabaseFile.h"
 
@@ -81,45 +82,27 @@ void CReplacedFile::Settle(const CString& path)
 
 void CReplacedFile::LockOldFile()
 {
-    sqlite3_stmt* st = nullptr;
-    bool log = false;
-    if (sqlite3_prepare_v2(m_pConnection, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-    {
-        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        log = mode && std::strcmp(mode, "wal") == 0;
-    }
-    sqlite3_finalize(st);
-    // The log goes into the file, so that no log of the old file is ever
+    // The log goes into the file (the engine checkpoints nothing of a file
+    // in the rollback journal), so that no log of the old file is ever
     // applied to the new one.
-    if (log)
-    {
-        const int rc = sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
-                                                 nullptr, nullptr);
-        if (bBusy(rc))
-            Fail(JET_FILE_IN_USE, "The file is being read or written by another program "
-                                  "through its log.");
-        if (rc != SQLITE_OK)
-            Fail(engine::JetCode(rc, sqlite3_errmsg(m_pConnection)),
-                 CString(sqlite3_errmsg(m_pConnection)));
-    }
+    int rc = sqlite3_wal_checkpoint_v2(m_pConnection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                       nullptr);
+    if (bBusy(rc))
+        Fail(JET_FILE_IN_USE, "The file is being read or written by another program "
+                              "through its log.");
     // The write lock, or (a file this user may not write) the read lock
     // with nobody else holding the write lock.
     const bool readOnly = sqlite3_db_readonly(m_pConnection, "main") == 1;
-    int rc =
-        sqlite3_exec(m_pConnection, readOnly ? "BEGIN; PRAGMA schema_version" : "BEGIN IMMEDIATE",
-                     nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && readOnly)
-    {
-        sqlite3_file* file = nullptr;
-        int reserved = 0;
-        if (sqlite3_file_control(m_pConnection, "main", SQLITE_FCNTL_FILE_POINTER, &file) ==
-                SQLITE_OK &&
-            file && file->pMethods)
-            rc = file->pMethods->xCheckReservedLock(file, &reserved);
-        if (rc == SQLITE_OK && reserved)
-            rc = SQLITE_BUSY;
-    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(m_pConnection,
+                          readOnly ? "BEGIN; PRAGMA schema_version" : "BEGIN IMMEDIATE", nullptr,
+                          nullptr, nullptr);
+    sqlite3_file* file = CDBFileState::MainFile(m_pConnection);
+    int reserved = 0;
+    if (rc == SQLITE_OK && readOnly && file)
+        rc = file->pMethods->xCheckReservedLock(file, &reserved);
+    if (rc == SQLITE_OK && reserved)
+        rc = SQLITE_BUSY;
     if (bBusy(rc))
         Fail(JET_FILE_IN_USE, "The file is being written by another program.");
     if (rc != SQLITE_OK)
@@ -160,8 +143,7 @@ void CReplacedFile::RemoveSideFilesOfNoFile()
             used ? -1 : ::open(index.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
         {
-            struct flock fl;
-            std::memset(&fl, 0, sizeof fl);
+            struct flock fl = {};
             fl.l_type = F_WRLCK;
             fl.l_whence = SEEK_SET;
             used = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;

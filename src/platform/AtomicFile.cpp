@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <fcntl.h>
@@ -11,14 +12,18 @@
 
 namespace
 {
+// The text a reservation begins with.
+constexpr std::string_view RESERVATION =
+    "This name is reserved for a file being saved. 5c1e0b7a93d2f864: ";
+
 bool WriteAll(int fd, std::string_view bytes);
 
 // What a reservation made for the file at from holds.
 std::string sReservationOf(const std::string& from)
 {
     const size_t slash = from.rfind('/');
-    return std::string(atomic_file::RESERVATION) +
-           (slash == std::string::npos ? from : from.substr(slash + 1)) + "\n";
+    return std::string(RESERVATION) + (slash == std::string::npos ? from : from.substr(slash + 1)) +
+           "\n";
 }
 
 // Where the file system takes neither a rename that refuses to replace nor a
@@ -76,11 +81,9 @@ bool WriteAll(int fd, std::string_view bytes)
 // itself is already in place then, so that is not a failure.
 void SyncFolder(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
     {
         (void)::fsync(fd);
@@ -91,9 +94,6 @@ void SyncFolder(const std::string& path)
 
 namespace atomic_file
 {
-const std::string_view RESERVATION =
-    "This name is reserved for a file being saved. 5c1e0b7a93d2f864: ";
-
 bool bIsReservation(const std::string& path, std::string* pFrom) noexcept
 {
     // The name of a file in the same folder: at most a name's length.

@@ -35,7 +35,7 @@ bool bReplace(const std::string& path, std::string_view bytes, mode_t mode, int&
 // else the cause (EEXIST when to names a file); nothing is left at to on a
 // failure.
 //
-// The reservation holds a text of its own (RESERVATION, then the name of
+// The reservation holds a text of its own (a fixed line, then the name of
 // the file to be renamed over it, in the same folder), written at once after
 // it was made: a crash that ends the program before the rename leaves a file
 // at the user's name that the next save of that name can tell from any file
@@ -45,8 +45,6 @@ bool bReplace(const std::string& path, std::string_view bytes, mode_t mode, int&
 // attributes of the user's.
 int nRenameNoReplace(const std::string& from, const std::string& to);
 
-// The text a reservation begins with.
-extern const std::string_view RESERVATION;
 // True when path names a regular file that is a reservation, with the name
 // of the file it was made for in pFrom.
 bool bIsReservation(const std::string& path, std::string* pFrom = nullptr) noexcept;

@@ -30,11 +30,11 @@ bool bMarked(const struct statx& info) noexcept
     return (info.stx_attributes & info.stx_attributes_mask &
             (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
 }
+} // namespace
 
-using write_refusal::REFUSAL;
-
-// The file at path; with bInPlace, for a write into it.
-REFUSAL eOfFile(const std::string& path, bool bInPlace) noexcept
+namespace write_refusal
+{
+REFUSAL eOf(const std::string& path, bool bInPlace) noexcept
 {
     struct statx info;
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &info) != 0)
@@ -44,19 +44,6 @@ REFUSAL eOfFile(const std::string& path, bool bInPlace) noexcept
     if (!bMayWrite(path, info))
         return REFUSAL::READ_ONLY;
     return bInPlace && file_size_limit::bPast(info.stx_size) ? REFUSAL::PAST_LIMIT : REFUSAL::NONE;
-}
-} // namespace
-
-namespace write_refusal
-{
-REFUSAL eOf(const std::string& path) noexcept
-{
-    return eOfFile(path, false);
-}
-
-REFUSAL eOfInPlace(const std::string& path) noexcept
-{
-    return eOfFile(path, true);
 }
 
 REFUSAL eOfFolderOf(std::string_view path, int& err) noexcept

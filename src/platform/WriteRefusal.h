@@ -30,11 +30,10 @@ enum class REFUSAL
     PAST_LIMIT, // larger than the file-size limit (a write into it only)
 };
 
-// Whether the file at path refuses to be replaced or written.
-REFUSAL eOf(const std::string& path) noexcept;
-// Whether the file at path refuses a write into it: as eOf, or larger than
-// the file-size limit.
-REFUSAL eOfInPlace(const std::string& path) noexcept;
+// Whether the file at path refuses to be replaced or written; with
+// bInPlace, a write into it, refused also when larger than the file-size
+// limit.
+REFUSAL eOf(const std::string& path, bool bInPlace = false) noexcept;
 
 // The folder of the file at path: whether it refuses to take a name beside
 // the file and remove it again; the reason's errno in err when it does.
