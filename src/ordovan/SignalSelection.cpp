@@ -15,17 +15,6 @@
 #include <shared_mutex>
 #include <utility>
 
-bool CSignalSelection::TopKey::operator<(const TopKey& other) const
-{
-    if (amp != other.amp)
-        return amp < other.amp;
-    if (freq != other.freq)
-        return freq < other.freq;
-    if (nTie != other.nTie)
-        return nTie < other.nTie;
-    return std::less<const CSignal*>()(signal, other.signal);
-}
-
 CSignalSelection::Rules CSignalSelection::RulesOf(const CListSettings& settings)
 {
     Rules rules;
@@ -111,13 +100,14 @@ std::vector<CSignalSelection::Shown> CSignalSelection::Rebuild(CSignalList& list
         for (const CSignal* signal : ordered)
             if (const std::optional<TopKey> key = TopKeyOf(list, signal))
             {
-                m_topKeys.emplace(signal, *key);
-                (chosen.count(signal) ? m_taken : m_rest).insert(*key);
+                const bool bTaken = chosen.count(signal) != 0;
+                m_topKeys.emplace(signal,
+                                  TopPlace{(bTaken ? m_taken : m_rest).insert(*key).first, bTaken});
             }
         std::vector<const CSignal*> moved;
         BalanceTop(moved);
         for (const CSignal* signal : moved)
-            m_seen[signal].bSelected = m_taken.count(m_topKeys.at(signal)) != 0;
+            m_seen[signal].bSelected = m_topKeys.at(signal).bTaken;
     }
     m_bValid = true;
     return shown;
@@ -329,64 +319,79 @@ void CSignalSelection::Reselect(const CSignalList& list, const CListSettings& se
         return;
     }
     // An affected candidate whose key changed moves to its new place, on the
-    // side of the N-th key it now falls (its node reused); one whose key
-    // stayed is not touched. The line between the taken and the rest is then
-    // drawn again, which moves a signal across it only when its key crossed
-    // the N-th.
+    // side of the N-th key it now falls (its node taken out where it stands
+    // and reused); one whose key stayed is not touched. The line between the
+    // taken and the rest is then drawn again, which moves a signal across it
+    // only when its key crossed the N-th.
     std::vector<const CSignal*> moved(affected.begin(), affected.end());
     for (const CSignal* signal : affected)
     {
         std::optional<TopKey> key;
         if (bSelects(list, settings, signal))
             key = TopKeyOf(list, signal);
-        const auto it = m_topKeys.find(signal);
-        if (it != m_topKeys.end() && key && it->second == *key)
+        auto it = m_topKeys.find(signal);
+        if (it != m_topKeys.end() && key && *it->second.at == *key)
             continue;
         std::set<TopKey>::node_type node;
         if (it != m_topKeys.end())
         {
-            node = m_taken.extract(it->second);
-            if (!node)
-                node = m_rest.extract(it->second);
-            m_topKeys.erase(it);
+            node = (it->second.bTaken ? m_taken : m_rest).extract(it->second.at);
+            if (!key)
+                m_topKeys.erase(it);
         }
         if (!key)
             continue;
-        m_topKeys.emplace(signal, *key);
-        std::set<TopKey>& side = !m_taken.empty() && *key < *m_taken.begin() ? m_rest : m_taken;
+        const bool bTaken = m_taken.empty() || !(*key < *m_taken.begin());
+        std::set<TopKey>& side = bTaken ? m_taken : m_rest;
+        std::set<TopKey>::iterator at;
         if (node)
         {
             node.value() = *key;
-            side.insert(std::move(node));
+            at = side.insert(std::move(node)).position;
         }
         else
-            side.insert(*key);
+            at = side.insert(*key).first;
+        if (it == m_topKeys.end())
+            m_topKeys.emplace(signal, TopPlace{at, bTaken});
+        else
+            it->second = TopPlace{at, bTaken};
     }
     BalanceTop(moved);
     for (const CSignal* signal : moved)
     {
         const auto it = m_topKeys.find(signal);
-        record(signal, it != m_topKeys.end() && m_taken.count(it->second) != 0);
+        record(signal, it != m_topKeys.end() && it->second.bTaken);
     }
 }
 
 void CSignalSelection::BalanceTop(std::vector<const CSignal*>& moved)
 {
     const auto n = static_cast<std::size_t>(std::max(0L, m_rules.nTopN));
-    const auto shift =
-        [&moved](std::set<TopKey>& from, std::set<TopKey>::iterator it, std::set<TopKey>& to)
+    // The least of the taken goes to the top of the rest, the greatest of
+    // the rest to the bottom of the taken: each lands next to its hint.
+    const auto toRest = [this, &moved]
     {
-        moved.push_back(it->signal);
-        to.insert(from.extract(it));
+        const CSignal* signal = m_taken.begin()->signal;
+        moved.push_back(signal);
+        m_topKeys.at(signal) =
+            TopPlace{m_rest.insert(m_rest.end(), m_taken.extract(m_taken.begin())), false};
+    };
+    const auto toTaken = [this, &moved]
+    {
+        const auto greatest = std::prev(m_rest.end());
+        const CSignal* signal = greatest->signal;
+        moved.push_back(signal);
+        m_topKeys.at(signal) =
+            TopPlace{m_taken.insert(m_taken.begin(), m_rest.extract(greatest)), true};
     };
     while (m_taken.size() > n)
-        shift(m_taken, m_taken.begin(), m_rest);
+        toRest();
     while (m_taken.size() < n && !m_rest.empty())
-        shift(m_rest, std::prev(m_rest.end()), m_taken);
+        toTaken();
     while (!m_taken.empty() && !m_rest.empty() && *m_taken.begin() < *std::prev(m_rest.end()))
     {
-        shift(m_rest, std::prev(m_rest.end()), m_taken);
-        shift(m_taken, m_taken.begin(), m_rest);
+        toTaken();
+        toRest();
     }
 }
 

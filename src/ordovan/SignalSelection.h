@@ -55,6 +55,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -149,8 +150,23 @@ private:
         double freq;
         std::size_t nTie;
         const CSignal* signal;
-        bool operator<(const TopKey& other) const;
+        bool operator<(const TopKey& other) const
+        {
+            if (amp != other.amp)
+                return amp < other.amp;
+            if (freq != other.freq)
+                return freq < other.freq;
+            if (nTie != other.nTie)
+                return nTie < other.nTie;
+            return std::less<const CSignal*>()(signal, other.signal);
+        }
         bool operator==(const TopKey&) const = default;
+    };
+    // Where a candidate's key stands: its node, in the taken or in the rest.
+    struct TopPlace
+    {
+        std::set<TopKey>::iterator at;
+        bool bTaken = false;
     };
 
     bool bTopN() const { return m_rules.nFilterStyle == 3; }
@@ -200,5 +216,5 @@ private:
     std::unordered_map<const CSignal*, Seen> m_seen;
     std::set<TopKey> m_taken;
     std::set<TopKey> m_rest;
-    std::unordered_map<const CSignal*, TopKey> m_topKeys;
+    std::unordered_map<const CSignal*, TopPlace> m_topKeys;
 };

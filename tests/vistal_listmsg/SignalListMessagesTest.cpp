@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QColor>
 #include <QItemSelectionModel>
@@ -255,6 +256,50 @@ TEST_F(SignalListMessagesTest, ABurstOfNoticesIsFollowedInOnePass)
     EXPECT_EQ(rows, Rebuilt());
     EXPECT_EQ(Cell(signals[7], COL_PEAK), "74.0"); // -33 dBm in dBuV
     EXPECT_EQ(Ask(WM_GET_SELECTED_SIGNALS), std::vector<CSignal*>{signals[2]});
+}
+
+// The notices the window's thread takes in one turn of its event loop (a
+// run's come as queued calls) are followed together, in one pass, once that
+// turn has handled them: the rows are up to date when the turn ends, not a
+// turn later. A view painted within the last frame waits for the frame to
+// end instead, so the view followed here is not shown.
+TEST_F(SignalListMessagesTest, TheNoticesOfOneTurnAreFollowedInOnePassAsTheTurnEnds)
+{
+    CSignal* first = Add(10 * MHz, -50.0f);
+    CSignal* second = Add(20 * MHz, -40.0f);
+    Add(30 * MHz, -45.0f);
+    // The shown view goes. The event loop turns until it has nothing left to
+    // do (the new view's layout), so that the turn below handles the notices
+    // alone.
+    m_pView.reset();
+    CSignalListView hidden;
+    hidden.AttachTest(m_pSession.get());
+    while (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents))
+        ;
+    const unsigned long nPasses = hidden.nGetPassCount();
+
+    // The second measured across the others, the first given a new peak.
+    const auto measure = [this](CSignal* signal, double hz, float peak)
+    {
+        Write(
+            [&]
+            {
+                signal->SetFreq(hz);
+                signal->SetPeakAmp(peak);
+            });
+        List().UpdateFrequency(signal);
+        List().Update(signal, nullptr);
+    };
+    QMetaObject::invokeMethod(
+        &hidden, [&] { measure(second, 40 * MHz, -30.0f); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &hidden, [&] { measure(first, 10 * MHz, -35.0f); }, Qt::QueuedConnection);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    EXPECT_FALSE(hidden.bNoticesPending());
+    EXPECT_EQ(hidden.nGetPassCount(), nPasses + 1);
+    EXPECT_EQ(Table(hidden), RebuiltTable());
+    EXPECT_EQ(hidden.GetRowForSignal(second), 3u);
 }
 
 // Notices of single signals, as a run measuring or adding one signal at a

@@ -16,6 +16,7 @@
 #include "widgery/ui/ColorRef.h"
 #include "widgery/ui/QtText.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
@@ -259,6 +260,17 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
     m_pFollowTimer = new QTimer(this);
     m_pFollowTimer->setSingleShot(true);
     QObject::connect(m_pFollowTimer, &QTimer::timeout, this, [this] { OnFollowTimer(); });
+    // A pass due at once runs as soon as the event loop has handled the
+    // events of its turn (the dispatcher wakes for the next one), not a turn
+    // later when the timer comes; the timer stays for a dispatcher that does
+    // not say so.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this,
+                         [this]
+                         {
+                             if (m_pFollowTimer->isActive() && m_pFollowTimer->interval() == 0)
+                                 OnFollowTimer();
+                         });
     // A row at the user's place goes back in order once the selection
     // changes.
     QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -27,9 +27,11 @@
 // Open.
 //
 // Notices: those that add or change rows (insert, update, redisplay) are
-// taken at once and followed together, in one pass on a later turn of the
-// event loop, so that a burst of them (a run measuring signal after signal)
-// costs about one pass; while notices keep coming faster than a pass would
+// taken at once and followed together, in one pass once the event loop has
+// handled the events of the turn that brought them (as the dispatcher wakes
+// for the next; the pass's timer, on a later turn, where it does not say
+// so), so that a burst of them (a run measuring signal after signal) costs
+// about one pass; while notices keep coming faster than a pass would
 // follow them one by one, the pass waits for the burst to end (at most a
 // second). A pass after notices that name a few signals costs the work of
 // those signals' rows: only the rows whose signals were named, joined or

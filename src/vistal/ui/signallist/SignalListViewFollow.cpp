@@ -130,8 +130,11 @@ void CSignalListView::PlaceRowsOf(const std::vector<const CSignal*>& signals)
 
 void CSignalListView::PlaceBelowSelection(const std::vector<const CSignal*>& signals)
 {
+    // The selection is read only for signals to place: most passes have none.
+    if (signals.empty())
+        return;
     const std::vector<unsigned long> selected = GetSelectedRows();
-    if (signals.empty() || selected.size() != 1)
+    if (selected.size() != 1)
         return;
     const CSignal* chosen = pSignalAt(selected.front());
     for (const CSignal* signal : signals)

@@ -296,6 +296,13 @@ void CSignalListView::FollowNotices()
         FollowMarkersOf(*touched);
     else
         DoMarkers();
+    // The next notices go into the set of a pass of a few signals, emptied:
+    // it keeps its few buckets, and a notice then allocates none.
+    if (m_pending.changed.empty() && pending.changed.size() <= CSignalRows::MAX_FOLLOWED_ONE_BY_ONE)
+    {
+        pending.changed.clear();
+        m_pending.changed.swap(pending.changed);
+    }
     m_lastPassEnd = std::chrono::steady_clock::now();
     m_lastPassCost = m_lastPassEnd - start;
 }
