@@ -77,7 +77,7 @@ function(add_one name filter)
   string(APPEND content
     "add_test(${quoted_name}${command} ${quoted_filter})\n"
     "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${directory}"
-    " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==]${properties})\n")
+    " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]${properties})\n")
   set(content "${content}" PARENT_SCOPE)
 endfunction()
 

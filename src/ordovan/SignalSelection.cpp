@@ -81,8 +81,12 @@ std::vector<CSignalSelection::Shown> CSignalSelection::Rebuild(CSignalList& list
         CSignal* signal = entry.second;
         const double half = CSignalList::HalfWindow(signal, m_percent);
         m_widest = std::max(m_widest, half);
-        Seen seen{signal, signal->dGetFreq(), half, signal->bGetAmbient(),
-                  chosen.count(signal) != 0};
+        Seen seen;
+        seen.signal = signal;
+        seen.freq = signal->dGetFreq();
+        seen.half = half;
+        seen.bAmbient = signal->bGetAmbient();
+        seen.bSelected = chosen.count(signal) != 0;
         bMarksChanged(seen);
         seen.nStamp = ++m_nNextStamp;
         m_seen[signal] = seen;

@@ -14,7 +14,7 @@ public:
     explicit InputWatch(CTreeNodeView& view) : QObject(&view), m_view(view) { Watch(&view); }
 
 protected:
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    bool eventFilter(QObject*, QEvent* pEvent) override
     {
         switch (pEvent->type())
         {
