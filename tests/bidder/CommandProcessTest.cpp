@@ -402,9 +402,11 @@ TEST_F(CommandProcess, AFirstStartMakesTheOwnBusLibraryTheOneTheStepsLoad)
         c.before();
         EXPECT_EQ(CVisaLibrary::bInstallOwnLibrary(c.programFolder), c.bWritten) << c.what;
         if (c.bWritten)
+        {
             EXPECT_EQ(CVisaLibrary::sGetConfiguredPath(CVisaLibrary::SYSTEM_LIBRARY),
                       CString((std::filesystem::path(beside.str()) / "libvisa.so").string()))
                 << c.what;
+        }
         // Written once only: a second start leaves it.
         EXPECT_FALSE(CVisaLibrary::bInstallOwnLibrary(c.programFolder)) << c.what;
         Map("GPIB0::18::INSTR", m_instrument.sEndpoint());

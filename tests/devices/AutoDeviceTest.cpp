@@ -523,7 +523,9 @@ TEST_F(AutoDeviceTest, AStopEndsAConnectThatTheServerDoesNotAnswer)
         // Still unanswered: the stop, not the server, ended the connect.
         EXPECT_EQ(server.m_nAdvised.load(), 0);
         if (ended)
+        {
             EXPECT_FALSE(stopped.get());
+        }
         connecting.join();
         EXPECT_FALSE(device.IsConnected());
         EXPECT_EQ(Shown(), Boxes{});
