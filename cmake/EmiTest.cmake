@@ -66,6 +66,22 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# emi_test_paths(<target> <NAME> <path> [<NAME> <path> ...]): defines each NAME
+# for the target as the path of a file or folder of the build or the checkout,
+# found at run time from the build folder of the running test program
+# (tests/testsupport/BuildPath.h). No definition holds an absolute path, so a
+# clone at another place compiles to the same objects and the compiler cache
+# serves them.
+function(emi_test_paths target)
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name path)
+    target_compile_definitions(${target} PRIVATE
+      "${name}=pBuildPath(\"$<PATH:RELATIVE_PATH,${path},${PROJECT_BINARY_DIR}>\")")
+  endwhile()
+  target_compile_options(${target} PRIVATE -include testsupport/BuildPath.h)
+endfunction()
+
 # emi_add_picture(<name> <sources...>): a program that draws a window or
 # dialog offscreen into PNG files, to look at it. No test runs one, so the
 # test build leaves them out; `cmake --build <folder> --target pictures`

@@ -138,9 +138,11 @@ TEST_F(FirstStart, AfterTheRegistrationStepTheProgramFindsTheSimulatedReceiverTh
     }
     ASSERT_EQ(registration.Wait(120s), 0);
     EXPECT_EQ(ReadAll(m_services / "com.vosbeck.KorbelHost.service"),
-              "[D-BUS Service]\nName=com.vosbeck.KorbelHost\nExec='" KORBELHOST_PROGRAM "'\n");
+              "[D-BUS Service]\nName=com.vosbeck.KorbelHost\nExec='" +
+                  std::string(KORBELHOST_PROGRAM) + "'\n");
     EXPECT_EQ(ReadAll(m_services / "com.vosbeck.Ravlin.service"),
-              "[D-BUS Service]\nName=com.vosbeck.Ravlin\nExec='" RAVLIN_PROGRAM "'\n");
+              "[D-BUS Service]\nName=com.vosbeck.Ravlin\nExec='" + std::string(RAVLIN_PROGRAM) +
+                  "'\n");
 
     // The program's start, with no drivers of its own: what it finds comes
     // from the server program.
