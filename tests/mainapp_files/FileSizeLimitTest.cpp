@@ -18,6 +18,7 @@
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/DrivenProgram.h"
+#include "testsupport/LimitedChild.h"
 #include "testsupport/PrintMachine.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/StoredTest.h"
@@ -28,11 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -240,73 +239,58 @@ TEST(FileSizeLimit, AFailureAfterOnePastTheLimitIsToldWithItsOwnReason)
         db.Create(file, false);
     }
     const rlim_t size = fs::file_size(file) + (64 << 10);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        ::close(fds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {size, size};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        CDB db(CDB::JOURNAL::ROLLBACK);
-        db.Open(file);
-        std::string told;
-        const std::vector<unsigned char> data(16 << 20, 1);
-        const std::pair<const char*, std::function<void()>> saves[] = {
-            {"Long",
-             [&]
-             {
-                 db.Execute("CREATE TABLE \"Long\" (\"Data\" LONGBINARY)");
-                 db.Execute("INSERT INTO \"Long\" VALUES (?)", {}, {{1, data.data(), data.size()}});
-             }},
-            {"Short",
-             [&]
-             {
-                 sync_failure::FailFor(file + "-journal", true);
-                 db.Execute("CREATE TABLE \"Short\" (\"Data\" LONGBINARY)");
-             }},
-        };
-        for (const auto& [name, save] : saves)
+    const LimitedChild ended = RunUnderFileSizeLimit(
+        size,
+        [&](std::string& told)
         {
-            try
+            CDB db(CDB::JOURNAL::ROLLBACK);
+            db.Open(file);
+            const std::vector<unsigned char> data(16 << 20, 1);
+            const std::pair<const char*, std::function<void()>> saves[] = {
+                {"Long",
+                 [&]
+                 {
+                     db.Execute("CREATE TABLE \"Long\" (\"Data\" LONGBINARY)");
+                     db.Execute("INSERT INTO \"Long\" VALUES (?)", {},
+                                {{1, data.data(), data.size()}});
+                 }},
+                {"Short",
+                 [&]
+                 {
+                     sync_failure::FailFor(file + "-journal", true);
+                     db.Execute("CREATE TABLE \"Short\" (\"Data\" LONGBINARY)");
+                 }},
+            };
+            for (const auto& [name, save] : saves)
             {
-                CDBMethodGuard operation(&db, name);
                 try
                 {
-                    save();
+                    CDBMethodGuard operation(&db, name);
+                    try
+                    {
+                        save();
+                    }
+                    catch (const CDaoException& e)
+                    {
+                        db.AddError(name, &e);
+                    }
+                    db.MethodExit();
+                    told += std::string(name) + ": saved\n";
                 }
-                catch (const CDaoException& e)
+                catch (const CEMCException& e)
                 {
-                    db.AddError(name, &e);
+                    told += std::string(name) + ": " + e.sGetFailures().str();
                 }
-                db.MethodExit();
-                told += std::string(name) + ": saved\n";
             }
-            catch (const CEMCException& e)
-            {
-                told += std::string(name) + ": " + e.sGetFailures().str();
-            }
-        }
-        sync_failure::FailFor("");
-        if (::write(fds[1], told.data(), told.size()) != static_cast<ssize_t>(told.size()))
-            ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string told;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        told.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(told, "Long: 3043 - File too large: this program may write files of at most " +
-                        std::to_string(size) +
-                        " bytes (its file-size limit)\nShort: 3043 - disk I/O error\n");
+            sync_failure::FailFor("");
+            return 0;
+        });
+    ASSERT_TRUE(WIFEXITED(ended.status));
+    EXPECT_EQ(WEXITSTATUS(ended.status), 0);
+    EXPECT_EQ(ended.report,
+              "Long: 3043 - File too large: this program may write files of at most " +
+                  std::to_string(size) +
+                  " bytes (its file-size limit)\nShort: 3043 - disk I/O error\n");
 }
 
 // The asset server and the event service, told to write their activation

@@ -10,6 +10,7 @@
 #include "persist/EMCException.h"
 #include "persist/ObjectRowReader.h"
 #include "persist/Recordset.h"
+#include "testsupport/LimitedChild.h"
 
 #include <atomic>
 #include <chrono>
@@ -261,7 +262,7 @@ TEST_F(SaveSafetyTest, AReplacementThatRunsOutOfDiskLeavesTheOldFileWhole)
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        ::signal(SIGXFSZ, SIG_IGN);
+        file_size_limit::IgnoreSignal();
         struct rlimit limit = {64 * 1024, 64 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         auto big = MakeRoot("big", 2);
@@ -304,7 +305,7 @@ TEST_F(SaveSafetyTest, ASaveWhoseTransactionTheEngineEndedWritesNothingMore)
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        ::signal(SIGXFSZ, SIG_IGN);
+        file_size_limit::IgnoreSignal();
         const rlim_t size = before.size() + (64 << 10);
         struct rlimit limit = {size, size};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -357,116 +358,100 @@ TEST_F(SaveSafetyTest, NoStatementOfAnOperationRunsOnceTheEngineEndedIt)
         db.Create(m_path, false);
     }
     const rlim_t size = Bytes(m_path).size() + (64 << 10);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        ::close(fds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {size, size};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string report;
-        CDB db(CDB::JOURNAL::ROLLBACK);
-        db.Open(m_path);
-        std::optional<CDaoException> first;
-        int started = 0;
-        try
+    const LimitedChild ended = RunUnderFileSizeLimit(
+        size,
+        [&](std::string& report)
         {
-            CDBMethodGuard operation(&db, "Save");
-            db.Execute("CREATE TABLE \"Made\" (\"OID\" CURRENCY_INT, \"Data\" LONGBINARY)");
-            const std::vector<unsigned char> data(16 << 20, 1);
-            // Two levels of transactions around the long row.
-            db.BeginTrans();
-            db.BeginTrans();
+            CDB db(CDB::JOURNAL::ROLLBACK);
+            db.Open(m_path);
+            std::optional<CDaoException> first;
+            int started = 0;
             try
             {
-                db.Execute("INSERT INTO \"Made\" VALUES (1, ?)", {},
-                           {{1, data.data(), data.size()}});
-                report += "the long row was written\n";
-            }
-            catch (const CDaoException& e)
-            {
-                first = e;
-                db.AddError("Insert", &e);
-            }
-            sqlite3_trace_v2(
-                db.GetConnection(), SQLITE_TRACE_STMT,
-                [](unsigned, void* count, void*, void*)
-                {
-                    ++*static_cast<int*>(count);
-                    return 0;
-                },
-                &started);
-            const std::pair<const char*, std::function<void()>> calls[] = {
-                {"a recordset on the table made",
-                 [&]
-                 {
-                     CRecordset rs(&db);
-                     rs.Open(CRecordset::dbOpenTable, "Made");
-                 }},
-                {"the layout of the table made", [&] { db.GetTableLayout("Made"); }},
-                {"a row of the table made",
-                 [&]
-                 {
-                     CObjectRowReader::Row row;
-                     db.GetRowReader().bRead("Made", 1, row);
-                 }},
-                {"a read of the file's own table",
-                 [&] { db.Execute("SELECT count(*) FROM \"_DBOID\""); }},
-                {"a definition",
-                 [&] { db.Execute("CREATE TABLE \"Later\" (\"OID\" CURRENCY_INT)"); }},
-                {"the commit of the inner transaction", [&] { db.CommitTrans(); }},
-                {"the rollback of the outer transaction", [&] { db.Rollback(); }},
-                {"a transaction begun", [&] { db.BeginTrans(); }},
-            };
-            for (const auto& [name, call] : calls)
-            {
+                CDBMethodGuard operation(&db, "Save");
+                db.Execute("CREATE TABLE \"Made\" (\"OID\" CURRENCY_INT, \"Data\" LONGBINARY)");
+                const std::vector<unsigned char> data(16 << 20, 1);
+                // Two levels of transactions around the long row.
+                db.BeginTrans();
+                db.BeginTrans();
                 try
                 {
-                    call();
-                    report += std::string(name) + ": went through\n";
+                    db.Execute("INSERT INTO \"Made\" VALUES (1, ?)", {},
+                               {{1, data.data(), data.size()}});
+                    report += "the long row was written\n";
                 }
                 catch (const CDaoException& e)
                 {
-                    if (!first || e.lGetErrorCode() != first->lGetErrorCode() ||
-                        e.sGetDescription() != first->sGetDescription())
-                        report += std::string(name) + ": " + e.sGetDescription().str() + "\n";
+                    first = e;
+                    db.AddError("Insert", &e);
                 }
+                sqlite3_trace_v2(
+                    db.GetConnection(), SQLITE_TRACE_STMT,
+                    [](unsigned, void* count, void*, void*)
+                    {
+                        ++*static_cast<int*>(count);
+                        return 0;
+                    },
+                    &started);
+                const std::pair<const char*, std::function<void()>> calls[] = {
+                    {"a recordset on the table made",
+                     [&]
+                     {
+                         CRecordset rs(&db);
+                         rs.Open(CRecordset::dbOpenTable, "Made");
+                     }},
+                    {"the layout of the table made", [&] { db.GetTableLayout("Made"); }},
+                    {"a row of the table made",
+                     [&]
+                     {
+                         CObjectRowReader::Row row;
+                         db.GetRowReader().bRead("Made", 1, row);
+                     }},
+                    {"a read of the file's own table",
+                     [&] { db.Execute("SELECT count(*) FROM \"_DBOID\""); }},
+                    {"a definition",
+                     [&] { db.Execute("CREATE TABLE \"Later\" (\"OID\" CURRENCY_INT)"); }},
+                    {"the commit of the inner transaction", [&] { db.CommitTrans(); }},
+                    {"the rollback of the outer transaction", [&] { db.Rollback(); }},
+                    {"a transaction begun", [&] { db.BeginTrans(); }},
+                };
+                for (const auto& [name, call] : calls)
+                {
+                    try
+                    {
+                        call();
+                        report += std::string(name) + ": went through\n";
+                    }
+                    catch (const CDaoException& e)
+                    {
+                        if (!first || e.lGetErrorCode() != first->lGetErrorCode() ||
+                            e.sGetDescription() != first->sGetDescription())
+                            report += std::string(name) + ": " + e.sGetDescription().str() + "\n";
+                    }
+                }
+                // Operations of their own inside it record what they meet.
+                if (!db.GetNewOID(904).IsEmpty())
+                    report += "a new identifier was handed out\n";
+                db.sGetClassName(904);
+                db.GetRootOID();
+                sqlite3_trace_v2(db.GetConnection(), 0, nullptr, nullptr);
+                if (started != 0)
+                    report += "statements run: " + std::to_string(started) + "\n";
+                db.MethodExit();
+                report += "the operation went through\n";
             }
-            // Operations of their own inside it record what they meet.
-            if (!db.GetNewOID(904).IsEmpty())
-                report += "a new identifier was handed out\n";
-            db.sGetClassName(904);
-            db.GetRootOID();
-            sqlite3_trace_v2(db.GetConnection(), 0, nullptr, nullptr);
-            if (started != 0)
-                report += "statements run: " + std::to_string(started) + "\n";
-            db.MethodExit();
-            report += "the operation went through\n";
-        }
-        catch (const CEMCException& e)
-        {
-            if (first &&
-                e.sGetFailures() != CString::Formatted("%ld - %s\n", first->lGetErrorCode(),
-                                                       first->sGetDescription()))
-                report += "told: " + e.sGetFailures().str();
-        }
-        if (::write(fds[1], report.data(), report.size()) != static_cast<ssize_t>(report.size()))
-            ::_exit(3);
-        ::_exit(db.nGetFunctionCallDepth() == 0 ? 0 : 4);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+            catch (const CEMCException& e)
+            {
+                if (first &&
+                    e.sGetFailures() != CString::Formatted("%ld - %s\n", first->lGetErrorCode(),
+                                                           first->sGetDescription()))
+                    report += "told: " + e.sGetFailures().str();
+            }
+            return db.nGetFunctionCallDepth() == 0 ? 0 : 4;
+        });
+    ASSERT_TRUE(WIFEXITED(ended.status));
+    EXPECT_EQ(WEXITSTATUS(ended.status), 0);
+    const std::string& report = ended.report;
     EXPECT_EQ(report, "");
 }
 
@@ -485,44 +470,30 @@ TEST_F(SaveSafetyTest, AJournalPastTheLimitIsToldWithTheLimit)
     Sql(m_path, "PRAGMA page_size=512; VACUUM; CREATE TABLE \"Block\" (\"Data\" BLOB);"
                 "INSERT INTO \"Block\" VALUES (zeroblob(1000000));");
     const std::string before = Bytes(m_path);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        ::close(fds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {before.size(), before.size()};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string told = "nothing told";
-        CDB db(CDB::JOURNAL::ROLLBACK);
-        db.Open(m_path);
-        const std::vector<unsigned char> data(1000000, 1);
-        try
-        {
-            CDBMethodGuard operation(&db, "Save");
-            db.Execute("UPDATE \"Block\" SET \"Data\" = ?", {}, {{1, data.data(), data.size()}});
-            db.MethodExit();
-        }
-        catch (const CEMCException& e)
-        {
-            told = e.sGetFailures().str();
-        }
-        if (::write(fds[1], told.data(), told.size()) != static_cast<ssize_t>(told.size()))
-            ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string told;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        told.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const LimitedChild ended =
+        RunUnderFileSizeLimit(before.size(),
+                              [&](std::string& told)
+                              {
+                                  told = "nothing told";
+                                  CDB db(CDB::JOURNAL::ROLLBACK);
+                                  db.Open(m_path);
+                                  const std::vector<unsigned char> data(1000000, 1);
+                                  try
+                                  {
+                                      CDBMethodGuard operation(&db, "Save");
+                                      db.Execute("UPDATE \"Block\" SET \"Data\" = ?", {},
+                                                 {{1, data.data(), data.size()}});
+                                      db.MethodExit();
+                                  }
+                                  catch (const CEMCException& e)
+                                  {
+                                      told = e.sGetFailures().str();
+                                  }
+                                  return 0;
+                              });
+    ASSERT_TRUE(WIFEXITED(ended.status));
+    EXPECT_EQ(WEXITSTATUS(ended.status), 0);
+    const std::string& told = ended.report;
     EXPECT_EQ(told, "3043 - File too large: this program may write files of at most " +
                         std::to_string(before.size()) + " bytes (its file-size limit)\n");
     EXPECT_TRUE(Bytes(m_path) == before) << "the file is not byte for byte as last saved";
