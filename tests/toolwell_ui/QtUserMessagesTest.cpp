@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -48,9 +49,8 @@ protected:
     }
     bool bRunErrorDialog(CErrorDialog& dialog) override
     {
-        runs.push_back(Run{std::this_thread::get_id(), dialog.windowTitle(),
-                           dialog.pGetTextLabel()->text(), QMessageBox::NoIcon,
-                           dialog.parentWidget(), QMessageBox::NoButton});
+        runs.push_back(Run{std::this_thread::get_id(), dialog.windowTitle(), dialog.sGetText(),
+                           QMessageBox::NoIcon, dialog.parentWidget(), QMessageBox::NoButton});
         if (!dialogAnswer)
             dialog.reject();
         return dialog.bGetAnswer();
@@ -92,7 +92,8 @@ TEST_F(QtUserMessages, ErrorDialogTextsAndAnswer)
     EXPECT_EQ(dialog.pGetOkButton()->text(), "OK");
     EXPECT_TRUE(dialog.pGetOkButton()->isDefault());
     EXPECT_EQ(dialog.pGetCancelButton()->text(), "Cancel (Undo Edit)");
-    EXPECT_EQ(dialog.pGetTextLabel()->text(), "Error: 3260 - <b>locked</b>");
+    EXPECT_EQ(dialog.sGetText(), "Error: 3260 - <b>locked</b>");
+    EXPECT_EQ(dialog.pGetTextLabel()->text(), dialog.sGetText());
     EXPECT_EQ(dialog.pGetTextLabel()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(dialog.bGetAnswer());
     dialog.pGetCancelButton()->click();
@@ -239,4 +240,72 @@ TEST_F(QtUserMessages, ABoxOutlivesTheWindowItIsShownOver)
         EXPECT_FALSE(over);
         EXPECT_TRUE(shownAfterEnd);
     }
+}
+
+// A reason that names a folder with a name wider than the box (the system
+// allows 255 characters) is shown whole: the label that shows it on top
+// holds the text as given (break opportunities aside) and no piece of it is
+// wider than the label, nor its lines taller. A box or dialog is never wider
+// than the screen, and its own text stays the text as given.
+TEST_F(QtUserMessages, ANameWiderThanTheBoxIsShownWhole)
+{
+    const QString path = "/srv/lab/" + QString(120, 'b') + "/" + QString(255, 'n') + "/Lab.tdb";
+    const QString texts[] = {
+        "The test could not be saved to " + path + "\n3051 - Operation not permitted: the folder " +
+            path + " may not be written.",
+        "Cannot open /srv/lab/archive 2025/emission tests/Lab.tdb.",
+    };
+    struct Show
+    {
+        const char* name;
+        std::function<void(const QString&)> show;
+    };
+    const Show shows[] = {
+        {"message box",
+         [](const QString& text)
+         {
+             CMessageBoxRequest request;
+             request.sText = text.toStdString();
+             request.nType = MB_ICONSTOP;
+             user_messages::Get().nMessageBox(request);
+         }},
+        {"error dialog", [](const QString& text)
+         { user_messages::Get().bErrorDialog(nullptr, text.toStdString()); }},
+    };
+    CQtUserMessages shown;
+    user_messages::Install(&shown);
+    for (const Show& s : shows)
+        for (const QString& text : texts)
+        {
+            SCOPED_TRACE(std::string(s.name) + ": " + text.left(40).toStdString());
+            bool seen = false;
+            QTimer steps;
+            QObject::connect(
+                &steps, &QTimer::timeout, &steps,
+                [&]
+                {
+                    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (!dialog || !dialog->isVisible())
+                        return;
+                    steps.stop();
+                    seen = true;
+                    QLabel* top = nullptr;
+                    for (QLabel* label : dialog->findChildren<QLabel*>())
+                        if (label->isVisible() &&
+                            QString(label->text()).remove(QChar(0x200B)) == text)
+                            top = label; // the later of two in one place is drawn over it
+                    ASSERT_NE(top, nullptr);
+                    EXPECT_LE(top->minimumSizeHint().width(), top->width());
+                    EXPECT_LE(top->heightForWidth(top->width()), top->height());
+                    EXPECT_LE(dialog->width(), dialog->screen()->size().width());
+                    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                        EXPECT_EQ(box->text(), text);
+                    else
+                        EXPECT_EQ(dynamic_cast<CErrorDialog&>(*dialog).sGetText(), text);
+                    dialog->reject();
+                });
+            steps.start(5);
+            s.show(text);
+            EXPECT_TRUE(seen);
+        }
 }

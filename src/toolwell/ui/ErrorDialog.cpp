@@ -1,12 +1,15 @@
 #include "toolwell/ui/ErrorDialog.h"
 
 #include "platform/ResourceStrings.h"
+#include "toolwell/ui/BreakableText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -16,7 +19,8 @@ QString sText(unsigned int id)
 }
 } // namespace
 
-CErrorDialog::CErrorDialog(QWidget* pParent, const CString& text) : QDialog(pParent)
+CErrorDialog::CErrorDialog(QWidget* pParent, const CString& text)
+    : QDialog(pParent), m_sText(QString::fromStdString(text.str()))
 {
     setWindowTitle(sText(IDS_TITLE));
     setModal(true);
@@ -26,9 +30,22 @@ CErrorDialog::CErrorDialog(QWidget* pParent, const CString& text) : QDialog(pPar
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(size, size));
     icon->setAlignment(Qt::AlignTop);
 
-    m_pText = new QLabel(QString::fromStdString(text.str()), this);
+    // The label shows a name too wide for the dialog broken where its line
+    // ends, rather than widening the dialog past the screen.
+    m_pText = new QLabel(this);
     m_pText->setTextFormat(Qt::PlainText);
     m_pText->setWordWrap(true);
+    const QFontMetrics metrics = m_pText->fontMetrics();
+    m_pText->setText(breakable_text::sOf(m_sText, metrics, breakable_text::nWidestPiece(metrics)));
+    // A dialog takes its label's height for the label's preferred width,
+    // which a text of many lines may not get: the label asks for the height
+    // its lines take at the width it is given, its text's own width up to
+    // eighty characters, so no line is cut at the bottom.
+    const QMargins margins = m_pText->contentsMargins();
+    const int width =
+        std::min(metrics.size(0, m_pText->text()).width(), 80 * metrics.averageCharWidth()) +
+        margins.left() + margins.right();
+    m_pText->setMinimumSize(width, m_pText->heightForWidth(width));
 
     m_pOk = new QPushButton(sText(IDS_OK), this);
     m_pOk->setDefault(true);

@@ -6,6 +6,7 @@
 #include "platform/String.h"
 
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QPushButton;
@@ -23,6 +24,8 @@ public:
     bool bGetAnswer() const { return m_bAnswer; }
     QPushButton* pGetOkButton() const { return m_pOk; }
     QPushButton* pGetCancelButton() const { return m_pCancel; }
+    // The text as given; the label may show it with break opportunities added.
+    const QString& sGetText() const { return m_sText; }
     QLabel* pGetTextLabel() const { return m_pText; }
 
     void accept() override;
@@ -30,6 +33,7 @@ public:
 
 private:
     bool m_bAnswer = true;
+    QString m_sText;
     QLabel* m_pText;
     QPushButton* m_pOk;
     QPushButton* m_pCancel;

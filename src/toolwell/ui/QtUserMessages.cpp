@@ -1,9 +1,12 @@
 #include "toolwell/ui/QtUserMessages.h"
 
 #include "platform/MessageQueue.h"
+#include "toolwell/ui/BreakableText.h"
 #include "toolwell/ui/ErrorDialog.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
@@ -93,6 +96,34 @@ int nEscapeAnswer(unsigned int nType)
         return IDOK;
     }
 }
+
+// A box's own label wraps at word boundaries only, so a name wider than the
+// box (a long folder in a reason) would run past its edge and be cut. Such a
+// text is shown by a label of the same cell over the box's own, which shows
+// it breakable; the box's own label keeps the text as given: the box sizes
+// itself by it, and its text and its copy are the text as given.
+void ShowLongNamesWhole(QMessageBox& box)
+{
+    auto* own = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int index = own && grid ? grid->indexOf(own) : -1;
+    if (index < 0)
+        return;
+    const QString shown = breakable_text::sOf(own->text(), own->fontMetrics(),
+                                              breakable_text::nWidestPiece(own->fontMetrics()));
+    if (shown == own->text())
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    auto* over = new QLabel(shown, &box);
+    over->setTextFormat(Qt::PlainText);
+    over->setWordWrap(true);
+    over->setAlignment(own->alignment());
+    over->setContentsMargins(own->contentsMargins());
+    over->setTextInteractionFlags(own->textInteractionFlags());
+    over->setAutoFillBackground(true);
+    grid->addWidget(over, row, column, rows, columns);
+}
 } // namespace
 
 CQtUserMessages::CQtUserMessages() : m_gui(CMessageQueue::Current()) {}
@@ -157,6 +188,7 @@ int CQtUserMessages::nShowBox(const CMessageBoxRequest& request, QWidget* pOver)
         if (b.answer == defaultAnswer)
             box.setDefaultButton(button);
     }
+    ShowLongNamesWhole(box);
     const QMessageBox::StandardButton pressed = eRunBox(box);
     for (const Button& b : Buttons(request.nType))
         if (b.qt == pressed)
