@@ -3,6 +3,7 @@
 #include "lexicon/Lexicon.h"
 #include "testsupport/PrintMachine.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TempFolder.h"
 #include "vistal/ui/settings/SignalLimitColumnListCtrl.h"
 #include "vistal/ui/signallist/SnapshotDlg.h"
@@ -22,12 +23,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
-
-#include <sys/resource.h>
 
 namespace
 {
@@ -304,7 +302,9 @@ TEST_F(SnapshotDlgTest, DeleteAsksWhenConfirmationIsOnAndNoKeepsIt)
             [&] { dialog.OnButtonClose(); });
         EXPECT_EQ(messages.GetIds(), c.asked);
         if (!c.asked.empty())
+        {
             EXPECT_EQ(messages.GetTexts().front(), "Do you really want to delete the data? ");
+        }
         EXPECT_EQ(Names(), c.after);
         EXPECT_EQ(Listed(dialog), c.after);
         m_scene.Test().bDeleteSnapshot("abc");
@@ -382,53 +382,59 @@ TEST_F(SnapshotPreviewTest, ExportReportsAFailedWriteAndKeepsTheOldFile)
 {
     TempFolder folder;
     folder.WriteFile("old.rtf", "old contents");
+    // An older export on a disk that is full since it was written.
+    const SmallDisk disk((folder.Path() / "full").string(), 256 << 10);
+    if (disk.bMounted())
+    {
+        std::ofstream(folder.Path() / "full" / "old.rtf") << "old contents";
+        disk.Fill((folder.Path() / "full" / "filler").string());
+    }
     m_scene.Test().InsertSnapshot("abc", GRAPH_RTF);
+    bool bFullDiskSkipped = false;
     struct Case
     {
-        std::string path;
-        bool bLimitFileSize;
-        std::string contentsAfter; // prefix
+        std::filesystem::path path;
         bool bReported;
+        bool bKept; // the file holds its old contents afterwards
     };
-    const std::string old = (folder.Path() / "old.rtf").string();
-    for (const Case& c : {Case{old, true, "old contents", true},
-                          Case{(folder.Path() / "no" / "x.rtf").string(), false, "", true},
-                          Case{old, false, "{\\rtf1", false}})
+    for (const Case& c : {Case{folder.Path() / "full" / "old.rtf", true, true},
+                          Case{folder.Path() / "no" / "x.rtf", true, false},
+                          Case{folder.Path() / "old.rtf", false, false}})
     {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.path.string());
+        if (c.path.parent_path().filename() == "full" && !disk.bMounted())
+        {
+            bFullDiskSkipped = true;
+            continue;
+        }
         CRecordingUserMessages messages;
         TestPreviewDlg dialog(&m_scene.Test(), "abc");
-        dialog.m_exportPath = c.path;
+        dialog.m_exportPath = c.path.string();
         RunModal(
-            dialog,
-            [&]
-            {
-                // A file-size limit below the snapshot's size makes the write fail.
-                struct rlimit saved
-                {
-                };
-                ::getrlimit(RLIMIT_FSIZE, &saved);
-                const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-                if (c.bLimitFileSize)
-                {
-                    const struct rlimit tiny = {8, saved.rlim_max};
-                    ::setrlimit(RLIMIT_FSIZE, &tiny);
-                }
-                dialog.OnButtonExport();
-                ::setrlimit(RLIMIT_FSIZE, &saved);
-                std::signal(SIGXFSZ, previous);
-            },
-            [&] { dialog.close(); });
+            dialog, [&] { dialog.OnButtonExport(); }, [&] { dialog.close(); });
         const std::vector<CString> texts = messages.GetTexts();
         ASSERT_EQ(texts.size(), c.bReported ? 1u : 0u);
         if (c.bReported)
-            EXPECT_EQ(texts[0].str().rfind(
-                          "RichText box failed to save the file " + c.path + " to disk.", 0),
+        {
+            EXPECT_EQ(texts[0].str().rfind("RichText box failed to save the file " +
+                                               c.path.string() + " to disk.",
+                                           0),
                       0u)
                 << texts[0].str();
-        if (!c.contentsAfter.empty())
-            EXPECT_EQ(folder.ReadFile("old.rtf").rfind(c.contentsAfter, 0), 0u);
+        }
+        std::ifstream file(c.path, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(file)), {});
+        if (c.bKept)
+        {
+            EXPECT_EQ(after, "old contents");
+        }
+        else if (!c.bReported)
+        {
+            EXPECT_EQ(after.rfind("{\\rtf1", 0), 0u);
+        }
     }
+    if (bFullDiskSkipped)
+        GTEST_SKIP() << "the full disk's row: no file system of its own can be mounted here";
 }
 
 TEST_F(SnapshotPreviewTest, HostileSnapshotsOpenWithoutFetchingAndStayAsStored)
@@ -456,7 +462,9 @@ TEST_F(SnapshotPreviewTest, HostileSnapshotsOpenWithoutFetchingAndStayAsStored)
         m_scene.Test().GetSnapshot("hostile", stored);
         // An unreadable text is not replaced by an empty one on closing.
         if (c.shown.empty())
+        {
             EXPECT_EQ(stored.str(), c.rtf);
+        }
         m_scene.Test().bDeleteSnapshot("hostile");
     }
 }
