@@ -169,7 +169,9 @@ void ExpectNotConnectable(const Wrapper& w, const Outcome& outcome,
         EXPECT_EQ(outcome.how, Outcome::User) << w.operation;
     ASSERT_EQ(shown.size(), before + (report ? 1 : 0)) << w.operation;
     if (report)
+    {
         EXPECT_EQ(shown.back().first, 4813u) << w.operation;
+    }
 }
 } // namespace
 

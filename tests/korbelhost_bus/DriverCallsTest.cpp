@@ -74,7 +74,8 @@ private:
     Call(sdbus::IProxy& object, const char* interface, const char* method, Args... args)
     {
         sdbus::MethodCall call = object.createMethodCall(interface, method);
-        (call << ... << args);
+        if constexpr (sizeof...(Args) > 0)
+            (call << ... << args);
         const auto start = std::chrono::steady_clock::now();
         std::uint32_t status = 0;
         object.callMethod(call) >> status;

@@ -105,8 +105,10 @@ TEST_F(StartUp, StepsInOrderAndRunWizardClearedOnlyAfterAWizardRan)
         SCOPED_TRACE(c.name);
         std::filesystem::remove(Profile().sGetPath().str());
         if (c.profile)
+        {
             ASSERT_TRUE(
                 Profile().WriteProfileInt(CAppOptions::SECTION, CAppOptions::UNDO_STACK_SIZE, 10));
+        }
         if (c.runWizard)
         {
             ASSERT_TRUE(Profile().WriteProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD,

@@ -242,7 +242,9 @@ TEST_F(TestOpening, TestThatDoesNotOpenLeavesTheCurrentTest)
         ASSERT_EQ(m_messages.GetIds().size(), shown + 1);
         EXPECT_EQ(m_messages.GetIds().back(), c.id);
         if (c.id == 4922)
+        {
             EXPECT_EQ(m_messages.GetTexts().back(), LOCKED_TEXT);
+        }
         EXPECT_EQ(m_app.m_pSession, current);
         EXPECT_EQ(m_app.m_pTestFile, nullptr);
         EXPECT_EQ(Frame().sGetTestFilePath(), "Current.tdb");

@@ -153,7 +153,9 @@ TEST_F(OutputCommandsTest, SignalListFilesAreWholeOrReportedAndChangeNothing)
         EXPECT_EQ(nSignals(), c.nSignalsAfter);
         EXPECT_EQ(m_messages.GetIds().size(), shown + (c.bReported ? 1 : 0));
         if (c.bReported)
+        {
             EXPECT_EQ(m_messages.GetIds().back(), c.nMessage);
+        }
     }
     EXPECT_GE(m_messages.GetTexts().back().Find("Line 4: the Date/Time value \"nonsense\""), 0)
         << m_messages.GetTexts().back().str();

@@ -537,7 +537,9 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         // Nothing the save embedded for the file alone was in the tree
         // while it waited.
         if (!m_outlineDuringWait.empty())
+        {
             EXPECT_EQ(m_outlineDuringWait, outline);
+        }
         EXPECT_EQ(ContentOf(Test()), content);
         // The file as last saved, or as the other program left it.
         EXPECT_TRUE(Bytes(file) == (outsideBytes.empty() ? saved : outsideBytes));
@@ -561,7 +563,9 @@ TEST_F(SaveFailureTest, ASaveInPlaceThatDoesNotGoThroughKeepsProgramTestAndFile)
         EXPECT_FALSE(Test().IsDirty(true));
         // Written in place, unless another program's file was replaced.
         if (outsideBytes.empty())
+        {
             EXPECT_EQ(InodeOf(file), inode);
+        }
         EXPECT_EQ(IntegrityOf(file), "ok");
         if (onDisk)
         {

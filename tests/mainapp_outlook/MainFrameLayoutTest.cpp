@@ -202,7 +202,9 @@ TEST_F(MainFrameLayoutTest, ShownStatusDecidesWhichToolBarsStartShown)
         QCoreApplication::processEvents();
         EXPECT_EQ(receiver->geometry().top() == main->geometry().top(), !c.b170OwnRow);
         if (!c.b170OwnRow)
+        {
             EXPECT_GE(receiver->geometry().left(), main->geometry().right());
+        }
         EXPECT_GT(Frame().pGetToolBar(183)->geometry().top(), main->geometry().top());
     }
 }

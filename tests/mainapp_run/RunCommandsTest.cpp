@@ -279,7 +279,9 @@ TEST_F(RunCommandsTest, RunCommandsRefuseWhileATestRunsAndTraceToListGoesOnWhenP
         EXPECT_EQ(m_dialogs.m_log, c.dialogs);
         EXPECT_EQ(Boxes().size(), boxes + (c.dialogs.empty() ? 1 : 0));
         if (c.dialogs.empty())
+        {
             EXPECT_EQ(Boxes().back(), "The test is already running.");
+        }
         EXPECT_EQ(Frame().m_bSweepConfigured, 0);
         EXPECT_EQ(Frame().m_bMeasureConfigured, 0);
         EXPECT_EQ(Frame().sGetRunSelection(), "Measure");

@@ -249,9 +249,11 @@ TEST_F(SetupPaneTest, NewAndOpenedTestsRefreshTheSummaryShownWhenShowAlways)
                   std::string(c.command) == "new" ? "Untitled Test" : file.str());
         EXPECT_EQ(summary->isVisible(), c.bShowAlways);
         if (c.bShowAlways)
+        {
             EXPECT_NE(summary->GetTextCtrl().toPlainText().toStdString().find("Radiated"),
                       std::string::npos)
                 << summary->GetTextCtrl().toPlainText().toStdString();
+        }
     }
 }
 

@@ -359,8 +359,10 @@ TEST_F(SetupRoadTest, TreeCommandsLeaveOneNodeOfTheWantedName)
             ui_test::Messages().AnswerBox(IDOK);
         ASSERT_TRUE(bMenuCommand(step.command));
         if (step.nLibrary >= 0)
+        {
             EXPECT_EQ(Count(Names(Library().pGetNodeFromPath(step.folder, 0, 0)), step.name),
                       step.nLibrary);
+        }
         EXPECT_EQ(Count(Names(Test().pGetNodeFromPath(step.folder, 0, 0)), step.name), step.nTest);
         EXPECT_EQ(Count(Names(Pair().pGetNodeFromPath(step.folder, 0, 0)), step.name),
                   std::max(step.nLibrary, step.nTest));

@@ -313,7 +313,9 @@ TEST_F(SessionResourcesTest, ARenamedLibraryNodeMovesTheTestsLinksAndTheyReadBac
         for (CTreeNode* folder :
              {lines->pGetSubNode("CISPR", 0, 0), lines->pGetSubNode("CISPR 22", 0, 0)})
             if (folder)
+            {
                 EXPECT_EQ(SubNodeNames(folder).size(), 1u) << c.what;
+            }
     }
 
     // Saved and opened again, the test's links find the renamed lines.

@@ -320,8 +320,10 @@ TEST_F(SignalListFileTest, DatesReadInTheWrittenOrTheLocaleFormElseAreReportedAn
             const bool bReported = bNow && c.bReported;
             EXPECT_EQ(!warning.IsEmpty(), bReported) << locale << " " << c.text;
             if (bReported)
+            {
                 EXPECT_EQ(warning, CString("Line 4: the Date/Time value \"") + c.text +
                                        "\" is not a date; the time of the import is taken.");
+            }
         }
     }
 }

@@ -280,6 +280,8 @@ TEST_F(ReportProcessTest, ExistingFileIsReplacedOnlyWithTheUsersConsent)
         const std::vector<CRecordingUserMessages::Shown> shown = m_messages.GetShown();
         ASSERT_EQ(shown.size(), before + (c.answer != 0 ? 1 : 0)) << c.what;
         if (c.answer != 0)
+        {
             EXPECT_EQ(shown.back().request.nId, IDS_REPLACE_FILE) << c.what;
+        }
     }
 }

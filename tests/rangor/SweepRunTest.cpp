@@ -248,7 +248,9 @@ TEST_F(SweepRun, RefusesBadBandsAndSegmentsThatCannotAdvance)
         const CString shown = m_messages.GetTexts().back();
         EXPECT_EQ(shown.Find("%1"), -1) << c.what;
         if (c.message == 11069)
+        {
             EXPECT_GE(shown.Find("(segment size "), 0) << shown.str();
+        }
         // The receiver was given back on the way out.
         EXPECT_EQ(m_pReceiver->pSetControllingObject(m_pSweep, true, 0), m_pSweep) << c.what;
         m_pReceiver->pSetControllingObject(m_pSweep, false, 0);

@@ -267,7 +267,9 @@ TEST_P(SweepStopOverEarlierTrace, KeepsTheStoppedSegmentsPointsAndTheNextRunSwee
     // ends the band before the receiver is set for its segments.
     EXPECT_EQ(nCalls("GetTrace"), stop.nth - 1);
     if (CString(stop.operation) == "Setup")
+    {
         EXPECT_EQ(nCalls("SetDemod"), 0u);
+    }
     EXPECT_LT(stopToEnd, std::chrono::seconds(20));
     EXPECT_FALSE(failed);
     EXPECT_EQ(m_pMainWnd->GetStatuses().back().sText, "Execution stopped by user.");

@@ -185,7 +185,9 @@ TEST_F(MeasurePausedStop, AStopOfAPausedOrPausingRunIsAStopWhereverItsReleaseLan
             ASSERT_TRUE(bUntil([this] { return nCalls("MeasureSignal") > 0; }));
             m_pSession->Pause();
             if (c.bPaused)
+            {
                 ASSERT_TRUE(bUntil([this] { return m_pSequence->bIsPaused(); }));
+            }
             const size_t beforeStop = m_pControl->GetRecordedCalls().size();
             m_pSession->Stop();
             landing.StopReturned();

@@ -209,7 +209,9 @@ TEST(DirDialogTest, StaysBelowItsRootAndAnswersFalseForAMissingOne)
         EXPECT_EQ(dialog.bBrowse(), c.answer);
         EXPECT_EQ(dialog.m_nShown, c.shown);
         if (c.answer)
+        {
             EXPECT_EQ(ToQString(dialog.m_strPath), QDir(qpath(c.path)).canonicalPath());
+        }
     }
     // The root does not stay as the next file dialog's only place.
     QFileDialog later;

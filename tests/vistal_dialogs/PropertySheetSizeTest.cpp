@@ -144,8 +144,10 @@ TEST_F(PropertySheetSizeTest, EveryTabKeepsTheSheetAndItsButtonsInPlace)
             EXPECT_GE(shown->width(), shown->minimumSizeHint().width()) << name << " " << page;
             EXPECT_GE(shown->height(), shown->minimumSizeHint().height()) << name << " " << page;
             if (page < 2)
+            {
                 EXPECT_TRUE(ui_test::SavePng(
                     *sheet, QStringLiteral("sheet-%1-tab%2").arg(QLatin1String(name)).arg(page)));
+            }
         }
         sheet->hide();
     }

@@ -170,7 +170,9 @@ TEST_F(SmallDialogsTest, StringSelectionReturnsWhatTheVectorsAskFor)
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(Strs(items), c.items);
         if (c.withChecks)
+        {
             EXPECT_EQ(checks, c.checks);
+        }
         if (c.withObjects)
         {
             std::vector<CObject*> expected;
@@ -326,9 +328,11 @@ TEST_F(TracePropsTest, EveryEndingWritesThePlacementAndAnABNameKeepsItOpen)
                 placement = Placement();
                 stayedOpen = dialog.isVisible();
                 if (stayedOpen)
+                {
                     EXPECT_EQ(
                         pFindControl<QLineEdit>(&dialog, CTracePropsDlg::IDC_NAME)->selectedText(),
                         c.traceName);
+                }
             });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(stayedOpen, !c.messages.empty());

@@ -244,7 +244,7 @@ TEST_F(GraphSettingsDlgTest, TraceListFromTheGraphAndInASequence)
 
     Check(*list, "Ambient");
     ASSERT_TRUE(m_pDlg->bUpdateObject());
-    auto stored = process->GetGraphSettings().m_CompositeTraces;
+    const auto& stored = process->GetGraphSettings().m_CompositeTraces;
     EXPECT_EQ(std::vector<CString>(stored.begin(), stored.end()),
               (std::vector<CString>{"Ambient", "Early"}));
 }

@@ -148,7 +148,9 @@ TEST(GridModelSortTest, EachRowIsFoundWhereverTheOneBeforeStood)
         const auto item = reinterpret_cast<const void*>(items[row - 1]);
         ASSERT_EQ(grid.model.FindRow(item), row) << "step " << step;
         if (row < N)
+        {
             ASSERT_EQ(grid.model.FindRow(reinterpret_cast<const void*>(items[row])), row + 1);
+        }
         if (step % 3 == 0)
             grid.model.MoveRowValues(anyRow(random), anyRow(random));
     }

@@ -257,7 +257,9 @@ TEST_F(InsertSignalsDlgTest, RefusedEntriesInsertNothingAndStayOpen)
             EXPECT_EQ(shown[0].request.sCaption, "Insert Signals");
         }
         if (c.text)
+        {
             EXPECT_EQ(shown[0].request.sText, c.text);
+        }
     }
 }
 

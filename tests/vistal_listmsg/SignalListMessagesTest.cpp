@@ -915,7 +915,9 @@ TEST_F(SignalListMessagesTest, RowsFollowTheSettingsAsAfterARebuildWhateverChang
         EXPECT_EQ(rows, Rebuilt()) << c.what;
         EXPECT_EQ(List().size(), c.nSignals) << c.what;
         if (c.hidden)
+        {
             EXPECT_EQ((*c.hidden)->eGetDuplicate(), SIGSTATUS_YES) << c.what;
+        }
     }
 }
 } // namespace

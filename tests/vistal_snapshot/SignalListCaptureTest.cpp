@@ -114,7 +114,9 @@ TEST_F(SignalListCaptureTest, BlockHasBoldNamesAndUnitsThenRowsWithCumulativeTab
         SCOPED_TRACE(i);
         EXPECT_EQ(p[i].text, expected[i].text);
         if (!p[i].text.empty())
+        {
             EXPECT_EQ(p[i].bBold, expected[i].bBold);
+        }
         // Widest text plus the gap: "Frequency " 100, "Peak " 50, "Comment" 70.
         constexpr int gap = table_stops::COLUMN_GAP;
         EXPECT_EQ(p[i].stops, (std::vector<int>{100 + gap, 150 + 2 * gap, 220 + 3 * gap}));

@@ -494,8 +494,10 @@ TEST_F(SweepDlg2Test, SettingsPageFirstShownShowsItsBoxesWhole)
     // Every control and group within the one that holds it.
     for (const QWidget* control : page.findChildren<QWidget*>())
         if (control->isVisible() && !control->isWindow())
+        {
             EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
                 << control->metaObject()->className() << " " << control->objectName().toStdString();
+        }
 }
 
 // Every number the dialog takes is checked when Run is pressed: a value a

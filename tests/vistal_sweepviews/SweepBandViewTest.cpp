@@ -341,7 +341,9 @@ TEST_F(SweepBandViewTest, ARefusedValueIsToldOnceWhenAnAutoBoxIsClicked)
         EXPECT_EQ(m_pView->bUpdateObject(), !Control(P::IDC_RBW)->isEnabled()) << row;
         EXPECT_EQ(ui_test::Messages().GetIds(), c.messages) << row;
         if (!c.messages.empty() && Control(P::IDC_RBW)->isEnabled())
+        {
             EXPECT_TRUE(m_pBand->GetReceiverState(0) == before) << row;
+        }
     }
 }
 

@@ -153,7 +153,9 @@ TEST_F(TraceMathViewTest, UpdateRefusesMissingNamesAndTracesAndMixedDetectors)
         {
             ASSERT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{c.message});
             if (c.text)
+            {
                 EXPECT_EQ(ui_test::Messages().GetTexts().front().str(), c.text);
+            }
             EXPECT_FALSE(m_pSecondMath->IsDirty(false)) << "the step is left as it was";
             EXPECT_FALSE(m_pSecondMath->bGetCreateDiffTrace());
             continue;
@@ -224,7 +226,9 @@ TEST_F(TraceMathViewTest, TheDialogRunsTheStepOnOkAndNothingOnCancel)
         const CCompositeTrace* made = m_session.pGetCompositeTrace(name);
         EXPECT_EQ(made != nullptr, ok);
         if (made)
+        {
             EXPECT_EQ(made->eGetType(), TRACETYPE_MAX);
+        }
         EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4817});
     }
     EXPECT_NE(ProfileText(m_config.Path()).find("[TraceMathDlg]"), std::string::npos);

@@ -301,7 +301,9 @@ TEST_F(SetupWizardTest, SettingsPageTellsThatTheSimulatedReceiverUsesNone)
         EXPECT_EQ(tip.isVisibleTo(page), c.tip) << c.chosen;
         EXPECT_NE(tip.text().indexOf("any values will do"), -1);
         if (c.tip)
+        {
             EXPECT_TRUE(ui_test::SavePng(wizard, "wizard_settings_simulator"));
+        }
         wizard.back();
     }
 }

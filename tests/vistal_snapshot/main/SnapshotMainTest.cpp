@@ -148,7 +148,9 @@ TEST_F(SnapshotMainTest, PrintOfGraphAndListCarriesTheList)
             folder.ReadFile(dialogs.m_pdf.substr(folder.Path().string().size() + 1))));
         EXPECT_GE(pages, c.nMinPages);
         if (c.nSignals == 0)
+        {
             EXPECT_LE(pages, 2u);
+        }
     }
     EXPECT_TRUE(m_messages.GetTexts().empty());
 }
