@@ -3,10 +3,10 @@
 #
 # A test process of the sanitizer build spends most of a short case starting
 # and ending (loading the libraries, the leak check at its end), so the cases
-# of a suite run in one process, one CTest test named after the suite. A case
-# that the kept record of test lengths (tests/CTestCostData.txt) shows as long
-# runs alone under its own name, so that CTest spreads the long ones over the
-# processors. With EACH_CASE every case runs alone: for cases that each need
+# of a suite run in one process, one CTest test named after the suite, and
+# short suites run four to a process. A case or suite that the kept record of
+# test lengths (tests/CTestCostData.txt) shows as long runs alone under its
+# own name, so that CTest spreads the long ones over the processors. With EACH_CASE every case runs alone: for cases that each need
 # a fresh environment of their own (a private bus, an empty home).
 #
 # Input variables: ARGS_FILE, a file that sets TEST_EXECUTABLE,
@@ -97,6 +97,29 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# A short suite (under the long length in the record, or not in it) runs
+# with up to three other short suites of the program in one process, named
+# after its suites joined by "+", so that a name still matches each suite.
+set(suites_per_process 4)
+set(bundle_names)
+set(bundle_filters)
+set(bundle_left_out)
+function(flush_bundle)
+  if(bundle_names)
+    string(REPLACE ";" "+" name "${bundle_names}")
+    string(REPLACE ";" ":" filter "${bundle_filters}")
+    if(bundle_left_out)
+      string(REPLACE ";" ":" others "${bundle_left_out}")
+      string(APPEND filter "-${others}")
+    endif()
+    add_one("${name}" "${filter}")
+  endif()
+  set(content "${content}" PARENT_SCOPE)
+  set(bundle_names PARENT_SCOPE)
+  set(bundle_filters PARENT_SCOPE)
+  set(bundle_left_out PARENT_SCOPE)
+endfunction()
+
 foreach(suite IN LISTS suites)
   set(grouped)
   set(alone)
@@ -110,14 +133,26 @@ foreach(suite IN LISTS suites)
   foreach(name IN LISTS alone)
     add_one("${name}" "${name}")
   endforeach()
-  if(grouped)
+  if(NOT grouped)
+    continue()
+  endif()
+  if("${suite}" IN_LIST long_cases)
     if(alone)
       string(REPLACE ";" ":" others "${alone}")
       add_one("${suite}" "${suite}.*-${others}")
     else()
       add_one("${suite}" "${suite}.*")
     endif()
+    continue()
+  endif()
+  list(APPEND bundle_names "${suite}")
+  list(APPEND bundle_filters "${suite}.*")
+  list(APPEND bundle_left_out ${alone})
+  list(LENGTH bundle_names bundled)
+  if(bundled EQUAL suites_per_process)
+    flush_bundle()
   endif()
 endforeach()
+flush_bundle()
 
 file(WRITE ${CTEST_FILE} "${content}")
