@@ -51,10 +51,13 @@ set(TEST_COSTS [==[${PROJECT_SOURCE_DIR}/tests/CTestCostData.txt]==])
 set(TEST_EACH_CASE ${each_case})
 set(CTEST_FILE [==[${ctest_file}]==])
 ")
-  add_custom_command(TARGET ${name} POST_BUILD
+  # They are listed again when the grouping or the kept record changes.
+  add_custom_command(OUTPUT ${ctest_file}
     COMMAND ${CMAKE_COMMAND} -D ARGS_FILE=${args_file} -P ${PROJECT_SOURCE_DIR}/cmake/EmiTestGroups.cmake
-    BYPRODUCTS ${ctest_file}
+    DEPENDS ${name} ${args_file} ${PROJECT_SOURCE_DIR}/cmake/EmiTestGroups.cmake
+            ${PROJECT_SOURCE_DIR}/tests/CTestCostData.txt
     VERBATIM)
+  add_custom_target(${name}_cases ALL DEPENDS ${ctest_file})
   # A program not built yet shows as one test that fails.
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   file(WRITE ${include_file}
