@@ -70,14 +70,15 @@ bracket(directory "${TEST_WORKING_DIRECTORY}")
 
 set(content "")
 # One CTest test: its name and the filter of the cases it runs. A process
-# whose every case skipped counts as skipped.
+# whose every case skipped ends with the test mains' skip code
+# (tests/testsupport/TestOutcome.h), and counts as skipped.
 function(add_one name filter)
   bracket(quoted_name "${name}")
   bracket(quoted_filter "--gtest_filter=${filter}")
   string(APPEND content
     "add_test(${quoted_name}${command} ${quoted_filter})\n"
     "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${directory}"
-    " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]${properties})\n")
+    " SKIP_RETURN_CODE 77${properties})\n")
   set(content "${content}" PARENT_SCOPE)
 endfunction()
 

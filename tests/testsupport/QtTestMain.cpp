@@ -13,6 +13,7 @@
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/TestOutcome.h"
 
 #include <gtest/gtest.h>
 
@@ -49,5 +50,5 @@ int main(int argc, char** argv)
     const ConfigHome profiles;
     const TempFolder folder;
     const CurrentFolder current(folder.Path());
-    return RUN_ALL_TESTS();
+    return nTestProgramExit(RUN_ALL_TESTS());
 }
