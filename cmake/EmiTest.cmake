@@ -3,8 +3,8 @@
 # One GoogleTest binary per library or area. Once it is linked, its cases are
 # listed and CTest gets a test for each long suite, one for up to four short
 # suites, and one for each long case (cmake/EmiTestGroups.cmake); with
-# EACH_CASE a test for each case. Without
-# SOURCES, every *.cpp of the calling folder is taken. The cases run on the
+# EACH_CASE a test for each case. Without SOURCES, every *.cpp of the
+# calling folder is taken. The cases run on the
 # offscreen platform; with REAL_DISPLAY on the X server that EMI_TEST_DISPLAY
 # names (scripts/test starts one), one at a time, and without it they skip.
 # A CMAKE_CROSSCOMPILING_EMULATOR set where the test is added runs each test

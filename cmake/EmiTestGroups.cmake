@@ -6,8 +6,9 @@
 # of a suite run in one process, one CTest test named after the suite, and
 # short suites run four to a process. A case or suite that the kept record of
 # test lengths (tests/CTestCostData.txt) shows as long runs alone under its
-# own name, so that CTest spreads the long ones over the processors. With EACH_CASE every case runs alone: for cases that each need
-# a fresh environment of their own (a private bus, an empty home).
+# own name, so that CTest spreads the long ones over the processors. With
+# EACH_CASE every case runs alone: for cases that each need a fresh
+# environment of their own (a private bus, an empty home).
 #
 # Input variables: ARGS_FILE, a file that sets TEST_EXECUTABLE,
 # TEST_EMULATOR (a list, may be empty), TEST_ENVIRONMENT (a list),
