@@ -51,13 +51,22 @@ set(TEST_COSTS [==[${PROJECT_SOURCE_DIR}/tests/CTestCostData.txt]==])
 set(TEST_EACH_CASE ${each_case})
 set(CTEST_FILE [==[${ctest_file}]==])
 ")
-  # They are listed again when the grouping or the kept record changes.
-  add_custom_command(OUTPUT ${ctest_file}
+  add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D ARGS_FILE=${args_file} -P ${PROJECT_SOURCE_DIR}/cmake/EmiTestGroups.cmake
-    DEPENDS ${name} ${args_file} ${PROJECT_SOURCE_DIR}/cmake/EmiTestGroups.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  # They are listed again when the grouping or the kept record changes
+  # (ONLY_IF_STALE: not when the link has just listed them).
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -D ARGS_FILE=${args_file} -D ONLY_IF_STALE=ON
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmiTestGroups.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${args_file} ${PROJECT_SOURCE_DIR}/cmake/EmiTestGroups.cmake
             ${PROJECT_SOURCE_DIR}/tests/CTestCostData.txt
     VERBATIM)
-  add_custom_target(${name}_cases ALL DEPENDS ${ctest_file})
+  add_custom_target(${name}_cases ALL DEPENDS ${stamp})
+  add_dependencies(${name}_cases ${name})
   # A program not built yet shows as one test that fails.
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   file(WRITE ${include_file}

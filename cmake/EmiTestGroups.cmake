@@ -13,10 +13,18 @@
 # Input variables: ARGS_FILE, a file that sets TEST_EXECUTABLE,
 # TEST_EMULATOR (a list, may be empty), TEST_ENVIRONMENT (a list),
 # TEST_RESOURCE_LOCK, TEST_WORKING_DIRECTORY, TEST_COSTS, TEST_EACH_CASE and
-# CTEST_FILE.
+# CTEST_FILE; ONLY_IF_STALE (optional).
 
 cmake_minimum_required(VERSION 3.25)
 include(${ARGS_FILE})
+
+# With ONLY_IF_STALE, a CTest file written after the last change of this
+# script and of the kept record is left as it is.
+if(ONLY_IF_STALE AND EXISTS ${CTEST_FILE}
+   AND NOT ${CMAKE_CURRENT_LIST_FILE} IS_NEWER_THAN ${CTEST_FILE}
+   AND NOT ${TEST_COSTS} IS_NEWER_THAN ${CTEST_FILE})
+  return()
+endif()
 
 # A case that took this long in the kept record runs alone.
 set(long_case_seconds 3)
