@@ -37,9 +37,7 @@ void FailAnEarlyEnd()
     const ::testing::TestInfo* current = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string during = current ? " during " + FullName(*current) : std::string();
     std::fflush(stdout);
-    std::fprintf(stderr,
-                 "The process ended%s before its run of the cases had ended; the cases after it "
-                 "did not run.\n",
+    std::fprintf(stderr, "The process ended%s, before its run of the cases had ended.\n",
                  during.c_str());
     std::fflush(stderr);
     std::_Exit(1);
