@@ -12,7 +12,7 @@
 #
 # Each test process keeps a record of the cases it ran (the file that
 # EMI_TEST_RECORD names, in the folder TEST_RECORDS; see
-# tests/testsupport/CaseRecord.h), from which scripts/cases-not-run lists the
+# tests/testsupport/CaseRun.h), from which scripts/cases-not-run lists the
 # cases that were skipped or did not run.
 #
 # Input variables: ARGS_FILE, a file that sets TEST_EXECUTABLE,
@@ -112,9 +112,8 @@ endfunction()
 # parameter may hold the brackets and semicolons that split such a list.
 # Names are GoogleTest's (letters, digits, '_', '/'), so that they go into
 # CMake lists and filters as they are; a case of another name is not read,
-# and the count below fails the build.
+# and the count of cases written fails the build.
 set(suites)
-set(cases_read 0)
 set(rest "${listing}")
 while(NOT rest STREQUAL "")
   string(FIND "${rest}" "\n" end)
@@ -136,15 +135,8 @@ while(NOT rest STREQUAL "")
     set(cases_${suite})
   elseif(line MATCHES "^  ([A-Za-z0-9_/]+)$" AND DEFINED suite)
     list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
-    math(EXPR cases_read "${cases_read} + 1")
   endif()
 endwhile()
-file(READ ${json_listing} json)
-string(JSON cases_listed GET "${json}" tests)
-if(NOT cases_read EQUAL cases_listed)
-  message(FATAL_ERROR
-    "${TEST_EXECUTABLE} lists ${cases_listed} cases, but ${cases_read} were read from its listing")
-endif()
 
 # A short suite (under the long length in the record, or not in it) runs
 # with up to three other short suites of the program in one process, named
@@ -170,9 +162,12 @@ function(flush_bundle)
   set(bundle_left_out PARENT_SCOPE)
 endfunction()
 
+set(cases_written 0)
 foreach(suite IN LISTS suites)
   set(grouped)
   set(alone)
+  list(LENGTH cases_${suite} count)
+  math(EXPR cases_written "${cases_written} + ${count}")
   foreach(case IN LISTS cases_${suite})
     if(TEST_EACH_CASE OR "${suite}.${case}" IN_LIST long_cases)
       list(APPEND alone "${suite}.${case}")
@@ -205,4 +200,10 @@ foreach(suite IN LISTS suites)
 endforeach()
 flush_bundle()
 
+file(READ ${json_listing} json)
+string(JSON cases_listed GET "${json}" tests)
+if(NOT cases_written EQUAL cases_listed)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} lists ${cases_listed} cases, but its tests "
+                      "run ${cases_written}: a line of its listing was not read")
+endif()
 file(WRITE ${CTEST_FILE} "${content}")

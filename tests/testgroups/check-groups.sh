@@ -63,6 +63,23 @@ grep -q '^Cases that did not run, of the 7 the tests named:$' not-run.txt ||
   { echo "The records hold other than the fixture's 7 cases"; failed=1; }
 [ "$ctest_status" -ne 0 ] || { echo "CTest passed a run with failed cases"; failed=1; }
 [ "$not_run_status" -ne 0 ] || { echo "The list passed a run with a missing case"; failed=1; }
+# A listing with a case the grouping cannot name (here a program that lists
+# "Odd.Name-With-Dash") fails the grouping rather than losing the case (CMake
+# wraps the message's lines).
+cat >"$scratch/odd-lister" <<'END'
+#!/bin/sh
+printf 'Odd.\n  Name-With-Dash\n'
+printf '{"tests": 1}' >"${2#--gtest_output=json:}"
+END
+chmod +x "$scratch/odd-lister"
+sed "s|^set(TEST_EXECUTABLE .*|set(TEST_EXECUTABLE [==[$scratch/odd-lister]==])|" \
+  "$scratch/args.cmake" >"$scratch/odd-args.cmake"
+if "$cmake" -D ARGS_FILE="$scratch/odd-args.cmake" -P "$root/cmake/EmiTestGroups.cmake" \
+  >odd.txt 2>&1 || ! tr -s ' \n' ' ' <odd.txt | grep -q 'lists 1 cases, but its tests run 0'; then
+  echo "The grouping did not fail on a case it could not read:"
+  cat odd.txt
+  failed=1
+fi
 if [ "$failed" -ne 0 ]; then
   echo "--- CTest:"; cat ctest.txt
   echo "--- The cases that did not run:"; cat not-run.txt
