@@ -1,3 +1,7 @@
+# The folder where each test process keeps the record of its cases (see
+# tests/testsupport/CaseRun.h); scripts/cases-not-run reads it.
+set(EMI_TEST_RECORDS ${PROJECT_BINARY_DIR}/Testing/Cases)
+
 # emi_add_test(<name> [REAL_DISPLAY] [EACH_CASE] [SOURCES <files...>] LIBS <targets...>
 #              [ENVIRONMENT <k=v...>])
 # One GoogleTest binary per library or area. Once it is linked, its cases are
@@ -49,6 +53,7 @@ set(TEST_RESOURCE_LOCK [==[${display_lock}]==])
 set(TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(TEST_COSTS [==[${PROJECT_SOURCE_DIR}/tests/CTestCostData.txt]==])
 set(TEST_EACH_CASE ${each_case})
+set(TEST_RECORDS [==[${EMI_TEST_RECORDS}]==])
 set(CTEST_FILE [==[${ctest_file}]==])
 ")
   add_custom_command(TARGET ${name} POST_BUILD

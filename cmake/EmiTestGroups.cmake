@@ -10,10 +10,15 @@
 # EACH_CASE every case runs alone: for cases that each need a fresh
 # environment of their own (a private bus, an empty home).
 #
+# Each test process keeps a record of the cases it ran (the file that
+# EMI_TEST_RECORD names, in the folder TEST_RECORDS; see
+# tests/testsupport/CaseRun.h), from which scripts/cases-not-run lists the
+# cases that were skipped or did not run.
+#
 # Input variables: ARGS_FILE, a file that sets TEST_EXECUTABLE,
 # TEST_EMULATOR (a list, may be empty), TEST_ENVIRONMENT (a list),
-# TEST_RESOURCE_LOCK, TEST_WORKING_DIRECTORY, TEST_COSTS, TEST_EACH_CASE and
-# CTEST_FILE; ONLY_IF_STALE (optional).
+# TEST_RESOURCE_LOCK, TEST_WORKING_DIRECTORY, TEST_COSTS, TEST_EACH_CASE,
+# TEST_RECORDS and CTEST_FILE; ONLY_IF_STALE (optional).
 
 cmake_minimum_required(VERSION 3.25)
 include(${ARGS_FILE})
@@ -29,8 +34,13 @@ endif()
 # A case that took this long in the kept record runs alone.
 set(long_case_seconds 3)
 
+# The program lists its cases as text, which names them, and into a JSON
+# file, whose count of them the names read from the text must reach.
+set(json_listing ${CTEST_FILE}.json)
+file(REMOVE ${json_listing})
 execute_process(
   COMMAND ${TEST_EMULATOR} ${TEST_EXECUTABLE} --gtest_list_tests
+          --gtest_output=json:${json_listing}
   WORKING_DIRECTORY ${TEST_WORKING_DIRECTORY}
   OUTPUT_VARIABLE listing
   ERROR_VARIABLE errors
@@ -63,10 +73,6 @@ function(bracket out value)
 endfunction()
 
 set(properties)
-if(TEST_ENVIRONMENT)
-  bracket(environment "${TEST_ENVIRONMENT}")
-  string(APPEND properties " ENVIRONMENT ${environment}")
-endif()
 if(TEST_RESOURCE_LOCK)
   string(APPEND properties " RESOURCE_LOCK ${TEST_RESOURCE_LOCK}")
 endif()
@@ -78,34 +84,59 @@ endforeach()
 bracket(directory "${TEST_WORKING_DIRECTORY}")
 
 set(content "")
-# One CTest test: its name and the filter of the cases it runs. A process
-# whose every case skipped ends with the test mains' skip code
-# (tests/testsupport/TestOutcome.h), and counts as skipped.
+get_filename_component(program ${TEST_EXECUTABLE} NAME)
+set(tests_added 0)
+# One CTest test: its name and the filter of the cases it runs, and the
+# record file of its process. A process whose every case skipped ends with
+# the test mains' skip code (tests/testsupport/TestOutcome.h), and counts as
+# skipped.
 function(add_one name filter)
+  math(EXPR tests_added "${tests_added} + 1")
+  set(tests_added ${tests_added} PARENT_SCOPE)
   bracket(quoted_name "${name}")
   bracket(quoted_filter "--gtest_filter=${filter}")
+  set(environment ${TEST_ENVIRONMENT})
+  list(REMOVE_ITEM environment "")
+  list(APPEND environment "EMI_TEST_RECORD=${TEST_RECORDS}/${program}-${tests_added}")
+  bracket(environment "${environment}")
   string(APPEND content
     "add_test(${quoted_name}${command} ${quoted_filter})\n"
     "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${directory}"
-    " SKIP_RETURN_CODE 77${properties})\n")
+    " SKIP_RETURN_CODE 77 ENVIRONMENT ${environment}${properties})\n")
   set(content "${content}" PARENT_SCOPE)
 endfunction()
 
 # The listing: a suite's line ("Suite." with an optional "  # TypeParam"
 # note), then its cases indented ("  Case" with an optional "  # GetParam"
-# note).
-string(REPLACE "\n" ";" lines "${listing}")
+# note). It is read a line at a time, never as a CMake list: a printed
+# parameter may hold the brackets and semicolons that split such a list.
+# Names are GoogleTest's (letters, digits, '_', '/'), so that they go into
+# CMake lists and filters as they are; a case of another name is not read,
+# and the count of cases written fails the build.
 set(suites)
-foreach(line IN LISTS lines)
-  string(REGEX REPLACE "  #.*$" "" line "${line}")
-  if(line MATCHES "^([^ ].*)\\.$")
+set(rest "${listing}")
+while(NOT rest STREQUAL "")
+  string(FIND "${rest}" "\n" end)
+  if(end EQUAL -1)
+    set(line "${rest}")
+    set(rest "")
+  else()
+    string(SUBSTRING "${rest}" 0 ${end} line)
+    math(EXPR end "${end} + 1")
+    string(SUBSTRING "${rest}" ${end} -1 rest)
+  endif()
+  string(FIND "${line}" "  #" note)
+  if(NOT note EQUAL -1)
+    string(SUBSTRING "${line}" 0 ${note} line)
+  endif()
+  if(line MATCHES "^([A-Za-z0-9_/]+)\\.$")
     set(suite "${CMAKE_MATCH_1}")
     list(APPEND suites "${suite}")
     set(cases_${suite})
-  elseif(line MATCHES "^  ([^ ]+)$" AND DEFINED suite)
+  elseif(line MATCHES "^  ([A-Za-z0-9_/]+)$" AND DEFINED suite)
     list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
   endif()
-endforeach()
+endwhile()
 
 # A short suite (under the long length in the record, or not in it) runs
 # with up to three other short suites of the program in one process, named
@@ -125,14 +156,18 @@ function(flush_bundle)
     add_one("${name}" "${filter}")
   endif()
   set(content "${content}" PARENT_SCOPE)
+  set(tests_added ${tests_added} PARENT_SCOPE)
   set(bundle_names PARENT_SCOPE)
   set(bundle_filters PARENT_SCOPE)
   set(bundle_left_out PARENT_SCOPE)
 endfunction()
 
+set(cases_written 0)
 foreach(suite IN LISTS suites)
   set(grouped)
   set(alone)
+  list(LENGTH cases_${suite} count)
+  math(EXPR cases_written "${cases_written} + ${count}")
   foreach(case IN LISTS cases_${suite})
     if(TEST_EACH_CASE OR "${suite}.${case}" IN_LIST long_cases)
       list(APPEND alone "${suite}.${case}")
@@ -165,4 +200,10 @@ foreach(suite IN LISTS suites)
 endforeach()
 flush_bundle()
 
+file(READ ${json_listing} json)
+string(JSON cases_listed GET "${json}" tests)
+if(NOT cases_written EQUAL cases_listed)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} lists ${cases_listed} cases, but its tests "
+                      "run ${cases_written}: a line of its listing was not read")
+endif()
 file(WRITE ${CTEST_FILE} "${content}")

@@ -1,12 +1,13 @@
 // The main of the test binaries without a user interface (those with one
-// have QtTestMain.cpp): runs the cases and ends as TestOutcome.h says.
+// have QtTestMain.cpp): runs the cases as CaseRun.h says.
 
-#include "testsupport/TestOutcome.h"
+#include "testsupport/CaseRun.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    CaseRun run;
     ::testing::InitGoogleTest(&argc, argv);
-    return nTestProgramExit(RUN_ALL_TESTS());
+    return run.nRun();
 }

@@ -9,11 +9,11 @@
 // from one build folder must neither open the library another one is still
 // making nor read settings another one left (or the developer's own).
 
+#include "testsupport/CaseRun.h"
 #include "testsupport/ConfigHome.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempFolder.h"
-#include "testsupport/TestOutcome.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@ class FreshMessages : public ::testing::EmptyTestEventListener
 
 int main(int argc, char** argv)
 {
+    CaseRun run;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (std::strcmp(std::getenv("QT_QPA_PLATFORM"), "xcb") == 0)
     {
@@ -50,5 +51,5 @@ int main(int argc, char** argv)
     const ConfigHome profiles;
     const TempFolder folder;
     const CurrentFolder current(folder.Path());
-    return nTestProgramExit(RUN_ALL_TESTS());
+    return run.nRun();
 }
