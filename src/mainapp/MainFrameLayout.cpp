@@ -367,10 +367,10 @@ void CMainFrame::ShowMenuKeys()
                 menus.push_back(sub);
                 continue;
             }
-            const auto found = keys.find(action->data().toUInt());
             // The undo entry shows its key with its text as it opens.
             if (action->isSeparator() || action->data().toUInt() == ID_EDIT_UNDO_SESSION)
                 continue;
+            const auto found = keys.find(action->data().toUInt());
             QString text = action->text();
             text.truncate(text.indexOf('\t') < 0 ? text.size() : text.indexOf('\t'));
             if (found != keys.end())
@@ -625,9 +625,14 @@ void CMainFrame::RemoveMenuEntry(QMenu& menu, QAction* pEntry)
     // The toolkit may still hold the entry, or its sub-menu, for an event it
     // is dispatching (a key that opened the menu, a sub-menu that was open):
     // the entry leaves the menu now and is freed once control is back in the
-    // event loop. Its name goes, so that only the new entries are found by
-    // name.
+    // event loop. It runs nothing any more (its command number may already
+    // stand for another entry), and its name goes, so that only the new
+    // entries are found by name.
     menu.removeAction(pEntry);
+    pEntry->setEnabled(false);
+    if (QMenu* sub = pEntry->menu())
+        for (QAction* entry : sub->actions())
+            entry->setEnabled(false);
     QObject* owned = nullptr;
     if (QMenu* sub = pEntry->menu(); sub && sub->parent() == &menu)
         owned = sub;
