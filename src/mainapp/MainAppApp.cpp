@@ -154,7 +154,9 @@ bool CMainAppApp::InitInstance()
             profile.WriteProfileInt(OWN_SECTION, RUN_WIZARD, 0);
     }
     m_pSteps->AttachSession(*this, m_pSession);
-    if (!m_pSteps->bNewTestFromSetup(*this, !wizardRan))
+    // A test file named at start takes the place of the new test offered.
+    const bool opened = !m_sStartFile.IsEmpty() && m_pSteps->bOpenTestFile(*this, m_sStartFile);
+    if (!opened && !m_pSteps->bNewTestFromSetup(*this, !wizardRan))
         m_pSteps->SelectOutlookFolder(*this, 0);
 
     m_bCouplingMessage =

@@ -25,9 +25,11 @@
 // outlook bar) are reached through IShellSteps. The receiver setup wizard
 // runs when the profile's "Run Wizard" is set and on a user's first start
 // (no profile yet); after it ran, "Run Wizard" is 0 and the new test is
-// offered without the save question. The steps are CShellSteps unless a
-// test installs others. The dialogs that opening and making a test need are
-// reached through IShellDialogs (CShellDialogs unless one is installed).
+// offered without the save question. A test file named at start is opened
+// in place of that offer; the offer follows when it does not open. The
+// steps are CShellSteps unless a test installs others. The dialogs that
+// opening and making a test need are reached through IShellDialogs
+// (CShellDialogs unless one is installed).
 //
 // Test files: OpenTestFile opens a test with its record lock, reconciles
 // its embedded resources with the library and makes it the current test;
@@ -88,6 +90,11 @@ public:
     CMainAppApp(const CMainAppApp&) = delete;
     CMainAppApp& operator=(const CMainAppApp&) = delete;
 
+    // The test file named on the command line: start-up opens it as the
+    // window's Open does, in place of offering a new test; when it does not
+    // open (reported), start-up goes on as without it. Call before
+    // InitInstance; empty: none.
+    void SetStartFile(const CString& path) { m_sStartFile = path; }
     // Start-up; installs the application access. Call once the QApplication
     // exists. False when the main window could not be made.
     bool InitInstance();
@@ -214,6 +221,7 @@ private:
     CShellDialogs m_dialogs;
     IShellDialogs* m_pDialogs = &m_dialogs;
     unsigned int m_nMainMenuId = 129;
+    CString m_sStartFile;
     CRecentFileList m_recentFiles{RECENT_FILES};
     // The setup summary the main window shows; it outlives the window.
     std::unique_ptr<CSetupSummaryWindow> m_pSetupSummary;

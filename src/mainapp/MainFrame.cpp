@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -120,6 +121,17 @@ int CMainFrame::OnCreate(unsigned int nMenuId)
     for (QAction* action : m_menu->actions())
         menuBar()->addAction(action);
     m_commands.Attach(m_menu, [this](UINT nId) { OnCommand(nId); });
+    ShowMenuKeys();
+    // F10 opens the menu bar at its first menu, as on the desktop.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setContext(Qt::WindowShortcut);
+    QObject::connect(menuKey, &QShortcut::activated, this,
+                     [this]
+                     {
+                         const QList<QAction*> menus = menuBar()->actions();
+                         if (!menus.isEmpty())
+                             menuBar()->setActiveAction(menus.front());
+                     });
     // The file, edit and view menus get their dynamic entries as they open.
     const QList<QAction*> popups = m_menu->actions();
     for (int i = 0; i <= 2 && i < popups.size(); ++i)

@@ -543,6 +543,11 @@ private:
     void OnSetupItem(int nItem);
     void OnOutlookFolderChanged(int nFolder);
     void LoadAccelTable(unsigned int nTable);
+    // The menu entries show the keys of the table in use.
+    void ShowMenuKeys();
+    // Takes an entry made at an opening out of the menu and frees it (with
+    // its sub-menu) once control is back in the event loop.
+    static void RemoveMenuEntry(QMenu& menu, QAction* pEntry);
     bool bIsToolBarShown(unsigned int nBarId) const;
     void UpdateUndoEntry(QMenu& menu);
     void RebuildViewMenu(QMenu& menu);

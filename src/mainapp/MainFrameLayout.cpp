@@ -37,6 +37,7 @@
 #include <array>
 #include <climits>
 #include <filesystem>
+#include <map>
 
 namespace
 {
@@ -88,6 +89,35 @@ constexpr std::array<unsigned int, 2> OUTPUT_ITEM_COMMANDS = {32777, 32894};
 QString MenuText(const CString& name)
 {
     return ToQString(name).replace('&', QStringLiteral("&&"));
+}
+
+// The position of the letter an entry's text marks with '&', or -1.
+qsizetype nLetterAt(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+    {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return i + 1;
+        ++i;
+    }
+    return -1;
+}
+
+// An entry's text made up at its opening, with the letter of the entry's own
+// text (caption) marked where the text has none: the entry keeps its letter
+// whatever it says now.
+QString WithLetterOf(QString text, const QString& caption)
+{
+    const qsizetype letterAt = nLetterAt(caption);
+    if (letterAt < 0 || nLetterAt(text) >= 0)
+        return text;
+    const qsizetype at =
+        text.left(text.indexOf('\t')).indexOf(caption[letterAt], 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.insert(at, '&');
+    return text;
 }
 } // namespace
 
@@ -285,8 +315,14 @@ void CMainFrame::OnOutlookFolderChanged(int nFolder)
 
 void CMainFrame::LoadAccelTable(unsigned int nTable)
 {
+    // A key's own command may switch the table: its shortcut is still being
+    // dispatched, so the old keys are switched off now and freed once control
+    // is back in the event loop.
     for (QShortcut* key : m_accelerators)
-        delete key;
+    {
+        key->setEnabled(false);
+        key->deleteLater();
+    }
     m_accelerators.clear();
     for (const auto& [sequence, nCommand] : LexLoadAccelerators(nTable))
     {
@@ -307,6 +343,41 @@ void CMainFrame::LoadAccelTable(unsigned int nTable)
         m_accelerators.push_back(key);
     }
     m_nAccelTable = nTable;
+    ShowMenuKeys();
+}
+
+void CMainFrame::ShowMenuKeys()
+{
+    if (!m_menu)
+        return;
+    std::map<unsigned int, QKeySequence> keys;
+    for (const auto& [sequence, nCommand] : LexLoadAccelerators(m_nAccelTable))
+        keys.emplace(nCommand, sequence);
+    // The key is shown after a tab, where a menu shows an entry's key; the
+    // window's own shortcuts run it, so the entry does not hold the key too.
+    std::vector<QMenu*> menus{m_menu};
+    while (!menus.empty())
+    {
+        QMenu* menu = menus.back();
+        menus.pop_back();
+        for (QAction* action : menu->actions())
+        {
+            if (QMenu* sub = action->menu())
+            {
+                menus.push_back(sub);
+                continue;
+            }
+            // The undo entry shows its key with its text as it opens.
+            if (action->isSeparator() || action->data().toUInt() == ID_EDIT_UNDO_SESSION)
+                continue;
+            const auto found = keys.find(action->data().toUInt());
+            QString text = action->text();
+            text.truncate(text.indexOf('\t') < 0 ? text.size() : text.indexOf('\t'));
+            if (found != keys.end())
+                text += '\t' + found->second.toString(QKeySequence::NativeText);
+            action->setText(text);
+        }
+    }
 }
 
 // --- Placements and tool bars --------------------------------------------------
@@ -490,7 +561,7 @@ void CMainFrame::UpdateRecentFileMenu(QMenu& menu)
         if (!place && action->property(ADDED_ENTRY).isNull())
             place = action;
         else
-            delete action;
+            RemoveMenuEntry(menu, action);
     }
     if (!place)
         return;
@@ -532,33 +603,53 @@ void CMainFrame::UpdateUndoEntry(QMenu& menu)
     CSession* session = pGetSession();
     CUndoManager* manager = session ? session->pGetUndoMgr() : nullptr;
     const CString name = manager ? CString(manager->sGetNextUndoItemName()) : CString();
+    QString text;
     if (name.IsEmpty())
     {
-        CString text = LexLoadString(IDS_UNDO);
-        text.Replace("%1", "");
-        text.Replace("%2", " ");
-        text.Replace("%3", "\tCtrl+Z");
-        undo->setText(ToQString(text));
+        CString format = LexLoadString(IDS_UNDO);
+        format.Replace("%1", "");
+        format.Replace("%2", " ");
+        format.Replace("%3", "\tCtrl+Z");
+        text = ToQString(format);
     }
     else
-        undo->setText(MenuText(name) + QStringLiteral("\tCtrl+Z"));
+        text = MenuText(name) + QStringLiteral("\tCtrl+Z");
+    undo->setText(WithLetterOf(text, ToQString(LexLoadString(ID_EDIT_UNDO_SESSION))));
     // The command's rule (something to undo, and no run) decides, as it does
     // for the tool bar's button.
     undo->setEnabled(m_commands.bEnabledNow(ID_EDIT_UNDO_SESSION));
+}
+
+void CMainFrame::RemoveMenuEntry(QMenu& menu, QAction* pEntry)
+{
+    // The toolkit may still hold the entry, or its sub-menu, for an event it
+    // is dispatching (a key that opened the menu, a sub-menu that was open):
+    // the entry leaves the menu now and is freed once control is back in the
+    // event loop. It runs nothing any more (its command number may already
+    // stand for another entry), and its name goes, so that only the new
+    // entries are found by name.
+    menu.removeAction(pEntry);
+    pEntry->setEnabled(false);
+    if (QMenu* sub = pEntry->menu())
+        for (QAction* entry : sub->actions())
+            entry->setEnabled(false);
+    QObject* owned = nullptr;
+    if (QMenu* sub = pEntry->menu(); sub && sub->parent() == &menu)
+        owned = sub;
+    else if (pEntry->parent() == &menu)
+        owned = pEntry;
+    if (!owned)
+        return;
+    owned->setObjectName(QString());
+    pEntry->setObjectName(QString());
+    owned->deleteLater();
 }
 
 void CMainFrame::RebuildViewMenu(QMenu& menu)
 {
     const QList<QAction*> actions = menu.actions();
     for (int i = VIEW_MENU_FIXED; i < actions.size(); ++i)
-    {
-        QAction* entry = actions[i];
-        menu.removeAction(entry);
-        if (QMenu* sub = entry->menu(); sub && sub->parent() == &menu)
-            delete sub;
-        else if (entry->parent() == &menu)
-            delete entry;
-    }
+        RemoveMenuEntry(menu, actions[i]);
     // The entries' commands go with them; the new entries add theirs.
     for (const auto& [nId, name] : m_menuObjectNames)
         m_commands.Remove(nId);

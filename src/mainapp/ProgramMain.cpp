@@ -10,10 +10,15 @@
 #include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include <fcntl.h>
@@ -67,10 +72,11 @@ public:
 // Start-up, the event loop and shut-down of the application object. The
 // closing signals are handled before the services are installed, so that a
 // signal during the first message of start-up closes the program too.
-int nRunApplication(const program_main::StartHooks& hooks)
+int nRunApplication(const program_main::StartHooks& hooks, const CString& startFile)
 {
     std::optional<InstalledServices> services;
     CMainAppApp app;
+    app.SetStartFile(startFile);
     QObject context;
     CCloseOnSignal closer(app);
     InstallCloseSignals(closer, context);
@@ -93,6 +99,55 @@ int nRunApplication(const program_main::StartHooks& hooks)
     }
     return app.ExitInstance(exitCode);
 }
+
+// The program's command line, once the toolkit has taken its own options.
+struct CommandLine
+{
+    std::optional<int> exitCode; // set: the program ends at once with it
+    CString file;                // the test file named, as an absolute path
+};
+
+void WriteLine(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = (text + '\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+CommandLine ParseCommandLine()
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The test file to open."),
+                                 QStringLiteral("[file]"));
+    const QString name = QCoreApplication::applicationName();
+    CommandLine line;
+    if (!parser.parse(QCoreApplication::arguments()))
+    {
+        WriteLine(stderr, name + QStringLiteral(": ") + parser.errorText());
+        line.exitCode = EXIT_FAILURE;
+        return line;
+    }
+    if (parser.isSet(help))
+    {
+        WriteLine(stdout, parser.helpText().trimmed());
+        line.exitCode = EXIT_SUCCESS;
+        return line;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+    {
+        WriteLine(stderr, name + QStringLiteral(": only one test file can be opened, not ") +
+                              QString::number(files.size()) + QLatin1Char('.'));
+        line.exitCode = EXIT_FAILURE;
+    }
+    else if (!files.isEmpty())
+        line.file =
+            CString(QFile::encodeName(QFileInfo(files.front()).absoluteFilePath()).toStdString());
+    return line;
+}
 } // namespace
 
 namespace program_main
@@ -101,8 +156,13 @@ int nRun(int argc, char** argv, const StartHooks& hooks)
 {
     file_size_limit::IgnoreSignal();
     QApplication qtApp(argc, argv);
+    const CommandLine line = ParseCommandLine();
+    if (line.exitCode)
+        return *line.exitCode;
+    if (hooks.beforeStartUp)
+        hooks.beforeStartUp();
     // The lower pane of every graph/list view shows the signal list.
     CGraphListView::SetListPaneMaker([](QWidget* pParent) { return new CSignalListView(pParent); });
-    return nRunApplication(hooks);
+    return nRunApplication(hooks, line.file);
 }
 } // namespace program_main

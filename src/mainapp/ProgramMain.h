@@ -9,6 +9,13 @@
 // SIGXFSZ is ignored from the start (platform/FileSizeLimit.h): a write past
 // a file-size limit fails and is reported, the program goes on.
 //
+// The command line: "Z3107K [options] [test file]". The toolkit takes its
+// own options (-platform, -style ...) first; -h/--help prints the usage. A
+// test file named opens at start as the window's Open opens it (a relative
+// path names a file of the current directory). An option the program does
+// not know, or a second file, is refused with a line on the standard error
+// and exit code 1, before anything starts; "--" ends the options.
+//
 // The shipped program Z3107K runs it without hooks. A program that tests
 // build from the same libraries may pass start hooks: start-up's questions
 // cancelled as a closing signal cancels them, and a function called once
@@ -26,6 +33,9 @@ namespace program_main
 struct StartHooks
 {
     bool bCancelStartUpQuestions = false;
+    // Called once the toolkit is up, before the program's services and the
+    // start-up.
+    std::function<void()> beforeStartUp;
     // Given the started application and the closer, whose questions
     // cancelling it may use; not called when start-up failed.
     std::function<void(CMainAppApp& app, CCloseOnSignal& closer)> afterStartUp;

@@ -2,6 +2,7 @@
 
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/TestFileCommands.h"
 #include "vistal/ui/setup/SetupWizard.h"
 
 void CShellSteps::OpenResourceDatabase(CMainAppApp& app)
@@ -27,6 +28,13 @@ void CShellSteps::SelectOutlookFolder(CMainAppApp& app, int nFolder)
 {
     if (CMainFrame* frame = app.pGetMainFrame())
         frame->SelectOutlookFolder(nFolder);
+}
+
+bool CShellSteps::bOpenTestFile(CMainAppApp& app, const CString& path)
+{
+    CMainFrame* frame = app.pGetMainFrame();
+    CTestFileCommands* files = frame ? frame->pGetFileCommands() : nullptr;
+    return files && files->bOpenTestFile(path);
 }
 
 bool CShellSteps::bNewTestFromSetup(CMainAppApp& app, bool bAskToSave)

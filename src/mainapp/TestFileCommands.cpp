@@ -118,12 +118,7 @@ void CTestFileCommands::OnTestOpen()
         CString path;
         if (!GetFileDialogs().bAskFile(TestFileDialog(true, CFileDialog::OFN_HIDEREADONLY), path))
             return;
-        // The window's path follows only a test that opened: after a failed
-        // open the current test keeps its name and file.
-        if (m_app.OpenTestFile(path))
-            m_frame.SetTestFilePath(path);
-        UpdateTitle();
-        m_frame.RefreshSetupSummary();
+        bOpenTestFile(path);
     }
     catch (const CException& e)
     {
@@ -135,6 +130,30 @@ void CTestFileCommands::OnTestOpen()
         wait.reset();
         ErrorMessage(mainapp_texts::IDS_AN_ERROR, &m_frame);
     }
+}
+
+bool CTestFileCommands::bOpenTestFile(const CString& path)
+{
+    bool opened = false;
+    try
+    {
+        // The window's path follows only a test that opened: after a failed
+        // open the current test keeps its name and file.
+        opened = m_app.OpenTestFile(path) != nullptr;
+        if (opened)
+            m_frame.SetTestFilePath(path);
+        UpdateTitle();
+        m_frame.RefreshSetupSummary();
+    }
+    catch (const CException& e)
+    {
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, &m_frame);
+    }
+    catch (const std::exception&)
+    {
+        ErrorMessage(mainapp_texts::IDS_AN_ERROR, &m_frame);
+    }
+    return opened;
 }
 
 bool CTestFileCommands::bTakeSetupsFolder(CTreeNode*& setups)

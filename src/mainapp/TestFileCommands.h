@@ -76,6 +76,10 @@ public:
     void AddCommands(CCommandMap& commands);
 
     void OnTestOpen();
+    // Opens the test file as Open does once the user has chosen it (no save
+    // question): the test, the window's file path, title and setup summary;
+    // true when it became the current test (a failure has been reported).
+    bool bOpenTestFile(const CString& path);
     void OnTestSave() { SaveTestFile(false); }
     void OnTestSaveAs() { SaveTestFile(true); }
     // Writes the current test (asking for a file when bSaveAs, or when the

@@ -119,7 +119,7 @@ TEST_F(LexiconUi, TheFirstSubmenuOfMenu133HoldsTheGraphCommands)
     }
     for (unsigned int command : {32830u, 32855u, 32895u, 32896u, 32897u, 32937u, 32938u})
         EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
-    EXPECT_EQ(graph->actions().first()->text(), "Zoom Out");
+    EXPECT_EQ(graph->actions().first()->text(), "&Zoom Out");
     EXPECT_EQ(LexLoadMenu(4711), nullptr);
 }
 

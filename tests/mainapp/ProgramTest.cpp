@@ -8,7 +8,9 @@
 // also ends the program soon while a sweep runs, while the sweep dialog is
 // open, while a measurement dwells and while a run's prompt is up, the test
 // file left whole (the program as tests build it, opened on the file and
-// driven to the command).
+// driven to the command). A test file named on the command line opens at
+// start, one that does not open says why and start-up goes on; options the
+// program does not know are refused before anything starts.
 
 #include "devices/MeasurementResources.h"
 #include "mainapp/CleanupProgram.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -39,6 +42,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -391,5 +395,173 @@ TEST(MainProgram, ClosingSignalWhileARunPromptsEndsTheProgramSoon)
         test->pGetSignalList()->GetSignalList(nullptr, signals);
         for (CSignal* signal : signals)
             EXPECT_EQ(signal->fGetPeakAmp(), -60.0f) << signal->dGetFreq();
+    }
+}
+
+namespace
+{
+// The environment of a user's first start: an empty home, no session bus
+// (the asset server runs in the program).
+std::map<std::string, std::string> EmptyHomeEnvironment(const TempFolder& home)
+{
+    return {{"QT_QPA_PLATFORM", "offscreen"},
+            {"XDG_CONFIG_HOME", (home.Path() / "config").string()},
+            {"XDG_DATA_HOME", (home.Path() / "data").string()},
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}};
+}
+
+// Whether a locking restore of the file's test, as another program's open
+// takes it, gets the test's lock.
+bool bLockable(const CString& path)
+{
+    CDB db;
+    db.Open(path);
+    CSession test(false);
+    test.SetInMemory(false);
+    test.SetOID(db.GetRootOID());
+    test.Restore(&db, true, false);
+    const bool locked = test.IsLocked(&db);
+    db.Close();
+    return locked;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const char* prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.starts_with(prefix))
+            found.push_back(line.substr(std::string(prefix).size()));
+    return found;
+}
+} // namespace
+
+// A test file named on the command line at a user's first start (the
+// program as tests build it, run on its own command line, its questions
+// cancelled): after the wizard the file opens as File > Open opens it, held
+// against another program, and the new-test choice is not shown; a file
+// that does not open says why with the Open's own message, and start-up
+// goes on as without a file, to the new-test choice.
+TEST(MainProgram, ATestFileNamedOnTheCommandLineOpensAtStart)
+{
+    struct Row
+    {
+        const char* name;
+        const char* file;
+        bool held; // another program holds the test
+        bool opens;
+        const char* message; // the start of the message shown, when one is
+    };
+    const Row rows[] = {
+        {"a test file", "Lab.tdb", false, true, nullptr},
+        {"a file that is not there", "Missing.tdb", false, false, "Error:"},
+        {"a test another program holds", "Lab.tdb", true, false, "4922 :Database in use"},
+    };
+    constexpr const char* NEW_TEST = "New Test: Select Test Setup";
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TempFolder home;
+        const fs::path data = MakeDataFolder(home);
+        const CString lab((data / "Lab.tdb").string());
+        WriteTest(*std::unique_ptr<CSession>(pCreateDefaultTestSetup()), lab);
+        std::optional<CDB> holder;
+        std::optional<CSession> held;
+        if (row.held)
+        {
+            holder.emplace();
+            holder->Open(lab);
+            held.emplace(false);
+            held->SetInMemory(false);
+            held->SetOID(holder->GetRootOID());
+            held->Restore(&*holder, true, false);
+            ASSERT_TRUE(held->IsLocked(&*holder));
+        }
+        std::vector<std::string> lines;
+        {
+            // The file named as a file manager names it: relative to the
+            // program's current folder.
+            CurrentFolder inData(data);
+            ChildProcess program(Z3107K_TEST_PROGRAM, {"--", row.file}, EmptyHomeEnvironment(home));
+            while (std::optional<std::string> line = program.ReadLine(120s))
+            {
+                lines.push_back(*line);
+                if (line->starts_with("title: "))
+                    break;
+            }
+            ASSERT_FALSE(Starting(lines, "title: ").empty()) << ::testing::PrintToString(lines);
+            if (row.opens)
+            {
+                EXPECT_FALSE(bLockable(lab)) << "the program holds the test it opened";
+            }
+            program.Signal(SIGTERM);
+            EXPECT_EQ(program.Wait(120s), 0);
+        }
+        const std::vector<std::string> windows = Starting(lines, "window: ");
+        const std::vector<std::string> messages = Starting(lines, "message: ");
+        const std::vector<std::string> test = Starting(lines, "test: ");
+        EXPECT_FALSE(windows.empty()) << "the first start's wizard";
+        const bool offered = std::find(windows.begin(), windows.end(), NEW_TEST) != windows.end();
+        EXPECT_EQ(offered, !row.opens) << ::testing::PrintToString(windows);
+        ASSERT_EQ(test.size(), 1u);
+        if (row.opens)
+        {
+            EXPECT_EQ(test.front(), lab.str());
+            EXPECT_EQ(Starting(lines, "title: ").front().rfind("Z3107K - Lab.tdb", 0), 0u);
+            EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+        }
+        else
+        {
+            EXPECT_EQ(test.front(), "Untitled Test");
+            ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(lines);
+            EXPECT_EQ(messages.front().rfind(row.message, 0), 0u) << messages.front();
+        }
+        if (held)
+            holder->Close();
+    }
+}
+
+// Options the program does not know, and a second file, are refused on the
+// standard error before anything starts (no file opened, no profile made);
+// --help tells the usage.
+TEST(MainProgram, UnknownOptionsAreRefusedNotTakenAsFiles)
+{
+    struct Row
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* firstLine;
+    };
+    const Row rows[] = {
+        {{"--frobnicate", "Lab.tdb"}, 1, "Z3107K: Unknown option 'frobnicate'."},
+        {{"-x", "Lab.tdb"}, 1, "Z3107K: Unknown option 'x'."},
+        {{"Lab.tdb", "Other.tdb"}, 1, "Z3107K: only one test file can be opened, not 2."},
+        {{"--help"}, 0, "Usage: "},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(::testing::PrintToString(row.arguments));
+        TempFolder home;
+        const fs::path data = MakeDataFolder(home);
+        const CString lab((data / "Lab.tdb").string());
+        WriteTest(*std::unique_ptr<CSession>(pCreateDefaultTestSetup()), lab);
+        fs::remove(lab.str() + ".lck");
+        CurrentFolder inData(data);
+        // Its standard error read with its output.
+        std::vector<std::string> arguments{"-c", "exec \"$0\" \"$@\" 2>&1", Z3107K_PROGRAM};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        ChildProcess program("/bin/sh", arguments, EmptyHomeEnvironment(home));
+        std::vector<std::string> lines;
+        while (std::optional<std::string> line = program.ReadLine(120s))
+            if (!line->starts_with("QStandardPaths:"))
+                lines.push_back(*line);
+        EXPECT_EQ(program.Wait(120s), row.exitCode);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind(row.firstLine, 0), 0u) << lines.front();
+        if (row.exitCode != 0)
+        {
+            EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        }
+        EXPECT_FALSE(fs::exists(lab.str() + ".lck"));
+        EXPECT_FALSE(fs::exists(home.Path() / "config"));
     }
 }

@@ -29,6 +29,11 @@ public:
         m_log.push_back("attach " +
                         (pSession ? pSession->sGetTestName().str() : std::string("none")));
     }
+    bool bOpenTestFile(CMainAppApp&, const CString& path) override
+    {
+        m_log.push_back("open " + path.str());
+        return m_bFileOpens;
+    }
     bool bNewTestFromSetup(CMainAppApp& app, bool bAskToSave) override
     {
         m_log.push_back(bAskToSave ? "new test asking" : "new test not asking");
@@ -44,6 +49,7 @@ public:
     std::vector<std::string> m_log;
     bool m_bWizardRuns = false;
     bool m_bSetupChosen = false;
+    bool m_bFileOpens = false;
     std::function<void(CMainAppApp&)> m_atLibrary;
     std::function<void(CMainAppApp&)> m_atNewTest;
 };

@@ -1,5 +1,6 @@
 // Start-up of the application object: the order of its steps against
-// recording stand-ins of the other parts, the "Run Wizard" value, the flags
+// recording stand-ins of the other parts (a test file named at start in
+// place of the new test offered), the "Run Wizard" value, the flags
 // read last, the locale, the metric flag and the default test.
 
 #include "RecordingSteps.h"
@@ -42,6 +43,9 @@ struct StartCase
     bool setupChosen;
     std::vector<std::string> steps;
     int runWizardAfter; // read with default -1
+    // The test file named on the command line, and whether it opens.
+    const char* startFile = nullptr;
+    bool fileOpens = false;
 };
 
 const StartCase START_CASES[] = {
@@ -87,6 +91,35 @@ const StartCase START_CASES[] = {
      true,
      {"library", "attach Untitled Test", "new test asking"},
      0},
+    // A file named at start is opened in place of the new test offered; one
+    // that does not open leaves start-up going on as without it.
+    {"file named at start opens",
+     true,
+     0,
+     false,
+     true,
+     {"library", "attach Untitled Test", "open /data/Lab.tdb"},
+     0,
+     "/data/Lab.tdb",
+     true},
+    {"file named at start does not open",
+     true,
+     0,
+     false,
+     false,
+     {"library", "attach Untitled Test", "open /data/Lab.tdb", "new test asking", "outlook 0"},
+     0,
+     "/data/Lab.tdb",
+     false},
+    {"first start with a file named",
+     false,
+     std::nullopt,
+     true,
+     false,
+     {"library", "wizard", "attach Untitled Test", "open /data/Lab.tdb"},
+     0,
+     "/data/Lab.tdb",
+     true},
 };
 
 class StartUp : public ::testing::Test
@@ -117,6 +150,7 @@ TEST_F(StartUp, StepsInOrderAndRunWizardClearedOnlyAfterAWizardRan)
         RecordingSteps steps;
         steps.m_bWizardRuns = c.wizardRuns;
         steps.m_bSetupChosen = c.setupChosen;
+        steps.m_bFileOpens = c.fileOpens;
         // What the earlier steps have made by the time the library opens.
         steps.m_atLibrary = [](CMainAppApp& app)
         {
@@ -129,6 +163,8 @@ TEST_F(StartUp, StepsInOrderAndRunWizardClearedOnlyAfterAWizardRan)
             EXPECT_EQ(app.m_pTreeNodePair, nullptr);
         };
         CMainAppApp app(&steps);
+        if (c.startFile)
+            app.SetStartFile(c.startFile);
         ASSERT_TRUE(app.InitInstance());
         EXPECT_EQ(steps.m_log, c.steps);
         EXPECT_EQ(Profile().GetProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD, -1),

@@ -313,7 +313,7 @@ TEST_F(TestOpening, AnEmptyRecentFileListShowsItsPlaceGreyed)
     Q_EMIT file->aboutToShow();
     QAction* place = file->findChild<QAction*>(QString::number(CMainAppApp::ID_FILE_MRU_FIRST));
     ASSERT_NE(place, nullptr);
-    EXPECT_EQ(place->text().toStdString(), "Recent File");
+    EXPECT_EQ(place->text().toStdString(), "Recent &File");
     EXPECT_FALSE(place->isEnabled());
 }
 

@@ -3,6 +3,7 @@
 // commands and the setup pages; the tool-bar state and the placements in the
 // profile; the view menu's trace and limit entries; the help command.
 
+#include "lexicon/ui/LexiconUi.h"
 #include "mainapp/EMCOutlookCtrl.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/IDocumentOpener.h"
@@ -29,8 +30,11 @@
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -415,4 +419,113 @@ TEST_F(MainFrameLayoutTest, ToolBarButtonsShowIconsWithTheirTextsAsTips)
         }
     }
     EXPECT_EQ(nButtons, 14);
+}
+
+namespace
+{
+// The mnemonic letter of an entry's text (lower case), 0 when it has none.
+QChar Letter(const QString& text)
+{
+    const QString caption = text.left(text.indexOf('\t'));
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i)
+    {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&')
+            return caption[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// Every entry of the menu and of its sub-menus, as each shows when it
+// opens, whose letter is missing or taken by an entry before it in the same
+// menu; the names of the View menu's traces and limit lines are the user's,
+// not the menu's.
+void FindLetterFaults(QMenu& menu, const std::string& where, std::vector<std::string>& faults)
+{
+    Q_EMIT menu.aboutToShow();
+    std::map<QChar, QString> taken;
+    for (QAction* action : menu.actions())
+    {
+        const unsigned int nId = action->data().toUInt();
+        const bool bName = nId >= CMainFrame::ID_TRACE_VISIBLE_FIRST &&
+                           nId < CMainFrame::ID_LIMIT_VISIBLE_FIRST + CMainFrame::MAX_MENU_LIMITS;
+        if (action->isSeparator() || (bName && !action->menu()))
+            continue;
+        const QString caption = action->text().left(action->text().indexOf('\t'));
+        const std::string place = where + " > " + caption.toStdString();
+        const QChar letter = Letter(caption);
+        if (letter.isNull())
+            faults.push_back(place + ": no letter");
+        else if (!taken.emplace(letter, caption).second)
+            faults.push_back(place + ": '" + QString(letter).toStdString() + "' of " +
+                             taken[letter].toStdString());
+        if (QMenu* sub = action->menu())
+            FindLetterFaults(*sub, place, faults);
+    }
+}
+} // namespace
+
+// The menus as the window builds them and as they open (the recent files
+// and the View menu's traces and limit lines included), and the context
+// menus of the graph and the signal list: every entry and every menu of the
+// bar has a letter of its own. The entries show the keys of the folder's
+// accelerators after a tab, without holding the keys themselves (the
+// window's keys run the commands).
+TEST_F(MainFrameLayoutTest, EveryMenuEntryHasALetterOfItsOwnAndShowsItsKey)
+{
+    auto* trace = new CCompositeTrace();
+    trace->SetName("Peak");
+    m_app.m_pSession->Insert(trace);
+    m_app.AddToRecentFileList("/data/Lab1.tdb");
+    m_app.AddToRecentFileList("/data/Lab2.tdb");
+    std::vector<std::string> faults;
+    FindLetterFaults(*Frame().pGetMenu(), "menu bar", faults);
+    for (unsigned int nMenu : {133u, 172u})
+    {
+        std::unique_ptr<QMenu> menu(LexLoadMenu(nMenu));
+        ASSERT_NE(menu, nullptr);
+        FindLetterFaults(*menu->actions().front()->menu(), "context menu", faults);
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+
+    struct Folder
+    {
+        int nFolder;
+        unsigned int nTable;
+    };
+    for (const Folder folder : {Folder{1, 129}, Folder{0, 205}})
+    {
+        SCOPED_TRACE(folder.nFolder);
+        Frame().SelectOutlookFolder(folder.nFolder);
+        ASSERT_EQ(Frame().nGetAccelTable(), folder.nTable);
+        std::map<unsigned int, QString> keys;
+        for (const auto& [sequence, nCommand] : LexLoadAccelerators(folder.nTable))
+            keys[nCommand] = sequence.toString(QKeySequence::NativeText);
+        std::vector<std::string> shown;
+        std::vector<std::string> expected;
+        for (QMenu* menu : Frame().pGetMenu()->findChildren<QMenu*>())
+        {
+            Q_EMIT menu->aboutToShow();
+            for (QAction* action : menu->actions())
+            {
+                EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+                const qsizetype tab = action->text().indexOf('\t');
+                if (tab >= 0)
+                    shown.push_back(std::to_string(action->data().toUInt()) + " " +
+                                    action->text().mid(tab + 1).toStdString());
+                if (const auto key = keys.find(action->data().toUInt());
+                    key != keys.end() && !action->isSeparator())
+                    expected.push_back(std::to_string(key->first) + " " +
+                                       key->second.toStdString());
+            }
+        }
+        // Undo shows its key in every folder.
+        if (!keys.contains(32919))
+            expected.push_back("32919 Ctrl+Z");
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+    }
 }

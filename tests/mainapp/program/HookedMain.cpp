@@ -24,6 +24,13 @@
 // "modified: no" after each save (a line the full output pipe of a test that
 // no longer reads cannot take is dropped, never waited for).
 // Start-up's questions are cancelled as a closing signal would cancel them.
+//
+// Started with "--" first, the arguments after it are the program's own
+// command line instead, and the program tells "window: <title>" for every
+// dialog and "message: <text>" for every message box shown from before
+// start-up on (each cancelled as above), then "test: <the current test's
+// name>" and "title: <the window's title>" once start-up is done, and runs
+// until it is closed.
 
 #include "mainapp/CloseOnSignal.h"
 #include "mainapp/FileDialogs.h"
@@ -40,6 +47,7 @@
 #include "vistal/ui/report/ReportProcessView.h"
 #include "vistal/ui/signallist/SignalListView.h"
 #include "widgery/ui/PrintDestination.h"
+#include "widgery/ui/QtText.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -53,6 +61,7 @@
 #include <QTimer>
 
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -87,8 +96,9 @@ void PrintReport(CReportDlg& report)
 class CDialogTeller : public QObject
 {
 public:
-    CDialogTeller(QObject* pParent, bool bAnswerBoxes, bool bPrintReport)
-        : QObject(pParent), m_bAnswerBoxes(bAnswerBoxes), m_bPrintReport(bPrintReport)
+    CDialogTeller(QObject* pParent, bool bAnswerBoxes, bool bPrintReport, bool bTellBoxes = false)
+        : QObject(pParent), m_bAnswerBoxes(bAnswerBoxes), m_bPrintReport(bPrintReport),
+          m_bTellBoxes(bTellBoxes)
     {
     }
 
@@ -105,6 +115,8 @@ protected:
             return false;
         }
         auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (m_bTellBoxes && box)
+            Tell("message", box->text().replace('\n', " | "));
         if (m_bAnswerBoxes && box)
         {
             Tell("message", box->text().replace('\n', " | "));
@@ -123,6 +135,7 @@ protected:
 private:
     bool m_bAnswerBoxes;
     bool m_bPrintReport;
+    bool m_bTellBoxes;
 };
 
 void TellStatusTexts(CMainFrame& frame)
@@ -291,11 +304,34 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     else if (command == QLatin1String("print"))
         QTimer::singleShot(0, frame, [frame] { PrintAll(*frame); });
 }
+
+// The program run on its own command line (the arguments after "--"),
+// telling what start-up shows and where it ends.
+int nRunAsStarted(int argc, char** argv)
+{
+    std::vector<char*> arguments{argv[0]};
+    arguments.insert(arguments.end(), argv + 2, argv + argc);
+    arguments.push_back(nullptr);
+    int programArgc = static_cast<int>(arguments.size()) - 1;
+    program_main::StartHooks hooks;
+    hooks.bCancelStartUpQuestions = true;
+    hooks.beforeStartUp = []
+    { qApp->installEventFilter(new CDialogTeller(qApp, false, false, true)); };
+    hooks.afterStartUp = [](CMainAppApp& app, CCloseOnSignal&)
+    {
+        Tell("test", app.m_pSession ? ToQString(app.m_pSession->sGetTestName()) : QString());
+        if (CMainFrame* frame = app.pGetMainFrame())
+            Tell("title", frame->windowTitle());
+    };
+    return program_main::nRun(programArgc, arguments.data(), hooks);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    if (argc > 1 && QByteArray(argv[1]) == "--")
+        return nRunAsStarted(argc, argv);
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString command = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     program_main::StartHooks hooks;

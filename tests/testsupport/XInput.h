@@ -1,0 +1,62 @@
+#pragma once
+// Real input on the X display the tests run on: keys pressed and released
+// and the left button clicked through the X server's test extension, on a
+// connection of its own, so the program gets them as from a keyboard and a
+// mouse, grabs and focus included. The libraries are those every X
+// installation has; they are loaded when the test runs.
+//
+// bSettle waits until the program has taken in everything sent before: it
+// sends a Shift press and release, which no window of the program uses, and
+// delivers the program's events (and the caller's messages) until the
+// program's connection has read that release, then delivers once more.
+//
+// Test thread only (the one that runs the program's event loop).
+
+#include <QAbstractNativeEventFilter>
+#include <QPoint>
+
+#include <functional>
+#include <initializer_list>
+
+class QWidget;
+
+class XInput : private QAbstractNativeEventFilter
+{
+public:
+    explicit XInput(const char* display);
+    ~XInput() override;
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    bool bReady() const { return m_display != nullptr; }
+    // Presses the keys (X key symbols) in order and releases them in reverse.
+    void Keys(std::initializer_list<unsigned long> keySymbols);
+    // Clicks the left button at the point of the widget, placed where the X
+    // server has its window.
+    void Click(QWidget& widget, QPoint at);
+    // Delivers the program's events, and calls deliver with each round,
+    // until it has read everything sent before; false when that did not
+    // happen within a minute.
+    bool bSettle(const std::function<void()>& deliver = {});
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    unsigned char KeyCode(unsigned long keySymbol) const;
+
+    void* m_x11 = nullptr;
+    void* m_xtst = nullptr;
+    void* m_display = nullptr;
+    void* (*m_open)(const char*) = nullptr;
+    int (*m_close)(void*) = nullptr;
+    int (*m_sync)(void*, int) = nullptr;
+    unsigned long (*m_root)(void*) = nullptr;
+    int (*m_translate)(void*, unsigned long, unsigned long, int, int, int*, int*,
+                       unsigned long*) = nullptr;
+    unsigned char (*m_keyCode)(void*, unsigned long) = nullptr;
+    int (*m_key)(void*, unsigned int, int, unsigned long) = nullptr;
+    int (*m_motion)(void*, int, int, int, unsigned long) = nullptr;
+    int (*m_button)(void*, unsigned int, int, unsigned long) = nullptr;
+    unsigned char m_sentinel = 0; // the key code of Shift
+    unsigned int m_nSent = 0;
+    unsigned int m_nSeen = 0;
+};
