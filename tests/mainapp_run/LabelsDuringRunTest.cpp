@@ -4,7 +4,9 @@
 // sweep trace's label while the trace grows: the window's runs over it, the
 // test built in memory and the same test saved and opened again, go to
 // their end with no box the user did not cause, and redraws at idle leave
-// the opened test unmodified.
+// the opened test unmodified. Also: an opened test's labels through a zoom
+// and a smaller window (drawn elsewhere, never stored, given back), and the
+// labels of a sweep into a new trace through Save and Open.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/TestResourceFolder.h"
