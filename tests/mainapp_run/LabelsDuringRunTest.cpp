@@ -523,28 +523,33 @@ TEST_F(LabRunTest, ZoomAndSizeDrawLabelsOnlyAndGiveThemBack)
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
-// An opened test swept into a new trace beside its trace: the places the
-// labels take at the run's end are stored (the new trace's too), so that
-// the test saved and opened again shows every label where it was.
+// An opened test swept into a new trace beside its trace by its sequence,
+// whose prompt keeps the run going after the sweep's last redraw: the places
+// the labels take are stored at the run's end (the new trace's too), so
+// that the test saved and opened again shows every label where it was.
 TEST_F(LabRunTest, ASweepIntoANewTraceStoresItsLabelsPlaces)
 {
-    ASSERT_NO_FATAL_FAILURE(MakeLabTest(Made::REOPENED));
+    ASSERT_NO_FATAL_FAILURE(MakeLabTest(Made::FRESH));
+    m_dialogs.m_sTrace = "Before";
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
     ASSERT_TRUE(bRunEnds());
-    ASSERT_NO_FATAL_FAILURE(SaveAndOpen("Swept.tdb", "Swept other.tdb"));
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpen("Swept.tdb", "Other.tdb"));
 
-    m_dialogs.m_sTrace = "Scan 2";
-    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    // The sequence's sweep into "Scan", then its prompt: Continue.
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE));
+    ASSERT_TRUE(
+        bDeliverUntil([&] { return Frame().m_pPromptDlg && Frame().m_pPromptDlg->isVisible(); }));
+    ui_test::pFindControl<QPushButton>(Frame().m_pPromptDlg, 1005)->click();
     ASSERT_TRUE(bRunEnds());
     QApplication::processEvents();
     const Places swept = LabelPlaces();
     ASSERT_EQ(swept.size(), 3u) << Text(swept);
-    const CCompositeTrace* added = Test().pGetCompositeTrace("Scan 2");
+    const CCompositeTrace* added = Test().pGetCompositeTrace("Scan");
     ASSERT_NE(added, nullptr);
-    EXPECT_NEAR(added->dGetNameX(), swept.at("Scan 2").first * 1e6, 1.0)
+    EXPECT_NEAR(added->dGetNameX(), swept.at("Scan").first * 1e6, 1.0)
         << "the new trace keeps the place its label took";
 
-    ASSERT_NO_FATAL_FAILURE(SaveAndOpen("Swept twice.tdb", "Swept twice other.tdb"));
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpen("Swept twice.tdb", "Other twice.tdb"));
     QApplication::processEvents();
     const Places opened = LabelPlaces();
     EXPECT_TRUE(bSamePlaces(opened, swept)) << Text(opened) << " was " << Text(swept);
