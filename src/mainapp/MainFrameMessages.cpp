@@ -4,6 +4,7 @@
 // tool-bar boxes, captures for the report and the receiver's hand-over.
 
 #include "lexicon/Lexicon.h"
+#include "mainapp/GraphListView.h"
 #include "mainapp/ISetupHelpView.h"
 #include "mainapp/ISetupSummary.h"
 #include "mainapp/ISignalMeasurementPromptDlg.h"
@@ -20,6 +21,7 @@
 #include "toolwell/TestStatus.h"
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/ProgressBar.h"
+#include "vistal/ui/graph/CompositeTraceView.h"
 
 #include <QCheckBox>
 #include <QProgressBar>
@@ -228,6 +230,11 @@ void CMainFrame::OnTestStatus(const CTestStatus* pStatus)
         if (state != CTestStatus::PROGRESS)
         {
             SetRunState(state);
+            // The labels the run's redraws placed are stored now.
+            if (CCompositeTraceView* graph =
+                    m_pGraphListView ? m_pGraphListView->pGetGraphView() : nullptr;
+                graph && state == CTestStatus::FINISHED)
+                graph->RunEnded();
             if (state == CTestStatus::FINISHED && m_pTestDlg)
             {
                 m_pTestDlg->GetTarget().PostMessage(WM_CLOSE, 0, 0);

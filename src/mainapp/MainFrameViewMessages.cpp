@@ -102,6 +102,7 @@ void CMainFrame::OnTreeNodeChange(UINT message, CTreeNode* pNode)
                 break;
             graph->HideTrace(line);
             graph->ShowTrace(line);
+            graph->DataChanged();
             break;
         }
         if (message == WM_TREENODE_ADDED || message == WM_TREENODE_DELETED || shown)

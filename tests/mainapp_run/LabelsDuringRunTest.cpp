@@ -4,9 +4,13 @@
 // sweep trace's label while the trace grows: the window's runs over it, the
 // test built in memory and the same test saved and opened again, go to
 // their end with no box the user did not cause, and redraws at idle leave
-// the opened test unmodified.
+// the opened test unmodified. Also: an opened test's labels through a zoom
+// and a smaller window (drawn elsewhere, never stored, given back), and the
+// labels of a sweep into a new trace through Save and Open.
 
 #include "devices/AssetServerConnection.h"
+#include "devices/TestResourceFolder.h"
+#include "graphkit/PlotWidget.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainFrame.h"
@@ -23,6 +27,7 @@
 #include "processes/askel/PromptProcess.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "support/LimitLine.h"
+#include "support/Segment.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/CurrentFolder.h"
@@ -44,10 +49,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -80,7 +88,7 @@ public:
     {
         process.GetDefaultBand().SetStartFreq(30e6);
         process.GetDefaultBand().SetStopFreq(1000e6);
-        process.SetOutputTraceName("Scan");
+        process.SetOutputTraceName(m_sTrace);
         test.SetInteractiveProcess(&process);
         return true;
     }
@@ -110,6 +118,9 @@ public:
     int nOptionsSheet(CMainFrame&, CAppOptions&, CMessageTarget*) override { return IDCANCEL; }
     bool bTraceProps(CString&, unsigned long&, int&) override { return false; }
     void InsertSignals(CMainFrame&) override {}
+
+    // The trace the sweep goes into.
+    CString m_sTrace = "Scan";
 };
 
 enum class Made
@@ -171,17 +182,55 @@ protected:
         ASSERT_TRUE(bShown(lab_limit_line::NAME));
         if (made == Made::FRESH)
             return;
-        // Saved as the file, then as another, so that the program holds the
-        // first one no more and opens it again.
-        const std::string file = (m_folder.Path() / "Lab.tdb").string();
-        m_files.m_files = {file, (m_folder.Path() / "Other.tdb").string(), file};
+        ASSERT_NO_FATAL_FAILURE(SaveAndOpen("Lab.tdb", "Other.tdb"));
+        ASSERT_TRUE(bShown(lab_limit_line::NAME)) << "the opened test shows its limit line";
+    }
+
+    // Saved as the file, then as the other, so that the program holds the
+    // first one no more, and the first opened again, unmodified.
+    void SaveAndOpen(const char* name, const char* other)
+    {
+        const std::string file = (m_folder.Path() / name).string();
+        m_files.m_files = {file, (m_folder.Path() / other).string(), file};
         ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
         ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
         CSession* saved = &Test();
         ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
         ASSERT_NE(&Test(), saved) << "the file did not open";
         ASSERT_FALSE(Frame().bIsTestModified());
-        ASSERT_TRUE(bShown(lab_limit_line::NAME)) << "the opened test shows its limit line";
+    }
+
+    // The labels the main graph draws, by text, in the graph's units.
+    using Places = std::map<std::string, std::pair<double, double>>;
+    Places LabelPlaces()
+    {
+        Places places;
+        const CPlotModel& model = Graph().GetMainGraph().pGetWindow()->Model();
+        for (const auto& record : Graph().GetSubsetInfo())
+            if (const PLOTANNOTATION* label = model.pFindAnnotation(record.nLabelId))
+                places[label->sText] = {label->dX, label->dY};
+        return places;
+    }
+    static bool bSamePlaces(const Places& a, const Places& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (const auto& [text, place] : a)
+        {
+            const auto it = b.find(text);
+            if (it == b.end() || std::fabs(it->second.first - place.first) > 1e-6 ||
+                std::fabs(it->second.second - place.second) > 1e-3)
+                return false;
+        }
+        return true;
+    }
+    static std::string Text(const Places& places)
+    {
+        std::string text;
+        for (const auto& [name, place] : places)
+            text += name + " at " + std::to_string(place.first) + ", " +
+                    std::to_string(place.second) + "; ";
+        return text;
     }
 
     // Whether the graph shows the test's limit line of that name.
@@ -394,5 +443,115 @@ TEST_F(LabRunTest, RedrawsLeaveTheOpenedTestUnmodified)
         QApplication::processEvents();
         EXPECT_FALSE(Frame().bIsTestModified()) << r.name;
     }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+// A lab's two limit lines of one shape a few dB apart (a class and the
+// stricter class below it), saved and opened again: a zoom and a smaller
+// window draw their labels apart in the smaller graph, and redraws there
+// draw them alike, but nothing of it is stored: the test stays unmodified,
+// and zoomed out or restored the labels are where they were.
+TEST_F(LabRunTest, ZoomAndSizeDrawLabelsOnlyAndGiveThemBack)
+{
+    auto* limits = new CTestResourceFolder;
+    limits->SetName("Limit Lines");
+    Test().SetLimitLines(limits);
+    for (const auto& [name, shortName, below] :
+         {std::tuple{"Class A Radiated", "Class A", 0.0f}, {"Class B Radiated", "Class B", 6.0f}})
+    {
+        auto* line = new CLimitLine(name, shortName, INTERPOLATION_LOG, INTERPOLATION_LINEAR,
+                                    FREQ_MHZ, AMP_DBUV, 0);
+        line->SetType(360);
+        line->Insert(CSegment(30.0, 40.0f - below, 48.0, 47.0f - below));
+        line->Insert(CSegment(48.0, 47.0f - below, 1000.0, 40.0f - below));
+        ASSERT_EQ(Test().Insert(line), line);
+        TREENODE_PAIR added{limits, line};
+        Frame().SendMessage(WM_TREENODE_ADDED, 0, reinterpret_cast<LPARAM>(&added));
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpen("Classes.tdb", "Other.tdb"));
+    Frame().SelectOutlookFolder(0);
+    Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+    QApplication::processEvents();
+    ASSERT_TRUE(Graph().isVisible());
+    const Places first = LabelPlaces();
+    ASSERT_EQ(first.size(), 2u);
+    const QSize graphSize = Graph().GetMainGraph().pGetWindow()->size();
+
+    // The main window at another size, once its graph has followed.
+    const auto resize = [&](int width, int height)
+    {
+        return [&, width, height]
+        {
+            const QSize was = Graph().GetMainGraph().pGetWindow()->size();
+            Frame().resize(width, height);
+            ASSERT_TRUE(
+                bDeliverUntil([&] { return Graph().GetMainGraph().pGetWindow()->size() != was; }));
+        };
+    };
+    enum Expect
+    {
+        AS_FIRST,
+        AS_BEFORE,
+        MOVED
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        Expect expect;
+    } steps[] = {
+        {"zoom in", [&] { Graph().GraphZoomingIn(40.0, 60.0); }, MOVED},
+        {"redraw zoomed", [&] { Graph().RefreshTraces(); }, AS_BEFORE},
+        {"zoom out", [&] { ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_GRAPH_ZOOM_OUT)); },
+         AS_FIRST},
+        {"smaller", resize(600, 400), MOVED},
+        {"redraw smaller", [&] { Graph().RefreshTraces(); }, AS_BEFORE},
+        {"restored", resize(1000, 700), AS_FIRST},
+    };
+    Places before = first;
+    for (const auto& step : steps)
+    {
+        step.act();
+        QApplication::processEvents();
+        EXPECT_FALSE(Frame().bIsTestModified()) << step.name;
+        const Places now = LabelPlaces();
+        EXPECT_EQ(bSamePlaces(now, step.expect == AS_FIRST ? first : before), step.expect != MOVED)
+            << step.name << ": " << Text(now);
+        before = now;
+    }
+    EXPECT_EQ(Graph().GetMainGraph().pGetWindow()->size(), graphSize);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+// An opened test swept into a new trace beside its trace by its sequence,
+// whose prompt keeps the run going after the sweep's last redraw: the places
+// the labels take are stored at the run's end (the new trace's too), so
+// that the test saved and opened again shows every label where it was.
+TEST_F(LabRunTest, ASweepIntoANewTraceStoresItsLabelsPlaces)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeLabTest(Made::FRESH));
+    m_dialogs.m_sTrace = "Before";
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    ASSERT_TRUE(bRunEnds());
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpen("Swept.tdb", "Other.tdb"));
+
+    // The sequence's sweep into "Scan", then its prompt: Continue.
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE));
+    ASSERT_TRUE(
+        bDeliverUntil([&] { return Frame().m_pPromptDlg && Frame().m_pPromptDlg->isVisible(); }));
+    ui_test::pFindControl<QPushButton>(Frame().m_pPromptDlg, 1005)->click();
+    ASSERT_TRUE(bRunEnds());
+    QApplication::processEvents();
+    const Places swept = LabelPlaces();
+    ASSERT_EQ(swept.size(), 3u) << Text(swept);
+    const CCompositeTrace* added = Test().pGetCompositeTrace("Scan");
+    ASSERT_NE(added, nullptr);
+    EXPECT_NEAR(added->dGetNameX(), swept.at("Scan").first * 1e6, 1.0)
+        << "the new trace keeps the place its label took";
+
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpen("Swept twice.tdb", "Other twice.tdb"));
+    QApplication::processEvents();
+    const Places opened = LabelPlaces();
+    EXPECT_TRUE(bSamePlaces(opened, swept)) << Text(opened) << " was " << Text(swept);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }

@@ -6,6 +6,7 @@
 #include "lexicon/Lexicon.h"
 #include "richtext/RichText.h"
 #include "testsupport/PrintMachine.h"
+#include "testsupport/SmallDisk.h"
 #include "toolwell/ui/QtMessagePump.h"
 #include "widgery_ui/PdfFile.h"
 
@@ -29,11 +30,13 @@ public:
     QString m_sPdf;
     bool m_bAccept = true;
     std::thread::id m_dialogThread;
+    bool m_bOffersFile = true;
 
 protected:
     bool bRunPrintDialog(QPrintDialog& dialog) override
     {
         m_dialogThread = std::this_thread::get_id();
+        m_bOffersFile = dialog.testOption(QAbstractPrintDialog::PrintToFile);
         dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog.printer()->setOutputFileName(m_sPdf);
         return m_bAccept;
@@ -106,6 +109,41 @@ TEST_F(QtReportPrinterTest, NothingPrintedGivesTheReason)
                                       CPageRect{1800, 1440, 1800, 1440}, reason))
             << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;
+    }
+}
+
+// The print dialog offers no print to a file of its own; a file that a
+// dialog still leaves the printer with is written through the checked file:
+// whole, the report is printed; on a full disk it is not, and the reason
+// says so.
+TEST_F(QtReportPrinterTest, AFileLeftByThePrintDialogIsCheckedLikeAnyOther)
+{
+    const std::string folder =
+        (std::filesystem::path(m_dir.path().toStdString()) / "disk").string();
+    const SmallDisk disk(folder, 1 << 20);
+    if (!disk.bMounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    const std::string filler = folder + "/filler";
+    struct Case
+    {
+        const char* what;
+        bool bFull;
+    };
+    for (const Case c : {Case{"room", false}, Case{"full disk", true}})
+    {
+        m_printer.m_sPdf = QString::fromStdString(folder + "/report.pdf");
+        if (c.bFull)
+            disk.Fill(filler, 4096);
+        CString reason;
+        const bool printed = m_printer.bPrint(Report("Emission Report"), CPageSize{11906, 16838},
+                                              CPageRect{1800, 1440, 1800, 1440}, reason);
+        EXPECT_FALSE(m_printer.m_bOffersFile) << c.what;
+        EXPECT_EQ(printed, !c.bFull) << c.what << ": " << reason;
+        if (c.bFull)
+            EXPECT_NE(reason.str().find("No space left on device"), std::string::npos) << reason;
+        else
+            EXPECT_EQ(nPdfPageCount(readFile(m_printer.m_sPdf.toStdString())), 1);
+        std::filesystem::remove(m_printer.m_sPdf.toStdString());
     }
 }
 

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -322,6 +323,83 @@ TEST_F(TraceViewTest, LabelsOfSeveralTracesDoNotOverlap)
         for (const QRectF& other : placed)
             EXPECT_FALSE(other.intersects(geometry.Bounds())) << label->sText;
         placed.push_back(geometry.Bounds());
+    }
+}
+
+// Three traces over the same points, flat over most of the window, whose
+// labels stand side by side there: placed once, they are drawn in the same
+// places (Hz and dBm) by every later redraw, by settings applied in other
+// units and back, and by a window too small for them side by side and back;
+// in the small window they are drawn alike by every redraw. None of that
+// stores a place.
+TEST_F(TraceViewTest, RedrawsUnitsAndSizesDrawEveryLabelWhereItWas)
+{
+    const std::vector<float> amps(9, -50.0f);
+    for (const char* name : {"Scan", "Scan QP", "Scan Avg"})
+        m_pView->ShowTrace(AddTrace(name, 0x008000, TRACETYPE_MEASURED, 100e6, 900e6, amps));
+    m_pView->RefreshTraces();
+    m_pSession->SetDirty(false, true);
+    // The labels as drawn on the main graph, by text, in Hz and dBm.
+    using Places = std::map<std::string, std::pair<double, double>>;
+    const auto places = [&]
+    {
+        Places drawn;
+        for (const auto& record : m_pView->GetSubsetInfo())
+            if (const PLOTANNOTATION* label = Main().pFindAnnotation(record.nLabelId))
+                drawn[label->sText] = {m_pView->GraphToSystemFreqUnit(label->dX),
+                                       m_pView->GraphToSystemAmpUnit(float(label->dY))};
+        return drawn;
+    };
+    const Places first = places();
+    ASSERT_EQ(first.size(), 3u);
+    const auto inUnit = [&](int unit)
+    {
+        return [this, unit]
+        {
+            Apply(
+                [unit](CGraphSettings& s)
+                {
+                    const auto from = static_cast<AMPUNITS>(s.m_nAmpUnit);
+                    s.m_dRefLevel = UnitsConvertAmp(float(s.m_dRefLevel), from, AMPUNITS(unit));
+                    s.m_nAmpUnit = unit;
+                });
+        };
+    };
+    enum Expect
+    {
+        AS_FIRST,
+        AS_BEFORE,
+        MOVED
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        Expect expect;
+    } steps[] = {
+        {"redraw", [&] { m_pView->RefreshTraces(); }, AS_FIRST},
+        {"redraw again", [&] { m_pView->RefreshTraces(); }, AS_FIRST},
+        {"in dBm", inUnit(AMP_DBM), AS_FIRST},
+        {"in dBuV", inUnit(AMP_DBUV), AS_FIRST},
+        {"small", [&] { m_pView->resize(160, 300); }, MOVED},
+        {"redraw small", [&] { m_pView->RefreshTraces(); }, AS_BEFORE},
+        {"redraw small again", [&] { m_pView->RefreshTraces(); }, AS_BEFORE},
+        {"restored", [&] { m_pView->resize(800, 600); }, AS_FIRST},
+    };
+    Places before = first;
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_FALSE(m_pSession->IsDirty(true)) << step.name;
+        const Places now = places();
+        ASSERT_EQ(now.size(), first.size()) << step.name;
+        const Places& expected = step.expect == AS_FIRST ? first : before;
+        bool bSame = true;
+        for (const auto& [text, place] : expected)
+            bSame = bSame && std::fabs(now.at(text).first - place.first) <= 1.0 &&
+                    std::fabs(now.at(text).second - place.second) <= 1e-3;
+        EXPECT_EQ(bSame, step.expect != MOVED) << step.name;
+        before = now;
     }
 }
 

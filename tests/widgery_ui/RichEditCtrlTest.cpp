@@ -3,6 +3,7 @@
 #include "PdfFile.h"
 #include "richtext/RichText.h"
 #include "richtext/RtfReader.h"
+#include "testsupport/PrintMachine.h"
 #include "testsupport/QtTestSupport.h"
 #include "widgery/ui/EMCRichEditView.h"
 #include "widgery/ui/QtTextMeasure.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -371,4 +373,30 @@ TEST(RichEditCtrl, PrintToPdfWithOneInchMargins)
     }
     // The first line starts one inch in from the left and the top.
     EXPECT_NE(pages[0].find("1 0 0 1 1200 1200 cm"), std::string::npos);
+}
+
+// The control's print dialog offers no print to a file, which the toolkit
+// would write unchecked.
+TEST(RichEditCtrl, PrintDialogOffersNoFile)
+{
+    class CAskingCtrl : public CEMCRichEditCtrl
+    {
+    public:
+        bool m_bAsked = false;
+        bool m_bOffersFile = true;
+
+    protected:
+        bool bRunPrintDialog(QPrintDialog& dialog) override
+        {
+            m_bAsked = true;
+            m_bOffersFile = dialog.testOption(QAbstractPrintDialog::PrintToFile);
+            return false;
+        }
+    };
+    const PrintMachine machine(true);
+    CAskingCtrl ctrl;
+    ctrl.setPlainText("printed");
+    EXPECT_FALSE(ctrl.Print(true));
+    EXPECT_TRUE(ctrl.m_bAsked);
+    EXPECT_FALSE(ctrl.m_bOffersFile);
 }

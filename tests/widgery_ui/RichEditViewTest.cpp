@@ -25,11 +25,13 @@ public:
     QString m_sPdf;
     int m_nMaxPage = 0;
     bool m_bAccept = true;
+    bool m_bOffersFile = true;
 
 protected:
     bool bRunPrintDialog(QPrintDialog& dialog) override
     {
         m_nMaxPage = dialog.maxPage();
+        m_bOffersFile = dialog.testOption(QAbstractPrintDialog::PrintToFile);
         dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog.printer()->setOutputFileName(m_sPdf);
         return m_bAccept;
@@ -83,6 +85,8 @@ TEST(RichEditView, PrintOffersPagesUpTo4095OnItsPaperInTwips)
     view.m_sizePaper = QSize(10000, 14000); // 500 by 700 points
     ASSERT_TRUE(view.Print());
     EXPECT_EQ(view.m_nMaxPage, 4095);
+    // No print to a file the toolkit would write unchecked.
+    EXPECT_FALSE(view.m_bOffersFile);
     const QByteArray pdf = readAll(view.m_sPdf);
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_TRUE(pdf.contains("/MediaBox [0 0 500.000000 700.000000]"));

@@ -521,6 +521,8 @@ bool CEMCRichEditCtrl::Print(bool bAsk)
         dialog = [this](QPrinter& chosen)
         {
             QPrintDialog box(&chosen, this);
+            // No print to a file the toolkit would write unchecked.
+            box.setOption(QAbstractPrintDialog::PrintToFile, false);
             return bRunPrintDialog(box);
         };
     const CPrintDestination::CHOICE choice = destination.Choose(dialog);

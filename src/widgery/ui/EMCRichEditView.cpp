@@ -66,6 +66,8 @@ CEMCRichEditView::PRINT_OUTCOME CEMCRichEditView::PrintDocument(const QString& d
         {
             QPrintDialog dialog(&chosen, this);
             dialog.setMinMax(1, MAX_PRINT_PAGE);
+            // No print to a file the toolkit would write unchecked.
+            dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
             return bRunPrintDialog(dialog);
         });
     if (outcome.eChoice == CPrintDestination::CHOICE::PRINTER ||

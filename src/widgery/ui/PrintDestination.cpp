@@ -43,6 +43,13 @@ bool bEndsAsPdf(std::string_view tail)
     return tail.ends_with("%%EOF");
 }
 
+// Whether the printer was set to write a file (a print dialog's "print to
+// file") rather than to go to a printer.
+bool bWritesAFile(const QPrinter& printer)
+{
+    return !printer.outputFileName().isEmpty();
+}
+
 // The document's name as one file name: never a path, never hidden.
 QString FileBase(QString name)
 {
@@ -115,6 +122,10 @@ CPrintDestination::Choose(const std::function<bool(QPrinter&)>& printDialog)
         if (printDialog)
         {
             m_eChoice = printDialog(m_printer) ? CHOICE::PRINTER : CHOICE::CANCELLED;
+            // A dialog that left the printer writing a file: the toolkit
+            // would write it unchecked, so it goes through the checked sink.
+            if (m_eChoice == CHOICE::PRINTER && bWritesAFile(m_printer))
+                UseFile(m_printer.outputFileName());
             return m_eChoice;
         }
         QPrinterInfo info = QPrinterInfo::defaultPrinter();

@@ -2,7 +2,9 @@
 // CPrintDestination: where one print goes, chosen before it starts and
 // announced once it has ended. On a machine with a printer the print goes to
 // the printer that the command's print dialog chooses (Cancel ends the
-// print), or to the default printer when the command shows no dialog. On a
+// print), or to the default printer when the command shows no dialog; the
+// program's print dialogs offer no file, and a file that a dialog still
+// leaves the printer with is written as checked as the files below. On a
 // machine without any printer no dialog is shown: the print becomes a new
 // PDF file in the user's documents folder (made when missing), named after
 // the document and numbered when that name is taken, so that no file is
@@ -50,7 +52,9 @@ public:
 
     // Sets the printer up for the print. printDialog (empty: none, the
     // default printer) is shown only on a machine with a printer; it returns
-    // false on Cancel.
+    // false on Cancel. A dialog that leaves the printer writing a file makes
+    // the print a file print of that file (PDF_FILE), written through the
+    // checked sink like every other.
     CHOICE Choose(const std::function<bool(QPrinter&)>& printDialog = {});
     // Makes the printer write the given file (a test's or a caller's own
     // choice); the print is then announced as a file print.

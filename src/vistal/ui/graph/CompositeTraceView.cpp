@@ -33,20 +33,6 @@ CLimitLine& lineOf(const CCompositeTraceView::SUBSET_INFO& record)
     return *static_cast<CLimitLine*>(record.pObject);
 }
 
-bool bStrictlyInside(double d, double dMin, double dMax)
-{
-    return d > dMin && d < dMax;
-}
-
-// Whether a label placed at dTo has left dFrom on an axis from dMin to dMax.
-// A millionth of the axis is far below a pixel; a stored place taken to the
-// graph's units and back (through a float amplitude) strays less than that,
-// and so does not count as a move.
-bool bMovedOnAxis(double dFrom, double dTo, double dMin, double dMax)
-{
-    return !(std::fabs(dTo - dFrom) <= std::fabs(dMax - dMin) * 1e-6);
-}
-
 // A graph's place inside its area: inset for its frame, never negative.
 QRect inset(const QRect& area, bool bFramed)
 {
@@ -135,6 +121,9 @@ void CCompositeTraceView::ApplyLayout()
     const Placement placement = Layout();
     m_MainGraph.pGetWindow()->setGeometry(placement.main);
     m_ZoomGraph.pGetWindow()->setGeometry(placement.zoom);
+    FollowGraphSize(m_MainGraph);
+    if (m_bZoomed)
+        FollowGraphSize(m_ZoomGraph);
     update();
 }
 
@@ -161,8 +150,14 @@ void CCompositeTraceView::paintEvent(QPaintEvent*)
 
 void CCompositeTraceView::ShowTrace(CCompositeTrace* pTrace)
 {
-    if (!pTrace || LocateSubsetInfo(pTrace, SUBSET_TRACE, nullptr))
+    if (!pTrace)
         return;
+    // Shown again while shown: its points changed (a sweep into it).
+    if (LocateSubsetInfo(pTrace, SUBSET_TRACE, nullptr))
+    {
+        m_bDataChanged = true;
+        return;
+    }
     m_SubsetInfo.push_back(SUBSET_INFO{pTrace, SUBSET_TRACE, false, NO_LABEL, true});
 }
 
@@ -172,6 +167,8 @@ void CCompositeTraceView::ShowTrace(CLimitLine* pLine)
         return;
     if (!LocateSubsetInfo(pLine, SUBSET_LIMIT, nullptr))
         m_SubsetInfo.push_back(SUBSET_INFO{pLine, SUBSET_LIMIT, false, NO_LABEL, true});
+    else
+        m_bDataChanged = true;
     const CString sName = pLine->sGetName();
     m_GraphSettings.SetMargin(sName, pLine->nGetMargin());
     if (m_GraphSettings.nGetMargin(sName) != 0 && !LocateSubsetInfo(pLine, SUBSET_MARGIN, nullptr))
@@ -274,6 +271,8 @@ void CCompositeTraceView::RefreshTraces()
     const CWaitCursor wait;
     RemoveHiddenRecords();
     OrderRecords();
+    if (bShownDataChanged())
+        m_bPlacesOwed = true;
     MakeSubsets(m_MainGraph);
     if (m_bZoomed)
         MakeSubsets(m_ZoomGraph);
@@ -344,7 +343,7 @@ void CCompositeTraceView::MakeSubsets(CGraph& graph)
     std::vector<COLORREF> colours(static_cast<size_t>(nRecords));
 
     m_NewestTraceTime = COleDateTime(0.0);
-    m_PlacedLabels.clear();
+    LabelSources labels;
     if (m_nABSubsets > 0)
         ShowRYAxis(graph);
     else
@@ -353,7 +352,7 @@ void CCompositeTraceView::MakeSubsets(CGraph& graph)
     for (int i = 0; i < nRecords; ++i)
     {
         SUBSET_INFO& record = m_SubsetInfo[static_cast<size_t>(i)];
-        const SubsetData data = GetFreqAmpTrace(record, graph);
+        SubsetData data = GetFreqAmpTrace(record, graph);
         const size_t nFirst = static_cast<size_t>(i) * nPoints;
         std::copy(data.x.begin(), data.x.end(), xAll.begin() + static_cast<std::ptrdiff_t>(nFirst));
         std::copy(data.y.begin(), data.y.end(), yAll.begin() + static_cast<std::ptrdiff_t>(nFirst));
@@ -366,13 +365,27 @@ void CCompositeTraceView::MakeSubsets(CGraph& graph)
                 : data.crColor;
         if (record.nLabelId == NO_LABEL)
             continue;
-        if (data.bRightAxis)
-            graph.SetRYLabel(data.dLabelX, data.dLabelY, record.nLabelId, data.sLabel,
-                             data.crColor);
-        else
-            graph.SetLabel(data.dLabelX, data.dLabelY, record.nLabelId, data.sLabel, data.crColor);
-        m_PlacedLabels.push_back(record.nLabelId);
+        LabelSource label;
+        label.pObject = record.pObject;
+        label.eType = record.eType;
+        label.nLabelId = record.nLabelId;
+        label.nGroup = data.bRightAxis ? 2 : record.eType == SUBSET_TRACE ? 0 : 1;
+        label.dKeptX = data.dLabelX;
+        label.dKeptY = data.dLabelY;
+        label.data = std::move(data);
+        labels.push_back(std::move(label));
     }
+    KeepLabelSources(graph, std::move(labels));
+    PlaceLabels(graph);
+    // Only the main graph's places are stored, and only after a change of
+    // the graph's data, never during a run (the first rebuild after it
+    // stores them).
+    if (&graph == &m_MainGraph && m_bPlacesOwed)
+        if (const CSession* pSession = pGetSession(); !pSession || !pSession->bRunActive())
+        {
+            StorePlacements();
+            m_bPlacesOwed = false;
+        }
 
     graph.SetXData(xAll.data(), static_cast<int>(xAll.size()));
     graph.SetYData(yAll.data(), static_cast<int>(yAll.size()));
@@ -433,10 +446,10 @@ CCompositeTraceView::SubsetData CCompositeTraceView::GetFreqAmpTrace(SUBSET_INFO
     return data;
 }
 
-// The trace resampled over the graph's window. The label position is found on
-// the points in Hz and dBm, before they are converted to the graph's units;
-// an A-B trace stays in dB against the right axis. Each call on the trace
-// holds the test's data lock shared while it reads.
+// The trace resampled over the graph's window and converted to the graph's
+// units, with the place the trace keeps for its label; an A-B trace stays in
+// dB against the right axis. Each call on the trace holds the test's data
+// lock shared while it reads.
 void CCompositeTraceView::TracePoints(SUBSET_INFO& record, CCompositeTrace& trace, CGraph& graph,
                                       SubsetData& data)
 {
@@ -466,15 +479,9 @@ void CCompositeTraceView::TracePoints(SUBSET_INFO& record, CCompositeTrace& trac
         UnitsConvertAmpArray(data.y.data(), nPoints, AMP_DBM,
                              static_cast<AMPUNITS>(m_GraphSettings.m_nAmpUnit));
     data.bRightAxis = bAB;
-    const double dNameX = trace.dGetNameX();
     const double dNameY = trace.dGetNameY();
-    data.dLabelX = SystemToGraphFreqUnit(dNameX);
+    data.dLabelX = SystemToGraphFreqUnit(trace.dGetNameX());
     data.dLabelY = bAB ? dNameY : SystemToGraphAmpUnit(static_cast<float>(dNameY));
-    if (bPlaceLabel(graph, data) && bStorePlacement(graph, data, dNameX, dNameY))
-    {
-        trace.SetNameX(GraphToSystemFreqUnit(data.dLabelX));
-        trace.SetNameY(bAB ? data.dLabelY : GraphToSystemAmpUnit(static_cast<float>(data.dLabelY)));
-    }
 }
 
 // A limit line or its margin line in the graph's units over its window; the
@@ -500,78 +507,8 @@ void CCompositeTraceView::LimitPoints(SUBSET_INFO& record, CLimitLine& line, CGr
                        INTERPOLATION_LOG, eFreqUnit, eAmpUnit);
 
     nNextLabelId(record);
-    const double dNameX = line.dGetNameX();
-    const double dNameY = line.dGetNameY();
-    data.dLabelX = SystemToGraphFreqUnit(dNameX);
-    data.dLabelY = SystemToGraphAmpUnit(static_cast<float>(dNameY));
-    if (bPlaceLabel(graph, data) && bStorePlacement(graph, data, dNameX, dNameY))
-    {
-        line.SetNameX(GraphToSystemFreqUnit(data.dLabelX));
-        line.SetNameY(GraphToSystemAmpUnit(static_cast<float>(data.dLabelY)));
-    }
-}
-
-// A label stays where its object keeps it while that lies strictly inside
-// the window and clear of the labels placed before it in this rebuild.
-// Otherwise it goes to the highest point strictly inside the window (the
-// lowest frequency among equals) where it is clear of them; when there is
-// no such point, to the highest point inside; without any, to point 0.
-bool CCompositeTraceView::bPlaceLabel(const CGraph& graph, SubsetData& data) const
-{
-    const double dMinX = graph.dGetMinX();
-    const double dMaxX = graph.dGetMaxX();
-    const double dMinY = data.bRightAxis ? graph.dGetMinRY() : graph.dGetMinY();
-    const double dMaxY = data.bRightAxis ? graph.dGetMaxRY() : graph.dGetMaxY();
-    if (bStrictlyInside(data.dLabelX, dMinX, dMaxX) &&
-        bStrictlyInside(data.dLabelY, dMinY, dMaxY) &&
-        graph.nFirstClearLabelPlace({{data.dLabelX, data.dLabelY}}, data.sLabel, data.bRightAxis,
-                                    m_PlacedLabels) == 0)
-        return false;
-
-    std::vector<size_t> inside;
-    for (size_t i = 0; i < data.x.size(); ++i)
-        if (bStrictlyInside(data.x[i], dMinX, dMaxX) && bStrictlyInside(data.y[i], dMinY, dMaxY))
-            inside.push_back(i);
-    std::stable_sort(inside.begin(), inside.end(),
-                     [&](size_t a, size_t b) { return data.y[a] > data.y[b]; });
-    size_t k = 0;
-    if (!inside.empty())
-    {
-        std::vector<std::pair<double, double>> places;
-        places.reserve(inside.size());
-        for (size_t i : inside)
-            places.emplace_back(data.x[i], data.y[i]);
-        const int nClear =
-            graph.nFirstClearLabelPlace(places, data.sLabel, data.bRightAxis, m_PlacedLabels);
-        k = inside[nClear < 0 ? 0 : static_cast<size_t>(nClear)];
-    }
-    data.dLabelX = data.x[k];
-    data.dLabelY = data.y[k];
-    return true;
-}
-
-// A placement of the main graph is stored with its object when it moved the
-// label, so that the label comes back there. The zoom graph's window is a
-// part of the main graph's: what it places is drawn only, as a label dropped
-// there is. While a run of the test is active (asked to start, running or
-// paused) a placement is drawn only too: a redraw during a run changes
-// nothing of the test, and the first redraw after it stores what it places.
-// dNameX and dNameY are the place stored now, in Hz and dBm (dB for an A-B
-// trace).
-bool CCompositeTraceView::bStorePlacement(const CGraph& graph, const SubsetData& data,
-                                          double dNameX, double dNameY) const
-{
-    if (&graph != &m_MainGraph)
-        return false;
-    if (const CSession* pSession = pGetSession(); pSession && pSession->bRunActive())
-        return false;
-    const double dWasX = SystemToGraphFreqUnit(dNameX);
-    const double dWasY =
-        data.bRightAxis ? dNameY : SystemToGraphAmpUnit(static_cast<float>(dNameY));
-    const double dMinY = data.bRightAxis ? graph.dGetMinRY() : graph.dGetMinY();
-    const double dMaxY = data.bRightAxis ? graph.dGetMaxRY() : graph.dGetMaxY();
-    return bMovedOnAxis(dWasX, data.dLabelX, graph.dGetMinX(), graph.dGetMaxX()) ||
-           bMovedOnAxis(dWasY, data.dLabelY, dMinY, dMaxY);
+    data.dLabelX = SystemToGraphFreqUnit(line.dGetNameX());
+    data.dLabelY = SystemToGraphAmpUnit(static_cast<float>(line.dGetNameY()));
 }
 
 int CCompositeTraceView::nNextLabelId(SUBSET_INFO& record)
@@ -610,6 +547,12 @@ void CCompositeTraceView::WriteRecordLabel(CGraph& graph, const SUBSET_INFO& rec
     dX = SystemToGraphFreqUnit(dX);
     if (!bAB)
         dY = SystemToGraphAmpUnit(static_cast<float>(dY));
+    // Where the label is drawn now, when the graph placed it.
+    if (const LabelSource* pLabel = pFindLabelSource(graph, record.nLabelId))
+    {
+        dX = pLabel->dDrawnX;
+        dY = pLabel->dDrawnY;
+    }
     if (bAB)
         graph.SetRYLabel(dX, dY, record.nLabelId, sText, crColor);
     else
@@ -797,6 +740,19 @@ void CCompositeTraceView::DropLabel(CGraph& graph)
         graph.MoveRYLabel(dX, dY, m_nDragLabelId);
     else
         graph.MoveLabel(dX, dY, m_nDragLabelId);
+    // The graph draws it there until its next rebuild; the main graph keeps
+    // it there also when it is placed again for another size.
+    for (LabelSource& label : SourcesOf(graph))
+        if (label.nLabelId == m_nDragLabelId)
+        {
+            label.dDrawnX = dX;
+            label.dDrawnY = dY;
+            if (&graph == &m_MainGraph)
+            {
+                label.dKeptX = dX;
+                label.dKeptY = dY;
+            }
+        }
 
     if (&graph == &m_MainGraph && record.pObject)
     {

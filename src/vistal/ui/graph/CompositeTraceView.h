@@ -19,10 +19,23 @@
 // resamples every record to POINTS points over the graph's frequency window
 // and hands all subsets to the graph as one X and one Y block. Label ids come
 // from a counter and are never reused; the objects keep their label position
-// (in Hz and dBm) so a label comes back where it was. A rebuild stores a
-// label's new place only from the main graph, only while no run of the test
-// is active, and only when the label moved: drawing never changes the test
-// during a run, and a redraw that moves nothing leaves it unmodified.
+// (in Hz and dBm) so a label comes back where it was.
+//
+// Labels (CompositeTraceViewLabels.cpp): each graph keeps, from its last
+// rebuild, what its labels are placed over (LabelSource: the record's points,
+// text and the place its object keeps), in one order that depends on the
+// records' kinds and names only, so that a test placed again, also after Save
+// and Open, places them alike. A label stays where its object keeps it while
+// that is inside the window and clear of the labels placed before it; the
+// clearance is judged in pixels, so a zoom or another size of the window
+// places the labels again (drawn), and the former size gives back the former
+// places. A place is stored with its object only when the graph's data
+// changed (a trace or limit line shown, hidden or changed since the last
+// rebuild, DataChanged, the end of a run that changed it), only from the main
+// graph, only while no run of the test is active, and only when the label
+// moved; the settings applied are no change of data. So a zoom, a resize or a
+// redraw never modifies the test, and the labels of a saved test come back
+// where the user saw them last. A label dropped on the main graph is stored.
 //
 // The view's own CGraphSettings holds the units the graph shows (frequencies
 // inside the view are in its Freq Unit, amplitudes in its Amp Unit), the
@@ -58,6 +71,7 @@
 #include "vistal/ui/graph/PeakFinder.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -193,6 +207,13 @@ public:
     bool LocateSubsetInfo(int nLabelId, CString& sName, int* pIndex) const;
     const std::vector<SUBSET_INFO>& GetSubsetInfo() const { return m_SubsetInfo; }
     int nGetABSubsets() const { return m_nABSubsets; }
+
+    // The graph's data changed in a way the records do not show (a limit line
+    // shown was edited): the next rebuild stores the labels' places.
+    void DataChanged() { m_bDataChanged = true; }
+    // A run of the test has ended: when it changed what the graph shows, the
+    // graph is rebuilt, which stores the places its labels take.
+    void RunEnded();
 
     // --- Rebuilding and drawing ---------------------------------------------
     // Drops hidden records, orders the others, rebuilds the subsets of the
@@ -395,7 +416,9 @@ private:
         (m_ZoomGraph.*set)(value);
     }
 
-    // What one record draws: its points (graph units), label and colour.
+    // What one record draws: its points (graph units), label and colour, and
+    // the place its object keeps for the label (graph units; dB against the
+    // right axis).
     struct SubsetData
     {
         std::vector<double> x;
@@ -406,6 +429,24 @@ private:
         double dLabelY = 0.0;
         bool bRightAxis = false;
     };
+
+    // One label of a graph as its last rebuild left it: its record, what it
+    // is placed over, the place its object keeps and the place drawn (graph
+    // units).
+    struct LabelSource
+    {
+        CObject* pObject = nullptr;
+        SUBSET_TYPE eType = SUBSET_TRACE;
+        int nLabelId = NO_LABEL;
+        // The group of the placement order, then the name within it.
+        int nGroup = 0;
+        SubsetData data;
+        double dKeptX = 0.0;
+        double dKeptY = 0.0;
+        double dDrawnX = 0.0;
+        double dDrawnY = 0.0;
+    };
+    using LabelSources = std::vector<LabelSource>;
 
     // Where each graph goes (client pixels) and whether it is framed.
     struct Placement
@@ -431,13 +472,29 @@ private:
     SubsetData GetFreqAmpTrace(SUBSET_INFO& record, CGraph& graph);
     void TracePoints(SUBSET_INFO& record, CCompositeTrace& trace, CGraph& graph, SubsetData& data);
     void LimitPoints(SUBSET_INFO& record, CLimitLine& line, CGraph& graph, SubsetData& data);
-    // The label position of a record over its points (see the .cpp): true
-    // when it moved away from where its object keeps it.
-    bool bPlaceLabel(const CGraph& graph, SubsetData& data) const;
-    // Whether the label placed in data is stored with its object (see the
-    // .cpp); dNameX and dNameY are the place the object keeps now.
-    bool bStorePlacement(const CGraph& graph, const SubsetData& data, double dNameX,
-                         double dNameY) const;
+    // Labels (CompositeTraceViewLabels.cpp).
+    // The graph's label sources taken from a rebuild's records, in placement
+    // order.
+    void KeepLabelSources(CGraph& graph, LabelSources sources);
+    // Every label of the graph placed and written anew from its sources.
+    void PlaceLabels(CGraph& graph);
+    // The place of one label over its points, clear of the obstacles.
+    void PlaceLabel(const CGraph& graph, LabelSource& label,
+                    const std::vector<int>& obstacles) const;
+    // The main graph's labels that moved stored with their objects.
+    void StorePlacements();
+    // Whether the objects shown differ from those of the last rebuild (or
+    // their data changed meanwhile); the records become the new baseline.
+    bool bShownDataChanged();
+    std::vector<std::pair<const CObject*, int>> ShownObjects() const;
+    LabelSources& SourcesOf(const CGraph& graph)
+    {
+        return &graph == &m_MainGraph ? m_MainLabels : m_ZoomLabels;
+    }
+    const LabelSource* pFindLabelSource(const CGraph& graph, int nLabelId) const;
+    // Places the graph's labels again when its window's size changed since
+    // they were placed.
+    void FollowGraphSize(CGraph& graph);
     int nNextLabelId(SUBSET_INFO& record);
     void BlankLabel(const SUBSET_INFO& record);
     void WriteRecordLabel(CGraph& graph, const SUBSET_INFO& record, bool bSetColor);
@@ -504,9 +561,18 @@ private:
     std::pair<int, int> m_MarkerUnits{-1, -1};
     unsigned long m_nMarkerRefreshes = 0;
     unsigned long m_nMarkerClears = 0;
-    // The label ids written so far in the rebuild of a graph, which the
-    // labels after them keep clear of.
-    std::vector<int> m_PlacedLabels;
+    // The labels of each graph as its last rebuild left them, and the size of
+    // its window when they were placed.
+    LabelSources m_MainLabels;
+    LabelSources m_ZoomLabels;
+    QSize m_MainLabelsSize;
+    QSize m_ZoomLabelsSize;
+    // The objects shown (object, kind) at the last rebuild, sorted; whether a
+    // shown object's data changed since; whether the places of a rebuild
+    // since a change of data are still to be stored (during a run).
+    std::vector<std::pair<const CObject*, int>> m_ShownObjects;
+    bool m_bDataChanged = false;
+    bool m_bPlacesOwed = false;
 
     // Title parts: two lines above the plot and one below, each left, centre
     // and right.

@@ -63,6 +63,9 @@ void CCompositeTraceView::SetGraphSettings(CGraphSettings& settings)
     HideAllSubsets();
     ShowSettingsTraces(settings);
     ShowSettingsLimitLines(settings);
+    // Settings applied (a test opened, other units, the settings sheet)
+    // change no data of the graph: the labels they place are drawn only.
+    m_ShownObjects = ShownObjects();
 
     CString sFreqUnit = LexLoadString(static_cast<unsigned int>(settings.m_nFreqUnit));
     SetFreqUnitText(sFreqUnit);
