@@ -1,0 +1,75 @@
+#pragma once
+// CReceiverAction: one action of the user on a form which talks to the
+// receiver: one that leaves or stores it (Run, Done, Cancel, Escape, the
+// close box, a pane left). The form can be left whatever the receiver or
+// its asset server does: a receiver call made through the action that fails ends only that call,
+// and from then on the form makes no receiver call in the action and takes its values as typed, as
+// for a signal path without a receiver. The user hears of the failure once: through the receiver
+// layer's own report of the failed call when it made one (which names the cause), else with 3522
+// "The receiver is not online ...". Whether the form then closes is the form's choice: Done and the
+// like close, Run stays open.
+//
+// While it lives it is the user-message implementation in use, counting the
+// boxes shown and passing each on to the implementation it replaced, so that
+// it can tell whether a failed call has been reported.
+//
+// Data: the replaced implementation, the form (the owner of its box), the
+// boxes counted, whether a receiver call failed. User-interface thread only;
+// one at a time.
+
+#include "persist/Exception.h"
+#include "toolwell/UserMessages.h"
+
+class QWidget;
+
+class CReceiverAction : private IUserMessages
+{
+public:
+    explicit CReceiverAction(QWidget* pForm);
+    ~CReceiverAction() override;
+    CReceiverAction(const CReceiverAction&) = delete;
+    CReceiverAction& operator=(const CReceiverAction&) = delete;
+
+    // Makes a receiver call: call returns whether the receiver answered. A
+    // receiver that cannot be connected (CUserException) or a driver error
+    // the receiver layer has reported (an int) is a call that did not
+    // answer. False, without calling, once a call of the action has failed.
+    template <class Call> bool bCall(Call call)
+    {
+        if (m_bFailed)
+            return false;
+        const int boxesBefore = m_nBoxes;
+        bool answered = false;
+        try
+        {
+            answered = call();
+        }
+        catch (const CUserException&)
+        {
+            // Not connectable; the receiver layer said so (or had nothing to say).
+        }
+        catch (int)
+        {
+            // A driver error the receiver layer has reported.
+        }
+        if (!answered)
+            Failed(boxesBefore);
+        return answered;
+    }
+    // Whether a receiver call of the action has failed.
+    bool bFailed() const { return m_bFailed; }
+
+private:
+    // Marks the action failed and tells the user unless the call did.
+    void Failed(int nBoxesBefore);
+
+    int nMessageBox(const CMessageBoxRequest& request) override;
+    bool bErrorDialog(QWidget* pParent, const CString& text) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    IUserMessages& m_previous;
+    QWidget* m_pForm;
+    int m_nBoxes = 0;
+    bool m_bFailed = false;
+};
