@@ -4,11 +4,8 @@
 // asset server, and an interactive sweep process whose default band covers
 // 30 to 300 MHz. Display units MHz and dBuV unless a test changes them. The
 // simulator's control is held for the fault injections; the dialog a test
-// opens goes before the test. Fail makes the receiver fail in one of three
-// ways while a dialog is open.
+// opens goes before the test.
 
-#include "devices/EMIReceiver.h"
-#include "korbelhost/KorbelStatus.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedReceiverFixture.h"
@@ -45,47 +42,6 @@ protected:
     }
 
     CBand& Band() { return m_pProcess->GetDefaultBand(); }
-
-    // How the receiver fails from now on, and the message that says so.
-    enum class Failure
-    {
-        RANGE_UNTOLD, // it does not tell its input's range: 3522
-        DRIVER,       // its connection lost, a new one failing in the driver: 4816
-        SERVER_GONE,  // its connection lost, and no asset server: 4813
-    };
-    static constexpr Failure FAILURES[] = {Failure::RANGE_UNTOLD, Failure::DRIVER,
-                                           Failure::SERVER_GONE};
-    static unsigned int nMessageOf(Failure failure)
-    {
-        switch (failure)
-        {
-        case Failure::RANGE_UNTOLD:
-            return 3522;
-        case Failure::DRIVER:
-            return 4816;
-        case Failure::SERVER_GONE:
-            return 4813;
-        }
-        return 0;
-    }
-    void Fail(Failure failure, CEMIReceiver& receiver)
-    {
-        switch (failure)
-        {
-        case Failure::RANGE_UNTOLD:
-            ASSERT_TRUE(m_pControl->SetFailure("GetFrequencyRange", RCV_E_FAIL));
-            break;
-        case Failure::DRIVER:
-            receiver.Release();
-            ASSERT_TRUE(m_pControl->SetFailure("Initialize", RCV_E_FAIL));
-            break;
-        case Failure::SERVER_GONE:
-            receiver.Release();
-            CAssetServerConnection::SetServerSource([](const CString&)
-                                                    { return std::shared_ptr<IKorbelServer>(); });
-            break;
-        }
-    }
 
     // The dialog on the interactive sweep, as the main window makes it; with
     // create, its windows made as showing it does (the range page).
