@@ -7,16 +7,26 @@ namespace
 // "The receiver is not online or the selected receiver input is not correct
 // for this receiver"
 constexpr unsigned int IDS_RECEIVER_NOT_ONLINE = 3522;
+// The innermost action running.
+CReceiverAction* s_pRunning = nullptr;
 } // namespace
 
-CReceiverAction::CReceiverAction(QWidget* pForm) : m_previous(user_messages::Get()), m_pForm(pForm)
+CReceiverAction::CReceiverAction(QWidget* pForm)
+    : m_previous(user_messages::Get()), m_pOuter(s_pRunning), m_pForm(pForm)
 {
     user_messages::Install(this);
+    s_pRunning = this;
 }
 
 CReceiverAction::~CReceiverAction()
 {
+    s_pRunning = m_pOuter;
     user_messages::Install(&m_previous);
+}
+
+bool CReceiverAction::bTellingReceiverCall()
+{
+    return s_pRunning && s_pRunning->m_bInCall;
 }
 
 void CReceiverAction::Failed(int nBoxesBefore)

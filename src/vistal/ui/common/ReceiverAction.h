@@ -13,9 +13,10 @@
 // boxes shown and passing each on to the implementation it replaced, so that
 // it can tell whether a failed call has been reported.
 //
-// Data: the replaced implementation, the form (the owner of its box), the
-// boxes counted, whether a receiver call failed. User-interface thread only;
-// one at a time.
+// Data: the replaced implementation, the action running before it (actions
+// nest, the innermost counts), the form (the owner of its box), the boxes
+// counted, whether a receiver call failed and whether one is being made.
+// User-interface thread only.
 
 #include "persist/Exception.h"
 #include "toolwell/UserMessages.h"
@@ -38,6 +39,7 @@ public:
     {
         if (m_bFailed)
             return false;
+        const InCall inCall(m_bInCall);
         const int boxesBefore = m_nBoxes;
         bool answered = false;
         try
@@ -58,8 +60,20 @@ public:
     }
     // Whether a receiver call of the action has failed.
     bool bFailed() const { return m_bFailed; }
+    // Whether a box shown now tells of a receiver call of the running action
+    // (the receiver layer's report of its failure, or the action's own): the
+    // failure of a receiver that could not be updated, not a refused value.
+    static bool bTellingReceiverCall();
 
 private:
+    // Marks a receiver call being made while it lives.
+    struct InCall
+    {
+        explicit InCall(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~InCall() { m_flag = false; }
+        bool& m_flag;
+    };
+
     // Marks the action failed and tells the user unless the call did.
     void Failed(int nBoxesBefore);
 
@@ -69,7 +83,9 @@ private:
     void EndWaitCursor() override;
 
     IUserMessages& m_previous;
+    CReceiverAction* m_pOuter;
     QWidget* m_pForm;
     int m_nBoxes = 0;
     bool m_bFailed = false;
+    bool m_bInCall = false;
 };
