@@ -1,6 +1,8 @@
 #include "vistal/ui/common/ReceiverAction.h"
 
+#include "devices/EMIReceiver.h"
 #include "toolwell/MessageFunctions.h"
+#include "units/NoValueMarks.h"
 
 namespace
 {
@@ -27,6 +29,25 @@ CReceiverAction::~CReceiverAction()
 bool CReceiverAction::bTellingReceiverCall()
 {
     return s_pRunning && s_pRunning->m_bInCall;
+}
+
+bool CReceiverAction::bAskInputRange(CEMIReceiver& receiver, const CString& input)
+{
+    const bool capable = bCall(
+        [&receiver]
+        {
+            __MIDL_IEMIReceiver_0003 capabilities;
+            capabilities.sInputs = "";
+            receiver.GetCapabilities(&capabilities);
+            return true;
+        });
+    return capable && bCall(
+                          [&receiver, &input]
+                          {
+                              double low = NOFREQ;
+                              double high = NOFREQ;
+                              return receiver.bGetFrequencyRange(input, low, high);
+                          });
 }
 
 void CReceiverAction::Failed(int nBoxesBefore)

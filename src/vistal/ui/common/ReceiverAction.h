@@ -1,13 +1,14 @@
 #pragma once
 // CReceiverAction: one action of the user on a form which talks to the
-// receiver: one that leaves or stores it (Run, Done, Cancel, Escape, the
-// close box, a pane left). The form can be left whatever the receiver or
-// its asset server does: a receiver call made through the action that fails ends only that call,
-// and from then on the form makes no receiver call in the action and takes its values as typed, as
-// for a signal path without a receiver. The user hears of the failure once: through the receiver
-// layer's own report of the failed call when it made one (which names the cause), else with 3522
-// "The receiver is not online ...". Whether the form then closes is the form's choice: Done and the
-// like close, Run stays open.
+// receiver: one that leaves or stores it (Run, Done, Cancel, Escape, the close
+// box, a pane left). The form can be left whatever the receiver or its asset
+// server does: a receiver call made through the action that fails ends only
+// that call, and from then on the form makes no receiver call in the action and
+// takes its values as typed, as for a signal path without a receiver. The user
+// hears of the failure once: through the receiver layer's own report of the
+// failed call when it made one (which names the cause), else with 3522 "The
+// receiver is not online ...". Whether the form then closes is the form's
+// choice: Done and the like close, Run stays open.
 //
 // While it lives it is the user-message implementation in use, counting the
 // boxes shown and passing each on to the implementation it replaced, so that
@@ -21,6 +22,7 @@
 #include "persist/Exception.h"
 #include "toolwell/UserMessages.h"
 
+class CEMIReceiver;
 class QWidget;
 
 class CReceiverAction : private IUserMessages
@@ -58,6 +60,12 @@ public:
             Failed(boxesBefore);
         return answered;
     }
+    // Asks the receiver the range of its input of that name, as a form does
+    // before it checks a range it stores: first its capabilities, a reported
+    // call whose failure the receiver layer tells with the driver's status
+    // (a server gone is named so), then the range itself. Whether both
+    // answered (false at once after a failure of the action).
+    bool bAskInputRange(CEMIReceiver& receiver, const CString& input);
     // Whether a receiver call of the action has failed.
     bool bFailed() const { return m_bFailed; }
     // Whether a box shown now tells of a receiver call of the running action

@@ -342,10 +342,7 @@ bool CCompositeSweepBandView::bCheckBand(const CReceiverState& state)
     if (receiver)
     {
         CReceiverAction action(this);
-        double low = NOFREQ;
-        double high = NOFREQ;
-        if (!action.bCall([&]
-                          { return receiver->bGetFrequencyRange(state.sGetInput(), low, high); }))
+        if (!action.bAskInputRange(*receiver, state.sGetInput()))
             receiver = nullptr;
     }
     return sweep_limits::bCheckRange(start, stop, receiver, state.sGetInput(), this) &&

@@ -466,13 +466,8 @@ bool CSweepDlg2::bCheckRange(double dStartHz, double dStopHz)
     // Leaving the sheet, a receiver that cannot tell its input's range is a
     // receiver that could not be updated, not a range refused: the range is
     // checked without it.
-    if (receiver && m_pLeave)
-    {
-        double low = NOFREQ;
-        double high = NOFREQ;
-        if (!m_pLeave->bCall([&] { return receiver->bGetFrequencyRange(input, low, high); }))
-            receiver = nullptr;
-    }
+    if (receiver && m_pLeave && !m_pLeave->bAskInputRange(*receiver, input))
+        receiver = nullptr;
     return sweep_limits::bCheckRange(dStartHz, dStopHz, receiver, input, this);
 }
 
