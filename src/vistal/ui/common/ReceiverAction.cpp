@@ -59,13 +59,15 @@ void CReceiverAction::Failed(int nBoxesBefore)
 
 int CReceiverAction::nMessageBox(const CMessageBoxRequest& request)
 {
-    ++m_nBoxes;
+    if (std::this_thread::get_id() == m_thread)
+        ++m_nBoxes;
     return m_previous.nMessageBox(request);
 }
 
 bool CReceiverAction::bErrorDialog(QWidget* pParent, const CString& text)
 {
-    ++m_nBoxes;
+    if (std::this_thread::get_id() == m_thread)
+        ++m_nBoxes;
     return m_previous.bErrorDialog(pParent, text);
 }
 

@@ -11,16 +11,18 @@
 // choice: Done and the like close, Run stays open.
 //
 // While it lives it is the user-message implementation in use, counting the
-// boxes shown and passing each on to the implementation it replaced, so that
-// it can tell whether a failed call has been reported.
+// boxes its thread shows and passing every box on to the implementation it
+// replaced, so that it can tell whether a failed call has been reported.
 //
-// Data: the replaced implementation, the action running before it (actions
-// nest, the innermost counts), the form (the owner of its box), the boxes
-// counted, whether a receiver call failed and whether one is being made.
-// User-interface thread only.
+// Data: the replaced implementation, its thread, the action running before
+// it (actions nest, the innermost counts), the form (the owner of its box),
+// the boxes counted, whether a receiver call failed and whether one is being
+// made. User-interface thread only (another thread's boxes pass uncounted).
 
 #include "persist/Exception.h"
 #include "toolwell/UserMessages.h"
+
+#include <thread>
 
 class CEMIReceiver;
 class QWidget;
@@ -91,6 +93,7 @@ private:
     void EndWaitCursor() override;
 
     IUserMessages& m_previous;
+    const std::thread::id m_thread = std::this_thread::get_id();
     CReceiverAction* m_pOuter;
     QWidget* m_pForm;
     int m_nBoxes = 0;
