@@ -12,6 +12,8 @@
 #include "toolwell/UserMessages.h"
 #include "units/NoValueMarks.h"
 
+#include <QTimer>
+
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -129,10 +131,16 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
     {
         // A receiver another thread holds (a run's worker still unwinding)
         // is left to it, and so is one that a call of this thread waits for
-        // (the request came in that wait: a sheet reading the receiver).
+        // (the request came in that wait: a sheet reading the receiver) until
+        // that call has ended.
         CReceiverClaim claim(*receiver, this);
-        if (!claim.bHeld() || receiver->bHeldElsewhere() || receiver->bCallWaitingHere())
+        if (!claim.bHeld() || receiver->bHeldElsewhere())
             return;
+        if (receiver->bCallWaitingHere())
+        {
+            DeferLocal();
+            return;
+        }
         library = receiver->sGetLibrary();
         if (receiver->GetModel() == SIMULATOR_MODEL)
         {
@@ -162,6 +170,17 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
             ErrorMessage(IDS_LOCAL_GPIB_FAILED);
     }
     receiver->Release();
+}
+
+void CReceiverHandback::DeferLocal()
+{
+    const bool bRunEndedInError = m_bRunEndedInError;
+    // The waits of receiver calls deliver this thread's messages but not its
+    // Qt events: the timer fires once the waiting call has ended and the
+    // thread is back in an event loop. The test is the one open then.
+    QTimer::singleShot(0, &m_deferred,
+                       [this, bRunEndedInError]
+                       { OnReceiverLocalRequest(pGetSession(), bRunEndedInError); });
 }
 
 void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)

@@ -11,20 +11,22 @@
 // back on every way out. While a run of the test works (it is active and not
 // halted in a pause), or when another party holds the receiver, the
 // operation does nothing to it (the receiver is not even looked up, which
-// would contact it). Local does nothing either to a receiver that a call of
+// would contact it). Local does nothing at once to a receiver that a call of
 // this thread waits for: the run's request arrived in that call's wait (a
 // sheet connecting to read the receiver just after a run), and the
-// connection stays the call's. A receiver call that fails
+// connection stays the call's; the request is kept and Local is done once
+// that call has ended (the thread back in an event loop), never dropped. A receiver call that fails
 // throws to the caller from Local and from SendLimitsAndCorrections; Remote
 // ignores it.
 //
 // Data: the run-ended-in-error flag, set from WM_RECEIVER_LOCAL and cleared by
-// every return of OnReceiverLocal: while it is set, Local shows none of its
-// messages for a missing path, a missing receiver or a wrong model. And
-// whether an operation is under way: one that a box of another starts in its
-// event loop (the run's own hand-back request arriving meanwhile) does
-// nothing, so that the receiver's claim and this thread's connection to it
-// stay the outer operation's until it ends.
+// every return of OnReceiverLocal (a kept request keeps its own copy): while
+// it is set, Local shows none of its messages for a missing path, a missing
+// receiver or a wrong model. Whether an operation is under way: one that a
+// box of another starts in its event loop (the run's own hand-back request
+// arriving meanwhile) does nothing, so that the receiver's claim and this
+// thread's connection to it stay the outer operation's until it ends. And
+// the context of the kept requests' timers.
 //
 // The receiver is connected on this thread and released by it; a run that
 // ends meanwhile (a stop from a box's event loop) lets go only of what its
@@ -34,6 +36,8 @@
 
 #include "platform/RuntimeClass.h"
 #include "platform/String.h"
+
+#include <QObject>
 
 class CSession;
 
@@ -56,8 +60,12 @@ public:
 
 private:
     void LocalSteps(CSession* pTest);
+    // Keeps Local, with the flag as it stands, until a waiting call ends.
+    void DeferLocal();
     void RemoteSteps(CSession* pTest);
 
     bool m_bRunEndedInError = false;
     bool m_bBusy = false;
+    // The context of a kept Local: it goes with this object.
+    QObject m_deferred;
 };

@@ -1,6 +1,7 @@
 #include "mainapp/RefusalQuestion.h"
 
 #include "lexicon/Lexicon.h"
+#include "vistal/ui/common/ReceiverAction.h"
 
 CRefusalQuestion::CRefusalQuestion(QWidget* pParent)
     : m_previous(user_messages::Get()), m_pParent(pParent)
@@ -27,9 +28,10 @@ bool CRefusalQuestion::bCloseWithoutChange()
 
 int CRefusalQuestion::nMessageBox(const CMessageBoxRequest& request)
 {
-    // A refusal is a warning or an error with an OK button only.
+    // A refusal is a warning or an error with an OK button only; a receiver
+    // that could not be updated refuses nothing (the pane stored the values).
     if (m_answer || std::this_thread::get_id() != m_thread ||
-        (request.nType & MB_TYPEMASK) != MB_OK ||
+        CReceiverAction::bTellingReceiverCall() || (request.nType & MB_TYPEMASK) != MB_OK ||
         (request.nType & MB_ICONMASK) == MB_ICONINFORMATION)
         return m_previous.nMessageBox(request);
     // The refusal's own text, then the question; the refusal is told as

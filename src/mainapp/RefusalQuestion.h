@@ -12,7 +12,8 @@
 // error dialog's answer is the question's: Yes is Undo Edit (the pane shows
 // its stored values again and the close goes on), No is OK (back to the
 // field). When the store refused without a word, the question is asked on
-// its own.
+// its own. A box that tells of a receiver that could not be updated
+// (CReceiverAction) is no refusal and passes on as it is.
 //
 // Data: the messages installed before, the window that owns the question and
 // the answer (none until asked). User-interface thread only.

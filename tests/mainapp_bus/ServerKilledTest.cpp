@@ -5,15 +5,18 @@
 // whole, and the next sweep starts a new server through the bus and runs to
 // its end; with a limit line shown whose label keeps clear of the trace's,
 // the device-communication message stays the only box; a box left open over
-// the run window while the server is killed stays until it is answered. Each
-// case on a private session bus whose service folder is the build tree's
-// (the server program with the shipped simulator settings).
+// the run window while the server is killed stays until it is answered; the
+// program's sweep sheet, open with the receiver read when the server is
+// killed, is left by Done, Escape or its close box with what was typed
+// stored, and the main window then closes. Each case on a private session bus whose service folder
+// is the build tree's (the server program with the shipped simulator settings).
 
 #include "devices/AssetServerConnection.h"
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
+#include "mainapp/MainDialogs.h"
 #include "mainapp/ReceiverHandback.h"
 #include "mainapp/TestFileCommands.h"
 #include "mainapp/TestInProgressWindow.h"
@@ -27,17 +30,22 @@
 #include "testsupport/ChildProcess.h"
 #include "testsupport/EndMainProgram.h"
 #include "testsupport/LabLimitLine.h"
+#include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/ui/QtMessagePump.h"
 #include "toolwell/ui/QtUserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/sweep/SweepDlg2.h"
+#include "vistal/ui/sweep/SweepPageRange.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -57,8 +65,10 @@ namespace
 class SweepDialogs : public IMainDialogs
 {
 public:
-    bool bSweepSheet(CMainFrame&, CSession& test, CCompositeSweepProcess& process) override
+    bool bSweepSheet(CMainFrame& frame, CSession& test, CCompositeSweepProcess& process) override
     {
+        if (m_bRealSheet)
+            return CMainDialogs().bSweepSheet(frame, test, process);
         process.GetDefaultBand().SetStartFreq(9e3);
         process.GetDefaultBand().SetStopFreq(1e9);
         process.SetOutputTraceName("Scan");
@@ -79,6 +89,8 @@ public:
     void InsertSignals(CMainFrame&) override {}
 
     bool m_bRunWindow = false;
+    // The program's own sweep sheet instead.
+    bool m_bRealSheet = false;
 };
 
 class ServerKilledTest : public ::testing::Test
@@ -328,3 +340,102 @@ TEST_F(ServerKilledTest, ABoxOpenOverTheRunWindowStaysWhenTheServerIsLost)
     EXPECT_FALSE(runWindow);
     EXPECT_GT(Scan().size(), 0u);
 }
+
+namespace
+{
+// The program's sweep sheet open over a saved-looking test, the receiver read
+// by it, its start typed, and the asset server killed; then the sheet left
+// by Done, Escape or its close box.
+enum class SheetLeave
+{
+    DONE,
+    ESCAPE,
+    CLOSE_BOX
+};
+
+std::string SheetLeaveName(const ::testing::TestParamInfo<SheetLeave>& info)
+{
+    switch (info.param)
+    {
+    case SheetLeave::DONE:
+        return "Done";
+    case SheetLeave::ESCAPE:
+        return "Escape";
+    case SheetLeave::CLOSE_BOX:
+        return "CloseBox";
+    }
+    return "";
+}
+
+class SheetServerKilledTest : public ServerKilledTest,
+                              public ::testing::WithParamInterface<SheetLeave>
+{
+};
+} // namespace
+
+// The sheet closes whatever became of the server, with the start typed in
+// the test's sweep; the failure is told at most once (a receiver found
+// again at a new server needs no word), and the main window then closes.
+TEST_P(SheetServerKilledTest, TheSweepSheetIsLeftAfterItsServerIsKilled)
+{
+    m_dialogs.m_bRealSheet = true;
+    const std::uint32_t server = ServerPid();
+    ASSERT_NE(server, 0u);
+    bool killed = false;
+    bool left = false;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, &steps,
+                     [&]
+                     {
+                         auto* sheet = dynamic_cast<CSweepDlg2*>(QApplication::activeModalWidget());
+                         if (!sheet || !sheet->isVisible())
+                             return;
+                         steps.stop();
+                         auto* start = ui_test::pFindControl<QLineEdit>(&sheet->GetRangePage(),
+                                                                        CSweepPageRange::IDC_START);
+                         ASSERT_NE(start, nullptr);
+                         start->setText("40");
+                         killed = ::kill(static_cast<pid_t>(server), SIGKILL) == 0;
+                         // The bus has seen the server go.
+                         ASSERT_TRUE(bEventually([&] { return ServerPid() != server; }, 10s));
+                         switch (GetParam())
+                         {
+                         case SheetLeave::DONE:
+                             ui_test::pFindControl<QPushButton>(sheet, IDCANCEL)->click();
+                             break;
+                         case SheetLeave::ESCAPE:
+                         {
+                             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                             QApplication::sendEvent(sheet, &escape);
+                             break;
+                         }
+                         case SheetLeave::CLOSE_BOX:
+                             sheet->close();
+                             break;
+                         }
+                         left = !sheet->isVisible();
+                         // A sheet that stays is closed here, so that the case ends.
+                         if (!left)
+                             sheet->done(QDialog::Rejected);
+                     });
+    steps.start(10);
+    Frame().OnCommand(CMainFrame::ID_TEST_SWEEP);
+    steps.stop();
+    EXPECT_TRUE(killed);
+    EXPECT_TRUE(left);
+    EXPECT_LE(Boxes().size(), 1u);
+    auto* sweep = dynamic_cast<CCompositeSweepProcess*>(Test().pGetInteractiveCompositeSweep());
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_DOUBLE_EQ(sweep->GetDefaultBand().dGetStartFreq(), 40e6);
+    EXPECT_FALSE(bRunning());
+
+    // The main window closes, the save question answered No.
+    m_messages.AnswerBox(IDNO);
+    Frame().close();
+    EXPECT_FALSE(Frame().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaves, SheetServerKilledTest,
+                         ::testing::Values(SheetLeave::DONE, SheetLeave::ESCAPE,
+                                           SheetLeave::CLOSE_BOX),
+                         SheetLeaveName);

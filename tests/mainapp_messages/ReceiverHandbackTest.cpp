@@ -18,6 +18,8 @@
 #include "testsupport/RecordingTarget.h"
 #include "toolwell/AppAccess.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -190,7 +192,11 @@ TEST_F(ReceiverHandbackTest, RemoteSwitchesTheReceiversOwnCorrectionOff)
 // A run's hand-back request that arrives while a call of this thread waits
 // for the receiver (a sheet reading it just after the run; the wait delivers
 // the thread's messages) leaves the receiver to that call: nothing is sent
-// and the connection stays.
+// and the connection stays. The request is kept and done once the call has
+// ended and the thread is back in its event loop (the sheet then cancelled
+// finds the receiver handed back): the limit line, marker, correction and
+// continuous sweep go out (nothing to the simulated receiver), and the
+// receiver is let go.
 TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitLeavesTheReceiverToTheCall)
 {
     SetLimitLines({"Class A"});
@@ -228,6 +234,26 @@ TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitLeavesTheReceiv
         EXPECT_TRUE(m_pReceiver->bConnectedHere());
         EXPECT_TRUE(ShownIds().empty());
         m_pControl->ClearFaults();
+
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const std::vector<std::string> handedBack = Calls();
+        if (std::string(model) == CReceiverHandback::SIMULATOR_MODEL)
+            EXPECT_EQ(handedBack, std::vector<std::string>{});
+        else
+        {
+            ASSERT_GE(handedBack.size(), 4u);
+            EXPECT_EQ(std::count_if(handedBack.begin(), handedBack.end(),
+                                    [](const std::string& call)
+                                    { return call.rfind("SendLimitLine", 0) == 0; }),
+                      1);
+            EXPECT_EQ(std::vector<std::string>(handedBack.end() - 3, handedBack.end()),
+                      (std::vector<std::string>{"SetMarker 1", "SetCorrection 1",
+                                                "SetContinuousSweep 1"}));
+        }
+        EXPECT_TRUE(ShownIds().empty());
+        EXPECT_TRUE(bReceiverIsFree());
+        EXPECT_FALSE(m_pReceiver->IsConnected());
         m_pReceiver->Release();
     }
 }

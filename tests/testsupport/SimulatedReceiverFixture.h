@@ -6,12 +6,15 @@
 // "Sweep" (see SimulatedSweepTest.h). Derived fixtures set the application's
 // options and windows before calling SetUp, and make their own objects after
 // it. TearDown drops the session, gives back a held use of "Rx" and removes
-// the server source; a derived fixture first closes what it opened. Main
+// the server source; a derived fixture first closes what it opened. Fail
+// makes the receiver fail in one of three ways while a form uses it. Main
 // thread only.
 
 #include "devices/AssetServerConnection.h"
+#include "devices/EMIReceiver.h"
 #include "drivers/SimulatorControl.h"
 #include "korbelhost/KorbelObject.h"
+#include "korbelhost/KorbelStatus.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "testsupport/AssetServerSetup.h"
@@ -61,6 +64,47 @@ protected:
             EXPECT_EQ(m_setup.server->GetAssetByName("Rx", m_held), AS_S_OK);
         }
         return m_held ? QueryKorbelInterface<ISimulatorControl>(*m_held) : nullptr;
+    }
+
+    // How the receiver fails from now on, and the message that says so.
+    enum class Failure
+    {
+        RANGE_UNTOLD, // it does not tell its input's range: 3522
+        DRIVER,       // its connection lost, a new one failing in the driver: 4816
+        SERVER_GONE,  // its connection lost, and no asset server: 4813
+    };
+    static constexpr Failure FAILURES[] = {Failure::RANGE_UNTOLD, Failure::DRIVER,
+                                           Failure::SERVER_GONE};
+    static unsigned int nMessageOf(Failure failure)
+    {
+        switch (failure)
+        {
+        case Failure::RANGE_UNTOLD:
+            return 3522;
+        case Failure::DRIVER:
+            return 4816;
+        case Failure::SERVER_GONE:
+            return 4813;
+        }
+        return 0;
+    }
+    void Fail(Failure failure, CEMIReceiver& receiver)
+    {
+        switch (failure)
+        {
+        case Failure::RANGE_UNTOLD:
+            ASSERT_TRUE(Simulator()->SetFailure("GetFrequencyRange", RCV_E_FAIL));
+            break;
+        case Failure::DRIVER:
+            receiver.Release();
+            ASSERT_TRUE(Simulator()->SetFailure("Initialize", RCV_E_FAIL));
+            break;
+        case Failure::SERVER_GONE:
+            receiver.Release();
+            CAssetServerConnection::SetServerSource([](const CString&)
+                                                    { return std::shared_ptr<IKorbelServer>(); });
+            break;
+        }
     }
 
     AssetServerSetup m_setup;

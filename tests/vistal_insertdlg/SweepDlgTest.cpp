@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 using ui_test::pFindControl;
@@ -221,4 +224,67 @@ TEST_F(SingleSweepDlgTest, APreampChoiceStaysOfferedForAReceiverWithoutOne)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(Band().GetReceiverState(0).bGetUsePreamp());
+}
+
+// A receiver failing in any way never keeps the dialog: Done stores what
+// was typed and closes it, telling the failure once; Run tells it once,
+// starts nothing and stays open; Escape and the close box close it as ever,
+// storing nothing and asking the receiver nothing.
+TEST_F(SingleSweepDlgTest, AFailingReceiverNeverKeepsTheDialog)
+{
+    struct Case
+    {
+        const char* name;
+        int button; // 0: Escape, -1: the close box
+        bool written;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Run", CSweepDlg::IDC_RUN, true, false},
+        {"Done", CSweepDlg::IDC_DONE, true, true},
+        {"Escape", 0, false, true},
+        {"close box", -1, false, true},
+    };
+    for (const Failure failure : FAILURES)
+    {
+        for (const Case& c : cases)
+        {
+            const std::string row = std::to_string(nMessageOf(failure)) + " " + c.name;
+            m_pControl->ClearFaults();
+            SimulatedReceiverFixture::SetUp();
+            m_pProcess = new CCompositeSweepProcess;
+            m_pProcess->SetOutputTraceName("Scan");
+            m_pSession->SetInteractiveCompositeSweep(m_pProcess);
+            Band().SetStartFreq(30e6);
+            Band().SetStopFreq(300e6);
+            CSweepDlg dialog;
+            bool closed = false;
+            std::vector<unsigned int> told;
+            Run(dialog,
+                [&]
+                {
+                    SetOutput(dialog, "Single");
+                    ASSERT_NE(dialog.GetCore().pGetReceiver(), nullptr);
+                    Fail(failure, *dialog.GetCore().pGetReceiver());
+                    ui_test::ResetMessages();
+                    if (c.button > 0)
+                        Click(dialog, c.button);
+                    else if (c.button == 0)
+                    {
+                        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QApplication::sendEvent(&dialog, &escape);
+                    }
+                    else
+                        dialog.close();
+                    closed = !dialog.isVisible();
+                    told = ui_test::Messages().GetIds();
+                });
+            EXPECT_EQ(closed, c.closes) << row;
+            EXPECT_EQ(told, c.written ? std::vector<unsigned int>{nMessageOf(failure)}
+                                      : std::vector<unsigned int>{})
+                << row;
+            EXPECT_EQ(m_pProcess->sGetOutputTraceName(), c.written ? "Single" : "Scan") << row;
+            EXPECT_FALSE(m_pSession->bRunActive()) << row;
+        }
+    }
 }

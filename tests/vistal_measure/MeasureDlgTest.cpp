@@ -16,7 +16,9 @@
 #include "vistal_sweepdlg/NoPreampReceiver.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -404,6 +406,48 @@ TEST_F(MeasureDlgTest, ARefusedValueGetsOneMessageHoweverTheUserLeaves)
             EXPECT_FALSE(m_pSession->pGetSequence()->bIsRunning()) << row;
             EXPECT_EQ(Band().GetReceiverState(0).fGetRBW(), rbwBefore) << row;
             EXPECT_EQ(Band().GetReceiverState(0).fGetDwellTime(), dwellBefore) << row;
+        }
+    }
+}
+
+// A receiver failing in any way never keeps the sheet: Done, Escape and the
+// close box store what was typed and close it, asking the receiver nothing.
+TEST_F(MeasureDlgTest, AFailingReceiverNeverKeepsTheSheet)
+{
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"Done", [this] { Press(IDCANCEL); }},
+        {"Escape",
+         [this]
+         {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&*m_dlg, &escape);
+         }},
+        {"close box", [this] { m_dlg->close(); }},
+    };
+    for (const Failure failure : FAILURES)
+    {
+        for (const auto& [leave, act] : leaves)
+        {
+            const std::string row = std::to_string(nMessageOf(failure)) + " " + leave;
+            m_dlg.reset();
+            Open();
+            m_dlg->show();
+            m_dlg->SetActivePage(2);
+            Control<QAbstractButton>(Receiver(), CMeasureRcvSettingsPage::IDC_AUTO_RBW)->click();
+            Type(Receiver(), CMeasureRcvSettingsPage::IDC_RBW, "9");
+            Fail(failure, *m_parts.pReceiver);
+            ui_test::ResetMessages();
+
+            act();
+            EXPECT_FALSE(m_dlg->isVisible()) << row;
+            EXPECT_EQ(m_dlg->result(), IDCANCEL) << row;
+            EXPECT_FLOAT_EQ(Band().GetReceiverState(0).fGetRBW(), 9e3f) << row;
+            EXPECT_TRUE(ui_test::Messages().GetIds().empty()) << row;
+            EXPECT_FALSE(m_pSession->pGetSequence()->bIsRunning()) << row;
+            Simulator()->ClearFaults();
+            CAssetServerConnection::SetServerSource(
+                [server = m_setup.server.get()](const CString&)
+                { return std::shared_ptr<IKorbelServer>(std::shared_ptr<void>(), server); });
         }
     }
 }

@@ -140,3 +140,46 @@ TEST_F(AutoDeviceViewTest, CheckDeviceAnswers)
     EXPECT_FALSE(m_receiver.bIsValid());
 }
 } // namespace
+
+namespace
+{
+// Check Device with a receiver that cannot be reached answers once for the
+// check and marks the receiver invalid (a driver error while connecting is
+// no crash); the pane can be left as ever.
+TEST_F(AutoDeviceViewTest, CheckDeviceOnAnUnreachableReceiverAnswersAndThePaneIsLeft)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned int> ids;
+    };
+    const Case cases[] = {
+        {"driver error while connecting", {4816, 4811}},
+        {"no asset server", {4813, 4810}},
+    };
+    std::shared_ptr<IKorbelObject> object;
+    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", object), AS_S_OK);
+    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*object);
+    for (const Case& c : cases)
+    {
+        m_receiver.Release();
+        if (c.ids.front() == 4816)
+            ASSERT_TRUE(control->SetFailure("Initialize", AS_E_FAIL));
+        else
+            CAssetServerConnection::SetServerSource([](const CString&)
+                                                    { return std::shared_ptr<IKorbelServer>(); });
+        const size_t before = m_messages.GetShown().size();
+        m_view.OnCheckDevice();
+        std::vector<unsigned int> ids;
+        for (size_t n = before; n < m_messages.GetShown().size(); ++n)
+            ids.push_back(m_messages.GetShown()[n].request.nId);
+        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_FALSE(m_receiver.bIsValid()) << c.name;
+        EXPECT_TRUE(m_view.bUpdateObject()) << c.name;
+        control->ClearFaults();
+    }
+    m_receiver.Release();
+    object.reset();
+    m_setup.server->ReleaseAssetByName("Rx");
+}
+} // namespace

@@ -675,3 +675,53 @@ TEST_F(SweepDlg2Test, ARefusedValueGetsOneMessageHoweverTheUserLeaves)
         }
     }
 }
+
+// A receiver failing in any way never keeps the sheet: Done, Escape and the
+// close box store what was typed and close it, Run keeps it open; either
+// way the failure is told once.
+TEST_F(SweepDlg2Test, AFailingReceiverNeverKeepsTheSheet)
+{
+    const std::pair<const char*, std::function<void()>> leaves[] = {
+        {"Run", [this] { Press(IDOK); }},
+        {"Done", [this] { Press(IDCANCEL); }},
+        {"Escape",
+         [this]
+         {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(m_pDlg.get(), &escape);
+         }},
+        {"close box", [this] { m_pDlg->close(); }},
+    };
+    for (const Failure failure : FAILURES)
+    {
+        for (const auto& [leave, act] : leaves)
+        {
+            const std::string row = std::to_string(nMessageOf(failure)) + " " + leave;
+            m_pDlg.reset();
+            m_pControl->ClearFaults();
+            SimulatedReceiverFixture::SetUp();
+            m_pProcess = new CCompositeSweepProcess;
+            m_pProcess->SetOutputTraceName("Scan");
+            m_pSession->SetInteractiveCompositeSweep(m_pProcess);
+            Band().SetStartFreq(30e6);
+            Band().SetStopFreq(300e6);
+            Open();
+            m_pDlg->show();
+            ASSERT_NE(m_pDlg->pGetReceiver(), nullptr) << row;
+            Control<QComboBox>(CSweepPageRange::IDC_OUTPUT_TRACE)->setEditText("Result");
+            Type(CSweepPageRange::IDC_START, "40");
+            Fail(failure, *m_pDlg->pGetReceiver());
+            ui_test::ResetMessages();
+
+            act();
+            const bool run = std::string(leave) == "Run";
+            EXPECT_EQ(m_pDlg->isVisible(), run) << row;
+            EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{nMessageOf(failure)})
+                << row;
+            EXPECT_EQ(m_pProcess->sGetOutputTraceName(), "Result") << row;
+            EXPECT_DOUBLE_EQ(Band().dGetStartFreq(), 40e6) << row;
+            EXPECT_DOUBLE_EQ(Band().GetReceiverState(0).dGetStartFreq(), 40e6) << row;
+            EXPECT_EQ(m_pSession->pGetInteractiveProcess(), m_pProcess) << row;
+        }
+    }
+}

@@ -207,6 +207,29 @@ TEST_F(SweepBandViewTest, BadTextOrAReceiverFailureKeepsWhatWasTyped)
     EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), 250e6);
 }
 
+// A receiver failing in any way never keeps the view: leaving it stores the
+// range as typed, checked without the receiver, and tells the failure once.
+TEST_F(SweepBandViewTest, AFailingReceiverNeverKeepsTheView)
+{
+    for (const Failure failure : FAILURES)
+    {
+        const unsigned int message = nMessageOf(failure);
+        m_pControl->ClearFaults();
+        SimulatedReceiverFixture::SetUp();
+        m_pBand = simulated_sweep::AddBand(*m_parts.pSweep, 30e6, 300e6);
+        Show(*m_pBand);
+        Type(V::IDC_START, "40");
+        Type(V::IDC_STOP, "250");
+        Fail(failure, *m_parts.pReceiver);
+        ui_test::ResetMessages();
+        EXPECT_TRUE(m_pView->bUpdateObject()) << message;
+        EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{message});
+        EXPECT_DOUBLE_EQ(m_pBand->dGetStartFreq(), 40e6) << message;
+        EXPECT_DOUBLE_EQ(m_pBand->dGetStopFreq(), 250e6) << message;
+        EXPECT_DOUBLE_EQ(m_pBand->GetReceiverState(0).dGetStopFreq(), 250e6) << message;
+    }
+}
+
 // A band the run could not sweep is refused where it is typed and when the
 // view is left: the field's range, start below stop, the receiver input's
 // range and the segments a run holds; the band keeps what it had.

@@ -11,6 +11,9 @@
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
+#include "drivers/SimulatorControl.h"
+#include "korbelhost/KorbelObject.h"
+#include "korbelhost/KorbelStatus.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "lexicon/Lexicon.h"
 #include "mainapp/MainAppApp.h"
@@ -40,6 +43,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -511,6 +515,32 @@ TEST_F(SetupWizardTest, CheckDeviceSaysWhetherTheReceiverAnswers)
     // The check changed nothing in the library.
     EXPECT_EQ(Numbered(), (std::vector<std::string>{"Rx A 1", "ZR-Simulator 2"}));
     EXPECT_EQ(AssetAddresses()[SECOND_DRIVER], "4");
+}
+
+// A driver error while the check connects is reported by the receiver and
+// answered as an unverified device, not a crash; the wizard is then left by
+// Cancel.
+TEST_F(SetupWizardTest, CheckDeviceWithADriverErrorAnswersAndTheWizardIsLeft)
+{
+    std::shared_ptr<IKorbelObject> held;
+    ASSERT_EQ(m_setup.server->GetAssetByName(CURRENT, held), AS_S_OK);
+    ASSERT_TRUE(
+        QueryKorbelInterface<ISimulatorControl>(*held)->SetFailure("Initialize", RCV_E_FAIL));
+    CSetupWizard& wizard = Open();
+    ASSERT_TRUE(Choose(CURRENT, CURRENT));
+    wizard.next();
+    const size_t before = ShownIds().size();
+    Control<QPushButton>(CSetupWizard::PAGE_CHECK, CCheckDevicePage::IDC_CHECK).click();
+    const std::vector<unsigned int> ids = ShownIds();
+    EXPECT_EQ(
+        std::vector<unsigned int>(ids.begin() + static_cast<std::ptrdiff_t>(before), ids.end()),
+        (std::vector<unsigned int>{4816, 4810}));
+    wizard.reject();
+    EXPECT_FALSE(wizard.isVisible());
+    if (CEMIReceiver* receiver = Receiver(CURRENT))
+        receiver->Release();
+    held.reset();
+    m_setup.server->ReleaseAssetByName(CURRENT);
 }
 
 TEST_F(SetupWizardTest, WithoutReceiversFolderPagesAreEmptyAndFinishChangesNothing)

@@ -227,13 +227,19 @@ void CAutoDeviceView::OnCheckDevice()
         ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
         return;
     }
+    // A check that fails answers "not verified" or, for a receiver that
+    // could not be reached (also a driver error the receiver layer has
+    // reported), "connection failed"; the device is then invalid.
+    const auto failed = [&](unsigned int nId)
+    {
+        CheckMessage(nId, MB_ICONSTOP, LexLoadString(nId));
+        device->SetValid(false);
+    };
     try
     {
         if (!device->Ping())
         {
-            CheckMessage(setup_texts::IDS_NOT_VERIFIED, MB_ICONSTOP,
-                         LexLoadString(setup_texts::IDS_NOT_VERIFIED));
-            device->SetValid(false);
+            failed(setup_texts::IDS_NOT_VERIFIED);
             return;
         }
         CheckMessage(setup_texts::IDS_VERIFIED, MB_ICONINFORMATION,
@@ -259,7 +265,10 @@ void CAutoDeviceView::OnCheckDevice()
     }
     catch (const std::exception&)
     {
-        CheckMessage(IDS_CONNECTION_FAILED, MB_ICONSTOP, LexLoadString(IDS_CONNECTION_FAILED));
-        device->SetValid(false);
+        failed(IDS_CONNECTION_FAILED);
+    }
+    catch (int) // a driver error the receiver layer has reported
+    {
+        failed(IDS_CONNECTION_FAILED);
     }
 }

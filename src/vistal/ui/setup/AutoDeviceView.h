@@ -9,9 +9,9 @@
 // Check Device (1156) stores the view, saves the device, and asks the
 // instrument through the asset server whether it answers and is a model the
 // driver supports: the answer is shown captioned "Check Device" and marks the
-// device valid or invalid; a receiver without a serial number takes the
-// instrument's. The interface and address reach the driver only inside a
-// resource name the bus library checks.
+// device valid or invalid (also after a driver error); a receiver without a
+// serial number takes the instrument's. The interface and address reach the
+// driver only inside a resource name the bus library checks.
 //
 // Members: the node (the base's; not owned, valid while the tree shows it),
 // the shown values and the combo boxes (Qt children). User-interface thread

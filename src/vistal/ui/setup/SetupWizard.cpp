@@ -239,6 +239,10 @@ void CSetupWizard::OnCheckDevice()
     {
         bVerified = false;
     }
+    catch (int) // a driver error the receiver layer has reported
+    {
+        bVerified = false;
+    }
     ShowCheckResult(bVerified, this);
 }
 

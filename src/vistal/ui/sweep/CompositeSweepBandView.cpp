@@ -1,5 +1,6 @@
 #include "vistal/ui/sweep/CompositeSweepBandView.h"
 
+#include "devices/EMIReceiver.h"
 #include "korbelhost/ReceiverRecords.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/Band.h"
@@ -15,6 +16,7 @@
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FieldLeave.h"
 #include "vistal/ui/common/FormTexts.h"
+#include "vistal/ui/common/ReceiverAction.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/common/ViewFactory.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
@@ -332,8 +334,18 @@ bool CCompositeSweepBandView::bCheckBand(const CReceiverState& state)
     const double start = state.dGetStartFreq();
     const double stop = state.dGetStopFreq();
     CDeviceVisit visit(bRunMayHoldDevices());
-    return sweep_limits::bCheckRange(start, stop, pReadableReceiver(m_pReceiver), state.sGetInput(),
-                                     this) &&
+    CEMIReceiver* receiver = pReadableReceiver(m_pReceiver);
+    // A receiver that cannot tell its input's range (its server gone, the
+    // receiver refusing) is told once and does not keep the pane: the range
+    // is checked without it, as for a path without a receiver; a run checks
+    // it against the receiver again.
+    if (receiver)
+    {
+        CReceiverAction action(this);
+        if (!action.bAskInputRange(*receiver, state.sGetInput()))
+            receiver = nullptr;
+    }
+    return sweep_limits::bCheckRange(start, stop, receiver, state.sGetInput(), this) &&
            (state.bGetAutoSegmentSize() ||
             sweep_limits::bCheckSegments(start, stop, state.dGetSegmentSize(),
                                          state.nGetNumTracePoints(), this));

@@ -26,7 +26,9 @@
 // The receiver of the selected path is only asked for its inputs: it
 // validates nothing here. A receiver that cannot be connected, or a failing
 // capabilities query (reported by the receiver layer), ends only the
-// running handler, the values as typed.
+// running handler, the values as typed. Storing a changed range, a receiver
+// that cannot tell its input's range is told once and the band is stored
+// with the range checked without it, so the pane can always be left.
 //
 // Units: start and stop in the application's frequency unit; RBW, VBW and
 // segment size one step below it (kHz when it is Hz); the reference level in

@@ -46,6 +46,9 @@ public:
     virtual bool OnUpdateSweep() = 0;
     // Closes the dialog with IDOK or IDCANCEL.
     virtual void EndDialog(int nResult) = 0;
+    // "Run" (IDOK) or "Done" (IDCANCEL): stores the pages and closes the
+    // dialog when it may.
+    virtual void Leave(int nResult) = 0;
 
     // Takes the stored placement, which the dialog moves to when it is
     // initialised; until then the dialog draws nothing.

@@ -7,6 +7,7 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/FieldLeave.h"
 #include "vistal/ui/common/FormTexts.h"
+#include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/run/TestInProgressDlg.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
 #include "vistal/ui/sweep/SweepConstants.h"
@@ -124,15 +125,23 @@ bool CSweepDlg::OnUpdateSweep()
 
 void CSweepDlg::OnRun()
 {
-    if (!OnUpdateSweep())
-        return;
-    CTestInProgressDlg::ResetRunEvent(*m_pSession);
-    m_pSession->Start();
-    EndDialog(IDOK);
+    RunReceiverHandler(
+        [this]
+        {
+            if (!m_pCore->bLeaving(this, true, [this] { return OnUpdateSweep(); }))
+                return;
+            CTestInProgressDlg::ResetRunEvent(*m_pSession);
+            m_pSession->Start();
+            EndDialog(IDOK);
+        });
 }
 
 void CSweepDlg::OnDone()
 {
-    if (OnUpdateSweep())
-        EndDialog(IDCANCEL);
+    RunReceiverHandler(
+        [this]
+        {
+            if (m_pCore->bLeaving(this, false, [this] { return OnUpdateSweep(); }))
+                EndDialog(IDCANCEL);
+        });
 }

@@ -13,7 +13,10 @@
 // starts the test and ends with IDOK; Done writes the same and ends with IDCANCEL; Escape and the
 // close box end with IDCANCEL without writing (the validation cycle has written the band's range
 // and segment size and the number of sweeps while the dialog was open). An empty output trace name
-// is refused with a plain box and the dialog stays open.
+// is refused with a plain box and the dialog stays open. Run and Done are
+// each one action leaving the form (CSweepDlg2::bLeaving): a receiver that
+// fails is told once and asked nothing more, Done stores the values as
+// typed and closes, Run stays open.
 //
 // Data: the test (not owned), the core (owned; its pages are children of
 // this dialog once shown). User-interface thread only; modal, while no

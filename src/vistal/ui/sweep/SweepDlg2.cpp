@@ -16,6 +16,7 @@
 #include "units/Units.h"
 #include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/common/FieldLeave.h"
+#include "vistal/ui/common/ReceiverAction.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/sweep/ReceiverSettingsPanel.h"
@@ -27,6 +28,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,6 +54,11 @@ constexpr unsigned int MAX_TRACE_POINTS = 8192;
 
 // The defaults shown before the state is read.
 } // namespace
+
+template <class Call> bool CSweepDlg2::bReceiverCall(Call call)
+{
+    return m_pLeave ? m_pLeave->bCall(call) : call();
+}
 
 CSweepDlg2::CSweepDlg2(CSession* pSession, CCompositeSweepProcess& process, QWidget* pParent,
                        const char* szCaption, unsigned int nFirstPage)
@@ -397,19 +404,28 @@ void CSweepDlg2::ValidateState()
 {
     // During a run: not over the worker's connection, and none left behind.
     CDeviceVisit visit(bRunMayHoldDevices());
-    if (!pReadableReceiver(m_pReceiver))
+    CEMIReceiver* receiver = pLiveReceiver();
+    if (!receiver)
         return;
     if (m_state.bGetAutoSegmentSize())
     {
         // The automatic segment size is what the receiver resolves at the
         // RBW it accepts; when it cannot tell, the size stays as it was.
         RunReceiverHandler(
-            [this]
+            [this, receiver]
             {
-                auto parameter = static_cast<__MIDL_IEMIReceiver_0005>(VALIDATE_SEGMENT_SIZE);
-                m_pReceiver->ValidateState(m_state, &parameter);
-                m_state.SetSegmentSize(dGetReceiverResolution(m_pReceiver, m_state.fGetRBW()));
+                bReceiverCall(
+                    [this, receiver]
+                    {
+                        auto parameter =
+                            static_cast<__MIDL_IEMIReceiver_0005>(VALIDATE_SEGMENT_SIZE);
+                        receiver->ValidateState(m_state, &parameter);
+                        m_state.SetSegmentSize(dGetReceiverResolution(receiver, m_state.fGetRBW()));
+                        return true;
+                    });
             });
+        if (!pLiveReceiver())
+            return;
     }
     auto parameter = static_cast<__MIDL_IEMIReceiver_0005>(VALIDATE_ALL);
     if (!m_state.bGetAutoTracePoints())
@@ -418,7 +434,14 @@ void CSweepDlg2::ValidateState()
     // The receiver may adjust every value but the stop frequency (that too
     // under the single-page form's rules).
     const double stop = m_state.dGetStopFreq();
-    const KSTATUS status = m_pReceiver->ValidateState(m_state, &parameter);
+    KSTATUS status = RCV_S_OK;
+    if (!bReceiverCall(
+            [this, receiver, &status, &parameter]
+            {
+                status = receiver->ValidateState(m_state, &parameter);
+                return true;
+            }))
+        return;
     if (!m_bSinglePageRules)
         m_state.SetStopFreq(stop);
     m_bMeasUnCal = status == RCV_E_MEASUNCAL;
@@ -439,8 +462,13 @@ bool CSweepDlg2::bCheckRange(double dStartHz, double dStopHz)
     if (m_pSettings->bHasWindow() && !m_pSettings->sGetSelectedInput().IsEmpty())
         input = m_pSettings->sGetSelectedInput();
     CDeviceVisit visit(bRunMayHoldDevices());
-    return sweep_limits::bCheckRange(dStartHz, dStopHz, pReadableReceiver(m_pReceiver), input,
-                                     this);
+    CEMIReceiver* receiver = pLiveReceiver();
+    // Leaving the sheet, a receiver that cannot tell its input's range is a
+    // receiver that could not be updated, not a range refused: the range is
+    // checked without it.
+    if (receiver && m_pLeave && !m_pLeave->bAskInputRange(*receiver, input))
+        receiver = nullptr;
+    return sweep_limits::bCheckRange(dStartHz, dStopHz, receiver, input, this);
 }
 
 void CSweepDlg2::CheckMeasUnCal()
@@ -469,10 +497,16 @@ void CSweepDlg2::LoadReceiverInputs()
 void CSweepDlg2::GetReceiverInputFromFreq(double dStart, double dStop, CString& input)
 {
     CDeviceVisit visit(bRunMayHoldDevices());
-    if (!input.IsEmpty() || !pReadableReceiver(m_pReceiver))
+    CEMIReceiver* receiver = pLiveReceiver();
+    if (!input.IsEmpty() || !receiver)
         return;
     CString found = "";
-    m_pReceiver->ReceiverInputFromFreq(dStart, dStop, found);
+    bReceiverCall(
+        [&]
+        {
+            receiver->ReceiverInputFromFreq(dStart, dStop, found);
+            return true;
+        });
     input = found;
 }
 
@@ -544,6 +578,41 @@ bool CSweepDlg2::OnUpdateSweep()
     }
     m_pSession->SetInteractiveProcess(m_pSession->pGetInteractiveCompositeSweep());
     return true;
+}
+
+bool CSweepDlg2::bLeaving(QWidget* pForm, bool bRun, const std::function<bool()>& update)
+{
+    CReceiverAction leave(pForm);
+    m_pLeave = &leave;
+    const auto ended = qScopeGuard([this] { m_pLeave = nullptr; });
+    return update() && !(bRun && leave.bFailed());
+}
+
+void CSweepDlg2::Leave(int nResult)
+{
+    const bool run = nResult == IDOK;
+    const bool left = bLeaving(this, run,
+                               [this, run]
+                               {
+                                   if (run)
+                                   {
+                                       OnValidateState();
+                                       // A value the cycle refused keeps the
+                                       // sheet open (the user has been told);
+                                       // nothing more is written.
+                                       if (m_bCycleRefused)
+                                           return false;
+                                   }
+                                   WritePlacement();
+                                   return OnUpdateSweep();
+                               });
+    if (left)
+        EndDialog(nResult);
+}
+
+CEMIReceiver* CSweepDlg2::pLiveReceiver() const
+{
+    return m_pLeave && m_pLeave->bFailed() ? nullptr : pReadableReceiver(m_pReceiver);
 }
 
 CString CSweepDlg2::sGetGraphActiveTraceName() const

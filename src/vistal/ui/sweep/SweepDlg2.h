@@ -27,10 +27,14 @@
 // the working receiver state (owned), the three units, the uncalibrated flag
 // and the preamplifier flag (the receiver's capabilities).
 //
-// Receiver failures: a receiver that cannot be connected, or a driver error
-// the receiver layer has reported, ends only the running handler, caught at
-// its boundary (RunReceiverHandler); the sheet stays open with the values as
-// typed.
+// Receiver failures: while the sheet is open, a receiver that cannot be
+// connected, or a driver error the receiver layer has reported, ends only
+// the running handler, caught at its boundary (RunReceiverHandler); the
+// sheet stays open with the values as typed. Leaving the sheet is one action
+// (CReceiverAction): a receiver that fails in it (the server gone, the
+// receiver refusing) is told once and asked nothing more, the values are
+// stored as typed, and Done, Escape and the close box close the sheet; Run
+// keeps it open, so that the user chooses to leave.
 //
 // The pages reach the sheet through ISweepData only.
 //
@@ -43,8 +47,11 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CCompositeSweepProcess;
 class CEMIReceiver;
+class CReceiverAction;
 class CSession;
 class CSweepPageRange;
 class CSweepPageSettings;
@@ -122,6 +129,16 @@ public:
 
     // Closes the sheet with IDOK or IDCANCEL.
     void EndDialog(int nResult) override;
+    // "Run" (IDOK) or "Done" (IDCANCEL; also Escape and the close box): the
+    // cycle for Run, the placement written, OnUpdateSweep, as one action
+    // leaving the sheet; the sheet closes when the values were taken and,
+    // for Run, the receiver did not fail.
+    void Leave(int nResult) override;
+    // Runs update (a store of the sheet or of a form built on it) as one
+    // action leaving pForm, which owns the box of a failure; true when the
+    // form may close: update took the values and, for Run, no receiver call
+    // failed.
+    bool bLeaving(QWidget* pForm, bool bRun, const std::function<bool()>& update);
     // Reads the placement kept under PLACEMENT_SECTION (when the range page
     // is made) and hides the sheet's drawing until it is initialised; writes
     // it there.
@@ -161,6 +178,12 @@ private:
     // the user.
     bool bCheckRange(double dStartHz, double dStopHz);
     double FromHz(double value, int eUnit) const;
+    // The receiver to ask: none without one, while a run's worker holds it,
+    // or once it failed in the action leaving the sheet.
+    CEMIReceiver* pLiveReceiver() const;
+    // A receiver call (returning whether it answered): through the action
+    // leaving the sheet when one is going on, else as it is.
+    template <class Call> bool bReceiverCall(Call call);
 
     CSweepPageRange* m_pRange = nullptr;
     CSweepPageSettings* m_pSettings = nullptr;
@@ -183,4 +206,6 @@ private:
     bool m_bHasPreamp = false;
     bool m_bSinglePageRules = false;
     bool m_bCycleRefused = false;
+    // The action leaving the sheet while one is going on.
+    CReceiverAction* m_pLeave = nullptr;
 };

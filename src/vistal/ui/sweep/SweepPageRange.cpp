@@ -422,29 +422,12 @@ void CSweepPageRange::KeepOverlapInRange()
 
 void CSweepPageRange::OnOK()
 {
-    RunReceiverHandler(
-        [this]
-        {
-            m_sheet.OnValidateState();
-            // A value the cycle refused keeps the sheet open (the user has
-            // been told); nothing more is written.
-            if (m_sheet.bGetCycleRefused())
-                return;
-            m_sheet.WritePlacement();
-            if (m_sheet.OnUpdateSweep())
-                m_sheet.EndDialog(IDOK);
-        });
+    RunReceiverHandler([this] { m_sheet.Leave(IDOK); });
 }
 
 void CSweepPageRange::OnCancel()
 {
-    RunReceiverHandler(
-        [this]
-        {
-            m_sheet.WritePlacement();
-            if (m_sheet.OnUpdateSweep())
-                m_sheet.EndDialog(IDCANCEL);
-        });
+    RunReceiverHandler([this] { m_sheet.Leave(IDCANCEL); });
 }
 
 bool CSweepPageRange::eventFilter(QObject* watched, QEvent* event)
