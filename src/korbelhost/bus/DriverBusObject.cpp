@@ -599,7 +599,7 @@ void CDriverBusObject::GetSpanUncertainty(Result<uint32_t, double>&& result, dou
 void CDriverBusObject::ValidateState(Result<uint32_t, korbelhost_bus::BusState, int32_t>&& result,
                                      korbelhost_bus::BusState state, int32_t parameter)
 {
-    Queue(std::move(result),
+    Queue<Access::READS>(std::move(result),
           [state = std::move(state), parameter](const Driver& d)
           {
               auto fault = static_cast<__MIDL_IEMIReceiver_0005>(parameter);
@@ -613,7 +613,7 @@ void CDriverBusObject::ValidateState(Result<uint32_t, korbelhost_bus::BusState, 
 void CDriverBusObject::IncrementParameter(Result<uint32_t, korbelhost_bus::BusState>&& result,
                                           korbelhost_bus::BusState state, int32_t parameter)
 {
-    Queue(std::move(result),
+    Queue<Access::READS>(std::move(result),
           [state = std::move(state), parameter](const Driver& d)
           {
               return OnState(d, state,
@@ -627,7 +627,7 @@ void CDriverBusObject::IncrementParameter(Result<uint32_t, korbelhost_bus::BusSt
 void CDriverBusObject::DecrementParameter(Result<uint32_t, korbelhost_bus::BusState>&& result,
                                           korbelhost_bus::BusState state, int32_t parameter)
 {
-    Queue(std::move(result),
+    Queue<Access::READS>(std::move(result),
           [state = std::move(state), parameter](const Driver& d)
           {
               return OnState(d, state,
