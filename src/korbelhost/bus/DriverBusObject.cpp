@@ -48,6 +48,7 @@ std::shared_ptr<const CDriverBusObject::Driver> DriverOf(std::shared_ptr<IKorbel
     auto driver = std::make_shared<CDriverBusObject::Driver>();
     driver->korbel = QueryKorbelInterface<IKorbel>(*object);
     driver->receiver = QueryKorbelInterface<IEMIReceiver>(*object);
+    driver->stateCount = QueryKorbelInterface<IStateCount>(*object);
     driver->object = std::move(object);
     return driver;
 }
@@ -373,6 +374,14 @@ std::tuple<uint32_t, uint64_t> CDriverBusObject::GetStateCount()
 {
     if (const KSTATUS admitted = Admitted(Caller(), Access::READS); admitted != ASSET_S_OK)
         return {admitted, 0};
+    // A driver that counts its own changes also counts what its operations
+    // change when they complete; the calls on the bus are counted otherwise.
+    if (m_driver->stateCount)
+    {
+        std::uint64_t count = 0;
+        const KSTATUS status = m_driver->stateCount->GetStateCount(count);
+        return {status, count};
+    }
     return {ASSET_S_OK, m_driver->stateChanges.load()};
 }
 
@@ -599,43 +608,46 @@ void CDriverBusObject::GetSpanUncertainty(Result<uint32_t, double>&& result, dou
 void CDriverBusObject::ValidateState(Result<uint32_t, korbelhost_bus::BusState, int32_t>&& result,
                                      korbelhost_bus::BusState state, int32_t parameter)
 {
-    Queue<Access::READS>(std::move(result),
-          [state = std::move(state), parameter](const Driver& d)
-          {
-              auto fault = static_cast<__MIDL_IEMIReceiver_0005>(parameter);
-              auto [status, out] = OnState(d, state,
-                                           [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
-                                           { return r.ValidateState(s, &fault); });
-              return std::make_tuple(status, std::move(out), static_cast<int32_t>(fault));
-          });
+    Queue<Access::READS>(
+        std::move(result),
+        [state = std::move(state), parameter](const Driver& d)
+        {
+            auto fault = static_cast<__MIDL_IEMIReceiver_0005>(parameter);
+            auto [status, out] = OnState(d, state,
+                                         [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
+                                         { return r.ValidateState(s, &fault); });
+            return std::make_tuple(status, std::move(out), static_cast<int32_t>(fault));
+        });
 }
 
 void CDriverBusObject::IncrementParameter(Result<uint32_t, korbelhost_bus::BusState>&& result,
                                           korbelhost_bus::BusState state, int32_t parameter)
 {
     Queue<Access::READS>(std::move(result),
-          [state = std::move(state), parameter](const Driver& d)
-          {
-              return OnState(d, state,
-                             [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
-                                 return r.IncrementParameter(
-                                     s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
-                             });
-          });
+                         [state = std::move(state), parameter](const Driver& d)
+                         {
+                             return OnState(
+                                 d, state,
+                                 [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
+                                     return r.IncrementParameter(
+                                         s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
+                                 });
+                         });
 }
 
 void CDriverBusObject::DecrementParameter(Result<uint32_t, korbelhost_bus::BusState>&& result,
                                           korbelhost_bus::BusState state, int32_t parameter)
 {
     Queue<Access::READS>(std::move(result),
-          [state = std::move(state), parameter](const Driver& d)
-          {
-              return OnState(d, state,
-                             [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
-                                 return r.DecrementParameter(
-                                     s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
-                             });
-          });
+                         [state = std::move(state), parameter](const Driver& d)
+                         {
+                             return OnState(
+                                 d, state,
+                                 [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
+                                     return r.DecrementParameter(
+                                         s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
+                                 });
+                         });
 }
 
 void CDriverBusObject::SetDemod(Result<uint32_t>&& result, int32_t demod, double dwellTime)

@@ -15,9 +15,10 @@
 // Korbel1.xml). While one holder has it, another holder's call that changes
 // the instrument or starts or ends an operation is answered AS_E_INUSE at
 // once and reaches nothing; what only reads the instrument's identity is
-// answered. The control goes with the holder's last use (DropHolder). Every
-// call that changes the instrument's settings counts once it has run
-// (GetStateCount), whoever made it.
+// answered. The control goes with the holder's last use (DropHolder).
+// GetStateCount is the driver's own count of changed settings when it keeps
+// one (IStateCount); otherwise every call that changes the instrument's
+// settings counts here once it has run, whoever made it.
 //
 // Call threads: each holder's calls run in the order they came on a call
 // queue of its own (CCallQueue over the service's call threads), never on
@@ -45,6 +46,7 @@
 #include "korbelhost/EMIReceiver.h"
 #include "korbelhost/Korbel.h"
 #include "korbelhost/KorbelObject.h"
+#include "korbelhost/StateCount.h"
 #include "korbelhost/bus/DriverEventForwarder.h"
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost_bus/EMIReceiver1Adaptor.h"
@@ -94,6 +96,8 @@ public:
         std::shared_ptr<IKorbelObject> object;
         IKorbel* korbel = nullptr;
         IEMIReceiver* receiver = nullptr;
+        // The driver's own count of changed settings, when it keeps one.
+        IStateCount* stateCount = nullptr;
         KSTATUS refusal = ASSET_E_FAIL;
         // The calls that changed the instrument's settings so far.
         mutable std::atomic<std::uint64_t> stateChanges{0};
