@@ -165,9 +165,6 @@ std::uint64_t StateCountOf(const std::shared_ptr<IKorbelObject>& object)
     EXPECT_EQ(QueryKorbelInterface<IStateCount>(*object)->GetStateCount(count), ASSET_S_OK);
     return count;
 }
-} // namespace control_refusal
-
-using namespace control_refusal;
 
 TEST_F(KorbelHostBusTest, AnotherClientsControlRefusesWhatChangesTheReceiverAndAnswersItsIdentity)
 {
@@ -257,3 +254,4 @@ TEST_F(KorbelHostBusTest, TheControlGoesWithItsClientsLastUseAndWhenTheClientLea
     ASSERT_EQ(server->ReleaseAssetByName("Rx"), AS_S_OK);
     EXPECT_EQ(other.Call(tune, korbelhost_bus::ToBus(state)), RCV_S_OK);
 }
+} // namespace control_refusal

@@ -20,9 +20,9 @@ namespace
 {
 // The receiver at the instrument's own times: each of the band's three
 // segments takes two seconds.
-constexpr const char* REAL_TIME_INI = "[Simulator]\nTime Scale=1\n"
-                                      "[Emitter 1]\nFrequency=30500000\nPeak=-62\n"
-                                      "[Emitter 2]\nFrequency=32400000\nPeak=-70\n";
+constexpr const char* TWO_PROGRAMS_INI = "[Simulator]\nTime Scale=1\n"
+                                         "[Emitter 1]\nFrequency=30500000\nPeak=-62\n"
+                                         "[Emitter 2]\nFrequency=32400000\nPeak=-70\n";
 constexpr const char* IN_USE = "Rx is in use by another program (";
 
 // The other program's lines: the command's word and its outcome with texts.
@@ -66,7 +66,7 @@ protected:
     }
 
     std::unique_ptr<sdbus::IConnection> m_bus = sdbus::createSessionBusConnection();
-    KorbelHostCopy m_host{KORBELHOST_PROGRAM, REAL_TIME_INI};
+    KorbelHostCopy m_host{KORBELHOST_PROGRAM, TWO_PROGRAMS_INI};
     std::shared_ptr<CKorbelServerProxy> m_server;
 };
 
