@@ -28,6 +28,7 @@ constexpr unsigned int IDS_NO_IUNKNOWN = 4924;
 constexpr unsigned int IDS_NO_IKORBEL = 4925;
 constexpr unsigned int IDS_NO_ROLE_INTERFACE = 4926;
 constexpr unsigned int IDS_NO_CONNECTION_POINT = 4927;
+constexpr unsigned int IDS_IN_USE_BY_OTHER_PROGRAM = 11290;
 
 CString Text(unsigned int id)
 {
@@ -321,6 +322,8 @@ bool CAutoDevice::Connect(bool report)
     m_pKorbel = korbel;
     m_sConnectedName = name;
     SetRolePointer(std::shared_ptr<void>(object, role));
+    if (bHasController())
+        m_serverControl.bTake(*m_pObject);
 
     switch (ConnectHandshake())
     {
@@ -454,6 +457,8 @@ void CAutoDevice::ReleaseConnection(bool releaseRole, bool waitForThread)
         if (std::shared_ptr<CAssetEvent> sink = m_pSink.exchange(nullptr))
             sink->Detach(this);
     }
+    if (m_pObject)
+        m_serverControl.GiveBack(*m_pObject);
     if (releaseRole)
         ReleaseRolePointer();
     ReleaseIKorbelPointer();
@@ -629,6 +634,14 @@ void CAutoDevice::CheckErrors(KSTATUS status)
 {
     if (bDriverSucceeded(status))
         return;
+    if (status == AS_E_INUSE)
+    {
+        CString holder = CServerControl::sController(m_pObject.get());
+        if (holder.IsEmpty())
+            holder = "name unknown";
+        WarningMessage(IDS_IN_USE_BY_OTHER_PROGRAM, nullptr, sGetName(), holder);
+        throw 1;
+    }
     const CString what =
         sGetName() + CString::Formatted(" returned code: 0x%x", static_cast<unsigned>(status));
     WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr, what);
@@ -680,12 +693,14 @@ bool CAutoDevice::bWaitForCompletion(long timeout)
 
 CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsigned long timeout)
 {
+    bool controlled = false;
     if (acquire)
     {
         if (m_controlLock.bAcquire(std::chrono::milliseconds(timeout)))
         {
             std::lock_guard lock(s_controllerMutex);
             m_pController = object;
+            controlled = true;
         }
     }
     else
@@ -697,8 +712,33 @@ CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsig
             m_controlLock.bRelease();
         }
     }
+    // The control at the server follows, over the calling thread's
+    // connection (a connect takes it when the connection comes later).
+    if (bConnectedHere() && m_pObject)
+    {
+        if (controlled)
+            m_serverControl.bTake(*m_pObject);
+        else if (!bHasController())
+            m_serverControl.GiveBack(*m_pObject);
+    }
     std::lock_guard lock(s_controllerMutex);
     return m_pController;
+}
+
+bool CAutoDevice::bHasController() const
+{
+    std::lock_guard lock(s_controllerMutex);
+    return m_pController != nullptr;
+}
+
+std::optional<std::uint64_t> CAutoDevice::GetStateCount()
+{
+    if (!bConnectedHere() || !m_pObject)
+        return std::nullopt;
+    std::uint32_t status = ASSET_S_OK;
+    std::optional<std::uint64_t> count = CServerControl::StateCount(*m_pObject, status);
+    CheckErrors(status);
+    return count;
 }
 
 // Persistence

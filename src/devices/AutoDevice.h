@@ -61,10 +61,17 @@
 // The control lock (pSetControllingObject) is recursive for its owner
 // thread, taken with a time limit, and given back only by its owner; one
 // process-wide mutex guards the controller fields of all devices.
+// Other programs: while the device has a controller and a connection, it
+// also has the control of its driver object at the asset server
+// (CServerControl), taken by the connecting thread when both are there and
+// given back when either goes; another program's calls that change the
+// instrument are refused meanwhile. A call of this device refused so
+// (AS_E_INUSE) says that another program uses the receiver (11290).
 
 #include "devices/AssetEventThread.h"
 #include "devices/ControlLock.h"
 #include "devices/Device.h"
+#include "devices/ServerControl.h"
 #include "korbelhost/AssetRecords.h"
 #include "korbelhost/Guid.h"
 #include "korbelhost/Korbel.h"
@@ -74,6 +81,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -226,6 +234,10 @@ public:
     // owner thread can). Returns the controller after the call; a caller
     // holds the device only when that is itself.
     CObject* pSetControllingObject(CObject* object, bool acquire, unsigned long timeout);
+    // The driver object's count of changed settings (IStateCount) over the
+    // calling thread's connection; none when it does not count or there is
+    // no such connection. A failing status is reported as by CheckErrors.
+    std::optional<std::uint64_t> GetStateCount();
 
     // An automated device has no correction table of its own.
     CAmpCorrection* pGetAmpCorrection() override { return nullptr; }
@@ -302,6 +314,8 @@ private:
     Claim ClaimAfterVisits();
     // Nobody holds the connection any more; a connect waiting for it goes on.
     void Unclaim();
+    // Whether the device has a controller now (any thread).
+    bool bHasController() const;
     // How a request to the asset-event thread ended.
     enum class Handshake
     {
@@ -355,6 +369,9 @@ private:
 
     CObject* m_pController = nullptr; // guarded by the process-wide controller mutex
     CControlLock m_controlLock;
+    // The control at the asset server while there are a controller and a
+    // connection.
+    CServerControl m_serverControl;
     CEvent m_completion{false, false};
     // Set by the asset-event thread's answer to a connect or disconnect
     // request and by a run's stop; the numbers tell which request was

@@ -19,6 +19,22 @@ constexpr std::string_view OPERATIONS[] = {
     "ReceiverInputFromFreq"};
 
 constexpr std::string_view ASYNCHRONOUS[] = {"Initialize", "Setup", "Preset", "Sweep"};
+
+constexpr std::string_view SETTINGS_CHANGES[] = {"SetProperty1",
+                                                 "Initialize",
+                                                 "Cleanup",
+                                                 "Setup",
+                                                 "Preset",
+                                                 "SetCorrection",
+                                                 "SendAmpCorrection",
+                                                 "ClearAmpCorrection",
+                                                 "SetUsePreamp",
+                                                 "SetMaxHold",
+                                                 "RestoreState",
+                                                 "SetState",
+                                                 "SetDemod",
+                                                 "SetContinuousSweep",
+                                                 "Tune"};
 } // namespace
 
 bool CCallControl::bIsOperation(std::string_view operation)
@@ -31,6 +47,31 @@ bool CCallControl::bIsAsynchronous(std::string_view operation)
 {
     return std::find(std::begin(ASYNCHRONOUS), std::end(ASYNCHRONOUS), operation) !=
            std::end(ASYNCHRONOUS);
+}
+
+bool CCallControl::bChangesSettings(std::string_view operation)
+{
+    return std::find(std::begin(SETTINGS_CHANGES), std::end(SETTINGS_CHANGES), operation) !=
+           std::end(SETTINGS_CHANGES);
+}
+
+bool CCallControl::SetSettingsChangeAfter(std::string_view operation, unsigned int calls)
+{
+    if (!bIsOperation(operation) || calls == 0)
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_settingsChanges.insert_or_assign(std::string(operation), calls);
+    return true;
+}
+
+bool CCallControl::bSettingsChangeDue(std::string_view operation)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_settingsChanges.find(operation);
+    if (it == m_settingsChanges.end() || --it->second > 0)
+        return false;
+    m_settingsChanges.erase(it);
+    return true;
 }
 
 bool CCallControl::SetFailure(std::string_view operation, KSTATUS status)
@@ -56,6 +97,7 @@ void CCallControl::ClearFaults()
     std::lock_guard lock(m_mutex);
     m_failures.clear();
     m_lostCompletions.clear();
+    m_settingsChanges.clear();
 }
 
 std::optional<KSTATUS> CCallControl::Failure(std::string_view operation) const

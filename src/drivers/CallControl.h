@@ -26,9 +26,17 @@ public:
     static bool bIsOperation(std::string_view operation);
     // True for Initialize, Setup, Preset and Sweep.
     static bool bIsAsynchronous(std::string_view operation);
+    // True for the operations that change the receiver's settings (counted
+    // by IStateCount): what sets the state, a switch of the measurement,
+    // the corrections, and the set-up, preset, initialisation and cleanup.
+    static bool bChangesSettings(std::string_view operation);
 
     bool SetFailure(std::string_view operation, KSTATUS status);
     bool SetLostCompletion(std::string_view operation);
+    bool SetSettingsChangeAfter(std::string_view operation, unsigned int calls);
+    // Counts a call of the operation; true when the settings change injected
+    // for it is due now (once).
+    bool bSettingsChangeDue(std::string_view operation);
     void ClearFaults();
     // The injected status of the operation, if any.
     std::optional<KSTATUS> Failure(std::string_view operation) const;
@@ -43,6 +51,8 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, KSTATUS, std::less<>> m_failures;
     std::set<std::string, std::less<>> m_lostCompletions;
+    // The calls of the operation still to come before the injected change.
+    std::map<std::string, unsigned int, std::less<>> m_settingsChanges;
     bool m_bRecording = false;
     std::deque<SimulatorCall> m_calls;
 };

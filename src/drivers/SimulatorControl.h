@@ -36,6 +36,11 @@ public:
     // Sweep) does its work and succeeds, but its completion never comes.
     // False for any other name.
     virtual bool SetLostCompletion(std::string_view operation) = 0;
+    // From now on, right after the calls-th call of the operation from now,
+    // the receiver's settings change once as another program would change
+    // them: they are preset, and the change is counted (IStateCount). False
+    // for a name that is no operation, or calls 0.
+    virtual bool SetSettingsChangeAfter(std::string_view operation, unsigned int calls) = 0;
     // Ends every injected fault.
     virtual void ClearFaults() = 0;
 

@@ -78,6 +78,15 @@ KSTATUS CZRSimulator::Call(const char* operation, const CString& arguments, Body
         // completion thread takes the state lock while it holds the queue's.
         for (std::function<void()>& change : std::exchange(m_queueChanges, {}))
             change();
+        if (CCallControl::bChangesSettings(operation))
+            ++m_nStateChanges;
+        if (m_calls.bSettingsChangeDue(operation))
+        {
+            // As another program would: the settings become the preset ones.
+            std::lock_guard lock(m_mutex);
+            m_state = PresetState();
+            ++m_nStateChanges;
+        }
     }
     m_calls.Record(operation, arguments, status);
     return status;
@@ -169,6 +178,8 @@ void* CZRSimulator::QueryInterface(std::string_view iid)
         return static_cast<IKorbel*>(this);
     if (iid == IEMIReceiver::IID)
         return static_cast<IEMIReceiver*>(this);
+    if (iid == IStateCount::IID)
+        return static_cast<IStateCount*>(this);
     if (iid == ISimulatorControl::IID)
         return static_cast<ISimulatorControl*>(this);
     return nullptr;
@@ -832,6 +843,17 @@ KSTATUS CZRSimulator::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
 bool CZRSimulator::SetFailure(std::string_view operation, KSTATUS status)
 {
     return m_calls.SetFailure(operation, status);
+}
+
+KSTATUS CZRSimulator::GetStateCount(std::uint64_t& count)
+{
+    count = m_nStateChanges.load();
+    return ASSET_S_OK;
+}
+
+bool CZRSimulator::SetSettingsChangeAfter(std::string_view operation, unsigned int calls)
+{
+    return m_calls.SetSettingsChangeAfter(operation, calls);
 }
 
 bool CZRSimulator::SetLostCompletion(std::string_view operation)

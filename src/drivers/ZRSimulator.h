@@ -32,7 +32,9 @@
 #include "korbelhost/Korbel.h"
 #include "korbelhost/KorbelObject.h"
 #include "korbelhost/SinkList.h"
+#include "korbelhost/StateCount.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -47,6 +49,7 @@
 class CZRSimulator final : public IKorbelObject,
                            public IKorbel,
                            public IEMIReceiver,
+                           public IStateCount,
                            public ISimulatorControl
 {
 public:
@@ -115,9 +118,13 @@ public:
     KSTATUS GetFrequencyRange(const CString& input, double& start, double& stop) override;
     KSTATUS ReceiverInputFromFreq(double start, double stop, CString& input) override;
 
+    // IStateCount
+    KSTATUS GetStateCount(std::uint64_t& count) override;
+
     // ISimulatorControl
     bool SetFailure(std::string_view operation, KSTATUS status) override;
     bool SetLostCompletion(std::string_view operation) override;
+    bool SetSettingsChangeAfter(std::string_view operation, unsigned int calls) override;
     void ClearFaults() override;
     void SetRecording(bool on) override;
     std::vector<SimulatorCall> GetRecordedCalls() const override;
@@ -185,6 +192,8 @@ private:
     CCallControl m_calls;
 
     std::mutex m_callMutex; // one call at a time; guards m_queueChanges
+    // The calls that changed the settings so far (IStateCount).
+    std::atomic<std::uint64_t> m_nStateChanges{0};
     std::vector<std::function<void()>> m_queueChanges;
     mutable std::mutex m_mutex;
     CString m_sAssetName;

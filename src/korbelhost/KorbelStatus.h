@@ -21,6 +21,10 @@ inline constexpr KSTATUS AS_E_NOSERVER = 0xA0080214;   // a client could not rea
 // A pooled driver object on the bus refused a client that holds no use of it
 // (nothing was done).
 inline constexpr KSTATUS AS_E_NOTHELD = 0xA0080215;
+// A pooled driver object on the bus refused a call that changes the
+// instrument or starts or ends one of its operations, because another client
+// holds the control of it (nothing was done).
+inline constexpr KSTATUS AS_E_INUSE = 0xA0080216;
 
 // Every driver (IKorbel and the driver object).
 inline constexpr KSTATUS ASSET_S_OK = 0x20080400;

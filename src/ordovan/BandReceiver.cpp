@@ -5,6 +5,7 @@
 #include "ordovan/Band.h"
 #include "ordovan/Process.h"
 #include "ordovan/Session.h"
+#include "persist/Exception.h"
 #include "support/ReceiverState.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
@@ -15,6 +16,7 @@ namespace
 constexpr unsigned int IDS_BAND_RECEIVER_IN_USE = 11008;
 constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
 constexpr unsigned int IDS_RECEIVER_NOT_FOUND = 11010;
+constexpr unsigned int IDS_SETTINGS_CHANGED = 11291;
 
 constexpr const char* COUPLING_100KHZ =
     "Measurements made below 100KHz will have significant amplitude errors ";
@@ -96,6 +98,20 @@ void band_receiver::GiveBack(CProcess& process, CEMIReceiver*& receiver)
     // receiver: no other party meets it half released.
     held->Release();
     held->pSetControllingObject(&process, false, 0);
+}
+
+std::optional<std::uint64_t> band_receiver::SettingsMark(CEMIReceiver& receiver)
+{
+    return receiver.GetStateCount();
+}
+
+void band_receiver::CheckSettingsKept(CEMIReceiver& receiver,
+                                      const std::optional<std::uint64_t>& mark)
+{
+    if (!mark || receiver.GetStateCount() == mark)
+        return;
+    WarningMessage(IDS_SETTINGS_CHANGED, nullptr, receiver.sGetName());
+    throw CUserException();
 }
 
 void band_receiver::WarnOfInputCoupling(std::atomic<bool>& pending, const CString& model,

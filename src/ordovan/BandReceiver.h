@@ -8,7 +8,9 @@
 #include "platform/String.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class CBand;
 class CEMIReceiver;
@@ -31,6 +33,15 @@ CEMIReceiver* pClaim(CProcess& process, const CBand& band, unsigned int busyIcon
 // Gives up the process's claim and disconnects the receiver, which the
 // pointer then forgets. Nothing when it is null.
 void GiveBack(CProcess& process, CEMIReceiver*& receiver);
+// The receiver's count of changed settings, read after a measurement's
+// set-up (none when its driver does not count): the mark that
+// CheckSettingsKept compares after the data.
+std::optional<std::uint64_t> SettingsMark(CEMIReceiver& receiver);
+// After a measurement's data: when anyone changed the receiver's settings
+// since the mark, the data are not the set-up's; says so (11291) and throws
+// CUserException, which stops the run before the data are stored (what was
+// stored before stays). A failing receiver call throws as it does.
+void CheckSettingsKept(CEMIReceiver& receiver, const std::optional<std::uint64_t>& mark);
 // Warns of the amplitude errors an AC-coupled input of the model makes below
 // 100 kHz (10 MHz for the model family ZR-Z2203R) when the measurement
 // starts at startFreq() Hz on an input whose lowest frequency is inputLow

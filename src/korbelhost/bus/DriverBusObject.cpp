@@ -48,15 +48,9 @@ std::shared_ptr<const CDriverBusObject::Driver> DriverOf(std::shared_ptr<IKorbel
     auto driver = std::make_shared<CDriverBusObject::Driver>();
     driver->korbel = QueryKorbelInterface<IKorbel>(*object);
     driver->receiver = QueryKorbelInterface<IEMIReceiver>(*object);
+    driver->stateCount = QueryKorbelInterface<IStateCount>(*object);
     driver->object = std::move(object);
     return driver;
-}
-
-// What a caller that holds no use reaches: nothing.
-const CDriverBusObject::Driver& NotHeld()
-{
-    static const CDriverBusObject::Driver refused{nullptr, nullptr, nullptr, AS_E_NOTHELD};
-    return refused;
 }
 
 template <class T> struct IsTuple : std::false_type
@@ -144,6 +138,12 @@ void CDriverBusObject::AddHolder(const std::string& client, std::shared_ptr<CCal
 void CDriverBusObject::DropHolder(const std::string& client)
 {
     m_holders.erase(client);
+    if (client == m_sController)
+    {
+        m_sController.clear();
+        m_sControllerName.clear();
+        m_nControlTakes = 0;
+    }
     m_queues.erase(client);
     for (auto it = m_advised.begin(); it != m_advised.end();)
     {
@@ -163,59 +163,82 @@ std::string CDriverBusObject::Caller() const
     return call ? call->getSender() : std::string();
 }
 
+KSTATUS CDriverBusObject::Admitted(const std::string& client, Access access) const
+{
+    if (m_holders.count(client) == 0)
+        return AS_E_NOTHELD;
+    if (access != Access::READS && !m_sController.empty() && m_sController != client)
+        return AS_E_INUSE;
+    return ASSET_S_OK;
+}
+
 template <class... Values, class Call>
+void CDriverBusObject::Refuse(Result<Values...>& result, Call& call, KSTATUS refusal)
+{
+    Driver refused;
+    refused.refusal = refusal;
+    AnswerWith(result, call(refused));
+}
+
+template <CDriverBusObject::Access access, class... Values, class Call>
 void CDriverBusObject::Queue(Result<Values...>&& result, Call call)
 {
     const std::string client = Caller();
-    if (m_holders.count(client) == 0)
-        return AnswerWith(result, call(NotHeld()));
+    if (const KSTATUS admitted = Admitted(client, access); admitted != ASSET_S_OK)
+        return Refuse(result, call, admitted);
     std::shared_ptr<CCallQueue>& queue = m_queues[client];
     if (!queue)
         queue = CCallQueue::Make(m_calls);
     auto answer = std::make_shared<Result<Values...>>(std::move(result));
-    if (!queue->bPost([answer, driver = m_driver, call] { AnswerWith(*answer, call(*driver)); }))
+    if (!queue->bPost(
+            [answer, driver = m_driver, call]
+            {
+                auto out = call(*driver);
+                // Counted before the answer, so that the caller reads it.
+                if constexpr (access == Access::CHANGES)
+                    ++driver->stateChanges;
+                AnswerWith(*answer, out);
+            }))
     {
         // No thread to run it on: answered as a driver that failed.
-        Driver failed;
-        AnswerWith(*answer, call(failed));
+        Refuse(*answer, call, ASSET_E_FAIL);
     }
 }
 
 template <class... Values, class Call>
 void CDriverBusObject::AtOnce(Result<Values...>&& result, Call call)
 {
-    if (m_holders.count(Caller()) == 0)
-        return AnswerWith(result, call(NotHeld()));
+    if (const KSTATUS admitted = Admitted(Caller(), Access::OPERATES); admitted != ASSET_S_OK)
+        return Refuse(result, call, admitted);
     auto answer = std::make_shared<Result<Values...>>(std::move(result));
     if (!m_calls.bRun([answer, driver = m_driver, call] { AnswerWith(*answer, call(*driver)); }))
-    {
-        Driver failed;
-        AnswerWith(*answer, call(failed));
-    }
+        Refuse(*answer, call, ASSET_E_FAIL);
 }
 
 // com.vosbeck.Korbel1 -------------------------------------------------------
 
 void CDriverBusObject::GetProperty1(Result<uint32_t, int16_t>&& result, int16_t value)
 {
-    Queue(std::move(result),
-          [value](const Driver& d)
-          {
-              int16_t out = value;
-              const KSTATUS status = OnKorbel(d, [&](IKorbel& k) { return k.GetProperty1(out); });
-              return std::make_tuple(status, out);
-          });
+    Queue<Access::READS>(std::move(result),
+                         [value](const Driver& d)
+                         {
+                             int16_t out = value;
+                             const KSTATUS status =
+                                 OnKorbel(d, [&](IKorbel& k) { return k.GetProperty1(out); });
+                             return std::make_tuple(status, out);
+                         });
 }
 
 void CDriverBusObject::GetProperty2(Result<uint32_t, int16_t>&& result, int16_t value)
 {
-    Queue(std::move(result),
-          [value](const Driver& d)
-          {
-              int16_t out = value;
-              const KSTATUS status = OnKorbel(d, [&](IKorbel& k) { return k.GetProperty2(out); });
-              return std::make_tuple(status, out);
-          });
+    Queue<Access::READS>(std::move(result),
+                         [value](const Driver& d)
+                         {
+                             int16_t out = value;
+                             const KSTATUS status =
+                                 OnKorbel(d, [&](IKorbel& k) { return k.GetProperty2(out); });
+                             return std::make_tuple(status, out);
+                         });
 }
 
 void CDriverBusObject::SystemControl(Result<uint32_t>&& result, std::string assetName)
@@ -226,28 +249,28 @@ void CDriverBusObject::SystemControl(Result<uint32_t>&& result, std::string asse
 
 void CDriverBusObject::SetProperty1(Result<uint32_t>&& result, int64_t value)
 {
-    Queue(std::move(result),
-          [value](const Driver& d) {
-              return OnKorbel(d,
-                              [&](IKorbel& k) { return k.SetProperty1(static_cast<long>(value)); });
-          });
+    Queue<Access::CHANGES>(
+        std::move(result),
+        [value](const Driver& d) {
+            return OnKorbel(d,
+                            [&](IKorbel& k) { return k.SetProperty1(static_cast<long>(value)); });
+        });
 }
 
 void CDriverBusObject::Initialize(Result<uint32_t>&& result, int64_t cookie)
 {
-    Queue(std::move(result),
-          [cookie](const Driver& d) {
-              return OnKorbel(d,
-                              [&](IKorbel& k) { return k.Initialize(static_cast<long>(cookie)); });
-          });
+    Queue<Access::CHANGES>(std::move(result),
+                           [cookie](const Driver& d) {
+                               return OnKorbel(d, [&](IKorbel& k)
+                                               { return k.Initialize(static_cast<long>(cookie)); });
+                           });
 }
 
 void CDriverBusObject::Cleanup(Result<uint32_t>&& result, int64_t cookie)
 {
-    Queue(std::move(result),
-          [cookie](const Driver& d) {
-              return OnKorbel(d, [&](IKorbel& k) { return k.Cleanup(static_cast<long>(cookie)); });
-          });
+    Queue<Access::CHANGES>(
+        std::move(result), [cookie](const Driver& d)
+        { return OnKorbel(d, [&](IKorbel& k) { return k.Cleanup(static_cast<long>(cookie)); }); });
 }
 
 void CDriverBusObject::Ping(Result<uint32_t>&& result, int64_t cookie)
@@ -258,42 +281,46 @@ void CDriverBusObject::Ping(Result<uint32_t>&& result, int64_t cookie)
 
 void CDriverBusObject::GetString1(Result<uint32_t, std::string>&& result, std::string value)
 {
-    Queue(std::move(result),
-          [value = std::move(value)](const Driver& d)
-          {
-              CString out(value);
-              const KSTATUS status = OnKorbel(d, [&](IKorbel& k) { return k.GetString1(out); });
-              return std::make_tuple(status, out.str());
-          });
+    Queue<Access::READS>(std::move(result),
+                         [value = std::move(value)](const Driver& d)
+                         {
+                             CString out(value);
+                             const KSTATUS status =
+                                 OnKorbel(d, [&](IKorbel& k) { return k.GetString1(out); });
+                             return std::make_tuple(status, out.str());
+                         });
 }
 
 void CDriverBusObject::GetString2(Result<uint32_t, std::string>&& result, std::string value)
 {
-    Queue(std::move(result),
-          [value = std::move(value)](const Driver& d)
-          {
-              CString out(value);
-              const KSTATUS status = OnKorbel(d, [&](IKorbel& k) { return k.GetString2(out); });
-              return std::make_tuple(status, out.str());
-          });
+    Queue<Access::READS>(std::move(result),
+                         [value = std::move(value)](const Driver& d)
+                         {
+                             CString out(value);
+                             const KSTATUS status =
+                                 OnKorbel(d, [&](IKorbel& k) { return k.GetString2(out); });
+                             return std::make_tuple(status, out.str());
+                         });
 }
 
 void CDriverBusObject::GetSerialNumber(Result<uint32_t, std::string>&& result,
                                        std::string serialNumber)
 {
-    Queue(std::move(result),
-          [serialNumber = std::move(serialNumber)](const Driver& d)
-          {
-              CString out(serialNumber);
-              const KSTATUS status =
-                  OnKorbel(d, [&](IKorbel& k) { return k.GetSerialNumber(out); });
-              return std::make_tuple(status, out.str());
-          });
+    Queue<Access::READS>(std::move(result),
+                         [serialNumber = std::move(serialNumber)](const Driver& d)
+                         {
+                             CString out(serialNumber);
+                             const KSTATUS status =
+                                 OnKorbel(d, [&](IKorbel& k) { return k.GetSerialNumber(out); });
+                             return std::make_tuple(status, out.str());
+                         });
 }
 
 void CDriverBusObject::Abort(Result<uint32_t>&& result)
 {
     // Not behind the holder's calls: it ends the one that is taking its time.
+    // Refused while another holder has the control (it would end that
+    // holder's operation); not counted, since it changes no setting.
     AtOnce(std::move(result),
            [](const Driver& d) { return OnKorbel(d, [](IKorbel& k) { return k.Abort(); }); });
 }
@@ -313,6 +340,51 @@ std::tuple<uint32_t, int64_t> CDriverBusObject::Advise()
     return {status, cookie};
 }
 
+uint32_t CDriverBusObject::TakeControl(const std::string& holder)
+{
+    const std::string client = Caller();
+    if (const KSTATUS admitted = Admitted(client, Access::OPERATES); admitted != ASSET_S_OK)
+        return admitted;
+    m_sController = client;
+    m_sControllerName = holder;
+    ++m_nControlTakes;
+    return ASSET_S_OK;
+}
+
+uint32_t CDriverBusObject::GiveControl()
+{
+    if (m_sController.empty() || m_sController != Caller())
+        return ASSET_E_FAIL;
+    if (--m_nControlTakes == 0)
+    {
+        m_sController.clear();
+        m_sControllerName.clear();
+    }
+    return ASSET_S_OK;
+}
+
+std::tuple<uint32_t, std::string> CDriverBusObject::GetController()
+{
+    if (const KSTATUS admitted = Admitted(Caller(), Access::READS); admitted != ASSET_S_OK)
+        return {admitted, std::string()};
+    return {ASSET_S_OK, m_sControllerName};
+}
+
+std::tuple<uint32_t, uint64_t> CDriverBusObject::GetStateCount()
+{
+    if (const KSTATUS admitted = Admitted(Caller(), Access::READS); admitted != ASSET_S_OK)
+        return {admitted, 0};
+    // A driver that counts its own changes also counts what its operations
+    // change when they complete; the calls on the bus are counted otherwise.
+    if (m_driver->stateCount)
+    {
+        std::uint64_t count = 0;
+        const KSTATUS status = m_driver->stateCount->GetStateCount(count);
+        return {status, count};
+    }
+    return {ASSET_S_OK, m_driver->stateChanges.load()};
+}
+
 uint32_t CDriverBusObject::Unadvise(const int64_t& cookie)
 {
     // Only the client that advised a cookie may take it back.
@@ -327,14 +399,16 @@ uint32_t CDriverBusObject::Unadvise(const int64_t& cookie)
 
 void CDriverBusObject::LogEventMsg(Result<uint32_t>&& result, int32_t on)
 {
-    Queue(std::move(result), [on](const Driver& d)
-          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.LogEventMsg(on); }); });
+    Queue<Access::READS>(
+        std::move(result), [on](const Driver& d)
+        { return OnReceiver(d, [&](IEMIReceiver& r) { return r.LogEventMsg(on); }); });
 }
 
 void CDriverBusObject::SetCorrection(Result<uint32_t>&& result, int32_t on)
 {
-    Queue(std::move(result), [on](const Driver& d)
-          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetCorrection(on); }); });
+    Queue<Access::CHANGES>(
+        std::move(result), [on](const Driver& d)
+        { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetCorrection(on); }); });
 }
 
 void CDriverBusObject::SetMarker(Result<uint32_t>&& result, int32_t on)
@@ -346,51 +420,54 @@ void CDriverBusObject::SetMarker(Result<uint32_t>&& result, int32_t on)
 void CDriverBusObject::GetCapabilities(Result<uint32_t, korbelhost_bus::BusCapabilities>&& result,
                                        korbelhost_bus::BusCapabilities in)
 {
-    Queue(std::move(result),
-          [in = std::move(in)](const Driver& d)
-          {
-              __MIDL_IEMIReceiver_0003 capabilities = korbelhost_bus::FromBus(in);
-              const KSTATUS status =
-                  OnReceiver(d, [&](IEMIReceiver& r) { return r.GetCapabilities(&capabilities); });
-              return std::make_tuple(status, korbelhost_bus::ToBus(capabilities));
-          });
+    Queue<Access::READS>(std::move(result),
+                         [in = std::move(in)](const Driver& d)
+                         {
+                             __MIDL_IEMIReceiver_0003 capabilities = korbelhost_bus::FromBus(in);
+                             const KSTATUS status =
+                                 OnReceiver(d, [&](IEMIReceiver& r)
+                                            { return r.GetCapabilities(&capabilities); });
+                             return std::make_tuple(status, korbelhost_bus::ToBus(capabilities));
+                         });
 }
 
 void CDriverBusObject::VerifyHardwareModel(Result<uint32_t>&& result)
 {
-    Queue(std::move(result), [](const Driver& d)
-          { return OnReceiver(d, [](IEMIReceiver& r) { return r.VerifyHardwareModel(); }); });
+    Queue<Access::READS>(
+        std::move(result), [](const Driver& d)
+        { return OnReceiver(d, [](IEMIReceiver& r) { return r.VerifyHardwareModel(); }); });
 }
 
 void CDriverBusObject::Setup(Result<uint32_t>&& result, int64_t cookie)
 {
-    Queue(std::move(result),
-          [cookie](const Driver& d) {
-              return OnReceiver(d, [&](IEMIReceiver& r)
-                                { return r.Setup(static_cast<long>(cookie)); });
-          });
+    Queue<Access::CHANGES>(std::move(result),
+                           [cookie](const Driver& d) {
+                               return OnReceiver(d, [&](IEMIReceiver& r)
+                                                 { return r.Setup(static_cast<long>(cookie)); });
+                           });
 }
 
 void CDriverBusObject::Preset(Result<uint32_t>&& result, int64_t cookie)
 {
-    Queue(std::move(result),
-          [cookie](const Driver& d) {
-              return OnReceiver(d, [&](IEMIReceiver& r)
-                                { return r.Preset(static_cast<long>(cookie)); });
-          });
+    Queue<Access::CHANGES>(std::move(result),
+                           [cookie](const Driver& d) {
+                               return OnReceiver(d, [&](IEMIReceiver& r)
+                                                 { return r.Preset(static_cast<long>(cookie)); });
+                           });
 }
 
 void CDriverBusObject::GetAvailAmpCorrectionPoints(Result<uint32_t, int32_t>&& result,
                                                    int32_t count)
 {
-    Queue(std::move(result),
-          [count](const Driver& d)
-          {
-              int out = count;
-              const KSTATUS status = OnReceiver(d, [&](IEMIReceiver& r)
-                                                { return r.GetAvailAmpCorrectionPoints(out); });
-              return std::make_tuple(status, static_cast<int32_t>(out));
-          });
+    Queue<Access::READS>(std::move(result),
+                         [count](const Driver& d)
+                         {
+                             int out = count;
+                             const KSTATUS status =
+                                 OnReceiver(d, [&](IEMIReceiver& r)
+                                            { return r.GetAvailAmpCorrectionPoints(out); });
+                             return std::make_tuple(status, static_cast<int32_t>(out));
+                         });
 }
 
 void CDriverBusObject::SendAmpCorrection(Result<uint32_t>&& result,
@@ -401,25 +478,27 @@ void CDriverBusObject::SendAmpCorrection(Result<uint32_t>&& result,
     table.reserve(points.size());
     for (const auto& point : points)
         table.push_back(FREQAMP{std::get<0>(point), static_cast<float>(std::get<1>(point))});
-    Queue(std::move(result),
-          [table = std::move(table), freqScale, units, correctionSet](const Driver& d)
-          {
-              return OnReceiver(d,
-                                [&](IEMIReceiver& r)
-                                {
-                                    return r.SendAmpCorrection(
-                                        table.data(), static_cast<unsigned int>(table.size()),
-                                        static_cast<INTERPOLATION>(freqScale),
-                                        static_cast<AMPUNITS>(units),
-                                        static_cast<__MIDL_IEMIReceiver_0002>(correctionSet));
-                                });
-          });
+    Queue<Access::CHANGES>(
+        std::move(result),
+        [table = std::move(table), freqScale, units, correctionSet](const Driver& d)
+        {
+            return OnReceiver(d,
+                              [&](IEMIReceiver& r)
+                              {
+                                  return r.SendAmpCorrection(
+                                      table.data(), static_cast<unsigned int>(table.size()),
+                                      static_cast<INTERPOLATION>(freqScale),
+                                      static_cast<AMPUNITS>(units),
+                                      static_cast<__MIDL_IEMIReceiver_0002>(correctionSet));
+                              });
+        });
 }
 
 void CDriverBusObject::ClearAmpCorrection(Result<uint32_t>&& result)
 {
-    Queue(std::move(result), [](const Driver& d)
-          { return OnReceiver(d, [](IEMIReceiver& r) { return r.ClearAmpCorrection(); }); });
+    Queue<Access::CHANGES>(
+        std::move(result), [](const Driver& d)
+        { return OnReceiver(d, [](IEMIReceiver& r) { return r.ClearAmpCorrection(); }); });
 }
 
 void CDriverBusObject::SendLimitLine(
@@ -447,20 +526,23 @@ void CDriverBusObject::SendLimitLine(
 
 void CDriverBusObject::SetUsePreamp(Result<uint32_t>&& result, int32_t on)
 {
-    Queue(std::move(result), [on](const Driver& d)
-          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetUsePreamp(on); }); });
+    Queue<Access::CHANGES>(
+        std::move(result), [on](const Driver& d)
+        { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetUsePreamp(on); }); });
 }
 
 void CDriverBusObject::SetMaxHold(Result<uint32_t>&& result, int32_t on)
 {
-    Queue(std::move(result), [on](const Driver& d)
-          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetMaxHold(on); }); });
+    Queue<Access::CHANGES>(
+        std::move(result), [on](const Driver& d)
+        { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetMaxHold(on); }); });
 }
 
 void CDriverBusObject::RestoreState(Result<uint32_t>&& result)
 {
-    Queue(std::move(result), [](const Driver& d)
-          { return OnReceiver(d, [](IEMIReceiver& r) { return r.RestoreState(); }); });
+    Queue<Access::CHANGES>(
+        std::move(result), [](const Driver& d)
+        { return OnReceiver(d, [](IEMIReceiver& r) { return r.RestoreState(); }); });
 }
 
 void CDriverBusObject::SaveState(Result<uint32_t>&& result)
@@ -472,13 +554,14 @@ void CDriverBusObject::SaveState(Result<uint32_t>&& result)
 void CDriverBusObject::SetState(Result<uint32_t>&& result, korbelhost_bus::BusState state,
                                 int32_t flag)
 {
-    Queue(std::move(result),
-          [state = std::move(state), flag](const Driver& d)
-          {
-              return std::get<0>(OnState(d, state,
-                                         [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
-                                         { return r.SetState(s, flag); }));
-          });
+    Queue<Access::CHANGES>(std::move(result),
+                           [state = std::move(state), flag](const Driver& d)
+                           {
+                               return std::get<0>(
+                                   OnState(d, state,
+                                           [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
+                                           { return r.SetState(s, flag); }));
+                           });
 }
 
 void CDriverBusObject::GetState(Result<uint32_t, korbelhost_bus::BusState>&& result,
@@ -496,93 +579,101 @@ void CDriverBusObject::GetState(Result<uint32_t, korbelhost_bus::BusState>&& res
 void CDriverBusObject::GetFreqUncertainty(Result<uint32_t, double>&& result, double start,
                                           double stop, double rbw, double uncertainty)
 {
-    Queue(std::move(result),
-          [start, stop, rbw, uncertainty](const Driver& d)
-          {
-              double out = uncertainty;
-              const KSTATUS status = OnReceiver(
-                  d, [&](IEMIReceiver& r)
-                  { return r.GetFreqUncertainty(start, stop, static_cast<float>(rbw), out); });
-              return std::make_tuple(status, out);
-          });
+    Queue<Access::READS>(
+        std::move(result),
+        [start, stop, rbw, uncertainty](const Driver& d)
+        {
+            double out = uncertainty;
+            const KSTATUS status = OnReceiver(
+                d, [&](IEMIReceiver& r)
+                { return r.GetFreqUncertainty(start, stop, static_cast<float>(rbw), out); });
+            return std::make_tuple(status, out);
+        });
 }
 
 void CDriverBusObject::GetSpanUncertainty(Result<uint32_t, double>&& result, double span,
                                           double freq, double uncertainty)
 {
-    Queue(std::move(result),
-          [span, freq, uncertainty](const Driver& d)
-          {
-              double out = uncertainty;
-              const KSTATUS status = OnReceiver(d, [&](IEMIReceiver& r)
-                                                { return r.GetSpanUncertainty(span, freq, out); });
-              return std::make_tuple(status, out);
-          });
+    Queue<Access::READS>(std::move(result),
+                         [span, freq, uncertainty](const Driver& d)
+                         {
+                             double out = uncertainty;
+                             const KSTATUS status =
+                                 OnReceiver(d, [&](IEMIReceiver& r)
+                                            { return r.GetSpanUncertainty(span, freq, out); });
+                             return std::make_tuple(status, out);
+                         });
 }
 
 void CDriverBusObject::ValidateState(Result<uint32_t, korbelhost_bus::BusState, int32_t>&& result,
                                      korbelhost_bus::BusState state, int32_t parameter)
 {
-    Queue(std::move(result),
-          [state = std::move(state), parameter](const Driver& d)
-          {
-              auto fault = static_cast<__MIDL_IEMIReceiver_0005>(parameter);
-              auto [status, out] = OnState(d, state,
-                                           [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
-                                           { return r.ValidateState(s, &fault); });
-              return std::make_tuple(status, std::move(out), static_cast<int32_t>(fault));
-          });
+    Queue<Access::READS>(
+        std::move(result),
+        [state = std::move(state), parameter](const Driver& d)
+        {
+            auto fault = static_cast<__MIDL_IEMIReceiver_0005>(parameter);
+            auto [status, out] = OnState(d, state,
+                                         [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s)
+                                         { return r.ValidateState(s, &fault); });
+            return std::make_tuple(status, std::move(out), static_cast<int32_t>(fault));
+        });
 }
 
 void CDriverBusObject::IncrementParameter(Result<uint32_t, korbelhost_bus::BusState>&& result,
                                           korbelhost_bus::BusState state, int32_t parameter)
 {
-    Queue(std::move(result),
-          [state = std::move(state), parameter](const Driver& d)
-          {
-              return OnState(d, state,
-                             [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
-                                 return r.IncrementParameter(
-                                     s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
-                             });
-          });
+    Queue<Access::READS>(std::move(result),
+                         [state = std::move(state), parameter](const Driver& d)
+                         {
+                             return OnState(
+                                 d, state,
+                                 [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
+                                     return r.IncrementParameter(
+                                         s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
+                                 });
+                         });
 }
 
 void CDriverBusObject::DecrementParameter(Result<uint32_t, korbelhost_bus::BusState>&& result,
                                           korbelhost_bus::BusState state, int32_t parameter)
 {
-    Queue(std::move(result),
-          [state = std::move(state), parameter](const Driver& d)
-          {
-              return OnState(d, state,
-                             [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
-                                 return r.DecrementParameter(
-                                     s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
-                             });
-          });
+    Queue<Access::READS>(std::move(result),
+                         [state = std::move(state), parameter](const Driver& d)
+                         {
+                             return OnState(
+                                 d, state,
+                                 [&](IEMIReceiver& r, __MIDL_IEMIReceiver_0004* s) {
+                                     return r.DecrementParameter(
+                                         s, static_cast<__MIDL_IEMIReceiver_0005>(parameter));
+                                 });
+                         });
 }
 
 void CDriverBusObject::SetDemod(Result<uint32_t>&& result, int32_t demod, double dwellTime)
 {
-    Queue(std::move(result),
-          [demod, dwellTime](const Driver& d)
-          {
-              return OnReceiver(
-                  d, [&](IEMIReceiver& r)
-                  { return r.SetDemod(static_cast<DEMOD>(demod), static_cast<float>(dwellTime)); });
-          });
+    Queue<Access::CHANGES>(
+        std::move(result),
+        [demod, dwellTime](const Driver& d)
+        {
+            return OnReceiver(
+                d, [&](IEMIReceiver& r)
+                { return r.SetDemod(static_cast<DEMOD>(demod), static_cast<float>(dwellTime)); });
+        });
 }
 
 void CDriverBusObject::SetContinuousSweep(Result<uint32_t>&& result, int32_t on)
 {
-    Queue(std::move(result), [on](const Driver& d)
-          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetContinuousSweep(on); }); });
+    Queue<Access::CHANGES>(
+        std::move(result), [on](const Driver& d)
+        { return OnReceiver(d, [&](IEMIReceiver& r) { return r.SetContinuousSweep(on); }); });
 }
 
 void CDriverBusObject::Tune(Result<uint32_t>&& result, double start, double stop)
 {
-    Queue(std::move(result), [start, stop](const Driver& d)
-          { return OnReceiver(d, [&](IEMIReceiver& r) { return r.Tune(start, stop); }); });
+    Queue<Access::CHANGES>(
+        std::move(result), [start, stop](const Driver& d)
+        { return OnReceiver(d, [&](IEMIReceiver& r) { return r.Tune(start, stop); }); });
 }
 
 void CDriverBusObject::Sweep(Result<uint32_t>&& result, int64_t cookie)
@@ -671,27 +762,28 @@ void CDriverBusObject::MeasureSignal(Result<uint32_t, korbelhost_bus::BusSignal>
 void CDriverBusObject::GetFrequencyRange(Result<uint32_t, double, double>&& result,
                                          std::string input, double start, double stop)
 {
-    Queue(std::move(result),
-          [input = CString(std::move(input)), start, stop](const Driver& d)
-          {
-              double outStart = start;
-              double outStop = stop;
-              const KSTATUS status =
-                  OnReceiver(d, [&](IEMIReceiver& r)
-                             { return r.GetFrequencyRange(input, outStart, outStop); });
-              return std::make_tuple(status, outStart, outStop);
-          });
+    Queue<Access::READS>(std::move(result),
+                         [input = CString(std::move(input)), start, stop](const Driver& d)
+                         {
+                             double outStart = start;
+                             double outStop = stop;
+                             const KSTATUS status = OnReceiver(
+                                 d, [&](IEMIReceiver& r)
+                                 { return r.GetFrequencyRange(input, outStart, outStop); });
+                             return std::make_tuple(status, outStart, outStop);
+                         });
 }
 
 void CDriverBusObject::ReceiverInputFromFreq(Result<uint32_t, std::string>&& result, double start,
                                              double stop, std::string input)
 {
-    Queue(std::move(result),
-          [input = std::move(input), start, stop](const Driver& d)
-          {
-              CString out(input);
-              const KSTATUS status = OnReceiver(
-                  d, [&](IEMIReceiver& r) { return r.ReceiverInputFromFreq(start, stop, out); });
-              return std::make_tuple(status, out.str());
-          });
+    Queue<Access::READS>(std::move(result),
+                         [input = std::move(input), start, stop](const Driver& d)
+                         {
+                             CString out(input);
+                             const KSTATUS status =
+                                 OnReceiver(d, [&](IEMIReceiver& r)
+                                            { return r.ReceiverInputFromFreq(start, stop, out); });
+                             return std::make_tuple(status, out.str());
+                         });
 }

@@ -11,6 +11,15 @@
 // caller gets AS_E_NOTHELD at once and nothing reaches the driver, so no
 // program can abort, preset or retune a receiver another one uses.
 //
+// Control: a holder may take the control of the object (counted takes; see
+// Korbel1.xml). While one holder has it, another holder's call that changes
+// the instrument or starts or ends an operation is answered AS_E_INUSE at
+// once and reaches nothing; what only reads the instrument's identity is
+// answered. The control goes with the holder's last use (DropHolder).
+// GetStateCount is the driver's own count of changed settings when it keeps
+// one (IStateCount); otherwise every call that changes the instrument's
+// settings counts here once it has run, whoever made it.
+//
 // Call threads: each holder's calls run in the order they came on a call
 // queue of its own (CCallQueue over the service's call threads), never on
 // the event-loop thread, so that one client's long call (a measurement that
@@ -37,6 +46,7 @@
 #include "korbelhost/EMIReceiver.h"
 #include "korbelhost/Korbel.h"
 #include "korbelhost/KorbelObject.h"
+#include "korbelhost/StateCount.h"
 #include "korbelhost/bus/DriverEventForwarder.h"
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost_bus/EMIReceiver1Adaptor.h"
@@ -44,6 +54,8 @@
 #include "platform/bus/CallQueue.h"
 #include "platform/bus/CallThreads.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <sdbus-c++/sdbus-c++.h>
@@ -84,7 +96,21 @@ public:
         std::shared_ptr<IKorbelObject> object;
         IKorbel* korbel = nullptr;
         IEMIReceiver* receiver = nullptr;
+        // The driver's own count of changed settings, when it keeps one.
+        IStateCount* stateCount = nullptr;
         KSTATUS refusal = ASSET_E_FAIL;
+        // The calls that changed the instrument's settings so far.
+        mutable std::atomic<std::uint64_t> stateChanges{0};
+    };
+    // What a call does to the instrument: only reads its identity (answered
+    // whoever has the control), changes its settings (refused to others
+    // while one holder has the control, and counted), or takes part in an
+    // operation (refused likewise, not counted).
+    enum class Access
+    {
+        READS,
+        CHANGES,
+        OPERATES,
     };
 
 private:
@@ -98,10 +124,20 @@ private:
     // Answers the call for a holder on its queue, or with AS_E_NOTHELD at
     // once for anyone else. call(const Driver&) gives the reply's values (one
     // value or a tuple); it must own everything it uses.
-    template <class... Values, class Call> void Queue(Result<Values...>&& result, Call call);
+    // access says whether another holder's control refuses the call
+    // (AS_E_INUSE) and whether it counts as a change of the settings.
+    template <Access access = Access::OPERATES, class... Values, class Call>
+    void Queue(Result<Values...>&& result, Call call);
+    // The status a call of that access gets from the client before it is
+    // queued; ASSET_S_OK when it may go on.
+    KSTATUS Admitted(const std::string& client, Access access) const;
     // As Queue, but on a call thread of its own at once, beside the holder's
     // queued calls (Abort, which ends the call in progress).
     template <class... Values, class Call> void AtOnce(Result<Values...>&& result, Call call);
+    // Answers the call's values for a call that did not run: as the driver
+    // with that refusal.
+    template <class... Values, class Call>
+    static void Refuse(Result<Values...>& result, Call& call, KSTATUS refusal);
 
     // com.vosbeck.Korbel1
     void GetProperty1(Result<uint32_t, int16_t>&& result, int16_t value) override;
@@ -117,6 +153,10 @@ private:
     void Abort(Result<uint32_t>&& result) override;
     std::tuple<uint32_t, int64_t> Advise() override;
     uint32_t Unadvise(const int64_t& cookie) override;
+    uint32_t TakeControl(const std::string& holder) override;
+    uint32_t GiveControl() override;
+    std::tuple<uint32_t, std::string> GetController() override;
+    std::tuple<uint32_t, uint64_t> GetStateCount() override;
 
     // com.vosbeck.EMIReceiver1
     void LogEventMsg(Result<uint32_t>&& result, int32_t on) override;
@@ -180,4 +220,9 @@ private:
     std::set<std::string> m_holders;
     std::map<std::string, std::shared_ptr<CCallQueue>> m_queues;
     int m_nUses = 0;
+    // The client that has the control (empty: none), the name it gave and
+    // how often it took it.
+    std::string m_sController;
+    std::string m_sControllerName;
+    int m_nControlTakes = 0;
 };

@@ -81,6 +81,10 @@ void* CKorbelObjectProxy::QueryInterface(std::string_view iid)
         return static_cast<IKorbel*>(this);
     if (m_bReceiver && iid == IEMIReceiver::IID)
         return static_cast<IEMIReceiver*>(this);
+    if (iid == IKorbelControl::IID)
+        return static_cast<IKorbelControl*>(this);
+    if (iid == IStateCount::IID)
+        return static_cast<IStateCount*>(this);
     return nullptr;
 }
 
@@ -490,4 +494,26 @@ KSTATUS CKorbelObjectProxy::ReceiverInputFromFreq(double start, double stop, CSt
     return OverTheBus(
         [&](DriverProxy& bus)
         { return Take(bus.ReceiverInputFromFreq(start, stop, input.str()), input.str()); });
+}
+
+// IKorbelControl, IStateCount -------------------------------------------------
+
+KSTATUS CKorbelObjectProxy::TakeControl(const CString& holder)
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.TakeControl(holder.str()); });
+}
+
+KSTATUS CKorbelObjectProxy::GiveControl()
+{
+    return OverTheBus([&](DriverProxy& bus) { return bus.GiveControl(); });
+}
+
+KSTATUS CKorbelObjectProxy::GetController(CString& holder)
+{
+    return OverTheBus([&](DriverProxy& bus) { return Take(bus.GetController(), holder.str()); });
+}
+
+KSTATUS CKorbelObjectProxy::GetStateCount(std::uint64_t& count)
+{
+    return OverTheBus([&](DriverProxy& bus) { return Take(bus.GetStateCount(), count); });
 }

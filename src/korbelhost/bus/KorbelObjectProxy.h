@@ -2,7 +2,9 @@
 // CKorbelObjectProxy: a pooled driver object of the asset server program,
 // reached over the session bus (Korbel1.xml, EMIReceiver1.xml) behind the
 // same interfaces as a driver object in the process: IKorbelObject, IKorbel
-// and, when the server said the object is a receiver, IEMIReceiver.
+// and, when the server said the object is a receiver, IEMIReceiver; besides
+// them the control the server keeps for the programs sharing the object
+// (IKorbelControl) and its count of changed settings (IStateCount).
 //
 // Every call goes to the server instance of the link it was made through
 // and answers the driver's status; a call that cannot reach the server
@@ -27,7 +29,9 @@
 
 #include "korbelhost/EMIReceiver.h"
 #include "korbelhost/Korbel.h"
+#include "korbelhost/KorbelControl.h"
 #include "korbelhost/KorbelObject.h"
+#include "korbelhost/StateCount.h"
 #include "korbelhost/bus/KorbelHostLink.h"
 
 #include <map>
@@ -36,7 +40,11 @@
 #include <string>
 #include <vector>
 
-class CKorbelObjectProxy final : public IKorbelObject, public IKorbel, public IEMIReceiver
+class CKorbelObjectProxy final : public IKorbelObject,
+                                 public IKorbel,
+                                 public IEMIReceiver,
+                                 public IKorbelControl,
+                                 public IStateCount
 {
 public:
     // The object at path on the link's server, implementing the interfaces
@@ -108,6 +116,14 @@ public:
                           const __MIDL_IEMIReceiver_0004* averageState) override;
     KSTATUS GetFrequencyRange(const CString& input, double& start, double& stop) override;
     KSTATUS ReceiverInputFromFreq(double start, double stop, CString& input) override;
+
+    // IKorbelControl
+    KSTATUS TakeControl(const CString& holder) override;
+    KSTATUS GiveControl() override;
+    KSTATUS GetController(CString& holder) override;
+
+    // IStateCount
+    KSTATUS GetStateCount(std::uint64_t& count) override;
 
 private:
     class DriverProxy;

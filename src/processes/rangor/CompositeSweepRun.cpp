@@ -250,6 +250,9 @@ bool CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
     state.SetNumSweeps(m_wNumSweeps);
     state.SetSweepStyle(eGetSweepStyle());
     m_pReceiver->SetState(state, 1);
+    // The segment's data are stored only when nobody changed the receiver's
+    // settings between this set-up and the data.
+    const std::optional<std::uint64_t> settings = band_receiver::SettingsMark(*m_pReceiver);
 
     std::optional<std::pair<double, double>> cleared;
     if (m_nTraceCreateStatus == 0)
@@ -271,6 +274,7 @@ bool CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
     CCompositeTrace swept;
     if (!bSweepSegment(swept))
         return false;
+    band_receiver::CheckSettingsKept(*m_pReceiver, settings);
     m_context.m_pOutputTrace->MergeSegment(swept, cleared);
     // The output trace is the test's data, also when it was there before
     // the run: the test is modified, so a Save writes it and closing asks.

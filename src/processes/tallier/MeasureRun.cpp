@@ -367,8 +367,13 @@ void CMeasureProcess::MeasureSignal(CSignal* signal, CSignalPath* path,
     {
         CWaitCursor wait;
         m_pReceiver->SetDemod(DEMOD_OFF, 0.5f);
+        // The measurement takes its own settings; its values are stored only
+        // when nobody changed the receiver's settings during it.
+        const std::optional<std::uint64_t> settings = band_receiver::SettingsMark(*m_pReceiver);
         measured = m_pReceiver->MeasureSignal(&record, pRecord(states[0]), pRecord(states[1]),
                                               pRecord(states[2]));
+        if (measured)
+            band_receiver::CheckSettingsKept(*m_pReceiver, settings);
     }
     DebugNote("CMeasureProcess::MeasureBand - After measuring the signals");
     if (!measured)

@@ -1,17 +1,21 @@
 // A client of the asset server in a process of its own, for the bus tests:
 // it takes a use of the pooled driver object of the asset named on its
-// command line, prints "held <server's unique name> <object path>" and then
-// holds it until it is killed.
+// command line (and, with "control" after the name, the control of it),
+// prints "held <server's unique name> <object path>" and then holds it until
+// it is killed.
 
+#include "korbelhost/KorbelControl.h"
 #include "korbelhost/bus/KorbelObjectProxy.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool control = argc == 3 && std::string(argv[2]) == "control";
+    if (argc != 2 && !control)
         return 2;
     std::shared_ptr<CKorbelServerProxy> server = CKorbelServerProxy::Shared();
     if (!server)
@@ -26,6 +30,15 @@ int main(int argc, char** argv)
     {
         std::printf("failed %08X\n", status);
         return 1;
+    }
+    if (control)
+    {
+        const KSTATUS taken = proxy->TakeControl("peer");
+        if (taken != ASSET_S_OK)
+        {
+            std::printf("failed %08X\n", taken);
+            return 1;
+        }
     }
     std::printf("held %s %s\n", server->ServerName().c_str(), proxy->Path().c_str());
     std::fflush(stdout);

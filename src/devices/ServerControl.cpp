@@ -1,0 +1,61 @@
+#include "devices/ServerControl.h"
+
+#include "korbelhost/KorbelControl.h"
+#include "korbelhost/KorbelObject.h"
+#include "korbelhost/StateCount.h"
+#include "toolwell/AppAccess.h"
+#include "toolwell/Application.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+bool CServerControl::bTake(IKorbelObject& object)
+{
+    if (m_bTaken.load())
+        return true;
+    auto* control = QueryKorbelInterface<IKorbelControl>(object);
+    if (!control)
+        return true;
+    const KSTATUS status = control->TakeControl(sHolderName());
+    if (status == AS_E_INUSE)
+        return false;
+    // Any other failure (a server gone) fails the device's next call anyway.
+    m_bTaken = bDriverSucceeded(status);
+    return true;
+}
+
+void CServerControl::GiveBack(IKorbelObject& object)
+{
+    if (!m_bTaken.exchange(false))
+        return;
+    if (auto* control = QueryKorbelInterface<IKorbelControl>(object))
+        control->GiveControl(); // a server that is gone took the control with it
+}
+
+CString CServerControl::sHolderName()
+{
+    const IApplication* app = pGetApp();
+    const CString name = app ? app->sGetAppName() : CString(program_invocation_short_name);
+    return CString::Formatted("%s, process %d", name.c_str(), static_cast<int>(::getpid()));
+}
+
+CString CServerControl::sController(IKorbelObject* object)
+{
+    CString holder;
+    auto* control = object ? QueryKorbelInterface<IKorbelControl>(*object) : nullptr;
+    if (control && !bDriverSucceeded(control->GetController(holder)))
+        holder.Empty();
+    return holder;
+}
+
+std::optional<std::uint64_t> CServerControl::StateCount(IKorbelObject& object,
+                                                        std::uint32_t& status)
+{
+    auto* counter = QueryKorbelInterface<IStateCount>(object);
+    status = ASSET_S_OK;
+    if (!counter)
+        return std::nullopt;
+    std::uint64_t count = 0;
+    status = counter->GetStateCount(count);
+    return count;
+}

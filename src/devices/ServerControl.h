@@ -1,0 +1,49 @@
+#pragma once
+// CServerControl: an automated device's share in the control its driver
+// object keeps at the asset server (IKorbelControl), for the programs that
+// share the object. While the device has a controller (its control lock) and
+// a connection, it has the control at the server too, so that another
+// program's calls that change the instrument are refused there; it takes it
+// once, whatever the number of takes of the control lock, and gives it back
+// when the controller or the connection goes. A driver object in the
+// process (no control) needs none: then nothing is taken.
+//
+// Also the device's reading of its driver object's count of changed
+// settings (IStateCount).
+//
+// Threads: Take and GiveBack on the thread that holds the device's
+// connection; bTaken from any thread.
+
+#include "platform/String.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+class IKorbelObject;
+
+class CServerControl
+{
+public:
+    // Takes the control at the server unless taken already. False when
+    // another program has it (the device's calls that change the instrument
+    // are then refused); true otherwise, also for a driver object without
+    // control.
+    bool bTake(IKorbelObject& object);
+    // Gives back what bTake took; nothing when it took nothing.
+    void GiveBack(IKorbelObject& object);
+    bool bTaken() const { return m_bTaken.load(); }
+
+    // The name this program is shown under to the others: the program's
+    // name and its process number.
+    static CString sHolderName();
+    // The name of the program that has the control of the object; empty
+    // when none has, or the object has no control.
+    static CString sController(IKorbelObject* object);
+    // The object's count of changed settings, once read; none when the
+    // object does not count. status is the driver's answer.
+    static std::optional<std::uint64_t> StateCount(IKorbelObject& object, std::uint32_t& status);
+
+private:
+    std::atomic<bool> m_bTaken{false};
+};
