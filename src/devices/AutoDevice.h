@@ -35,6 +35,11 @@
 // instrument just before the operation began still ends it.
 // A driver whose server has gone (over the bus) ends the wait at once
 // through HandleServerLost, with the server's status as the wait's failure.
+// Such a connection is replaced at its thread's next connect-if-needed (a
+// new driver object from a new server), unless an operation that controlled
+// the device when the server went still controls it: that operation's calls
+// keep failing at once, so that nothing it set on the lost server is taken
+// for set on the new one, and the next operation connects anew.
 // The asset-event thread (one a process, started by the first connect and
 // ended with the last automated device) attaches and detaches the sink; a
 // request to it is bounded by HANDSHAKE_TIMEOUT, and its answer comes
@@ -216,9 +221,11 @@ public:
     bool bIsAborting() const { return m_bAborting.load(); }
     // From the sink when the driver's server has gone: the wait for an
     // awaited completion ends at once, and it and every later wait of this
-    // connection fail with status (message 4816) until the device is
-    // released.
+    // connection fail with status (message 4816, naming the server's end)
+    // until the connection is let go or replaced (see Threads above).
     void HandleServerLost(KSTATUS status);
+    // The calling thread's connection has lost its server.
+    bool bServerLostHere() const { return bConnectedHere() && !bDriverSucceeded(m_lostStatus); }
 
     // acquire: waits up to timeout ms for the control lock and, when it gets
     // it, makes object the controller. Give back (acquire false): when object
@@ -247,8 +254,14 @@ protected:
     // The awaited callback id becomes id; returns the former one.
     long lSetCallbackID(long id);
     // Returns for ASSET_S_OK and RCV_S_OK; otherwise message 4816 with
-    // "<name> returned code: 0x<status>" and throws int 1.
+    // "<name> returned code: 0x<status>" (with 11280, the server's end, when
+    // the connection's server has gone) and throws int 1.
     void CheckErrors(KSTATUS status);
+    // When the calling thread's connection has lost its server and no
+    // operation that controlled the device then controls it still: lets the
+    // connection go (nothing is given back to the server that ended) and
+    // returns true; the next connect-if-needed reaches a new server.
+    bool bDropLostConnection();
     // CheckErrors (a failing status also clears the awaited id), then waits
     // for the completion: without limit for WAIT_FOREVER, else up to timeout
     // ms; a time-out clears the awaited id, shows message 4908 and throws
@@ -354,6 +367,11 @@ private:
     std::shared_ptr<CAssetEventThread::DeviceLink> m_pLink;
 
     CObject* m_pController = nullptr; // guarded by the process-wide controller mutex
+    // How often a controller took the device from none (guarded likewise),
+    // and the count of the controller that held it when its server went (0:
+    // none held it).
+    unsigned long m_nControlGrants = 0;
+    unsigned long m_nLostUnderGrant = 0;
     CControlLock m_controlLock;
     CEvent m_completion{false, false};
     // Set by the asset-event thread's answer to a connect or disconnect

@@ -91,9 +91,17 @@ IEMIReceiver& CEMIReceiver::Connected()
     return *m_pReceiver;
 }
 
+template <class Call> KSTATUS CEMIReceiver::Reaching(Call call)
+{
+    const KSTATUS status = call(Connected());
+    if (status == AS_E_NOSERVER && bDropLostConnection())
+        return call(Connected());
+    return status;
+}
+
 template <class Call> void CEMIReceiver::Reported(Call call)
 {
-    CheckErrors(call(Connected()));
+    CheckErrors(Reaching(call));
 }
 
 template <class Call> bool CEMIReceiver::Asynchronous(long callbackId, Call call)
@@ -106,12 +114,15 @@ template <class Call> bool CEMIReceiver::YesNo(Call call)
 {
     if (!SystemControl(-1, true))
         return false;
-    return call(*m_pReceiver) == RCV_S_OK;
+    KSTATUS status = call(*m_pReceiver);
+    if (status == AS_E_NOSERVER && bDropLostConnection() && SystemControl(-1, true))
+        status = call(*m_pReceiver);
+    return status == RCV_S_OK;
 }
 
 template <class Call> KSTATUS CEMIReceiver::Status(Call call)
 {
-    return call(Connected());
+    return Reaching(call);
 }
 
 // Yes/no

@@ -11,14 +11,19 @@
 // back on every way out. While a run of the test works (it is active and not
 // halted in a pause), or when another party holds the receiver, the
 // operation does nothing to it (the receiver is not even looked up, which
-// would contact it). Local does nothing either to a receiver that a call of
-// this thread waits for: the run's request arrived in that call's wait (a
-// sheet connecting to read the receiver just after a run), and the
-// connection stays the call's. A receiver call that fails
+// would contact it). Local leaves alone a receiver that a call of this
+// thread waits for: the run's request arrived in that call's wait (a sheet
+// connecting to read the receiver just after a run), and the connection
+// stays the call's. The request is kept, not dropped: it is made again from
+// the thread's event loop once that call has ended (the current test's
+// receiver then, with the request's run-ended-in-error flag), so the
+// receiver is handed back once even when the sheet is then cancelled; a
+// Local that runs meanwhile makes it. A receiver call that fails
 // throws to the caller from Local and from SendLimitsAndCorrections; Remote
 // ignores it.
 //
-// Data: the run-ended-in-error flag, set from WM_RECEIVER_LOCAL and cleared by
+// Data: the kept request (and its flag) and whether its next try is due;
+// the run-ended-in-error flag, set from WM_RECEIVER_LOCAL and cleared by
 // every return of OnReceiverLocal: while it is set, Local shows none of its
 // messages for a missing path, a missing receiver or a wrong model. And
 // whether an operation is under way: one that a box of another starts in its
@@ -34,6 +39,10 @@
 
 #include "platform/RuntimeClass.h"
 #include "platform/String.h"
+
+#include <QObject>
+
+#include <chrono>
 
 class CSession;
 
@@ -53,11 +62,27 @@ public:
     void OnReceiverRemote(CSession* pTest);
 
     bool bGetRunEndedInError() const { return m_bRunEndedInError; }
+    // A request kept for the end of a receiver call is waiting to be made.
+    bool bHandbackPending() const { return m_bPending; }
+
+    // How long a kept request waits before it is tried again when the call
+    // it waits for had not yet ended at its first try (a box shown inside
+    // that call's wait runs the event loop meanwhile).
+    static constexpr std::chrono::milliseconds RETRY_INTERVAL{50};
 
 private:
     void LocalSteps(CSession* pTest);
     void RemoteSteps(CSession* pTest);
+    // Keeps the run's request for the end of the receiver call it arrived
+    // in and has it tried from the event loop.
+    void KeepRequest();
+    void TryKeptRequest();
 
     bool m_bRunEndedInError = false;
     bool m_bBusy = false;
+    bool m_bPending = false;
+    bool m_bPendingInError = false;
+    bool m_bTrying = false; // the kept request is being tried
+    // The context of the kept request's tries: none outlives this object.
+    QObject m_tries;
 };

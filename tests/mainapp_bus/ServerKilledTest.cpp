@@ -1,11 +1,14 @@
 // The asset server program killed (SIGKILL) while the main window's sweep
 // runs on its simulated receiver: the run ends at once with the
-// device-communication message naming the unreachable-server status, the
+// device-communication message naming the server's end, the
 // part of the trace swept so far is kept, Save As and Open give it back
 // whole, and the next sweep starts a new server through the bus and runs to
 // its end; with a limit line shown whose label keeps clear of the trace's,
 // the device-communication message stays the only box; a box left open over
-// the run window while the server is killed stays until it is answered. Each
+// the run window while the server is killed stays until it is answered; the
+// receiver read by the main window as a sweep sheet reads it, the sheet left
+// open while the server is killed: its next read reaches a new server, and
+// so does the next sweep with the same test and path. Each
 // case on a private session bus whose service folder is the build tree's
 // (the server program with the shipped simulator settings).
 
@@ -51,6 +54,10 @@ using namespace std::chrono_literals;
 
 namespace
 {
+// The device-communication message of a receiver whose server ended.
+constexpr const char* SERVER_ENDED = "Device communication failure: Rx: the asset server has "
+                                     "ended. The next use of the device starts it again.";
+
 // The sweep sheet answers OK with a 9 kHz-1 GHz sweep into "Scan" and makes
 // it the test's interactive process, as the real sheet does; the program's
 // run window only when asked for.
@@ -103,7 +110,8 @@ protected:
         ASSERT_TRUE(m_app->InitInstance());
         // A receiver of the simulator's model, which the run's end only lets
         // go.
-        simulated_sweep::Build(Test()).pReceiver->SetModel(CReceiverHandback::SIMULATOR_MODEL);
+        m_pReceiver = simulated_sweep::Build(Test()).pReceiver;
+        m_pReceiver->SetModel(CReceiverHandback::SIMULATOR_MODEL);
         Test().SetActivePath("Path 1", false);
         Frame().SetMainDialogs(&m_dialogs);
     }
@@ -154,6 +162,7 @@ protected:
         return texts;
     }
 
+    CEMIReceiver* m_pReceiver = nullptr;
     ConfigHome m_config;
     std::unique_ptr<sdbus::IConnection> m_bus;
     CBusDaemon m_daemon;
@@ -186,8 +195,7 @@ TEST_F(ServerKilledTest, ARunWhoseServerIsKilledEndsAtOnceKeepsItsTraceAndTheNex
     // The run ends well before a call to the lost server could time out on
     // the bus (25 s), however loaded the machine.
     ASSERT_TRUE(bRunEndsWithin(10s));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "Device communication failure: Rx returned code: 0xa0080214"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{SERVER_ENDED});
 
     // What was swept before stays, and is saved and opened again whole.
     const CCompositeTrace::PointMap partial = Scan();
@@ -254,8 +262,7 @@ TEST_F(ServerKilledTest, AKilledSweepOverAShownLimitLineShowsOnlyTheDeviceMessag
     graph.RefreshTraces();
     ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGKILL), 0);
     ASSERT_TRUE(bRunEndsWithin(10s));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "Device communication failure: Rx returned code: 0xa0080214"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{SERVER_ENDED});
     EXPECT_FALSE(Scan().empty());
 }
 
@@ -322,9 +329,37 @@ TEST_F(ServerKilledTest, ABoxOpenOverTheRunWindowStaysWhenTheServerIsLost)
     EXPECT_TRUE(killed);
     EXPECT_TRUE(overAtAnswer);
     ASSERT_EQ(others.size(), 1u);
-    EXPECT_TRUE(
-        others.front().starts_with("Device communication failure: Rx returned code: 0xa0080214"))
-        << others.front();
+    EXPECT_TRUE(others.front().starts_with(SERVER_ENDED)) << others.front();
     EXPECT_FALSE(runWindow);
     EXPECT_GT(Scan().size(), 0u);
+}
+
+// The main window reads the receiver as the sweep sheet does and leaves its
+// connection (the sheet stays open); the server is killed. The sheet's next
+// read reaches a newly started server without a word, and so does the next
+// sweep with the same test and path, which runs to its end.
+TEST_F(ServerKilledTest, ASheetLeftOpenOverAKilledServerReachesANewOneAndTheNextSweepWorks)
+{
+    const std::uint32_t first = ServerPid();
+    ASSERT_NE(first, 0u);
+    __MIDL_IEMIReceiver_0004 state;
+    m_pReceiver->GetState(&state);
+    ASSERT_TRUE(m_pReceiver->bConnectedHere());
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 10s));
+
+    double low = 0;
+    double high = 0;
+    EXPECT_TRUE(m_pReceiver->bGetFrequencyRange(state.sInput, low, high));
+    m_pReceiver->SetState(&state, 0);
+    const std::uint32_t second = ServerPid();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    ASSERT_TRUE(bRunEndsWithin(120s));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_FALSE(Scan().empty());
+    EXPECT_EQ(ServerPid(), second);
 }

@@ -13,10 +13,13 @@
 #include "platform/MessageQueue.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/FakeMainWindow.h"
 #include "testsupport/RecordingTarget.h"
 #include "toolwell/AppAccess.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <functional>
@@ -190,13 +193,19 @@ TEST_F(ReceiverHandbackTest, RemoteSwitchesTheReceiversOwnCorrectionOff)
 // A run's hand-back request that arrives while a call of this thread waits
 // for the receiver (a sheet reading it just after the run; the wait delivers
 // the thread's messages) leaves the receiver to that call: nothing is sent
-// and the connection stays.
-TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitLeavesTheReceiverToTheCall)
+// and the connection stays. The request is kept: once the call has ended and
+// the sheet is left without touching the receiver again (Cancel), the event
+// loop makes it, once: limit lines, marker, correction and continuous sweep,
+// the bus command going local, the receiver let go (the simulated receiver
+// is only let go).
+TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitIsMadeOnceWhenTheCallHasEnded)
 {
     SetLimitLines({"Class A"});
+    m_pReceiver->SetLibrary(CReceiverHandback::TRUMO_LIBRARY);
     for (const char* model : {"ZR-Z2203R", CReceiverHandback::SIMULATOR_MODEL})
     {
         SCOPED_TRACE(model);
+        const bool simulated = std::string(model) == CReceiverHandback::SIMULATOR_MODEL;
         m_pReceiver->SetModel(model);
         // The sweep's completion never comes: its wait delivers the window's
         // messages until the second one ends it.
@@ -228,7 +237,39 @@ TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitLeavesTheReceiv
         EXPECT_TRUE(m_pReceiver->bConnectedHere());
         EXPECT_TRUE(ShownIds().empty());
         m_pControl->ClearFaults();
-        m_pReceiver->Release();
+
+        // The sheet is cancelled: its handler has returned to the event loop.
+        EXPECT_TRUE(m_handback.bHandbackPending());
+        ASSERT_TRUE(bEventually(
+            [&]
+            {
+                QCoreApplication::processEvents();
+                return !m_handback.bHandbackPending() && !m_pReceiver->IsConnected();
+            },
+            std::chrono::seconds(10)));
+        const std::vector<std::string> handedBack = Calls();
+        const std::vector<std::string> limits = {"SetMarker 1", "SetCorrection 1",
+                                                 "SetContinuousSweep 1"};
+        if (simulated)
+            EXPECT_TRUE(handedBack.empty());
+        else
+        {
+            ASSERT_GE(handedBack.size(), 4u);
+            EXPECT_EQ(std::count_if(handedBack.begin(), handedBack.end(),
+                                    [](const std::string& call)
+                                    { return call.rfind("SendLimitLine", 0) == 0; }),
+                      1);
+            EXPECT_EQ(std::vector<std::string>(handedBack.end() - 3, handedBack.end()), limits);
+        }
+        // Local(ZRIB): the bus command went out, and failed without a bus.
+        EXPECT_EQ(ShownIds(),
+                  simulated ? std::vector<unsigned int>{} : std::vector<unsigned int>{4913});
+        EXPECT_TRUE(bReceiverIsFree());
+
+        // Nothing more comes of it.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(ShownIds().empty());
     }
 }
 
