@@ -6,9 +6,8 @@
 // its end; with a limit line shown whose label keeps clear of the trace's,
 // the device-communication message stays the only box; a box left open over
 // the run window while the server is killed stays until it is answered; the
-// receiver read by the main window as a sweep sheet reads it, the sheet left
-// open while the server is killed: its next read reaches a new server, and
-// so does the next sweep with the same test and path. Each
+// sweep sheet left open while the server is killed: its Run reaches a new
+// server, and so does the next sweep with the same test and path. Each
 // case on a private session bus whose service folder is the build tree's
 // (the server program with the shipped simulator settings).
 
@@ -26,6 +25,7 @@
 #include "ordovan/Sequence.h"
 #include "platform/MessageQueue.h"
 #include "platform/bus/BusDaemon.h"
+#include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/EndMainProgram.h"
@@ -36,6 +36,7 @@
 #include "toolwell/ui/QtMessagePump.h"
 #include "toolwell/ui/QtUserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/sweep/SweepDlg2.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -334,28 +335,31 @@ TEST_F(ServerKilledTest, ABoxOpenOverTheRunWindowStaysWhenTheServerIsLost)
     EXPECT_GT(Scan().size(), 0u);
 }
 
-// The main window reads the receiver as the sweep sheet does and leaves its
-// connection (the sheet stays open); the server is killed. The sheet's next
-// read reaches a newly started server without a word, and so does the next
-// sweep with the same test and path, which runs to its end.
-TEST_F(ServerKilledTest, ASheetLeftOpenOverAKilledServerReachesANewOneAndTheNextSweepWorks)
+// The sweep sheet opened (it reads the receiver and keeps its connection)
+// and left open while the server is killed: its Run reaches a newly
+// started server without a word and closes the sheet, and the next sweep
+// with the same test and path runs to its end on that server.
+TEST_F(ServerKilledTest, ASweepSheetLeftOpenOverAKilledServerRunsOnANewOneAndSoDoesTheNextSweep)
 {
+    auto* process = new CCompositeSweepProcess;
+    Test().SetInteractiveCompositeSweep(process);
+    process->SetOutputTraceName("Scan");
+    process->GetDefaultBand().SetStartFreq(30e6);
+    process->GetDefaultBand().SetStopFreq(300e6);
     const std::uint32_t first = ServerPid();
     ASSERT_NE(first, 0u);
-    __MIDL_IEMIReceiver_0004 state;
-    m_pReceiver->GetState(&state);
-    ASSERT_TRUE(m_pReceiver->bConnectedHere());
+    CSweepDlg2 sheet(&Test(), *process, nullptr, "", 0);
+    sheet.Create();
+    ASSERT_TRUE(m_pReceiver->bConnectedHere()) << "the sheet did not read the receiver";
     ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
     ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 10s));
 
-    double low = 0;
-    double high = 0;
-    EXPECT_TRUE(m_pReceiver->bGetFrequencyRange(state.sInput, low, high));
-    m_pReceiver->SetState(&state, 0);
+    sheet.findChild<QPushButton*>(QString::number(IDOK))->click();
+    EXPECT_EQ(sheet.result(), IDOK);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
     const std::uint32_t second = ServerPid();
     EXPECT_NE(second, 0u);
     EXPECT_NE(second, first);
-    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
     ASSERT_TRUE(bRunEndsWithin(120s));
