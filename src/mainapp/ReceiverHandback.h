@@ -22,14 +22,15 @@
 // throws to the caller from Local and from SendLimitsAndCorrections; Remote
 // ignores it.
 //
-// Data: the kept request (and its flag) and whether its next try is due;
-// the run-ended-in-error flag, set from WM_RECEIVER_LOCAL and cleared by
-// every return of OnReceiverLocal: while it is set, Local shows none of its
-// messages for a missing path, a missing receiver or a wrong model. And
-// whether an operation is under way: one that a box of another starts in its
-// event loop (the run's own hand-back request arriving meanwhile) does
-// nothing, so that the receiver's claim and this thread's connection to it
-// stay the outer operation's until it ends.
+// Data: the kept request (and its flag) and whether it is being tried (a
+// try that meets a call still waiting, or another operation under way,
+// keeps it again for a later try); the run-ended-in-error flag, set from
+// WM_RECEIVER_LOCAL and cleared by every return of OnReceiverLocal: while it
+// is set, Local shows none of its messages for a missing path, a missing
+// receiver or a wrong model. And whether an operation is under way: one that
+// a box of another starts in its event loop (the run's own hand-back request
+// arriving meanwhile) does nothing, so that the receiver's claim and this
+// thread's connection to it stay the outer operation's until it ends.
 //
 // The receiver is connected on this thread and released by it; a run that
 // ends meanwhile (a stop from a box's event loop) lets go only of what its
