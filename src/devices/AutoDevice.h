@@ -270,16 +270,26 @@ protected:
     void Wait(KSTATUS status, long timeout);
     // The asynchronous command pattern: drain the semaphore, await
     // callbackId, call(cookie) with the sink's cookie, Wait on its status.
-    // False, without a call or after the instrument's abort, when a stop
-    // aborted it; true otherwise.
+    // A call that found the connection's server ended is made once more
+    // over a new connection when the lost one may be replaced
+    // (bDropLostConnection), so call reaches the driver through the
+    // device's current interfaces. False, without a call or after the
+    // instrument's abort, when a stop aborted it; true otherwise.
     template <class Call> bool RunAsync(long callbackId, long timeout, Call call)
     {
-        m_completion.Reset();
-        if (m_bAborting.load())
-            return false;
-        lSetCallbackID(callbackId);
-        Wait(call(lGetCookie()), timeout);
-        return !bAbortedInstrument();
+        for (bool again = true;; again = false)
+        {
+            m_completion.Reset();
+            if (m_bAborting.load())
+                return false;
+            lSetCallbackID(callbackId);
+            const KSTATUS status = call(lGetCookie());
+            if (again && status == AS_E_NOSERVER && bDropLostConnection() &&
+                SystemControl(-1, true))
+                continue;
+            Wait(status, timeout);
+            return !bAbortedInstrument();
+        }
     }
     // A synchronous driver call that waits on the instrument, run on a helper
     // thread while this thread waits delivering its messages: its status, or

@@ -106,8 +106,11 @@ template <class Call> void CEMIReceiver::Reported(Call call)
 
 template <class Call> bool CEMIReceiver::Asynchronous(long callbackId, Call call)
 {
-    IEMIReceiver& receiver = Connected();
-    return RunAsync(callbackId, WAIT_FOREVER, [&](long cookie) { return call(receiver, cookie); });
+    // The receiver's interface is taken at each try: a try that found the
+    // server ended connects anew.
+    Connected();
+    return RunAsync(callbackId, WAIT_FOREVER,
+                    [&](long cookie) { return call(*m_pReceiver, cookie); });
 }
 
 template <class Call> bool CEMIReceiver::YesNo(Call call)

@@ -20,11 +20,11 @@
 //  - status: not connectable: CUserException; otherwise the driver's status
 //    as it is (ValidateState: RCV_E_MEASUNCAL means an uncalibrated
 //    measurement).
-// A reported, yes/no or status call that finds the connection's asset
-// server ended (AS_E_NOSERVER) is made once more over a new connection when
-// CAutoDevice may replace the lost one (no operation that held the receiver
-// at the server's end holds it still): the first use after the end reaches
-// the new server even before the end was noticed.
+// A call of the four kinds that finds the connection's asset server ended
+// (AS_E_NOSERVER) is made once more over a new connection when CAutoDevice
+// may replace the lost one (no operation that held the receiver at the
+// server's end holds it still): the first use after the end reaches the new
+// server even before the end was noticed.
 //
 // Stores nothing beyond CAutoDevice's members. Besides them it holds the
 // driver's IEMIReceiver while connected (with a reference to the driver
