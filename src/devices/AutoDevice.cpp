@@ -491,15 +491,26 @@ bool CAutoDevice::bDropLostConnection()
             return false;
     }
     ReleaseConnection(true);
+    m_lostDroppedBy = std::this_thread::get_id();
     return true;
 }
 
 bool CAutoDevice::SystemControl(long, bool report)
 {
     bool result = true;
+    // A connection whose server ended (let go here or by the failed call
+    // before) that cannot be made anew is told by the server's end, the
+    // reason the device was reached for again.
     bDropLostConnection();
+    std::thread::id dropper = std::this_thread::get_id();
+    const bool replaced = m_lostDroppedBy.compare_exchange_strong(dropper, std::thread::id());
     if (!bConnectedHere())
-        result = Connect(report);
+    {
+        result = Connect(report && !replaced);
+        if (!result && replaced && report)
+            WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr,
+                           sGetMessageText(IDS_SERVER_ENDED, sGetName().c_str()));
+    }
     else if (m_pKorbel)
         m_pKorbel->SystemControl(sGetName());
     return result && ValidInterface();

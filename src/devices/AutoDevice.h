@@ -168,8 +168,10 @@ public:
     // with a visit's connection). A connection another thread made is left
     // to it, abort and all. Nothing is thrown.
     void Release();
-    // Connects when the calling thread has no connection; otherwise tells
-    // the driver its asset. True when connected here with a valid role
+    // Connects when the calling thread has no connection (or one whose
+    // server ended that may be replaced: when no new one can be made, the
+    // report is 4816 with the server's end, 11280); otherwise tells the
+    // driver its asset. True when connected here with a valid role
     // interface. The long is not used.
     bool SystemControl(long unused, bool report);
     // Connected by any thread (any thread may ask).
@@ -382,6 +384,9 @@ private:
     // none held it).
     unsigned long m_nControlGrants = 0;
     unsigned long m_nLostUnderGrant = 0;
+    // The thread that let go of a connection whose server ended, until its
+    // next SystemControl: a connect that then fails tells the server's end.
+    std::atomic<std::thread::id> m_lostDroppedBy{};
     CControlLock m_controlLock;
     CEvent m_completion{false, false};
     // Set by the asset-event thread's answer to a connect or disconnect

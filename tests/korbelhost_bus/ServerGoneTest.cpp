@@ -95,7 +95,8 @@ TEST_F(KorbelHostBusTest, AReceiverWaitingForItsSweepFailsAtOnceWhenTheServerIsK
 // A receiver connected outside an operation (a dialog that read it and
 // stays open) whose server is killed: the next call of each kind reaches a
 // newly started server and answers as the receiver does, without a message
-// and without the device being let go.
+// and without the device being let go; when the new server cannot hand the
+// receiver out, the next call says the server ended.
 TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterAKill)
 {
     ASSERT_TRUE(LexSetLanguage("ENU"));
@@ -155,6 +156,21 @@ TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterA
             EXPECT_NE(after, before);
             EXPECT_TRUE(receiver.bConnectedHere());
         }
+
+        // A new server that cannot hand the receiver out (it keeps the asset
+        // list of another folder, without the receiver's asset): the next
+        // call fails once, told by the server's end.
+        const TempFolder elsewhere;
+        ASSERT_TRUE(
+            m_daemon.bSetActivationEnvironment({{"XDG_CONFIG_HOME", elsewhere.Path().string()}}));
+        const std::uint32_t last = ServerPid();
+        ASSERT_EQ(::kill(static_cast<pid_t>(last), SIGKILL), 0);
+        ASSERT_TRUE(bEventually([&] { return ServerPid() != last; }, 10s));
+        EXPECT_THROW(receiver.GetState(&state), CUserException);
+        EXPECT_EQ(messages.GetTexts(),
+                  std::vector<CString>{"Device communication failure: Rx: the asset server has "
+                                       "ended. The next use of the device starts it again."});
+        EXPECT_FALSE(receiver.IsConnected());
     }
     CAssetServerConnection::SetServerSource({});
 }
