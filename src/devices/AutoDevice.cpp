@@ -29,6 +29,7 @@ constexpr unsigned int IDS_NO_IKORBEL = 4925;
 constexpr unsigned int IDS_NO_ROLE_INTERFACE = 4926;
 constexpr unsigned int IDS_NO_CONNECTION_POINT = 4927;
 constexpr unsigned int IDS_IN_USE_BY_OTHER_PROGRAM = 11290;
+constexpr unsigned int IDS_SERVER_ENDED = 11280; // "%1: the asset server has ended. ..."
 
 CString Text(unsigned int id)
 {
@@ -267,6 +268,7 @@ CAutoDevice::Claim CAutoDevice::ClaimAfterVisits()
 
 bool CAutoDevice::Connect(bool report)
 {
+    bDropLostConnection();
     switch (ClaimAfterVisits())
     {
     case Claim::HERE:
@@ -462,12 +464,17 @@ void CAutoDevice::ReleaseConnection(bool releaseRole, bool waitForThread)
     if (releaseRole)
         ReleaseRolePointer();
     ReleaseIKorbelPointer();
-    // The asset goes back under the name it was taken with.
+    // The asset goes back under the name it was taken with, unless the
+    // server that handed it out has ended (reaching for a server then would
+    // only start a new one, which holds nothing of this connection).
     try
     {
-        CAssetServerConnection server;
-        if (server.pGetServer())
-            server->ReleaseAssetByName(m_sConnectedName);
+        if (bDriverSucceeded(m_lostStatus))
+        {
+            CAssetServerConnection server;
+            if (server.pGetServer())
+                server->ReleaseAssetByName(m_sConnectedName);
+        }
     }
     catch (const std::exception&) // the connection is let go whatever the server says
     {
@@ -477,11 +484,38 @@ void CAutoDevice::ReleaseConnection(bool releaseRole, bool waitForThread)
     Unclaim();
 }
 
+bool CAutoDevice::bDropLostConnection()
+{
+    if (!bServerLostHere())
+        return false;
+    {
+        // The operation that held the device when the server went holds it
+        // still: its calls keep failing.
+        std::lock_guard lock(s_controllerMutex);
+        if (m_nLostUnderGrant != 0 && m_pController && m_nControlGrants == m_nLostUnderGrant)
+            return false;
+    }
+    ReleaseConnection(true);
+    m_lostDroppedBy = std::this_thread::get_id();
+    return true;
+}
+
 bool CAutoDevice::SystemControl(long, bool report)
 {
     bool result = true;
+    // A connection whose server ended (let go here or by the failed call
+    // before) that cannot be made anew is told by the server's end, the
+    // reason the device was reached for again.
+    bDropLostConnection();
+    std::thread::id dropper = std::this_thread::get_id();
+    const bool replaced = m_lostDroppedBy.compare_exchange_strong(dropper, std::thread::id());
     if (!bConnectedHere())
-        result = Connect(report);
+    {
+        result = Connect(report && !replaced);
+        if (!result && replaced && report)
+            WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr,
+                           sGetMessageText(IDS_SERVER_ENDED, sGetName().c_str()));
+    }
     else if (m_pKorbel)
         m_pKorbel->SystemControl(sGetName());
     return result && ValidInterface();
@@ -642,14 +676,20 @@ void CAutoDevice::CheckErrors(KSTATUS status)
         WarningMessage(IDS_IN_USE_BY_OTHER_PROGRAM, nullptr, sGetName(), holder);
         throw 1;
     }
-    const CString what =
-        sGetName() + CString::Formatted(" returned code: 0x%x", static_cast<unsigned>(status));
+    const CString what = status == AS_E_NOSERVER && !bDriverSucceeded(m_lostStatus)
+                             ? sGetMessageText(IDS_SERVER_ENDED, sGetName().c_str())
+                             : sGetName() + CString::Formatted(" returned code: 0x%x",
+                                                               static_cast<unsigned>(status));
     WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr, what);
     throw 1;
 }
 
 void CAutoDevice::HandleServerLost(KSTATUS status)
 {
+    {
+        std::lock_guard lock(s_controllerMutex);
+        m_nLostUnderGrant = m_pController ? m_nControlGrants : 0;
+    }
     // The status first: a wait released here, or one that begins after it,
     // finds it.
     m_lostStatus = status;
@@ -699,6 +739,8 @@ CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsig
         if (m_controlLock.bAcquire(std::chrono::milliseconds(timeout)))
         {
             std::lock_guard lock(s_controllerMutex);
+            if (!m_pController)
+                ++m_nControlGrants;
             m_pController = object;
             controlled = true;
         }

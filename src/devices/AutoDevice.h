@@ -35,6 +35,11 @@
 // instrument just before the operation began still ends it.
 // A driver whose server has gone (over the bus) ends the wait at once
 // through HandleServerLost, with the server's status as the wait's failure.
+// Such a connection is replaced at its thread's next connect-if-needed (a
+// new driver object from a new server), unless an operation that controlled
+// the device when the server went still controls it: that operation's calls
+// keep failing at once, so that nothing it set on the lost server is taken
+// for set on the new one, and the next operation connects anew.
 // The asset-event thread (one a process, started by the first connect and
 // ended with the last automated device) attaches and detaches the sink; a
 // request to it is bounded by HANDSHAKE_TIMEOUT, and its answer comes
@@ -171,8 +176,10 @@ public:
     // with a visit's connection). A connection another thread made is left
     // to it, abort and all. Nothing is thrown.
     void Release();
-    // Connects when the calling thread has no connection; otherwise tells
-    // the driver its asset. True when connected here with a valid role
+    // Connects when the calling thread has no connection (or one whose
+    // server ended that may be replaced: when no new one can be made, the
+    // report is 4816 with the server's end, 11280); otherwise tells the
+    // driver its asset. True when connected here with a valid role
     // interface. The long is not used.
     bool SystemControl(long unused, bool report);
     // Connected by any thread (any thread may ask).
@@ -224,9 +231,11 @@ public:
     bool bIsAborting() const { return m_bAborting.load(); }
     // From the sink when the driver's server has gone: the wait for an
     // awaited completion ends at once, and it and every later wait of this
-    // connection fail with status (message 4816) until the device is
-    // released.
+    // connection fail with status (message 4816, naming the server's end)
+    // until the connection is let go or replaced (see Threads above).
     void HandleServerLost(KSTATUS status);
+    // The calling thread's connection has lost its server.
+    bool bServerLostHere() const { return bConnectedHere() && !bDriverSucceeded(m_lostStatus); }
 
     // acquire: waits up to timeout ms for the control lock and, when it gets
     // it, makes object the controller. Give back (acquire false): when object
@@ -259,8 +268,14 @@ protected:
     // The awaited callback id becomes id; returns the former one.
     long lSetCallbackID(long id);
     // Returns for ASSET_S_OK and RCV_S_OK; otherwise message 4816 with
-    // "<name> returned code: 0x<status>" and throws int 1.
+    // "<name> returned code: 0x<status>" (with 11280, the server's end, when
+    // the connection's server has gone) and throws int 1.
     void CheckErrors(KSTATUS status);
+    // When the calling thread's connection has lost its server and no
+    // operation that controlled the device then controls it still: lets the
+    // connection go (nothing is given back to the server that ended) and
+    // returns true; the next connect-if-needed reaches a new server.
+    bool bDropLostConnection();
     // CheckErrors (a failing status also clears the awaited id), then waits
     // for the completion: without limit for WAIT_FOREVER, else up to timeout
     // ms; a time-out clears the awaited id, shows message 4908 and throws
@@ -269,16 +284,26 @@ protected:
     void Wait(KSTATUS status, long timeout);
     // The asynchronous command pattern: drain the semaphore, await
     // callbackId, call(cookie) with the sink's cookie, Wait on its status.
-    // False, without a call or after the instrument's abort, when a stop
-    // aborted it; true otherwise.
+    // A call that found the connection's server ended is made once more
+    // over a new connection when the lost one may be replaced
+    // (bDropLostConnection), so call reaches the driver through the
+    // device's current interfaces. False, without a call or after the
+    // instrument's abort, when a stop aborted it; true otherwise.
     template <class Call> bool RunAsync(long callbackId, long timeout, Call call)
     {
-        m_completion.Reset();
-        if (m_bAborting.load())
-            return false;
-        lSetCallbackID(callbackId);
-        Wait(call(lGetCookie()), timeout);
-        return !bAbortedInstrument();
+        for (bool again = true;; again = false)
+        {
+            m_completion.Reset();
+            if (m_bAborting.load())
+                return false;
+            lSetCallbackID(callbackId);
+            const KSTATUS status = call(lGetCookie());
+            if (again && status == AS_E_NOSERVER && bDropLostConnection() &&
+                SystemControl(-1, true))
+                continue;
+            Wait(status, timeout);
+            return !bAbortedInstrument();
+        }
     }
     // A synchronous driver call that waits on the instrument, run on a helper
     // thread while this thread waits delivering its messages: its status, or
@@ -368,6 +393,14 @@ private:
     std::shared_ptr<CAssetEventThread::DeviceLink> m_pLink;
 
     CObject* m_pController = nullptr; // guarded by the process-wide controller mutex
+    // How often a controller took the device from none (guarded likewise),
+    // and the count of the controller that held it when its server went (0:
+    // none held it).
+    unsigned long m_nControlGrants = 0;
+    unsigned long m_nLostUnderGrant = 0;
+    // The thread that let go of a connection whose server ended, until its
+    // next SystemControl: a connect that then fails tells the server's end.
+    std::atomic<std::thread::id> m_lostDroppedBy{};
     CControlLock m_controlLock;
     // The control at the asset server while there are a controller and a
     // connection.

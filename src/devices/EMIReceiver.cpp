@@ -91,27 +91,41 @@ IEMIReceiver& CEMIReceiver::Connected()
     return *m_pReceiver;
 }
 
+template <class Call> KSTATUS CEMIReceiver::Reaching(Call call)
+{
+    const KSTATUS status = call(Connected());
+    if (status == AS_E_NOSERVER && bDropLostConnection())
+        return call(Connected());
+    return status;
+}
+
 template <class Call> void CEMIReceiver::Reported(Call call)
 {
-    CheckErrors(call(Connected()));
+    CheckErrors(Reaching(call));
 }
 
 template <class Call> bool CEMIReceiver::Asynchronous(long callbackId, Call call)
 {
-    IEMIReceiver& receiver = Connected();
-    return RunAsync(callbackId, WAIT_FOREVER, [&](long cookie) { return call(receiver, cookie); });
+    // The receiver's interface is taken at each try: a try that found the
+    // server ended connects anew.
+    Connected();
+    return RunAsync(callbackId, WAIT_FOREVER,
+                    [&](long cookie) { return call(*m_pReceiver, cookie); });
 }
 
 template <class Call> bool CEMIReceiver::YesNo(Call call)
 {
     if (!SystemControl(-1, true))
         return false;
-    return call(*m_pReceiver) == RCV_S_OK;
+    KSTATUS status = call(*m_pReceiver);
+    if (status == AS_E_NOSERVER && bDropLostConnection() && SystemControl(-1, true))
+        status = call(*m_pReceiver);
+    return status == RCV_S_OK;
 }
 
 template <class Call> KSTATUS CEMIReceiver::Status(Call call)
 {
-    return call(Connected());
+    return Reaching(call);
 }
 
 // Yes/no

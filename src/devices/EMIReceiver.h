@@ -20,6 +20,11 @@
 //  - status: not connectable: CUserException; otherwise the driver's status
 //    as it is (ValidateState: RCV_E_MEASUNCAL means an uncalibrated
 //    measurement).
+// A call of the four kinds that finds the connection's asset server ended
+// (AS_E_NOSERVER) is made once more over a new connection when CAutoDevice
+// may replace the lost one (no operation that held the receiver at the
+// server's end holds it still): the first use after the end reaches the new
+// server even before the end was noticed.
 //
 // Stores nothing beyond CAutoDevice's members. Besides them it holds the
 // driver's IEMIReceiver while connected (with a reference to the driver
@@ -124,6 +129,9 @@ private:
     template <class Call> KSTATUS Status(Call call);
     // The role interface after connecting; CUserException when not connectable.
     IEMIReceiver& Connected();
+    // call on the connected receiver, once more on a new connection when it
+    // found the connection's server ended and the connection may be replaced.
+    template <class Call> KSTATUS Reaching(Call call);
 
     std::shared_ptr<IEMIReceiver> m_pReceiver;
     // The event logging to send: 1 on, 0 off, -1 none asked for.

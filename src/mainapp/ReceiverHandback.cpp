@@ -108,6 +108,35 @@ private:
 };
 } // namespace
 
+void CReceiverHandback::KeepRequest()
+{
+    const bool scheduled = m_bPending;
+    m_bPending = true;
+    m_bPendingInError = m_bRunEndedInError;
+    if (scheduled && !m_bTrying)
+        return;
+    // The event loop runs this thread's timers only outside a receiver
+    // call's wait (the wait delivers the thread's own messages alone), so the
+    // first try comes once the call has ended; a later one waits a little,
+    // for a call that a box inside its wait keeps going.
+    QTimer::singleShot(m_bTrying ? RETRY_INTERVAL : std::chrono::milliseconds(0), &m_tries,
+                       [this] { TryKeptRequest(); });
+}
+
+void CReceiverHandback::TryKeptRequest()
+{
+    if (!m_bPending)
+        return;
+    m_bPending = false;
+    m_bTrying = true;
+    struct EndTry
+    {
+        bool& trying;
+        ~EndTry() { trying = false; }
+    } endTry{m_bTrying};
+    OnReceiverLocalRequest(pGetSession(), m_bPendingInError);
+}
+
 void CReceiverHandback::OnReceiverLocal(CSession* pTest)
 {
     // The flag silences exactly one run of the command, however it ends.
@@ -118,6 +147,8 @@ void CReceiverHandback::OnReceiverLocal(CSession* pTest)
     } clear{m_bRunEndedInError};
     if (CBusyMark busy(m_bBusy); busy.bMarked())
         LocalSteps(pTest);
+    else if (m_bTrying)
+        KeepRequest(); // a kept request waits for the operation under way too
 }
 
 void CReceiverHandback::LocalSteps(CSession* pTest)
@@ -131,16 +162,17 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
     {
         // A receiver another thread holds (a run's worker still unwinding)
         // is left to it, and so is one that a call of this thread waits for
-        // (the request came in that wait: a sheet reading the receiver) until
-        // that call has ended.
+        // (the request came in that wait: a sheet reading the receiver).
         CReceiverClaim claim(*receiver, this);
         if (!claim.bHeld() || receiver->bHeldElsewhere())
             return;
         if (receiver->bCallWaitingHere())
         {
-            DeferLocal();
+            KeepRequest();
             return;
         }
+        // This hand-back makes a request kept before it.
+        m_bPending = false;
         library = receiver->sGetLibrary();
         if (receiver->GetModel() == SIMULATOR_MODEL)
         {
@@ -170,17 +202,6 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
             ErrorMessage(IDS_LOCAL_GPIB_FAILED);
     }
     receiver->Release();
-}
-
-void CReceiverHandback::DeferLocal()
-{
-    const bool bRunEndedInError = m_bRunEndedInError;
-    // The waits of receiver calls deliver this thread's messages but not its
-    // Qt events: the timer fires once the waiting call has ended and the
-    // thread is back in an event loop. The test is the one open then.
-    QTimer::singleShot(0, &m_deferred,
-                       [this, bRunEndedInError]
-                       { OnReceiverLocalRequest(pGetSession(), bRunEndedInError); });
 }
 
 void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)

@@ -11,22 +11,26 @@
 // back on every way out. While a run of the test works (it is active and not
 // halted in a pause), or when another party holds the receiver, the
 // operation does nothing to it (the receiver is not even looked up, which
-// would contact it). Local does nothing at once to a receiver that a call of
-// this thread waits for: the run's request arrived in that call's wait (a
-// sheet connecting to read the receiver just after a run), and the
-// connection stays the call's; the request is kept and Local is done once
-// that call has ended (the thread back in an event loop), never dropped. A receiver call that fails
+// would contact it). Local leaves alone a receiver that a call of this
+// thread waits for: the run's request arrived in that call's wait (a sheet
+// connecting to read the receiver just after a run), and the connection
+// stays the call's. The request is kept, not dropped: it is made again from
+// the thread's event loop once that call has ended (the current test's
+// receiver then, with the request's run-ended-in-error flag), so the
+// receiver is handed back once even when the sheet is then cancelled; a
+// Local that runs meanwhile makes it. A receiver call that fails
 // throws to the caller from Local and from SendLimitsAndCorrections; Remote
 // ignores it.
 //
-// Data: the run-ended-in-error flag, set from WM_RECEIVER_LOCAL and cleared by
-// every return of OnReceiverLocal (a kept request keeps its own copy): while
-// it is set, Local shows none of its messages for a missing path, a missing
-// receiver or a wrong model. Whether an operation is under way: one that a
-// box of another starts in its event loop (the run's own hand-back request
+// Data: the kept request (and its flag) and whether it is being tried (a
+// try that meets a call still waiting, or another operation under way,
+// keeps it again for a later try); the run-ended-in-error flag, set from
+// WM_RECEIVER_LOCAL and cleared by every return of OnReceiverLocal: while it
+// is set, Local shows none of its messages for a missing path, a missing
+// receiver or a wrong model. And whether an operation is under way: one that
+// a box of another starts in its event loop (the run's own hand-back request
 // arriving meanwhile) does nothing, so that the receiver's claim and this
-// thread's connection to it stay the outer operation's until it ends. And
-// the context of the kept requests' timers.
+// thread's connection to it stay the outer operation's until it ends.
 //
 // The receiver is connected on this thread and released by it; a run that
 // ends meanwhile (a stop from a box's event loop) lets go only of what its
@@ -38,6 +42,8 @@
 #include "platform/String.h"
 
 #include <QObject>
+
+#include <chrono>
 
 class CSession;
 
@@ -57,15 +63,27 @@ public:
     void OnReceiverRemote(CSession* pTest);
 
     bool bGetRunEndedInError() const { return m_bRunEndedInError; }
+    // A request kept for the end of a receiver call is waiting to be made.
+    bool bHandbackPending() const { return m_bPending; }
+
+    // How long a kept request waits before it is tried again when the call
+    // it waits for had not yet ended at its first try (a box shown inside
+    // that call's wait runs the event loop meanwhile).
+    static constexpr std::chrono::milliseconds RETRY_INTERVAL{50};
 
 private:
     void LocalSteps(CSession* pTest);
-    // Keeps Local, with the flag as it stands, until a waiting call ends.
-    void DeferLocal();
     void RemoteSteps(CSession* pTest);
+    // Keeps the run's request for the end of the receiver call it arrived
+    // in and has it tried from the event loop.
+    void KeepRequest();
+    void TryKeptRequest();
 
     bool m_bRunEndedInError = false;
     bool m_bBusy = false;
-    // The context of a kept Local: it goes with this object.
-    QObject m_deferred;
+    bool m_bPending = false;
+    bool m_bPendingInError = false;
+    bool m_bTrying = false; // the kept request is being tried
+    // The context of the kept request's tries: none outlives this object.
+    QObject m_tries;
 };

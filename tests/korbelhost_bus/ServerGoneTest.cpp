@@ -1,8 +1,10 @@
 // A receiver device whose asset server program is killed (SIGKILL) while
 // the device waits for its sweep's completion: the wait ends at once with
-// the device-communication message naming the unreachable-server status,
-// later calls of the lost connection fail at once too, and once the device
-// is let go its next use reaches a new server through activation.
+// the device-communication message naming the server's end, later calls of
+// the operation that held the receiver fail at once too, and once that
+// operation lets go the device's next use reaches a new server through
+// activation, without the device being let go. A connection made outside an
+// operation reaches a new server at its next call of every kind.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
@@ -11,6 +13,8 @@
 #include "testsupport/RecordingUserMessages.h"
 
 #include <chrono>
+#include <functional>
+#include <string_view>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -38,6 +42,9 @@ TEST_F(KorbelHostBusTest, AReceiverWaitingForItsSweepFailsAtOnceWhenTheServerIsK
 
         const std::uint32_t first = ServerPid();
         ASSERT_NE(first, 0u);
+        // The sweep is an operation that holds the receiver, as a run's is.
+        CObject operation;
+        ASSERT_EQ(receiver.pSetControllingObject(&operation, true, 0), &operation);
         std::chrono::steady_clock::time_point killed;
         std::thread killer(
             [&]
@@ -61,21 +68,109 @@ TEST_F(KorbelHostBusTest, AReceiverWaitingForItsSweepFailsAtOnceWhenTheServerIsK
         // Far less than the 30 s sweep or a call's time-out on the bus (25 s),
         // with room for a loaded machine.
         EXPECT_LE(ended - killed, 10s);
-        EXPECT_EQ(
-            messages.GetTexts(),
-            std::vector<CString>{"Device communication failure: Rx returned code: 0xa0080214"});
+        const CString endedText =
+            "Device communication failure: Rx: the asset server has ended. The "
+            "next use of the device starts it again.";
+        EXPECT_EQ(messages.GetTexts(), std::vector<CString>{endedText});
 
-        // The lost connection answers at once and is not waited on.
+        // The operation's lost connection answers at once and is not waited
+        // on, nor replaced under it.
         const auto before = std::chrono::steady_clock::now();
         EXPECT_THROW(receiver.Sweep(), int);
         EXPECT_LE(std::chrono::steady_clock::now() - before, 10s);
+        EXPECT_EQ(messages.GetTexts(), (std::vector<CString>{endedText, endedText}));
+        EXPECT_EQ(ServerPid(), 0u) << "nothing reached for a new server";
 
-        // Let go, the device connects anew: a new server answers.
-        receiver.Release();
+        // Once the operation has let go, the next use reaches a new server.
+        receiver.pSetControllingObject(&operation, false, 0);
+        EXPECT_TRUE(receiver.bConnectedHere());
         EXPECT_TRUE(receiver.Ping());
         const std::uint32_t second = ServerPid();
         EXPECT_NE(second, 0u);
         EXPECT_NE(second, first);
+    }
+    CAssetServerConnection::SetServerSource({});
+}
+
+// A receiver connected outside an operation (a dialog that read it and
+// stays open) whose server is killed: the next call of each kind reaches a
+// newly started server and answers as the receiver does, without a message
+// and without the device being let go; when the new server cannot hand the
+// receiver out, the next call says the server ended.
+TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterAKill)
+{
+    ASSERT_TRUE(LexSetLanguage("ENU"));
+    std::shared_ptr<CKorbelServerProxy> server = ServerWithReceiver();
+    ASSERT_NE(server, nullptr);
+    CAssetServerConnection::SetServerSource([server](const CString&) { return server; });
+    CRecordingUserMessages messages;
+    {
+        CEMIReceiver receiver;
+        receiver.SetName("Rx");
+        receiver.SetDriverID(simulator_driver::CLSID);
+        receiver.SetDriverFileName(simulator_driver::FILE_NAME);
+        __MIDL_IEMIReceiver_0004 state;
+        receiver.GetState(&state);
+        state.dStartFreq = 30e6;
+        state.dStopFreq = 40e6;
+        receiver.SetState(&state, 0);
+        // What each call answers; the same before and after a kill.
+        struct Case
+        {
+            const char* kind;
+            std::function<KSTATUS()> call;
+        };
+        __MIDL_IEMIReceiver_0005 parameter{};
+        const Case cases[] = {
+            {"reported",
+             [&]
+             {
+                 receiver.GetState(&state);
+                 return state.dStopFreq == 40e6 ? RCV_S_OK : RCV_E_BADPARAM;
+             }},
+            {"yes/no", [&] { return receiver.bVerifyHardwareModel() ? RCV_S_OK : RCV_E_BADPARAM; }},
+            {"status", [&] { return receiver.ValidateState(&state, &parameter); }},
+            {"asynchronous", [&] { return receiver.Sweep() ? RCV_S_OK : RCV_E_BADPARAM; }},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.kind);
+            const KSTATUS answer = c.call();
+            ASSERT_NE(answer, AS_E_NOSERVER);
+            if (std::string_view(c.kind) != "status")
+                ASSERT_EQ(answer, RCV_S_OK);
+            const std::uint32_t before = ServerPid();
+            ASSERT_NE(before, 0u);
+            ASSERT_TRUE(receiver.bConnectedHere());
+            ASSERT_EQ(::kill(static_cast<pid_t>(before), SIGKILL), 0);
+            // The bus has seen the server go; the device may not have yet.
+            ASSERT_TRUE(bEventually([&] { return ServerPid() != before; }, 10s));
+            // The new server's receiver takes the state first, as a dialog's
+            // next validation sets its own.
+            if (std::string_view(c.kind) == "reported")
+                receiver.SetState(&state, 0);
+            EXPECT_EQ(c.call(), answer);
+            EXPECT_TRUE(messages.GetTexts().empty()) << messages.GetTexts().front();
+            const std::uint32_t after = ServerPid();
+            EXPECT_NE(after, 0u);
+            EXPECT_NE(after, before);
+            EXPECT_TRUE(receiver.bConnectedHere());
+        }
+
+        // A new server that cannot hand the receiver out (it keeps the asset
+        // list of another folder, without the receiver's asset): the next
+        // call fails once, told by the server's end.
+        const TempFolder elsewhere;
+        ASSERT_TRUE(
+            m_daemon.bSetActivationEnvironment({{"XDG_CONFIG_HOME", elsewhere.Path().string()}}));
+        const std::uint32_t last = ServerPid();
+        ASSERT_EQ(::kill(static_cast<pid_t>(last), SIGKILL), 0);
+        ASSERT_TRUE(bEventually([&] { return ServerPid() != last; }, 10s));
+        EXPECT_THROW(receiver.GetState(&state), CUserException);
+        EXPECT_EQ(messages.GetTexts(),
+                  std::vector<CString>{"Device communication failure: Rx: the asset server has "
+                                       "ended. The next use of the device starts it again."});
+        EXPECT_FALSE(receiver.IsConnected());
     }
     CAssetServerConnection::SetServerSource({});
 }

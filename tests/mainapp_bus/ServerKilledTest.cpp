@@ -1,6 +1,6 @@
 // The asset server program killed (SIGKILL) while the main window's sweep
 // runs on its simulated receiver: the run ends at once with the
-// device-communication message naming the unreachable-server status, the
+// device-communication message naming the server's end, the
 // part of the trace swept so far is kept, Save As and Open give it back
 // whole, and the next sweep starts a new server through the bus and runs to
 // its end; with a limit line shown whose label keeps clear of the trace's,
@@ -8,8 +8,11 @@
 // the run window while the server is killed stays until it is answered; the
 // program's sweep sheet, open with the receiver read when the server is
 // killed, is left by Done, Escape or its close box with what was typed
-// stored, and the main window then closes. Each case on a private session bus whose service folder
-// is the build tree's (the server program with the shipped simulator settings).
+// stored, and the main window then closes; a sweep sheet left open while
+// the server is killed: its Run reaches a new server, and so does the next
+// sweep with the same test and path. Each case on a private session bus
+// whose service folder is the build tree's (the server program with the
+// shipped simulator settings).
 
 #include "devices/AssetServerConnection.h"
 #include "korbelhost/bus/KorbelHostBus.h"
@@ -26,6 +29,7 @@
 #include "ordovan/Sequence.h"
 #include "platform/MessageQueue.h"
 #include "platform/bus/BusDaemon.h"
+#include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/EndMainProgram.h"
@@ -59,6 +63,10 @@ using namespace std::chrono_literals;
 
 namespace
 {
+// The device-communication message of a receiver whose server ended.
+constexpr const char* SERVER_ENDED = "Device communication failure: Rx: the asset server has "
+                                     "ended. The next use of the device starts it again.";
+
 // The sweep sheet answers OK with a 9 kHz-1 GHz sweep into "Scan" and makes
 // it the test's interactive process, as the real sheet does; the program's
 // run window only when asked for.
@@ -115,7 +123,8 @@ protected:
         ASSERT_TRUE(m_app->InitInstance());
         // A receiver of the simulator's model, which the run's end only lets
         // go.
-        simulated_sweep::Build(Test()).pReceiver->SetModel(CReceiverHandback::SIMULATOR_MODEL);
+        m_pReceiver = simulated_sweep::Build(Test()).pReceiver;
+        m_pReceiver->SetModel(CReceiverHandback::SIMULATOR_MODEL);
         Test().SetActivePath("Path 1", false);
         Frame().SetMainDialogs(&m_dialogs);
     }
@@ -166,6 +175,7 @@ protected:
         return texts;
     }
 
+    CEMIReceiver* m_pReceiver = nullptr;
     ConfigHome m_config;
     std::unique_ptr<sdbus::IConnection> m_bus;
     CBusDaemon m_daemon;
@@ -198,8 +208,7 @@ TEST_F(ServerKilledTest, ARunWhoseServerIsKilledEndsAtOnceKeepsItsTraceAndTheNex
     // The run ends well before a call to the lost server could time out on
     // the bus (25 s), however loaded the machine.
     ASSERT_TRUE(bRunEndsWithin(10s));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "Device communication failure: Rx returned code: 0xa0080214"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{SERVER_ENDED});
 
     // What was swept before stays, and is saved and opened again whole.
     const CCompositeTrace::PointMap partial = Scan();
@@ -266,8 +275,7 @@ TEST_F(ServerKilledTest, AKilledSweepOverAShownLimitLineShowsOnlyTheDeviceMessag
     graph.RefreshTraces();
     ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGKILL), 0);
     ASSERT_TRUE(bRunEndsWithin(10s));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{
-                           "Device communication failure: Rx returned code: 0xa0080214"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{SERVER_ENDED});
     EXPECT_FALSE(Scan().empty());
 }
 
@@ -334,9 +342,7 @@ TEST_F(ServerKilledTest, ABoxOpenOverTheRunWindowStaysWhenTheServerIsLost)
     EXPECT_TRUE(killed);
     EXPECT_TRUE(overAtAnswer);
     ASSERT_EQ(others.size(), 1u);
-    EXPECT_TRUE(
-        others.front().starts_with("Device communication failure: Rx returned code: 0xa0080214"))
-        << others.front();
+    EXPECT_TRUE(others.front().starts_with(SERVER_ENDED)) << others.front();
     EXPECT_FALSE(runWindow);
     EXPECT_GT(Scan().size(), 0u);
 }
@@ -439,3 +445,36 @@ INSTANTIATE_TEST_SUITE_P(Leaves, SheetServerKilledTest,
                          ::testing::Values(SheetLeave::DONE, SheetLeave::ESCAPE,
                                            SheetLeave::CLOSE_BOX),
                          SheetLeaveName);
+
+// The sweep sheet opened (it reads the receiver and keeps its connection)
+// and left open while the server is killed: its Run reaches a newly
+// started server without a word and closes the sheet, and the next sweep
+// with the same test and path runs to its end on that server.
+TEST_F(ServerKilledTest, ASweepSheetLeftOpenOverAKilledServerRunsOnANewOneAndSoDoesTheNextSweep)
+{
+    auto* process = new CCompositeSweepProcess;
+    Test().SetInteractiveCompositeSweep(process);
+    process->SetOutputTraceName("Scan");
+    process->GetDefaultBand().SetStartFreq(30e6);
+    process->GetDefaultBand().SetStopFreq(300e6);
+    const std::uint32_t first = ServerPid();
+    ASSERT_NE(first, 0u);
+    CSweepDlg2 sheet(&Test(), *process, nullptr, "", 0);
+    sheet.Create();
+    ASSERT_TRUE(m_pReceiver->bConnectedHere()) << "the sheet did not read the receiver";
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 10s));
+
+    sheet.findChild<QPushButton*>(QString::number(IDOK))->click();
+    EXPECT_EQ(sheet.result(), IDOK);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    const std::uint32_t second = ServerPid();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    ASSERT_TRUE(bRunEndsWithin(120s));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_FALSE(Scan().empty());
+    EXPECT_EQ(ServerPid(), second);
+}

@@ -13,6 +13,7 @@
 #include "platform/MessageQueue.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/FakeMainWindow.h"
 #include "testsupport/RecordingTarget.h"
@@ -192,17 +193,19 @@ TEST_F(ReceiverHandbackTest, RemoteSwitchesTheReceiversOwnCorrectionOff)
 // A run's hand-back request that arrives while a call of this thread waits
 // for the receiver (a sheet reading it just after the run; the wait delivers
 // the thread's messages) leaves the receiver to that call: nothing is sent
-// and the connection stays. The request is kept and done once the call has
-// ended and the thread is back in its event loop (the sheet then cancelled
-// finds the receiver handed back): the limit line, marker, correction and
-// continuous sweep go out (nothing to the simulated receiver), and the
-// receiver is let go.
-TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitLeavesTheReceiverToTheCall)
+// and the connection stays. The request is kept: once the call has ended and
+// the sheet is left without touching the receiver again (Cancel), the event
+// loop makes it, once: limit lines, marker, correction and continuous sweep,
+// the bus command going local, the receiver let go (the simulated receiver
+// is only let go).
+TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitIsMadeOnceWhenTheCallHasEnded)
 {
     SetLimitLines({"Class A"});
+    m_pReceiver->SetLibrary(CReceiverHandback::TRUMO_LIBRARY);
     for (const char* model : {"ZR-Z2203R", CReceiverHandback::SIMULATOR_MODEL})
     {
         SCOPED_TRACE(model);
+        const bool simulated = std::string(model) == CReceiverHandback::SIMULATOR_MODEL;
         m_pReceiver->SetModel(model);
         // The sweep's completion never comes: its wait delivers the window's
         // messages until the second one ends it.
@@ -235,11 +238,20 @@ TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitLeavesTheReceiv
         EXPECT_TRUE(ShownIds().empty());
         m_pControl->ClearFaults();
 
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        // The sheet is cancelled: its handler has returned to the event loop.
+        EXPECT_TRUE(m_handback.bHandbackPending());
+        ASSERT_TRUE(bEventually(
+            [&]
+            {
+                QCoreApplication::processEvents();
+                return !m_handback.bHandbackPending() && !m_pReceiver->IsConnected();
+            },
+            std::chrono::seconds(10)));
         const std::vector<std::string> handedBack = Calls();
-        if (std::string(model) == CReceiverHandback::SIMULATOR_MODEL)
-            EXPECT_EQ(handedBack, std::vector<std::string>{});
+        const std::vector<std::string> limits = {"SetMarker 1", "SetCorrection 1",
+                                                 "SetContinuousSweep 1"};
+        if (simulated)
+            EXPECT_TRUE(handedBack.empty());
         else
         {
             ASSERT_GE(handedBack.size(), 4u);
@@ -247,14 +259,17 @@ TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitLeavesTheReceiv
                                     [](const std::string& call)
                                     { return call.rfind("SendLimitLine", 0) == 0; }),
                       1);
-            EXPECT_EQ(std::vector<std::string>(handedBack.end() - 3, handedBack.end()),
-                      (std::vector<std::string>{"SetMarker 1", "SetCorrection 1",
-                                                "SetContinuousSweep 1"}));
+            EXPECT_EQ(std::vector<std::string>(handedBack.end() - 3, handedBack.end()), limits);
         }
-        EXPECT_TRUE(ShownIds().empty());
+        // Local(ZRIB): the bus command went out, and failed without a bus.
+        EXPECT_EQ(ShownIds(),
+                  simulated ? std::vector<unsigned int>{} : std::vector<unsigned int>{4913});
         EXPECT_TRUE(bReceiverIsFree());
-        EXPECT_FALSE(m_pReceiver->IsConnected());
-        m_pReceiver->Release();
+
+        // Nothing more comes of it.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(ShownIds().empty());
     }
 }
 

@@ -86,6 +86,16 @@ void CKorbelHostLink::OnEvent(sdbus::Message& signal)
         it->second.onEvent(callbackId, text1, text2, cookie);
 }
 
+void CKorbelHostLink::ConfirmGone()
+{
+    if (m_bGone)
+        return;
+    // The daemon answers a name that left at once; a daemon that does not
+    // answer (the link's bus is lost) answers no owner either.
+    if (m_daemon->NameOwner(m_sServer).empty())
+        ServerGone();
+}
+
 void CKorbelHostLink::ServerGone()
 {
     std::lock_guard lock(m_mutex);

@@ -13,7 +13,9 @@
 // A vanished server: the bus daemon's departures, also subscribed before the
 // loop starts, are watched for the held server's unique name. When that
 // name leaves the bus (the server ended or was killed), or the link's
-// own connection to the bus is lost, the link counts the server as gone:
+// own connection to the bus is lost, the link counts the server as gone
+// (so does a call that failed on the bus while the daemon knows the server
+// no more, ConfirmGone, without waiting for that notice):
 // every registered object is told once (and one that registers later at
 // once), so that the waits for its completions end; its calls then answer
 // AS_E_NOSERVER without reaching for the bus, and the server proxy makes a
@@ -82,6 +84,12 @@ public:
     void UnregisterObject(const std::string& path);
     // Whether the server held has gone (or the bus with it).
     bool bGone() const { return m_bGone; }
+    // After a call to the server failed on the bus: asks the bus daemon
+    // whether the held server is still there, and when it is not, counts it
+    // as gone now (every registered object is told before this returns), so
+    // that the caller's next use does not depend on when the daemon's
+    // departure notice reaches the loop. Not from the loop's own thread.
+    void ConfirmGone();
 
 private:
     struct Registered

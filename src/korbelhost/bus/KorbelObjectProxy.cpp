@@ -67,6 +67,9 @@ template <class Call> KSTATUS CKorbelObjectProxy::OverTheBus(Call call)
     }
     catch (const sdbus::Error&)
     {
+        // A server that has ended is known as such before this returns: the
+        // device's next use then takes a new one instead of failing again.
+        m_link->ConfirmGone();
         return AS_E_NOSERVER;
     }
     catch (const std::bad_alloc&)

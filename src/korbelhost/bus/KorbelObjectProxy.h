@@ -20,7 +20,9 @@
 // its own cookie, on the link's loop thread. After Unadvise (or the
 // destructor) returns, the sink gets no further event. When the link finds
 // the server gone, every advised sink is told (IKorbelEvent::ServerLost with
-// AS_E_NOSERVER), and every later call answers AS_E_NOSERVER at once.
+// AS_E_NOSERVER), and every later call answers AS_E_NOSERVER at once. A call
+// that fails on the bus has the link confirm whether its server is still
+// there, so the sinks are told before that call returns when it is not.
 //
 // Ownership: shared, like any driver object; it holds its link (and so the
 // server). Locking: one mutex over the sinks, held while an event is handed
