@@ -356,6 +356,29 @@ TEST_F(SignalListEditTest, WhileATestRunsTheKeysDoOnlyTheGridDefault)
     EXPECT_EQ(text.Find("Frequency"), -1);
 }
 
+// Tab in the last cell of the last row, on the grid or in the cell's
+// editor, leaves that cell current: the next keys never go into the first
+// row.
+TEST_F(SignalListEditTest, TabInTheLastCellStaysThere)
+{
+    Settings().InsertColumnNameAt(99, COL_TOWER);
+    m_pView->AttachTest(m_pSession.get());
+    const unsigned long last = Grid().GetRowCount();
+    const unsigned long cols = Grid().GetColCount();
+    ASSERT_EQ(Col(COL_TOWER), cols);
+    m_pView->SetCurrentCell(last, cols);
+    Stroke(Qt::Key_Tab);
+    EXPECT_EQ(m_pView->GetCurrentRow(), last);
+    EXPECT_EQ(m_pView->GetCurrentCol(), cols);
+
+    Type(last, COL_TOWER, QStringLiteral("7"), Leave::Tab);
+    EXPECT_EQ(m_pView->pGetEditor(), nullptr);
+    EXPECT_EQ(m_pView->GetCurrentRow(), last);
+    EXPECT_EQ(m_pView->GetCurrentCol(), cols);
+    EXPECT_EQ(RowSignal(last)->nGetTower(), 7);
+    EXPECT_NE(RowSignal(1)->nGetTower(), 7);
+}
+
 TEST_F(SignalListEditTest, InsertPutsASignalOf0HzInTheListAndItsRowBelowTheSelectedRow)
 {
     SelectRows({2});

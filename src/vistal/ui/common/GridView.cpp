@@ -74,18 +74,20 @@ public:
             QStyledItemDelegate::setModelData(pEditor, pModel, index);
     }
 
-    // Notes, while the editor handles it, that Enter or Return was pressed
-    // in it: the grid's Enter follows once the key has closed the editor. A
-    // click on another row closes it the same way, but is no Enter.
+    // Notes that Enter or Return was pressed in the editor: the toolkit
+    // takes its text and closes it a turn of the event loop later, and the
+    // grid's Enter follows then. Any other key, or a click on the grid
+    // (which closes the editor the same way, but is no Enter), drops the
+    // note.
     bool eventFilter(QObject* pObject, QEvent* pEvent) override
     {
-        const auto* key =
-            pEvent->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(pEvent) : nullptr;
-        const bool bEnter = key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
-        const bool bOuter = std::exchange(m_grid.m_bEnterInEditor, bEnter);
-        const bool bHandled = QStyledItemDelegate::eventFilter(pObject, pEvent);
-        m_grid.m_bEnterInEditor = bOuter;
-        return bHandled;
+        if (pEvent->type() == QEvent::KeyPress)
+        {
+            const int key = static_cast<QKeyEvent*>(pEvent)->key();
+            const bool bEnter = key == Qt::Key_Return || key == Qt::Key_Enter;
+            m_grid.m_pEnterEditor = bEnter ? qobject_cast<QWidget*>(pObject) : nullptr;
+        }
+        return QStyledItemDelegate::eventFilter(pObject, pEvent);
     }
 
     void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
@@ -456,6 +458,7 @@ void CGridView::closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint
     }
     const unsigned long row = pEditor == m_pEditor ? GetEditRow() : 0;
     const unsigned long col = pEditor == m_pEditor ? GetEditCol() : 0;
+    const bool bEnter = pEditor == std::exchange(m_pEnterEditor, nullptr);
     if (pEditor == m_pEditor)
     {
         m_pEditor = nullptr;
@@ -485,8 +488,7 @@ void CGridView::closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint
              moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier) == currentIndex())
         // Tab in the last cell: the editor closes and the cell stays.
         QTableView::closeEditor(pEditor, QAbstractItemDelegate::NoHint);
-    else if (hint == QAbstractItemDelegate::SubmitModelCache &&
-             std::exchange(m_bEnterInEditor, false))
+    else if (hint == QAbstractItemDelegate::SubmitModelCache && bEnter)
     {
         // Enter in the editor took its text: Enter's move follows at once.
         QTableView::closeEditor(pEditor, hint);
@@ -729,6 +731,7 @@ void CGridView::keyReleaseEvent(QKeyEvent* pEvent)
 
 void CGridView::mousePressEvent(QMouseEvent* pEvent)
 {
+    m_pEnterEditor = nullptr;
     QTableView::mousePressEvent(pEvent);
     if (m_bRowKeys && pEvent->button() == Qt::LeftButton && pEvent->modifiers() == Qt::NoModifier &&
         state() != EditingState)

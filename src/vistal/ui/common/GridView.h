@@ -190,6 +190,6 @@ private:
     bool m_bRowKeys = false;
     EnterMove m_enterMove = EnterMove::FirstColumn;
     RefusedText m_refusedText = RefusedText::KeepInEdit;
-    // True while the open editor handles Enter or Return.
-    bool m_bEnterInEditor = false;
+    // The editor in which Enter or Return was pressed last, until it closes.
+    QPointer<QWidget> m_pEnterEditor;
 };
