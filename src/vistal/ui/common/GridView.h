@@ -31,13 +31,13 @@
 //   row; Shift+Tab from the first goes to the last cell), the Help key acts
 //   as Tab (with Shift it asks for help on the grid), Enter goes one row
 //   down (appending a row on the last one, whose first cell becomes
-//   current), Insert adds a row before the
-//   selection, Delete removes the selected whole rows except header rows,
-//   and a click in a cell with a registered control opens it at once.
+//   current), Insert adds a row before the selection, Delete removes the
+//   selected whole rows except header rows, and a click in a cell with a
+//   registered control opens it at once.
 //
 // Data: the model (owned, Qt child), the registered controls (owned), the
-// lock depth, the editor open now with its cell and control (and whether
-// it is handling Enter), what becomes of a refused text, the covered
+// lock depth, the editor open now with its cell and control (and the one
+// Enter was pressed in), what becomes of a refused text, the covered
 // header sections, the filled column with its own width, and the row-key
 // settings.
 // User-interface thread only.
