@@ -8,6 +8,7 @@
 #include "lexicon/Lexicon.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
+#include "vistal/ui/settings/LimitMarginGridCtrl.h"
 #include "vistal/ui/setup/AmbientListGridCtrl.h"
 #include "vistal/ui/setup/CorrectionsGridCtrl.h"
 #include "vistal/ui/setup/LimitGridCtrl.h"
@@ -69,6 +70,10 @@ CGridView* Limit(QWidget* parent)
 CGridView* Corrections(QWidget* parent)
 {
     return new CCorrectionsGridCtrl(parent);
+}
+CGridView* Margins(QWidget* parent)
+{
+    return new CLimitMarginGridCtrl(parent);
 }
 
 const KeysCase keysCases[] = {
