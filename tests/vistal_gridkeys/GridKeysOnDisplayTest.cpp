@@ -43,7 +43,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // A grid, the rows it holds before the keys (from its first data row), the
 // cell current when typing starts (row 0: none, the grid has no rows), the
-// keys ("<Tab>", "<Enter>", "<Ins>" or text, blank between), the rows
+// keys ("<Tab>", "<Enter>", "<EnterDown>" and "<EnterUp>" for its press and
+// release apart, "<Ins>" or text, blank between), the rows
 // afterwards and the cell current then.
 struct KeysCase
 {
@@ -87,6 +88,18 @@ const KeysCase keysCases[] = {
      {{"48", "0.1", "80"}, {"100", "0.05", "30"}},
      2,
      3},
+    // A quick typist's next key goes down before Enter comes up.
+    {"ambient typed with Enter still held",
+     Ambient,
+     1,
+     {},
+     0,
+     0,
+     "<Ins> 48 <Tab> 0.1 <Tab> 80 <EnterDown> 100 <EnterUp> <Tab> 0.05 <Tab> 30 <EnterDown> "
+     "<EnterUp>",
+     {{"48", "0.1", "80"}, {"100", "0.05", "30"}, {"", "", ""}},
+     3,
+     1},
     {"ambient: Tab on the last cell stays, Enter there starts a row",
      Ambient,
      1,
@@ -116,6 +129,16 @@ const KeysCase keysCases[] = {
      "12 <Tab> 40 <Tab> 30 <Tab> 50 <Enter> 30 <Tab> 50 <Tab> 100 <Tab> 60 <Enter> 1",
      {{"12", "40", "30", "50"}, {"30", "50", "100", "60"}, {"1", "", "", ""}},
      4,
+     1},
+    {"limit typed with Enter still held",
+     Limit,
+     2,
+     {},
+     2,
+     1,
+     "12 <Tab> 40 <Tab> 30 <Tab> 50 <EnterDown> 7 <EnterUp>",
+     {{"12", "40", "30", "50"}, {"7", "", "", ""}},
+     3,
      1},
     {"limit: Tab from the last cell appends a row",
      Limit,
@@ -172,6 +195,10 @@ protected:
                 QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
             else if (key == u"<Enter>")
                 QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+            else if (key == u"<EnterDown>")
+                QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+            else if (key == u"<EnterUp>")
+                QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Return);
             else if (key == u"<Ins>")
                 QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Insert);
             else
