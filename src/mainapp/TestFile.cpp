@@ -8,12 +8,10 @@
 #include "persist/Exception.h"
 #include "persist/FileOwnership.h"
 #include "persist/RecordLock.h"
-#include "platform/FileSizeLimit.h"
 #include "platform/WriteRefusal.h"
 
-#include <cerrno>
-#include <cstring>
 #include <new>
+#include <optional>
 
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
 
@@ -131,42 +129,23 @@ bool CTestFile::RefuseWrite(std::unique_ptr<CException>& failure) const
     // no save either.
     if (!m_pOwnership)
         return false;
-    const CFileOwnership::Refusal refusal = m_pOwnership->GetRefusal();
-    if (refusal.eFolder == write_refusal::REFUSAL::NONE)
-        return bRefused(refusal.eFile, failure);
-    failure =
-        std::make_unique<CDaoException>(JET_CANNOT_OPEN,
-                                        CString(write_refusal::sFolderFailure(
-                                            m_pOwnership->sGetFile().str(), refusal.nFolderError)),
-                                        "SQLite");
+    std::optional<CDaoException> refused =
+        CFileOwnership::RefusalFailure(m_pOwnership->GetRefusal(), m_pOwnership->sGetFile().str());
+    if (!refused)
+        return false;
+    failure = std::make_unique<CDaoException>(std::move(*refused));
     return true;
 }
 
 bool CTestFile::bRefused(write_refusal::REFUSAL refusal, std::unique_ptr<CException>& failure)
 {
-    switch (refusal)
-    {
-    case write_refusal::REFUSAL::NONE:
+    CFileOwnership::Refusal reason;
+    reason.eFile = refusal;
+    std::optional<CDaoException> refused = CFileOwnership::RefusalFailure(reason, std::string());
+    if (!refused)
         return false;
-    case write_refusal::REFUSAL::IMMUTABLE:
-        failure = std::make_unique<CDaoException>(
-            JET_CANNOT_OPEN,
-            CString::Formatted("%s: the file is marked immutable or append-only",
-                               std::strerror(EPERM)),
-            "SQLite");
-        return true;
-    case write_refusal::REFUSAL::READ_ONLY:
-        failure = std::make_unique<CDaoException>(
-            JET_READ_ONLY, "The file is read-only: its permissions do not let this user write it",
-            "SQLite");
-        return true;
-    case write_refusal::REFUSAL::PAST_LIMIT:
-        // Told as a write past the limit is: what the user may change.
-        failure =
-            std::make_unique<CDaoException>(JET_DISK_IO, file_size_limit::sReason(), "SQLite");
-        return true;
-    }
-    return false;
+    failure = std::make_unique<CDaoException>(std::move(*refused));
+    return true;
 }
 
 void CTestFile::ReleaseChanged()
@@ -188,6 +167,16 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     // A file that refuses every write refuses its replacement as a whole too.
     if (bRefused(write_refusal::eOf(path.str()), failure))
         return nullptr;
+    // So does a folder that takes no new name (or lets none go again): told
+    // as the folder, as a save in place tells it, before any file beside the
+    // target is tried.
+    CFileOwnership::Refusal folder;
+    folder.eFolder = write_refusal::eOfFolderOf(path.str(), folder.nFolderError);
+    if (std::optional<CDaoException> refused = CFileOwnership::RefusalFailure(folder, path.str()))
+    {
+        failure = std::make_unique<CDaoException>(std::move(*refused));
+        return nullptr;
+    }
     // What takes the new file once it has the name, made now: nothing after
     // the rename fails the save, for want of memory neither.
     auto file = std::make_unique<CTestFile>(nullptr);

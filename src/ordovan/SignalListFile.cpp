@@ -6,11 +6,13 @@
 #include "support/TextFile.h"
 #include "toolwell/UnitNames.h"
 #include "units/NoValueMarks.h"
+#include "units/UnitsChecked.h"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -268,16 +270,21 @@ bool ImportSignal(const CEMCString& columnOrder, const CEMCString& line, char se
             error = BadValue(IDS_NOT_A_NUMBER, column, f.sText);
             return false;
         }
+        // Checked as a typed value is: a frequency must stay a finite float
+        // in Hz, a level one the list can show in every unit.
+        std::optional<float> checked;
         if (kind == Kind::FREQ)
-            parsed = UnitsConvertFreq(parsed, freqUnits, FREQ_HZ);
-        if (!std::isfinite(parsed) || std::fabs(parsed) > std::numeric_limits<float>::max())
+            checked = UnitsConvertFreqToFloat(parsed, freqUnits, FREQ_HZ);
+        else if (kind == Kind::AMP)
+            checked = UnitsConvertAmpChecked(parsed, ampUnits, AMP_DBM);
+        else if (std::isfinite(parsed) && std::fabs(parsed) <= std::numeric_limits<float>::max())
+            checked = static_cast<float>(parsed);
+        if (!checked)
         {
             error = BadValue(IDS_OUT_OF_RANGE, column, f.sText);
             return false;
         }
-        value = static_cast<float>(parsed);
-        if (kind == Kind::AMP)
-            value = UnitsConvertAmp(value, ampUnits, AMP_DBM);
+        value = *checked;
         return true;
     };
     auto position = [&](unsigned int column, unsigned short& value)

@@ -17,10 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <strings.h>
 #include <sys/random.h>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -974,6 +976,17 @@ void CDB::RecordEngineError(int rc) noexcept
 {
     try
     {
+        // A commit refused for what keeps the file from any write says why.
+        if (rc == SQLITE_CONSTRAINT_COMMITHOOK && m_commitRefusal && m_pOwnership)
+        {
+            const std::optional<CDaoException> refused = CFileOwnership::RefusalFailure(
+                *std::exchange(m_commitRefusal, std::nullopt), m_pOwnership->sGetFile().str());
+            if (refused)
+            {
+                RecordError(*refused);
+                return;
+            }
+        }
         const CString message = engine::Message(m_pConnection, rc);
         RecordError(CDaoException(engine::JetCode(rc, message), message, "SQLite"));
     }

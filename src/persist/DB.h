@@ -596,6 +596,9 @@ private:
     // The watched file as this program's own, borrowed (WatchOutsideChanges,
     // Open, FinishCreate) until Close.
     CFileOwnership* m_pOwnership = nullptr;
+    // Why OnCommit refused the commit it was last asked for, when the file
+    // or its folder refused the write (told in place of the engine's text).
+    std::optional<CFileOwnership::Refusal> m_commitRefusal;
     // The engine's handle of the connection's main file.
     sqlite3_file* m_pMainFile = nullptr;
     // Create builds beside a name that held no file (CREATE::BESIDE).

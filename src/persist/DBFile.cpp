@@ -273,6 +273,7 @@ void CDB::OnOwnWrite(void* self, sqlite3_file* file, bool bJournalLeft)
 int CDB::OnCommit(void* self)
 {
     auto* db = static_cast<CDB*>(self);
+    db->m_commitRefusal.reset();
     // Holding the write lock, before anything of the commit is written. A
     // transaction that already wrote pages into the file (its cache
     // spilled) was checked before it began writing.
@@ -285,9 +286,14 @@ int CDB::OnCommit(void* self)
     // the write or its undo half-done (GetRefusal). Undone now, before the
     // journal is made at its name (commit_watch) and anything is written
     // into the file, the undo leaves nothing beside the file.
-    const bool refused = !db->m_pOwnership->bStillOwnInLock(db->m_pMainFile) ||
-                         db->m_pOwnership->GetRefusal().bAny();
-    return refused ? 1 : 0;
+    if (!db->m_pOwnership->bStillOwnInLock(db->m_pMainFile))
+        return 1;
+    const CFileOwnership::Refusal refusal = db->m_pOwnership->GetRefusal();
+    if (!refusal.bAny())
+        return 0;
+    // Told as the save tells it, not as the engine's "constraint failed".
+    db->m_commitRefusal = refusal;
+    return 1;
 }
 
 int CDB::OnLogged(void* self, sqlite3* connection, const char* schema, int nPages)

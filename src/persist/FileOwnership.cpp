@@ -1,8 +1,11 @@
 #include "persist/FileOwnership.h"
 
+#include "platform/FileSizeLimit.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <utility>
 
@@ -57,6 +60,33 @@ CFileOwnership::Refusal CFileOwnership::GetRefusal() const noexcept
     if (refusal.eFolder == write_refusal::REFUSAL::NONE)
         refusal.eFile = write_refusal::eOf(m_strFile.str(), true);
     return refusal;
+}
+
+std::optional<CDaoException> CFileOwnership::RefusalFailure(const Refusal& refusal,
+                                                            const std::string& file)
+{
+    if (refusal.eFolder != write_refusal::REFUSAL::NONE)
+        return CDaoException(JET_CANNOT_OPEN,
+                             CString(write_refusal::sFolderFailure(file, refusal.nFolderError)),
+                             "SQLite");
+    switch (refusal.eFile)
+    {
+    case write_refusal::REFUSAL::NONE:
+        break;
+    case write_refusal::REFUSAL::IMMUTABLE:
+        return CDaoException(JET_CANNOT_OPEN,
+                             CString::Formatted("%s: the file is marked immutable or append-only",
+                                                std::strerror(EPERM)),
+                             "SQLite");
+    case write_refusal::REFUSAL::READ_ONLY:
+        return CDaoException(JET_READ_ONLY,
+                             "The file is read-only: its permissions do not let this user write it",
+                             "SQLite");
+    case write_refusal::REFUSAL::PAST_LIMIT:
+        // Told as a write past the limit is: what the user may change.
+        return CDaoException(JET_DISK_IO, file_size_limit::sReason(), "SQLite");
+    }
+    return std::nullopt;
 }
 
 void CFileOwnership::OwnWriteDone(sqlite3_file* file, bool bJournalLeft) noexcept

@@ -47,11 +47,13 @@
 // operation (and the engine's calls on it).
 
 #include "persist/DBFileState.h"
+#include "persist/Exception.h"
 #include "platform/String.h"
 #include "platform/WriteRefusal.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 struct sqlite3;
 struct sqlite3_file;
@@ -86,6 +88,13 @@ public:
         }
     };
     Refusal GetRefusal() const noexcept;
+    // How a write the refusal stops is told, by the save and by the
+    // database's own refusal of a commit alike: the folder that takes no
+    // journal beside the file, the file's marks or permissions, or the
+    // file-size limit it is already past (with the limit in bytes); none
+    // without a refusal.
+    static std::optional<CDaoException> RefusalFailure(const Refusal& refusal,
+                                                       const std::string& file);
 
     // Inside an own write, before the connection lets go of the file's
     // write lock: the state it leaves (file is the engine's handle), unless

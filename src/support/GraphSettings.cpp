@@ -3,6 +3,12 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/FreqBuckets.h"
 #include "units/Units.h"
+#include "units/UnitsChecked.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 IMPLEMENT_DYNCREATE(CGraphSettings, CPersists)
 
@@ -147,6 +153,30 @@ void CGraphSettings::GetLimitMargin(std::vector<CLimitMargin>& margins)
         margins.emplace_back(margin);
 }
 
+namespace
+{
+// The reference level in unit to. In its own unit it stays the number it
+// is, so that a test opened and saved again keeps it byte for byte (a float
+// would round it, and make an infinite level of one an older build kept).
+// Converted, a level no float holds in the new unit becomes the nearest
+// finite one.
+double RefLevelIn(double level, AMPUNITS from, AMPUNITS to)
+{
+    if (from == to)
+        return level;
+    if (const std::optional<float> converted = UnitsConvertAmpChecked(level, from, to))
+        return *converted;
+    const float near = UnitsConvertAmp(
+        static_cast<float>(std::clamp(std::isnan(level) ? 0.0 : level,
+                                      -static_cast<double>(std::numeric_limits<float>::max()),
+                                      static_cast<double>(std::numeric_limits<float>::max()))),
+        from, to);
+    if (std::isfinite(near))
+        return near;
+    return std::isnan(near) ? 0.0 : std::copysign(std::numeric_limits<float>::max(), near);
+}
+} // namespace
+
 CGraphSettings* GraphSettingsSynUnits(CGraphSettings* settings)
 {
     if (!settings)
@@ -157,8 +187,7 @@ CGraphSettings* GraphSettingsSynUnits(CGraphSettings* settings)
     const auto ampUnit = static_cast<AMPUNITS>(settings->m_nAmpUnit);
     settings->m_dStartFreq = UnitsConvertFreq(settings->m_dStartFreq, freqUnit, appFreq);
     settings->m_dStopFreq = UnitsConvertFreq(settings->m_dStopFreq, freqUnit, appFreq);
-    settings->m_dRefLevel =
-        UnitsConvertAmp(static_cast<float>(settings->m_dRefLevel), ampUnit, appAmp);
+    settings->m_dRefLevel = RefLevelIn(settings->m_dRefLevel, ampUnit, appAmp);
     settings->m_nFreqUnit = appFreq;
     settings->m_nAmpUnit = appAmp;
     return settings;

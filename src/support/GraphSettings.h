@@ -103,5 +103,8 @@ private:
 
 // Converts the record's start and stop frequency and its reference level from
 // the record's units into the application's display units, and stores those
-// units in the record. The zoomed span is left as it is. Returns settings.
+// units in the record. The zoomed span is left as it is; a reference level
+// already in the application's unit keeps its stored number, and one no
+// float holds in the new unit becomes the nearest finite level. Returns
+// settings.
 CGraphSettings* GraphSettingsSynUnits(CGraphSettings* settings);

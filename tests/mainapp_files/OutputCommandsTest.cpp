@@ -163,9 +163,12 @@ TEST_F(OutputCommandsTest, SignalListFilesAreWholeOrReportedAndChangeNothing)
 }
 
 // What Export Signal List writes, Import Signal List reads: the largest
-// levels a float holds come back as they were, and a value that is no finite
+// levels typing takes come back as they were, and a value that is no finite
 // number (one an older test may hold) is written as no value, never as
-// "inf" or "nan" that the import refuses.
+// "inf" or "nan" that the import refuses. A level beyond what every unit
+// shows (the largest float in dBm is infinite in pW), which only an older
+// test may hold, is written as it is and refused by the import as typing
+// refuses it.
 TEST_F(OutputCommandsTest, ImportReadsEveryListItsExportWrote)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -174,7 +177,7 @@ TEST_F(OutputCommandsTest, ImportReadsEveryListItsExportWrote)
         float peak;
         float expected;
     } cases[] = {{-40.0f, -40.0f},
-                 {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+                 {280.0f, 280.0f},
                  {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()},
                  {inf, NOVAL},
                  {-inf, NOVAL},
@@ -209,6 +212,20 @@ TEST_F(OutputCommandsTest, ImportReadsEveryListItsExportWrote)
         EXPECT_EQ(read[i]->fGetPeakAmp(), cases[i].expected);
         EXPECT_EQ(read[i]->fGetQPAmp(), cases[i].expected);
     }
+
+    Test().Insert(new CSignal(hz, std::numeric_limits<float>::max()));
+    m_dialogs.m_files = {File("beyond.txt")};
+    m_output->OnExportSignalList();
+    Test().pGetSignalList()->DeleteAll();
+    m_dialogs.m_files = {File("beyond.txt")};
+    m_output->OnImportSignalList();
+    ASSERT_EQ(m_messages.GetIds().size(), shown + 1);
+    EXPECT_EQ(m_messages.GetIds().back(), 4825u);
+    EXPECT_GE(m_messages.GetTexts().back().Find(
+                  "the Peak value \"340282346638528859811704183484516925440"),
+              0)
+        << m_messages.GetTexts().back().str();
+    EXPECT_EQ(Test().pGetSignalList()->size(), 0u);
 }
 
 // Output > Import Signal List reads only a regular file: whatever else the

@@ -757,26 +757,39 @@ TEST_F(SaveFailureTest, AfterAFailedReopenOnlyTheFileTheSaveAsPutThereIsTheTests
 }
 
 // Save As that does not go through: onto a full disk or into a folder that
-// takes no new file. The target stays as it was, nothing the save built
-// stays beside it, and the test keeps its file.
+// takes no new file (marked immutable, or one the user may not write). The
+// target stays as it was, nothing the save built stays beside it, and the
+// test keeps its file. A folder's refusal names the folder, as a save in
+// place names it, not a file the save would have made there.
 TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolder)
 {
     const std::string mine = File("Mine.tdb");
     SaveAs(mine);
     const ino_t inode = InodeOf(mine);
     const std::string folder = File("target");
+    enum class Refusing
+    {
+        FullDisk,
+        ImmutableFolder,
+        ReadOnlyFolder // for an ordinary user
+    };
     struct Road
     {
         const char* name;
-        bool bFullDisk; // else an immutable folder
+        Refusing refusing;
     };
-    for (const Road road : {Road{"OntoAFullDisk", true}, Road{"IntoAnImmutableFolder", false}})
+    for (const Road road : {Road{"OntoAFullDisk", Refusing::FullDisk},
+                            Road{"IntoAnImmutableFolder", Refusing::ImmutableFolder},
+                            Road{"IntoAFolderTheUserMayNotWrite", Refusing::ReadOnlyFolder}})
     {
         SCOPED_TRACE(road.name);
         std::unique_ptr<SmallDisk> disk;
+        std::unique_ptr<OrdinaryUser> user;
         const std::string target = folder + "/" + road.name + "/New.tdb";
-        fs::create_directories(fs::path(target).parent_path());
-        if (road.bFullDisk)
+        const fs::path targetFolder = fs::path(target).parent_path();
+        fs::create_directories(targetFolder);
+        const bool bFullDisk = road.refusing == Refusing::FullDisk;
+        if (bFullDisk)
         {
             disk = std::make_unique<SmallDisk>(fs::path(target).parent_path(), 4 << 20);
             if (!disk->bMounted())
@@ -787,7 +800,14 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
             // Room for the folder's first names, not for the test.
             disk->Fill(fs::path(target).parent_path() / "filler");
         }
-        else if (!bChattr("+i", fs::path(target).parent_path()))
+        else if (road.refusing == Refusing::ImmutableFolder &&
+                 !bChattr("+i", fs::path(target).parent_path()))
+        {
+            m_skipped.push_back(road.name);
+            continue;
+        }
+        else if (road.refusing == Refusing::ReadOnlyFolder &&
+                 (!OrdinaryUser::bGive(targetFolder) || ::chmod(targetFolder.c_str(), 0555) != 0))
         {
             m_skipped.push_back(road.name);
             continue;
@@ -797,9 +817,22 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
         const std::vector<std::string> beside = NamesBeside(target);
         const std::string outline = Outline(Test());
         const size_t shownBefore = m_messages.GetIds().size();
+        if (road.refusing == Refusing::ReadOnlyFolder)
+        {
+            user = std::make_unique<OrdinaryUser>();
+            if (!user->bActive())
+            {
+                user.reset();
+                m_skipped.push_back(road.name);
+                continue;
+            }
+        }
         SaveAs(target, false);
-        if (!road.bFullDisk)
-            bChattr("-i", fs::path(target).parent_path());
+        user.reset();
+        if (road.refusing == Refusing::ImmutableFolder)
+            bChattr("-i", targetFolder);
+        if (road.refusing == Refusing::ReadOnlyFolder)
+            ::chmod(targetFolder.c_str(), 0755);
 
         EXPECT_EQ(ShownSince(shownBefore), std::vector<unsigned int>{4825u});
         const std::string told = m_messages.GetTexts().back().str();
@@ -809,6 +842,11 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
         // and no line of the program's own bookkeeping.
         EXPECT_EQ(told.find("No such file"), std::string::npos) << told;
         EXPECT_EQ(told.find("savepoint"), std::string::npos) << told;
+        if (!bFullDisk)
+        {
+            EXPECT_NE(told.find("the folder " + targetFolder.string()), std::string::npos) << told;
+            EXPECT_EQ(told.find(".lck"), std::string::npos) << told;
+        }
         EXPECT_EQ(NamesBeside(target), beside);
         EXPECT_TRUE(Test().IsDirty(true));
         EXPECT_EQ(Outline(Test()), outline);

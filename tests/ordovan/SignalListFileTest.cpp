@@ -370,6 +370,12 @@ TEST_F(SignalListFileTest, DamagedFilesInsertNothingAndSayWhy)
         {"frequency out of range", "[DATA]\n1e400\n", "Frequency value \"1e400\""},
         {"frequency too large in GHz", "[HEADER]\nFrequency=GHz\n[DATA]\n1e300\n", "out of range"},
         {"uncertainty beyond float", "[DATA]\n1,1e39\n", "Freq Uncert value"},
+        // Levels refused as typing refuses them: none shown as "inf" in pW.
+        {"peak infinite in pW", "[DATA]\n1e6,,300\n", "the Peak value \"300\" is out of range"},
+        {"QP infinite in pW", "[DATA]\n1e6,,,300\n", "the QP value \"300\""},
+        {"average infinite in pW", "[DATA]\n1e6,,,,300\n", "the Avg value \"300\""},
+        {"peak in watts infinite in pW", "[HEADER]\nAmplitude=W\n[DATA]\n1e6,,1e30\n",
+         "the Peak value \"1e30\""},
         {"negative tower", "[DATA]\n1,,,,,,,,,,-1\n", "the Tower value \"-1\""},
         {"fractional table", "[DATA]\n1,,,,,,,,,,,1.5\n", "the Table value \"1.5\""},
         {"table too large", "[DATA]\n1,,,,,,,,,,,70000\n", "from 0 to 65535"},

@@ -7,9 +7,11 @@
 #include "DBTestSupport.h"
 
 #include "persist/DBMethodGuard.h"
+#include "persist/EMCException.h"
 #include "persist/Exception.h"
 #include "persist/OID.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/LimitedChild.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -549,4 +551,47 @@ TEST_F(DBTest, AnOperationUndoneBeforeItsCommitLeavesNothingBesideTheFile)
     }
     if (!skipped.empty())
         GTEST_SKIP() << "no such folder here:" << skipped;
+}
+
+// A commit into a watched file already larger than the process's file-size
+// limit is refused by the database itself before anything is written (its
+// undo could not be written back past the limit), and told as the save
+// tells it: "File too large" with the limit in bytes, not the engine's
+// refusal of the commit.
+TEST_F(DBTest, ACommitIntoAFilePastTheLimitIsToldWithTheLimit)
+{
+    const CString path = m_dir.File("past.tdb");
+    {
+        CFileOwnership own;
+        CDB db(CDB::JOURNAL::ROLLBACK);
+        CreateWatched(db, own, path);
+        SaveRow(db, 1);
+    }
+    const std::string before = Bytes(path);
+    const rlim_t limit = before.size() - 1;
+    const LimitedChild ended = RunUnderFileSizeLimit(limit,
+                                                     [&](std::string& told)
+                                                     {
+                                                         told = "nothing told";
+                                                         CFileOwnership own;
+                                                         CDB db(CDB::JOURNAL::ROLLBACK);
+                                                         db.Open(path);
+                                                         db.WatchOutsideChanges(own);
+                                                         try
+                                                         {
+                                                             SaveRow(db, 2);
+                                                             told = "saved";
+                                                         }
+                                                         catch (const CEMCException& e)
+                                                         {
+                                                             told = e.sGetFailures().str();
+                                                         }
+                                                         return 0;
+                                                     });
+    ASSERT_TRUE(WIFEXITED(ended.status));
+    EXPECT_EQ(WEXITSTATUS(ended.status), 0);
+    EXPECT_EQ(ended.report, "3043 - File too large: this program may write files of at most " +
+                                std::to_string(limit) + " bytes (its file-size limit)\n");
+    EXPECT_TRUE(Bytes(path) == before) << "the file is no longer as last saved";
+    EXPECT_EQ(Sql(path, "SELECT group_concat(\"Value\") FROM \"Rows\""), "1");
 }

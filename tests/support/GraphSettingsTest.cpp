@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,49 @@ TEST_F(GraphSettingsTest, SynUnitsConvertsSpanAndReferenceButNotTheZoom)
     EXPECT_EQ(s.m_dZoomInStartFreq, 40.0);
     EXPECT_EQ(s.m_dZoomInStopFreq, 50.0);
     EXPECT_EQ(GraphSettingsSynUnits(nullptr), nullptr);
+}
+
+// A reference level read at Open in the unit it was stored in is written
+// back as the same number, whatever an older build let through; converted
+// into another unit it stays a finite level.
+TEST_F(GraphSettingsTest, SynUnitsKeepsAStoredReferenceLevelOrAFiniteOne)
+{
+    const struct
+    {
+        double stored;
+        AMPUNITS storedUnit;
+        AMPUNITS appUnit;
+        double expected; // NAN: any finite level
+    } cases[] = {
+        {1e308, AMP_DBUV, AMP_DBUV, 1e308},
+        {-1e308, AMP_DBM, AMP_DBM, -1e308},
+        {73.3, AMP_DBUV, AMP_DBUV, 73.3},
+        {1e-50, AMP_DBM, AMP_DBM, 1e-50},
+        {1e308, AMP_DBUV, AMP_DBM, NAN},
+        {-1e308, AMP_DBUV, AMP_UV, NAN},
+        {300.0, AMP_DBM, AMP_PW, NAN},
+        {80.0, AMP_DBUV, AMP_DBM, UnitsConvertAmp(80.0f, AMP_DBUV, AMP_DBM)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.stored) + " from " + std::to_string(c.storedUnit) + " to " +
+                     std::to_string(c.appUnit));
+        CFakeApplication app;
+        app.m_options.m_eFreqUnit = FREQ_MHZ;
+        app.m_options.m_eAmpUnit = c.appUnit;
+        SetApp(&app);
+        CGraphSettings s;
+        s.m_nFreqUnit = FREQ_MHZ;
+        s.m_nAmpUnit = c.storedUnit;
+        s.m_dRefLevel = c.stored;
+        GraphSettingsSynUnits(&s);
+        SetApp(nullptr);
+        EXPECT_EQ(s.m_nAmpUnit, c.appUnit);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isfinite(s.m_dRefLevel)) << s.m_dRefLevel;
+        else
+            EXPECT_EQ(s.m_dRefLevel, c.expected);
+    }
 }
 
 TEST_F(GraphSettingsTest, AssignmentCopiesAndSettingsRoundTrip)

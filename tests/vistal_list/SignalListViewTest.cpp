@@ -398,7 +398,11 @@ TEST(NumericEditGX, ReadsNumbersInItsOwnLocale)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST_F(SignalListViewTest, ARefusedNumericCellStaysInEdit)
+// A number cell left by Return with a text its control refuses is told
+// once (4819 naming the column) and closed, showing the value it holds; no
+// editor stays open to take the user's later keys. An accepted text is
+// stored.
+TEST_F(SignalListViewTest, ARefusedNumericCellIsToldAndShowsItsValue)
 {
     Add(100e6, -50.0f);
     m_pView->AttachTest(m_pSession.get());
@@ -408,24 +412,28 @@ TEST_F(SignalListViewTest, ARefusedNumericCellStaysInEdit)
     struct Case
     {
         const char* typed;
-        bool editing;
-        const char* value;
+        const char* value; // null: refused
     };
-    const Case cases[] = {{"-0", true, nullptr}, {"1e", true, nullptr}, {"25.5", false, "25.5"}};
-    m_pView->setCurrentIndex(peak);
-    m_pView->edit(peak);
+    const Case cases[] = {{"-0", nullptr}, {"1e", nullptr}, {"1e308", nullptr}, {"25.5", "25.5"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.typed);
+        ui_test::ResetMessages();
+        m_pView->setCurrentIndex(peak);
+        m_pView->edit(peak);
         auto* editor = qobject_cast<QLineEdit*>(m_pView->pGetEditor());
         ASSERT_NE(editor, nullptr);
         editor->setText(c.typed);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(editor, &enter);
         QApplication::processEvents();
-        EXPECT_EQ(m_pView->bIsEditing(), c.editing);
+        EXPECT_FALSE(m_pView->bIsEditing());
+        EXPECT_EQ(m_pView->pGetEditor(), nullptr);
         EXPECT_EQ(Grid().GetValue(1, 2), c.value ? QString(c.value) : before);
         EXPECT_EQ(m_pView->currentIndex(), peak);
+        const std::vector<unsigned int> told =
+            c.value ? std::vector<unsigned int>{} : std::vector<unsigned int>{4819};
+        EXPECT_EQ(ui_test::Messages().GetIds(), told);
     }
 }
 } // namespace

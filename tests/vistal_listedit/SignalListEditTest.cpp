@@ -92,9 +92,19 @@ protected:
         return static_cast<unsigned long>(index + 1);
     }
 
+    // How the user leaves a cell's editor: Return, Tab, or a click on
+    // another row's cell.
+    enum class Leave
+    {
+        Return,
+        Tab,
+        Click
+    };
+
     // Types the text into the cell's editor (or picks it in a drop-down)
-    // and ends the edit with Enter, as the user does.
-    void Type(unsigned long nRow, COLUMN_NAMES column, const QString& text)
+    // and ends the edit as the user does (with Enter unless told).
+    void Type(unsigned long nRow, COLUMN_NAMES column, const QString& text,
+              Leave leave = Leave::Return)
     {
         const QModelIndex at =
             Grid().index(static_cast<int>(nRow - 1), static_cast<int>(Col(column) - 1));
@@ -106,7 +116,24 @@ protected:
             box->setCurrentIndex(box->findText(text));
         else
             qobject_cast<QLineEdit*>(editor)->setText(text);
-        Key(editor, QEvent::KeyPress, Qt::Key_Return);
+        if (leave == Leave::Click)
+        {
+            // The click takes the focus from the editor before it presses
+            // the other row's cell.
+            const QModelIndex other = Grid().index(static_cast<int>(nRow), 0);
+            const QPoint point = m_pView->visualRect(other).center();
+            m_pView->setFocus(Qt::MouseFocusReason);
+            QMouseEvent press(QEvent::MouseButtonPress, point,
+                              m_pView->viewport()->mapToGlobal(point), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(m_pView->viewport(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, point,
+                                m_pView->viewport()->mapToGlobal(point), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(m_pView->viewport(), &release);
+        }
+        else
+            Key(editor, QEvent::KeyPress, leave == Leave::Tab ? Qt::Key_Tab : Qt::Key_Return);
         // The delegate commits and closes the editor from the event loop.
         QApplication::processEvents();
     }
@@ -200,10 +227,11 @@ TEST_F(SignalListEditTest, AnEditWritesTheColumnsFieldAndRefusesWhatCannotBeStor
 }
 
 // A cell keeps only a finite number that the list can store and show in
-// every unit: what is none (or beyond a float) keeps the cell in edit with
-// the user's text; what its conversion would make infinite (or too large to
-// show in a linear unit) is refused with the column's message. The signal
-// keeps its value either way, and no cell shows "inf" or "nan".
+// every unit: what is none, beyond a float, or what its conversion would
+// make infinite (or too large to show in a linear unit) is refused with the
+// column's message, left by Return, Tab or a click elsewhere alike. The
+// editor closes, the signal keeps its value, the cell shows it again, and
+// no cell shows "inf" or "nan".
 TEST_F(SignalListEditTest, AValueThatIsNoFiniteNumberInItsColumnsRangeIsNeverStored)
 {
     using Field = std::function<double(const CSignal&)>;
@@ -217,22 +245,25 @@ TEST_F(SignalListEditTest, AValueThatIsNoFiniteNumberInItsColumnsRangeIsNeverSto
         COLUMN_NAMES column;
         const char* text;
         Field field;
-        bool bCellRefuses;   // the editor stays open on the text
-        const char* message; // null: none
+        const char* message;
+        Leave leave = Leave::Return;
     } cases[] = {
-        {COL_PEAK, "1e308", peak, true, nullptr},
-        {COL_PEAK, "-1e308", peak, true, nullptr},
-        {COL_QP, "inf", qp, true, nullptr},
-        {COL_AVG, "nan", avg, true, nullptr},
-        {COL_FREQUENCY, "1e308", freq, true, nullptr},
+        {COL_PEAK, "1e308", peak, "Peak must be a number"},
+        {COL_PEAK, "-1e308", peak, "Peak must be a number", Leave::Tab},
+        {COL_QP, "1e39", qp, "QP must be a number"},
+        {COL_QP, "inf", qp, "QP must be a number", Leave::Click},
+        {COL_AVG, "nan", avg, "Avg must be a number", Leave::Click},
+        {COL_AVG, "1e308", avg, "Avg must be a number", Leave::Click},
+        {COL_FREQUENCY, "1e308", freq, "Frequency must be a number"},
         // Finite in dBuV and dBm, but no float in pW.
-        {COL_PEAK, "1e30", peak, false, "Peak must be a number"},
+        {COL_PEAK, "1e30", peak, "Peak must be a number"},
         // Finite in MHz, no float of Hz.
-        {COL_FREQ_UNCERT, "1e35", uncert, false, "Freq Uncert must be a number"},
+        {COL_FREQ_UNCERT, "1e35", uncert, "Freq Uncert must be a number"},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.text) + " in column " + std::to_string(c.column));
+        SCOPED_TRACE(std::string(c.text) + " in column " + std::to_string(c.column) + " left by " +
+                     std::to_string(static_cast<int>(c.leave)));
         TearDown();
         ui_test::ResetMessages();
         SetUp();
@@ -242,16 +273,13 @@ TEST_F(SignalListEditTest, AValueThatIsNoFiniteNumberInItsColumnsRangeIsNeverSto
         CSignal* signal = RowSignal(1);
         ASSERT_NE(signal, nullptr);
         const double before = c.field(*signal);
-        Type(1, c.column, QString::fromUtf8(c.text));
+        const QString shownBefore = Grid().GetShownText(1, Col(c.column));
+        Type(1, c.column, QString::fromUtf8(c.text), c.leave);
         EXPECT_EQ(c.field(*signal), before);
-        EXPECT_EQ(m_pView->pGetEditor() != nullptr, c.bCellRefuses);
-        const std::vector<unsigned int> told =
-            c.message ? std::vector<unsigned int>{4819} : std::vector<unsigned int>{};
-        ASSERT_EQ(ui_test::Messages().GetIds(), told);
-        if (c.message)
-        {
-            EXPECT_EQ(ui_test::Messages().GetTexts().front(), c.message);
-        }
+        EXPECT_EQ(m_pView->pGetEditor(), nullptr);
+        EXPECT_EQ(Grid().GetShownText(1, Col(c.column)), shownBefore);
+        ASSERT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{4819});
+        EXPECT_EQ(ui_test::Messages().GetTexts().front(), c.message);
         for (unsigned long col = 1; col <= Grid().GetColCount(); ++col)
         {
             const QString shown = Grid().GetShownText(1, col);
@@ -326,6 +354,29 @@ TEST_F(SignalListEditTest, WhileATestRunsTheKeysDoOnlyTheGridDefault)
     CEMCString text;
     text.GetClipboardData();
     EXPECT_EQ(text.Find("Frequency"), -1);
+}
+
+// Tab in the last cell of the last row, on the grid or in the cell's
+// editor, leaves that cell current: the next keys never go into the first
+// row.
+TEST_F(SignalListEditTest, TabInTheLastCellStaysThere)
+{
+    Settings().InsertColumnNameAt(99, COL_TOWER);
+    m_pView->AttachTest(m_pSession.get());
+    const unsigned long last = Grid().GetRowCount();
+    const unsigned long cols = Grid().GetColCount();
+    ASSERT_EQ(Col(COL_TOWER), cols);
+    m_pView->SetCurrentCell(last, cols);
+    Stroke(Qt::Key_Tab);
+    EXPECT_EQ(m_pView->GetCurrentRow(), last);
+    EXPECT_EQ(m_pView->GetCurrentCol(), cols);
+
+    Type(last, COL_TOWER, QStringLiteral("7"), Leave::Tab);
+    EXPECT_EQ(m_pView->pGetEditor(), nullptr);
+    EXPECT_EQ(m_pView->GetCurrentRow(), last);
+    EXPECT_EQ(m_pView->GetCurrentCol(), cols);
+    EXPECT_EQ(RowSignal(last)->nGetTower(), 7);
+    EXPECT_NE(RowSignal(1)->nGetTower(), 7);
 }
 
 TEST_F(SignalListEditTest, InsertPutsASignalOf0HzInTheListAndItsRowBelowTheSelectedRow)

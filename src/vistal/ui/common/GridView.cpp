@@ -74,6 +74,22 @@ public:
             QStyledItemDelegate::setModelData(pEditor, pModel, index);
     }
 
+    // Notes that Enter or Return was pressed in the editor: the toolkit
+    // takes its text and closes it a turn of the event loop later, and the
+    // grid's Enter follows then. Any other key, or a click on the grid
+    // (which closes the editor the same way, but is no Enter), drops the
+    // note.
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::KeyPress)
+        {
+            const int key = static_cast<QKeyEvent*>(pEvent)->key();
+            const bool bEnter = key == Qt::Key_Return || key == Qt::Key_Enter;
+            m_grid.m_pEnterEditor = bEnter ? qobject_cast<QWidget*>(pObject) : nullptr;
+        }
+        return QStyledItemDelegate::eventFilter(pObject, pEvent);
+    }
+
     void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
     {
@@ -402,13 +418,16 @@ unsigned long CGridView::GetEditCol() const
     return m_editIndex.isValid() ? static_cast<unsigned long>(m_editIndex.column() + 1) : 0;
 }
 
-bool CGridView::bEditorAccepted(QWidget* pEditor)
+bool CGridView::bEditorAccepted(QWidget* pEditor) const
 {
     if (pEditor != m_pEditor || !m_pEditControl)
         return true;
     const auto* edit = qobject_cast<QLineEdit*>(pEditor);
-    if (!edit || m_pEditControl->OnValidate(edit->text()))
-        return true;
+    return !edit || m_pEditControl->OnValidate(edit->text());
+}
+
+void CGridView::KeepInEdit(QWidget* pEditor)
+{
     if (m_editIndex.isValid())
     {
         if (currentIndex() != m_editIndex)
@@ -416,40 +435,68 @@ bool CGridView::bEditorAccepted(QWidget* pEditor)
         scrollTo(m_editIndex);
     }
     pEditor->setFocus();
-    return false;
 }
 
 void CGridView::commitData(QWidget* pEditor)
 {
     if (bEditorAccepted(pEditor))
         QTableView::commitData(pEditor);
+    else if (m_refusedText == RefusedText::KeepInEdit)
+        KeepInEdit(pEditor);
 }
 
 void CGridView::closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // A refused text was not committed; the editor stays open on it.
-    if (hint != QAbstractItemDelegate::RevertModelCache && !bEditorAccepted(pEditor))
+    const bool bRefused =
+        hint != QAbstractItemDelegate::RevertModelCache && !bEditorAccepted(pEditor);
+    // A refused text was not committed; by default the editor stays open on
+    // it.
+    if (bRefused && m_refusedText == RefusedText::KeepInEdit)
+    {
+        KeepInEdit(pEditor);
         return;
+    }
+    const unsigned long row = pEditor == m_pEditor ? GetEditRow() : 0;
+    const unsigned long col = pEditor == m_pEditor ? GetEditCol() : 0;
+    const bool bEnter = pEditor == std::exchange(m_pEnterEditor, nullptr);
     if (pEditor == m_pEditor)
     {
         m_pEditor = nullptr;
         m_editIndex = QPersistentModelIndex();
         m_pEditControl = nullptr;
     }
-    // Tab and Shift+Tab in an editor walk the cells by the row keys' rules
-    // and open the next cell.
+    if (bRefused)
+    {
+        // Dropped: the cell shows its value again.
+        QTableView::closeEditor(pEditor, QAbstractItemDelegate::NoHint);
+        OnTextRefused(row, col);
+        return;
+    }
     if (m_bRowKeys && (hint == QAbstractItemDelegate::EditNextItem ||
                        hint == QAbstractItemDelegate::EditPreviousItem))
     {
+        // Tab and Shift+Tab in an editor walk the cells by the row keys'
+        // rules and open the next cell.
         QTableView::closeEditor(pEditor, QAbstractItemDelegate::NoHint);
         if (hint == QAbstractItemDelegate::EditNextItem)
             MoveNext();
         else
             MovePrevious();
         OpenCurrentControl();
-        return;
     }
-    QTableView::closeEditor(pEditor, hint);
+    else if (hint == QAbstractItemDelegate::EditNextItem &&
+             moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier) == currentIndex())
+        // Tab in the last cell: the editor closes and the cell stays.
+        QTableView::closeEditor(pEditor, QAbstractItemDelegate::NoHint);
+    else if (hint == QAbstractItemDelegate::SubmitModelCache && bEnter)
+    {
+        // Enter in the editor took its text: Enter's move follows at once.
+        QTableView::closeEditor(pEditor, hint);
+        RedrawLock lock(*this);
+        OnEnterKey();
+    }
+    else
+        QTableView::closeEditor(pEditor, hint);
 }
 
 void CGridView::SetCovered(unsigned long nRow, unsigned long nCol, unsigned long nRows,
@@ -605,15 +652,51 @@ void CGridView::OpenCurrentControl()
         edit(at);
 }
 
-void CGridView::keyPressEvent(QKeyEvent* pEvent)
+bool CGridView::OnEnterKey()
 {
     if (!m_bRowKeys)
+        return false;
+    MoveDown();
+    return true;
+}
+
+void CGridView::OnTextRefused(unsigned long /*nRow*/, unsigned long /*nCol*/) {}
+
+QModelIndex CGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex at = currentIndex();
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    // From the last cell the toolkit goes round to the first; the user's
+    // next keys would then go into a filled row.
+    if (action == QAbstractItemView::MoveNext && at.isValid() && next.isValid() &&
+        (next.row() < at.row() || (next.row() == at.row() && next.column() < at.column())))
+        return at;
+    return next;
+}
+
+void CGridView::keyPressEvent(QKeyEvent* pEvent)
+{
+    const int key = pEvent->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && state() != EditingState)
     {
-        QTableView::keyPressEvent(pEvent);
+        RedrawLock lock(*this);
+        if (OnEnterKey())
+            return;
+    }
+    if (!m_bRowKeys)
+    {
+        // Tab in the last cell: the cell stays (the toolkit would open it on
+        // the key, or pass the focus on).
+        const bool bTabAtEnd =
+            key == Qt::Key_Tab && pEvent->modifiers() == Qt::NoModifier &&
+            currentIndex().isValid() &&
+            moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier) == currentIndex();
+        if (!bTabAtEnd)
+            QTableView::keyPressEvent(pEvent);
         return;
     }
     const bool bShift = pEvent->modifiers() & Qt::ShiftModifier;
-    switch (pEvent->key())
+    switch (key)
     {
     case Qt::Key_Tab:
         MoveNext();
@@ -638,23 +721,17 @@ void CGridView::keyPressEvent(QKeyEvent* pEvent)
 
 void CGridView::keyReleaseEvent(QKeyEvent* pEvent)
 {
-    if (m_bRowKeys && !pEvent->isAutoRepeat())
+    if (m_bRowKeys && !pEvent->isAutoRepeat() && pEvent->key() == Qt::Key_Delete)
     {
-        const int key = pEvent->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete)
-        {
-            RedrawLock lock(*this);
-            if (key == Qt::Key_Delete)
-                DeleteSelectedRows();
-            else
-                MoveDown();
-        }
+        RedrawLock lock(*this);
+        DeleteSelectedRows();
     }
     QTableView::keyReleaseEvent(pEvent);
 }
 
 void CGridView::mousePressEvent(QMouseEvent* pEvent)
 {
+    m_pEnterEditor = nullptr;
     QTableView::mousePressEvent(pEvent);
     if (m_bRowKeys && pEvent->button() == Qt::LeftButton && pEvent->modifiers() == Qt::NoModifier &&
         state() != EditingState)

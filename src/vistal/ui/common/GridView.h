@@ -5,8 +5,15 @@
 // grids need of a grid kit:
 // - cell controls registered by number; a column's style names the control
 //   its cells are edited with. A text the control refuses when the user
-//   leaves the cell is neither stored nor closed: the cell stays current,
-//   in view and in edit with the user's text;
+//   leaves the cell is never stored: by default the cell stays current, in
+//   view and in edit with the user's text; a grid that stores each cell as
+//   it is left (SetRefusedText) closes the editor instead, the cell showing
+//   what it holds, and is told (OnTextRefused);
+// - Tab (the toolkit's walk to the next cell) stops at the last cell of the
+//   last row rather than going round onto the first, filled row;
+// - Enter acts when it is pressed (OnEnterKey), on the grid or in a cell's
+//   editor that it closes, so that keys typed right after it, before it is
+//   released, go to the cell it moved to;
 // - a nesting redraw lock: drawing is suspended while any lock lives and
 //   the grid redrawn once when the last one ends;
 // - whole-row selection (several rows at once) and the rows selected;
@@ -23,12 +30,14 @@
 //   Shift+Tab walk the cells row by row (Tab from the last cell appends a
 //   row; Shift+Tab from the first goes to the last cell), the Help key acts
 //   as Tab (with Shift it asks for help on the grid), Enter goes one row
-//   down (appending a row on the last one), Insert adds a row before the
-//   selection, Delete removes the selected whole rows except header rows,
-//   and a click in a cell with a registered control opens it at once.
+//   down (appending a row on the last one, whose first cell becomes
+//   current), Insert adds a row before the selection, Delete removes the
+//   selected whole rows except header rows, and a click in a cell with a
+//   registered control opens it at once.
 //
 // Data: the model (owned, Qt child), the registered controls (owned), the
-// lock depth, the editor open now with its cell and control, the covered
+// lock depth, the editor open now with its cell and control (and the one
+// Enter was pressed in), what becomes of a refused text, the covered
 // header sections, the filled column with its own width, and the row-key
 // settings.
 // User-interface thread only.
@@ -118,6 +127,16 @@ public:
     // Removes every row after the header rows, then appends one empty row.
     void ResetDataRows();
 
+    // What becomes of a text a cell's control refuses when the user leaves
+    // the cell: kept in edit (the default), or dropped with the editor
+    // closed, the cell showing its value, and told through OnTextRefused.
+    enum class RefusedText
+    {
+        KeepInEdit,
+        Revert
+    };
+    void SetRefusedText(RefusedText refusedText) { m_refusedText = refusedText; }
+
     // The cell editor open now (null when none) and its data row and column.
     QWidget* pGetEditor() const { return m_pEditor; }
     bool bIsEditing() const { return state() == EditingState && m_pEditor; }
@@ -125,6 +144,14 @@ public:
     unsigned long GetEditCol() const;
 
 protected:
+    // Enter or Return pressed on the grid, or in a cell's editor whose text
+    // it took; false leaves the key to the toolkit. With the row keys: the
+    // move down.
+    virtual bool OnEnterKey();
+    // A text refused in the cell (RefusedText::Revert), its editor closed.
+    virtual void OnTextRefused(unsigned long nRow, unsigned long nCol);
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -143,9 +170,11 @@ private:
     void UnfillColumn();
     void OpenCurrentControl();
 
-    // False when the open editor's control refuses its text; the cell is
-    // then made current and shown again.
-    bool bEditorAccepted(QWidget* pEditor);
+    // False when the open editor's control refuses its text.
+    bool bEditorAccepted(QWidget* pEditor) const;
+    // Keeps a refused text in edit: its cell current, in view, the editor
+    // focused.
+    void KeepInEdit(QWidget* pEditor);
 
     CGridModel* m_pModel;
     std::map<int, std::unique_ptr<CGridControl>> m_controls;
@@ -160,4 +189,7 @@ private:
     int m_nFilledOwnWidth = 0;
     bool m_bRowKeys = false;
     EnterMove m_enterMove = EnterMove::FirstColumn;
+    RefusedText m_refusedText = RefusedText::KeepInEdit;
+    // The editor in which Enter or Return was pressed last, until it closes.
+    QPointer<QWidget> m_pEnterEditor;
 };

@@ -365,10 +365,11 @@ void CAmbientListGridCtrl::InsertBlankRow()
 {
     RedrawLock lock(*this);
     CGridModel& grid = Grid();
-    // Without rows there is no current row: the blank row goes first.
+    // Without rows there is no current row: the blank row goes first. The
+    // user fills it from its first cell.
     const unsigned long row = GetCurrentRow() + 1;
     grid.InsertRows(row, 1);
-    SetCurrentCell(row, GetCurrentCol() ? GetCurrentCol() : FREQ_COL);
+    SetCurrentCell(row, FREQ_COL);
 }
 
 void CAmbientListGridCtrl::DeleteSelectedSignals()
@@ -458,11 +459,6 @@ void CAmbientListGridCtrl::keyReleaseEvent(QKeyEvent* pEvent)
     const bool bCtrl = pEvent->modifiers() == Qt::ControlModifier;
     switch (pEvent->key())
     {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (GetCurrentCol() == PEAK_COL)
-            InsertBlankRow();
-        break;
     case Qt::Key_Insert:
         InsertBlankRow();
         break;
@@ -485,6 +481,16 @@ void CAmbientListGridCtrl::keyReleaseEvent(QKeyEvent* pEvent)
         break;
     }
     CGridView::keyReleaseEvent(pEvent);
+}
+
+bool CAmbientListGridCtrl::OnEnterKey()
+{
+    // Enter in the last column starts the next signal; elsewhere the key is
+    // the toolkit's.
+    if (GetCurrentCol() != PEAK_COL)
+        return false;
+    InsertBlankRow();
+    return true;
 }
 
 void CAmbientListGridCtrl::mousePressEvent(QMouseEvent* pEvent)

@@ -10,6 +10,8 @@
 // reach it) and collects the user's edits until ExchangeSignals stores them
 // by difference: one Delete of the removed rows' signals, one Modify of the
 // changed ones and one Insert of the new rows, each with the grid as sender.
+// Tab walks the cells row by row and stops at the last cell; Enter in the
+// peak column adds the next row, as Insert does, its first cell current.
 // Its own undo (Ctrl+Z) brings back removed rows: up to ten records of the
 // signals removed by one Delete key. Pending removals and undo records only
 // name signals the list still owns: a store empties both, and a 35010 from
@@ -78,6 +80,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Enter in the peak column inserts a blank row below, its first cell
+    // current.
+    bool OnEnterKey() override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;

@@ -248,6 +248,8 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
     // The grid's initial set-up: the numeric control, whole rows, a header
     // row tall enough for two lines, and the first headers.
     RegisterControl(std::make_unique<CNumericEditGX>(IDC_NUMERIC, true, true));
+    // Each cell is stored as it is left: a refused text is told and dropped.
+    SetRefusedText(RefusedText::Revert);
     QFont standard(QStringLiteral("MS Sans Serif"));
     standard.setPointSizeF(8.0);
     setFont(standard);

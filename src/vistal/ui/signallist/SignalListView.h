@@ -362,6 +362,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void commitData(QWidget* pEditor) override;
     void closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint hint) override;
+    // A number cell left with a text its control refuses: 4819 naming the
+    // column; the row shows its signal's values.
+    void OnTextRefused(unsigned long nRow, unsigned long nCol) override;
 
 private:
     class SelectionRule;

@@ -110,6 +110,14 @@ void CSignalListView::closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEd
     OnEndEditing(row, col);
 }
 
+void CSignalListView::OnTextRefused(unsigned long nRow, unsigned long nCol)
+{
+    if (const CListSettings* settings = pGetListSettings())
+        WarningMessage(IDS_CELL_NOT_A_NUMBER, this, cellColumnName(*settings, nCol).c_str());
+    if (CSignal* signal = pSignalAt(nRow))
+        ShowSignal(nRow, signal);
+}
+
 bool CSignalListView::OnEndEditing(unsigned long nRow, unsigned long nCol)
 {
     using Update = void (CSignalListView::*)(unsigned long, unsigned long);
