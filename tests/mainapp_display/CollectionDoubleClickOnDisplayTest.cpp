@@ -10,10 +10,11 @@
 #include "devices/Device.h"
 #include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
+#include "mainapp_display/DisplayRoadFixture.h"
 #include "support/LimitLine.h"
 #include "support/ProtoNode.h"
 #include "testsupport/QtTestSupport.h"
-#include "testsupport/SetupRoadFixture.h"
+#include "testsupport/XInput.h"
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/setup/LimitCollectionView.h"
 #include "vistal/ui/setup/NameCollectionView.h"
@@ -23,89 +24,12 @@
 #include <QListWidget>
 #include <QTest>
 
-#include <dlfcn.h>
-
 #include <functional>
 #include <string>
 
 namespace collection_double_click
 {
-constexpr int ACTIVE_WAIT_MS = 60000;
-
-// The pointer and button of the X server, driven through its test extension
-// on a connection of its own (the libraries are those every X installation
-// has; they are loaded when the test runs).
-class XPointer
-{
-public:
-    explicit XPointer(const char* display)
-    {
-        m_x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        m_xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!m_x11 || !m_xtst)
-            return;
-        Bind(m_x11, "XOpenDisplay", m_open);
-        Bind(m_x11, "XCloseDisplay", m_close);
-        Bind(m_x11, "XSync", m_sync);
-        Bind(m_x11, "XDefaultRootWindow", m_root);
-        Bind(m_x11, "XTranslateCoordinates", m_translate);
-        Bind(m_xtst, "XTestFakeMotionEvent", m_motion);
-        Bind(m_xtst, "XTestFakeButtonEvent", m_button);
-        if (m_open && m_close && m_sync && m_root && m_translate && m_motion && m_button)
-            m_display = m_open(display);
-    }
-    ~XPointer()
-    {
-        if (m_display)
-            m_close(m_display);
-        if (m_xtst)
-            dlclose(m_xtst);
-        if (m_x11)
-            dlclose(m_x11);
-    }
-    XPointer(const XPointer&) = delete;
-    XPointer& operator=(const XPointer&) = delete;
-
-    bool bReady() const { return m_display != nullptr; }
-    // The left button pressed and released twice at the point of the widget,
-    // placed on the screen where the X server has its window (the window
-    // manager may have moved it since Qt last heard).
-    void DoubleClick(QWidget& widget, QPoint at)
-    {
-        QWidget& window = *widget.window();
-        const QPoint inWindow = widget.mapTo(&window, at);
-        int x = 0;
-        int y = 0;
-        unsigned long child = 0;
-        m_translate(m_display, window.winId(), m_root(m_display), inWindow.x(), inWindow.y(), &x,
-                    &y, &child);
-        m_motion(m_display, -1, x, y, 0);
-        for (int i = 0; i < 2; ++i)
-        {
-            m_button(m_display, 1, 1, 0);
-            m_button(m_display, 1, 0, 0);
-        }
-        m_sync(m_display, 0);
-    }
-
-private:
-    template <class F> static void Bind(void* library, const char* name, F& function)
-    {
-        function = reinterpret_cast<F>(dlsym(library, name));
-    }
-
-    void* m_x11 = nullptr;
-    void* m_xtst = nullptr;
-    void* m_display = nullptr;
-    void* (*m_open)(const char*) = nullptr;
-    int (*m_close)(void*) = nullptr;
-    int (*m_sync)(void*, int) = nullptr;
-    unsigned long (*m_root)(void*) = nullptr;
-    int (*m_translate)(void*, unsigned long, unsigned long, int, int, int*, int*,
-                       unsigned long*) = nullptr;
-    int (*m_motion)(void*, int, int, int, unsigned long) = nullptr;
-    int (*m_button)(void*, unsigned int, int, unsigned long) = nullptr;
-};
+constexpr int ACTIVE_WAIT_MS = DisplayRoadFixture::ACTIVE_WAIT_MS;
 
 // A prototype of the object class, writable, shown with the view.
 CProtoNode* pProto(const char* name, const CRuntimeClass* objectClass, const CRuntimeClass* view)
@@ -127,26 +51,9 @@ int nSubNodes(CTreeNode& folder)
     return n;
 }
 
-class CollectionDoubleClickOnDisplayTest : public SetupRoadFixture
+class CollectionDoubleClickOnDisplayTest : public DisplayRoadFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (!ui_test::pRealDisplay())
-            GTEST_SKIP() << "no X display for real input (scripts/test starts one)";
-        SetupRoadFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), ACTIVE_WAIT_MS));
-    }
-
-    static void Settle()
-    {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents();
-    }
-
     // The list of the pane shown for the folder, whichever collection view
     // it is; null for another pane.
     QListWidget* pList()
@@ -180,7 +87,7 @@ using collection_double_click::CollectionDoubleClickOnDisplayTest;
 TEST_F(CollectionDoubleClickOnDisplayTest, ADoubleClickInEachCollectionListAddsOneNodeAsAddDoes)
 {
     using namespace collection_double_click;
-    XPointer pointer(ui_test::pRealDisplay());
+    XInput pointer(ui_test::pRealDisplay());
     ASSERT_TRUE(pointer.bReady()) << "the X test extension could not be reached";
     const std::string limitFolder = "Limit Lines^Untitled Folder";
     struct Case
@@ -234,7 +141,7 @@ TEST_F(CollectionDoubleClickOnDisplayTest, ADoubleClickInEachCollectionListAddsO
         Settle();
         const int before = nSubNodes(*folder);
 
-        pointer.DoubleClick(*list->viewport(), list->visualItemRect(found.front()).center());
+        pointer.Click(*list->viewport(), list->visualItemRect(found.front()).center(), 2);
         ASSERT_TRUE(QTest::qWaitFor([&] { return nSubNodes(*folder) != before; }, ACTIVE_WAIT_MS));
         Settle();
         EXPECT_EQ(nSubNodes(*folder), before + 1);

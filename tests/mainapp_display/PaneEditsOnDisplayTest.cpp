@@ -9,6 +9,7 @@
 
 #include "devices/AutoDevice.h"
 #include "mainapp/TestFileCommands.h"
+#include "mainapp_display/DisplayRoadFixture.h"
 #include "ordovan/Band.h"
 #include "ordovan/Sequence.h"
 #include "processes/pekkel/TraceToRosteless.h"
@@ -20,7 +21,6 @@
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/ScriptedFileDialogs.h"
-#include "testsupport/SetupRoadFixture.h"
 #include "vistal/ui/common/GridView.h"
 #include "vistal/ui/measure/MeasureBandView.h"
 #include "vistal/ui/report/TraceToListView.h"
@@ -57,7 +57,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
-constexpr int ACTIVE_WAIT_MS = 60000;
+constexpr int ACTIVE_WAIT_MS = DisplayRoadFixture::ACTIVE_WAIT_MS;
 
 // What a band holds of what its panes edit.
 struct StoredBand
@@ -85,26 +85,10 @@ struct RefusedValue
     const char* message;
 };
 
-class PaneEditsOnDisplayTest : public SetupRoadFixture
+class PaneEditsOnDisplayTest : public DisplayRoadFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (!ui_test::pRealDisplay())
-            GTEST_SKIP() << "no X display for real input (scripts/test starts one)";
-        SetupRoadFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), ACTIVE_WAIT_MS));
-    }
-
     // Events the window system has queued are handled.
-    static void Settle()
-    {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents();
-    }
 
     // A click of the mouse on the widget at the point (its centre).
     static void ClickAt(QWidget* widget, QPoint at = {})

@@ -9,11 +9,11 @@
 #include "drivers/SimulatorControl.h"
 #include "korbelhost/KorbelObject.h"
 #include "korbelhost/KorbelStatus.h"
+#include "mainapp_display/DisplayRoadFixture.h"
 #include "ordovan/Band.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/ActivatingMessageBoxes.h"
 #include "testsupport/QtTestSupport.h"
-#include "testsupport/SetupRoadFixture.h"
 #include "vistal/ui/sweep/CompositeSweepBandView.h"
 #include "vistal/ui/sweep/SweepDlg2.h"
 #include "vistal/ui/sweep/SweepPageRange.h"
@@ -32,24 +32,20 @@
 
 namespace receiver_failure_on_display
 {
-constexpr int ACTIVE_WAIT_MS = 60000;
+constexpr int ACTIVE_WAIT_MS = DisplayRoadFixture::ACTIVE_WAIT_MS;
 constexpr const char* RECEIVER = "ZR-Simulator";
 constexpr const char* PATH = "Untitled Signal Path";
 constexpr const char* NOT_ONLINE =
     "The receiver is not online or the selected receiver input is not correct for this receiver";
 
-class ReceiverFailureOnDisplayTest : public SetupRoadFixture
+class ReceiverFailureOnDisplayTest : public DisplayRoadFixture
 {
 protected:
     void SetUp() override
     {
-        if (!ui_test::pRealDisplay())
-            GTEST_SKIP() << "no X display for real input (scripts/test starts one)";
-        SetupRoadFixture::SetUp();
-        if (HasFatalFailure())
+        DisplayRoadFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        Frame().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), ACTIVE_WAIT_MS));
         ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, RECEIVER));
         ASSERT_EQ(m_setup.server->GetAssetByName(RECEIVER, m_held), AS_S_OK);
         m_pControl = QueryKorbelInterface<ISimulatorControl>(*m_held);
@@ -63,14 +59,9 @@ protected:
             m_held.reset();
             m_setup.server->ReleaseAssetByName(RECEIVER);
         }
-        SetupRoadFixture::TearDown();
+        DisplayRoadFixture::TearDown();
     }
 
-    static void Settle()
-    {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents();
-    }
     // The user clicks into the line edit and types the text over what it shows.
     static void TypeInto(QLineEdit* edit, const QString& text)
     {

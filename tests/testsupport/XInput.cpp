@@ -76,7 +76,7 @@ void XInput::Keys(std::initializer_list<unsigned long> keySymbols)
     m_sync(m_display, 0);
 }
 
-void XInput::Click(QWidget& widget, QPoint at)
+void XInput::Click(QWidget& widget, QPoint at, int count)
 {
     QWidget& window = *widget.window();
     const QPoint inWindow = widget.mapTo(&window, at);
@@ -86,8 +86,11 @@ void XInput::Click(QWidget& widget, QPoint at)
     m_translate(m_display, window.winId(), m_root(m_display), inWindow.x(), inWindow.y(), &x, &y,
                 &child);
     m_motion(m_display, -1, x, y, 0);
-    m_button(m_display, 1, 1, 0);
-    m_button(m_display, 1, 0, 0);
+    for (int i = 0; i < count; ++i)
+    {
+        m_button(m_display, 1, 1, 0);
+        m_button(m_display, 1, 0, 0);
+    }
     m_sync(m_display, 0);
 }
 

@@ -31,9 +31,10 @@ public:
     bool bReady() const { return m_display != nullptr; }
     // Presses the keys (X key symbols) in order and releases them in reverse.
     void Keys(std::initializer_list<unsigned long> keySymbols);
-    // Clicks the left button at the point of the widget, placed where the X
-    // server has its window.
-    void Click(QWidget& widget, QPoint at);
+    // Clicks the left button count times (2: a double click) at the point
+    // of the widget, placed where the X server has its window (the window
+    // manager may have moved it since Qt last heard).
+    void Click(QWidget& widget, QPoint at, int count = 1);
     // Delivers the program's events, and calls deliver with each round,
     // until it has read everything sent before; false when that did not
     // happen within a minute.
