@@ -153,15 +153,10 @@ void CGraphSettings::GetLimitMargin(std::vector<CLimitMargin>& margins)
         margins.emplace_back(margin);
 }
 
-namespace
+double GraphSettingsRefLevelIn(double level, int fromUnit, int toUnit)
 {
-// The reference level in unit to. In its own unit it stays the number it
-// is, so that a test opened and saved again keeps it byte for byte (a float
-// would round it, and make an infinite level of one an older build kept).
-// Converted, a level no float holds in the new unit becomes the nearest
-// finite one.
-double RefLevelIn(double level, AMPUNITS from, AMPUNITS to)
-{
+    const auto from = static_cast<AMPUNITS>(fromUnit);
+    const auto to = static_cast<AMPUNITS>(toUnit);
     if (from == to)
         return level;
     if (const std::optional<float> converted = UnitsConvertAmpChecked(level, from, to))
@@ -175,7 +170,6 @@ double RefLevelIn(double level, AMPUNITS from, AMPUNITS to)
         return near;
     return std::isnan(near) ? 0.0 : std::copysign(std::numeric_limits<float>::max(), near);
 }
-} // namespace
 
 CGraphSettings* GraphSettingsSynUnits(CGraphSettings* settings)
 {
@@ -187,7 +181,7 @@ CGraphSettings* GraphSettingsSynUnits(CGraphSettings* settings)
     const auto ampUnit = static_cast<AMPUNITS>(settings->m_nAmpUnit);
     settings->m_dStartFreq = UnitsConvertFreq(settings->m_dStartFreq, freqUnit, appFreq);
     settings->m_dStopFreq = UnitsConvertFreq(settings->m_dStopFreq, freqUnit, appFreq);
-    settings->m_dRefLevel = RefLevelIn(settings->m_dRefLevel, ampUnit, appAmp);
+    settings->m_dRefLevel = GraphSettingsRefLevelIn(settings->m_dRefLevel, ampUnit, appAmp);
     settings->m_nFreqUnit = appFreq;
     settings->m_nAmpUnit = appAmp;
     return settings;
