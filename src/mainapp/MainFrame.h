@@ -504,7 +504,8 @@ private:
     void OnParentNotify(WPARAM wParam, LPARAM lParam);
     // A tree node was added, deleted, modified or renamed (the message).
     void OnTreeNodeChange(UINT message, CTreeNode* pNode);
-    // The graph's settings into the test's interactive graph-settings process.
+    // The graph's settings into the test's interactive graph-settings
+    // process, which is marked changed only when what it stores changes.
     void CopyGraphSettingsToProcess();
     void OnTuneOptionChanged(bool bOn);
     void OnDemodOptionChanged(bool bOn);

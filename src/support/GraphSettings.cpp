@@ -98,6 +98,27 @@ CGraphSettings& CGraphSettings::operator=(const CGraphSettings& other)
     return *this;
 }
 
+bool CGraphSettings::bStoresSameAs(const CGraphSettings& other) const
+{
+    const auto sameMargin = [](const CLimitMargin& a, const CLimitMargin& b)
+    {
+        return a.sGetName() == b.sGetName() && a.nGetMargin() == b.nGetMargin() &&
+               a.bGetUsed() == b.bGetUsed();
+    };
+    return m_dStartFreq == other.m_dStartFreq && m_dStopFreq == other.m_dStopFreq &&
+           m_dZoomInStartFreq == other.m_dZoomInStartFreq &&
+           m_dZoomInStopFreq == other.m_dZoomInStopFreq && m_dRefLevel == other.m_dRefLevel &&
+           m_nDBPerDiv == other.m_nDBPerDiv && m_nFreqUnit == other.m_nFreqUnit &&
+           m_nAmpUnit == other.m_nAmpUnit && m_nAmpDivs == other.m_nAmpDivs &&
+           m_nFreqScale == other.m_nFreqScale && m_strNotes == other.m_strNotes &&
+           std::ranges::equal(m_CompositeTraces, other.m_CompositeTraces) &&
+           std::ranges::equal(m_LimitLines, other.m_LimitLines) &&
+           std::ranges::equal(m_LimitLinesMargin, other.m_LimitLinesMargin, sameMargin) &&
+           m_nFontSize == other.m_nFontSize && m_crGridColor == other.m_crGridColor &&
+           m_crTextColor == other.m_crTextColor &&
+           m_crBackgroundColor == other.m_crBackgroundColor && m_bZoomedIn == other.m_bZoomedIn;
+}
+
 void CGraphSettings::SetMargin(const CString& limitName, int margin)
 {
     const CLimitMargin key(limitName, false, margin);

@@ -50,6 +50,11 @@ public:
     WORD wGetClassID() const override { return CLASS_ID; }
     WORD wGetClassVer() const override { return 1; }
 
+    // Whether the other record stores the same values: every stored member
+    // equal, the margin entries with their used flags; the unstored members
+    // are not compared.
+    bool bStoresSameAs(const CGraphSettings& other) const;
+
     // Records the margin of a limit line: a name new to the set enters with
     // its used flag false; an entry present keeps its used flag, and is left
     // as it is when it holds that margin already.
