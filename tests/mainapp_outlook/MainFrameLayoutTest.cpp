@@ -530,13 +530,18 @@ TEST_F(MainFrameLayoutTest, EveryMenuEntryHasALetterOfItsOwnAndShowsItsKey)
             for (QAction* action : menu.actions())
             {
                 EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+                const unsigned int nId = action->data().toUInt();
                 const qsizetype tab = action->text().indexOf('\t');
                 if (tab >= 0)
-                    shown.push_back(where + " " + std::to_string(action->data().toUInt()) + " " +
+                    shown.push_back(where + " " + std::to_string(nId) + " " +
                                     action->text().mid(tab + 1).toStdString());
-                if (const auto key = keys.find(action->data().toUInt());
-                    key != keys.end() && !action->isSeparator())
-                    expected.push_back(where + " " + std::to_string(key->first) + " " +
+                // In the graph, Copy and Delete copy the graph and delete
+                // the trace at the cursor, as its Copy and Delete Trace do.
+                unsigned int nKeyId = nId;
+                if (where == "graph menu" && (nId == 32895 || nId == 32938))
+                    nKeyId = nId == 32895 ? 32783 : 32785;
+                if (const auto key = keys.find(nKeyId); key != keys.end() && !action->isSeparator())
+                    expected.push_back(where + " " + std::to_string(nId) + " " +
                                        key->second.toStdString());
             }
         };

@@ -13,7 +13,8 @@
 
 void TrackCommandMenu(unsigned int nMenu, QWidget* pParent, const QPoint& at,
                       const std::function<bool(CCmdUI&)>& update,
-                      const std::function<bool(UINT)>& run)
+                      const std::function<bool(UINT)>& run,
+                      const std::function<UINT(UINT)>& keyCommand)
 {
     std::unique_ptr<QMenu> menu(LexLoadMenu(nMenu, pParent));
     if (!menu || menu->actions().isEmpty() || !menu->actions().front()->menu())
@@ -35,9 +36,11 @@ void TrackCommandMenu(unsigned int nMenu, QWidget* pParent, const QPoint& at,
         // The key that runs the command in the main window is shown after a
         // tab, as the window's menus show it; the window's key runs it, so
         // the entry does not hold the key too.
+        const UINT nKeyId = keyCommand ? keyCommand(cmd.nID) : 0;
         CString key;
         if (CMessageTarget* main = mainWindow())
-            main->SendMessage(WM_GET_COMMAND_KEY, cmd.nID, reinterpret_cast<LPARAM>(&key));
+            main->SendMessage(WM_GET_COMMAND_KEY, nKeyId ? nKeyId : cmd.nID,
+                              reinterpret_cast<LPARAM>(&key));
         if (!key.IsEmpty())
             action->setText(action->text() + '\t' + ToQString(key));
     }

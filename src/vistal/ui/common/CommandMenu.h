@@ -16,7 +16,10 @@ class QWidget;
 struct CCmdUI;
 
 // update fills a command's state and answers whether it decided it; run
-// runs a command and answers whether it was the owner's.
+// runs a command and answers whether it was the owner's; keyCommand, when
+// given, names the main window's command whose key does what an entry's
+// command does while the owner has the focus (0: the entry's own command).
 void TrackCommandMenu(unsigned int nMenu, QWidget* pParent, const QPoint& at,
                       const std::function<bool(CCmdUI&)>& update,
-                      const std::function<bool(UINT)>& run);
+                      const std::function<bool(UINT)>& run,
+                      const std::function<UINT(UINT)>& keyCommand = {});
