@@ -196,10 +196,18 @@ TEST_F(GraphSettingsDlgTest, NumbersLeftAsShownKeepTheirStoredValues)
         EXPECT_EQ(process.GetGraphSettings().m_dStartFreq, c.start);
         EXPECT_EQ(process.GetGraphSettings().m_dStopFreq, c.stop);
         EXPECT_EQ(process.GetGraphSettings().m_dRefLevel, c.refLevel);
-        // A number typed over is read as typed.
+        // A number typed over is read as typed, also when the text typed
+        // later is the one first shown.
+        auto* start = Control<QLineEdit>(Page::IDC_START);
+        const QString shownStart = start->text();
+        start->setText("40");
         Control<QLineEdit>(Page::IDC_REF_LEVEL)->setText("12.5");
         ASSERT_TRUE(m_pDlg->bUpdateObject());
         EXPECT_EQ(process.GetGraphSettings().m_dRefLevel, 12.5);
+        EXPECT_EQ(process.GetGraphSettings().m_dStartFreq, 40.0);
+        start->setText(shownStart);
+        ASSERT_TRUE(m_pDlg->bUpdateObject());
+        EXPECT_EQ(process.GetGraphSettings().m_dStartFreq, QLocale().toDouble(shownStart));
         EXPECT_TRUE(ui_test::Messages().GetIds().empty());
         m_pDlg.reset();
     }

@@ -169,6 +169,11 @@ void CGraphPageSettings::ShowSettings()
     m_pScale->setCurrentIndex(m_pScale->findText(
         ToQString(LexLoadString(static_cast<unsigned int>(settings.m_nFreqScale)))));
     UpdateData(false);
+    RememberShown();
+}
+
+void CGraphPageSettings::RememberShown()
+{
     m_shown.clear();
     for (int nIDC : NUMBER_FIELDS)
         m_shown[nIDC] = findChild<QLineEdit*>(QString::number(nIDC))->text();
@@ -217,6 +222,8 @@ bool CGraphPageSettings::bStoreSettings()
         return true;
     if (!UpdateData(true))
         return false;
+    // The numbers stored are the ones the texts stand for now.
+    RememberShown();
     CGraphSettings& settings = pProcess->GetGraphSettings();
     settings.m_dStartFreq = m_dStartFreq;
     settings.m_dStopFreq = m_dStopFreq;

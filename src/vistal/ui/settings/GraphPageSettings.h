@@ -11,7 +11,7 @@
 // another unit converted as the graph settings convert it, never through a
 // float). A value the edits refuse is reported naming its field (4819, 4820)
 // and fails the store. A number field the user left showing the text it was
-// shown with stores the number shown, unrounded and unchecked.
+// shown (or last stored) with stores that number, unrounded and unchecked.
 //
 // Made, the page reads the sheet's placement and hides the sheet's drawing
 // until the sheet is initialised. Its apply step is the sheet's: store every
@@ -19,7 +19,7 @@
 // the placement.
 //
 // Data: the edits' values, the notes, the application's units and the
-// number fields' texts at the last show. User-interface thread only.
+// number fields' texts at the last show or store. User-interface thread only.
 
 #include "vistal/ui/common/PropertyPage.h"
 
@@ -80,7 +80,9 @@ protected:
 
 private:
     void SetTexts();
-    // Whether the number field still shows the text of the last show.
+    // The number fields' texts, whose numbers the members hold (after a
+    // show or a store); whether a field still shows its text.
+    void RememberShown();
     bool bLeftAsShown(int nIDC) const;
 
     IGraphSettingsData& m_sheet;
