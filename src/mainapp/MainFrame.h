@@ -392,6 +392,9 @@ public:
     LRESULT OnOutbarNotify(WPARAM wParam, LPARAM lParam);
     int nGetOutlookFolder() const { return m_nOutlookFolder; }
     unsigned int nGetAccelTable() const { return m_nAccelTable; }
+    // The text of the key of the table in use that runs the command, as the
+    // menus show it; empty when none does.
+    QString sGetCommandKey(unsigned int nCommand) const;
     // The placement of a window (null: this one) in a profile section;
     // "ShowCmd" is stored with bits 9 set (9 normal, 11 maximised) and a
     // minimised window writes nothing. Dialog 184 (the setup summary) is
@@ -501,7 +504,8 @@ private:
     void OnParentNotify(WPARAM wParam, LPARAM lParam);
     // A tree node was added, deleted, modified or renamed (the message).
     void OnTreeNodeChange(UINT message, CTreeNode* pNode);
-    // The graph's settings into the test's interactive graph-settings process.
+    // The graph's settings into the test's interactive graph-settings
+    // process, which is marked changed only when what it stores changes.
     void CopyGraphSettingsToProcess();
     void OnTuneOptionChanged(bool bOn);
     void OnDemodOptionChanged(bool bOn);

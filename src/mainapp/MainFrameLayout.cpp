@@ -346,10 +346,19 @@ void CMainFrame::LoadAccelTable(unsigned int nTable)
     ShowMenuKeys();
 }
 
+QString CMainFrame::sGetCommandKey(unsigned int nCommand) const
+{
+    for (const auto& [sequence, nKeyCommand] : LexLoadAccelerators(m_nAccelTable))
+        if (nKeyCommand == nCommand)
+            return sequence.toString(QKeySequence::NativeText);
+    return QString();
+}
+
 void CMainFrame::ShowMenuKeys()
 {
     if (!m_menu)
         return;
+    // A command's first key in the table is the one shown.
     std::map<unsigned int, QKeySequence> keys;
     for (const auto& [sequence, nCommand] : LexLoadAccelerators(m_nAccelTable))
         keys.emplace(nCommand, sequence);

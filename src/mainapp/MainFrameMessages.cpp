@@ -22,6 +22,7 @@
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/ProgressBar.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "widgery/ui/QtText.h"
 
 #include <QCheckBox>
 #include <QProgressBar>
@@ -203,6 +204,11 @@ bool CMainFrame::bDispatchRunMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_UPDATE_CMDUI_NOT_RUNNING:
         if (lParam)
             EnableIfNotRunning(*reinterpret_cast<CCmdUI*>(lParam));
+        break;
+    case WM_GET_COMMAND_KEY:
+        if (lParam)
+            *reinterpret_cast<CString*>(lParam) =
+                FromQString(sGetCommandKey(static_cast<unsigned int>(wParam)));
         break;
     case WM_PARENTNOTIFY:
         OnParentNotify(wParam, lParam);

@@ -126,6 +126,22 @@ void CMainFrame::CopyGraphSettingsToProcess()
     // them (and frees what the save noted) while it runs.
     if (!test || !graph || test->bSavingTest())
         return;
-    if (auto* process = dynamic_cast<CGraphSettingsProcess*>(test->pGetInteractiveGraphProcess()))
-        graph->GetGraphSettings(process->GetGraphSettings());
+    auto* process = dynamic_cast<CGraphSettingsProcess*>(test->pGetInteractiveGraphProcess());
+    if (!process)
+        return;
+    // Only a change of what the process stores marks the test modified:
+    // settings applied as they were (a sheet left with OK and nothing
+    // changed) take over the colours they give and nothing else.
+    CGraphSettings shown;
+    graph->GetGraphSettings(shown);
+    CGraphSettings& held = process->GetGraphSettings();
+    if (!held.bStoresSameAs(shown))
+    {
+        held = shown;
+        return;
+    }
+    held.m_strTraceColorName = shown.m_strTraceColorName;
+    held.m_strLimitColorName = shown.m_strLimitColorName;
+    held.m_crTraceColor = shown.m_crTraceColor;
+    held.m_crLimitColor = shown.m_crLimitColor;
 }

@@ -115,6 +115,10 @@ inline constexpr UINT WM_TEST_DIALOG_ABORT = 35102;
 inline constexpr UINT WM_GET_GRAPH_SETTINGS = 35103;
 inline constexpr UINT WM_UPDATE_CMDUI_IDLE = 35104;
 inline constexpr UINT WM_UPDATE_CMDUI_NOT_RUNNING = 35105;
+// The text of the key that runs a command in the main window now (wParam the
+// command id, lParam a CString the main window fills; left empty when no key
+// of the table in use runs it), which the views' pop-up menus show.
+inline constexpr UINT WM_GET_COMMAND_KEY = 35106;
 
 // The outside command logger.
 inline constexpr UINT WM_LOGGER_ATTACH = 36001;

@@ -98,6 +98,27 @@ CGraphSettings& CGraphSettings::operator=(const CGraphSettings& other)
     return *this;
 }
 
+bool CGraphSettings::bStoresSameAs(const CGraphSettings& other) const
+{
+    const auto sameMargin = [](const CLimitMargin& a, const CLimitMargin& b)
+    {
+        return a.sGetName() == b.sGetName() && a.nGetMargin() == b.nGetMargin() &&
+               a.bGetUsed() == b.bGetUsed();
+    };
+    return m_dStartFreq == other.m_dStartFreq && m_dStopFreq == other.m_dStopFreq &&
+           m_dZoomInStartFreq == other.m_dZoomInStartFreq &&
+           m_dZoomInStopFreq == other.m_dZoomInStopFreq && m_dRefLevel == other.m_dRefLevel &&
+           m_nDBPerDiv == other.m_nDBPerDiv && m_nFreqUnit == other.m_nFreqUnit &&
+           m_nAmpUnit == other.m_nAmpUnit && m_nAmpDivs == other.m_nAmpDivs &&
+           m_nFreqScale == other.m_nFreqScale && m_strNotes == other.m_strNotes &&
+           std::ranges::equal(m_CompositeTraces, other.m_CompositeTraces) &&
+           std::ranges::equal(m_LimitLines, other.m_LimitLines) &&
+           std::ranges::equal(m_LimitLinesMargin, other.m_LimitLinesMargin, sameMargin) &&
+           m_nFontSize == other.m_nFontSize && m_crGridColor == other.m_crGridColor &&
+           m_crTextColor == other.m_crTextColor &&
+           m_crBackgroundColor == other.m_crBackgroundColor && m_bZoomedIn == other.m_bZoomedIn;
+}
+
 void CGraphSettings::SetMargin(const CString& limitName, int margin)
 {
     const CLimitMargin key(limitName, false, margin);
@@ -153,15 +174,10 @@ void CGraphSettings::GetLimitMargin(std::vector<CLimitMargin>& margins)
         margins.emplace_back(margin);
 }
 
-namespace
+double GraphSettingsRefLevelIn(double level, int fromUnit, int toUnit)
 {
-// The reference level in unit to. In its own unit it stays the number it
-// is, so that a test opened and saved again keeps it byte for byte (a float
-// would round it, and make an infinite level of one an older build kept).
-// Converted, a level no float holds in the new unit becomes the nearest
-// finite one.
-double RefLevelIn(double level, AMPUNITS from, AMPUNITS to)
-{
+    const auto from = static_cast<AMPUNITS>(fromUnit);
+    const auto to = static_cast<AMPUNITS>(toUnit);
     if (from == to)
         return level;
     if (const std::optional<float> converted = UnitsConvertAmpChecked(level, from, to))
@@ -175,7 +191,6 @@ double RefLevelIn(double level, AMPUNITS from, AMPUNITS to)
         return near;
     return std::isnan(near) ? 0.0 : std::copysign(std::numeric_limits<float>::max(), near);
 }
-} // namespace
 
 CGraphSettings* GraphSettingsSynUnits(CGraphSettings* settings)
 {
@@ -187,7 +202,7 @@ CGraphSettings* GraphSettingsSynUnits(CGraphSettings* settings)
     const auto ampUnit = static_cast<AMPUNITS>(settings->m_nAmpUnit);
     settings->m_dStartFreq = UnitsConvertFreq(settings->m_dStartFreq, freqUnit, appFreq);
     settings->m_dStopFreq = UnitsConvertFreq(settings->m_dStopFreq, freqUnit, appFreq);
-    settings->m_dRefLevel = RefLevelIn(settings->m_dRefLevel, ampUnit, appAmp);
+    settings->m_dRefLevel = GraphSettingsRefLevelIn(settings->m_dRefLevel, ampUnit, appAmp);
     settings->m_nFreqUnit = appFreq;
     settings->m_nAmpUnit = appAmp;
     return settings;

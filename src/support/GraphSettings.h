@@ -50,6 +50,11 @@ public:
     WORD wGetClassID() const override { return CLASS_ID; }
     WORD wGetClassVer() const override { return 1; }
 
+    // Whether the other record stores the same values: every stored member
+    // equal, the margin entries with their used flags; the unstored members
+    // are not compared.
+    bool bStoresSameAs(const CGraphSettings& other) const;
+
     // Records the margin of a limit line: a name new to the set enters with
     // its used flag false; an entry present keeps its used flag, and is left
     // as it is when it holds that margin already.
@@ -103,8 +108,13 @@ private:
 
 // Converts the record's start and stop frequency and its reference level from
 // the record's units into the application's display units, and stores those
-// units in the record. The zoomed span is left as it is; a reference level
-// already in the application's unit keeps its stored number, and one no
-// float holds in the new unit becomes the nearest finite level. Returns
-// settings.
+// units in the record. The zoomed span is left as it is; the reference level
+// is converted as GraphSettingsRefLevelIn converts it. Returns settings.
 CGraphSettings* GraphSettingsSynUnits(CGraphSettings* settings);
+
+// A reference level in amplitude unit fromUnit given in unit toUnit. In its
+// own unit it stays the number it is, so that a level read and written back
+// keeps its stored bytes (a float would round it, and make an infinite level
+// of one an older build kept); converted, a level no float holds in the new
+// unit becomes the nearest finite one.
+double GraphSettingsRefLevelIn(double level, int fromUnit, int toUnit);

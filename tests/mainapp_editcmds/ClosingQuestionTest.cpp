@@ -14,6 +14,7 @@
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
+#include "processes/plottel/GraphSettingsProcess.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
@@ -27,6 +28,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RunEnds.h"
 #include "testsupport/ScriptedFileDialogs.h"
+#include "toolwell/AppAccess.h"
 #include "vistal/ui/common/NameDlg.h"
 #include "vistal/ui/graph/Graph.h"
 #include "vistal/ui/graph/TracePropsDlg.h"
@@ -516,6 +518,33 @@ TEST_F(ClosingQuestionTest, ACommandThatChangesNothingLeavesTheTestUnmodified)
                                   return true;
                               });
              Frame().OnCommand(ID_OPTIONS);
+         }},
+        {"Graph Settings, OK without a change, over numbers the sheet shows rounded",
+         [this]
+         {
+             // As a test an older build stored opens: in the program's
+             // units, a reference level past a float's range.
+             auto* process =
+                 dynamic_cast<CGraphSettingsProcess*>(Test().pGetInteractiveGraphProcess());
+             ASSERT_NE(process, nullptr);
+             CGraphSettings& stored = process->GetGraphSettings();
+             stored.m_nFreqUnit = eGetAppFreqUnit();
+             stored.m_nAmpUnit = eGetAppAmpUnit();
+             stored.m_dStartFreq = 73.3;
+             stored.m_dStopFreq = 999.999999;
+             stored.m_dRefLevel = 1e308;
+             Graph().SetGraphSettings(stored);
+             ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE));
+             m_answers.Expect("graph settings",
+                              [](QDialog& dialog)
+                              {
+                                  Control<QPushButton>(dialog, IDOK)->click();
+                                  return true;
+                              });
+             Frame().OnCommand(ID_GRAPH_SETTINGS);
+             EXPECT_EQ(stored.m_dStartFreq, 73.3);
+             EXPECT_EQ(stored.m_dStopFreq, 999.999999);
+             EXPECT_EQ(stored.m_dRefLevel, 1e308);
          }},
         {"Get Receiver Trace cancelled",
          [this]

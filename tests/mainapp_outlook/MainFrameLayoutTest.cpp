@@ -17,11 +17,14 @@
 #include "ordovan/Session.h"
 #include "platform/ProfileStore.h"
 #include "testsupport/ConfigHome.h"
+#include "testsupport/ContextMenuChoice.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "toolwell/AppAccess.h"
 #include "vistal/ui/common/SwapView.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/graph/Graph.h"
+#include "vistal/ui/signallist/SignalListView.h"
 #include "widgery/ui/ToolBarEx.h"
 
 #include <QAction>
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -85,11 +89,18 @@ class MainFrameLayoutTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The signal list pane the program makes.
+        CGraphListView::SetListPaneMaker([](QWidget* pParent)
+                                         { return new CSignalListView(pParent); });
         ASSERT_TRUE(m_app.InitInstance());
         Frame().SetSetupView(&m_view);
         Frame().SetDocumentOpener(&m_opener);
     }
-    void TearDown() override { m_app.ExitInstance(); }
+    void TearDown() override
+    {
+        m_app.ExitInstance();
+        CGraphListView::SetListPaneMaker({});
+    }
 
     CMainFrame& Frame() { return *m_app.pGetMainFrame(); }
     CEMCOutlookCtrl& Bar() { return *Frame().pGetOutlookBar(); }
@@ -469,10 +480,10 @@ void FindLetterFaults(QMenu& menu, const std::string& where, std::vector<std::st
 
 // The menus as the window builds them and as they open (the recent files
 // and the View menu's traces and limit lines included), and the context
-// menus of the graph and the signal list: every entry and every menu of the
-// bar has a letter of its own. The entries show the keys of the folder's
-// accelerators after a tab, without holding the keys themselves (the
-// window's keys run the commands).
+// menus of the graph and the signal list as a right click opens them: every
+// entry and every menu of the bar has a letter of its own. The entries show
+// the keys of the folder's accelerators after a tab, without holding the keys
+// themselves (the window's keys run the commands).
 TEST_F(MainFrameLayoutTest, EveryMenuEntryHasALetterOfItsOwnAndShowsItsKey)
 {
     auto* trace = new CCompositeTrace();
@@ -480,14 +491,23 @@ TEST_F(MainFrameLayoutTest, EveryMenuEntryHasALetterOfItsOwnAndShowsItsKey)
     m_app.m_pSession->Insert(trace);
     m_app.AddToRecentFileList("/data/Lab1.tdb");
     m_app.AddToRecentFileList("/data/Lab2.tdb");
+    Frame().show();
+    QWidget& graph = *Frame().pGetGraphListView()->pGetGraphView()->GetMainGraph().pGetWindow();
+    auto* list = dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
+    ASSERT_NE(list, nullptr);
+    // Each context menu as it shows, with where it is.
+    const auto lookAtContextMenus = [&](const std::function<void(QMenu&, const std::string&)>& look)
+    {
+        EXPECT_TRUE(context_menu::bLookAt(graph, graph.rect().center(),
+                                          [&](QMenu& menu) { look(menu, "graph menu"); }));
+        QWidget& rows = *list->viewport();
+        EXPECT_TRUE(context_menu::bLookAt(rows, rows.rect().center(),
+                                          [&](QMenu& menu) { look(menu, "list menu"); }));
+    };
     std::vector<std::string> faults;
     FindLetterFaults(*Frame().pGetMenu(), "menu bar", faults);
-    for (unsigned int nMenu : {133u, 172u})
-    {
-        std::unique_ptr<QMenu> menu(LexLoadMenu(nMenu));
-        ASSERT_NE(menu, nullptr);
-        FindLetterFaults(*menu->actions().front()->menu(), "context menu", faults);
-    }
+    lookAtContextMenus([&faults](QMenu& menu, const std::string& where)
+                       { FindLetterFaults(menu, where, faults); });
     EXPECT_EQ(faults, std::vector<std::string>{});
 
     struct Folder
@@ -505,25 +525,35 @@ TEST_F(MainFrameLayoutTest, EveryMenuEntryHasALetterOfItsOwnAndShowsItsKey)
             keys[nCommand] = sequence.toString(QKeySequence::NativeText);
         std::vector<std::string> shown;
         std::vector<std::string> expected;
+        const auto look = [&](QMenu& menu, const std::string& where)
+        {
+            for (QAction* action : menu.actions())
+            {
+                EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+                const unsigned int nId = action->data().toUInt();
+                const qsizetype tab = action->text().indexOf('\t');
+                if (tab >= 0)
+                    shown.push_back(where + " " + std::to_string(nId) + " " +
+                                    action->text().mid(tab + 1).toStdString());
+                // In the graph, Copy and Delete copy the graph and delete
+                // the trace at the cursor, as its Copy and Delete Trace do.
+                unsigned int nKeyId = nId;
+                if (where == "graph menu" && (nId == 32895 || nId == 32938))
+                    nKeyId = nId == 32895 ? 32783 : 32785;
+                if (const auto key = keys.find(nKeyId); key != keys.end() && !action->isSeparator())
+                    expected.push_back(where + " " + std::to_string(nId) + " " +
+                                       key->second.toStdString());
+            }
+        };
         for (QMenu* menu : Frame().pGetMenu()->findChildren<QMenu*>())
         {
             Q_EMIT menu->aboutToShow();
-            for (QAction* action : menu->actions())
-            {
-                EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
-                const qsizetype tab = action->text().indexOf('\t');
-                if (tab >= 0)
-                    shown.push_back(std::to_string(action->data().toUInt()) + " " +
-                                    action->text().mid(tab + 1).toStdString());
-                if (const auto key = keys.find(action->data().toUInt());
-                    key != keys.end() && !action->isSeparator())
-                    expected.push_back(std::to_string(key->first) + " " +
-                                       key->second.toStdString());
-            }
+            look(*menu, "menu bar");
         }
+        lookAtContextMenus(look);
         // Undo shows its key in every folder.
         if (!keys.contains(32919))
-            expected.push_back("32919 Ctrl+Z");
+            expected.push_back("menu bar 32919 Ctrl+Z");
         std::sort(shown.begin(), shown.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(shown, expected);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -189,4 +190,53 @@ TEST_F(GraphSettingsTest, AssignmentCopiesAndSettingsRoundTrip)
     EXPECT_EQ(exRead.m_strDiffTraceName, CString("A-B"));
     ASSERT_EQ(exRead.m_MinMaxTraceNames.size(), 1u);
     EXPECT_EQ(exRead.m_MinMaxTraceNames[0], CString("T1"));
+}
+
+// A record and its copy store the same; a change of any stored member (a
+// case for each, named as the record stores it) makes them differ, and the
+// colours given when applied, which are not stored, do not.
+TEST_F(GraphSettingsTest, StoresSameAsComparesEveryStoredMember)
+{
+    CGraphSettings s;
+    s.m_CompositeTraces.push_back("Scan");
+    s.m_LimitLines.push_back("Class B");
+    s.SetMargin("Class B", -6);
+    const std::pair<const char*, std::function<void(CGraphSettings&)>> changes[] = {
+        {"StartFreq", [](CGraphSettings& c) { c.m_dStartFreq = 30.000001; }},
+        {"StopFreq", [](CGraphSettings& c) { c.m_dStopFreq = 999.0; }},
+        {"ZoomInStartFreq", [](CGraphSettings& c) { c.m_dZoomInStartFreq = 31e6; }},
+        {"ZoomInStopFreq", [](CGraphSettings& c) { c.m_dZoomInStopFreq = 99e6; }},
+        {"Ref Level", [](CGraphSettings& c) { c.m_dRefLevel = 1e308; }},
+        {"dBPerDiv", [](CGraphSettings& c) { c.m_nDBPerDiv = 5; }},
+        {"Freq Unit", [](CGraphSettings& c) { c.m_nFreqUnit = FREQ_KHZ; }},
+        {"Amp Unit", [](CGraphSettings& c) { c.m_nAmpUnit = AMP_DBM; }},
+        {"Amp Divs", [](CGraphSettings& c) { c.m_nAmpDivs = 8; }},
+        {"Freq Scale", [](CGraphSettings& c) { c.m_nFreqScale = INTERPOLATION_LOG; }},
+        {"Notes", [](CGraphSettings& c) { c.m_strNotes = "note"; }},
+        {"Composite Traces", [](CGraphSettings& c) { c.m_CompositeTraces.push_back("Peak"); }},
+        {"Limit Lines", [](CGraphSettings& c) { c.m_LimitLines.clear(); }},
+        {"Limit Lines Margin", [](CGraphSettings& c) { c.SetMargin("Class B", -3); }},
+        {"Font Size", [](CGraphSettings& c) { c.m_nFontSize = 2; }},
+        {"Grid Color", [](CGraphSettings& c) { c.m_crGridColor = 1; }},
+        {"Text Color", [](CGraphSettings& c) { c.m_crTextColor = 1; }},
+        {"Background Color", [](CGraphSettings& c) { c.m_crBackgroundColor = 1; }},
+        {"Zoomed In State", [](CGraphSettings& c) { c.m_bZoomedIn = true; }}};
+    std::vector<std::string> stored;
+    for (int i = 0; i < s.iGetNumProps(); ++i)
+        stored.emplace_back(s.sGetPropName(i));
+    std::vector<std::string> changed;
+    for (const auto& [name, change] : changes)
+    {
+        changed.emplace_back(name);
+        CGraphSettings copy(s);
+        EXPECT_TRUE(copy.bStoresSameAs(s)) << name;
+        change(copy);
+        EXPECT_FALSE(copy.bStoresSameAs(s)) << name;
+        EXPECT_FALSE(s.bStoresSameAs(copy)) << name;
+    }
+    EXPECT_EQ(changed, stored);
+    CGraphSettings colours(s);
+    colours.m_strTraceColorName = "Scan";
+    colours.m_crTraceColor = 0x0000FF;
+    EXPECT_TRUE(colours.bStoresSameAs(s));
 }

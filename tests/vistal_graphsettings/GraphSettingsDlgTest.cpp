@@ -155,6 +155,64 @@ TEST_F(GraphSettingsDlgTest, ShowsInTheApplicationsUnitsAndStoresThem)
     EXPECT_EQ(nApplied(), 0u);
 }
 
+// Numbers the page shows rounded or could not take back (a reference level
+// an older build stored past a float's range): left as shown, OK from the
+// graph and a store of a sequence's step give back the stored numbers, and
+// nothing is refused; a number typed over is read as typed.
+TEST_F(GraphSettingsDlgTest, NumbersLeftAsShownKeepTheirStoredValues)
+{
+    const struct
+    {
+        double start;
+        double stop;
+        double refLevel;
+    } cases[] = {{73.3, 1000.0, 1e308},
+                 {30.000012345, 999.99999, 73.3},
+                 {1.0, 2.0, -1e308},
+                 {0.5, 1.5, 73.123456789}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.refLevel);
+        ui_test::ResetMessages();
+        CGraphSettings stored;
+        stored.m_nFreqUnit = FREQ_MHZ;
+        stored.m_nAmpUnit = AMP_DBUV;
+        stored.m_dStartFreq = c.start;
+        stored.m_dStopFreq = c.stop;
+        stored.m_dRefLevel = c.refLevel;
+        m_pView->SetGraphSettings(stored);
+        OpenFromGraph().OnOK();
+        EXPECT_EQ(m_pDlg->result(), IDOK);
+        const CGraphSettings& shown = m_pView->GetViewSettings();
+        EXPECT_EQ(shown.m_dStartFreq, c.start);
+        EXPECT_EQ(shown.m_dStopFreq, c.stop);
+        EXPECT_EQ(shown.m_dRefLevel, c.refLevel);
+        m_pDlg.reset();
+
+        CGraphSettingsProcess process;
+        process.GetGraphSettings() = stored;
+        OpenEmbedded(process);
+        ASSERT_TRUE(m_pDlg->bUpdateObject());
+        EXPECT_EQ(process.GetGraphSettings().m_dStartFreq, c.start);
+        EXPECT_EQ(process.GetGraphSettings().m_dStopFreq, c.stop);
+        EXPECT_EQ(process.GetGraphSettings().m_dRefLevel, c.refLevel);
+        // A number typed over is read as typed, also when the text typed
+        // later is the one first shown.
+        auto* start = Control<QLineEdit>(Page::IDC_START);
+        const QString shownStart = start->text();
+        start->setText("40");
+        Control<QLineEdit>(Page::IDC_REF_LEVEL)->setText("12.5");
+        ASSERT_TRUE(m_pDlg->bUpdateObject());
+        EXPECT_EQ(process.GetGraphSettings().m_dRefLevel, 12.5);
+        EXPECT_EQ(process.GetGraphSettings().m_dStartFreq, 40.0);
+        start->setText(shownStart);
+        ASSERT_TRUE(m_pDlg->bUpdateObject());
+        EXPECT_EQ(process.GetGraphSettings().m_dStartFreq, QLocale().toDouble(shownStart));
+        EXPECT_TRUE(ui_test::Messages().GetIds().empty());
+        m_pDlg.reset();
+    }
+}
+
 TEST_F(GraphSettingsDlgTest, RefusedNumberKeepsTheSheetOpenOnItsPageAndRunsNothing)
 {
     const std::tuple<int, const char*, unsigned int, const char*> entries[] = {

@@ -162,6 +162,10 @@ public:
     // Commands of the main window the view sends.
     static constexpr UINT ID_TEST_SWEEP = 32791;
     static constexpr UINT ID_GRAPH_SETTINGS = 32801;
+    // The main window's Copy and Delete, whose keys copy the graph and delete
+    // the trace at the cursor while the view has the focus.
+    static constexpr UINT ID_EDIT_COPY = 32783;
+    static constexpr UINT ID_EDIT_DELETE = 32785;
     // The graph's context menu.
     static constexpr unsigned int IDR_GRAPH_MENU = 133;
     // Texts: "There is already a trace with the same name", "Unable to
@@ -402,7 +406,8 @@ protected:
     // Tests replace it.
     virtual bool bChoosePrinter(CPrintDestination& destination);
     // The graph's context menu at the mouse: the view's commands run here,
-    // the others go to the main window.
+    // the others go to the main window. Copy and Delete Trace show the keys
+    // of the main window's Copy and Delete, which do the same here.
     virtual void TrackContextMenu();
 
     void resizeEvent(QResizeEvent* pEvent) override;

@@ -450,5 +450,17 @@ void CCompositeTraceView::TrackContextMenu()
 {
     TrackCommandMenu(
         IDR_GRAPH_MENU, this, QCursor::pos(), [this](CCmdUI& cmd) { return bOnUpdateCommand(cmd); },
-        [this](UINT nId) { return bOnCommand(nId); });
+        [this](UINT nId) { return bOnCommand(nId); },
+        [](UINT nId) -> UINT
+        {
+            switch (nId)
+            {
+            case ID_COPY_GRAPH:
+                return ID_EDIT_COPY;
+            case ID_DELETE_TRACE:
+                return ID_EDIT_DELETE;
+            default:
+                return 0;
+            }
+        });
 }

@@ -2,6 +2,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "processes/plottel/GraphSettingsProcess.h"
+#include "support/GraphSettings.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/ui/NumericEdit.h"
 #include "units/Units.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -30,6 +32,9 @@ constexpr unsigned int IDS_NOTES = 418;
 constexpr unsigned int IDS_SHOW_TRACES = 426;
 // Lexicon's predefined list of the frequency scales.
 constexpr int LIST_FREQ_SCALES = 0;
+// The fields whose numbers the page may show rounded.
+constexpr int NUMBER_FIELDS[] = {CGraphPageSettings::IDC_START, CGraphPageSettings::IDC_STOP,
+                                 CGraphPageSettings::IDC_REF_LEVEL};
 
 // Label ids and their texts.
 constexpr std::pair<int, unsigned int> LABELS[] = {
@@ -155,9 +160,7 @@ void CGraphPageSettings::ShowSettings()
     const auto toFreq = static_cast<FREQUNITS>(m_nFreqUnit);
     m_dStartFreq = UnitsConvertFreq(settings.m_dStartFreq, fromFreq, toFreq);
     m_dStopFreq = UnitsConvertFreq(settings.m_dStopFreq, fromFreq, toFreq);
-    m_dRefLevel = UnitsConvertAmp(static_cast<float>(settings.m_dRefLevel),
-                                  static_cast<AMPUNITS>(settings.m_nAmpUnit),
-                                  static_cast<AMPUNITS>(m_nAmpUnit));
+    m_dRefLevel = GraphSettingsRefLevelIn(settings.m_dRefLevel, settings.m_nAmpUnit, m_nAmpUnit);
     m_nDBPerDiv = settings.m_nDBPerDiv;
     m_nAmpDivs = settings.m_nAmpDivs;
     m_pNotes->blockSignals(true);
@@ -166,17 +169,44 @@ void CGraphPageSettings::ShowSettings()
     m_pScale->setCurrentIndex(m_pScale->findText(
         ToQString(LexLoadString(static_cast<unsigned int>(settings.m_nFreqScale)))));
     UpdateData(false);
+    RememberShown();
+}
+
+void CGraphPageSettings::RememberShown()
+{
+    m_shown.clear();
+    for (int nIDC : NUMBER_FIELDS)
+        m_shown[nIDC] = findChild<QLineEdit*>(QString::number(nIDC))->text();
+}
+
+bool CGraphPageSettings::bLeftAsShown(int nIDC) const
+{
+    const auto shown = m_shown.find(nIDC);
+    return shown != m_shown.end() &&
+           findChild<QLineEdit*>(QString::number(nIDC))->text() == shown->second;
 }
 
 void CGraphPageSettings::DoDataExchange(CDataExchange* pDX)
 {
     // The values are stored in the application's units: each must stay a
-    // finite number there and in the units the graph converts them to.
+    // finite number there and in the units the graph converts them to. A
+    // number field still showing the text it was shown with is not read: it
+    // keeps the number shown, which its text may round (five significant
+    // digits), and is not checked again, so that a number an older build
+    // stored goes back as it was.
+    const auto typed = [pDX, this](int nIDC)
+    { return !pDX->m_bSaveAndValidate || !bLeftAsShown(nIDC); };
     const auto freqUnit = static_cast<FREQUNITS>(m_nFreqUnit);
-    CNumericEdit::DDXFreq(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str(), freqUnit);
-    CNumericEdit::DDXFreq(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str(), freqUnit);
-    CNumericEdit::DDXLevel(pDX, IDC_REF_LEVEL, m_dRefLevel, LexLoadString(IDS_REF_LEVEL).c_str(),
-                           static_cast<AMPUNITS>(m_nAmpUnit));
+    if (typed(IDC_START))
+        CNumericEdit::DDXFreq(pDX, IDC_START, m_dStartFreq, LexLoadString(IDS_START).c_str(),
+                              freqUnit);
+    if (typed(IDC_STOP))
+        CNumericEdit::DDXFreq(pDX, IDC_STOP, m_dStopFreq, LexLoadString(IDS_STOP).c_str(),
+                              freqUnit);
+    if (typed(IDC_REF_LEVEL))
+        CNumericEdit::DDXLevel(pDX, IDC_REF_LEVEL, m_dRefLevel,
+                               LexLoadString(IDS_REF_LEVEL).c_str(),
+                               static_cast<AMPUNITS>(m_nAmpUnit));
     // A graph without a positive step or any division has no amplitude
     // scale; the divisions are stored in 16 bits.
     CNumericEdit::DDXPositive(pDX, IDC_DB_PER_DIV, m_nDBPerDiv,
@@ -192,6 +222,8 @@ bool CGraphPageSettings::bStoreSettings()
         return true;
     if (!UpdateData(true))
         return false;
+    // The numbers stored are the ones the texts stand for now.
+    RememberShown();
     CGraphSettings& settings = pProcess->GetGraphSettings();
     settings.m_dStartFreq = m_dStartFreq;
     settings.m_dStopFreq = m_dStopFreq;

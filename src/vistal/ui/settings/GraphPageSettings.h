@@ -7,20 +7,27 @@
 //
 // Values are shown in the application's frequency and amplitude units
 // (labels 1388, 1389, 1390) whatever units the settings hold, and stored in
-// those units with the settings' units set to them. A value the edits refuse
-// is reported naming its field (4819, 4820) and fails the store.
+// those units with the settings' units set to them (a reference level in
+// another unit converted as the graph settings convert it, never through a
+// float). A value the edits refuse is reported naming its field (4819, 4820)
+// and fails the store. A number field the user left showing the text it was
+// shown (or last stored) with stores that number, unrounded and unchecked.
 //
 // Made, the page reads the sheet's placement and hides the sheet's drawing
 // until the sheet is initialised. Its apply step is the sheet's: store every
 // shown page, run the process, write the placement; its cancel step writes
 // the placement.
 //
-// Data: the edits' values, the notes, the application's units at the last
-// show. User-interface thread only.
+// Data: the edits' values, the notes, the application's units and the
+// number fields' texts at the last show or store. User-interface thread only.
 
 #include "vistal/ui/common/PropertyPage.h"
 
 #include "platform/String.h"
+
+#include <QString>
+
+#include <map>
 
 class IGraphSettingsData;
 class QComboBox;
@@ -73,9 +80,14 @@ protected:
 
 private:
     void SetTexts();
+    // The number fields' texts, whose numbers the members hold (after a
+    // show or a store); whether a field still shows its text.
+    void RememberShown();
+    bool bLeftAsShown(int nIDC) const;
 
     IGraphSettingsData& m_sheet;
     QComboBox* m_pScale = nullptr;
     QListWidget* m_pTraces = nullptr;
     QPlainTextEdit* m_pNotes = nullptr;
+    std::map<int, QString> m_shown;
 };
