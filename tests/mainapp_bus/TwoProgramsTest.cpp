@@ -2,14 +2,16 @@
 // the asset server program the bus starts between them and one simulated
 // receiver "Rx": while the first runs its saved test's sweep, the second
 // gives the Receiver menu's Remote command, and Test > Sweep with a start of
-// its own typed into the dialog (which reads the receiver) and Run. Remote
-// and the sweep are told that another program uses the receiver, and the
+// its own typed into the dialog (which reads the receiver) and Run, and Test >
+// Measure of the signal in the list. Remote, the sweep and the measurement
+// are told that another program uses the receiver, and the
 // first's run goes on to its end without a message, its saved trace equal
 // to that of a run alone of the same test. Once the first has ended, the
 // second's Test > Sweep shows the start it was given, and its run sweeps;
-// its Remote command goes through.
+// its measurement and its Remote command go through.
 
 #include "ordovan/CompositeTrace.h"
+#include "ordovan/Signal.h"
 #include "persist/DB.h"
 #include "platform/bus/BusDaemon.h"
 #include "support/ReceiverState.h"
@@ -53,6 +55,8 @@ std::string WriteLabTest(const fs::path& home)
     state.SetAutoSweepTime(false);
     state.SetSweepTime(2.0f);
     parts.pSweep->SetNumSweeps(20);
+    // A signal to measure, at the simulated emitter.
+    test->Insert(new CSignal(48e6, -62.0f));
     CDB db(CDB::JOURNAL::ROLLBACK);
     db.Create(path, true);
     test->Save(&db, true, true);
@@ -96,7 +100,9 @@ std::vector<std::string> LinesOfARunToItsSave(DrivenProgram& program)
     EXPECT_FALSE(lines.empty()) << "the run or its save did not end";
     EXPECT_THAT(Messages(lines), ::testing::IsEmpty());
     if (!lines.empty())
+    {
         EXPECT_EQ(lines.back(), "modified: no");
+    }
     EXPECT_EQ(program.Terminate().first, 0);
     return lines;
 }
@@ -149,8 +155,9 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     DrivenProgram& second = *pStart(m_second.Path(), secondFile, "share");
     const std::vector<std::string> refused = second.LinesUpTo("share: waiting");
     ASSERT_FALSE(refused.empty()) << "the second program's sweep did not end";
-    // Remote is told that the first program uses the receiver, and so is
-    // the sweep's run (its hand-back of the receiver too), nothing else.
+    // Remote is told that the first program uses the receiver, and so are
+    // the sweep's and the measurement's runs (their hand-backs of the
+    // receiver too), nothing else.
     const std::string inUse =
         std::string(IN_USE) + "Z3107K, process " + std::to_string(first.Pid()) + ")";
     const auto remote = std::find(refused.begin(), refused.end(), "command: remote");
@@ -159,9 +166,14 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     const std::vector<std::string> toldRemote = Messages({remote, sweep});
     ASSERT_EQ(toldRemote.size(), 1u) << ::testing::PrintToString(refused);
     EXPECT_THAT(toldRemote.front(), ::testing::HasSubstr(inUse));
-    const std::vector<std::string> toldSweep = Messages({sweep, refused.end()});
-    EXPECT_THAT(toldSweep, ::testing::SizeIs(::testing::Ge(1u)));
-    EXPECT_THAT(toldSweep, ::testing::Each(::testing::HasSubstr(inUse)));
+    const auto measure = std::find(sweep, refused.end(), "command: measure");
+    for (const auto& [from, to] : {std::pair{sweep, measure}, std::pair{measure, refused.end()}})
+    {
+        const std::vector<std::string> told = Messages({from, to});
+        EXPECT_THAT(told, ::testing::SizeIs(::testing::Ge(1u)))
+            << ::testing::PrintToString(refused);
+        EXPECT_THAT(told, ::testing::Each(::testing::HasSubstr(inUse)));
+    }
     EXPECT_THAT(refused,
                 ::testing::Not(::testing::Contains(::testing::StartsWith("status: Sweeping"))));
 
@@ -181,7 +193,8 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     std::ofstream(fs::path(secondFile).parent_path() / "again").put('\n');
     const std::vector<std::string> after = second.LinesUpTo("share: done");
     ASSERT_FALSE(after.empty()) << "the second program's sweep did not end";
-    EXPECT_THAT(Starting(after, "sheet: "), ::testing::ElementsAre("sheet: start 40"));
+    EXPECT_THAT(Starting(after, "sheet: "),
+                ::testing::ElementsAre("sheet: start 40", "sheet: measure"));
     EXPECT_THAT(Messages(after), ::testing::IsEmpty());
     EXPECT_THAT(after, ::testing::Contains(::testing::StartsWith("status: Sweeping")));
 }

@@ -16,12 +16,14 @@
 // documents folder, joined by " | ">" and closes the window; "share" uses
 // the receiver as a second program on it would: the Receiver menu's Remote
 // command, then Test > Sweep with the start typed as 40 MHz and Run clicked
-// in its dialog, and once that run is over it writes "share: waiting"; once
-// a file "again" is beside the test file, Test > Sweep again with Run
-// clicked as the dialog stands, and after that run the Remote command again,
-// then it writes "share: done". It writes "sheet: start <the start shown>"
-// whenever the sweep dialog shows, and before each command "command:
-// <remote|sweep>". The program writes "test command: <command>" on its
+// in its dialog, then Test > Measure of all signals shown with Run, and
+// once that run is over it writes "share: waiting"; once a file "again" is
+// beside the test file, Test > Sweep again with Run clicked as the dialog
+// stands, Test > Measure again, and after that run the Remote command
+// again, then it writes "share: done". It writes "sheet: start <the start
+// shown>" whenever the sweep dialog shows ("sheet: measure" for the measure
+// dialog), and before each command "command: <remote|sweep|measure>". The
+// program writes "test command: <command>" on its
 // standard output once the run's worker is in the sequence's first step
 // (for "save" and "saveas" too, before "test command: save"; or just before
 // the sweep dialog opens, the prints or "share" start), and "status: <text>"
@@ -53,6 +55,8 @@
 #include "ordovan/Session.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/measure/MeasureDlg.h"
+#include "vistal/ui/measure/MeasureSelectPage.h"
 #include "vistal/ui/report/ReportDlg.h"
 #include "vistal/ui/report/ReportProcessView.h"
 #include "vistal/ui/signallist/SignalListView.h"
@@ -61,6 +65,7 @@
 #include "widgery/ui/PrintDestination.h"
 #include "widgery/ui/QtText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -321,9 +326,10 @@ private:
         REMOTE,
         SWEEP,
         SWEEPING,
+        MEASURING,
         WAITING,
-        SWEEP_AGAIN,
         SWEEPING_AGAIN,
+        MEASURING_AGAIN,
         DONE
     };
 
@@ -337,6 +343,13 @@ private:
     {
         Tell("command", "sweep");
         m_frame.OnTestSweep();
+    }
+
+    // Test > Measure; returns once the dialog has closed.
+    void Measure()
+    {
+        Tell("command", "measure");
+        m_frame.OnCommand(CMainFrame::ID_TEST_MEASURE);
     }
 
     // Tells the start the dialog shows, types 40 MHz into it the first
@@ -357,11 +370,32 @@ private:
         m_bInSheet = false;
     }
 
+    // Measures all signals shown, the receiver page visited, with Run.
+    void AnswerSheet(CMeasureDlg& sheet)
+    {
+        m_bInSheet = true;
+        Tell("sheet", "measure");
+        if (auto* all = sheet.GetSelectPage().findChild<QAbstractButton*>(
+                QString::number(CMeasureSelectPage::IDC_ALL_SHOWN)))
+            all->click();
+        sheet.SetActivePage(2);
+        if (auto* run = sheet.findChild<QPushButton*>(QString::number(IDOK)))
+            run->click();
+        m_bInSheet = false;
+    }
+
     void Step(QTimer& poll)
     {
-        if (auto* sheet = dynamic_cast<CSweepDlg2*>(QApplication::activeModalWidget()))
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* sheet = dynamic_cast<CSweepDlg2*>(modal); sheet && sheet->isVisible())
         {
-            if (!m_bInSheet && sheet->isVisible())
+            if (!m_bInSheet)
+                AnswerSheet(*sheet);
+            return;
+        }
+        if (auto* sheet = dynamic_cast<CMeasureDlg*>(modal); sheet && sheet->isVisible())
+        {
+            if (!m_bInSheet)
                 AnswerSheet(*sheet);
             return;
         }
@@ -392,6 +426,10 @@ private:
             Sweep();
             break;
         case STATE::SWEEPING:
+            m_state = STATE::MEASURING;
+            Measure();
+            break;
+        case STATE::MEASURING:
             m_state = STATE::WAITING;
             Tell("share", "waiting");
             break;
@@ -403,6 +441,10 @@ private:
             }
             break;
         case STATE::SWEEPING_AGAIN:
+            m_state = STATE::MEASURING_AGAIN;
+            Measure();
+            break;
+        case STATE::MEASURING_AGAIN:
             m_state = STATE::DONE;
             poll.stop();
             Remote();
