@@ -155,18 +155,16 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     DrivenProgram& second = *pStart(m_second.Path(), secondFile, "share");
     const std::vector<std::string> refused = second.LinesUpTo("share: waiting");
     ASSERT_FALSE(refused.empty()) << "the second program's sweep did not end";
-    // Remote is told that the first program uses the receiver, and so are
-    // the sweep's and the measurement's runs (their hand-backs of the
-    // receiver too), nothing else.
+    // Remote is told once that the first program uses the receiver, and so
+    // are the sweep's and the measurement's runs (their ends' hand-backs of
+    // the receiver too), nothing else.
     const std::string inUse =
         std::string(IN_USE) + "Z3107K, process " + std::to_string(first.Pid()) + ")";
     const auto remote = std::find(refused.begin(), refused.end(), "command: remote");
     const auto sweep = std::find(remote, refused.end(), "command: sweep");
-    ASSERT_NE(sweep, refused.end()) << ::testing::PrintToString(refused);
-    const std::vector<std::string> toldRemote = Messages({remote, sweep});
-    ASSERT_EQ(toldRemote.size(), 1u) << ::testing::PrintToString(refused);
-    EXPECT_THAT(toldRemote.front(), ::testing::HasSubstr(inUse));
     const auto measure = std::find(sweep, refused.end(), "command: measure");
+    ASSERT_NE(measure, refused.end()) << ::testing::PrintToString(refused);
+    EXPECT_THAT(Messages({remote, sweep}), ::testing::ElementsAre(::testing::HasSubstr(inUse)));
     for (const auto& [from, to] : {std::pair{sweep, measure}, std::pair{measure, refused.end()}})
     {
         const std::vector<std::string> told = Messages({from, to});
@@ -197,4 +195,5 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
                 ::testing::ElementsAre("sheet: start 40", "sheet: measure"));
     EXPECT_THAT(Messages(after), ::testing::IsEmpty());
     EXPECT_THAT(after, ::testing::Contains(::testing::StartsWith("status: Sweeping")));
+    EXPECT_THAT(after, ::testing::Contains("status: Measuring 48.000000 MHz..."));
 }
