@@ -302,7 +302,7 @@ void PrintAll(CMainFrame& frame)
 
 // A second program's use of the receiver (see "share" above). The steps move
 // on from a poll, which also ticks inside the dialogs and boxes the steps
-// open: the sweep dialog is answered there.
+// open: the sweep and measure dialogs are answered there.
 class CShareSteps : public QObject
 {
 public:
@@ -321,15 +321,18 @@ public:
     }
 
 private:
+    // The next step: each moves on once no run works and no dialog or box
+    // is open.
     enum class STATE
     {
         REMOTE,
         SWEEP,
-        SWEEPING,
-        MEASURING,
-        WAITING,
-        SWEEPING_AGAIN,
-        MEASURING_AGAIN,
+        MEASURE,
+        TELL_WAITING,
+        WAIT,
+        SWEEP_AGAIN,
+        MEASURE_AGAIN,
+        REMOTE_AGAIN,
         DONE
     };
 
@@ -399,7 +402,7 @@ private:
                 AnswerSheet(*sheet);
             return;
         }
-        if (m_bBusy || QApplication::activeModalWidget() || !bRunOver())
+        if (m_bBusy || modal || !bRunOver())
             return;
         // The step's dialogs and boxes run their own loops, in which this
         // poll (a timer in its own slot) would not tick: each step runs
@@ -422,29 +425,30 @@ private:
             Remote();
             break;
         case STATE::SWEEP:
-            m_state = STATE::SWEEPING;
+            m_state = STATE::MEASURE;
             Sweep();
             break;
-        case STATE::SWEEPING:
-            m_state = STATE::MEASURING;
+        case STATE::MEASURE:
+            m_state = STATE::TELL_WAITING;
             Measure();
             break;
-        case STATE::MEASURING:
-            m_state = STATE::WAITING;
+        case STATE::TELL_WAITING:
+            m_state = STATE::WAIT;
             Tell("share", "waiting");
             break;
-        case STATE::WAITING:
+        case STATE::WAIT:
             if (QFileInfo::exists(m_again))
-            {
-                m_state = STATE::SWEEPING_AGAIN;
-                Sweep();
-            }
+                m_state = STATE::SWEEP_AGAIN;
             break;
-        case STATE::SWEEPING_AGAIN:
-            m_state = STATE::MEASURING_AGAIN;
+        case STATE::SWEEP_AGAIN:
+            m_state = STATE::MEASURE_AGAIN;
+            Sweep();
+            break;
+        case STATE::MEASURE_AGAIN:
+            m_state = STATE::REMOTE_AGAIN;
             Measure();
             break;
-        case STATE::MEASURING_AGAIN:
+        case STATE::REMOTE_AGAIN:
             m_state = STATE::DONE;
             poll.stop();
             Remote();
