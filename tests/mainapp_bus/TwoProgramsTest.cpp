@@ -1,14 +1,14 @@
 // Two main programs (as tests build them) on one private session bus, with
 // the asset server program the bus starts between them and one simulated
 // receiver "Rx": while the first runs its saved test's sweep, the second
-// gives the Receiver menu's Remote command, and Test > Sweep with a start of
-// its own typed into the dialog (which reads the receiver) and Run, and Test >
+// gives the Receiver menu's Remote command, Test > Sweep with a start of its
+// own typed into the dialog (which reads the receiver) and Run, and Test >
 // Measure of the signal in the list. Remote, the sweep and the measurement
-// are told that another program uses the receiver, and the
-// first's run goes on to its end without a message, its saved trace equal
-// to that of a run alone of the same test. Once the first has ended, the
-// second's Test > Sweep shows the start it was given, and its run sweeps;
-// its measurement and its Remote command go through.
+// are told that the first program uses the receiver, and the first's run
+// goes on to its end without a message, its saved trace equal to that of a
+// run alone of the same test. Once the first has ended, the second's Test >
+// Sweep shows the start it was given and its run sweeps; its measurement and
+// its Remote command go through.
 
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Signal.h"
@@ -39,8 +39,9 @@ constexpr const char* IN_USE = "Rx is in use by another program (";
 
 // A lab's saved test in home's data folder: 30 to 200 MHz on the simulated
 // receiver "Rx" with a resolution bandwidth of 1 MHz, swept twenty times
-// at a fixed sweep time of a segment, so that the run lasts long enough for
-// another program to start and use the receiver meanwhile.
+// at a fixed sweep time of 2 s (the simulator runs at the instrument's own
+// times), so that the run lasts long enough for another program to start
+// and use the receiver meanwhile.
 std::string WriteLabTest(const fs::path& home)
 {
     const fs::path folder = home / "data" / "Z3107K";
