@@ -2,7 +2,8 @@
 // The main program as tests build it (tests/mainapp/program), started as a
 // process of its own in a returning user's home (the simulated receiver "Rx"
 // in the asset list, the wizard run before), in its data folder, without a
-// session bus, opened on a test file and told a command. With a file-size
+// session bus (or on the test's own, when asked), opened on a test file and
+// told a command. With a file-size
 // limit it is started from a shell that sets it first, as "ulimit -f" does
 // where a user starts the program (the soft limit, in the shell's blocks of
 // 512 bytes). Header-only, for tests that link the main program's library.
@@ -42,17 +43,22 @@ inline std::string ReturningUserConfig(const std::filesystem::path& home)
 class DrivenProgram
 {
 public:
+    // Which session bus the program is on.
+    enum class BUS
+    {
+        NONE,
+        // The test's own (the private bus the test runs on).
+        TEST_SESSION
+    };
+
     // The program at program, in home and its data folder "data/Z3107K".
     DrivenProgram(const std::string& program, const std::filesystem::path& home,
                   const CString& testFile, const char* command,
-                  std::optional<std::uint64_t> fileSizeLimit = std::nullopt)
+                  std::optional<std::uint64_t> fileSizeLimit = std::nullopt, BUS bus = BUS::NONE)
         : m_inData(home / "data" / "Z3107K"),
           m_program(fileSizeLimit ? "/bin/sh" : program,
                     Arguments(program, {testFile.str(), command}, fileSizeLimit),
-                    {{"QT_QPA_PLATFORM", "offscreen"},
-                     {"XDG_CONFIG_HOME", ReturningUserConfig(home)},
-                     {"XDG_DATA_HOME", (home / "data").string()},
-                     {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}})
+                    Environment(home, bus))
     {
     }
 
@@ -92,6 +98,17 @@ public:
     }
 
 private:
+    static std::map<std::string, std::string> Environment(const std::filesystem::path& home,
+                                                          BUS bus)
+    {
+        std::map<std::string, std::string> environment = {
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"XDG_CONFIG_HOME", ReturningUserConfig(home)},
+            {"XDG_DATA_HOME", (home / "data").string()}};
+        if (bus == BUS::NONE)
+            environment.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        return environment;
+    }
     static std::vector<std::string> Arguments(const std::string& program,
                                               std::vector<std::string> arguments,
                                               std::optional<std::uint64_t> fileSizeLimit)

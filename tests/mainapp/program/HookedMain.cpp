@@ -13,12 +13,23 @@
 // signal list from their context menus' commands, the graph with the list
 // from the window's command, and the report from the report dialog's Print
 // (the test's header added to it), then writes "documents: <the names in the
-// documents folder, joined by " | ">" and closes the window. The program
-// writes "test command: <command>" on its standard output once the run's
-// worker is in the sequence's first step (or just before the sweep dialog
-// opens, or the prints start), and "status: <text>" for every text the
-// status bar shows from then on, and "window: <title>" for every dialog
-// shown after start-up; for "save", "saveas" and "print" also "message:
+// documents folder, joined by " | ">" and closes the window; "share" uses
+// the receiver as a second program on it would: the Receiver menu's Remote
+// command, then Test > Sweep with the start typed as 40 MHz and Run clicked
+// in its dialog, then Test > Measure of all signals shown with Run, and
+// once that run is over it writes "share: waiting"; once a file "again" is
+// beside the test file, Test > Sweep again with Run clicked as the dialog
+// stands, Test > Measure again, and after that run the Remote command
+// again, then it writes "share: done". It writes "sheet: start <the start
+// shown>" whenever the sweep dialog shows ("sheet: measure" for the measure
+// dialog), and before each command "command: <remote|sweep|measure>". The
+// program writes "test command: <command>" on its
+// standard output once the run's worker is in the sequence's first step
+// (for "save" and "saveas" too, before "test command: save"; or just before
+// the sweep dialog opens, the prints or "share" start), and "status: <text>"
+// for every text the status bar shows from then on, and "window: <title>"
+// for every dialog shown after start-up; for "save", "saveas", "print" and
+// "share" also "message:
 // <text>" for every message box (its lines joined by " | "), answered with
 // its default button, and for "save" and "saveas" "modified: yes" or
 // "modified: no" after each save (a line the full output pipe of a test that
@@ -42,20 +53,28 @@
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "toolwell/UserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/measure/MeasureDlg.h"
+#include "vistal/ui/measure/MeasureSelectPage.h"
 #include "vistal/ui/report/ReportDlg.h"
 #include "vistal/ui/report/ReportProcessView.h"
 #include "vistal/ui/signallist/SignalListView.h"
+#include "vistal/ui/sweep/SweepDlg2.h"
+#include "vistal/ui/sweep/SweepPageRange.h"
 #include "widgery/ui/PrintDestination.h"
 #include "widgery/ui/QtText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -144,10 +163,10 @@ void TellStatusTexts(CMainFrame& frame)
                      [](const QString& text) { Tell("status", text); });
 }
 
-// Tells "run" once the run's worker is in the sequence's first step.
-void RunSequence(CMainAppApp& app, CMainFrame& frame)
+// Tells "run" once the run's worker is in the sequence's first step, and
+// the status texts from then on.
+void TellRunStarted(CMainAppApp& app, CMainFrame& frame)
 {
-    frame.OnRunTestSequence();
     auto* poll = new QTimer(&frame);
     QObject::connect(poll, &QTimer::timeout, poll,
                      [&app, &frame, poll]
@@ -162,6 +181,12 @@ void RunSequence(CMainAppApp& app, CMainFrame& frame)
                          TellStatusTexts(frame);
                      });
     poll->start(CCloseOnSignal::CANCEL_POLL_MS);
+}
+
+void RunSequence(CMainAppApp& app, CMainFrame& frame)
+{
+    frame.OnRunTestSequence();
+    TellRunStarted(app, frame);
 }
 
 // The program's dialogs, but a file dialog answers with the file given.
@@ -220,6 +245,7 @@ void RunAndSave(CMainAppApp& app, CMainFrame& frame, const QString& saveAs = QSt
         NOTHING
     };
     frame.OnRunTestSequence();
+    TellRunStarted(app, frame);
     auto* poll = new QTimer(&frame);
     QObject::connect(
         poll, &QTimer::timeout, poll,
@@ -274,6 +300,182 @@ void PrintAll(CMainFrame& frame)
     frame.close();
 }
 
+// A second program's use of the receiver (see "share" above). The steps move
+// on from a poll, which also ticks inside the dialogs and boxes the steps
+// open: the sweep and measure dialogs are answered there.
+class CShareSteps : public QObject
+{
+public:
+    CShareSteps(CMainAppApp& app, CMainFrame& frame, QString again)
+        : QObject(&frame), m_app(app), m_frame(frame), m_again(std::move(again))
+    {
+    }
+
+    void Start()
+    {
+        Tell("test command", "share");
+        TellStatusTexts(m_frame);
+        auto* poll = new QTimer(this);
+        QObject::connect(poll, &QTimer::timeout, this, [this, poll] { Step(*poll); });
+        poll->start(CCloseOnSignal::CANCEL_POLL_MS);
+    }
+
+private:
+    // The next step: each moves on once no run works and no dialog or box
+    // is open.
+    enum class STATE
+    {
+        REMOTE,
+        SWEEP,
+        MEASURE,
+        TELL_WAITING,
+        WAIT,
+        SWEEP_AGAIN,
+        MEASURE_AGAIN,
+        REMOTE_AGAIN,
+        DONE
+    };
+
+    void Remote()
+    {
+        Tell("command", "remote");
+        m_frame.OnCommand(CMainFrame::ID_RECEIVER_REMOTE);
+    }
+    // Test > Sweep; returns once the dialog has closed.
+    void Sweep()
+    {
+        Tell("command", "sweep");
+        m_frame.OnTestSweep();
+    }
+
+    // Test > Measure; returns once the dialog has closed.
+    void Measure()
+    {
+        Tell("command", "measure");
+        m_frame.OnCommand(CMainFrame::ID_TEST_MEASURE);
+    }
+
+    // Tells the start the dialog shows, types 40 MHz into it the first
+    // time, and clicks Run.
+    void AnswerSheet(CSweepDlg2& sheet)
+    {
+        m_bInSheet = true;
+        auto* start =
+            sheet.GetRangePage().findChild<QLineEdit*>(QString::number(CSweepPageRange::IDC_START));
+        if (start)
+        {
+            Tell("sheet", "start " + start->text());
+            if (m_nSheets++ == 0)
+                start->setText(QStringLiteral("40"));
+        }
+        if (auto* run = sheet.findChild<QPushButton*>(QString::number(IDOK)))
+            run->click();
+        m_bInSheet = false;
+    }
+
+    // Measures all signals shown, the receiver page visited, with Run.
+    void AnswerSheet(CMeasureDlg& sheet)
+    {
+        m_bInSheet = true;
+        Tell("sheet", "measure");
+        if (auto* all = sheet.GetSelectPage().findChild<QAbstractButton*>(
+                QString::number(CMeasureSelectPage::IDC_ALL_SHOWN)))
+            all->click();
+        sheet.SetActivePage(2);
+        if (auto* run = sheet.findChild<QPushButton*>(QString::number(IDOK)))
+            run->click();
+        m_bInSheet = false;
+    }
+
+    void Step(QTimer& poll)
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* sheet = dynamic_cast<CSweepDlg2*>(modal); sheet && sheet->isVisible())
+        {
+            if (!m_bInSheet)
+                AnswerSheet(*sheet);
+            return;
+        }
+        if (auto* sheet = dynamic_cast<CMeasureDlg*>(modal); sheet && sheet->isVisible())
+        {
+            if (!m_bInSheet)
+                AnswerSheet(*sheet);
+            return;
+        }
+        if (m_bBusy || modal || !bRunOver())
+            return;
+        // The step's dialogs and boxes run their own loops, in which this
+        // poll (a timer in its own slot) would not tick: each step runs
+        // from the loop itself.
+        m_bBusy = true;
+        QTimer::singleShot(0, this,
+                           [this, &poll]
+                           {
+                               NextStep(poll);
+                               m_bBusy = false;
+                           });
+    }
+
+    void NextStep(QTimer& poll)
+    {
+        switch (m_state)
+        {
+        case STATE::REMOTE:
+            m_state = STATE::SWEEP;
+            Remote();
+            break;
+        case STATE::SWEEP:
+            m_state = STATE::MEASURE;
+            Sweep();
+            break;
+        case STATE::MEASURE:
+            m_state = STATE::TELL_WAITING;
+            Measure();
+            break;
+        case STATE::TELL_WAITING:
+            m_state = STATE::WAIT;
+            Tell("share", "waiting");
+            break;
+        case STATE::WAIT:
+            if (QFileInfo::exists(m_again))
+                m_state = STATE::SWEEP_AGAIN;
+            break;
+        case STATE::SWEEP_AGAIN:
+            m_state = STATE::MEASURE_AGAIN;
+            Sweep();
+            break;
+        case STATE::MEASURE_AGAIN:
+            m_state = STATE::REMOTE_AGAIN;
+            Measure();
+            break;
+        case STATE::REMOTE_AGAIN:
+            m_state = STATE::DONE;
+            poll.stop();
+            Remote();
+            Tell("share", "done");
+            break;
+        case STATE::DONE:
+            break;
+        }
+    }
+
+    bool bRunOver() const
+    {
+        const CSession* test = m_app.m_pSession;
+        const CSequence* sequence = test ? test->pGetSequence() : nullptr;
+        return !(sequence && sequence->bIsRunning()) &&
+               m_frame.nGetRunState() == CMainFrame::RUN_IDLE;
+    }
+
+    CMainAppApp& m_app;
+    CMainFrame& m_frame;
+    QString m_again;
+    STATE m_state = STATE::REMOTE;
+    int m_nSheets = 0;
+    bool m_bBusy = false;
+    bool m_bInSheet = false;
+};
+
 void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& file,
                     const QString& command)
 {
@@ -281,8 +483,10 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     if (!frame)
         return;
     const bool bPrint = command == QLatin1String("print");
+    const bool bShare = command == QLatin1String("share");
     qApp->installEventFilter(new CDialogTeller(
-        frame, command == QLatin1String("save") || command == QLatin1String("saveas") || bPrint,
+        frame,
+        command == QLatin1String("save") || command == QLatin1String("saveas") || bPrint || bShare,
         bPrint));
     // The questions of opening (a resource to take into the library) are
     // answered as a cancel would answer them.
@@ -303,6 +507,11 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
         RunAndSave(app, *frame, file);
     else if (command == QLatin1String("print"))
         QTimer::singleShot(0, frame, [frame] { PrintAll(*frame); });
+    else if (bShare)
+    {
+        auto* steps = new CShareSteps(app, *frame, QFileInfo(file).absoluteDir().filePath("again"));
+        QTimer::singleShot(0, steps, [steps] { steps->Start(); });
+    }
 }
 
 // The program run on its own command line (the arguments after "--"),

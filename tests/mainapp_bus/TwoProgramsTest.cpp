@@ -1,0 +1,200 @@
+// Two main programs (as tests build them) on one private session bus, with
+// the asset server program the bus starts between them and one simulated
+// receiver "Rx": while the first runs its saved test's sweep, the second
+// gives the Receiver menu's Remote command, Test > Sweep with a start of its
+// own typed into the dialog (which reads the receiver) and Run, and Test >
+// Measure of the signal in the list. Remote, the sweep and the measurement
+// are told that the first program uses the receiver, and the first's run
+// goes on to its end without a message, its saved trace equal to that of a
+// run alone of the same test. Once the first has ended, the second's Test >
+// Sweep shows the start it was given and its run sweeps; its measurement and
+// its Remote command go through.
+
+#include "ordovan/CompositeTrace.h"
+#include "ordovan/Signal.h"
+#include "persist/DB.h"
+#include "platform/bus/BusDaemon.h"
+#include "support/ReceiverState.h"
+#include "testsupport/DrivenProgram.h"
+#include "testsupport/SimulatedSweepTest.h"
+#include "testsupport/StoredTest.h"
+#include "testsupport/TempFolder.h"
+#include "vistal/DefaultTrees.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* IN_USE = "Rx is in use by another program (";
+
+// A lab's saved test in home's data folder: 30 to 200 MHz on the simulated
+// receiver "Rx" with a resolution bandwidth of 1 MHz, swept twenty times
+// at a fixed sweep time of 2 s (the simulator runs at the instrument's own
+// times), so that the run lasts long enough for another program to start
+// and use the receiver meanwhile.
+std::string WriteLabTest(const fs::path& home)
+{
+    const fs::path folder = home / "data" / "Z3107K";
+    fs::create_directories(folder);
+    const std::string path = (folder / "Lab.tdb").string();
+    std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
+    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
+    CBand* band = simulated_sweep::AddBand(*parts.pSweep, 30e6, 200e6);
+    CReceiverState& state = band->GetReceiverState(0);
+    state.SetAutoRBW(false);
+    state.SetRBW(1e6f);
+    state.SetAutoSweepTime(false);
+    state.SetSweepTime(2.0f);
+    parts.pSweep->SetNumSweeps(20);
+    // A signal to measure, at the simulated emitter.
+    test->Insert(new CSignal(48e6, -62.0f));
+    CDB db(CDB::JOURNAL::ROLLBACK);
+    db.Create(path, true);
+    test->Save(&db, true, true);
+    db.SetRootOID(test->GetOID());
+    db.Close();
+    return path;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                 [&](const std::string& line) { return line.starts_with(prefix); });
+    return found;
+}
+
+// The message lines among lines, but the hand-back's of the receiver after
+// a run (4913): the test's receiver model is handed back to local control
+// through an instrument library, which the test machine has not.
+std::vector<std::string> Messages(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> found = Starting(lines, "message: ");
+    std::erase_if(found, [](const std::string& line)
+                  { return line.find("Message Number: 4913 ") != std::string::npos; });
+    return found;
+}
+
+// The points of the trace "Scan" in the file.
+CCompositeTrace::PointMap SavedScan(const std::string& file)
+{
+    std::unique_ptr<CSession> test = pStoredTest(file);
+    CCompositeTrace* trace = test->pGetCompositeTrace("Scan");
+    return trace ? trace->GetPoints() : CCompositeTrace::PointMap();
+}
+
+// A program that ran its test's sequence and saved it: its lines up to the
+// first save's outcome, without a message; then the program is ended.
+std::vector<std::string> LinesOfARunToItsSave(DrivenProgram& program)
+{
+    std::vector<std::string> lines = program.LinesUpTo("modified: ");
+    EXPECT_FALSE(lines.empty()) << "the run or its save did not end";
+    EXPECT_THAT(Messages(lines), ::testing::IsEmpty());
+    if (!lines.empty())
+    {
+        EXPECT_EQ(lines.back(), "modified: no");
+    }
+    EXPECT_EQ(program.Terminate().first, 0);
+    return lines;
+}
+} // namespace
+
+class TwoProgramsTest : public ::testing::Test
+{
+protected:
+    TwoProgramsTest() : m_bus(sdbus::createSessionBusConnection()), m_daemon(*m_bus) {}
+
+    DrivenProgram* pStart(const fs::path& home, const std::string& file, const char* command)
+    {
+        m_programs.push_back(std::make_unique<DrivenProgram>(Z3107K_TEST_PROGRAM, home,
+                                                             CString(file), command, std::nullopt,
+                                                             DrivenProgram::BUS::TEST_SESSION));
+        return m_programs.back().get();
+    }
+    void TearDown() override
+    {
+        while (!m_programs.empty())
+            m_programs.pop_back();
+    }
+
+    std::unique_ptr<sdbus::IConnection> m_bus;
+    CBusDaemon m_daemon;
+    TempFolder m_alone, m_first, m_second;
+    // Each killed by its process id when the case ends while it runs; the
+    // last started first, as each gives back the current folder it found.
+    std::vector<std::unique_ptr<DrivenProgram>> m_programs;
+};
+
+TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsThatOfARunAlone)
+{
+    const std::string aloneFile = WriteLabTest(m_alone.Path());
+    const std::string firstFile = WriteLabTest(m_first.Path());
+    const std::string secondFile = WriteLabTest(m_second.Path());
+    // The server the bus starts keeps its asset list ("Rx") in the
+    // configuration folder of the program run alone, as a user's programs
+    // share theirs.
+    ASSERT_TRUE(m_daemon.bSetActivationEnvironment(
+        {{"XDG_CONFIG_HOME", (m_alone.Path() / "config").string()}}));
+    DrivenProgram& alone = *pStart(m_alone.Path(), aloneFile, "save");
+    LinesOfARunToItsSave(alone);
+    const CCompositeTrace::PointMap aloneScan = SavedScan(aloneFile);
+    ASSERT_GT(aloneScan.size(), 100u);
+
+    // The second program starts once the first sweeps.
+    DrivenProgram& first = *pStart(m_first.Path(), firstFile, "save");
+    ASSERT_TRUE(first.bReadUpTo("status: Sweeping")) << "the first program's sweep did not start";
+    DrivenProgram& second = *pStart(m_second.Path(), secondFile, "share");
+    const std::vector<std::string> refused = second.LinesUpTo("share: waiting");
+    ASSERT_FALSE(refused.empty()) << "the second program's sweep did not end";
+    // Remote is told once that the first program uses the receiver, and so
+    // are the sweep's and the measurement's runs (their ends' hand-backs of
+    // the receiver too), nothing else.
+    const std::string inUse =
+        std::string(IN_USE) + "Z3107K, process " + std::to_string(first.Pid()) + ")";
+    const auto remote = std::find(refused.begin(), refused.end(), "command: remote");
+    const auto sweep = std::find(remote, refused.end(), "command: sweep");
+    const auto measure = std::find(sweep, refused.end(), "command: measure");
+    ASSERT_NE(measure, refused.end()) << ::testing::PrintToString(refused);
+    EXPECT_THAT(Messages({remote, sweep}), ::testing::ElementsAre(::testing::HasSubstr(inUse)));
+    for (const auto& [from, to] : {std::pair{sweep, measure}, std::pair{measure, refused.end()}})
+    {
+        const std::vector<std::string> told = Messages({from, to});
+        EXPECT_THAT(told, ::testing::SizeIs(::testing::Ge(1u)))
+            << ::testing::PrintToString(refused);
+        EXPECT_THAT(told, ::testing::Each(::testing::HasSubstr(inUse)));
+    }
+    EXPECT_THAT(refused,
+                ::testing::Not(::testing::Contains(::testing::StartsWith("status: Sweeping"))));
+
+    // The first's run ends as a run alone does.
+    LinesOfARunToItsSave(first);
+    const CCompositeTrace::PointMap firstScan = SavedScan(firstFile);
+    ASSERT_EQ(firstScan.size(), aloneScan.size());
+    for (auto there = aloneScan.begin(); const auto& [freq, point] : firstScan)
+    {
+        EXPECT_EQ(freq, there->first);
+        EXPECT_EQ(point.fMaxAmp, there->second.fMaxAmp) << freq;
+        ++there;
+    }
+
+    // Now the second's sweep, with the start it was given, runs, and Remote
+    // goes through.
+    std::ofstream(fs::path(secondFile).parent_path() / "again").put('\n');
+    const std::vector<std::string> after = second.LinesUpTo("share: done");
+    ASSERT_FALSE(after.empty()) << "the second program's sweep did not end";
+    EXPECT_THAT(Starting(after, "sheet: "),
+                ::testing::ElementsAre("sheet: start 40", "sheet: measure"));
+    EXPECT_THAT(Messages(after), ::testing::IsEmpty());
+    EXPECT_THAT(after, ::testing::Contains(::testing::StartsWith("status: Sweeping")));
+    EXPECT_THAT(after, ::testing::Contains("status: Measuring 48.000000 MHz..."));
+}
