@@ -10,7 +10,10 @@
 // killed, is left by Done, Escape or its close box with what was typed
 // stored, and the main window then closes; a sweep sheet left open while
 // the server is killed: its Run reaches a new server, and so does the next
-// sweep with the same test and path. Each case on a private session bus
+// sweep with the same test and path; the single-page sweep dialog and the
+// measure sheet, open with the receiver read when the server is killed, are
+// left by Done with what was typed stored, and the next sweep runs on a new
+// server. Each case on a private session bus
 // whose service folder is the build tree's (the server program with the
 // shipped simulator settings).
 
@@ -30,6 +33,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/bus/BusDaemon.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/tallier/MeasureProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/EndMainProgram.h"
@@ -41,12 +45,16 @@
 #include "toolwell/ui/QtMessagePump.h"
 #include "toolwell/ui/QtUserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/measure/MeasureDlg.h"
+#include "vistal/ui/measure/MeasureSelectPage.h"
+#include "vistal/ui/sweep/SweepDlg.h"
 #include "vistal/ui/sweep/SweepDlg2.h"
 #include "vistal/ui/sweep/SweepPageRange.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -56,6 +64,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
@@ -478,3 +488,101 @@ TEST_F(ServerKilledTest, ASweepSheetLeftOpenOverAKilledServerRunsOnANewOneAndSoD
     EXPECT_FALSE(Scan().empty());
     EXPECT_EQ(ServerPid(), second);
 }
+
+namespace
+{
+// A dialog of the program that reads the receiver when opened, what is typed
+// into it, how it is left by Done, and whether what was typed was stored.
+struct KilledDialog
+{
+    const char* name;
+    // Opens the dialog over the test (reading the receiver), types into it.
+    std::function<std::shared_ptr<QDialog>(CSession&)> open;
+    std::function<void(QDialog&)> done;
+    std::function<bool(CSession&)> typedKept;
+};
+
+std::string KilledDialogName(const ::testing::TestParamInfo<KilledDialog>& info)
+{
+    return info.param.name;
+}
+
+CCompositeSweepProcess& SweepOf(CSession& test)
+{
+    return *dynamic_cast<CCompositeSweepProcess*>(test.pGetInteractiveCompositeSweep());
+}
+
+const KilledDialog KILLED_DIALOGS[] = {
+    {"SingleSweep",
+     [](CSession& test)
+     {
+         auto dialog = std::make_shared<CSweepDlg>();
+         dialog->Load(&test);
+         dialog->show();
+         ui_test::pFindControl<QLineEdit>(dialog.get(), CSweepPageRange::IDC_START)->setText("40");
+         return dialog;
+     },
+     [](QDialog& dialog)
+     { ui_test::pFindControl<QAbstractButton>(&dialog, CSweepDlg::IDC_DONE)->click(); },
+     [](CSession& test) { return SweepOf(test).GetDefaultBand().dGetStartFreq() == 40e6; }},
+    {"Measure",
+     [](CSession& test)
+     {
+         auto dialog = std::make_shared<CMeasureDlg>(&test, nullptr, "", 0);
+         dialog->Create();
+         // The receiver's page reads the receiver's inputs.
+         dialog->SetActivePage(2);
+         dialog->SetActivePage(0);
+         CMeasureSelectPage& select = dialog->GetSelectPage();
+         ui_test::pFindControl<QAbstractButton>(&select, CMeasureSelectPage::IDC_QUASI_PEAK)
+             ->click();
+         ui_test::pFindControl<QLineEdit>(&select, CMeasureSelectPage::IDC_QUASI_PEAK_DWELL)
+             ->setText("3.5");
+         return dialog;
+     },
+     [](QDialog& dialog) { ui_test::pFindControl<QAbstractButton>(&dialog, IDCANCEL)->click(); },
+     [](CSession& test)
+     {
+         CMeasureProcess* process = CMeasureDlg::pEnsureProcess(&test);
+         return process->GetDefaultBand().GetReceiverState(1).fGetDwellTime() == 3.5f;
+     }},
+};
+
+class DialogServerKilledTest : public ServerKilledTest,
+                               public ::testing::WithParamInterface<KilledDialog>
+{
+};
+} // namespace
+
+// Each dialog that reads the receiver, opened and then left by Done after
+// the server was killed: it closes with what was typed stored, the failure
+// told at most once, and the next sweep from the main window reaches a newly
+// started server and runs to its end without a word.
+TEST_P(DialogServerKilledTest, ADialogLeftAfterItsServerIsKilledAndTheNextSweepRuns)
+{
+    const std::uint32_t first = ServerPid();
+    ASSERT_NE(first, 0u);
+    const std::shared_ptr<QDialog> dialog = GetParam().open(Test());
+    ASSERT_TRUE(m_pReceiver->bConnectedHere()) << "the dialog did not read the receiver";
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 10s));
+
+    GetParam().done(*dialog);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), IDCANCEL);
+    EXPECT_TRUE(GetParam().typedKept(Test()));
+    EXPECT_LE(Boxes().size(), 1u);
+    EXPECT_FALSE(bRunning());
+
+    const std::size_t boxes = Boxes().size();
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    ASSERT_TRUE(bRunEndsWithin(120s));
+    EXPECT_EQ(Boxes().size(), boxes) << Boxes().back();
+    EXPECT_FALSE(Scan().empty());
+    const std::uint32_t second = ServerPid();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogServerKilledTest, ::testing::ValuesIn(KILLED_DIALOGS),
+                         KilledDialogName);
