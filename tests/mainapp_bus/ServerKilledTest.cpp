@@ -10,12 +10,12 @@
 // killed, is left by Done, Escape or its close box with what was typed
 // stored, and the main window then closes; a sweep sheet left open while
 // the server is killed: its Run reaches a new server, and so does the next
-// sweep with the same test and path; the single-page sweep dialog and the
-// measure sheet, open with the receiver read when the server is killed, are
-// left by Done with what was typed stored, and the next sweep runs on a new
-// server. Each case on a private session bus
-// whose service folder is the build tree's (the server program with the
-// shipped simulator settings).
+// sweep with the same test and path; the single-page sweep dialog, the
+// measure sheet, a sweep band's pane and the receiver's pane, each with the
+// receiver read when the server is killed, are left with what was typed
+// stored, and the next sweep (or Check Device) reaches a new server. Each
+// case on a private session bus whose service folder is the build tree's
+// (the server program with the shipped simulator settings).
 
 #include "devices/AssetServerConnection.h"
 #include "korbelhost/bus/KorbelHostBus.h"
