@@ -10,9 +10,12 @@
 // killed, is left by Done, Escape or its close box with what was typed
 // stored, and the main window then closes; a sweep sheet left open while
 // the server is killed: its Run reaches a new server, and so does the next
-// sweep with the same test and path. Each case on a private session bus
-// whose service folder is the build tree's (the server program with the
-// shipped simulator settings).
+// sweep with the same test and path; the single-page sweep dialog, the
+// measure sheet, a sweep band's pane and the receiver's pane, each with the
+// receiver read when the server is killed, are left with what was typed
+// stored, and the next sweep (or Check Device) reaches a new server. Each
+// case on a private session bus whose service folder is the build tree's
+// (the server program with the shipped simulator settings).
 
 #include "devices/AssetServerConnection.h"
 #include "korbelhost/bus/KorbelHostBus.h"
@@ -30,6 +33,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/bus/BusDaemon.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "processes/tallier/MeasureProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/EndMainProgram.h"
@@ -41,12 +45,18 @@
 #include "toolwell/ui/QtMessagePump.h"
 #include "toolwell/ui/QtUserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/measure/MeasureDlg.h"
+#include "vistal/ui/measure/MeasureSelectPage.h"
+#include "vistal/ui/setup/AutoDeviceView.h"
+#include "vistal/ui/sweep/CompositeSweepBandView.h"
+#include "vistal/ui/sweep/SweepDlg.h"
 #include "vistal/ui/sweep/SweepDlg2.h"
 #include "vistal/ui/sweep/SweepPageRange.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -56,6 +66,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
@@ -123,7 +135,9 @@ protected:
         ASSERT_TRUE(m_app->InitInstance());
         // A receiver of the simulator's model, which the run's end only lets
         // go.
-        m_pReceiver = simulated_sweep::Build(Test()).pReceiver;
+        const simulated_sweep::Parts parts = simulated_sweep::Build(Test());
+        m_pReceiver = parts.pReceiver;
+        m_pSweep = parts.pSweep;
         m_pReceiver->SetModel(CReceiverHandback::SIMULATOR_MODEL);
         Test().SetActivePath("Path 1", false);
         Frame().SetMainDialogs(&m_dialogs);
@@ -176,6 +190,8 @@ protected:
     }
 
     CEMIReceiver* m_pReceiver = nullptr;
+    // The sequence's sweep, without bands.
+    CCompositeSweepProcess* m_pSweep = nullptr;
     ConfigHome m_config;
     std::unique_ptr<sdbus::IConnection> m_bus;
     CBusDaemon m_daemon;
@@ -478,3 +494,164 @@ TEST_F(ServerKilledTest, ASweepSheetLeftOpenOverAKilledServerRunsOnANewOneAndSoD
     EXPECT_FALSE(Scan().empty());
     EXPECT_EQ(ServerPid(), second);
 }
+
+namespace
+{
+// What a dialog or pane of the case works on: the test, its receiver and
+// the sequence's sweep.
+struct KilledScene
+{
+    CSession& test;
+    CEMIReceiver& receiver;
+    CCompositeSweepProcess& sweep;
+};
+
+// A dialog or pane of the program that reads the receiver when opened, how
+// it is opened and typed into, left (whether it was), what was typed is
+// checked in the test, and the next use of the receiver when it is the
+// pane's own (the main window's sweep otherwise) with the box it shows.
+struct KilledDialog
+{
+    const char* name;
+    std::function<std::shared_ptr<QWidget>(KilledScene&)> open;
+    std::function<bool(QWidget&)> leave;
+    std::function<bool(KilledScene&)> typedKept;
+    std::function<void(QWidget&)> useAgain;
+    const char* answer = nullptr;
+};
+
+std::string KilledDialogName(const ::testing::TestParamInfo<KilledDialog>& info)
+{
+    return info.param.name;
+}
+
+// Done clicked on a dialog; whether it closed.
+bool bLeftByDone(QWidget& widget, int button)
+{
+    auto& dialog = dynamic_cast<QDialog&>(widget);
+    ui_test::pFindControl<QAbstractButton>(&dialog, button)->click();
+    return !dialog.isVisible() && dialog.result() == IDCANCEL;
+}
+
+const KilledDialog KILLED_DIALOGS[] = {
+    {"SingleSweep",
+     [](KilledScene& scene)
+     {
+         auto dialog = std::make_shared<CSweepDlg>();
+         dialog->Load(&scene.test);
+         dialog->show();
+         ui_test::pFindControl<QLineEdit>(dialog.get(), CSweepPageRange::IDC_START)->setText("40");
+         return dialog;
+     },
+     [](QWidget& dialog) { return bLeftByDone(dialog, CSweepDlg::IDC_DONE); },
+     [](KilledScene& scene)
+     {
+         auto* sweep =
+             dynamic_cast<CCompositeSweepProcess*>(scene.test.pGetInteractiveCompositeSweep());
+         return sweep && sweep->GetDefaultBand().dGetStartFreq() == 40e6;
+     }},
+    {"Measure",
+     [](KilledScene& scene)
+     {
+         auto dialog = std::make_shared<CMeasureDlg>(&scene.test, nullptr, "", 0);
+         dialog->Create();
+         // The receiver's page reads the receiver's inputs.
+         dialog->SetActivePage(2);
+         dialog->SetActivePage(0);
+         CMeasureSelectPage& select = dialog->GetSelectPage();
+         ui_test::pFindControl<QAbstractButton>(&select, CMeasureSelectPage::IDC_QUASI_PEAK)
+             ->click();
+         ui_test::pFindControl<QLineEdit>(&select, CMeasureSelectPage::IDC_QUASI_PEAK_DWELL)
+             ->setText("3.5");
+         return dialog;
+     },
+     [](QWidget& dialog) { return bLeftByDone(dialog, IDCANCEL); },
+     [](KilledScene& scene)
+     {
+         CMeasureProcess* process = CMeasureDlg::pEnsureProcess(&scene.test);
+         return process->GetDefaultBand().GetReceiverState(1).fGetDwellTime() == 3.5f;
+     }},
+    {"BandPane",
+     [](KilledScene& scene)
+     {
+         CBand* band = simulated_sweep::AddBand(scene.sweep, 30e6, 300e6);
+         auto view = std::make_shared<CCompositeSweepBandView>();
+         view->DisplayObject(band, &scene.test);
+         ui_test::pFindControl<QLineEdit>(view.get(), CCompositeSweepBandView::IDC_STOP)
+             ->setText("200");
+         return view;
+     },
+     [](QWidget& view) { return dynamic_cast<CCompositeSweepBandView&>(view).bUpdateObject(); },
+     [](KilledScene& scene)
+     {
+         const auto* band = dynamic_cast<const CBand*>(scene.sweep.pGetSubNode("Band 1", 0, 0));
+         return band && band->dGetStopFreq() == 200e6;
+     }},
+    {"CheckDevice",
+     [](KilledScene& scene)
+     {
+         const Asset asset = AssetServerSetup::SimulatorAsset("Rx");
+         scene.receiver.SetBusId(asset.Interface);
+         scene.receiver.SetAddress(asset.Address);
+         scene.receiver.SetLibrary(asset.Library);
+         auto view = std::make_shared<CAutoDeviceView>();
+         view->DisplayObject(&scene.receiver);
+         view->OnCheckDevice();
+         ui_test::pFindControl<QLineEdit>(view.get(), CAutoDeviceView::IDC_SERIAL)->setText("S-1");
+         return view;
+     },
+     [](QWidget& view) { return dynamic_cast<CAutoDeviceView&>(view).bUpdateObject(); },
+     [](KilledScene& scene) { return scene.receiver.GetSerialNumber() == "S-1"; },
+     [](QWidget& view) { dynamic_cast<CAutoDeviceView&>(view).OnCheckDevice(); },
+     "The device connection has been successfully verified."},
+};
+
+class DialogServerKilledTest : public ServerKilledTest,
+                               public ::testing::WithParamInterface<KilledDialog>
+{
+};
+} // namespace
+
+// Each dialog or pane that reads the receiver, opened and then left after
+// the server was killed: it goes with what was typed stored, the failure
+// told at most once, and the next use of the receiver reaches a newly
+// started server: the main window's sweep runs to its end without a word,
+// Check Device finds the device.
+TEST_P(DialogServerKilledTest, ADialogLeftAfterItsServerIsKilledAndTheNextUseWorks)
+{
+    const KilledDialog& c = GetParam();
+    const std::uint32_t first = ServerPid();
+    ASSERT_NE(first, 0u);
+    KilledScene scene{Test(), *m_pReceiver, *m_pSweep};
+    const std::shared_ptr<QWidget> widget = c.open(scene);
+    ASSERT_TRUE(m_pReceiver->bConnectedHere()) << "the receiver was not read";
+    const std::size_t opened = Boxes().size();
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 10s));
+
+    EXPECT_TRUE(c.leave(*widget));
+    EXPECT_TRUE(c.typedKept(scene));
+    EXPECT_LE(Boxes().size(), opened + 1);
+    EXPECT_FALSE(bRunning());
+
+    const std::size_t boxes = Boxes().size();
+    if (c.useAgain)
+    {
+        c.useAgain(*widget);
+        ASSERT_EQ(Boxes().size(), boxes + 1);
+        EXPECT_EQ(Boxes().back(), c.answer);
+    }
+    else
+    {
+        ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+        ASSERT_TRUE(bRunEndsWithin(120s));
+        EXPECT_EQ(Boxes().size(), boxes) << Boxes().back();
+        EXPECT_FALSE(Scan().empty());
+    }
+    const std::uint32_t second = ServerPid();
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogServerKilledTest, ::testing::ValuesIn(KILLED_DIALOGS),
+                         KilledDialogName);
