@@ -1,5 +1,6 @@
 #include "devices/ServerControl.h"
 
+#include "devices/AssetServerConnection.h"
 #include "korbelhost/KorbelControl.h"
 #include "korbelhost/KorbelObject.h"
 #include "korbelhost/StateCount.h"
@@ -46,6 +47,18 @@ CString CServerControl::sController(IKorbelObject* object)
     if (control && !bDriverSucceeded(control->GetController(holder)))
         holder.Empty();
     return holder;
+}
+
+CString CServerControl::sOtherController(const CString& assetName)
+{
+    CAssetServerConnection server;
+    std::shared_ptr<IKorbelObject> object;
+    if (!server.pGetServer() || server->GetAssetByName(assetName, object) != AS_S_OK)
+        return CString();
+    CString holder = sController(object.get());
+    object.reset();
+    server->ReleaseAssetByName(assetName);
+    return holder == sHolderName() ? CString() : holder;
 }
 
 std::optional<std::uint64_t> CServerControl::StateCount(IKorbelObject& object,

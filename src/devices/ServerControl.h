@@ -12,7 +12,7 @@
 // settings (IStateCount).
 //
 // Threads: Take and GiveBack on the thread that holds the device's
-// connection; bTaken from any thread.
+// connection; bTaken and the static functions from any thread.
 
 #include "platform/String.h"
 
@@ -40,6 +40,11 @@ public:
     // The name of the program that has the control of the object; empty
     // when none has, or the object has no control.
     static CString sController(IKorbelObject* object);
+    // The name of another program that has the control of the named asset's
+    // driver object; empty when none has, this program has, or the server
+    // cannot tell. Asked through a use of the object taken from the server
+    // and given back at once, so the instrument is not contacted.
+    static CString sOtherController(const CString& assetName);
     // The object's count of changed settings, once read; none when the
     // object does not count. status is the driver's answer.
     static std::optional<std::uint64_t> StateCount(IKorbelObject& object, std::uint32_t& status);

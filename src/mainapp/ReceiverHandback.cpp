@@ -1,6 +1,7 @@
 #include "mainapp/ReceiverHandback.h"
 
 #include "devices/EMIReceiver.h"
+#include "devices/ServerControl.h"
 #include "devices/SignalPath.h"
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/ReceiverClaim.h"
@@ -82,6 +83,7 @@ void WarnOfWrongModel(CEMIReceiver& receiver)
 void CReceiverHandback::OnReceiverLocalRequest(CSession* pTest, bool bRunEndedInError)
 {
     m_bRunEndedInError = bRunEndedInError;
+    m_bRunsHandback = true;
     OnReceiverLocal(pTest);
 }
 
@@ -139,12 +141,13 @@ void CReceiverHandback::TryKeptRequest()
 
 void CReceiverHandback::OnReceiverLocal(CSession* pTest)
 {
-    // The flag silences exactly one run of the command, however it ends.
-    struct ClearFlag
+    // The flags hold for exactly one run of the command, however it ends.
+    struct ClearFlags
     {
-        bool& flag;
-        ~ClearFlag() { flag = false; }
-    } clear{m_bRunEndedInError};
+        bool& inError;
+        bool& runs;
+        ~ClearFlags() { inError = runs = false; }
+    } clear{m_bRunEndedInError, m_bRunsHandback};
     if (CBusyMark busy(m_bBusy); busy.bMarked())
         LocalSteps(pTest);
     else if (m_bTrying)
@@ -174,7 +177,12 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         // This hand-back makes a request kept before it.
         m_bPending = false;
         library = receiver->sGetLibrary();
-        if (receiver->GetModel() == SIMULATOR_MODEL)
+        // A run's hand-back leaves a receiver that another program uses
+        // alone without a word: connecting would be refused (and say so once
+        // more after the run's own refusal), and its front panel is not this
+        // program's to give.
+        if (receiver->GetModel() == SIMULATOR_MODEL ||
+            (m_bRunsHandback && !CServerControl::sOtherController(receiver->sGetName()).IsEmpty()))
         {
             claim.GiveBack();
             receiver->Release();

@@ -27,7 +27,9 @@
 // keeps it again for a later try); the run-ended-in-error flag, set from
 // WM_RECEIVER_LOCAL and cleared by every return of OnReceiverLocal: while it
 // is set, Local shows none of its messages for a missing path, a missing
-// receiver or a wrong model. And whether an operation is under way: one that
+// receiver or a wrong model. A run's request (so set, and cleared likewise)
+// leaves alone, without a word, a receiver whose control another program has
+// at the asset server. And whether an operation is under way: one that
 // a box of another starts in its event loop (the run's own hand-back request
 // arriving meanwhile) does nothing, so that the receiver's claim and this
 // thread's connection to it stay the outer operation's until it ends.
@@ -80,6 +82,8 @@ private:
     void TryKeptRequest();
 
     bool m_bRunEndedInError = false;
+    // The command runs for a run's request (WM_RECEIVER_LOCAL, or kept).
+    bool m_bRunsHandback = false;
     bool m_bBusy = false;
     bool m_bPending = false;
     bool m_bPendingInError = false;

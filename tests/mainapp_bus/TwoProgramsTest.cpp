@@ -157,21 +157,22 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     const std::vector<std::string> refused = second.LinesUpTo("share: waiting");
     ASSERT_FALSE(refused.empty()) << "the second program's sweep did not end";
     // Remote is told once that the first program uses the receiver, and so
-    // are the sweep's and the measurement's runs (their ends' hand-backs of
-    // the receiver too), nothing else.
+    // are the measure sheet's receiver page (which reads the receiver) and
+    // the sweep's and the measurement's runs (their ends' hand-backs of the
+    // receiver say nothing more), nothing else.
     const std::string inUse =
         std::string(IN_USE) + "Z3107K, process " + std::to_string(first.Pid()) + ")";
     const auto remote = std::find(refused.begin(), refused.end(), "command: remote");
     const auto sweep = std::find(remote, refused.end(), "command: sweep");
     const auto measure = std::find(sweep, refused.end(), "command: measure");
-    ASSERT_NE(measure, refused.end()) << ::testing::PrintToString(refused);
-    EXPECT_THAT(Messages({remote, sweep}), ::testing::ElementsAre(::testing::HasSubstr(inUse)));
-    for (const auto& [from, to] : {std::pair{sweep, measure}, std::pair{measure, refused.end()}})
+    const auto measureRun = std::find(measure, refused.end(), "status: Starting execution...");
+    ASSERT_NE(measureRun, refused.end()) << ::testing::PrintToString(refused);
+    for (const auto& [from, to] :
+         {std::pair{remote, sweep}, std::pair{sweep, measure}, std::pair{measure, measureRun},
+          std::pair{measureRun, refused.end()}})
     {
-        const std::vector<std::string> told = Messages({from, to});
-        EXPECT_THAT(told, ::testing::SizeIs(::testing::Ge(1u)))
+        EXPECT_THAT(Messages({from, to}), ::testing::ElementsAre(::testing::HasSubstr(inUse)))
             << ::testing::PrintToString(refused);
-        EXPECT_THAT(told, ::testing::Each(::testing::HasSubstr(inUse)));
     }
     EXPECT_THAT(refused,
                 ::testing::Not(::testing::Contains(::testing::StartsWith("status: Sweeping"))));
