@@ -276,11 +276,7 @@ TEST_F(SweepDlg2Test, AnOverlapOutOfRangeLeftByRunOrDoneBecomesTheDefault)
         {
             SCOPED_TRACE(std::to_string(button) + " " + typed);
             m_pDlg.reset();
-            m_pProcess = new CCompositeSweepProcess;
-            m_pProcess->SetOutputTraceName("Scan");
-            m_pSession->SetInteractiveCompositeSweep(m_pProcess);
-            Band().SetStartFreq(30e6);
-            Band().SetStopFreq(300e6);
+            NewSweep();
             Open();
             m_pDlg->show();
             auto* overlap = Control<QLineEdit>(CSweepPageRange::IDC_OVERLAP);
@@ -700,11 +696,7 @@ TEST_F(SweepDlg2Test, AFailingReceiverNeverKeepsTheSheet)
             m_pDlg.reset();
             m_pControl->ClearFaults();
             SimulatedReceiverFixture::SetUp();
-            m_pProcess = new CCompositeSweepProcess;
-            m_pProcess->SetOutputTraceName("Scan");
-            m_pSession->SetInteractiveCompositeSweep(m_pProcess);
-            Band().SetStartFreq(30e6);
-            Band().SetStopFreq(300e6);
+            NewSweep();
             Open();
             m_pDlg->show();
             ASSERT_NE(m_pDlg->pGetReceiver(), nullptr) << row;

@@ -26,13 +26,19 @@ protected:
         m_app.m_options.m_eFreqUnit = FREQ_MHZ;
         m_app.m_options.m_eAmpUnit = AMP_DBUV;
         SimulatedReceiverFixture::SetUp();
+        NewSweep();
+        m_pControl = Simulator();
+        ASSERT_NE(m_pControl, nullptr);
+    }
+
+    // A new interactive sweep of the test, into "Scan" from 30 to 300 MHz.
+    void NewSweep()
+    {
         m_pProcess = new CCompositeSweepProcess;
         m_pProcess->SetOutputTraceName("Scan");
         m_pSession->SetInteractiveCompositeSweep(m_pProcess);
         Band().SetStartFreq(30e6);
         Band().SetStopFreq(300e6);
-        m_pControl = Simulator();
-        ASSERT_NE(m_pControl, nullptr);
     }
 
     void TearDown() override
