@@ -8,6 +8,7 @@
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/GridRows.h"
 #include "toolwell/AppAccess.h"
 #include "units/NoValueMarks.h"
 #include "units/Units.h"
@@ -28,7 +29,8 @@
 
 namespace
 {
-using Rows = std::vector<std::vector<std::string>>;
+using grid_rows::Read;
+using grid_rows::Rows;
 
 void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -49,19 +51,6 @@ void Fill(CGridView& grid, unsigned long nFirst, const Rows& rows)
         for (unsigned long c = 0; c < rows[r].size(); ++c)
             grid.Grid().SetValue(nFirst + r, c + 1, QString::fromStdString(rows[r][c]));
     }
-}
-
-// The value texts of data rows nFirst to the last.
-Rows Read(const CGridView& grid, unsigned long nFirst)
-{
-    Rows rows;
-    for (unsigned long r = nFirst; r <= grid.Grid().GetRowCount(); ++r)
-    {
-        rows.emplace_back();
-        for (unsigned long c = 1; c <= grid.Grid().GetColCount(); ++c)
-            rows.back().push_back(grid.Grid().GetValue(r, c).toStdString());
-    }
-    return rows;
 }
 
 // A plain form hosting a grid, as the property views do.
