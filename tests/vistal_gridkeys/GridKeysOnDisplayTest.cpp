@@ -7,6 +7,7 @@
 
 #include "lexicon/Lexicon.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/GridRows.h"
 #include "testsupport/QtTestSupport.h"
 #include "vistal/ui/settings/LimitMarginGridCtrl.h"
 #include "vistal/ui/setup/AmbientListGridCtrl.h"
@@ -39,7 +40,8 @@ namespace
 {
 constexpr int ACTIVE_WAIT_MS = 60000;
 
-using Rows = std::vector<std::vector<std::string>>;
+using grid_rows::Read;
+using grid_rows::Rows;
 
 // A grid, the rows it holds before the keys (from its first data row), the
 // cell current when typing starts (row 0: none, the grid has no rows), the
@@ -150,6 +152,18 @@ const KeysCase keysCases[] = {
      {{"1", "2", "3", "5"}, {"6", "", "", ""}},
      3,
      1},
+    // Enter goes down the margin column, also held; on the last row it adds
+    // a row and starts at its first cell.
+    {"limit margins typed down their column",
+     Margins,
+     1,
+     {{"", "Class A", "0"}, {"", "Class B", "0"}},
+     1,
+     3,
+     "6 <EnterDown> 4 <EnterUp> <Enter>",
+     {{"", "Class A", "6"}, {"", "Class B", "4"}, {"", "", ""}},
+     3,
+     1},
     {"corrections typed row after row",
      Corrections,
      1,
@@ -205,18 +219,6 @@ protected:
                 QTest::keyClicks(static_cast<QWidget*>(nullptr), key);
             QApplication::processEvents();
         }
-    }
-
-    static Rows Read(const CGridView& grid, unsigned long nFirst)
-    {
-        Rows rows;
-        for (unsigned long r = nFirst; r <= grid.Grid().GetRowCount(); ++r)
-        {
-            rows.emplace_back();
-            for (unsigned long c = 1; c <= grid.Grid().GetColCount(); ++c)
-                rows.back().push_back(grid.Grid().GetValue(r, c).toStdString());
-        }
-        return rows;
     }
 
     CFakeApplication m_app;
