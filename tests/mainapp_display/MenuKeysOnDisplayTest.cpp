@@ -246,6 +246,23 @@ TEST_F(MenuKeysOnDisplay, AStormOfMenuKeysAndClicksDuringARunLeavesTheProgramWho
     while (pOpenMenu() && !HasFatalFailure())
         Press({XK_Escape});
     ASSERT_FALSE(HasFatalFailure());
+    // What a step meets depends on the program's state (a click on a title
+    // that is open closes it), so the storm may pass a trace's entry by: the
+    // road is walked once more at its end, View (rebuilt at its opening),
+    // Traces, an entry clicked.
+    Press({XK_Alt_L, XK_v});
+    ASSERT_TRUE(bWaitForOpenMenu(view));
+    QMenu* traces = view->findChild<QMenu*>(QString::number(IDS_TRACES));
+    ASSERT_NE(traces, nullptr);
+    Click(*view, view->actionGeometry(traces->menuAction()).center());
+    ASSERT_TRUE(bWaitForOpenMenu(traces));
+    ++tracesOpen;
+    ASSERT_FALSE(traces->actions().isEmpty());
+    Click(*traces, traces->actionGeometry(traces->actions().front()).center());
+    ++traceClicks;
+    while (pOpenMenu() && !HasFatalFailure())
+        Press({XK_Escape});
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(viewOpenings, 0);
     EXPECT_GT(tracesOpen, 0);
     EXPECT_GT(traceClicks, 0);
