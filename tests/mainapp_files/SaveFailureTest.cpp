@@ -647,8 +647,7 @@ TEST_F(SaveFailureTest, AnOpenWhileTheFolderKeepsAJournalTellsTheFolders)
     KillWriterMidTransaction(file);
     if (!bChattr("+i", folder))
     {
-        std::cout << "[   SKIP   ] the folder cannot be marked here\n";
-        return;
+        GTEST_SKIP() << "the folder cannot be marked here";
     }
     m_dialogs.m_files = {file};
     size_t shownBefore = m_messages.GetIds().size();
