@@ -36,8 +36,8 @@ TEST(EarlyExit, FailsAfterIt)
     FAIL() << "runs only if the process goes on after the case before";
 }
 
-// Neither runs the handlers of exit(): one leaves those of quick_exit, the
-// other none at all, with the skip code.
+// Two ends that run no handler of exit(): quick_exit() runs only its own
+// handlers, _exit() none (here with the skip code).
 TEST(EarlyExit, QuickExitWithSuccess)
 {
     std::quick_exit(0);
