@@ -3,7 +3,6 @@
 #include "mainapp/CloseOnSignal.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
-#include "mainapp/MainFrame.h"
 #include "mainapp/ProgramServices.h"
 #include "platform/FileSizeLimit.h"
 #include "toolwell/AppAccess.h"
@@ -89,13 +88,10 @@ int nRunApplication(const program_main::StartHooks& hooks, const CString& startF
         if (hooks.afterStartUp)
             QTimer::singleShot(0, &context,
                                [&app, &closer, &hooks] { hooks.afterStartUp(app, closer); });
-        // A close asked for during start-up: the window closes as the user
-        // would close it, and stays when that close is refused.
-        CMainFrame* frame = app.pGetMainFrame();
-        if (closer.bStartUpDone() && frame && frame->close())
-            exitCode = 0;
-        else
-            exitCode = QApplication::exec();
+        // A closing signal that came during start-up closes the window from
+        // the event loop now.
+        closer.StartUpDone();
+        exitCode = QApplication::exec();
     }
     return app.ExitInstance(exitCode);
 }

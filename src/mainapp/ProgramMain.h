@@ -5,7 +5,10 @@
 // its file holds it; a save under way has ended before the signal is
 // handled, as both run on the event loop), so the program shuts down in its
 // usual order (a running test stopped first) and ends with exit code 0
-// (CCloseOnSignal tells how questions shown meanwhile are cancelled).
+// (CCloseOnSignal tells how questions shown meanwhile are cancelled). A
+// signal during start-up (before the window exists, with a question up,
+// while a file opens) cancels start-up's questions, and the window closes
+// so once start-up is over.
 // SIGXFSZ is ignored from the start (platform/FileSizeLimit.h): a write past
 // a file-size limit fails and is reported, the program goes on.
 //
