@@ -13,11 +13,13 @@
 // a file-size limit fails and is reported, the program goes on.
 //
 // The command line: "Z3107K [options] [test file]". The toolkit takes its
-// own options (-platform, -style ...) first; -h/--help prints the usage. A
-// test file named opens at start as the window's Open opens it (a relative
-// path names a file of the current directory). An option the program does
-// not know, or a second file, is refused with a line on the standard error
-// and exit code 1, before anything starts; "--" ends the options.
+// own options (-platform, -style ...); -h/--help prints the usage. A test
+// file named opens at start as the window's Open opens it (a relative path
+// names a file of the current directory). An option the program does not
+// know, or a second file, is refused with a line on the standard error and
+// exit code 1; "--" ends the options. The command line is read before
+// anything starts, the toolkit's display included: the help and a refusal
+// need no display.
 //
 // The shipped program Z3107K runs it without hooks. A program that tests
 // build from the same libraries may pass start hooks: start-up's questions

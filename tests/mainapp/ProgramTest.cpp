@@ -663,20 +663,27 @@ TEST(MainProgram, AClosingSignalWithAStartUpQuestionUpEndsTheProgram)
 
 // Options the program does not know, and a second file, are refused on the
 // standard error before anything starts (no file opened, no profile made);
-// --help tells the usage.
+// --help tells the usage. Neither needs a display: the program is started
+// where there is none (no display named, no toolkit platform set). The
+// toolkit's own options are passed over, their values taken for no file.
 TEST(MainProgram, UnknownOptionsAreRefusedNotTakenAsFiles)
 {
+    const std::string USAGE = std::string("Usage: ") + Z3107K_PROGRAM + " [options] [file]";
     struct Row
     {
         std::vector<std::string> arguments;
         int exitCode;
-        const char* firstLine;
+        std::string firstLine;
     };
     const Row rows[] = {
         {{"--frobnicate", "Lab.tdb"}, 1, "Z3107K: Unknown option 'frobnicate'."},
         {{"-x", "Lab.tdb"}, 1, "Z3107K: Unknown option 'x'."},
         {{"Lab.tdb", "Other.tdb"}, 1, "Z3107K: only one test file can be opened, not 2."},
-        {{"--help"}, 0, "Usage: "},
+        {{"-style", "fusion", "Lab.tdb", "Other.tdb"},
+         1,
+         "Z3107K: only one test file can be opened, not 2."},
+        {{"--help"}, 0, USAGE},
+        {{"-platform", "xcb", "-h", "Lab.tdb"}, 0, USAGE},
     };
     for (const Row& row : rows)
     {
@@ -687,8 +694,10 @@ TEST(MainProgram, UnknownOptionsAreRefusedNotTakenAsFiles)
         WriteTest(*std::unique_ptr<CSession>(pCreateDefaultTestSetup()), lab);
         fs::remove(lab.str() + ".lck");
         CurrentFolder inData(data);
-        // Its standard error read with its output.
-        std::vector<std::string> arguments{"-c", "exec \"$0\" \"$@\" 2>&1", Z3107K_PROGRAM};
+        // Its standard error read with its output, without a display.
+        std::vector<std::string> arguments{
+            "-c", "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; exec \"$0\" \"$@\" 2>&1",
+            Z3107K_PROGRAM};
         arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
         ChildProcess program("/bin/sh", arguments, EmptyHomeEnvironment(home));
         std::vector<std::string> lines;
