@@ -1,4 +1,4 @@
-#include "OlderKorbelHost.h"
+#include "korbelhost_bus/OlderKorbelHost.h"
 
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost_bus/Korbel1Proxy.h"

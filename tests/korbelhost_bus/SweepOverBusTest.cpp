@@ -3,10 +3,10 @@
 // process; also through a server that an older program left running, which
 // knows neither the control nor the count.
 
-#include "OlderKorbelHost.h"
 #include "korbelhost/KorbelControl.h"
 #include "korbelhost/StateCount.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
+#include "korbelhost_bus/OlderKorbelHost.h"
 #include "rangor/SweepFixture.h"
 #include "testsupport/KorbelHostCopy.h"
 
