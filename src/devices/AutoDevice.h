@@ -287,8 +287,10 @@ protected:
     // A call that found the connection's server ended is made once more
     // over a new connection when the lost one may be replaced
     // (bDropLostConnection), so call reaches the driver through the
-    // device's current interfaces. False, without a call or after the
-    // instrument's abort, when a stop aborted it; true otherwise.
+    // device's current interfaces; when no new connection can be made, that
+    // is told once (SystemControl's report) and CUserException thrown.
+    // False, without a call or after the instrument's abort, when a stop
+    // aborted it; true otherwise.
     template <class Call> bool RunAsync(long callbackId, long timeout, Call call)
     {
         for (bool again = true;; again = false)
@@ -298,9 +300,17 @@ protected:
                 return false;
             lSetCallbackID(callbackId);
             const KSTATUS status = call(lGetCookie());
-            if (again && status == AS_E_NOSERVER && bDropLostConnection() &&
-                SystemControl(-1, true))
+            if (again && status == AS_E_NOSERVER && bDropLostConnection())
+            {
+                // A new connection that cannot be made has been told, by
+                // the server's end; the failed try is not told again.
+                if (!SystemControl(-1, true))
+                {
+                    lSetCallbackID(NO_CALLBACK);
+                    throw CUserException();
+                }
                 continue;
+            }
             Wait(status, timeout);
             return !bAbortedInstrument();
         }

@@ -11,6 +11,7 @@
 #include "lexicon/Lexicon.h"
 #include "testsupport/KorbelHostBusFixture.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/UnstartableServices.h"
 
 #include <chrono>
 #include <functional>
@@ -171,6 +172,99 @@ TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterA
                   std::vector<CString>{"Device communication failure: Rx: the asset server has "
                                        "ended. The next use of the device starts it again."});
         EXPECT_FALSE(receiver.IsConnected());
+    }
+    CAssetServerConnection::SetServerSource({});
+}
+
+// A receiver connected outside an operation whose server is killed while
+// the bus can start no new one (the server program fails to start): the
+// next call of each kind tells the server's end once and nothing more,
+// whether or not the device had noticed the end before the call; once the
+// bus can start the server again, the call after reaches a new one.
+TEST_F(KorbelHostBusTest, AReceiverWhoseServerCannotBeStartedAgainTellsItsEndOnce)
+{
+    ASSERT_TRUE(LexSetLanguage("ENU"));
+    std::shared_ptr<CKorbelServerProxy> server = ServerWithReceiver();
+    ASSERT_NE(server, nullptr);
+    CAssetServerConnection::SetServerSource([server](const CString&) { return server; });
+    CRecordingUserMessages messages;
+    {
+        CEMIReceiver receiver;
+        receiver.SetName("Rx");
+        receiver.SetDriverID(simulator_driver::CLSID);
+        receiver.SetDriverFileName(simulator_driver::FILE_NAME);
+        __MIDL_IEMIReceiver_0004 state;
+        receiver.GetState(&state);
+        __MIDL_IEMIReceiver_0005 parameter{};
+        // Each kind of call, and whether it failed (a throw or a false).
+        struct Case
+        {
+            const char* kind;
+            std::function<bool()> bFails;
+        };
+        const auto fails = [](auto call)
+        {
+            try
+            {
+                return !call();
+            }
+            catch (const CUserException&)
+            {
+                return true;
+            }
+            catch (int)
+            {
+                return true;
+            }
+        };
+        const Case cases[] = {
+            {"reported",
+             [&]
+             {
+                 return fails(
+                     [&]
+                     {
+                         receiver.GetState(&state);
+                         return true;
+                     });
+             }},
+            {"yes/no", [&] { return fails([&] { return receiver.bVerifyHardwareModel(); }); }},
+            {"status",
+             [&] {
+                 return fails(
+                     [&] { return receiver.ValidateState(&state, &parameter) != AS_E_NOSERVER; });
+             }},
+            {"asynchronous", [&] { return fails([&] { return receiver.Sweep(); }); }},
+        };
+        const std::vector<CString> endedOnce{"Device communication failure: Rx: the asset server "
+                                             "has ended. The next use of the device starts it "
+                                             "again."};
+        for (const bool bNoticed : {false, true})
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(c.kind) + (bNoticed ? ", noticed" : ", not yet noticed"));
+                ASSERT_FALSE(c.bFails()) << "the call fails with the server there";
+                const std::uint32_t before = ServerPid();
+                ASSERT_NE(before, 0u);
+                ASSERT_TRUE(receiver.bConnectedHere());
+                const std::size_t told = messages.GetTexts().size();
+                {
+                    UnstartableServices unstartable(m_daemon);
+                    ASSERT_TRUE(unstartable.bSet());
+                    ASSERT_EQ(::kill(static_cast<pid_t>(before), SIGKILL), 0);
+                    if (bNoticed)
+                        ASSERT_TRUE(bEventually([&] { return receiver.bServerLostHere(); }, 10s));
+                    EXPECT_TRUE(c.bFails());
+                    const std::vector<CString> texts = messages.GetTexts();
+                    EXPECT_EQ(std::vector<CString>(texts.begin() + told, texts.end()), endedOnce);
+                    EXPECT_EQ(ServerPid(), 0u) << "no new server";
+                }
+                // The bus starts the server again: the next call reaches it
+                // without a word.
+                EXPECT_FALSE(c.bFails());
+                EXPECT_EQ(messages.GetTexts().size(), told + 1);
+                EXPECT_NE(ServerPid(), 0u);
+            }
     }
     CAssetServerConnection::SetServerSource({});
 }
