@@ -12,8 +12,10 @@
 // the server is killed: its Run reaches a new server, and so does the next
 // sweep with the same test and path; the single-page sweep dialog, the
 // measure sheet, a sweep band's pane and the receiver's pane, each with the
-// receiver read when the server is killed, are left with what was typed
-// stored, and the next sweep (or Check Device) reaches a new server. Each
+// receiver read when the server is killed, are left at the first press with
+// what was typed stored and at most one message, whether the program has
+// noticed the server's end at the press or not and when the bus can start
+// no new server, and the next sweep (or Check Device) reaches a new server. Each
 // case on a private session bus whose service folder is the build tree's
 // (the server program with the shipped simulator settings).
 
@@ -41,6 +43,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
+#include "testsupport/UnstartableServices.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/ui/QtMessagePump.h"
 #include "toolwell/ui/QtUserMessages.h"
@@ -69,7 +72,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <string>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
@@ -112,6 +118,23 @@ public:
     // The program's own sweep sheet instead.
     bool m_bRealSheet = false;
 };
+
+// When a dialog is left after its server was killed: at once, as a rule
+// before the program has noticed the server's end (the leaving's receiver
+// calls find the server gone); once the program has noticed it; and at once
+// while the bus can start no new server (the server program fails to start).
+enum class KillMoment
+{
+    AT_ONCE,
+    NOTICED,
+    NO_NEW_SERVER
+};
+
+const char* KillMomentName(KillMoment moment)
+{
+    static const char* const NAMES[] = {"AtOnce", "Noticed", "NoNewServer"};
+    return NAMES[static_cast<int>(moment)];
+}
 
 class ServerKilledTest : public ::testing::Test
 {
@@ -189,12 +212,36 @@ protected:
         return texts;
     }
 
+    // Kills the server and returns at the moment given; for NO_NEW_SERVER
+    // the bus can start no server until m_unstartable is undone. Whether the
+    // server was killed (and the moment came).
+    bool bKillAt(std::uint32_t server, KillMoment moment)
+    {
+        if (moment == KillMoment::NO_NEW_SERVER && !m_unstartable.emplace(m_daemon).bSet())
+            return false;
+        if (::kill(static_cast<pid_t>(server), SIGKILL) != 0)
+            return false;
+        return moment != KillMoment::NOTICED ||
+               bEventually([&] { return m_pReceiver->bServerLostHere(); }, 10s);
+    }
+    // After a leave at NO_NEW_SERVER: the killed server's name goes and no
+    // server takes it again; then the bus can start the server again.
+    void ExpectNoNewServerAndUndo(std::uint32_t killed)
+    {
+        if (!m_unstartable)
+            return;
+        EXPECT_TRUE(bEventually([&] { return ServerPid() != killed; }, 10s));
+        EXPECT_EQ(ServerPid(), 0u) << "a new server";
+        m_unstartable.reset();
+    }
+
     CEMIReceiver* m_pReceiver = nullptr;
     // The sequence's sweep, without bands.
     CCompositeSweepProcess* m_pSweep = nullptr;
     ConfigHome m_config;
     std::unique_ptr<sdbus::IConnection> m_bus;
     CBusDaemon m_daemon;
+    std::optional<UnstartableServices> m_unstartable;
     TempFolder m_folder;
     CurrentFolder m_current{m_folder.Path()};
     CRecordingUserMessages m_messages;
@@ -375,31 +422,28 @@ enum class SheetLeave
     CLOSE_BOX
 };
 
-std::string SheetLeaveName(const ::testing::TestParamInfo<SheetLeave>& info)
+using SheetLeaveCase = std::tuple<SheetLeave, KillMoment>;
+
+std::string SheetLeaveName(const ::testing::TestParamInfo<SheetLeaveCase>& info)
 {
-    switch (info.param)
-    {
-    case SheetLeave::DONE:
-        return "Done";
-    case SheetLeave::ESCAPE:
-        return "Escape";
-    case SheetLeave::CLOSE_BOX:
-        return "CloseBox";
-    }
-    return "";
+    static const char* const LEAVES[] = {"Done", "Escape", "CloseBox"};
+    return std::string(LEAVES[static_cast<int>(std::get<0>(info.param))]) +
+           KillMomentName(std::get<1>(info.param));
 }
 
 class SheetServerKilledTest : public ServerKilledTest,
-                              public ::testing::WithParamInterface<SheetLeave>
+                              public ::testing::WithParamInterface<SheetLeaveCase>
 {
 };
 } // namespace
 
-// The sheet closes whatever became of the server, with the start typed in
-// the test's sweep; the failure is told at most once (a receiver found
-// again at a new server needs no word), and the main window then closes.
+// The sheet closes at the first press whatever became of the server, with
+// the start typed in the test's sweep; the failure is told at most once and
+// as the server's end (a receiver found again at a new server needs no
+// word), and the main window then closes.
 TEST_P(SheetServerKilledTest, TheSweepSheetIsLeftAfterItsServerIsKilled)
 {
+    const auto [leave, moment] = GetParam();
     m_dialogs.m_bRealSheet = true;
     const std::uint32_t server = ServerPid();
     ASSERT_NE(server, 0u);
@@ -417,10 +461,8 @@ TEST_P(SheetServerKilledTest, TheSweepSheetIsLeftAfterItsServerIsKilled)
                                                                         CSweepPageRange::IDC_START);
                          ASSERT_NE(start, nullptr);
                          start->setText("40");
-                         killed = ::kill(static_cast<pid_t>(server), SIGKILL) == 0;
-                         // The bus has seen the server go.
-                         ASSERT_TRUE(bEventually([&] { return ServerPid() != server; }, 10s));
-                         switch (GetParam())
+                         killed = bKillAt(server, moment);
+                         switch (leave)
                          {
                          case SheetLeave::DONE:
                              ui_test::pFindControl<QPushButton>(sheet, IDCANCEL)->click();
@@ -444,8 +486,10 @@ TEST_P(SheetServerKilledTest, TheSweepSheetIsLeftAfterItsServerIsKilled)
     Frame().OnCommand(CMainFrame::ID_TEST_SWEEP);
     steps.stop();
     EXPECT_TRUE(killed);
-    EXPECT_TRUE(left);
-    EXPECT_LE(Boxes().size(), 1u);
+    EXPECT_TRUE(left) << "not left at the first press";
+    EXPECT_THAT(Boxes(),
+                ::testing::AnyOf(::testing::IsEmpty(), ::testing::ElementsAre(SERVER_ENDED)));
+    ExpectNoNewServerAndUndo(server);
     auto* sweep = dynamic_cast<CCompositeSweepProcess*>(Test().pGetInteractiveCompositeSweep());
     ASSERT_NE(sweep, nullptr);
     EXPECT_DOUBLE_EQ(sweep->GetDefaultBand().dGetStartFreq(), 40e6);
@@ -458,8 +502,11 @@ TEST_P(SheetServerKilledTest, TheSweepSheetIsLeftAfterItsServerIsKilled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Leaves, SheetServerKilledTest,
-                         ::testing::Values(SheetLeave::DONE, SheetLeave::ESCAPE,
-                                           SheetLeave::CLOSE_BOX),
+                         ::testing::Combine(::testing::Values(SheetLeave::DONE, SheetLeave::ESCAPE,
+                                                              SheetLeave::CLOSE_BOX),
+                                            ::testing::Values(KillMoment::AT_ONCE,
+                                                              KillMoment::NOTICED,
+                                                              KillMoment::NO_NEW_SERVER)),
                          SheetLeaveName);
 
 // The sweep sheet opened (it reads the receiver and keeps its connection)
@@ -520,17 +567,27 @@ struct KilledDialog
     const char* answer = nullptr;
 };
 
-std::string KilledDialogName(const ::testing::TestParamInfo<KilledDialog>& info)
-{
-    return info.param.name;
-}
-
 // Done clicked on a dialog; whether it closed.
 bool bLeftByDone(QWidget& widget, int button)
 {
     auto& dialog = dynamic_cast<QDialog&>(widget);
     ui_test::pFindControl<QAbstractButton>(&dialog, button)->click();
     return !dialog.isVisible() && dialog.result() == IDCANCEL;
+}
+
+// The measure sheet's quasi-peak detector chosen with a dwell of 3.5 s, and
+// whether the test's measurement keeps that dwell.
+void TypeQuasiPeakDwell(CMeasureDlg& dialog)
+{
+    CMeasureSelectPage& select = dialog.GetSelectPage();
+    ui_test::pFindControl<QAbstractButton>(&select, CMeasureSelectPage::IDC_QUASI_PEAK)->click();
+    ui_test::pFindControl<QLineEdit>(&select, CMeasureSelectPage::IDC_QUASI_PEAK_DWELL)
+        ->setText("3.5");
+}
+bool bQuasiPeakDwellKept(KilledScene& scene)
+{
+    CMeasureProcess* process = CMeasureDlg::pEnsureProcess(&scene.test);
+    return process->GetDefaultBand().GetReceiverState(1).fGetDwellTime() == 3.5f;
 }
 
 const KilledDialog KILLED_DIALOGS[] = {
@@ -558,19 +615,21 @@ const KilledDialog KILLED_DIALOGS[] = {
          // The receiver's page reads the receiver's inputs.
          dialog->SetActivePage(2);
          dialog->SetActivePage(0);
-         CMeasureSelectPage& select = dialog->GetSelectPage();
-         ui_test::pFindControl<QAbstractButton>(&select, CMeasureSelectPage::IDC_QUASI_PEAK)
-             ->click();
-         ui_test::pFindControl<QLineEdit>(&select, CMeasureSelectPage::IDC_QUASI_PEAK_DWELL)
-             ->setText("3.5");
+         TypeQuasiPeakDwell(*dialog);
          return dialog;
      },
-     [](QWidget& dialog) { return bLeftByDone(dialog, IDCANCEL); },
+     [](QWidget& dialog) { return bLeftByDone(dialog, IDCANCEL); }, bQuasiPeakDwellKept},
+    // Done pressed on the receiver's page.
+    {"MeasureOnReceiverPage",
      [](KilledScene& scene)
      {
-         CMeasureProcess* process = CMeasureDlg::pEnsureProcess(&scene.test);
-         return process->GetDefaultBand().GetReceiverState(1).fGetDwellTime() == 3.5f;
-     }},
+         auto dialog = std::make_shared<CMeasureDlg>(&scene.test, nullptr, "", 0);
+         dialog->Create();
+         TypeQuasiPeakDwell(*dialog);
+         dialog->SetActivePage(2);
+         return dialog;
+     },
+     [](QWidget& dialog) { return bLeftByDone(dialog, IDCANCEL); }, bQuasiPeakDwellKept},
     {"BandPane",
      [](KilledScene& scene)
      {
@@ -606,33 +665,48 @@ const KilledDialog KILLED_DIALOGS[] = {
      "The device connection has been successfully verified."},
 };
 
+using KilledDialogCase = std::tuple<KilledDialog, KillMoment>;
+
+void PrintTo(const KilledDialog& dialog, std::ostream* out)
+{
+    *out << dialog.name;
+}
+
+std::string KilledDialogCaseName(const ::testing::TestParamInfo<KilledDialogCase>& info)
+{
+    return std::string(std::get<0>(info.param).name) + KillMomentName(std::get<1>(info.param));
+}
+
 class DialogServerKilledTest : public ServerKilledTest,
-                               public ::testing::WithParamInterface<KilledDialog>
+                               public ::testing::WithParamInterface<KilledDialogCase>
 {
 };
 } // namespace
 
 // Each dialog or pane that reads the receiver, opened and then left after
-// the server was killed: it goes with what was typed stored, the failure
-// told at most once, and the next use of the receiver reaches a newly
-// started server: the main window's sweep runs to its end without a word,
-// Check Device finds the device.
+// the server was killed: it goes at the first press with what was typed
+// stored, the failure told at most once and as the server's end, and the
+// next use of the receiver (once the bus can start the server again)
+// reaches a newly started server: the main window's sweep runs to its end
+// without a word, Check Device finds the device.
 TEST_P(DialogServerKilledTest, ADialogLeftAfterItsServerIsKilledAndTheNextUseWorks)
 {
-    const KilledDialog& c = GetParam();
+    const auto& [c, moment] = GetParam();
     const std::uint32_t first = ServerPid();
     ASSERT_NE(first, 0u);
     KilledScene scene{Test(), *m_pReceiver, *m_pSweep};
     const std::shared_ptr<QWidget> widget = c.open(scene);
     ASSERT_TRUE(m_pReceiver->bConnectedHere()) << "the receiver was not read";
     const std::size_t opened = Boxes().size();
-    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
-    ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 10s));
+    ASSERT_TRUE(bKillAt(first, moment));
 
-    EXPECT_TRUE(c.leave(*widget));
+    EXPECT_TRUE(c.leave(*widget)) << "not left at the first press";
     EXPECT_TRUE(c.typedKept(scene));
-    EXPECT_LE(Boxes().size(), opened + 1);
+    const std::vector<std::string> shown = Boxes();
+    const std::vector<std::string> told(shown.begin() + static_cast<long>(opened), shown.end());
+    EXPECT_THAT(told, ::testing::AnyOf(::testing::IsEmpty(), ::testing::ElementsAre(SERVER_ENDED)));
     EXPECT_FALSE(bRunning());
+    ExpectNoNewServerAndUndo(first);
 
     const std::size_t boxes = Boxes().size();
     if (c.useAgain)
@@ -653,5 +727,9 @@ TEST_P(DialogServerKilledTest, ADialogLeftAfterItsServerIsKilledAndTheNextUseWor
     EXPECT_NE(second, first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, DialogServerKilledTest, ::testing::ValuesIn(KILLED_DIALOGS),
-                         KilledDialogName);
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogServerKilledTest,
+                         ::testing::Combine(::testing::ValuesIn(KILLED_DIALOGS),
+                                            ::testing::Values(KillMoment::AT_ONCE,
+                                                              KillMoment::NOTICED,
+                                                              KillMoment::NO_NEW_SERVER)),
+                         KilledDialogCaseName);
