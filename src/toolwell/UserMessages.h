@@ -85,8 +85,14 @@ int nDefaultButton(unsigned int nType);
 
 namespace user_messages
 {
-// The implementation in use (never null).
+// The implementation in use on the calling thread (never null): its
+// innermost CThreadUserMessages layer, else the one installed for the
+// whole process.
 IUserMessages& Get();
-// Installs an implementation (the caller keeps it alive); null restores the built-in one.
+// The implementation installed for the whole process (never null), which
+// the threads' own layers pass their messages on to.
+IUserMessages& GetShared();
+// Installs an implementation for the whole process (the caller keeps it
+// alive); null restores the built-in one.
 void Install(IUserMessages* impl);
 } // namespace user_messages
