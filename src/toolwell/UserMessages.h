@@ -6,7 +6,9 @@
 // user-interface thread (a caller on another thread waits for the answer);
 // tests install one that records the requests and answers from a script.
 // Until one is installed, a built-in implementation writes the text to the
-// standard error stream and answers with the box's default button.
+// standard error stream and answers with the box's default button. A
+// thread may lay scoped layers of its own over it (CThreadUserMessages),
+// which only that thread reaches.
 
 #include "platform/String.h"
 
