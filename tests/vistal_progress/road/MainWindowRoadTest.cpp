@@ -168,6 +168,28 @@ protected:
         return control;
     }
 
+    // The test's interactive sweep into "Scan" from 30 MHz to stop in
+    // segments of that size, and "Run" pressed on the sweep sheet once it
+    // shows.
+    void RunOnTheSweepSheet(double stopHz, double segmentHz)
+    {
+        QTimer::singleShot(0,
+                           []
+                           {
+                               QWidget* sheet = QApplication::activeModalWidget();
+                               ASSERT_NE(sheet, nullptr);
+                               sheet->findChild<QPushButton*>(QString::number(IDOK))->click();
+                           });
+        auto* sweep = new CCompositeSweepProcess;
+        m_app->m_pSession->SetInteractiveCompositeSweep(sweep);
+        sweep->SetOutputTraceName("Scan");
+        CBand& band = sweep->GetDefaultBand();
+        band.SetStartFreq(30e6);
+        band.SetStopFreq(stopHz);
+        band.SetAutoSegmentSize(false);
+        band.SetSegmentSize(segmentHz);
+    }
+
     // Delivers the window's messages until the condition holds (a minute
     // at most).
     static bool bDeliverUntil(const std::function<bool()>& condition)
@@ -190,24 +212,9 @@ protected:
 
 TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
 {
-    // "Run" on the sweep sheet once it shows, over 30 to 300 MHz in
-    // segments of 10 MHz.
-    QTimer::singleShot(0,
-                       []
-                       {
-                           QWidget* sheet = QApplication::activeModalWidget();
-                           ASSERT_NE(sheet, nullptr);
-                           sheet->findChild<QPushButton*>(QString::number(IDOK))->click();
-                       });
+    // Over 30 to 300 MHz in segments of 10 MHz.
+    RunOnTheSweepSheet(300e6, 10e6);
     CSession& test = *m_app->m_pSession;
-    auto* sweep = new CCompositeSweepProcess;
-    test.SetInteractiveCompositeSweep(sweep);
-    sweep->SetOutputTraceName("Scan");
-    CBand& band = sweep->GetDefaultBand();
-    band.SetStartFreq(30e6);
-    band.SetStopFreq(300e6);
-    band.SetAutoSegmentSize(false);
-    band.SetSegmentSize(10e6);
     ISimulatorControl* simulator = Record();
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
 
@@ -303,23 +310,9 @@ TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
 // on once the run goes on.
 TEST_F(MainWindowRoad, TheRunWindowFollowsAPauseAndAResumeFromTheMenu)
 {
-    QTimer::singleShot(0,
-                       []
-                       {
-                           QWidget* sheet = QApplication::activeModalWidget();
-                           ASSERT_NE(sheet, nullptr);
-                           sheet->findChild<QPushButton*>(QString::number(IDOK))->click();
-                       });
-    CSession& test = *m_app->m_pSession;
-    auto* sweep = new CCompositeSweepProcess;
-    test.SetInteractiveCompositeSweep(sweep);
-    sweep->SetOutputTraceName("Scan");
     // Segments enough to last through two pauses.
-    CBand& band = sweep->GetDefaultBand();
-    band.SetStartFreq(30e6);
-    band.SetStopFreq(1000e6);
-    band.SetAutoSegmentSize(false);
-    band.SetSegmentSize(2e6);
+    RunOnTheSweepSheet(1000e6, 2e6);
+    CSession& test = *m_app->m_pSession;
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
     auto* dialog = dynamic_cast<QWidget*>(Frame().m_pTestDlg);
     ASSERT_NE(dialog, nullptr);
