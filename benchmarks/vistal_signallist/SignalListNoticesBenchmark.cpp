@@ -33,7 +33,8 @@
 // in the order with the rows between redrawn (under the top N, whose
 // members a plain vector of every signal by peak gives, a signal that
 // enters takes the row of the one that leaves), brought into view and
-// drawn by the toolkit's own item delegate. The two are
+// drawn by the toolkit's own item delegate. Both are given the same
+// measurement of each signal. The two are
 // measured notice by notice in turns (thread processor time), in rounds of
 // BARE_NOTICES notices; "ratio" is the median of the rounds' ratios,
 // "view_us" and "bare_us" the medians of a notice's share, for each order:
@@ -403,7 +404,6 @@ public:
         QApplication::processEvents();
     }
     QWidget& Viewport() { return *m_view.viewport(); }
-    double dGetFreq(const CSignal* signal) const { return m_values.at(signal).freq; }
 
     // The run's worker: the signal's values written under the lock.
     void Measure(const CSignal* signal, const Measured& values, std::shared_mutex& lock)
@@ -552,12 +552,14 @@ void BM_DrawnAgainstBare(benchmark::State& state)
             for (std::size_t i = 0; i < BARE_NOTICES; ++i, next = (next + 1) % N)
             {
                 CSignal* signal = byFrequency[next];
+                // One measurement for both, so that both make the same change
+                // (the same rows enter, leave and move, and are drawn).
+                const Measured m = Measurement(signal->dGetFreq(), random);
                 // The list view: the values written by the worker, the notice
                 // handed to the window's thread, followed and drawn.
                 auto posted = std::chrono::steady_clock::now();
                 double start = bench_signals::ThreadSeconds();
                 {
-                    const Measured m = Measurement(signal->dGetFreq(), random);
                     std::unique_lock hold(lock);
                     signal->SetFreq(m.freq);
                     signal->SetPeakAmp(m.peak);
@@ -581,7 +583,7 @@ void BM_DrawnAgainstBare(benchmark::State& state)
                 // The bare table: the same change.
                 posted = std::chrono::steady_clock::now();
                 start = bench_signals::ThreadSeconds();
-                bare.Measure(signal, Measurement(bare.dGetFreq(signal), random), lock);
+                bare.Measure(signal, m, lock);
                 bool bFollowed = false;
                 QMetaObject::invokeMethod(
                     &bare.Viewport(),
