@@ -9,6 +9,10 @@
 //
 // The implementation never throws.
 
+#include <memory>
+#include <vector>
+
+class CReceiverHold;
 class CRunAbortRight;
 class CSession;
 
@@ -29,6 +33,14 @@ public:
     // that the next thread to use a device connects anew; a connection
     // another thread made is left to it.
     virtual void Release(CSession& session) = 0;
+    // Holds each automated device (once) at the asset server for a run
+    // (CReceiverHold::AT_SERVER) and adds the holds that hold to holds;
+    // the run ends them at its end. An implementation that keeps nothing
+    // at a server leaves holds alone. Called on the worker.
+    virtual void HoldForRun(CSession& /*session*/,
+                            std::vector<std::unique_ptr<CReceiverHold>>& /*holds*/)
+    {
+    }
 };
 
 namespace run_devices

@@ -1,5 +1,6 @@
 #include "ordovan/Sequence.h"
 
+#include "devices/ReceiverHold.h"
 #include "ordovan/Process.h"
 #include "ordovan/RunAbortRight.h"
 #include "ordovan/RunDevices.h"
@@ -454,6 +455,8 @@ void CSequence::RunSequence()
     try
     {
         Report(IDS_STARTING_EXECUTION, CTestStatus::RUNNING);
+        if (IRunDevices* devices = run_devices::pGet(); devices && pGetSession())
+            devices->HoldForRun(*pGetSession(), m_runHolds);
         if (CProcess* interactive = m_pInteractiveProcess.load())
             RunInteractive(*interactive);
         else
@@ -494,6 +497,8 @@ void CSequence::RunSequence()
     // another thread made, which the release leaves to that thread).
     RevokeAbortRight();
     ReleaseCOMInterfaces();
+    // What the run held at the asset server goes with it (a hold never throws).
+    m_runHolds.clear();
     if (outcome == STOPPED)
         unwinding_hook::Reached(unwinding_hook::Point::DEVICES_GIVEN_BACK);
     // The run state is cleared before the run event is set, so that a Start

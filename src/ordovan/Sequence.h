@@ -27,6 +27,11 @@
 // first turns the pause into the stop, and a run never reads paused after
 // its stop. A failure for want of resources (CUserException) once a stop
 // was asked for (a connect the stop ended) ends the run as stopped.
+// Other programs: from its start to its end the worker holds the test's
+// instruments at the asset server (IRunDevices::HoldForRun), so that no other
+// program changes them between its bands and steps, at its prompts or in its
+// pauses (where this program's own commands use them), and it is never
+// refused by one meanwhile. It gives them back with its connections.
 // The worker reports "Starting execution...", "Executing %1" for each step,
 // and ends with "Done", "Execution stopped by user." or "Execution aborted due
 // to error." (twice: error state, then finished), sent as WM_TEST_STATUS to
@@ -75,6 +80,7 @@
 #include <vector>
 
 class CProcess;
+class CReceiverHold;
 class CRunAbortRight;
 class CSession;
 
@@ -231,4 +237,7 @@ private:
     std::mutex m_stillGate;
     // Replaced processes that a run may still execute; controlling thread only.
     std::vector<std::unique_ptr<CProcess>> m_afterRun;
+    // The run's holds of its instruments at the asset server, from its start
+    // to its end (worker only).
+    std::vector<std::unique_ptr<CReceiverHold>> m_runHolds;
 };
