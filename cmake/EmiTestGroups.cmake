@@ -13,7 +13,7 @@
 # Each test process keeps a record of the cases it ran (the file that
 # EMI_TEST_RECORD names, in the folder TEST_RECORDS; see
 # tests/testsupport/CaseRun.h), from which scripts/cases-not-run lists the
-# cases that were skipped or did not run.
+# cases that were skipped, disabled or did not run.
 #
 # Input variables: ARGS_FILE, a file that sets TEST_EXECUTABLE,
 # TEST_EMULATOR (a list, may be empty), TEST_ENVIRONMENT (a list),
@@ -76,8 +76,12 @@ set(properties)
 if(TEST_RESOURCE_LOCK)
   string(APPEND properties " RESOURCE_LOCK ${TEST_RESOURCE_LOCK}")
 endif()
+# Each process is started through scripts/run-test-process, which fails one
+# that ended before its run of the cases had ended, whatever its exit code.
+get_filename_component(process_runner ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-test-process
+                       ABSOLUTE)
 set(command)
-foreach(part IN LISTS TEST_EMULATOR ITEMS ${TEST_EXECUTABLE})
+foreach(part IN ITEMS ${process_runner} ${TEST_EMULATOR} ${TEST_EXECUTABLE})
   bracket(part "${part}")
   string(APPEND command " ${part}")
 endforeach()
@@ -87,9 +91,9 @@ set(content "")
 get_filename_component(program ${TEST_EXECUTABLE} NAME)
 set(tests_added 0)
 # One CTest test: its name and the filter of the cases it runs, and the
-# record file of its process. A process whose every case skipped ends with
-# the test mains' skip code (tests/testsupport/TestOutcome.h), and counts as
-# skipped.
+# record file of its process. A process whose every case skipped, or whose
+# filter named only disabled cases, ends with the test mains' skip code
+# (tests/testsupport/TestOutcome.h), and counts as skipped.
 function(add_one name filter)
   math(EXPR tests_added "${tests_added} + 1")
   set(tests_added ${tests_added} PARENT_SCOPE)

@@ -71,5 +71,12 @@ std::optional<std::uint64_t> CServerControl::StateCount(IKorbelObject& object,
         return std::nullopt;
     std::uint64_t count = 0;
     status = counter->GetStateCount(count);
+    // An object that turns out to keep no count (one of an older asset
+    // server) answers the interface no more: no count, and no failure.
+    if (!bDriverSucceeded(status) && !QueryKorbelInterface<IStateCount>(object))
+    {
+        status = ASSET_S_OK;
+        return std::nullopt;
+    }
     return count;
 }

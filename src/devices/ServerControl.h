@@ -48,7 +48,8 @@ public:
     // and given back at once, so the instrument is not contacted.
     static CString sOtherController(const CString& assetName);
     // The object's count of changed settings, once read; none when the
-    // object does not count. status is the driver's answer.
+    // object does not count (also when it finds so only now, as an object
+    // of an older asset server does). status is the driver's answer.
     static std::optional<std::uint64_t> StateCount(IKorbelObject& object, std::uint32_t& status);
 
 private:

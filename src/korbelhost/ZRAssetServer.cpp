@@ -88,7 +88,7 @@ KSTATUS ZRAssetServer::GetAssetByName(const CString& AssetName,
 {
     std::shared_ptr<IKorbelObject> unusable; // let go after the lock
     std::lock_guard lock(m_mutex);
-    if (std::shared_ptr<IKorbelObject> pooled = m_pool.Use(AssetName))
+    if (std::shared_ptr<IKorbelObject> pooled = m_pool.UseByName(AssetName))
     {
         AssetIU = std::move(pooled);
         return AS_S_OK;
@@ -96,6 +96,12 @@ KSTATUS ZRAssetServer::GetAssetByName(const CString& AssetName,
     std::optional<Asset> asset = m_assets.Find(AssetName);
     if (!asset)
         return AS_E_NOASSET;
+    // Another name of the same instrument shares its object.
+    if (std::shared_ptr<IKorbelObject> pooled = m_pool.Use(*asset))
+    {
+        AssetIU = std::move(pooled);
+        return AS_S_OK;
+    }
     std::shared_ptr<IKorbelObject> object;
     if (MakeDriver(*asset, object) != AS_S_OK)
         return AS_E_FAIL;
@@ -106,7 +112,7 @@ KSTATUS ZRAssetServer::GetAssetByName(const CString& AssetName,
         return AS_E_FAIL;
     }
     korbel->SystemControl(asset->Name);
-    m_pool.Add(AssetName, object);
+    m_pool.Add(*asset, object);
     AssetIU = std::move(object);
     return AS_S_OK;
 }
@@ -116,6 +122,13 @@ KSTATUS ZRAssetServer::ReleaseAssetByName(const CString& AssetName)
     std::shared_ptr<IKorbelObject> released; // let go after the lock
     std::lock_guard lock(m_mutex);
     return m_pool.Release(AssetName, released) ? AS_S_OK : AS_E_FAIL;
+}
+
+const IKorbelObject* ZRAssetServer::pPooledObjectOf(const CString& AssetName)
+{
+    std::lock_guard lock(m_mutex);
+    std::optional<Asset> asset = m_assets.Find(AssetName);
+    return asset ? m_pool.Find(*asset).get() : nullptr;
 }
 
 KSTATUS ZRAssetServer::MakeOwnDriver(const CString& name, std::shared_ptr<IKorbelObject>& object,

@@ -3,9 +3,10 @@
 // asset list (read from the asset server's profile file when it is made,
 // written back whole after every change; a change that cannot be written
 // does not stand), the installed-driver list it enumerates, and the pool of
-// live driver objects by asset name; it makes driver objects from the
-// installed drivers and tells connected sinks (IKorbelServerC) of every
-// change of the asset list.
+// live driver objects, one per instrument (CDriverPool: asset names that
+// list the same driver, bus interface and address get the same object); it
+// makes driver objects from the installed drivers and tells connected sinks
+// (IKorbelServerC) of every change of the asset list.
 //
 // Drivers: an asset names its driver by class id only. The class id is
 // looked up among the installed drivers as the store lists them at that
@@ -17,7 +18,7 @@
 //
 // Locking: one mutex guards the asset list, the installed-driver list and
 // the pool. It is held while a pooled driver object is made (so that one
-// name never gets two), and while the asset list is saved (so that saves
+// instrument never gets two), and while the asset list is saved (so that saves
 // land in the order of the changes). PingAsset and AMQuerySerialNumber make
 // and use their driver object outside it. Sinks are called, and driver
 // objects let go, after it is released. Every operation may be called from
@@ -62,6 +63,11 @@ public:
                                 InstalledAsset& IAStruct) override;
     KSTATUS AMQuerySerialNumber(const CString& AssetName, CString& SerialNumber) override;
     KSTATUS ACMGetInfo(const CString& AssetName, Asset& AssetStruct) override;
+
+    // The pooled driver object of the named asset's instrument, no use
+    // added, to tell which object it is; null when there is no such asset or
+    // its instrument is not pooled.
+    const IKorbelObject* pPooledObjectOf(const CString& AssetName);
 
     // The connection point for IKorbelServerC: the server keeps the sink
     // until Unadvise and fills in its cookie (never 0). AS_E_FAIL for a null

@@ -102,9 +102,10 @@ void CCloseOnSignal::StopCancelling()
         m_canceller.stop();
 }
 
-bool CCloseOnSignal::bStartUpDone()
+void CCloseOnSignal::StartUpDone()
 {
     m_bStarted = true;
     m_canceller.stop();
-    return m_bRequested;
+    if (m_bRequested)
+        OnSignal();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // CCloseOnSignal: what a closing signal (SIGTERM, SIGINT) does to the main
-// program. During start-up it cancels the modal questions as they show (and
-// start-up's end then closes the window); afterwards it stops a running test
+// program. During start-up it cancels the modal questions as they show, and
+// start-up's end then goes on as a signal after it (a test that a cancelled
+// question changed is not saved either); afterwards it stops a running test
 // at once, cancels each question shown (without the question's own checks),
 // and closes the main window without the save question once every event
 // loop that a question ran has ended, so that no box, and no worker waiting
@@ -42,8 +43,9 @@ public:
     // StopCancelling (or the end of start-up).
     void CancelQuestions();
     void StopCancelling();
-    // Start-up is over; true when a close came meanwhile.
-    bool bStartUpDone();
+    // Start-up is over: a close that came meanwhile goes on now, from the
+    // event loop that follows.
+    void StartUpDone();
 
 private:
     // Cancels the question shown, if any; at the end, closes the main window

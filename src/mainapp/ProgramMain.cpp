@@ -3,7 +3,6 @@
 #include "mainapp/CloseOnSignal.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
-#include "mainapp/MainFrame.h"
 #include "mainapp/ProgramServices.h"
 #include "platform/FileSizeLimit.h"
 #include "toolwell/AppAccess.h"
@@ -89,18 +88,15 @@ int nRunApplication(const program_main::StartHooks& hooks, const CString& startF
         if (hooks.afterStartUp)
             QTimer::singleShot(0, &context,
                                [&app, &closer, &hooks] { hooks.afterStartUp(app, closer); });
-        // A close asked for during start-up: the window closes as the user
-        // would close it, and stays when that close is refused.
-        CMainFrame* frame = app.pGetMainFrame();
-        if (closer.bStartUpDone() && frame && frame->close())
-            exitCode = 0;
-        else
-            exitCode = QApplication::exec();
+        // A closing signal that came during start-up closes the window from
+        // the event loop now.
+        closer.StartUpDone();
+        exitCode = QApplication::exec();
     }
     return app.ExitInstance(exitCode);
 }
 
-// The program's command line, once the toolkit has taken its own options.
+// The program's command line.
 struct CommandLine
 {
     std::optional<int> exitCode; // set: the program ends at once with it
@@ -114,17 +110,58 @@ void WriteLine(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
-CommandLine ParseCommandLine()
+// The toolkit's own options, which its application object takes from the
+// command line (with one dash or two): those followed by a value, then
+// those that stand alone. The window system's (display, name, visual, the
+// grabs) count among them.
+constexpr const char* TOOLKIT_VALUE_OPTIONS[] = {"platform",        "platformpluginpath",
+                                                 "platformtheme",   "plugin",
+                                                 "qwindowgeometry", "geometry",
+                                                 "qwindowtitle",    "title",
+                                                 "qwindowicon",     "icon",
+                                                 "session",         "style",
+                                                 "stylesheet",      "qmljsdebugger",
+                                                 "display",         "name",
+                                                 "visual"};
+constexpr const char* TOOLKIT_FLAG_OPTIONS[] = {"reverse", "widgetcount", "testability", "nograb",
+                                                "dograb"};
+
+// The toolkit's options, known to parser so that it passes them over, and
+// left out of the help.
+void AddToolkitOptions(QCommandLineParser& parser)
 {
+    const auto add = [&parser](const char* name, const QString& value)
+    {
+        QCommandLineOption option(QLatin1String(name), QString(), value);
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    };
+    for (const char* name : TOOLKIT_VALUE_OPTIONS)
+        add(name, QStringLiteral("value"));
+    for (const char* name : TOOLKIT_FLAG_OPTIONS)
+        add(name, QString());
+}
+
+// Reads the command line before anything needs the display: the help and a
+// refusal need none.
+CommandLine ParseCommandLine(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString program = arguments.isEmpty() ? QString() : arguments.front();
+    const QString name = QFileInfo(program).fileName();
     QCommandLineParser parser;
+    // "-platform" is one option, as the toolkit reads it, not eight letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Displays this help."));
     parser.addOption(help);
+    AddToolkitOptions(parser);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The test file to open."),
                                  QStringLiteral("[file]"));
-    const QString name = QCoreApplication::applicationName();
     CommandLine line;
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(arguments))
     {
         WriteLine(stderr, name + QStringLiteral(": ") + parser.errorText());
         line.exitCode = EXIT_FAILURE;
@@ -132,7 +169,10 @@ CommandLine ParseCommandLine()
     }
     if (parser.isSet(help))
     {
-        WriteLine(stdout, parser.helpText().trimmed());
+        // Without an application object the usage names no program.
+        WriteLine(
+            stdout,
+            parser.helpText().replace(QStringLiteral("<executable_name>"), program).trimmed());
         line.exitCode = EXIT_SUCCESS;
         return line;
     }
@@ -155,10 +195,10 @@ namespace program_main
 int nRun(int argc, char** argv, const StartHooks& hooks)
 {
     file_size_limit::IgnoreSignal();
-    QApplication qtApp(argc, argv);
-    const CommandLine line = ParseCommandLine();
+    const CommandLine line = ParseCommandLine(argc, argv);
     if (line.exitCode)
         return *line.exitCode;
+    QApplication qtApp(argc, argv);
     if (hooks.beforeStartUp)
         hooks.beforeStartUp();
     // The lower pane of every graph/list view shows the signal list.

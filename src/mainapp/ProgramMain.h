@@ -5,16 +5,21 @@
 // its file holds it; a save under way has ended before the signal is
 // handled, as both run on the event loop), so the program shuts down in its
 // usual order (a running test stopped first) and ends with exit code 0
-// (CCloseOnSignal tells how questions shown meanwhile are cancelled).
+// (CCloseOnSignal tells how questions shown meanwhile are cancelled). A
+// signal during start-up (before the window exists, with a question up,
+// while a file opens) cancels start-up's questions, and the window closes
+// so once start-up is over.
 // SIGXFSZ is ignored from the start (platform/FileSizeLimit.h): a write past
 // a file-size limit fails and is reported, the program goes on.
 //
 // The command line: "Z3107K [options] [test file]". The toolkit takes its
-// own options (-platform, -style ...) first; -h/--help prints the usage. A
-// test file named opens at start as the window's Open opens it (a relative
-// path names a file of the current directory). An option the program does
-// not know, or a second file, is refused with a line on the standard error
-// and exit code 1, before anything starts; "--" ends the options.
+// own options (-platform, -style ...); -h/--help prints the usage. A test
+// file named opens at start as the window's Open opens it (a relative path
+// names a file of the current directory). An option the program does not
+// know, or a second file, is refused with a line on the standard error and
+// exit code 1; "--" ends the options. The command line is read before
+// anything starts, the toolkit's display included: the help and a refusal
+// need no display.
 //
 // The shipped program Z3107K runs it without hooks. A program that tests
 // build from the same libraries may pass start hooks: start-up's questions

@@ -9,9 +9,18 @@
 #include "persist/FileOwnership.h"
 #include "persist/RecordLock.h"
 #include "platform/WriteRefusal.h"
+#include "toolwell/MessageFunctions.h"
 
+#include <cstring>
 #include <new>
 #include <optional>
+
+namespace
+{
+// "%1: the folder %2 takes no new file (it is read-only for this user, or
+// marked immutable or append-only)."
+constexpr unsigned int IDS_FOLDER_TAKES_NO_FILE = 11256;
+} // namespace
 
 CTestFile::CTestFile(std::unique_ptr<CDB> db) : m_pDB(std::move(db)) {}
 
@@ -168,13 +177,16 @@ std::unique_ptr<CTestFile> CTestFile::SaveWhole(std::unique_ptr<CTestFile>& curr
     if (bRefused(write_refusal::eOf(path.str()), failure))
         return nullptr;
     // So does a folder that takes no new name (or lets none go again): told
-    // as the folder, as a save in place tells it, before any file beside the
-    // target is tried.
-    CFileOwnership::Refusal folder;
-    folder.eFolder = write_refusal::eOfFolderOf(path.str(), folder.nFolderError);
-    if (std::optional<CDaoException> refused = CFileOwnership::RefusalFailure(folder, path.str()))
+    // as the folder's, before any file beside the target is tried, in words
+    // of a new file (the journal of a save in place plays no part here).
+    int folderError = 0;
+    if (write_refusal::eOfFolderOf(path.str(), folderError) != write_refusal::REFUSAL::NONE)
     {
-        failure = std::make_unique<CDaoException>(std::move(*refused));
+        failure = std::make_unique<CDaoException>(
+            JET_CANNOT_OPEN,
+            sGetMessageText(IDS_FOLDER_TAKES_NO_FILE, std::strerror(folderError),
+                            write_refusal::sFolderOf(path.str()).c_str()),
+            "SQLite");
         return nullptr;
     }
     // What takes the new file once it has the name, made now: nothing after

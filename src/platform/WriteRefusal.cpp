@@ -82,9 +82,13 @@ REFUSAL eOfFolderOf(std::string_view path, int& err) noexcept
 
 std::string sFolderFailure(const std::string& path, int err)
 {
-    const std::filesystem::path file(path);
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
-    return std::string(std::strerror(err)) + ": the folder " + folder +
+    return std::string(std::strerror(err)) + ": the folder " + sFolderOf(path) +
            " cannot take the journal a save keeps beside the file";
+}
+
+std::string sFolderOf(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    return file.has_parent_path() ? file.parent_path().string() : ".";
 }
 } // namespace write_refusal

@@ -42,4 +42,7 @@ REFUSAL eOfFolderOf(std::string_view path, int& err) noexcept;
 // "<err's text>: the folder <folder> cannot take the journal a save keeps
 // beside the file".
 std::string sFolderFailure(const std::string& path, int err);
+// The folder of the file at path, as eOfFolderOf asks it ("." for a bare
+// name).
+std::string sFolderOf(const std::string& path);
 } // namespace write_refusal

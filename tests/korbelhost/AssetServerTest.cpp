@@ -93,6 +93,44 @@ TEST_F(AssetServerTest, TwoClientsShareOnePooledDriverReleasedAfterBothGaveItBac
     EXPECT_TRUE(control->GetRecordedCalls().empty()); // a pooled driver is not told again
 }
 
+// One instrument (driver, bus interface and address) has one driver object,
+// whatever names the asset list gives it; each name gives back its own uses.
+TEST_F(AssetServerTest, NamesOfOneInstrumentShareOnePooledDriver)
+{
+    AddSimulatorAsset("Rx");
+    Asset bench = AssetServerSetup::SimulatorAsset("Rx on the bench");
+    bench.Interface = " gpib0"; // the same resource, written otherwise
+    ASSERT_EQ(server().AMAddNewAsset(bench), AS_S_OK);
+    Asset second = AssetServerSetup::SimulatorAsset("Rx 2");
+    second.Address = "19";
+    ASSERT_EQ(server().AMAddNewAsset(second), AS_S_OK);
+
+    std::shared_ptr<IKorbelObject> first, alias, other;
+    ASSERT_EQ(server().GetAssetByName("Rx", first), AS_S_OK);
+    ASSERT_EQ(server().GetAssetByName("Rx on the bench", alias), AS_S_OK);
+    ASSERT_EQ(server().GetAssetByName("Rx 2", other), AS_S_OK);
+    EXPECT_EQ(first, alias);
+    EXPECT_NE(first, other);
+    std::weak_ptr<IKorbelObject> watch = first;
+    first.reset();
+    alias.reset();
+    other.reset();
+
+    EXPECT_EQ(server().ReleaseAssetByName("Rx"), AS_S_OK);
+    EXPECT_EQ(server().ReleaseAssetByName("Rx"), AS_E_FAIL) << "no use left under the name";
+    EXPECT_FALSE(watch.expired());
+    // A name with uses keeps its object when its record moves elsewhere.
+    bench.Address = "20";
+    ASSERT_EQ(server().AMSetAsset(bench, "Rx on the bench"), AS_S_OK);
+    ASSERT_EQ(server().GetAssetByName("Rx on the bench", alias), AS_S_OK);
+    EXPECT_EQ(alias, watch.lock());
+    alias.reset();
+    EXPECT_EQ(server().ReleaseAssetByName("Rx on the bench"), AS_S_OK);
+    EXPECT_EQ(server().ReleaseAssetByName("Rx on the bench"), AS_S_OK);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(server().ReleaseAssetByName("Rx 2"), AS_S_OK);
+}
+
 TEST_F(AssetServerTest, PingAndSerialNumberUseADriverOfTheirOwn)
 {
     AddSimulatorAsset("Receiver");

@@ -3,7 +3,8 @@
 // receiver or starts or ends an operation is refused with AS_E_INUSE and
 // changes nothing, what reads the receiver's identity is answered; the
 // control goes back when its client gives it back, lets go of its last use
-// or leaves the bus, and the other's calls then go through.
+// or leaves the bus, and the other's calls then go through. The control and
+// the count are the instrument's, whatever asset name reaches it.
 
 #include "korbelhost/KorbelControl.h"
 #include "korbelhost/StateCount.h"
@@ -62,7 +63,6 @@ std::vector<Method> Methods()
         {KORBEL_INTERFACE, "GetSerialNumber", With(std::string()), false},
         {KORBEL_INTERFACE, "GetController", With(), false},
         {KORBEL_INTERFACE, "GetStateCount", With(), false},
-        {RECEIVER_INTERFACE, "LogEventMsg", With(std::int32_t(0)), false},
         {RECEIVER_INTERFACE, "GetCapabilities", With(capabilities), false},
         {RECEIVER_INTERFACE, "VerifyHardwareModel", With(), false},
         {RECEIVER_INTERFACE, "GetAvailAmpCorrectionPoints", With(std::int32_t(0)), false},
@@ -81,6 +81,7 @@ std::vector<Method> Methods()
         {KORBEL_INTERFACE, "Ping", With(cookie), true},
         {KORBEL_INTERFACE, "Abort", With(), true},
         {KORBEL_INTERFACE, "TakeControl", With(std::string("other")), true},
+        {RECEIVER_INTERFACE, "LogEventMsg", With(std::int32_t(0)), true},
         {RECEIVER_INTERFACE, "SetCorrection", With(std::int32_t(1)), true},
         {RECEIVER_INTERFACE, "SetMarker", With(std::int32_t(1)), true},
         {RECEIVER_INTERFACE, "Setup", With(cookie), true},
@@ -119,22 +120,25 @@ std::vector<Method> Methods()
 }
 
 // A second client: a connection of its own that holds a use of the driver
-// object and calls it directly.
+// object of an asset name and calls it directly.
 class UsingClient
 {
 public:
-    UsingClient(const std::string& server, const std::string& path)
+    UsingClient(const std::string& server, const std::string& name = "Rx")
         : m_connection(sdbus::createSessionBusConnection()),
-          m_serverObject(sdbus::createProxy(*m_connection, server, korbelhost_bus::OBJECT_PATH)),
-          m_driver(sdbus::createProxy(*m_connection, server, path))
+          m_serverObject(sdbus::createProxy(*m_connection, server, korbelhost_bus::OBJECT_PATH))
     {
-        sdbus::MethodCall call = m_serverObject->createMethodCall(
-            com::vosbeck::KorbelHost1_proxy::INTERFACE_NAME, "GetAssetByName");
-        call << std::string("Rx");
+        sdbus::MethodCall call =
+            m_serverObject->createMethodCall(SERVER_INTERFACE, "GetAssetByName");
+        call << name;
         std::uint32_t status = 0;
-        m_serverObject->callMethod(call) >> status;
+        sdbus::ObjectPath path;
+        m_serverObject->callMethod(call) >> status >> path;
         EXPECT_EQ(status, AS_S_OK);
+        m_driver = sdbus::createProxy(*m_connection, server, path);
     }
+
+    const std::string& Path() const { return m_driver->getObjectPath(); }
 
     std::uint32_t Call(const Method& method, const BusState& state)
     {
@@ -145,11 +149,38 @@ public:
         return status;
     }
 
+    // A method of the server object that takes an asset name.
+    std::uint32_t CallServer(const char* method, const std::string& name)
+    {
+        sdbus::MethodCall call = m_serverObject->createMethodCall(SERVER_INTERFACE, method);
+        call << name;
+        std::uint32_t status = 0;
+        m_serverObject->callMethod(call) >> status;
+        return status;
+    }
+
 private:
+    static constexpr const char* SERVER_INTERFACE = com::vosbeck::KorbelHost1_proxy::INTERFACE_NAME;
+
     std::unique_ptr<sdbus::IConnection> m_connection;
     std::unique_ptr<sdbus::IProxy> m_serverObject;
     std::unique_ptr<sdbus::IProxy> m_driver;
 };
+
+// Every method of the table called by a client while another has the
+// control: refused or answered as the table says.
+void ExpectRefusedOrAnswered(UsingClient& other, const BusState& state)
+{
+    for (const Method& method : Methods())
+    {
+        const std::uint32_t status = other.Call(method, state);
+        if (method.refused)
+            EXPECT_EQ(status, AS_E_INUSE) << method.method;
+        else
+            EXPECT_TRUE(status != AS_E_INUSE && status != AS_E_NOTHELD && status != ASSET_E_FAIL)
+                << method.method << " " << std::hex << status;
+    }
+}
 
 IEMIReceiver* ReceiverOf(const std::shared_ptr<IKorbelObject>& object)
 {
@@ -181,19 +212,12 @@ TEST_F(KorbelHostBusTest, AnotherClientsControlRefusesWhatChangesTheReceiverAndA
     ASSERT_EQ(receiver->SetState(&state, 1), RCV_S_OK);
     ASSERT_EQ(ControlOf(mine)->TakeControl("first program"), ASSET_S_OK);
     ASSERT_EQ(ControlOf(mine)->TakeControl("first program"), ASSET_S_OK) << "taken twice";
-    UsingClient other(server->ServerName(), PathOf(mine));
+    UsingClient other(server->ServerName());
+    ASSERT_EQ(other.Path(), PathOf(mine));
     const BusState busState = korbelhost_bus::ToBus(state);
     const std::uint64_t countBefore = StateCountOf(mine);
 
-    for (const Method& method : Methods())
-    {
-        const std::uint32_t status = other.Call(method, busState);
-        if (method.refused)
-            EXPECT_EQ(status, AS_E_INUSE) << method.method;
-        else
-            EXPECT_TRUE(status != AS_E_INUSE && status != AS_E_NOTHELD && status != ASSET_E_FAIL)
-                << method.method << " " << std::hex << status;
-    }
+    ExpectRefusedOrAnswered(other, busState);
     CString holder;
     EXPECT_EQ(ControlOf(mine)->GetController(holder), ASSET_S_OK);
     EXPECT_EQ(holder, CString("first program"));
@@ -245,7 +269,7 @@ TEST_F(KorbelHostBusTest, TheControlGoesWithItsClientsLastUseAndWhenTheClientLea
     // This client's control goes with its last use: another client is
     // answered at once.
     ASSERT_EQ(ControlOf(mine)->TakeControl("first program"), ASSET_S_OK);
-    UsingClient other(server->ServerName(), PathOf(mine));
+    UsingClient other(server->ServerName());
     __MIDL_IEMIReceiver_0004 state;
     ASSERT_EQ(ReceiverOf(mine)->GetState(&state), RCV_S_OK);
     const Method tune{RECEIVER_INTERFACE, "Tune", With(30e6, 40e6), true};
@@ -253,5 +277,57 @@ TEST_F(KorbelHostBusTest, TheControlGoesWithItsClientsLastUseAndWhenTheClientLea
     mine.reset();
     ASSERT_EQ(server->ReleaseAssetByName("Rx"), AS_S_OK);
     EXPECT_EQ(other.Call(tune, korbelhost_bus::ToBus(state)), RCV_S_OK);
+}
+// The control and the count are the instrument's: a client that reaches the
+// receiver under another asset name of the same driver, bus interface and
+// address is refused as under the same name, also by the server's own
+// PingAsset and AMQuerySerialNumber, and its changes count in the one count;
+// an asset at another address is another instrument.
+TEST_F(KorbelHostBusTest, TwoAssetNamesOfOneInstrumentShareItsControlAndItsCount)
+{
+    std::shared_ptr<CKorbelServerProxy> server = ServerWithReceiver();
+    ASSERT_NE(server, nullptr);
+    Asset bench = AssetServerSetup::SimulatorAsset("Rx on the bench");
+    bench.Interface = "gpib0 "; // the same resource, written otherwise
+    ASSERT_EQ(server->AMAddNewAsset(bench), AS_S_OK);
+    Asset second = AssetServerSetup::SimulatorAsset("Rx 2");
+    second.Address = "19";
+    ASSERT_EQ(server->AMAddNewAsset(second), AS_S_OK);
+
+    std::shared_ptr<IKorbelObject> mine;
+    ASSERT_EQ(server->GetAssetByName("Rx", mine), AS_S_OK);
+    __MIDL_IEMIReceiver_0004 state;
+    ASSERT_EQ(ReceiverOf(mine)->GetState(&state), RCV_S_OK);
+    const BusState busState = korbelhost_bus::ToBus(state);
+    ASSERT_EQ(ControlOf(mine)->TakeControl("first program"), ASSET_S_OK);
+    UsingClient other(server->ServerName(), "Rx on the bench");
+    ASSERT_EQ(other.Path(), PathOf(mine));
+    const std::uint64_t countBefore = StateCountOf(mine);
+
+    ExpectRefusedOrAnswered(other, busState);
+    EXPECT_EQ(StateCountOf(mine), countBefore);
+    for (const char* name : {"Rx", "Rx on the bench"})
+    {
+        EXPECT_EQ(other.CallServer("PingAsset", name), AS_E_INUSE) << name;
+        EXPECT_EQ(other.CallServer("AMQuerySerialNumber", name), AS_E_INUSE) << name;
+    }
+    // The holder itself and another instrument are answered.
+    EXPECT_EQ(server->PingAsset("Rx on the bench"), AS_S_OK);
+    CString serial;
+    EXPECT_EQ(server->AMQuerySerialNumber("Rx", serial), AS_S_OK);
+    EXPECT_EQ(other.CallServer("PingAsset", "Rx 2"), AS_S_OK);
+    UsingClient elsewhere(server->ServerName(), "Rx 2");
+    EXPECT_NE(elsewhere.Path(), PathOf(mine));
+    const Method tune{RECEIVER_INTERFACE, "Tune", With(30e6, 40e6), true};
+    EXPECT_EQ(elsewhere.Call(tune, busState), RCV_S_OK);
+
+    // Given back: the other name's changes go through, into the one count.
+    ASSERT_EQ(ControlOf(mine)->GiveControl(), ASSET_S_OK);
+    EXPECT_EQ(other.Call(tune, busState), RCV_S_OK);
+    EXPECT_EQ(StateCountOf(mine), countBefore + 1);
+    EXPECT_EQ(other.CallServer("PingAsset", "Rx"), AS_S_OK);
+
+    mine.reset();
+    EXPECT_EQ(server->ReleaseAssetByName("Rx"), AS_S_OK);
 }
 } // namespace control_refusal

@@ -1,8 +1,12 @@
 // The sweep of the sweep process's end-to-end tests run through the asset
 // server program on the bus: the same trace as through the server in the
-// process.
+// process; also through a server that an older program left running, which
+// knows neither the control nor the count.
 
+#include "korbelhost/KorbelControl.h"
+#include "korbelhost/StateCount.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
+#include "korbelhost_bus/OlderKorbelHost.h"
 #include "rangor/SweepFixture.h"
 #include "testsupport/KorbelHostCopy.h"
 
@@ -21,6 +25,32 @@ protected:
         CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
         return trace ? trace->GetPoints() : CCompositeTrace::PointMap();
     }
+
+    // Set up again with the program's proxy of the server on the bus as the
+    // source of every connection.
+    std::shared_ptr<CKorbelServerProxy> SetUpOverBus()
+    {
+        TearDown();
+        SetUp();
+        std::shared_ptr<CKorbelServerProxy> server = CKorbelServerProxy::Shared();
+        EXPECT_NE(server, nullptr);
+        CAssetServerConnection::SetServerSource([server](const CString&) { return server; });
+        return server;
+    }
+
+    static void ExpectSameTrace(const CCompositeTrace::PointMap& overBus,
+                                const CCompositeTrace::PointMap& inProcess)
+    {
+        ASSERT_EQ(overBus.size(), inProcess.size());
+        auto there = inProcess.begin();
+        for (const auto& [freq, point] : overBus)
+        {
+            ASSERT_EQ(freq, there->first);
+            EXPECT_EQ(point.fMaxAmp, there->second.fMaxAmp) << freq;
+            EXPECT_EQ(point.fMinAmp, there->second.fMinAmp) << freq;
+            ++there;
+        }
+    }
 };
 
 TEST_F(SweepOverBus, TheSweepThroughTheBusHasTheTraceItHasInTheProcess)
@@ -33,24 +63,42 @@ TEST_F(SweepOverBus, TheSweepThroughTheBusHasTheTraceItHasInTheProcess)
     auto bus = sdbus::createSessionBusConnection();
     KorbelHostCopy host(KORBELHOST_PROGRAM, SIMULATOR_INI);
     ASSERT_TRUE(host.bStart(*bus));
-    TearDown();
-    SetUp();
-    std::shared_ptr<CKorbelServerProxy> server = CKorbelServerProxy::Shared();
+    std::shared_ptr<CKorbelServerProxy> server = SetUpOverBus();
     ASSERT_NE(server, nullptr);
-    CAssetServerConnection::SetServerSource([server](const CString&) { return server; });
-    const CCompositeTrace::PointMap overBus = Sweep();
-
-    ASSERT_EQ(overBus.size(), inProcess.size());
-    auto there = inProcess.begin();
-    for (const auto& [freq, point] : overBus)
-    {
-        ASSERT_EQ(freq, there->first);
-        EXPECT_EQ(point.fMaxAmp, there->second.fMaxAmp) << freq;
-        EXPECT_EQ(point.fMinAmp, there->second.fMinAmp) << freq;
-        ++there;
-    }
+    ExpectSameTrace(Sweep(), inProcess);
 
     TearDown();
     server.reset();
     EXPECT_EQ(host.Process().Wait(60s), 0) << "the server ends after its last client";
+}
+
+TEST_F(SweepOverBus, ASweepThroughAnOlderServerWithoutControlOrCountHasTheTraceAndNoMessage)
+{
+    const CCompositeTrace::PointMap inProcess = Sweep();
+    ASSERT_GT(inProcess.size(), 1000u);
+
+    OlderKorbelHost older(m_setup.drivers.Folder().c_str(), KORBELHOST_BUS_XML, PLATFORM_BUS_XML);
+    std::shared_ptr<CKorbelServerProxy> server = SetUpOverBus();
+    ASSERT_NE(server, nullptr);
+    {
+        // The driver object tells that it has no count, answers neither the
+        // count nor the control from then on, and works as before.
+        std::shared_ptr<IKorbelObject> object;
+        ASSERT_EQ(server->GetAssetByName("Rx", object), AS_S_OK);
+        auto* counter = QueryKorbelInterface<IStateCount>(*object);
+        ASSERT_NE(counter, nullptr);
+        std::uint64_t count = 0;
+        EXPECT_EQ(counter->GetStateCount(count), ASSET_E_FAIL);
+        EXPECT_EQ(QueryKorbelInterface<IStateCount>(*object), nullptr);
+        EXPECT_EQ(QueryKorbelInterface<IKorbelControl>(*object), nullptr);
+        __MIDL_IEMIReceiver_0004 state;
+        EXPECT_EQ(QueryKorbelInterface<IEMIReceiver>(*object)->GetState(&state), RCV_S_OK);
+        object.reset();
+        EXPECT_EQ(server->ReleaseAssetByName("Rx"), AS_S_OK);
+    }
+    ExpectSameTrace(Sweep(), inProcess);
+    EXPECT_TRUE(ShownIds().empty()) << ::testing::PrintToString(ShownIds());
+
+    TearDown();
+    server.reset();
 }

@@ -1,6 +1,8 @@
 // Two programs on one simulated receiver through the asset server program:
 // while this one sweeps, another program in a process of its own reads and
-// sets the receiver as the sweep dialog does, measures and presets. Each of
+// sets the receiver as the sweep dialog does, measures and presets, under
+// the receiver's asset name and under another name of the same instrument
+// (driver, bus and address). Each of
 // its commands is refused with the message that another program uses the
 // receiver and changes nothing; this program's run goes on to its end with
 // the trace of a run alone; once it has ended, the other program's commands
@@ -23,14 +25,18 @@ namespace
 constexpr const char* TWO_PROGRAMS_INI = "[Simulator]\nTime Scale=1\n"
                                          "[Emitter 1]\nFrequency=30500000\nPeak=-62\n"
                                          "[Emitter 2]\nFrequency=32400000\nPeak=-70\n";
-constexpr const char* IN_USE = "Rx is in use by another program (";
+constexpr const char* IN_USE = " is in use by another program (";
+// The receiver's asset names: the one this program uses, and the same
+// instrument (driver, bus and address) listed under another name.
+const std::vector<std::string> NAMES = {"Rx", "Rx on the bench"};
 
-// The other program's lines: the command's word and its outcome with texts.
+// The other program's lines, three for each of the receiver's names: the
+// command's word and its outcome with texts.
 std::vector<std::string> RunOtherProgram()
 {
-    ChildProcess other(RECEIVER_PEER, {"Rx"});
+    ChildProcess other(RECEIVER_PEER, NAMES);
     std::vector<std::string> lines;
-    for (int i = 0; i < 3; ++i)
+    for (size_t i = 0; i < 3 * NAMES.size(); ++i)
         if (std::optional<std::string> line = other.ReadLine(120s))
             lines.push_back(*line);
     EXPECT_EQ(other.Wait(60s), std::optional<int>(0));
@@ -44,6 +50,8 @@ protected:
     void SetUp() override
     {
         SweepFixture::SetUp();
+        ASSERT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset(NAMES[1].c_str())),
+                  AS_S_OK);
         ASSERT_TRUE(m_host.bStart(*m_bus));
         m_server = CKorbelServerProxy::Shared();
         ASSERT_NE(m_server, nullptr);
@@ -94,14 +102,16 @@ TEST_F(TwoProgramsOneReceiver, TheOtherProgramIsToldDuringTheRunChangesNothingAn
         60s));
     const std::vector<std::string> during = RunOtherProgram();
     const std::string holder = CServerControl::sHolderName().str();
-    ASSERT_EQ(during.size(), 3u);
-    for (const std::string& line : during)
+    ASSERT_EQ(during.size(), 3 * NAMES.size());
+    for (size_t i = 0; i < during.size(); ++i)
     {
+        const std::string& line = during[i];
         std::istringstream words(line);
         std::string command, outcome;
         words >> command >> outcome;
         EXPECT_EQ(outcome, "refused") << line;
-        EXPECT_NE(line.find(std::string("\t") + IN_USE + holder + ")"), std::string::npos) << line;
+        EXPECT_NE(line.find("\t" + NAMES[i / 3] + IN_USE + holder + ")"), std::string::npos)
+            << line;
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 1) << "told once: " << line;
     }
     EXPECT_EQ(m_pMainWnd->nCount(WM_RECEIVER_LOCAL), before)
@@ -122,5 +132,6 @@ TEST_F(TwoProgramsOneReceiver, TheOtherProgramIsToldDuringTheRunChangesNothingAn
 
     // The run gave the receiver back: the other program's commands go through.
     const std::vector<std::string> after = RunOtherProgram();
-    EXPECT_EQ(after, (std::vector<std::string>{"dialog done", "measure done", "preset done"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"dialog done", "measure done", "preset done",
+                                               "dialog done", "measure done", "preset done"}));
 }

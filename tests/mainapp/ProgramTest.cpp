@@ -13,6 +13,8 @@
 // program does not know are refused before anything starts.
 
 #include "devices/MeasurementResources.h"
+#include "devices/ProxyNode.h"
+#include "lexicon/Lexicon.h"
 #include "mainapp/CleanupProgram.h"
 #include "mainapp/MainAppApp.h"
 #include "ordovan/Band.h"
@@ -22,6 +24,8 @@
 #include "platform/ProfileStore.h"
 #include "processes/askel/PromptProcess.h"
 #include "processes/tallier/MeasureProcess.h"
+#include "support/LimitLine.h"
+#include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/CurrentFolder.h"
 #include "testsupport/DrivenProgram.h"
@@ -520,22 +524,166 @@ TEST(MainProgram, ATestFileNamedOnTheCommandLineOpensAtStart)
     }
 }
 
+namespace
+{
+// The data folder's resource library with the limit line "Line A", and the
+// test file "Lab.tdb" beside it, whose link to that line holds a copy of
+// its own (another margin): opened with that library, the test asks which
+// of the two to take.
+void WriteMismatchingTest(const fs::path& data)
+{
+    // The library's folders named as the program names them.
+    ASSERT_TRUE(LexSetLanguage("ENU"));
+    std::unique_ptr<CMeasurementResources> library(pCreateDefaultSystemResources());
+    auto* line = new CLimitLine("Line A", "Line A", INTERPOLATION_LOG, INTERPOLATION_LINEAR,
+                                FREQ_MHZ, AMP_DBUV, 6);
+    line->Insert(CSegment(30, 40.0f, 1000, 40.0f));
+    library->pGetNodeFromPath("Limit Lines", 0, 0)->AddSubNode(line);
+    std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
+    auto* link = new CProxyNode;
+    link->SetResourceNode(line, line->sGetPathFromRoot());
+    auto* copy = static_cast<CLimitLine*>(line->pClone());
+    copy->SetMargin(9);
+    link->SetEmbeddedResource(copy, true);
+    test->pGetLimitLines()->AddSubNode(link);
+    WriteTest(*test, CString((data / "Lab.tdb").string()));
+    CDB db;
+    db.Create(CString((data / "Resources.rdb").string()), false);
+    library->Save(&db, true, true);
+    db.SetRootOID(library->GetOID());
+    db.Close();
+}
+
+// The margin of the copy that the link "Line A" of the test file holds (0:
+// none).
+int CopysMargin(const fs::path& testFile)
+{
+    std::unique_ptr<CSession> test = ReadTest(CString(testFile.string()));
+    auto* link = dynamic_cast<CProxyNode*>(test->pGetNodeFromPath("Limit Lines^Line A", 0, 0));
+    auto* copy = link ? dynamic_cast<CLimitLine*>(link->pGetEmbeddedResource()) : nullptr;
+    return copy ? copy->nGetMargin() : 0;
+}
+
+// The bytes of every file in the folder but the test files (whose open
+// writes its own lock into them), by name.
+std::map<std::string, std::string> FilesIn(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() != ".tdb")
+            files[entry.path().filename().string()] = ReadAll(entry.path());
+    return files;
+}
+} // namespace
+
+// A closing signal while a question of start-up is up, left there as a user
+// who has not answered it yet leaves it (the program as tests build it, run
+// on its own command line, cancelling nothing itself): the first start's
+// receiver setup wizard, the new-test choice, the question whether a test's
+// own copy of a library resource or the library's is taken, the Open's
+// message about a file named at start that does not open, the message about
+// a resource library that does not open. The program ends soon with exit
+// code 0, asks no save question (a test that the cancelled question changed
+// is not saved either), and leaves the files of its data folder as they
+// were.
+TEST(MainProgram, AClosingSignalWithAStartUpQuestionUpEndsTheProgram)
+{
+    struct Row
+    {
+        const char* name;
+        bool firstStart;
+        std::function<void(const fs::path& data)> prepare;
+        std::vector<std::string> arguments;
+        const char* question; // the start of the line that tells it is up
+    };
+    const auto nothing = [](const fs::path&) {};
+    const Row rows[] = {
+        {"the first start's wizard", true, nothing, {}, "window: Receiver Setup Wizard"},
+        {"the new-test choice", false, nothing, {}, "window: New Test: Select Test Setup"},
+        {"a test whose copy differs from the library's",
+         false,
+         WriteMismatchingTest,
+         {"Lab.tdb"},
+         "window: Test Settings Mismatch"},
+        {"a test file that does not open", false, nothing, {"Missing.tdb"}, "message: Error:"},
+        {"a resource library that does not open",
+         false,
+         [](const fs::path& data) { std::ofstream(data / "Resources.rdb") << "not a library\n"; },
+         {},
+         "message: "},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        TempFolder home;
+        const fs::path data = MakeDataFolder(home);
+        row.prepare(data);
+        const std::map<std::string, std::string> before = FilesIn(data);
+        std::map<std::string, std::string> environment = EmptyHomeEnvironment(home);
+        if (!row.firstStart)
+            environment["XDG_CONFIG_HOME"] = ReturningUserConfig(home.Path());
+        std::vector<std::string> arguments{"--asking"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        std::vector<std::string> lines;
+        {
+            CurrentFolder inData(data);
+            ChildProcess program(Z3107K_TEST_PROGRAM, arguments, environment);
+            while (std::optional<std::string> line = program.ReadLine(120s))
+            {
+                lines.push_back(*line);
+                if (line->starts_with(row.question))
+                    break;
+            }
+            ASSERT_TRUE(!lines.empty() && lines.back().starts_with(row.question))
+                << ::testing::PrintToString(lines);
+            const auto sent = std::chrono::steady_clock::now();
+            program.Signal(SIGTERM);
+            while (std::optional<std::string> line = program.ReadLine(30s))
+                lines.push_back(*line);
+            EXPECT_EQ(program.Wait(30s), 0);
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 15s);
+        }
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("Do you want to save"), std::string::npos) << line;
+        const std::map<std::string, std::string> after = FilesIn(data);
+        for (const auto& [name, bytes] : before)
+        {
+            ASSERT_EQ(after.count(name), 1u) << name;
+            EXPECT_TRUE(after.at(name) == bytes) << name;
+        }
+        // The test file holds its own copy still: the library's, which the
+        // cancelled question took in its place, was not saved.
+        if (fs::exists(data / "Lab.tdb"))
+        {
+            EXPECT_EQ(CopysMargin(data / "Lab.tdb"), 9);
+        }
+        EXPECT_FALSE(fs::exists(data / "Lab.tdb-journal"));
+    }
+}
+
 // Options the program does not know, and a second file, are refused on the
 // standard error before anything starts (no file opened, no profile made);
-// --help tells the usage.
+// --help tells the usage. Neither needs a display: the program is started
+// where there is none (no display named, no toolkit platform set). The
+// toolkit's own options are passed over, their values taken for no file.
 TEST(MainProgram, UnknownOptionsAreRefusedNotTakenAsFiles)
 {
+    const std::string USAGE = std::string("Usage: ") + Z3107K_PROGRAM + " [options] [file]";
     struct Row
     {
         std::vector<std::string> arguments;
         int exitCode;
-        const char* firstLine;
+        std::string firstLine;
     };
     const Row rows[] = {
         {{"--frobnicate", "Lab.tdb"}, 1, "Z3107K: Unknown option 'frobnicate'."},
         {{"-x", "Lab.tdb"}, 1, "Z3107K: Unknown option 'x'."},
         {{"Lab.tdb", "Other.tdb"}, 1, "Z3107K: only one test file can be opened, not 2."},
-        {{"--help"}, 0, "Usage: "},
+        {{"-style", "fusion", "Lab.tdb", "Other.tdb"},
+         1,
+         "Z3107K: only one test file can be opened, not 2."},
+        {{"--help"}, 0, USAGE},
+        {{"-platform", "xcb", "-h", "Lab.tdb"}, 0, USAGE},
     };
     for (const Row& row : rows)
     {
@@ -546,8 +694,10 @@ TEST(MainProgram, UnknownOptionsAreRefusedNotTakenAsFiles)
         WriteTest(*std::unique_ptr<CSession>(pCreateDefaultTestSetup()), lab);
         fs::remove(lab.str() + ".lck");
         CurrentFolder inData(data);
-        // Its standard error read with its output.
-        std::vector<std::string> arguments{"-c", "exec \"$0\" \"$@\" 2>&1", Z3107K_PROGRAM};
+        // Its standard error read with its output, without a display.
+        std::vector<std::string> arguments{
+            "-c", "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; exec \"$0\" \"$@\" 2>&1",
+            Z3107K_PROGRAM};
         arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
         ChildProcess program("/bin/sh", arguments, EmptyHomeEnvironment(home));
         std::vector<std::string> lines;

@@ -41,7 +41,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -647,8 +649,7 @@ TEST_F(SaveFailureTest, AnOpenWhileTheFolderKeepsAJournalTellsTheFolders)
     KillWriterMidTransaction(file);
     if (!bChattr("+i", folder))
     {
-        std::cout << "[   SKIP   ] the folder cannot be marked here\n";
-        return;
+        GTEST_SKIP() << "the folder cannot be marked here";
     }
     m_dialogs.m_files = {file};
     size_t shownBefore = m_messages.GetIds().size();
@@ -757,10 +758,11 @@ TEST_F(SaveFailureTest, AfterAFailedReopenOnlyTheFileTheSaveAsPutThereIsTheTests
 }
 
 // Save As that does not go through: onto a full disk or into a folder that
-// takes no new file (marked immutable, or one the user may not write). The
-// target stays as it was, nothing the save built stays beside it, and the
-// test keeps its file. A folder's refusal names the folder, as a save in
-// place names it, not a file the save would have made there.
+// takes no new file (marked immutable or append-only, or one the user may
+// not write). The target stays as it was, nothing the save built stays
+// beside it, and the test keeps its file. A folder's refusal names the
+// folder and why it takes no new file, not a file the save would have made
+// there, nor the journal a save in place keeps beside its file.
 TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolder)
 {
     const std::string mine = File("Mine.tdb");
@@ -770,17 +772,20 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
     enum class Refusing
     {
         FullDisk,
-        ImmutableFolder,
+        MarkedFolder,  // with the file system's flag
         ReadOnlyFolder // for an ordinary user
     };
     struct Road
     {
         const char* name;
         Refusing refusing;
+        const char* flag; // of a marked folder
     };
-    for (const Road road : {Road{"OntoAFullDisk", Refusing::FullDisk},
-                            Road{"IntoAnImmutableFolder", Refusing::ImmutableFolder},
-                            Road{"IntoAFolderTheUserMayNotWrite", Refusing::ReadOnlyFolder}})
+    for (const Road road :
+         {Road{"OntoAFullDisk", Refusing::FullDisk, nullptr},
+          Road{"IntoAnImmutableFolder", Refusing::MarkedFolder, "i"},
+          Road{"IntoAnAppendOnlyFolder", Refusing::MarkedFolder, "a"},
+          Road{"IntoAFolderTheUserMayNotWrite", Refusing::ReadOnlyFolder, nullptr}})
     {
         SCOPED_TRACE(road.name);
         std::unique_ptr<SmallDisk> disk;
@@ -800,8 +805,8 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
             // Room for the folder's first names, not for the test.
             disk->Fill(fs::path(target).parent_path() / "filler");
         }
-        else if (road.refusing == Refusing::ImmutableFolder &&
-                 !bChattr("+i", fs::path(target).parent_path()))
+        else if (road.refusing == Refusing::MarkedFolder &&
+                 !bChattr(std::string("+") + road.flag, targetFolder))
         {
             m_skipped.push_back(road.name);
             continue;
@@ -829,8 +834,8 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
         }
         SaveAs(target, false);
         user.reset();
-        if (road.refusing == Refusing::ImmutableFolder)
-            bChattr("-i", targetFolder);
+        if (road.refusing == Refusing::MarkedFolder)
+            bChattr(std::string("-") + road.flag, targetFolder);
         if (road.refusing == Refusing::ReadOnlyFolder)
             ::chmod(targetFolder.c_str(), 0755);
 
@@ -844,7 +849,14 @@ TEST_F(SaveFailureTest, ASaveAsThatDoesNotGoThroughLeavesNothingInTheTargetFolde
         EXPECT_EQ(told.find("savepoint"), std::string::npos) << told;
         if (!bFullDisk)
         {
-            EXPECT_NE(told.find("the folder " + targetFolder.string()), std::string::npos) << told;
+            const std::string reason =
+                std::strerror(road.refusing == Refusing::ReadOnlyFolder ? EACCES : EPERM);
+            EXPECT_NE(told.find(reason + ": the folder " + targetFolder.string() +
+                                " takes no new file (it is read-only for this user, or marked "
+                                "immutable or append-only)."),
+                      std::string::npos)
+                << told;
+            EXPECT_EQ(told.find("journal"), std::string::npos) << told;
             EXPECT_EQ(told.find(".lck"), std::string::npos) << told;
         }
         EXPECT_EQ(NamesBeside(target), beside);

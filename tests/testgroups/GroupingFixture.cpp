@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace
 {
 TEST(SkipBesidePass, Passes)
@@ -32,6 +34,24 @@ TEST(EarlyExit, EndsTheProcessWithSuccess)
 TEST(EarlyExit, FailsAfterIt)
 {
     FAIL() << "runs only if the process goes on after the case before";
+}
+
+// Two ends that run no handler of exit(): quick_exit() runs only its own
+// handlers, _exit() none (here with the skip code).
+TEST(EarlyExit, QuickExitWithSuccess)
+{
+    std::quick_exit(0);
+}
+
+TEST(EarlyExit, ImmediateExitWithTheSkipCode)
+{
+    ::_exit(77);
+}
+
+// The only case of its process, disabled: the process runs no case.
+TEST(OnlyDisabled, DISABLED_FailsIfRun)
+{
+    FAIL() << "a disabled case runs only when asked for";
 }
 
 // Listed as "Holds/0  # GetParam() = "["": an unmatched bracket in the

@@ -12,6 +12,9 @@ mkdir -p "$scratch"
 cat >"$scratch/lengths.txt" <<END
 OnlySkips 1 9
 EarlyExit 1 9
+EarlyExit.QuickExitWithSuccess 1 9
+EarlyExit.ImmediateExitWithTheSkipCode 1 9
+OnlyDisabled 1 9
 AfterBracket/Later 1 9
 END
 cat >"$scratch/args.cmake" <<END
@@ -39,16 +42,25 @@ expected_ctest=(
   'Test +#[0-9]+: SkipBesidePass\+Bracket/Printed \.+ +Passed'
   'Test +#[0-9]+: OnlySkips \.+\*\*\*Skipped'
   'Test +#[0-9]+: EarlyExit \.+\*\*\*Failed'
+  'Test +#[0-9]+: EarlyExit\.QuickExitWithSuccess \.+\*\*\*Failed'
+  'Test +#[0-9]+: EarlyExit\.ImmediateExitWithTheSkipCode \.+\*\*\*Failed'
+  'Test +#[0-9]+: OnlyDisabled \.+\*\*\*Skipped'
   'Test +#[0-9]+: AfterBracket/Later \.+\*\*\*Failed'
   '^skipped: SkipBesidePass\.Skips +='
+  '^disabled: OnlyDisabled\.DISABLED_FailsIfRun +='
   'ended during EarlyExit\.EndsTheProcessWithSuccess, before its run'
-  'tests failed out of 4$'
+  'ended during EarlyExit\.QuickExitWithSuccess, before its run'
+  'ended \(code 77\) during EarlyExit\.ImmediateExitWithTheSkipCode, before its run'
+  '4 tests failed out of 7$'
 )
 expected_not_run=(
   '^  skipped SkipBesidePass\.Skips \(testgroups_fixture\)$'
   '^  skipped OnlySkips\.Skips \(testgroups_fixture\)$'
   '^  unfinished EarlyExit\.EndsTheProcessWithSuccess \(testgroups_fixture\)$'
   '^  missing EarlyExit\.FailsAfterIt \(testgroups_fixture\)$'
+  '^  unfinished EarlyExit\.QuickExitWithSuccess \(testgroups_fixture\)$'
+  '^  unfinished EarlyExit\.ImmediateExitWithTheSkipCode \(testgroups_fixture\)$'
+  '^  disabled OnlyDisabled\.DISABLED_FailsIfRun \(testgroups_fixture\)$'
 )
 failed=0
 for pattern in "${expected_ctest[@]}"; do
@@ -59,10 +71,27 @@ for pattern in "${expected_not_run[@]}"; do
 done
 [ "$(grep -c '^  ' not-run.txt)" -eq ${#expected_not_run[@]} ] ||
   { echo "The list holds other cases too"; failed=1; }
-grep -q '^Cases that did not run, of the 7 the tests named:$' not-run.txt ||
-  { echo "The records hold other than the fixture's 7 cases"; failed=1; }
+grep -q '^Cases that did not run, of the 10 the tests named:$' not-run.txt ||
+  { echo "The records hold other than the fixture's 10 cases"; failed=1; }
 [ "$ctest_status" -ne 0 ] || { echo "CTest passed a run with failed cases"; failed=1; }
 [ "$not_run_status" -ne 0 ] || { echo "The list passed a run with a missing case"; failed=1; }
+# A folder that holds no record passes nothing: no process ran, or none
+# kept its record.
+mkdir -p "$scratch/no-records"
+if bash "$root/scripts/cases-not-run" "$scratch/no-records" >no-records.txt 2>&1 ||
+  ! grep -q '^No test process kept a record of its cases' no-records.txt; then
+  echo "The list passed a folder without a record:"
+  cat no-records.txt
+  failed=1
+fi
+# A process whose filter names no case at all (a case renamed since the
+# listing) fails.
+filter_status=0
+"$fixture" --gtest_filter='NoSuchSuite.*' >no-case.txt 2>&1 || filter_status=$?
+if [ "$filter_status" -eq 0 ] || [ "$filter_status" -eq 77 ]; then
+  echo "A process that ran no case ended with $filter_status"
+  failed=1
+fi
 # A listing with a case the grouping cannot name (here a program that lists
 # "Odd.Name-With-Dash") fails the grouping rather than losing the case (CMake
 # wraps the message's lines).

@@ -27,9 +27,10 @@ std::string FullName(const ::testing::TestInfo& test)
     return std::string(test.test_suite_name()) + "." + test.name();
 }
 
-// Called by exit(): a process that ends while its run of the cases is still
-// going ends as failed. Ending here with _Exit leaves out the handlers after
-// this one (the leak check among them); the streams are flushed first.
+// Called by exit() and quick_exit(): a process that ends while its run of the
+// cases is still going ends as failed. Ending here with _Exit leaves out the
+// handlers after this one (the leak check among them); the streams are
+// flushed first.
 void FailAnEarlyEnd()
 {
     if (g_runEnded || ::getpid() != g_runPid || !GTEST_FLAG_GET(internal_run_death_test).empty())
@@ -43,7 +44,8 @@ void FailAnEarlyEnd()
     std::_Exit(1);
 }
 
-// Writes the record's lines and the skipped cases' CTest labels. Owned by
+// Writes the record's lines and the CTest labels of the cases that did not
+// run. Owned by
 // GoogleTest's list of listeners (it lives until the program's end); writes
 // nothing in any process but the one that made it.
 class RecordingListener : public ::testing::EmptyTestEventListener
@@ -60,8 +62,13 @@ public:
         {
             const ::testing::TestSuite& suite = *run.GetTestSuite(s);
             for (int t = 0; t < suite.total_test_count(); ++t)
-                if (suite.GetTestInfo(t)->should_run())
-                    Write("named " + FullName(*suite.GetTestInfo(t)));
+            {
+                const ::testing::TestInfo& test = *suite.GetTestInfo(t);
+                if (test.should_run())
+                    Write("named " + FullName(test));
+                else if (test.is_reportable())
+                    Name("disabled", test);
+            }
         }
     }
 
@@ -73,16 +80,28 @@ public:
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
         const ::testing::TestResult& result = *test.result();
-        const char* outcome = result.Skipped() ? "skipped" : result.Failed() ? "failed" : "passed";
-        Write(std::string(outcome) + " " + FullName(test));
-        if (result.Skipped() && ::getpid() == m_pid)
+        if (result.Skipped())
+            Name("skipped", test);
+        else
+            Write(std::string(result.Failed() ? "failed " : "passed ") + FullName(test));
+    }
+
+    // The record's last line, written once the run of the cases is over.
+    void WriteEnd(int exitCode) { Write("ended " + std::to_string(exitCode)); }
+
+private:
+    // A case that did not run (a filter's disabled one, or one that skipped
+    // itself) goes into the record and onto the output as a CTest label.
+    void Name(const char* how, const ::testing::TestInfo& test)
+    {
+        Write(std::string(how) + " " + FullName(test));
+        if (::getpid() == m_pid)
         {
-            std::printf("<CTestLabel>skipped: %s</CTestLabel>\n", FullName(test).c_str());
+            std::printf("<CTestLabel>%s: %s</CTestLabel>\n", how, FullName(test).c_str());
             std::fflush(stdout);
         }
     }
 
-private:
     void Write(std::string line)
     {
         if (::getpid() != m_pid)
@@ -110,7 +129,7 @@ CaseRun::CaseRun()
 int CaseRun::nRun()
 {
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    const RecordingListener* recording = nullptr;
+    RecordingListener* recording = nullptr;
     if (!m_recordPath.empty())
     {
         std::error_code error;
@@ -130,13 +149,18 @@ int CaseRun::nRun()
     }
     g_runPid = ::getpid();
     std::atexit(FailAnEarlyEnd);
-    const int result = RUN_ALL_TESTS();
+    std::at_quick_exit(FailAnEarlyEnd);
+    const int result = nTestProgramExit(RUN_ALL_TESTS());
     g_runEnded = true;
-    if (recording && recording->bFailed())
+    if (!recording)
+        return result;
+    if (!recording->bFailed())
+        recording->WriteEnd(result);
+    if (recording->bFailed())
     {
         std::fprintf(stderr, "Writing the record of the cases to %s failed\n",
                      m_recordPath.c_str());
         return 1;
     }
-    return nTestProgramExit(result);
+    return result;
 }

@@ -167,7 +167,7 @@ KSTATUS CDriverBusObject::Admitted(const std::string& client, Access access) con
 {
     if (m_holders.count(client) == 0)
         return AS_E_NOTHELD;
-    if (access != Access::READS && !m_sController.empty() && m_sController != client)
+    if (access != Access::READS && bControlledByAnother(client))
         return AS_E_INUSE;
     return ASSET_S_OK;
 }
@@ -399,7 +399,11 @@ uint32_t CDriverBusObject::Unadvise(const int64_t& cookie)
 
 void CDriverBusObject::LogEventMsg(Result<uint32_t>&& result, int32_t on)
 {
-    Queue<Access::READS>(
+    // It switches the driver's event logging for every program, so another
+    // holder's control refuses it; it is not counted, since no setting that
+    // the data depend on changes (the program sends it whenever it finds a
+    // path's receiver, also during its own run).
+    Queue<Access::OPERATES>(
         std::move(result), [on](const Driver& d)
         { return OnReceiver(d, [&](IEMIReceiver& r) { return r.LogEventMsg(on); }); });
 }

@@ -12,13 +12,16 @@
 // program can abort, preset or retune a receiver another one uses.
 //
 // Control: a holder may take the control of the object (counted takes; see
-// Korbel1.xml). While one holder has it, another holder's call that changes
-// the instrument or starts or ends an operation is answered AS_E_INUSE at
-// once and reaches nothing; what only reads the instrument's identity is
-// answered. The control goes with the holder's last use (DropHolder).
-// GetStateCount is the driver's own count of changed settings when it keeps
-// one (IStateCount); otherwise every call that changes the instrument's
-// settings counts here once it has run, whoever made it.
+// Korbel1.xml). The object is the instrument's (the pool keeps one per
+// instrument), so the control and the count are the instrument's too,
+// whatever asset name its holders took it under. While one holder has it,
+// another holder's call that changes the instrument or starts or ends an
+// operation is answered AS_E_INUSE at once and reaches nothing; what only
+// reads the instrument's identity is answered. The control goes with the
+// holder's last use (DropHolder). GetStateCount is the driver's own count
+// of changed settings when it keeps one (IStateCount); otherwise every call
+// that changes the instrument's settings counts here once it has run,
+// whoever made it.
 //
 // Call threads: each holder's calls run in the order they came on a call
 // queue of its own (CCallQueue over the service's call threads), never on
@@ -76,7 +79,6 @@ public:
     CDriverBusObject& operator=(const CDriverBusObject&) = delete;
 
     const std::string& Path() const { return m_sPath; }
-    const IKorbelObject* Object() const { return m_driver->object.get(); }
     // The interfaces the object implements ("IKorbel", "IEMIReceiver").
     std::vector<std::string> Interfaces() const;
     // The uses clients hold (kept by the service).
@@ -88,6 +90,11 @@ public:
     // The client holds no use any more (it let go of its last, or left the
     // bus): its cookies are unadvised and its call queue let go.
     void DropHolder(const std::string& client);
+    // Whether a client other than this one has the control.
+    bool bControlledByAnother(const std::string& client) const
+    {
+        return !m_sController.empty() && m_sController != client;
+    }
 
     // What a call reaches: the driver's interfaces, or none (the call then
     // answers the refusal).

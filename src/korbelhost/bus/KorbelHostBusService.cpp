@@ -2,6 +2,8 @@
 
 #include "platform/bus/LifetimeNames.h"
 
+#include <algorithm>
+
 // Tells the bus of every change of the asset list; called by the server on
 // the thread of the changing call, the event-loop thread.
 class CKorbelHostBusService::ListSink : public IKorbelServerC
@@ -82,8 +84,9 @@ CKorbelHostBusService::GetAssetByName(const std::string& AssetName)
     const KSTATUS status = m_server.GetAssetByName(name, object);
     if (status != AS_S_OK || !object)
         return {status, sdbus::ObjectPath(korbelhost_bus::NO_OBJECT), {}};
-    std::unique_ptr<CDriverBusObject>& exported = m_exports[name];
-    if (!exported || exported->Object() != object.get())
+    // Names of one instrument reach one pooled object, and so one export.
+    std::unique_ptr<CDriverBusObject>& exported = m_exports[object.get()];
+    if (!exported)
     {
         exported = std::make_unique<CDriverBusObject>(
             m_connection, korbelhost_bus::DRIVER_PATH_PREFIX + std::to_string(m_nNextPath++),
@@ -94,7 +97,9 @@ CKorbelHostBusService::GetAssetByName(const std::string& AssetName)
     if (!queue)
         queue = CCallQueue::Make(m_calls);
     exported->AddHolder(client, queue);
-    ++m_uses[client][name];
+    Use& use = m_uses[client][name];
+    ++use.count;
+    use.object = object.get();
     return {status, sdbus::ObjectPath(exported->Path()), exported->Interfaces()};
 }
 
@@ -117,14 +122,18 @@ void CKorbelHostBusService::ReleaseUse(const std::string& client, const CString&
     auto use = held->second.find(name);
     if (use == held->second.end())
         return;
-    const bool bLastOfClient = --use->second <= 0;
-    if (bLastOfClient)
+    const IKorbelObject* object = use->second.object;
+    if (--use->second.count <= 0)
         held->second.erase(use);
+    // The client holds the object while it has a use of it under any name.
+    const bool bLastOfClient =
+        std::none_of(held->second.begin(), held->second.end(),
+                     [object](const auto& other) { return other.second.object == object; });
     if (held->second.empty())
         m_uses.erase(held);
 
     // The export goes first (its sinks unadvised), then the pool's use.
-    auto exported = m_exports.find(name);
+    auto exported = m_exports.find(object);
     if (exported != m_exports.end())
     {
         if (bLastOfClient)
@@ -144,15 +153,23 @@ void CKorbelHostBusService::OnDeparture(const std::string& client)
     auto held = m_uses.find(client);
     if (held == m_uses.end())
         return;
-    const std::map<CString, int> uses = held->second;
-    for (const auto& [name, count] : uses)
-        for (int i = 0; i < count; ++i)
+    const std::map<CString, Use> uses = held->second;
+    for (const auto& [name, use] : uses)
+        for (int i = 0; i < use.count; ++i)
             ReleaseUse(client, name);
+}
+
+bool CKorbelHostBusService::bControlledByAnother(const std::string& client,
+                                                 const CString& name) const
+{
+    auto exported = m_exports.find(m_server.pPooledObjectOf(name));
+    return exported != m_exports.end() && exported->second->bControlledByAnother(client);
 }
 
 void CKorbelHostBusService::PingAsset(sdbus::Result<uint32_t>&& result, std::string AssetName)
 {
-    Admit();
+    if (bControlledByAnother(Admit(), CString(AssetName)))
+        return korbelhost_bus::Answer(result, AS_E_INUSE);
     auto answer = std::make_shared<sdbus::Result<uint32_t>>(std::move(result));
     if (!m_calls.bRun([this, answer, name = CString(std::move(AssetName))]
                       { korbelhost_bus::Answer(*answer, m_server.PingAsset(name)); }))
@@ -208,7 +225,8 @@ CKorbelHostBusService::AMGetInstalledAsset(const int32_t& role, const int32_t& n
 void CKorbelHostBusService::AMQuerySerialNumber(sdbus::Result<uint32_t, std::string>&& result,
                                                 std::string AssetName)
 {
-    Admit();
+    if (bControlledByAnother(Admit(), CString(AssetName)))
+        return korbelhost_bus::Answer(result, AS_E_INUSE, std::string());
     auto answer = std::make_shared<sdbus::Result<uint32_t, std::string>>(std::move(result));
     if (!m_calls.bRun(
             [this, answer, name = CString(std::move(AssetName))]

@@ -6,11 +6,19 @@
 //
 // Pooled driver objects: a driver object that GetAssetByName hands out is
 // exported (CDriverBusObject) at a path of its own, numbered in order of
-// making, while clients hold uses of it. A use belongs to the caller (its
-// unique bus name): only it gives it back (ReleaseAssetByName answers
-// AS_E_FAIL to a caller that holds none of the name), and a client that
-// leaves the bus gives back every use it held, loses its event cookies and
-// its client references (CServerLifetime) at once.
+// making, while clients hold uses of it. The pool keeps one object per
+// instrument, so asset names of one instrument reach one path, and with it
+// one control and one count. A use belongs to the caller (its unique bus
+// name) and to the name it was taken under: only it gives it back
+// (ReleaseAssetByName answers AS_E_FAIL to a caller that holds none of the
+// name), a client holds the object while it has a use of it under any name,
+// and a client that leaves the bus gives back every use it held, loses its
+// event cookies and its client references (CServerLifetime) at once.
+//
+// PingAsset and AMQuerySerialNumber reach the instrument through a driver
+// object of their own, beside the pooled one: while another client has the
+// control of the asset's instrument they are answered AS_E_INUSE at once and
+// reach nothing.
 //
 // Once the server has begun to end, every call to the server object is
 // refused with com.vosbeck.Lifetime1.Error.Quitting, on which a client tries
@@ -76,6 +84,9 @@ private:
     std::string Admit() const;
     // Gives back one use of the name that the client holds.
     void ReleaseUse(const std::string& client, const CString& name);
+    // Whether a client other than this one has the control of the pooled
+    // object of the named asset's instrument.
+    bool bControlledByAnother(const std::string& client, const CString& name) const;
     void OnDeparture(const std::string& client);
 
     sdbus::IConnection& m_connection;
@@ -86,10 +97,16 @@ private:
     CDriverEventForwarder m_forwarder;
     std::shared_ptr<ListSink> m_listSink;
     long m_lListCookie = 0;
-    // The exported driver objects by the asset name they are pooled under.
-    std::map<CString, std::unique_ptr<CDriverBusObject>> m_exports;
+    // The exported driver objects by the pooled object they export.
+    std::map<const IKorbelObject*, std::unique_ptr<CDriverBusObject>> m_exports;
+    // A client's uses of one asset name, and the pooled object they reach.
+    struct Use
+    {
+        int count = 0;
+        const IKorbelObject* object = nullptr;
+    };
     // The uses each client holds, by asset name.
-    std::map<std::string, std::map<CString, int>> m_uses;
+    std::map<std::string, std::map<CString, Use>> m_uses;
     // Each client's call queues by asset name, kept from its first take of
     // the name until it leaves the bus: a client that takes and gives back
     // a driver again and again keeps the runner thread of one queue instead

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 
 class CKorbelObjectProxy::DriverProxy
     : public sdbus::ProxyInterfaces<com::vosbeck::Korbel1_proxy, com::vosbeck::EMIReceiver1_proxy>
@@ -78,12 +79,40 @@ template <class Call> KSTATUS CKorbelObjectProxy::OverTheBus(Call call)
     }
 }
 
+template <class Call> KSTATUS CKorbelObjectProxy::OnControl(Call call)
+{
+    // What the bus answers for a method or interface the object lacks.
+    static constexpr std::string_view UNKNOWN_METHOD = "org.freedesktop.DBus.Error.UnknownMethod";
+    static constexpr std::string_view UNKNOWN_INTERFACE =
+        "org.freedesktop.DBus.Error.UnknownInterface";
+    if (m_bNoControl.load())
+        return ASSET_E_FAIL;
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            try
+            {
+                return call(bus);
+            }
+            catch (const sdbus::Error& error)
+            {
+                // An older server: it is there, and has no control or count.
+                if (error.getName() != UNKNOWN_METHOD && error.getName() != UNKNOWN_INTERFACE)
+                    throw;
+                m_bNoControl = true;
+                return ASSET_E_FAIL;
+            }
+        });
+}
+
 void* CKorbelObjectProxy::QueryInterface(std::string_view iid)
 {
     if (m_bKorbel && iid == IKorbel::IID)
         return static_cast<IKorbel*>(this);
     if (m_bReceiver && iid == IEMIReceiver::IID)
         return static_cast<IEMIReceiver*>(this);
+    if (m_bNoControl.load())
+        return nullptr;
     if (iid == IKorbelControl::IID)
         return static_cast<IKorbelControl*>(this);
     if (iid == IStateCount::IID)
@@ -503,20 +532,20 @@ KSTATUS CKorbelObjectProxy::ReceiverInputFromFreq(double start, double stop, CSt
 
 KSTATUS CKorbelObjectProxy::TakeControl(const CString& holder)
 {
-    return OverTheBus([&](DriverProxy& bus) { return bus.TakeControl(holder.str()); });
+    return OnControl([&](DriverProxy& bus) { return bus.TakeControl(holder.str()); });
 }
 
 KSTATUS CKorbelObjectProxy::GiveControl()
 {
-    return OverTheBus([&](DriverProxy& bus) { return bus.GiveControl(); });
+    return OnControl([&](DriverProxy& bus) { return bus.GiveControl(); });
 }
 
 KSTATUS CKorbelObjectProxy::GetController(CString& holder)
 {
-    return OverTheBus([&](DriverProxy& bus) { return Take(bus.GetController(), holder.str()); });
+    return OnControl([&](DriverProxy& bus) { return Take(bus.GetController(), holder.str()); });
 }
 
 KSTATUS CKorbelObjectProxy::GetStateCount(std::uint64_t& count)
 {
-    return OverTheBus([&](DriverProxy& bus) { return Take(bus.GetStateCount(), count); });
+    return OnControl([&](DriverProxy& bus) { return Take(bus.GetStateCount(), count); });
 }

@@ -14,6 +14,14 @@
 // it cannot be), and the server runs it before this client's next call. Out values the driver
 // leaves unwritten keep what the caller had; GetTrace writes at most the room the caller gave.
 //
+// An older server: one that does not know the control and the count (left
+// running by an older program) answers their methods with the bus's
+// unknown method error. The call that meets it answers ASSET_E_FAIL, and
+// from then on the object answers neither IKorbelControl nor IStateCount,
+// as a driver object in the process without them: a caller that asks again
+// finds none, and everything else works as before. Such a server is not
+// taken for gone.
+//
 // Events: Advise advises at the server and keeps the sink here under the
 // cookie the server gave; the link hands this object the AEvent signals of
 // its path from that server only, and a sink gets only the events that carry
@@ -36,6 +44,7 @@
 #include "korbelhost/StateCount.h"
 #include "korbelhost/bus/KorbelHostLink.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -136,6 +145,9 @@ private:
     void ServerLost();
     // Runs a call; a bus that fails it means the server cannot be reached.
     template <class Call> KSTATUS OverTheBus(Call call);
+    // Runs a call of the control or the count; a server that does not know
+    // it has neither (see the class comment).
+    template <class Call> KSTATUS OnControl(Call call);
     // A receiver operation on a state record, which it may rewrite.
     template <class Call> KSTATUS OnState(__MIDL_IEMIReceiver_0004* state, Call call);
 
@@ -143,6 +155,8 @@ private:
     const std::string m_sPath;
     bool m_bKorbel = false;
     bool m_bReceiver = false;
+    // The server knows neither the control nor the count.
+    std::atomic<bool> m_bNoControl{false};
     std::unique_ptr<DriverProxy> m_bus;
     std::mutex m_sinkMutex;
     std::map<long, std::shared_ptr<IKorbelEvent>> m_sinks;

@@ -1,11 +1,11 @@
 // A second program on the receiver, for the bus tests: in a process of its
-// own it commands the receiver device named on its command line through the
-// asset server on the bus, as the main program's commands do (each one a
-// claim of the receiver, its calls, and the claim given back): "dialog"
-// reads the receiver's settings and sets them again, "measure" measures a
-// signal with them, "preset" presets the receiver. For each it prints one
-// line: the command, "done" or "refused", and the texts of the boxes it
-// showed, each after a tab.
+// own it commands the receiver devices named on its command line, one after
+// the other, through the asset server on the bus, as the main program's
+// commands do (each one a claim of the receiver, its calls, and the claim
+// given back): "dialog" reads the receiver's settings and sets them again,
+// "measure" measures a signal with them, "preset" presets the receiver. For
+// each it prints one line: the command, "done" or "refused", and the texts
+// of the boxes it showed, each after a tab.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
@@ -78,7 +78,7 @@ bool bRun(CEMIReceiver& receiver, const Command& command)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || !LexSetLanguage("ENU"))
+    if (argc < 2 || !LexSetLanguage("ENU"))
         return 2;
     std::shared_ptr<CKorbelServerProxy> server = CKorbelServerProxy::Shared();
     if (!server)
@@ -88,9 +88,10 @@ int main(int argc, char** argv)
     }
     CAssetServerConnection::SetServerSource([server](const CString&) { return server; });
     CRecordingUserMessages messages;
+    for (int device = 1; device < argc; ++device)
     {
         CEMIReceiver receiver;
-        receiver.SetName(argv[1]);
+        receiver.SetName(argv[device]);
         for (const auto& [name, command] : Commands())
         {
             const size_t before = messages.GetTexts().size();

@@ -43,7 +43,9 @@
 // dialog and "message: <text>" for every message box shown from before
 // start-up on (each cancelled as above), then "test: <the current test's
 // name>" and "title: <the window's title>" once start-up is done, and runs
-// until it is closed.
+// until it is closed. Started with "--asking" first, it does the same but
+// cancels nothing: start-up's questions stay up, as the shipped program
+// leaves them, until a closing signal comes.
 
 #include "mainapp/CloseOnSignal.h"
 #include "mainapp/FileDialogs.h"
@@ -540,16 +542,17 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     }
 }
 
-// The program run on its own command line (the arguments after "--"),
-// telling what start-up shows and where it ends.
-int nRunAsStarted(int argc, char** argv)
+// The program run on its own command line (the arguments after the first),
+// telling what start-up shows and where it ends; with bCancel, start-up's
+// questions cancelled.
+int nRunAsStarted(int argc, char** argv, bool bCancel)
 {
     std::vector<char*> arguments{argv[0]};
     arguments.insert(arguments.end(), argv + 2, argv + argc);
     arguments.push_back(nullptr);
     int programArgc = static_cast<int>(arguments.size()) - 1;
     program_main::StartHooks hooks;
-    hooks.bCancelStartUpQuestions = true;
+    hooks.bCancelStartUpQuestions = bCancel;
     hooks.beforeStartUp = []
     { qApp->installEventFilter(new CDialogTeller(qApp, false, false, true)); };
     hooks.afterStartUp = [](CMainAppApp& app, CCloseOnSignal&)
@@ -565,8 +568,8 @@ int nRunAsStarted(int argc, char** argv)
 int main(int argc, char** argv)
 {
     ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
-    if (argc > 1 && QByteArray(argv[1]) == "--")
-        return nRunAsStarted(argc, argv);
+    if (argc > 1 && (QByteArray(argv[1]) == "--" || QByteArray(argv[1]) == "--asking"))
+        return nRunAsStarted(argc, argv, QByteArray(argv[1]) == "--");
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString command = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     program_main::StartHooks hooks;
