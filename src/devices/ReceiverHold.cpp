@@ -24,7 +24,8 @@ CReceiverHold::CReceiverHold(CAutoDevice& device, AtServer) : m_device(device)
         m_pObject.reset();
         return;
     }
-    m_bHeld = m_serverControl.bTake(*m_pObject) && m_serverControl.bTaken();
+    m_bRefused = !m_serverControl.bTake(*m_pObject);
+    m_bHeld = m_serverControl.bTaken();
     if (m_bHeld)
         return;
     // No control to keep (or another program's): the use goes at once.

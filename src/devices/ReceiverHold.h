@@ -55,6 +55,9 @@ public:
     CReceiverHold& operator=(const CReceiverHold&) = delete;
 
     bool bHeld() const { return m_bHeld; }
+    // A run's hold that holds nothing because another program had the
+    // control when it was taken (a later try may hold).
+    bool bRefused() const { return m_bRefused; }
     CAutoDevice& GetDevice() const { return m_device; }
     // Gives back what the hold took, now; nothing when it holds nothing.
     void GiveBack();
@@ -63,6 +66,7 @@ private:
     CAutoDevice& m_device;
     CObject* m_pOwner = nullptr;
     bool m_bHeld = false;
+    bool m_bRefused = false;
     // A run's hold: its asset name, its use of the driver object and the
     // control taken over it.
     CString m_sAsset;

@@ -5,6 +5,7 @@
 #include "devices/SignalPath.h"
 #include "ordovan/Band.h"
 #include "ordovan/Process.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "persist/Exception.h"
 #include "support/ReceiverState.h"
@@ -73,6 +74,8 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
         }
         hold = std::move(taken);
         claimed = receiver;
+        // The run keeps it from other programs until its end.
+        CSequence::HoldForRun(*receiver);
         if (savedState)
         {
             receiver->SetState(*savedState, 0);

@@ -3,16 +3,14 @@
 #include "devices/AutoDevice.h"
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
-#include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "ordovan/RunAbortRight.h"
 #include "ordovan/Session.h"
 #include "toolwell/MessageFunctions.h"
 
-#include <algorithm>
 #include <atomic>
 #include <exception>
-#include <memory>
+#include <functional>
 #include <vector>
 
 namespace
@@ -109,20 +107,10 @@ public:
         // A path that cannot be read has no connection to let go.
         ForEachAutoDevice(session, [](CAutoDevice& device) { device.Release(); });
     }
-    void HoldForRun(CSession& session, std::vector<std::unique_ptr<CReceiverHold>>& holds) override
+    void HoldForRun(CSession& session, const std::function<void(CAutoDevice&)>& hold) override
     {
         // A path that cannot be read is not used by the run either.
-        ForEachAutoDevice(
-            session,
-            [&holds](CAutoDevice& device)
-            {
-                if (std::any_of(holds.begin(), holds.end(),
-                                [&device](const auto& h) { return &h->GetDevice() == &device; }))
-                    return;
-                auto hold = std::make_unique<CReceiverHold>(device, CReceiverHold::AT_SERVER);
-                if (hold->bHeld())
-                    holds.push_back(std::move(hold));
-            });
+        ForEachAutoDevice(session, hold);
     }
 
 private:

@@ -9,10 +9,9 @@
 //
 // The implementation never throws.
 
-#include <memory>
-#include <vector>
+#include <functional>
 
-class CReceiverHold;
+class CAutoDevice;
 class CRunAbortRight;
 class CSession;
 
@@ -33,12 +32,12 @@ public:
     // that the next thread to use a device connects anew; a connection
     // another thread made is left to it.
     virtual void Release(CSession& session) = 0;
-    // Holds each automated device (once) at the asset server for a run
-    // (CReceiverHold::AT_SERVER) and adds the holds that hold to holds;
-    // the run ends them at its end. An implementation that keeps nothing
-    // at a server leaves holds alone. Called on the worker.
+    // Calls hold on each automated device, with which a run starting on the
+    // calling thread (the worker) holds it at the asset server to its end
+    // (CSequence). An implementation that keeps nothing at a server calls
+    // nothing.
     virtual void HoldForRun(CSession& /*session*/,
-                            std::vector<std::unique_ptr<CReceiverHold>>& /*holds*/)
+                            const std::function<void(CAutoDevice&)>& /*hold*/)
     {
     }
 };

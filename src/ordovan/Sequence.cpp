@@ -16,6 +16,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -258,6 +259,26 @@ void CSequence::StopTaken()
         sequence->RevokeAbortRight();
 }
 
+void CSequence::HoldForRun(CAutoDevice& device)
+{
+    if (CSequence* sequence = t_pRunningSequence)
+        sequence->KeepAtServer(device);
+}
+
+void CSequence::KeepAtServer(CAutoDevice& device)
+{
+    const auto held = std::find_if(m_runHolds.begin(), m_runHolds.end(),
+                                   [&device](const std::unique_ptr<CReceiverHold>& hold)
+                                   { return &hold->GetDevice() == &device; });
+    if (held != m_runHolds.end() && !(*held)->bRefused())
+        return;
+    auto hold = std::make_unique<CReceiverHold>(device, CReceiverHold::AT_SERVER);
+    if (held != m_runHolds.end())
+        *held = std::move(hold);
+    else
+        m_runHolds.push_back(std::move(hold));
+}
+
 void CSequence::RevokeAbortRight()
 {
     // Once revoked, no abort of the stop lands any more; those that landed
@@ -456,7 +477,8 @@ void CSequence::RunSequence()
     {
         Report(IDS_STARTING_EXECUTION, CTestStatus::RUNNING);
         if (IRunDevices* devices = run_devices::pGet(); devices && pGetSession())
-            devices->HoldForRun(*pGetSession(), m_runHolds);
+            devices->HoldForRun(*pGetSession(),
+                                [this](CAutoDevice& device) { KeepAtServer(device); });
         if (CProcess* interactive = m_pInteractiveProcess.load())
             RunInteractive(*interactive);
         else
