@@ -3,6 +3,7 @@
 #include "devices/AssetEvent.h"
 #include "devices/AssetServerConnection.h"
 #include "devices/DeviceVisit.h"
+#include "devices/ToldFailures.h"
 #include "persist/Exception.h"
 #include "platform/MessageQueue.h"
 #include "platform/ResourceStrings.h"
@@ -514,8 +515,11 @@ bool CAutoDevice::SystemControl(long, bool report)
     {
         result = Connect(report && !replaced);
         if (!result && replaced && report)
+        {
+            CToldFailures::Told(AS_E_NOSERVER);
             WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr,
                            sGetMessageText(IDS_SERVER_ENDED, sGetName().c_str()));
+        }
     }
     else if (m_pKorbel)
         m_pKorbel->SystemControl(sGetName());
@@ -550,7 +554,18 @@ bool CAutoDevice::Ping()
 {
     if (!SystemControl(-1, true))
         return false;
-    return bDriverSucceeded(m_pKorbel->Ping(lGetCookie()));
+    KSTATUS status = m_pKorbel->Ping(lGetCookie());
+    if (status == AS_E_NOSERVER && bDropLostConnection())
+    {
+        // Once more over a new connection; one that cannot be made was told.
+        if (!SystemControl(-1, true))
+            return false;
+        status = m_pKorbel->Ping(lGetCookie());
+    }
+    // Another program's control, or no server: the instrument was not asked.
+    if (status == AS_E_INUSE || status == AS_E_NOSERVER)
+        CheckErrors(status);
+    return bDriverSucceeded(status);
 }
 
 CString CAutoDevice::sGetHardwareSerialNumber()
@@ -669,6 +684,7 @@ void CAutoDevice::CheckErrors(KSTATUS status)
 {
     if (bDriverSucceeded(status))
         return;
+    CToldFailures::Told(status);
     if (status == AS_E_INUSE)
     {
         CString holder = CServerControl::sController(m_pObject.get());

@@ -180,7 +180,8 @@ public:
     void Release();
     // Connects when the calling thread has no connection (or one whose
     // server ended that may be replaced: when no new one can be made, the
-    // report is 4816 with the server's end, 11280); otherwise tells the
+    // report is 4816 with the server's end, 11280, noted for
+    // CToldFailures); otherwise tells the
     // driver its asset. True when connected here with a valid role
     // interface. The long is not used.
     bool SystemControl(long unused, bool report);
@@ -204,7 +205,11 @@ public:
     std::shared_ptr<CAssetEvent> pGetAssetEventTarget() const;
 
     // Driver calls, each after SystemControl(-1, true).
-    // True when the instrument answers; false when not connectable.
+    // True when the instrument answers; false when it does not or is not
+    // connectable. A ping that found the connection's server ended is made
+    // once more over a new connection (when that may replace the lost one).
+    // One that another program's control refuses, or that reaches no
+    // server, never asked the instrument: reported as by CheckErrors.
     bool Ping();
     // Empty when not connectable.
     CString sGetHardwareSerialNumber();
@@ -288,7 +293,8 @@ protected:
     long lSetCallbackID(long id);
     // Returns for ASSET_S_OK and RCV_S_OK; otherwise message 4816 with
     // "<name> returned code: 0x<status>" (with 11280, the server's end, when
-    // the connection's server has gone) and throws int 1.
+    // the connection's server has gone; 11290 alone when another program's
+    // control refused the call), noted for CToldFailures, and throws int 1.
     void CheckErrors(KSTATUS status);
     // When the calling thread's connection has lost its server and no
     // operation that controlled the device then controls it still: lets the

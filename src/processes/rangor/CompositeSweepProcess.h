@@ -55,6 +55,10 @@ public:
     // A band of this many segments or more is redrawn only now and then.
     static constexpr size_t REDRAW_EVERY_SEGMENT_BELOW = 100;
     static constexpr unsigned int REDRAW_EVERY_NTH_SEGMENT = 5;
+    // The range of a new band whose default band has none (each edge on its
+    // own), which the band's view also shows for a band without one.
+    static constexpr double NEW_BAND_START_HZ = 30e6;
+    static constexpr double NEW_BAND_STOP_HZ = 1e9;
 
     // The defaults; unless basePart the stored members are registered.
     explicit CCompositeSweepProcess(bool basePart = false);
@@ -125,6 +129,10 @@ public:
 
 protected:
     void CreateProps(bool force) override;
+    // A copy of the default band that holds a range a run can sweep: an
+    // edge the default band has not set is NEW_BAND_START_HZ or
+    // NEW_BAND_STOP_HZ, so the band holds what its view shows.
+    void MakeNewBand(CBand& band) const override;
 
     // Cuts a band into pieces at the CISPR band edges and each piece into
     // segments. Throws CUserException (after telling the user) when the band
