@@ -355,6 +355,7 @@ void CAutoDevice::Initialize()
         throw CUserException();
     RunAsync(ASSET_CB_INITIALIZE, INITIALIZE_TIMEOUT,
              [this](long cookie) { return m_pKorbel->Initialize(cookie); });
+    CountOwnChange();
 }
 
 CAutoDevice::Handshake
@@ -752,23 +753,33 @@ CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsig
     bool controlled = false;
     if (acquire)
     {
+        // The lock keeps other threads off; the controller keeps other
+        // objects off, on the thread that holds the lock too (which the lock
+        // lets in again): a take by another object gives its take of the
+        // lock back at once and leaves the controller as it was.
         if (m_controlLock.bAcquire(std::chrono::milliseconds(timeout)))
         {
             std::lock_guard lock(s_controllerMutex);
             if (!m_pController)
+            {
                 ++m_nControlGrants;
-            m_pController = object;
-            controlled = true;
+                m_pController = object;
+            }
+            controlled = m_pController == object;
+            if (controlled)
+                ++m_nControllerTakes;
+            else
+                m_controlLock.bRelease();
         }
     }
     else
     {
+        // One take of the controller given back, by the thread that holds
+        // the lock; the controller goes with its last take.
         std::lock_guard lock(s_controllerMutex);
-        if (object == m_pController)
-        {
+        if (object == m_pController && m_nControllerTakes > 0 && m_controlLock.bRelease() &&
+            --m_nControllerTakes == 0)
             m_pController = nullptr;
-            m_controlLock.bRelease();
-        }
     }
     // The control at the server follows, over the calling thread's
     // connection (a connect takes it when the connection comes later).
@@ -781,6 +792,12 @@ CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsig
     }
     std::lock_guard lock(s_controllerMutex);
     return m_pController;
+}
+
+bool CAutoDevice::bControlledHere() const
+{
+    std::lock_guard lock(s_controllerMutex);
+    return m_pController && m_controlLock.bIsHeldByCaller();
 }
 
 bool CAutoDevice::bHasController() const

@@ -5,6 +5,7 @@
 #include "processes/rangor/CompositeSweepProcess.h"
 
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "ordovan/ActivePath.h"
 #include "ordovan/GatedSetting.h"

@@ -39,9 +39,11 @@
 #include "toolwell/FreqBuckets.h"
 
 #include <deque>
+#include <memory>
 
 class CCompositeTrace;
 class CEMIReceiver;
+class CReceiverHold;
 class CSignalPath;
 
 class CCompositeSweepProcess : public CMeasurementProcess
@@ -191,6 +193,8 @@ private:
     std::deque<CBand> m_segments;
     unsigned int m_nSegmentNumber = 0;
     CEMIReceiver* m_pReceiver = nullptr;
+    // The process's hold on m_pReceiver while it has one.
+    std::unique_ptr<CReceiverHold> m_pReceiverHold;
     // The band MeasureBand sweeps (a sub-node, the default band or the
     // band loop's interactive copy); null outside a run.
     CBand* m_pSweptBand = nullptr;
