@@ -33,12 +33,18 @@
 // in the order with the rows between redrawn (under the top N, whose
 // members a plain vector of every signal by peak gives, a signal that
 // enters takes the row of the one that leaves), brought into view and
-// drawn by the toolkit's own item delegate. The two are
+// drawn by the toolkit's own item delegate. Both are given the same
+// measurement of each signal. The two are
 // measured notice by notice in turns (thread processor time), in rounds of
 // BARE_NOTICES notices; "ratio" is the median of the rounds' ratios,
 // "view_us" and "bare_us" the medians of a notice's share, for each order:
 // 0 frequency (the default settings), 1 the peak, descending, 2 the top 100
-// by peak, 3 the QP. Goal: at most 1.5 in every order.
+// by peak, 3 the QP. Goal: at most 1.5 in every order. A round's ratio
+// weighs the few notices that draw rows (a signal entering the top 100)
+// against the many that draw none, and a paint costs the two sides
+// differently; "quiet_ratio" is the median of the notices' own ratios over
+// the notices that neither side drew anything for (following the notice
+// alone), "quiet_view_us" and "quiet_bare_us" the medians of their costs.
 //
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
 // 10 kHz apart, each with a 100 kHz uncertainty (duplicates at 20 %).
@@ -403,7 +409,6 @@ public:
         QApplication::processEvents();
     }
     QWidget& Viewport() { return *m_view.viewport(); }
-    double dGetFreq(const CSignal* signal) const { return m_values.at(signal).freq; }
 
     // The run's worker: the signal's values written under the lock.
     void Measure(const CSignal* signal, const Measured& values, std::shared_mutex& lock)
@@ -544,6 +549,13 @@ void BM_DrawnAgainstBare(benchmark::State& state)
     std::vector<double> viewShares;
     std::vector<double> bareShares;
     std::size_t next = 0;
+    bench_signals::PaintCounter viewPaints;
+    bench_signals::PaintCounter barePaints;
+    scene.view->viewport()->installEventFilter(&viewPaints);
+    bare.Viewport().installEventFilter(&barePaints);
+    std::vector<double> quietRatios;
+    std::vector<double> quietView;
+    std::vector<double> quietBare;
     for (auto _ : state)
         for (int round = 0; round < BARE_ROUNDS; ++round)
         {
@@ -552,12 +564,15 @@ void BM_DrawnAgainstBare(benchmark::State& state)
             for (std::size_t i = 0; i < BARE_NOTICES; ++i, next = (next + 1) % N)
             {
                 CSignal* signal = byFrequency[next];
+                // One measurement for both, so that both make the same change
+                // (the same rows enter, leave and move, and are drawn).
+                const Measured m = Measurement(signal->dGetFreq(), random);
                 // The list view: the values written by the worker, the notice
                 // handed to the window's thread, followed and drawn.
+                const unsigned long paintsBefore = viewPaints.nPaints + barePaints.nPaints;
                 auto posted = std::chrono::steady_clock::now();
                 double start = bench_signals::ThreadSeconds();
                 {
-                    const Measured m = Measurement(signal->dGetFreq(), random);
                     std::unique_lock hold(lock);
                     signal->SetFreq(m.freq);
                     signal->SetPeakAmp(m.peak);
@@ -576,12 +591,13 @@ void BM_DrawnAgainstBare(benchmark::State& state)
                     Qt::QueuedConnection);
                 TurnUntil([&] { return bDelivered && !scene.view->bNoticesPending(); });
                 bench_signals::DrawPending();
-                viewSeconds += bench_signals::ThreadSeconds() - start;
+                const double viewNotice = bench_signals::ThreadSeconds() - start;
+                viewSeconds += viewNotice;
                 std::this_thread::sleep_until(posted + std::chrono::milliseconds(20));
                 // The bare table: the same change.
                 posted = std::chrono::steady_clock::now();
                 start = bench_signals::ThreadSeconds();
-                bare.Measure(signal, Measurement(bare.dGetFreq(signal), random), lock);
+                bare.Measure(signal, m, lock);
                 bool bFollowed = false;
                 QMetaObject::invokeMethod(
                     &bare.Viewport(),
@@ -593,7 +609,14 @@ void BM_DrawnAgainstBare(benchmark::State& state)
                     Qt::QueuedConnection);
                 TurnUntil([&] { return bFollowed; });
                 bench_signals::DrawPending();
-                bareSeconds += bench_signals::ThreadSeconds() - start;
+                const double bareNotice = bench_signals::ThreadSeconds() - start;
+                bareSeconds += bareNotice;
+                if (viewPaints.nPaints + barePaints.nPaints == paintsBefore)
+                {
+                    quietRatios.push_back(viewNotice / bareNotice);
+                    quietView.push_back(viewNotice);
+                    quietBare.push_back(bareNotice);
+                }
                 std::this_thread::sleep_until(posted + std::chrono::milliseconds(20));
             }
             ratios.push_back(viewSeconds / bareSeconds);
@@ -604,6 +627,12 @@ void BM_DrawnAgainstBare(benchmark::State& state)
     state.counters["view_us"] = Median(viewShares) * 1e6;
     state.counters["bare_us"] = Median(bareShares) * 1e6;
     state.counters["ratio"] = Median(ratios);
+    if (!quietRatios.empty())
+    {
+        state.counters["quiet_view_us"] = Median(quietView) * 1e6;
+        state.counters["quiet_bare_us"] = Median(quietBare) * 1e6;
+        state.counters["quiet_ratio"] = Median(quietRatios);
+    }
 }
 
 void BM_Rebuild(benchmark::State& state)

@@ -3,6 +3,7 @@
 #include "devices/AssetEvent.h"
 #include "devices/AssetServerConnection.h"
 #include "devices/DeviceVisit.h"
+#include "devices/ToldFailures.h"
 #include "persist/Exception.h"
 #include "platform/MessageQueue.h"
 #include "platform/ResourceStrings.h"
@@ -354,6 +355,7 @@ void CAutoDevice::Initialize()
         throw CUserException();
     RunAsync(ASSET_CB_INITIALIZE, INITIALIZE_TIMEOUT,
              [this](long cookie) { return m_pKorbel->Initialize(cookie); });
+    CountOwnChange();
 }
 
 CAutoDevice::Handshake
@@ -513,8 +515,11 @@ bool CAutoDevice::SystemControl(long, bool report)
     {
         result = Connect(report && !replaced);
         if (!result && replaced && report)
+        {
+            CToldFailures::Told(AS_E_NOSERVER);
             WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr,
                            sGetMessageText(IDS_SERVER_ENDED, sGetName().c_str()));
+        }
     }
     else if (m_pKorbel)
         m_pKorbel->SystemControl(sGetName());
@@ -549,7 +554,18 @@ bool CAutoDevice::Ping()
 {
     if (!SystemControl(-1, true))
         return false;
-    return bDriverSucceeded(m_pKorbel->Ping(lGetCookie()));
+    KSTATUS status = m_pKorbel->Ping(lGetCookie());
+    if (status == AS_E_NOSERVER && bDropLostConnection())
+    {
+        // Once more over a new connection; one that cannot be made was told.
+        if (!SystemControl(-1, true))
+            return false;
+        status = m_pKorbel->Ping(lGetCookie());
+    }
+    // Another program's control, or no server: the instrument was not asked.
+    if (status == AS_E_INUSE || status == AS_E_NOSERVER)
+        CheckErrors(status);
+    return bDriverSucceeded(status);
 }
 
 CString CAutoDevice::sGetHardwareSerialNumber()
@@ -668,6 +684,7 @@ void CAutoDevice::CheckErrors(KSTATUS status)
 {
     if (bDriverSucceeded(status))
         return;
+    CToldFailures::Told(status);
     if (status == AS_E_INUSE)
     {
         CString holder = CServerControl::sController(m_pObject.get());
@@ -736,23 +753,33 @@ CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsig
     bool controlled = false;
     if (acquire)
     {
+        // The lock keeps other threads off; the controller keeps other
+        // objects off, on the thread that holds the lock too (which the lock
+        // lets in again): a take by another object gives its take of the
+        // lock back at once and leaves the controller as it was.
         if (m_controlLock.bAcquire(std::chrono::milliseconds(timeout)))
         {
             std::lock_guard lock(s_controllerMutex);
             if (!m_pController)
+            {
                 ++m_nControlGrants;
-            m_pController = object;
-            controlled = true;
+                m_pController = object;
+            }
+            controlled = m_pController == object;
+            if (controlled)
+                ++m_nControllerTakes;
+            else
+                m_controlLock.bRelease();
         }
     }
     else
     {
+        // One take of the controller given back, by the thread that holds
+        // the lock; the controller goes with its last take.
         std::lock_guard lock(s_controllerMutex);
-        if (object == m_pController)
-        {
+        if (object == m_pController && m_nControllerTakes > 0 && m_controlLock.bRelease() &&
+            --m_nControllerTakes == 0)
             m_pController = nullptr;
-            m_controlLock.bRelease();
-        }
     }
     // The control at the server follows, over the calling thread's
     // connection (a connect takes it when the connection comes later).
@@ -765,6 +792,12 @@ CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsig
     }
     std::lock_guard lock(s_controllerMutex);
     return m_pController;
+}
+
+bool CAutoDevice::bControlledHere() const
+{
+    std::lock_guard lock(s_controllerMutex);
+    return m_pController && m_controlLock.bIsHeldByCaller();
 }
 
 bool CAutoDevice::bHasController() const

@@ -64,8 +64,10 @@
 // visit's end (bounded by VISIT_TIMEOUT, and ended by a run's stop) and then
 // connects.
 // The control lock (pSetControllingObject) is recursive for its owner
-// thread, taken with a time limit, and given back only by its owner; one
-// process-wide mutex guards the controller fields of all devices.
+// thread, taken with a time limit, and given back only by its owner; the
+// controller is one object, whose takes are counted: another object's take
+// fails on the owner thread too. One process-wide mutex guards the
+// controller fields of all devices.
 // Other programs: while the device has a controller and a connection, it
 // also has the control of its driver object at the asset server
 // (CServerControl), taken by the connecting thread when both are there and
@@ -178,7 +180,8 @@ public:
     void Release();
     // Connects when the calling thread has no connection (or one whose
     // server ended that may be replaced: when no new one can be made, the
-    // report is 4816 with the server's end, 11280); otherwise tells the
+    // report is 4816 with the server's end, 11280, noted for
+    // CToldFailures); otherwise tells the
     // driver its asset. True when connected here with a valid role
     // interface. The long is not used.
     bool SystemControl(long unused, bool report);
@@ -202,7 +205,11 @@ public:
     std::shared_ptr<CAssetEvent> pGetAssetEventTarget() const;
 
     // Driver calls, each after SystemControl(-1, true).
-    // True when the instrument answers; false when not connectable.
+    // True when the instrument answers; false when it does not or is not
+    // connectable. A ping that found the connection's server ended is made
+    // once more over a new connection (when that may replace the lost one).
+    // One that another program's control refuses, or that reaches no
+    // server, never asked the instrument: reported as by CheckErrors.
     bool Ping();
     // Empty when not connectable.
     CString sGetHardwareSerialNumber();
@@ -238,15 +245,29 @@ public:
     bool bServerLostHere() const { return bConnectedHere() && !bDriverSucceeded(m_lostStatus); }
 
     // acquire: waits up to timeout ms for the control lock and, when it gets
-    // it, makes object the controller. Give back (acquire false): when object
-    // is the controller, clears it and gives back the lock (which only the
-    // owner thread can). Returns the controller after the call; a caller
-    // holds the device only when that is itself.
+    // it and the device has no controller or object is the controller,
+    // makes object the controller, counting the take. A take by another
+    // object while the device has a controller fails on every thread (the
+    // lock's owner thread too, which the lock lets in again) and changes
+    // nothing. Give back (acquire false): when object is the controller,
+    // gives back one of its takes (the lock too, which only the owner thread
+    // can); the controller goes with its last take. Returns the controller
+    // after the call; a caller holds the device only when that is itself.
+    // Code takes a receiver through CReceiverHold, which gives back exactly
+    // what it took.
     CObject* pSetControllingObject(CObject* object, bool acquire, unsigned long timeout);
+    // The device has a controller whose control lock the calling thread
+    // holds: an operation of this thread has the device.
+    bool bControlledHere() const;
     // The driver object's count of changed settings (IStateCount) over the
     // calling thread's connection; none when it does not count or there is
     // no such connection. A failing status is reported as by CheckErrors.
     std::optional<std::uint64_t> GetStateCount();
+    // How many calls changing the instrument's settings this device has made
+    // so far, on any connection (the role counts its own, CountOwnChange):
+    // between two readings of the driver object's count over one connection,
+    // the changes beyond these are another program's.
+    std::uint64_t nGetOwnChanges() const { return m_nOwnChanges.load(); }
 
     // An automated device has no correction table of its own.
     CAmpCorrection* pGetAmpCorrection() override { return nullptr; }
@@ -265,11 +286,15 @@ public:
 protected:
     void CreateProps(bool force) override;
 
+    // A call of the connected thread that changes the instrument's settings
+    // has run (nGetOwnChanges).
+    void CountOwnChange() { ++m_nOwnChanges; }
     // The awaited callback id becomes id; returns the former one.
     long lSetCallbackID(long id);
     // Returns for ASSET_S_OK and RCV_S_OK; otherwise message 4816 with
     // "<name> returned code: 0x<status>" (with 11280, the server's end, when
-    // the connection's server has gone) and throws int 1.
+    // the connection's server has gone; 11290 alone when another program's
+    // control refused the call), noted for CToldFailures, and throws int 1.
     void CheckErrors(KSTATUS status);
     // When the calling thread's connection has lost its server and no
     // operation that controlled the device then controls it still: lets the
@@ -402,7 +427,8 @@ private:
     std::atomic<std::shared_ptr<CAssetEvent>> m_pSink;
     std::shared_ptr<CAssetEventThread::DeviceLink> m_pLink;
 
-    CObject* m_pController = nullptr; // guarded by the process-wide controller mutex
+    CObject* m_pController = nullptr;     // guarded by the process-wide controller mutex
+    unsigned long m_nControllerTakes = 0; // the controller's takes not given back (likewise)
     // How often a controller took the device from none (guarded likewise),
     // and the count of the controller that held it when its server went (0:
     // none held it).
@@ -425,6 +451,7 @@ private:
     // The calls of the connection's thread waiting now (bCallWaitingHere).
     std::atomic<int> m_nWaitsHere{0};
     std::atomic<long> m_lCallbackID{NO_CALLBACK};
+    std::atomic<std::uint64_t> m_nOwnChanges{0};
     // A run's stop holds until Release.
     std::atomic<bool> m_bAborting{false};
     // The status the driver's lost server left (ASSET_S_OK while it is not

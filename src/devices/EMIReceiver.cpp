@@ -104,6 +104,12 @@ template <class Call> void CEMIReceiver::Reported(Call call)
     CheckErrors(Reaching(call));
 }
 
+template <class Call> void CEMIReceiver::Changing(Call call)
+{
+    Reported(call);
+    CountOwnChange();
+}
+
 template <class Call> bool CEMIReceiver::Asynchronous(long callbackId, Call call)
 {
     // The receiver's interface is taken at each try: a try that found the
@@ -149,7 +155,7 @@ bool CEMIReceiver::bGetFrequencyRange(const CString& input, double& start, doubl
 
 void CEMIReceiver::SetCorrection(int on)
 {
-    Reported([&](IEMIReceiver& r) { return r.SetCorrection(on); });
+    Changing([&](IEMIReceiver& r) { return r.SetCorrection(on); });
 }
 
 void CEMIReceiver::SetMarker(int on)
@@ -171,13 +177,13 @@ void CEMIReceiver::SendAmpCorrection(const FREQAMP* points, unsigned int count,
                                      INTERPOLATION freqScale, AMPUNITS units,
                                      __MIDL_IEMIReceiver_0002 correctionSet)
 {
-    Reported([&](IEMIReceiver& r)
+    Changing([&](IEMIReceiver& r)
              { return r.SendAmpCorrection(points, count, freqScale, units, correctionSet); });
 }
 
 void CEMIReceiver::ClearAmpCorrection()
 {
-    Reported([](IEMIReceiver& r) { return r.ClearAmpCorrection(); });
+    Changing([](IEMIReceiver& r) { return r.ClearAmpCorrection(); });
 }
 
 void CEMIReceiver::SendLimitLine(const FREQAMPSEGMENT* segments, int count, int margin,
@@ -189,17 +195,17 @@ void CEMIReceiver::SendLimitLine(const FREQAMPSEGMENT* segments, int count, int 
 
 void CEMIReceiver::SetUsePreamp(int on)
 {
-    Reported([&](IEMIReceiver& r) { return r.SetUsePreamp(on); });
+    Changing([&](IEMIReceiver& r) { return r.SetUsePreamp(on); });
 }
 
 void CEMIReceiver::SetMaxHold(int on)
 {
-    Reported([&](IEMIReceiver& r) { return r.SetMaxHold(on); });
+    Changing([&](IEMIReceiver& r) { return r.SetMaxHold(on); });
 }
 
 void CEMIReceiver::RestoreState()
 {
-    Reported([](IEMIReceiver& r) { return r.RestoreState(); });
+    Changing([](IEMIReceiver& r) { return r.RestoreState(); });
 }
 
 void CEMIReceiver::SaveState()
@@ -209,7 +215,7 @@ void CEMIReceiver::SaveState()
 
 void CEMIReceiver::SetState(const __MIDL_IEMIReceiver_0004* state, int flag)
 {
-    Reported([&](IEMIReceiver& r) { return r.SetState(state, flag); });
+    Changing([&](IEMIReceiver& r) { return r.SetState(state, flag); });
 }
 
 void CEMIReceiver::GetState(__MIDL_IEMIReceiver_0004* state)
@@ -241,17 +247,17 @@ void CEMIReceiver::DecrementParameter(__MIDL_IEMIReceiver_0004* state,
 
 void CEMIReceiver::SetDemod(DEMOD demod, float dwellTime)
 {
-    Reported([&](IEMIReceiver& r) { return r.SetDemod(demod, dwellTime); });
+    Changing([&](IEMIReceiver& r) { return r.SetDemod(demod, dwellTime); });
 }
 
 void CEMIReceiver::SetContinuousSweep(int on)
 {
-    Reported([&](IEMIReceiver& r) { return r.SetContinuousSweep(on); });
+    Changing([&](IEMIReceiver& r) { return r.SetContinuousSweep(on); });
 }
 
 void CEMIReceiver::Tune(double start, double stop)
 {
-    Reported([&](IEMIReceiver& r) { return r.Tune(start, stop); });
+    Changing([&](IEMIReceiver& r) { return r.Tune(start, stop); });
 }
 
 void CEMIReceiver::GetTrace(float* amplitudes, unsigned int& count)
@@ -288,13 +294,18 @@ bool CEMIReceiver::MeasureSignal(__MIDL_IEMIReceiver_0001* signal,
 
 bool CEMIReceiver::Setup()
 {
-    return Asynchronous(RCV_CB_SETUP, [](IEMIReceiver& r, long cookie) { return r.Setup(cookie); });
+    const bool done =
+        Asynchronous(RCV_CB_SETUP, [](IEMIReceiver& r, long cookie) { return r.Setup(cookie); });
+    CountOwnChange();
+    return done;
 }
 
 bool CEMIReceiver::Preset()
 {
-    return Asynchronous(RCV_CB_PRESET,
-                        [](IEMIReceiver& r, long cookie) { return r.Preset(cookie); });
+    const bool done =
+        Asynchronous(RCV_CB_PRESET, [](IEMIReceiver& r, long cookie) { return r.Preset(cookie); });
+    CountOwnChange();
+    return done;
 }
 
 bool CEMIReceiver::Sweep()

@@ -76,7 +76,11 @@ public:
     bool LogEventMsg(int on);
     bool bVerifyHardwareModel();
     bool bGetFrequencyRange(const CString& input, double& start, double& stop);
-    // Reported.
+    // Reported. The calls that change the receiver's settings (SetCorrection,
+    // SendAmpCorrection, ClearAmpCorrection, SetUsePreamp, SetMaxHold,
+    // RestoreState, SetState, SetDemod, SetContinuousSweep, Tune, and the
+    // asynchronous Setup and Preset) are counted as this program's own
+    // changes once they succeeded (nGetOwnChanges).
     void SetCorrection(int on);
     void SetMarker(int on);
     // The caller presets capabilities->sInputs empty.
@@ -124,6 +128,8 @@ private:
     // The four wrapper kinds; call gets the role interface (and, for the
     // asynchronous kind, the sink's cookie) and returns the driver's status.
     template <class Call> void Reported(Call call);
+    // Reported, and counted as a change of this program's.
+    template <class Call> void Changing(Call call);
     template <class Call> bool Asynchronous(long callbackId, Call call);
     template <class Call> bool YesNo(Call call);
     template <class Call> KSTATUS Status(Call call);

@@ -25,12 +25,13 @@ bool CServerControl::bTake(IKorbelObject& object)
     return true;
 }
 
-void CServerControl::GiveBack(IKorbelObject& object)
+KSTATUS CServerControl::GiveBack(IKorbelObject& object)
 {
     if (!m_bTaken.exchange(false))
-        return;
-    if (auto* control = QueryKorbelInterface<IKorbelControl>(object))
-        control->GiveControl(); // a server that is gone took the control with it
+        return ASSET_S_OK;
+    auto* control = QueryKorbelInterface<IKorbelControl>(object);
+    // A server that is gone took the control with it.
+    return control ? control->GiveControl() : ASSET_S_OK;
 }
 
 CString CServerControl::sHolderName()

@@ -14,6 +14,7 @@
 // Threads: Take and GiveBack on the thread that holds the device's
 // connection; bTaken and the static functions from any thread.
 
+#include "korbelhost/KorbelStatus.h"
 #include "platform/String.h"
 
 #include <atomic>
@@ -30,8 +31,9 @@ public:
     // are then refused); true otherwise, also for a driver object without
     // control.
     bool bTake(IKorbelObject& object);
-    // Gives back what bTake took; nothing when it took nothing.
-    void GiveBack(IKorbelObject& object);
+    // Gives back what bTake took; nothing when it took nothing. The server's
+    // answer (AS_E_NOSERVER: it has ended); ASSET_S_OK when nothing was taken.
+    KSTATUS GiveBack(IKorbelObject& object);
     bool bTaken() const { return m_bTaken.load(); }
 
     // The name this program is shown under to the others: the program's

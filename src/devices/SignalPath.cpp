@@ -4,6 +4,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
+#include "devices/ReceiverHold.h"
 #include "support/Trace.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
@@ -241,18 +242,12 @@ void CSignalPath::SendAmpCorrection(CMeasurementResources* resources, double sta
             return;
         }
         // Control is given back on every way out.
-        struct Claim
-        {
-            CEMIReceiver& receiver;
-            CSignalPath* path;
-            ~Claim() { receiver.pSetControllingObject(path, false, 0); }
-        };
-        if (receiver->pSetControllingObject(this, true, 0) != this)
+        const CReceiverHold hold(*receiver, this);
+        if (!hold.bHeld())
         {
             WarningMessage(IDS_RECEIVER_IN_USE);
             return;
         }
-        Claim claim{*receiver, this};
         LoadAmpCorrection(*receiver, resources, start, stop);
     }
     catch (int) // a failing receiver call, reported by the receiver

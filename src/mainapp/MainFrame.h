@@ -77,7 +77,7 @@
 // Edit, view and receiver commands (MainFrameEdit.cpp, MainFrameReceiver.cpp)
 // route a menu or tool-bar command to the graph, the signal list or a dialog
 // of IMainDialogs. The receiver commands hold the active path's receiver only
-// inside one command (CReceiverClaim); the command logger and the quick tour
+// inside one command (CReceiverHold); the command logger and the quick tour
 // are started from the program folder (COutsidePrograms).
 //
 // Messages of a running test (MainFrameMessages.cpp, those of the views in
@@ -249,6 +249,9 @@ public:
     void OnTraceToList();
     void OnTraceMath();
     void OnRunTestSequence();
+    // Start and Pause: a run with a test-in-progress dialog is resumed and
+    // paused through the dialog's Continue and Pause, so that the dialog
+    // follows these commands wherever they are given.
     void OnTestStart();
     void OnTestPause();
     // A prompt's answer where no test-in-progress dialog takes it: a paused
@@ -568,6 +571,9 @@ private:
     // Makes the test-in-progress dialog with the texts into m_pTestDlg and
     // shows it unless bShow is false.
     void CreateTestDialog(const IMainDialogs::PROGRESS_TEXTS& texts, bool bShow);
+    // Presses that button of the test-in-progress dialog; false when there
+    // is no dialog.
+    bool bPressRunWindowButton(int nButton);
     // Warning 3526 when the run state is not 0; true then.
     bool bRefuseWhenNotIdle();
     CSession* pGetSession() const;

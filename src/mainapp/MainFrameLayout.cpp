@@ -376,8 +376,7 @@ void CMainFrame::ShowMenuKeys()
                 menus.push_back(sub);
                 continue;
             }
-            // The undo entry shows its key with its text as it opens.
-            if (action->isSeparator() || action->data().toUInt() == ID_EDIT_UNDO_SESSION)
+            if (action->isSeparator())
                 continue;
             const auto found = keys.find(action->data().toUInt());
             QString text = action->text();
@@ -612,17 +611,21 @@ void CMainFrame::UpdateUndoEntry(QMenu& menu)
     CSession* session = pGetSession();
     CUndoManager* manager = session ? session->pGetUndoMgr() : nullptr;
     const CString name = manager ? CString(manager->sGetNextUndoItemName()) : CString();
+    // The key of the folder's table, as every entry shows; none where the
+    // table has none.
+    const QString key = sGetCommandKey(ID_EDIT_UNDO_SESSION);
+    const QString shownKey = key.isEmpty() ? QString() : '\t' + key;
     QString text;
     if (name.IsEmpty())
     {
         CString format = LexLoadString(IDS_UNDO);
         format.Replace("%1", "");
         format.Replace("%2", " ");
-        format.Replace("%3", "\tCtrl+Z");
+        format.Replace("%3", FromQString(shownKey));
         text = ToQString(format);
     }
     else
-        text = MenuText(name) + QStringLiteral("\tCtrl+Z");
+        text = MenuText(name) + shownKey;
     undo->setText(WithLetterOf(text, ToQString(LexLoadString(ID_EDIT_UNDO_SESSION))));
     // The command's rule (something to undo, and no run) decides, as it does
     // for the tool bar's button.

@@ -3,13 +3,13 @@
 // the signal list and its trace into the test; and their update rules.
 
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
-#include "mainapp/ReceiverClaim.h"
 #include "ordovan/Session.h"
 #include "support/ReceiverStateRecord.h"
 #include "support/TuneSettings.h"
@@ -155,8 +155,8 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
     }
     // A receiver held by another party (a run: its control, or a
     // connection of its worker) is left alone entirely.
-    CReceiverClaim claim(*receiver, &m_receiver);
-    if (!claim.bHeld() || receiver->bHeldElsewhere())
+    CReceiverHold hold(*receiver, &m_receiver);
+    if (!hold.bHeld() || receiver->bHeldElsewhere())
         return false;
     if (!receiver->bVerifyHardwareModel())
     {
@@ -166,7 +166,7 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
         box.nType = MB_OK | MB_ICONSTOP;
         box.nId = mainapp_texts::IDS_WRONG_MODEL;
         user_messages::Get().nMessageBox(box);
-        claim.GiveBack();
+        hold.GiveBack();
         receiver->Release();
         return false;
     }
@@ -180,7 +180,7 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
     catch (const std::exception&) // an unconnectable receiver, already reported
     {
     }
-    claim.GiveBack();
+    hold.GiveBack();
     receiver->Release();
     return true;
 }

@@ -20,8 +20,10 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/run/TestInProgressDlg.h"
 #include "widgery/ui/FlatComboBox.h"
 #include "widgery/ui/ToolBarEx.h"
+#include "widgery/ui/WindowRecords.h"
 
 #include <algorithm>
 #include <vector>
@@ -268,7 +270,9 @@ void CMainFrame::OnTestStart()
         return;
     if (nTestRunState(*this) == RUN_PAUSED)
     {
-        session->Start();
+        // A run with its control window resumes as by the window's Continue.
+        if (!bPressRunWindowButton(CTestInProgressDlg::IDC_CONTINUE))
+            session->Start();
         UpdateCommandStates();
         return;
     }
@@ -300,8 +304,19 @@ void CMainFrame::ContinuePausedRun()
 
 void CMainFrame::OnTestPause()
 {
+    // A run with its control window pauses as by the window's Pause.
+    if (bPressRunWindowButton(CTestInProgressDlg::IDC_PAUSE))
+        return;
     if (CSession* session = pGetSession())
         session->Pause();
+}
+
+bool CMainFrame::bPressRunWindowButton(int nButton)
+{
+    if (!m_pTestDlg)
+        return false;
+    m_pTestDlg->GetTarget().SendMessage(WM_COMMAND, static_cast<WPARAM>(nButton), 0);
+    return true;
 }
 
 void CMainFrame::OnTestStop()

@@ -1,10 +1,10 @@
 #include "mainapp/ReceiverHandback.h"
 
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverHold.h"
 #include "devices/ServerControl.h"
 #include "devices/SignalPath.h"
 #include "mainapp/MainAppTexts.h"
-#include "mainapp/ReceiverClaim.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "toolwell/AppAccess.h"
@@ -164,16 +164,19 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
     CString library;
     {
         // A receiver another thread holds (a run's worker still unwinding)
-        // is left to it, and so is one that a call of this thread waits for
-        // (the request came in that wait: a sheet reading the receiver).
-        CReceiverClaim claim(*receiver, this);
-        if (!claim.bHeld() || receiver->bHeldElsewhere())
-            return;
-        if (receiver->bCallWaitingHere())
+        // is left to it, and so is one that another operation of this thread
+        // holds or a call of this thread waits for (the request came in that
+        // operation's box or that call's wait: a receiver command, a sheet
+        // reading the receiver): the request is made once they have ended.
+        CReceiverHold hold(*receiver, this);
+        if (!hold.bHeld() ? receiver->bControlledHere()
+                          : !receiver->bHeldElsewhere() && receiver->bCallWaitingHere())
         {
             KeepRequest();
             return;
         }
+        if (!hold.bHeld() || receiver->bHeldElsewhere())
+            return;
         // This hand-back makes a request kept before it.
         m_bPending = false;
         library = receiver->sGetLibrary();
@@ -184,7 +187,7 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         if (receiver->GetModel() == SIMULATOR_MODEL ||
             (m_bRunsHandback && !CServerControl::sOtherController(receiver->sGetName()).IsEmpty()))
         {
-            claim.GiveBack();
+            hold.GiveBack();
             receiver->Release();
             return;
         }
@@ -192,7 +195,7 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         {
             if (!m_bRunEndedInError)
                 WarnOfWrongModel(*receiver);
-            claim.GiveBack();
+            hold.GiveBack();
             receiver->Release();
             return;
         }
@@ -239,8 +242,8 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
             ShowPlainBox(mainapp_texts::IDS_NO_RECEIVER);
         return;
     }
-    CReceiverClaim claim(*receiver, this);
-    if (!claim.bHeld())
+    CReceiverHold hold(*receiver, this);
+    if (!hold.bHeld())
         return;
     receiver->SetMarker(1);
     receiver->SetCorrection(1);
@@ -261,8 +264,8 @@ void CReceiverHandback::RemoteSteps(CSession* pTest)
     if (!receiver)
         return;
     {
-        CReceiverClaim claim(*receiver, this);
-        if (!claim.bHeld())
+        CReceiverHold hold(*receiver, this);
+        if (!hold.bHeld())
             return;
         if (receiver->GetModel() != SIMULATOR_MODEL)
         {

@@ -6,15 +6,16 @@
 // command chosen by its communication library; Remote contacts it (which puts
 // it under bus control) and switches its own correction off.
 //
-// Every operation claims the receiver for the main window without waiting
-// (CReceiverClaim, with this object as the controller) and gives the claim
-// back on every way out. While a run of the test works (it is active and not
-// halted in a pause), or when another party holds the receiver, the
-// operation does nothing to it (the receiver is not even looked up, which
-// would contact it). Local leaves alone a receiver that a call of this
-// thread waits for: the run's request arrived in that call's wait (a sheet
-// connecting to read the receiver just after a run), and the connection
-// stays the call's. The request is kept, not dropped: it is made again from
+// Every operation holds the receiver for the main window without waiting
+// (CReceiverHold, with this object as the owner) and gives it back on every
+// way out. While a run of the test works (it is active and not halted in a
+// pause), or when another party holds the receiver, the operation does
+// nothing to it (the receiver is not even looked up, which would contact
+// it). Local leaves alone a receiver that a call of this thread waits for,
+// or that another operation of this thread holds: the run's request arrived
+// in that call's wait or that operation's box (a sheet connecting to read
+// the receiver just after a run, a receiver command), and the receiver
+// stays theirs. The request is kept, not dropped: it is made again from
 // the thread's event loop once that call has ended (the current test's
 // receiver then, with the request's run-ended-in-error flag), so the
 // receiver is handed back once even when the sheet is then cancelled; a

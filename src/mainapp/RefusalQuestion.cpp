@@ -3,17 +3,7 @@
 #include "lexicon/Lexicon.h"
 #include "vistal/ui/common/ReceiverAction.h"
 
-CRefusalQuestion::CRefusalQuestion(QWidget* pParent)
-    : m_previous(user_messages::Get()), m_pParent(pParent)
-{
-    user_messages::Install(this);
-}
-
-CRefusalQuestion::~CRefusalQuestion()
-{
-    if (&user_messages::Get() == this)
-        user_messages::Install(&m_previous);
-}
+CRefusalQuestion::CRefusalQuestion(QWidget* pParent) : m_pParent(pParent) {}
 
 bool CRefusalQuestion::bCloseWithoutChange()
 {
@@ -30,10 +20,10 @@ int CRefusalQuestion::nMessageBox(const CMessageBoxRequest& request)
 {
     // A refusal is a warning or an error with an OK button only; a receiver
     // that could not be updated refuses nothing (the pane stored the values).
-    if (m_answer || std::this_thread::get_id() != m_thread ||
-        CReceiverAction::bTellingReceiverCall() || (request.nType & MB_TYPEMASK) != MB_OK ||
+    if (m_answer || CReceiverAction::bTellingReceiverCall() ||
+        (request.nType & MB_TYPEMASK) != MB_OK ||
         (request.nType & MB_ICONMASK) == MB_ICONINFORMATION)
-        return m_previous.nMessageBox(request);
+        return Next().nMessageBox(request);
     // The refusal's own text, then the question; the refusal is told as
     // answered with OK.
     nAsk(request);
@@ -47,14 +37,14 @@ int CRefusalQuestion::nAsk(CMessageBoxRequest question)
     question.nType = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
     if (question.nId == 0)
         question.nId = IDS_CLOSE_WITHOUT_CHANGE;
-    m_answer = m_previous.nMessageBox(question);
+    m_answer = Next().nMessageBox(question);
     return *m_answer;
 }
 
 bool CRefusalQuestion::bErrorDialog(QWidget* pParent, const CString& text)
 {
-    if (m_answer || std::this_thread::get_id() != m_thread)
-        return m_previous.bErrorDialog(pParent, text);
+    if (m_answer)
+        return Next().bErrorDialog(pParent, text);
     // The pane's error dialog offers OK (back to the field) and Undo Edit
     // (the stored values shown again); for the close it is the question
     // instead: Yes closes without the edit as Undo Edit does, No goes back
@@ -63,14 +53,4 @@ bool CRefusalQuestion::bErrorDialog(QWidget* pParent, const CString& text)
     question.sText = text;
     question.pParent = pParent;
     return nAsk(question) != IDYES;
-}
-
-void CRefusalQuestion::BeginWaitCursor()
-{
-    m_previous.BeginWaitCursor();
-}
-
-void CRefusalQuestion::EndWaitCursor()
-{
-    m_previous.EndWaitCursor();
 }

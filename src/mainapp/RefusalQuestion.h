@@ -15,24 +15,22 @@
 // its own. A box that tells of a receiver that could not be updated
 // (CReceiverAction) is no refusal and passes on as it is.
 //
-// Data: the messages installed before, the window that owns the question and
-// the answer (none until asked). User-interface thread only.
+// Data: the window that owns the question and the answer (none until
+// asked). Made and ended on the user-interface thread, scoped.
 
-#include "toolwell/UserMessages.h"
+#include "toolwell/ThreadUserMessages.h"
 
 #include <optional>
-#include <thread>
 
 class QWidget;
 
-class CRefusalQuestion : public IUserMessages
+class CRefusalQuestion : public CThreadUserMessages
 {
 public:
     // "Do you want to close without this change? ..."
     static constexpr unsigned int IDS_CLOSE_WITHOUT_CHANGE = 11243;
 
     explicit CRefusalQuestion(QWidget* pParent);
-    ~CRefusalQuestion() override;
     CRefusalQuestion(const CRefusalQuestion&) = delete;
     CRefusalQuestion& operator=(const CRefusalQuestion&) = delete;
 
@@ -44,14 +42,10 @@ public:
 
     int nMessageBox(const CMessageBoxRequest& request) override;
     bool bErrorDialog(QWidget* pParent, const CString& text) override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
 
 private:
     int nAsk(CMessageBoxRequest question);
 
-    IUserMessages& m_previous;
     QWidget* m_pParent;
-    const std::thread::id m_thread = std::this_thread::get_id();
     std::optional<int> m_answer;
 };

@@ -1,9 +1,11 @@
 #include "ordovan/BandReceiver.h"
 
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "ordovan/Band.h"
 #include "ordovan/Process.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "persist/Exception.h"
 #include "support/ReceiverState.h"
@@ -42,7 +44,8 @@ void ShowBox(unsigned int id, unsigned int icon)
 } // namespace
 
 CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsigned int busyIcon,
-                                    CReceiverState* savedState)
+                                    CReceiverState* savedState,
+                                    std::unique_ptr<CReceiverHold>& hold)
 {
     CEMIReceiver* claimed = nullptr;
     try
@@ -62,13 +65,17 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
                 ErrorMessage(IDS_RECEIVER_NOT_FOUND);
             return nullptr;
         }
-        if (receiver->pSetControllingObject(&process, true, 0) != &process)
+        auto taken = std::make_unique<CReceiverHold>(*receiver, &process);
+        if (!taken->bHeld())
         {
             // Not ours: nothing is done to it, not even on release.
             ShowBox(IDS_BAND_RECEIVER_IN_USE, busyIcon);
             return nullptr;
         }
+        hold = std::move(taken);
         claimed = receiver;
+        // The run keeps it from other programs until its end.
+        CSequence::HoldForRun(*receiver);
         if (savedState)
         {
             receiver->SetState(*savedState, 0);
@@ -78,37 +85,43 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
     }
     catch (const std::exception&) // the band cannot be measured; the band loop reports it
     {
-        GiveBack(process, claimed);
+        GiveBack(hold, claimed);
         return nullptr;
     }
     catch (int) // a failing receiver call, reported by the receiver
     {
-        GiveBack(process, claimed);
+        GiveBack(hold, claimed);
         return nullptr;
     }
 }
 
-void band_receiver::GiveBack(CProcess& process, CEMIReceiver*& receiver)
+void band_receiver::GiveBack(std::unique_ptr<CReceiverHold>& hold, CEMIReceiver*& receiver)
 {
-    CEMIReceiver* held = receiver;
-    if (!held)
-        return;
     receiver = nullptr;
-    // The connection goes while the claim still keeps others off the
+    if (!hold)
+        return;
+    // The connection goes while the hold still keeps others off the
     // receiver: no other party meets it half released.
-    held->Release();
-    held->pSetControllingObject(&process, false, 0);
+    hold->GetDevice().Release();
+    hold.reset();
 }
 
-std::optional<std::uint64_t> band_receiver::SettingsMark(CEMIReceiver& receiver)
+band_receiver::SettingsMark band_receiver::MarkSettings(CEMIReceiver& receiver)
 {
-    return receiver.GetStateCount();
+    if (!receiver.bConnectedHere())
+        receiver.SystemControl(-1, true);
+    SettingsMark mark;
+    mark.own = receiver.nGetOwnChanges();
+    mark.count = receiver.GetStateCount();
+    return mark;
 }
 
-void band_receiver::CheckSettingsKept(CEMIReceiver& receiver,
-                                      const std::optional<std::uint64_t>& mark)
+void band_receiver::CheckSettingsKept(CEMIReceiver& receiver, const SettingsMark& mark)
 {
-    if (!mark || receiver.GetStateCount() == mark)
+    if (!mark.count)
+        return;
+    const std::optional<std::uint64_t> count = receiver.GetStateCount();
+    if (count && *count - *mark.count == receiver.nGetOwnChanges() - mark.own)
         return;
     WarningMessage(IDS_SETTINGS_CHANGED, nullptr, receiver.sGetName());
     throw CUserException();

@@ -110,12 +110,15 @@ bool CMeasurementProcess::AddSubNode(CTreeNode* node, CTreeNode* before)
     if (node && bChangeRefused())
         return false;
     if (CBand* band = dynamic_cast<CBand*>(node))
-    {
-        const CString name = band->sGetName();
-        *band = m_defaultBand;
-        band->SetName(name);
-    }
+        MakeNewBand(*band);
     return CFolder::AddSubNode(node, before);
+}
+
+void CMeasurementProcess::MakeNewBand(CBand& band) const
+{
+    const CString name = band.sGetName();
+    band = m_defaultBand;
+    band.SetName(name);
 }
 
 CMeasurementProcess* CMeasurementProcess::pGetBandSource()

@@ -61,7 +61,7 @@ public:
 
     // Bands and processes.
     bool bCanAddSubNode(CTreeNode* node) override;
-    // A band first becomes a copy of the default band under its own name.
+    // A band first becomes a new band (MakeNewBand).
     bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
 
     // The band loop.
@@ -75,6 +75,9 @@ public:
 
 protected:
     void CreateProps(bool force) override;
+    // What a band added to the process becomes before it is added: a copy
+    // of the default band under its own name.
+    virtual void MakeNewBand(CBand& band) const;
 
 private:
     void Init(bool basePart);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <vector>
 
 namespace
@@ -105,6 +106,11 @@ public:
     {
         // A path that cannot be read has no connection to let go.
         ForEachAutoDevice(session, [](CAutoDevice& device) { device.Release(); });
+    }
+    void HoldForRun(CSession& session, const std::function<void(CAutoDevice&)>& hold) override
+    {
+        // A path that cannot be read is not used by the run either.
+        ForEachAutoDevice(session, hold);
     }
 
 private:

@@ -9,6 +9,9 @@
 //
 // The implementation never throws.
 
+#include <functional>
+
+class CAutoDevice;
 class CRunAbortRight;
 class CSession;
 
@@ -29,6 +32,14 @@ public:
     // that the next thread to use a device connects anew; a connection
     // another thread made is left to it.
     virtual void Release(CSession& session) = 0;
+    // Calls hold on each automated device, with which a run starting on the
+    // calling thread (the worker) holds it at the asset server to its end
+    // (CSequence). An implementation that keeps nothing at a server calls
+    // nothing.
+    virtual void HoldForRun(CSession& /*session*/,
+                            const std::function<void(CAutoDevice&)>& /*hold*/)
+    {
+    }
 };
 
 namespace run_devices

@@ -1,5 +1,6 @@
 #include "ordovan/Sequence.h"
 
+#include "devices/ReceiverHold.h"
 #include "ordovan/Process.h"
 #include "ordovan/RunAbortRight.h"
 #include "ordovan/RunDevices.h"
@@ -15,6 +16,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -257,6 +259,26 @@ void CSequence::StopTaken()
         sequence->RevokeAbortRight();
 }
 
+void CSequence::HoldForRun(CAutoDevice& device)
+{
+    if (CSequence* sequence = t_pRunningSequence)
+        sequence->KeepAtServer(device);
+}
+
+void CSequence::KeepAtServer(CAutoDevice& device)
+{
+    const auto held = std::find_if(m_runHolds.begin(), m_runHolds.end(),
+                                   [&device](const std::unique_ptr<CReceiverHold>& hold)
+                                   { return &hold->GetDevice() == &device; });
+    if (held != m_runHolds.end() && !(*held)->bRefused())
+        return;
+    auto hold = std::make_unique<CReceiverHold>(device, CReceiverHold::AT_SERVER);
+    if (held != m_runHolds.end())
+        *held = std::move(hold);
+    else
+        m_runHolds.push_back(std::move(hold));
+}
+
 void CSequence::RevokeAbortRight()
 {
     // Once revoked, no abort of the stop lands any more; those that landed
@@ -454,6 +476,9 @@ void CSequence::RunSequence()
     try
     {
         Report(IDS_STARTING_EXECUTION, CTestStatus::RUNNING);
+        if (IRunDevices* devices = run_devices::pGet(); devices && pGetSession())
+            devices->HoldForRun(*pGetSession(),
+                                [this](CAutoDevice& device) { KeepAtServer(device); });
         if (CProcess* interactive = m_pInteractiveProcess.load())
             RunInteractive(*interactive);
         else
@@ -494,6 +519,8 @@ void CSequence::RunSequence()
     // another thread made, which the release leaves to that thread).
     RevokeAbortRight();
     ReleaseCOMInterfaces();
+    // What the run held at the asset server goes with it (a hold never throws).
+    m_runHolds.clear();
     if (outcome == STOPPED)
         unwinding_hook::Reached(unwinding_hook::Point::DEVICES_GIVEN_BACK);
     // The run state is cleared before the run event is set, so that a Start

@@ -27,6 +27,13 @@
 // first turns the pause into the stop, and a run never reads paused after
 // its stop. A failure for want of resources (CUserException) once a stop
 // was asked for (a connect the stop ended) ends the run as stopped.
+// Other programs: from its start to its end the worker holds the test's
+// instruments at the asset server (IRunDevices::HoldForRun), so that no other
+// program changes them between its bands and steps, at its prompts or in its
+// pauses (where this program's own commands use them), and it is never
+// refused by one meanwhile. An instrument another program had at the start
+// is held from the first band that gets it (HoldForRun). The worker gives
+// them back with its connections.
 // The worker reports "Starting execution...", "Executing %1" for each step,
 // and ends with "Done", "Execution stopped by user." or "Execution aborted due
 // to error." (twice: error state, then finished), sent as WM_TEST_STATUS to
@@ -74,7 +81,9 @@
 #include <thread>
 #include <vector>
 
+class CAutoDevice;
 class CProcess;
+class CReceiverHold;
 class CRunAbortRight;
 class CSession;
 
@@ -175,6 +184,11 @@ public:
     // made under it are taken back. Nothing on a thread that runs no
     // sequence.
     static void StopTaken();
+    // The run whose worker calls (none on another thread) holds device at
+    // the asset server from now to its end, unless it does already (a try
+    // that another program's control refused is made again); a band calls
+    // it once it holds its receiver.
+    static void HoldForRun(CAutoDevice& device);
 
 protected:
     CSequence(const CSequence& other, bool basePart);
@@ -205,6 +219,8 @@ private:
     void JoinWorker();
     // Revokes the run's abort right and takes its aborts back (worker).
     void RevokeAbortRight();
+    // HoldForRun for this sequence's run (worker).
+    void KeepAtServer(CAutoDevice& device);
 
     std::thread m_worker;
     // The worker's thread, set by the worker itself (readable from any thread).
@@ -231,4 +247,7 @@ private:
     std::mutex m_stillGate;
     // Replaced processes that a run may still execute; controlling thread only.
     std::vector<std::unique_ptr<CProcess>> m_afterRun;
+    // The run's holds of its instruments at the asset server, from its start
+    // to its end, one a device (one that holds nothing tells why); worker only.
+    std::vector<std::unique_ptr<CReceiverHold>> m_runHolds;
 };

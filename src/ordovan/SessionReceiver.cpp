@@ -5,6 +5,7 @@
 #include "devices/DeviceVisit.h"
 #include "devices/EMIReceiver.h"
 #include "devices/ProxyNode.h"
+#include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/RunGate.h"
@@ -45,35 +46,30 @@ constexpr unsigned int IDS_AVERAGE_SUFFIX = 1520; // "- Avg"
 constexpr double DEFAULT_HALF_SPAN = 5000000.0;
 
 // One request's hold on the receiver: the wait cursor, and the receiver
-// claimed for the test without waiting; both end with the request, the
-// claim first, on every way out (exceptions included). When another party
-// holds the receiver (its control, or a connection of another thread such as
-// a run's worker) nothing is done to it. While the test's run is active the
-// request is a visit: a connection it makes goes with it, after the claim.
+// held for the test without waiting; both end with the request, the hold
+// first, on every way out (exceptions included). When another party holds
+// the receiver (its control, or a connection of another thread such as a
+// run's worker) nothing is done to it. While the test's run is active the
+// request is a visit: a connection it makes goes with it, after the hold.
 class ReceiverRequest
 {
 public:
     // With reportBusy, a receiver held by another party is reported (11008).
     ReceiverRequest(CEMIReceiver& receiver, CSession* owner, bool reportBusy)
-        : m_visit(owner->bRunActive()), m_receiver(receiver), m_owner(owner)
+        : m_visit(owner->bRunActive()), m_receiver(receiver)
     {
-        m_held = !m_receiver.bHeldElsewhere() &&
-                 m_receiver.pSetControllingObject(m_owner, true, 0) == m_owner;
-        if (!m_held && reportBusy)
+        if (!m_receiver.bHeldElsewhere())
+            m_hold.emplace(m_receiver, owner);
+        if (!bHeld() && reportBusy)
         {
             EndWait();
             WarningMessage(IDS_RECEIVER_IN_USE);
         }
     }
-    ~ReceiverRequest()
-    {
-        if (m_held)
-            m_receiver.pSetControllingObject(m_owner, false, 0);
-    }
     ReceiverRequest(const ReceiverRequest&) = delete;
     ReceiverRequest& operator=(const ReceiverRequest&) = delete;
 
-    bool bHeld() const { return m_held; }
+    bool bHeld() const { return m_hold && m_hold->bHeld(); }
     // Whether the receiver is of its driver's model; with report, says so
     // when it is not (4897). A failing receiver call throws.
     bool bModelMatches(bool report)
@@ -94,7 +90,7 @@ public:
     // when it is not, when the calls say so, and when a call failed.
     template <class Calls> bool bRun(Calls calls)
     {
-        if (!m_held)
+        if (!bHeld())
             return false;
         try
         {
@@ -113,8 +109,8 @@ private:
     CDeviceVisit m_visit;
     std::optional<CWaitCursor> m_wait{std::in_place};
     CEMIReceiver& m_receiver;
-    CObject* m_owner;
-    bool m_held = false;
+    // Declared last: it ends first.
+    std::optional<CReceiverHold> m_hold;
 };
 
 // Tunes the test's active receiver as one request (a receiver of another

@@ -1,5 +1,7 @@
 #include "toolwell/UserMessages.h"
 
+#include "toolwell/ThreadUserMessages.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -57,6 +59,13 @@ CWaitCursor::~CWaitCursor()
 namespace user_messages
 {
 IUserMessages& Get()
+{
+    if (CThreadUserMessages* layer = CThreadUserMessages::pOfThisThread())
+        return *layer;
+    return GetShared();
+}
+
+IUserMessages& GetShared()
 {
     IUserMessages* impl = g_current.load();
     return impl ? *impl : g_stream;

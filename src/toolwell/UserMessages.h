@@ -6,7 +6,9 @@
 // user-interface thread (a caller on another thread waits for the answer);
 // tests install one that records the requests and answers from a script.
 // Until one is installed, a built-in implementation writes the text to the
-// standard error stream and answers with the box's default button.
+// standard error stream and answers with the box's default button. A
+// thread may lay scoped layers of its own over it (CThreadUserMessages),
+// which only that thread reaches.
 
 #include "platform/String.h"
 
@@ -85,8 +87,14 @@ int nDefaultButton(unsigned int nType);
 
 namespace user_messages
 {
-// The implementation in use (never null).
+// The implementation in use on the calling thread (never null): its
+// innermost CThreadUserMessages layer, else the one installed for the
+// whole process.
 IUserMessages& Get();
-// Installs an implementation (the caller keeps it alive); null restores the built-in one.
+// The implementation installed for the whole process (never null), which
+// the threads' own layers pass their messages on to.
+IUserMessages& GetShared();
+// Installs an implementation for the whole process (the caller keeps it
+// alive); null restores the built-in one.
 void Install(IUserMessages* impl);
 } // namespace user_messages

@@ -263,15 +263,27 @@ TEST_F(AutoDeviceTest, ControlLockAcrossTwoThreads)
     const Case cases[] = {
         {"another thread neither takes nor gives back",
          {{T1, &a, true, &a}, {T2, &b, true, &a}, {T2, &b, false, &a}, {T2, &a, true, &a}}},
-        {"the owner thread takes it again for another object",
-         {{T1, &a, true, &a}, {T1, &b, true, &b}, {T2, &b, true, &b}}},
+        // The lock lets its thread in again, the controller does not let
+        // another object in: the first owner keeps the device through its
+        // own operation, and its give-back frees it.
+        {"another object on the owner thread neither takes nor gives back",
+         {{T1, &a, true, &a},
+          {T1, &b, true, &a},
+          {T1, &b, false, &a},
+          {T2, &b, true, &a},
+          {T1, &a, false, nullptr},
+          {T2, &b, true, &b}}},
         {"given back by its owner it is free for the other thread",
          {{T1, &a, true, &a}, {T1, &a, false, nullptr}, {T2, &b, true, &b}, {T1, &a, true, &b}}},
-        {"taken twice on the owner thread it stays held after one give-back",
+        {"taken twice, it is held until both takes are given back",
          {{T1, &a, true, &a},
           {T1, &a, true, &a},
+          {T1, &a, false, &a},
+          {T2, &b, true, &a},
           {T1, &a, false, nullptr},
-          {T2, &b, true, nullptr}}},
+          {T2, &b, true, &b}}},
+        {"the owner object on another thread does not take it",
+         {{T1, &a, true, &a}, {T2, &a, false, &a}, {T1, &b, true, &a}, {T1, &a, false, nullptr}}},
     };
     CHeadlessLoop other;
     for (const Case& c : cases)

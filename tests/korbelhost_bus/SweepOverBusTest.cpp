@@ -1,7 +1,9 @@
 // The sweep of the sweep process's end-to-end tests run through the asset
 // server program on the bus: the same trace as through the server in the
 // process; also through a server that an older program left running, which
-// knows neither the control nor the count.
+// knows neither the control nor the count. A run holds the receiver from its
+// start to its end, between its steps too, also when another program had it
+// as the run started.
 
 #include "korbelhost/KorbelControl.h"
 #include "korbelhost/StateCount.h"
@@ -9,6 +11,8 @@
 #include "korbelhost_bus/OlderKorbelHost.h"
 #include "rangor/SweepFixture.h"
 #include "testsupport/KorbelHostCopy.h"
+
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -101,4 +105,64 @@ TEST_F(SweepOverBus, ASweepThroughAnOlderServerWithoutControlOrCountHasTheTraceA
 
     TearDown();
     server.reset();
+}
+
+// Another program (a client of the server of its own) has the receiver's
+// control as a sequence of two sweeps starts and gives it back before the
+// first sweep: from that sweep on the run holds the receiver, so that the
+// other program cannot take it between the two sweeps; both sweeps run
+// without a word, and once the run has ended the other program takes it.
+TEST_F(SweepOverBus, ARunHoldsTheReceiverBetweenItsStepsAlsoWhenAnotherProgramHadItAtItsStart)
+{
+    auto bus = sdbus::createSessionBusConnection();
+    KorbelHostCopy host(KORBELHOST_PROGRAM, SIMULATOR_INI);
+    ASSERT_TRUE(host.bStart(*bus));
+    std::shared_ptr<CKorbelServerProxy> server = SetUpOverBus();
+    ASSERT_NE(server, nullptr);
+    auto other = std::make_shared<CKorbelServerProxy>();
+    std::shared_ptr<IKorbelObject> object;
+    ASSERT_EQ(other->GetAssetByName("Rx", object), AS_S_OK);
+    auto* control = QueryKorbelInterface<IKorbelControl>(*object);
+    ASSERT_NE(control, nullptr);
+    const CString holder = "Other, process 1";
+    ASSERT_EQ(control->TakeControl(holder), ASSET_S_OK);
+
+    AddBand(30e6, 40e6);
+    auto* second = new CCompositeSweepProcess;
+    second->SetName("Sweep 2");
+    second->SetOutputTraceName("Scan 2");
+    m_pSequence->AddSubNode(second);
+    auto* band = new CBand;
+    band->SetName("Band 1");
+    second->AddSubNode(band);
+    band->SetStartFreq(30e6);
+    band->SetStopFreq(40e6);
+    band->SetPath("Path 1");
+    // The steps' statuses come to the fake main window, as to a view.
+    m_pSession->AddView(m_pMainWnd.get());
+    std::vector<KSTATUS> takenBetween;
+    m_onMessage = [&](UINT message, LPARAM lParam)
+    {
+        const auto* status = reinterpret_cast<const CTestStatus*>(lParam);
+        if (message != WM_TEST_STATUS || !status || !status->m_pText)
+            return;
+        if (*status->m_pText == "Executing Sweep")
+            control->GiveControl();
+        else if (*status->m_pText == "Executing Sweep 2")
+            takenBetween.push_back(control->TakeControl(holder));
+    };
+    bool failed = true;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+    EXPECT_EQ(takenBetween, std::vector<KSTATUS>{AS_E_INUSE});
+    for (const char* trace : {"Scan", "Scan 2"})
+    {
+        EXPECT_NE(m_pSession->pGetCompositeTrace(trace), nullptr) << trace;
+    }
+    EXPECT_EQ(control->TakeControl(holder), ASSET_S_OK);
+    EXPECT_EQ(control->GiveControl(), ASSET_S_OK);
+
+    object.reset();
+    EXPECT_EQ(other->ReleaseAssetByName("Rx"), AS_S_OK);
+    TearDown();
 }

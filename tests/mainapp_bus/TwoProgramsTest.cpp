@@ -8,12 +8,16 @@
 // goes on to its end without a message, its saved trace equal to that of a
 // run alone of the same test. Once the first has ended, the second's Test >
 // Sweep shows the start it was given and its run sweeps; its measurement and
-// its Remote command go through.
+// its Remote command go through. The first program holds the receiver for
+// its whole run: the second, trying while the first's sequence waits at a
+// prompt between two sweeps, is told so once each time, and the first's
+// sequence then runs its second sweep without a word.
 
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Signal.h"
 #include "persist/DB.h"
 #include "platform/bus/BusDaemon.h"
+#include "processes/askel/PromptProcess.h"
 #include "support/ReceiverState.h"
 #include "testsupport/DrivenProgram.h"
 #include "testsupport/SimulatedSweepTest.h"
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,26 +42,28 @@ namespace fs = std::filesystem;
 
 constexpr const char* IN_USE = "Rx is in use by another program (";
 
-// A lab's saved test in home's data folder: 30 to 200 MHz on the simulated
-// receiver "Rx" with a resolution bandwidth of 1 MHz, swept twenty times
-// at a fixed sweep time of 2 s (the simulator runs at the instrument's own
-// times), so that the run lasts long enough for another program to start
-// and use the receiver meanwhile.
-std::string WriteLabTest(const fs::path& home)
+// A lab's band: 30 to 200 MHz on the simulated receiver "Rx" with a
+// resolution bandwidth of 1 MHz and a fixed sweep time (the simulator runs
+// at the instrument's own times).
+void AddLabBand(CCompositeSweepProcess& sweep, float sweepTime)
+{
+    CReceiverState& state = simulated_sweep::AddBand(sweep, 30e6, 200e6)->GetReceiverState(0);
+    state.SetAutoRBW(false);
+    state.SetRBW(1e6f);
+    state.SetAutoSweepTime(false);
+    state.SetSweepTime(sweepTime);
+}
+
+// A lab's test in home's data folder, as build makes it from the simulated
+// sweep test's parts, with a signal to measure at the simulated emitter.
+std::string WriteTest(const fs::path& home,
+                      const std::function<void(const simulated_sweep::Parts&)>& build)
 {
     const fs::path folder = home / "data" / "Z3107K";
     fs::create_directories(folder);
     const std::string path = (folder / "Lab.tdb").string();
     std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
-    const simulated_sweep::Parts parts = simulated_sweep::Build(*test);
-    CBand* band = simulated_sweep::AddBand(*parts.pSweep, 30e6, 200e6);
-    CReceiverState& state = band->GetReceiverState(0);
-    state.SetAutoRBW(false);
-    state.SetRBW(1e6f);
-    state.SetAutoSweepTime(false);
-    state.SetSweepTime(2.0f);
-    parts.pSweep->SetNumSweeps(20);
-    // A signal to measure, at the simulated emitter.
+    build(simulated_sweep::Build(*test));
     test->Insert(new CSignal(48e6, -62.0f));
     CDB db(CDB::JOURNAL::ROLLBACK);
     db.Create(path, true);
@@ -64,6 +71,38 @@ std::string WriteLabTest(const fs::path& home)
     db.SetRootOID(test->GetOID());
     db.Close();
     return path;
+}
+
+// The lab's band swept twenty times at 2 s a sweep, so that the run lasts
+// long enough for another program to start and use the receiver meanwhile.
+std::string WriteLabTest(const fs::path& home)
+{
+    return WriteTest(home,
+                     [](const simulated_sweep::Parts& parts)
+                     {
+                         AddLabBand(*parts.pSweep, 2.0f);
+                         parts.pSweep->SetNumSweeps(20);
+                     });
+}
+
+// A sequence of a sweep of the lab's band ("Scan"), a prompt box and a
+// second sweep of that band ("Scan 2").
+std::string WriteSequenceWithAPrompt(const fs::path& home)
+{
+    return WriteTest(home,
+                     [](const simulated_sweep::Parts& parts)
+                     {
+                         AddLabBand(*parts.pSweep, 0.5f);
+                         auto* prompt = new CPromptProcess;
+                         prompt->SetName("Prompt");
+                         prompt->SetMessage("Turn the antenna");
+                         parts.pSequence->AddSubNode(prompt);
+                         auto* second = new CCompositeSweepProcess;
+                         second->SetName("Sweep 2");
+                         second->SetOutputTraceName("Scan 2");
+                         parts.pSequence->AddSubNode(second);
+                         AddLabBand(*second, 0.5f);
+                     });
 }
 
 std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix)
@@ -85,11 +124,11 @@ std::vector<std::string> Messages(const std::vector<std::string>& lines)
     return found;
 }
 
-// The points of the trace "Scan" in the file.
-CCompositeTrace::PointMap SavedScan(const std::string& file)
+// The points of the trace in the file ("Scan" unless named).
+CCompositeTrace::PointMap SavedScan(const std::string& file, const char* name = "Scan")
 {
     std::unique_ptr<CSession> test = pStoredTest(file);
-    CCompositeTrace* trace = test->pGetCompositeTrace("Scan");
+    CCompositeTrace* trace = test->pGetCompositeTrace(name);
     return trace ? trace->GetPoints() : CCompositeTrace::PointMap();
 }
 
@@ -106,6 +145,30 @@ std::vector<std::string> LinesOfARunToItsSave(DrivenProgram& program)
     }
     EXPECT_EQ(program.Terminate().first, 0);
     return lines;
+}
+// The lines of a second program's "share" while first holds the receiver:
+// Remote is told once that the first program uses the receiver, and so are
+// the measure sheet's receiver page (which reads the receiver) and the
+// sweep's and the measurement's runs (their ends' hand-backs of the
+// receiver say nothing more), nothing else; nothing is swept.
+void ExpectToldOnceEach(const std::vector<std::string>& refused, const DrivenProgram& first)
+{
+    const std::string inUse =
+        std::string(IN_USE) + "Z3107K, process " + std::to_string(first.Pid()) + ")";
+    const auto remote = std::find(refused.begin(), refused.end(), "command: remote");
+    const auto sweep = std::find(remote, refused.end(), "command: sweep");
+    const auto measure = std::find(sweep, refused.end(), "command: measure");
+    const auto measureRun = std::find(measure, refused.end(), "status: Starting execution...");
+    ASSERT_NE(measureRun, refused.end()) << ::testing::PrintToString(refused);
+    for (const auto& [from, to] :
+         {std::pair{remote, sweep}, std::pair{sweep, measure}, std::pair{measure, measureRun},
+          std::pair{measureRun, refused.end()}})
+    {
+        EXPECT_THAT(Messages({from, to}), ::testing::ElementsAre(::testing::HasSubstr(inUse)))
+            << ::testing::PrintToString(refused);
+    }
+    EXPECT_THAT(refused,
+                ::testing::Not(::testing::Contains(::testing::StartsWith("status: Sweeping"))));
 }
 } // namespace
 
@@ -156,26 +219,7 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     DrivenProgram& second = *pStart(m_second.Path(), secondFile, "share");
     const std::vector<std::string> refused = second.LinesUpTo("share: waiting");
     ASSERT_FALSE(refused.empty()) << "the second program's sweep did not end";
-    // Remote is told once that the first program uses the receiver, and so
-    // are the measure sheet's receiver page (which reads the receiver) and
-    // the sweep's and the measurement's runs (their ends' hand-backs of the
-    // receiver say nothing more), nothing else.
-    const std::string inUse =
-        std::string(IN_USE) + "Z3107K, process " + std::to_string(first.Pid()) + ")";
-    const auto remote = std::find(refused.begin(), refused.end(), "command: remote");
-    const auto sweep = std::find(remote, refused.end(), "command: sweep");
-    const auto measure = std::find(sweep, refused.end(), "command: measure");
-    const auto measureRun = std::find(measure, refused.end(), "status: Starting execution...");
-    ASSERT_NE(measureRun, refused.end()) << ::testing::PrintToString(refused);
-    for (const auto& [from, to] :
-         {std::pair{remote, sweep}, std::pair{sweep, measure}, std::pair{measure, measureRun},
-          std::pair{measureRun, refused.end()}})
-    {
-        EXPECT_THAT(Messages({from, to}), ::testing::ElementsAre(::testing::HasSubstr(inUse)))
-            << ::testing::PrintToString(refused);
-    }
-    EXPECT_THAT(refused,
-                ::testing::Not(::testing::Contains(::testing::StartsWith("status: Sweeping"))));
+    ExpectToldOnceEach(refused, first);
 
     // The first's run ends as a run alone does.
     LinesOfARunToItsSave(first);
@@ -198,4 +242,33 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     EXPECT_THAT(Messages(after), ::testing::IsEmpty());
     EXPECT_THAT(after, ::testing::Contains(::testing::StartsWith("status: Sweeping")));
     EXPECT_THAT(after, ::testing::Contains("status: Measuring 48.000000 MHz..."));
+}
+
+TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstsSequenceWaitsAtAPromptAndTheFirstGoesOn)
+{
+    const std::string firstFile = WriteSequenceWithAPrompt(m_first.Path());
+    const std::string secondFile = WriteLabTest(m_second.Path());
+    ASSERT_TRUE(m_daemon.bSetActivationEnvironment(
+        {{"XDG_CONFIG_HOME", (m_alone.Path() / "config").string()}}));
+
+    // The second program starts once the first's sequence waits at its
+    // prompt, between its two sweeps.
+    DrivenProgram& first = *pStart(m_first.Path(), firstFile, "prompted");
+    const std::vector<std::string> toPrompt = first.LinesUpTo("message: Turn the antenna");
+    ASSERT_FALSE(toPrompt.empty()) << "the first program's prompt did not come";
+    EXPECT_THAT(toPrompt, ::testing::Contains(::testing::StartsWith("status: Sweeping")));
+    DrivenProgram& second = *pStart(m_second.Path(), secondFile, "share");
+    const std::vector<std::string> refused = second.LinesUpTo("share: waiting");
+    ASSERT_FALSE(refused.empty()) << "the second program's sweep did not end";
+    ExpectToldOnceEach(refused, first);
+
+    // The prompt answered, the first's sequence sweeps again and ends
+    // without a word; both its sweeps are saved whole.
+    std::ofstream(fs::path(firstFile).parent_path() / "answer").put('\n');
+    const std::vector<std::string> rest = LinesOfARunToItsSave(first);
+    EXPECT_THAT(rest, ::testing::Contains(::testing::StartsWith("status: Sweeping")));
+    EXPECT_THAT(Messages(toPrompt), ::testing::ElementsAre("message: Turn the antenna"));
+    const CCompositeTrace::PointMap scan = SavedScan(firstFile);
+    EXPECT_GT(scan.size(), 100u);
+    EXPECT_EQ(SavedScan(firstFile, "Scan 2").size(), scan.size());
 }

@@ -1,7 +1,8 @@
 // The main window's edit and view commands over a real test on the
 // simulated receiver: their states by run state, the tool-bar buttons'
 // states against their menu entries', Clear Test Data, Redisplay, the marker
-// switches, tool bar 135 by outlook folder and the options sheet's notices.
+// switches, tool bar 135 and the Undo entry's key by outlook folder and the
+// options sheet's notices.
 
 #include "devices/TestResourceFolder.h"
 #include "mainapp/EMCOutlookCtrl.h"
@@ -10,11 +11,14 @@
 #include "ordovan/UndoManager.h"
 #include "support/GraphSettings.h"
 #include "support/LimitLine.h"
+#include "support/TreeNode.h"
 #include "testsupport/MainFrameCommandsFixture.h"
 #include "widgery/ui/ToolBarEx.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +331,53 @@ TEST_F(EditCommandsTest, ToolBar135TogglesOnlyInTheTestFolder)
     Frame().OnCommand(32880);
     EXPECT_EQ(bar->isVisibleTo(&Frame()), !shown);
     EXPECT_EQ(Frame().GetCommandMap().bIsChecked(32880), !shown);
+}
+
+// The Undo entry names what it undoes and shows the key of the folder's key
+// table, as every entry does: in the Setup folder, whose table has no key for
+// Undo, none, and Ctrl+Z does nothing there; in the Test folder Ctrl+Z, which
+// undoes.
+TEST_F(EditCommandsTest, UndoShowsTheKeyOfTheFolderInUse)
+{
+    Frame().show();
+    QApplication::setActiveWindow(&Frame());
+    const auto undoEntry = [this]
+    {
+        MenusAboutToShow();
+        const std::vector<QAction*> entries = MenuActions(Frame().pGetMenu(), ID_EDIT_UNDO);
+        return entries.empty() ? std::string() : entries.front()->text().toStdString();
+    };
+    const auto signals = [this]
+    {
+        std::vector<CSignal*> all;
+        Test().pGetSignalList()->GetSignalList(nullptr, all);
+        return all.size();
+    };
+    CUndoManager& undo = *Test().pGetUndoMgr();
+    {
+        SCOPED_TRACE("Setup, a tree node deleted");
+        undo.ClearStack();
+        undo.Push(UNDO_TREE_NODES, CUndoManager::sMakeTreeNodesInfo("Root", 0),
+                  std::vector<CPersists*>{new CTreeNode()});
+        Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+        EXPECT_EQ(undoEntry(), "&Undo Tree Node(s)");
+        QTest::keyClick(&Frame(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(undo.nGetStackSize(), 1u);
+    }
+    {
+        SCOPED_TRACE("Test, a signal deleted");
+        undo.ClearStack();
+        Test().Insert(new CSignal(50e6, 10.0f));
+        std::vector<CSignal*> all;
+        Test().pGetSignalList()->GetSignalList(nullptr, all);
+        Test().Delete(all.back());
+        const std::size_t left = signals();
+        Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+        EXPECT_EQ(undoEntry(), "&Undo Signal\tCtrl+Z");
+        QTest::keyClick(&Frame(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(undo.nGetStackSize(), 0u);
+        EXPECT_EQ(signals(), left + 1);
+    }
 }
 
 TEST_F(EditCommandsTest, OptionsTellOfALanguageThenAResourceFileChangeOnlyAfterOk)

@@ -13,6 +13,7 @@
 #include "platform/MessageQueue.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
+#include "support/TuneSettings.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/FakeMainWindow.h"
@@ -271,6 +272,68 @@ TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitIsMadeOnceWhenT
         EXPECT_TRUE(Calls().empty());
         EXPECT_TRUE(ShownIds().empty());
     }
+}
+
+// The run's request arrives while another operation of the window holds the
+// receiver and waits for it: a tune from the signal list, whose connect waits
+// for the instrument's initialisation. The operation keeps the receiver to
+// its end (no other thread can take it meanwhile, and the request sends
+// nothing); then the receiver is free for any thread, and the kept request
+// hands it back once.
+TEST_F(ReceiverHandbackTest, ARequestInAnotherOperationsWaitLeavesItTheReceiverAndIsMadeAfterIt)
+{
+    CTuneSettings tune(m_test.GetTuneSettings());
+    tune.m_lTune = 1;
+    m_test.SetTuneSettings(tune);
+    ASSERT_TRUE(m_pControl->SetLostCompletion("Initialize"));
+    constexpr UINT END_WAIT = WM_RECEIVER_LOCAL + 1;
+    std::vector<std::string> sentMeanwhile{"(no request)"};
+    std::optional<bool> keptMeanwhile, freeMeanwhile;
+    CRecordingTarget window;
+    window.SetHandler(
+        [&](UINT message, WPARAM, LPARAM lParam)
+        {
+            if (message == END_WAIT)
+            {
+                m_pReceiver->SignalAbort();
+                return 0;
+            }
+            Calls();
+            m_handback.OnReceiverLocalRequest(&m_test, lParam != 0);
+            sentMeanwhile = Calls();
+            keptMeanwhile = m_pReceiver->bControlledHere();
+            freeMeanwhile = bReceiverIsFree();
+            return 0;
+        });
+    ASSERT_TRUE(window.PostMessage(WM_RECEIVER_LOCAL, 0, 0));
+    ASSERT_TRUE(window.PostMessage(END_WAIT, 0, 0));
+    m_test.TuneReceiver(30e6, 40e6);
+    m_pControl->ClearFaults();
+    EXPECT_EQ(sentMeanwhile, std::vector<std::string>{});
+    EXPECT_EQ(keptMeanwhile, true);
+    EXPECT_EQ(freeMeanwhile, false);
+    const std::vector<std::string> tuned = Calls();
+    EXPECT_NE(std::find(tuned.begin(), tuned.end(), "Tune 30000000 40000000"), tuned.end())
+        << ::testing::PrintToString(tuned);
+    EXPECT_TRUE(bReceiverIsFree());
+    EXPECT_TRUE(ShownIds().empty());
+
+    EXPECT_TRUE(m_handback.bHandbackPending());
+    ASSERT_TRUE(bEventually(
+        [&]
+        {
+            QCoreApplication::processEvents();
+            return !m_handback.bHandbackPending() && !m_pReceiver->IsConnected();
+        },
+        std::chrono::seconds(10)));
+    const std::vector<std::string> handedBack = Calls();
+    ASSERT_GE(handedBack.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(handedBack.end() - 3, handedBack.end()),
+              (std::vector<std::string>{"SetMarker 1", "SetCorrection 1", "SetContinuousSweep 1"}));
+    EXPECT_TRUE(bReceiverIsFree());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(ShownIds().empty());
 }
 
 TEST_F(ReceiverHandbackTest, AtMostTwoLimitLinesGoOutAndAnUnknownNameKeepsItsSlot)

@@ -551,9 +551,6 @@ TEST_F(MainFrameLayoutTest, EveryMenuEntryHasALetterOfItsOwnAndShowsItsKey)
             look(*menu, "menu bar");
         }
         lookAtContextMenus(look);
-        // Undo shows its key in every folder.
-        if (!keys.contains(32919))
-            expected.push_back("menu bar 32919 Ctrl+Z");
         std::sort(shown.begin(), shown.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(shown, expected);

@@ -1130,3 +1130,60 @@ TEST_F(SetupRoadTest, AnUntouchedNewTestDoesNotAskToBeSavedOnOpen)
     EXPECT_TRUE(answers.GetUnexpected().empty())
         << ::testing::PrintToString(answers.GetUnexpected());
 }
+
+// Test Sequence, New Sweep, New Band: the band holds the range its pane
+// shows, 30 to 1000 MHz, and the pane shows no path, as the band holds
+// none. Run Test Sequence says that the path is missing; once the path is
+// chosen in the pane, and nothing else, the sequence sweeps that range.
+TEST_F(SetupRoadTest, ANewSweepBandHoldsWhatItsPaneShowsAndRunsOnceItsPathIsChosen)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=0\n");
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    SetupItem(setup_road::TEST_SEQUENCE);
+    ASSERT_NE(Click("Test Sequence"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Sweep"));
+    ASSERT_TRUE(bMenuCommand("New Band"));
+    auto* band = dynamic_cast<CBand*>(
+        Test().pGetNodeFromPath("Test Sequence^Untitled Sweep^Untitled Band", 0, 0));
+    ASSERT_NE(band, nullptr);
+    using V = CCompositeSweepBandView;
+    auto* view = Pane<V>();
+    ASSERT_NE(view, nullptr);
+    auto* path = ui_test::pFindControl<QComboBox>(view, V::IDC_PATH);
+    EXPECT_EQ(ui_test::pFindControl<QLineEdit>(view, V::IDC_START)->text().toStdString(), "30");
+    EXPECT_EQ(ui_test::pFindControl<QLineEdit>(view, V::IDC_STOP)->text().toStdString(), "1000");
+    EXPECT_EQ(path->currentIndex(), -1);
+    EXPECT_EQ(band->dGetStartFreq(), 30e6);
+    EXPECT_EQ(band->dGetStopFreq(), 1e9);
+    EXPECT_EQ(band->sGetPath(), "");
+
+    Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+    ASSERT_TRUE(bRunEnds());
+    EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{11009});
+
+    // The run took the user to the Test folder: back to the band.
+    ui_test::ResetMessages();
+    SetupItem(setup_road::TEST_SEQUENCE);
+    ASSERT_NE(Click("Test Sequence^Untitled Sweep^Untitled Band"), nullptr);
+    view = Pane<V>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(ui_test::pFindControl<QLineEdit>(view, V::IDC_START)->text().toStdString(), "30");
+    path = ui_test::pFindControl<QComboBox>(view, V::IDC_PATH);
+    const int chosen = path->findText("Untitled Signal Path");
+    ASSERT_GE(chosen, 0);
+    path->setCurrentIndex(chosen);
+    path->activated(chosen);
+    Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
+    ASSERT_TRUE(bRunEnds());
+    EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{});
+    EXPECT_EQ(band->sGetPath(), "Untitled Signal Path");
+    EXPECT_EQ(band->dGetStartFreq(), 30e6);
+    EXPECT_EQ(band->dGetStopFreq(), 1e9);
+    std::vector<CString> traces;
+    Test().GetCompositeTraceNames(traces);
+    ASSERT_EQ(traces.size(), 1u);
+    const CCompositeTrace* trace = Test().pGetCompositeTrace(traces.front());
+    ASSERT_NE(trace, nullptr);
+    EXPECT_LE(trace->dGetStartFreq(), 30e6);
+    EXPECT_GE(trace->dGetStopFreq(), 1e9);
+}

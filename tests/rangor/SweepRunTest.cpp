@@ -6,6 +6,7 @@
 #include "ordovan/Signal.h"
 #include "processes/rangor/ReceiverResolution.h"
 #include "testsupport/Frequencies.h"
+#include "units/NoValueMarks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,43 @@ TEST_F(SweepRun, SweepsNineKilohertzToOneGigahertzIntoTheOutputTrace)
                                                          segments.front().dGetStopFreq() / MHz));
     EXPECT_EQ(sweeping.front().eState, CTestStatus::PROGRESS);
     EXPECT_NEAR(sweeping.back().dValue, 100.0, 1e-9);
+}
+
+// A band added to the sweep is a copy of the sweep's default band with a
+// range a run can sweep: an edge the default band has not set is that of a
+// new band, 30 MHz or 1 GHz, which the band's view shows for a band without
+// one.
+TEST_F(SweepRun, ANewBandHoldsARangeWhereTheDefaultBandHasNone)
+{
+    struct Case
+    {
+        double defaultStart;
+        double defaultStop;
+        double start;
+        double stop;
+    };
+    const Case cases[] = {{NOFREQ, NOFREQ, 30 * MHz, 1000 * MHz},
+                          {150 * kHz, NOFREQ, 150 * kHz, 1000 * MHz},
+                          {NOFREQ, 200 * MHz, 30 * MHz, 200 * MHz},
+                          {9 * kHz, 30 * MHz, 9 * kHz, 30 * MHz}};
+    CBand& defaultBand = m_pSweep->GetDefaultBand();
+    for (const Case& c : cases)
+    {
+        defaultBand.SetStartFreq(c.defaultStart);
+        defaultBand.SetStopFreq(c.defaultStop);
+        defaultBand.SetSegmentSize(5 * MHz);
+        auto* band = new CBand;
+        band->SetName("New Band");
+        ASSERT_TRUE(m_pSweep->AddSubNode(band));
+        EXPECT_EQ(band->sGetName(), "New Band");
+        EXPECT_EQ(band->dGetStartFreq(), c.start) << c.defaultStart;
+        EXPECT_EQ(band->dGetStopFreq(), c.stop) << c.defaultStop;
+        EXPECT_EQ(band->dGetSegmentSize(), 5 * MHz);
+        // The default band keeps its own range.
+        EXPECT_EQ(defaultBand.dGetStartFreq(), c.defaultStart);
+        ASSERT_TRUE(m_pSweep->RemoveSubNode(band));
+        delete band;
+    }
 }
 
 TEST_F(SweepRun, LongRunsCountTheRemainingTimeDown)

@@ -221,27 +221,34 @@ TEST_F(MeasureRun, AnAbortingTestIsNotAskedAndKeepsTheOldValues)
 }
 
 // Another party changes the receiver's settings while the second signal is
-// measured: the run stops with 11291, the first signal keeps its new
-// values, the second its old ones; the next run measures both.
+// measured, or right after its set-up: the run stops with 11291, the first
+// signal keeps its new values, the second its old ones; the next run
+// measures both.
 TEST_F(MeasureRun, ASettingsChangeDuringAMeasurementStopsTheRunAndKeepsTheSignalsBefore)
 {
-    m_pMeasure->SetUpdate(CMeasureProcess::UPDATE_ALWAYS);
-    CSignal* first = AddSignal(48 * MHz, -100.0f);
-    CSignal* second = AddSignal(144 * MHz, -100.0f);
-    m_pMeasure->SetSignals({first, second});
-    ISimulatorControl* control = Record();
-    ASSERT_TRUE(control->SetSettingsChangeAfter("MeasureSignal", 2));
-    bool failed = false;
-    ASSERT_TRUE(bRun(&failed));
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(ShownIds(), std::vector<unsigned int>{11291});
-    EXPECT_EQ(nCalls("MeasureSignal"), 2u);
-    EXPECT_NEAR(first->fGetPeakAmp(), -62.0f, NEAR_DB);
-    EXPECT_EQ(second->fGetPeakAmp(), -100.0f);
+    // Each signal's set-up switches the demodulation off, then measures.
+    for (const char* operation : {"MeasureSignal", "SetDemod"})
+    {
+        SCOPED_TRACE(operation);
+        SetUp();
+        m_pMeasure->SetUpdate(CMeasureProcess::UPDATE_ALWAYS);
+        CSignal* first = AddSignal(48 * MHz, -100.0f);
+        CSignal* second = AddSignal(144 * MHz, -100.0f);
+        m_pMeasure->SetSignals({first, second});
+        ISimulatorControl* control = Record();
+        ASSERT_TRUE(control->SetSettingsChangeAfter(operation, 2));
+        bool failed = false;
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(ShownIds(), std::vector<unsigned int>{11291});
+        EXPECT_EQ(nCalls("MeasureSignal"), 2u);
+        EXPECT_NEAR(first->fGetPeakAmp(), -62.0f, NEAR_DB);
+        EXPECT_EQ(second->fGetPeakAmp(), -100.0f);
 
-    ASSERT_TRUE(bRun(&failed));
-    EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
-    EXPECT_NEAR(second->fGetPeakAmp(), -70.0f, NEAR_DB);
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+        EXPECT_NEAR(second->fGetPeakAmp(), -70.0f, NEAR_DB);
+    }
 }
 
 // Without signals, an interactive measurement says so (4911) and ends

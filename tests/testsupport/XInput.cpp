@@ -19,6 +19,7 @@ template <class F> void Bind(void* library, const char* name, F& function)
 }
 
 // The type of an X event as the toolkit's connection reads it.
+constexpr unsigned char XCB_KEY_PRESS = 2;
 constexpr unsigned char XCB_KEY_RELEASE = 3;
 constexpr unsigned char XCB_EVENT_TYPE_MASK = 0x7f;
 } // namespace
@@ -50,6 +51,9 @@ XInput::~XInput()
 {
     if (m_display)
     {
+        // A key a failed test left held down goes up.
+        if (m_held)
+            KeyUp();
         QCoreApplication::instance()->removeNativeEventFilter(this);
         m_close(m_display);
     }
@@ -74,6 +78,35 @@ void XInput::Keys(std::initializer_list<unsigned long> keySymbols)
     for (auto code = codes.rbegin(); code != codes.rend(); ++code)
         m_key(m_display, *code, 0, 0);
     m_sync(m_display, 0);
+}
+
+void XInput::KeyDown(unsigned long keySymbol)
+{
+    m_held = KeyCode(keySymbol);
+    m_nHeldPresses = 0;
+    m_key(m_display, m_held, 1, 0);
+    m_sync(m_display, 0);
+}
+
+bool XInput::bRepeated(int count)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    // The first press is the key's own; the repeats follow it.
+    while (m_nHeldPresses < 1 + count)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+void XInput::KeyUp()
+{
+    m_key(m_display, m_held, 0, 0);
+    m_sync(m_display, 0);
+    m_held = 0;
 }
 
 void XInput::Click(QWidget& widget, QPoint at, int count)
@@ -122,7 +155,10 @@ bool XInput::nativeEventFilter(const QByteArray& eventType, void* message, qintp
     if (eventType != "xcb_generic_event_t" || !message)
         return false;
     const auto* bytes = static_cast<const unsigned char*>(message);
-    if ((bytes[0] & XCB_EVENT_TYPE_MASK) == XCB_KEY_RELEASE && bytes[1] == m_sentinel)
+    const unsigned char type = bytes[0] & XCB_EVENT_TYPE_MASK;
+    if (type == XCB_KEY_RELEASE && bytes[1] == m_sentinel)
         ++m_nSeen;
+    if (type == XCB_KEY_PRESS && m_held && bytes[1] == m_held)
+        ++m_nHeldPresses;
     return false;
 }

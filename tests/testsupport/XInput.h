@@ -31,6 +31,14 @@ public:
     bool bReady() const { return m_display != nullptr; }
     // Presses the keys (X key symbols) in order and releases them in reverse.
     void Keys(std::initializer_list<unsigned long> keySymbols);
+    // Holds the key (an X key symbol) down until KeyUp; the X server
+    // repeats it meanwhile, as it does a key that stays down (the toolkit
+    // marks those presses as repeats).
+    void KeyDown(unsigned long keySymbol);
+    // Delivers the program's events until it has read count repeats of the
+    // key held down; false when they did not come within a minute.
+    bool bRepeated(int count);
+    void KeyUp();
     // Clicks the left button count times (2: a double click) at the point
     // of the widget, placed where the X server has its window (the window
     // manager may have moved it since Qt last heard).
@@ -60,4 +68,6 @@ private:
     unsigned char m_sentinel = 0; // the key code of Shift
     unsigned int m_nSent = 0;
     unsigned int m_nSeen = 0;
+    unsigned char m_held = 0; // the key code held down, 0 for none
+    int m_nHeldPresses = 0;   // its presses the program has read
 };

@@ -1,3 +1,4 @@
+#include "vistal/ui/settings/LimitMarginGridCtrl.h"
 #include "vistal/ui/setup/CorrectionsGridCtrl.h"
 #include "vistal/ui/setup/LimitGridCtrl.h"
 
@@ -31,6 +32,16 @@ namespace
 {
 using grid_rows::Read;
 using grid_rows::Rows;
+
+// Enter as the X keyboard sends it (its key code, a time), pressed or
+// released, marked as a repeat or not.
+void KeyboardEnter(QWidget& widget, QEvent::Type type, quint64 time, bool bRepeat)
+{
+    constexpr quint32 ENTER_KEY_CODE = 36;
+    QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, ENTER_KEY_CODE, 0, 0, QString(), bRepeat);
+    key.setTimestamp(time);
+    QApplication::sendEvent(&widget, &key);
+}
 
 void Key(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -326,3 +337,69 @@ TEST_F(GridCtrlTest, AClickOpensANumericCellAtOnce)
     }
 }
 } // namespace
+
+namespace
+{
+// The grids whose Enter on the last row appends a row.
+const GridCase enterGridCases[] = {
+    gridCases[0],
+    gridCases[1],
+    {"limit margins", [](QWidget* p) -> CGridView* { return new CLimitMarginGridCtrl(p); }, 1},
+};
+} // namespace
+
+// Enter held down on the last row, on the grid and in a cell's editor: its
+// press acts, its repeats (a release and a press of one time each, as the
+// window system sends them, marked as repeats by the toolkit or not when it
+// missed the pair) add no rows, move nothing and leave the editor open; the
+// next press acts again.
+TEST_F(GridCtrlTest, AHeldEnterIsOneEnter)
+{
+    for (const GridCase& c : enterGridCases)
+    {
+        for (const bool bMarked : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (bMarked ? ", marked" : ", unmarked"));
+            std::unique_ptr<CGridView> grid(c.make(&m_form));
+            grid->show();
+            Fill(*grid, c.first, {{"1"}});
+            const unsigned long cols = grid->Grid().GetColCount();
+            grid->SetCurrentCell(c.first, cols);
+            quint64 time = 1000;
+            const auto repeat = [&](QWidget& to)
+            {
+                for (int i = 0; i < 6; ++i)
+                {
+                    time += 40;
+                    KeyboardEnter(to, QEvent::KeyRelease, time, bMarked);
+                    KeyboardEnter(to, QEvent::KeyPress, time, bMarked);
+                }
+            };
+
+            KeyboardEnter(*grid, QEvent::KeyPress, time, false);
+            repeat(*grid);
+            EXPECT_EQ(grid->Grid().GetRowCount(), c.first + 1);
+            EXPECT_EQ(grid->GetCurrentRow(), c.first + 1);
+            EXPECT_EQ(grid->GetCurrentCol(), 1u);
+            KeyboardEnter(*grid, QEvent::KeyRelease, ++time, false);
+
+            // The repeats come to an editor a click opened while Enter was
+            // down.
+            grid->SetCurrentCell(c.first, cols);
+            grid->edit(grid->currentIndex());
+            ASSERT_TRUE(grid->bIsEditing());
+            repeat(*grid->pGetEditor());
+            QApplication::processEvents();
+            EXPECT_TRUE(grid->bIsEditing());
+            EXPECT_EQ(grid->Grid().GetRowCount(), c.first + 1);
+            KeyboardEnter(*grid->pGetEditor(), QEvent::KeyRelease, ++time, false);
+
+            // Pressed again, Enter takes the text and goes down.
+            KeyboardEnter(*grid->pGetEditor(), QEvent::KeyPress, ++time, false);
+            QApplication::processEvents();
+            EXPECT_FALSE(grid->bIsEditing());
+            EXPECT_EQ(grid->GetCurrentRow(), c.first + 1);
+            EXPECT_EQ(grid->Grid().GetRowCount(), c.first + 1);
+        }
+    }
+}

@@ -2,13 +2,16 @@
 // widget has the focus at each key (the grid, or the cell editor a key
 // opened), on a real X display. What was typed lands in the rows it was
 // typed for: Enter that adds a row makes the new row's first cell current,
-// and Tab from the last cell of the last row never goes round onto a
-// filled row.
+// Tab from the last cell of the last row never goes round onto a filled row,
+// and Enter held down past the keyboard's repeat delay, typed through the X
+// server, which repeats it as it does any key that stays down, is one Enter,
+// also when the repeats come to a cell editor a click opened.
 
 #include "lexicon/Lexicon.h"
 #include "testsupport/FakeApplication.h"
 #include "testsupport/GridRows.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/XInput.h"
 #include "vistal/ui/settings/LimitMarginGridCtrl.h"
 #include "vistal/ui/setup/AmbientListGridCtrl.h"
 #include "vistal/ui/setup/CorrectionsGridCtrl.h"
@@ -24,7 +27,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <X11/keysym.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +192,66 @@ const KeysCase keysCases[] = {
      2},
 };
 
+// The same, typed through the X server: "<EnterHeld>" holds Enter down for
+// REPEATS of the server's repeats; "<EnterDown>", "<Repeats>" and
+// "<EnterUp>" do that in steps, and "<Click:row:col>" clicks a cell between
+// them; digits and "<Tab>" are typed.
+constexpr int REPEATS = 6;
+const KeysCase heldEnterCases[] = {
+    {"corrections: Enter held on the last row",
+     Corrections,
+     1,
+     {{"1", "2"}},
+     1,
+     2,
+     "3 <EnterHeld> 4",
+     {{"1", "3"}, {"4", ""}},
+     2,
+     1},
+    {"limit: Enter held on the last row",
+     Limit,
+     2,
+     {{"1", "2", "3", "4"}},
+     2,
+     4,
+     "5 <EnterHeld> 6",
+     {{"1", "2", "3", "5"}, {"6", "", "", ""}},
+     3,
+     1},
+    {"limit margins: Enter held on the last row",
+     Margins,
+     1,
+     {{"", "Class A", "0"}, {"", "Class B", "0"}},
+     2,
+     3,
+     "6 <EnterHeld>",
+     {{"", "Class A", "0"}, {"", "Class B", "6"}, {"", "", ""}},
+     3,
+     1},
+    {"ambient: Enter held in the last column",
+     Ambient,
+     1,
+     {{"1", "2", "3"}},
+     1,
+     3,
+     "9 <EnterHeld> 4",
+     {{"1", "2", "9"}, {"4", "", ""}},
+     2,
+     1},
+    // Enter's press adds the row; its repeats come to the editor the click
+    // opened, which keeps its text open until Tab takes it.
+    {"corrections: the repeats of Enter in a cell editor opened by a click",
+     Corrections,
+     1,
+     {{"1", "2"}, {"3", "4"}},
+     2,
+     2,
+     "<EnterDown> <Click:1:1> <Repeats> <EnterUp> <Tab>",
+     {{"1", "2"}, {"3", "4"}, {"", ""}},
+     1,
+     2},
+};
+
 class GridKeysOnDisplayTest : public ::testing::Test
 {
 protected:
@@ -221,12 +287,39 @@ protected:
         }
     }
 
-    CFakeApplication m_app;
-};
+    // Each key typed through the X server, taken in by the program before
+    // the next.
+    void TypeOnServer(CGridView& grid, const char* keys)
+    {
+        for (const QString& key : QString::fromUtf8(keys).split(u' ', Qt::SkipEmptyParts))
+        {
+            if (key == u"<Tab>")
+                m_input->Keys({XK_Tab});
+            else if (key == u"<EnterHeld>" || key == u"<EnterDown>")
+                m_input->KeyDown(XK_Return);
+            else if (key.startsWith(u"<Click:"))
+            {
+                const QStringList at = key.chopped(1).split(u':');
+                const QModelIndex cell = grid.Grid().index(at[1].toInt() - 1, at[2].toInt() - 1);
+                m_input->Click(*grid.viewport(), grid.visualRect(cell).center());
+            }
+            else if (key != u"<Repeats>" && key != u"<EnterUp>")
+                for (QChar digit : key)
+                    m_input->Keys({XK_0 + static_cast<unsigned long>(digit.digitValue())});
+            if (key == u"<EnterHeld>" || key == u"<Repeats>")
+            {
+                ASSERT_TRUE(m_input->bRepeated(REPEATS)) << "the X server sent no repeats";
+            }
+            if (key == u"<EnterHeld>" || key == u"<EnterUp>")
+                m_input->KeyUp();
+            ASSERT_TRUE(m_input->bSettle()) << "the program did not take in the input";
+        }
+    }
 
-TEST_F(GridKeysOnDisplayTest, TypedValuesStayInTheRowsTheyWereTypedFor)
-{
-    for (const KeysCase& c : keysCases)
+    // Puts the case's grid with its rows on a form with another field, types
+    // into it with type and checks its rows and current cell once the user
+    // has left it.
+    void Check(const KeysCase& c, const std::function<void(CGridView&, const char*)>& type)
     {
         SCOPED_TRACE(c.name);
         QWidget form;
@@ -252,13 +345,36 @@ TEST_F(GridKeysOnDisplayTest, TypedValuesStayInTheRowsTheyWereTypedFor)
         grid->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, ACTIVE_WAIT_MS));
 
-        Type(c.keys);
+        type(*grid, c.keys);
+        if (HasFatalFailure())
+            return;
         // The last text typed is taken as the user leaves the grid.
         elsewhere->setFocus(Qt::MouseFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->pGetEditor(); }, ACTIVE_WAIT_MS));
         EXPECT_EQ(Read(*grid, c.firstRow), c.after);
         EXPECT_EQ(grid->GetCurrentRow(), c.endRow);
         EXPECT_EQ(grid->GetCurrentCol(), c.endCol);
+    }
+
+    CFakeApplication m_app;
+    std::optional<XInput> m_input;
+};
+
+TEST_F(GridKeysOnDisplayTest, TypedValuesStayInTheRowsTheyWereTypedFor)
+{
+    for (const KeysCase& c : keysCases)
+        Check(c, [](CGridView&, const char* keys) { Type(keys); });
+}
+
+TEST_F(GridKeysOnDisplayTest, EnterHeldDownIsOneEnter)
+{
+    m_input.emplace(ui_test::pRealDisplay());
+    ASSERT_TRUE(m_input->bReady()) << "the X test extension could not be reached";
+    for (const KeysCase& c : heldEnterCases)
+    {
+        Check(c, [this](CGridView& grid, const char* keys) { TypeOnServer(grid, keys); });
+        if (HasFatalFailure())
+            return;
     }
 }
 } // namespace

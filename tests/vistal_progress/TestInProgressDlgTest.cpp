@@ -13,6 +13,7 @@
 #include "platform/ProfileStore.h"
 #include "vistal/ui/run/OkSkipDlg.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/WindowRecords.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,6 +95,37 @@ TEST_F(TestInProgress, SweepButtonsFollowPauseContinueAndTheProgramPause)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->bIsClosing());
     EXPECT_FALSE(dlg->windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+// The main window presses Pause and Continue through the dialog's target
+// (WM_COMMAND with the button's id), as the buttons do. A pause asked keeps
+// its buttons until the run is continued: the worker's 35098 and 35096,
+// posted before it came to the pause, change nothing, and neither does a
+// second pause.
+TEST_F(TestInProgress, APauseAskedKeepsItsButtonsUntilTheRunIsContinued)
+{
+    StartLongSweep();
+    CMessageTarget& target = m_pHeld->GetTarget();
+    target.SendMessage(WM_COMMAND, D::IDC_PAUSE, 0);
+    EXPECT_EQ(Buttons(), "--A");
+    for (UINT late : {WM_INIT_TEST_BUTTONS, WM_CONTINUE_COMPLETE})
+        target.SendMessage(late, 0, 0);
+    target.SendMessage(WM_COMMAND, D::IDC_PAUSE, 0);
+    EXPECT_EQ(Buttons(), "--A");
+    ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "-CA"; }));
+    for (UINT late : {WM_INIT_TEST_BUTTONS, WM_CONTINUE_COMPLETE})
+        target.SendMessage(late, 0, 0);
+    EXPECT_EQ(Buttons(), "-CA");
+    EXPECT_EQ(m_buttonsAtLocal, std::vector<std::string>{"--A"});
+
+    target.SendMessage(WM_COMMAND, D::IDC_CONTINUE, 0);
+    EXPECT_EQ(Buttons(), "---");
+    ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "P-A"; }));
+    EXPECT_FALSE(m_pSequence->bIsPaused());
+    // Paused again: the pause before is over.
+    target.SendMessage(WM_COMMAND, D::IDC_PAUSE, 0);
+    ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "-CA"; }));
+    EXPECT_EQ(m_buttonsAtLocal.size(), 2u);
 }
 
 // The close sequence ends the dialog as soon as its run has ended, every

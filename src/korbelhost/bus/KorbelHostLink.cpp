@@ -47,19 +47,24 @@ CKorbelHostLink::~CKorbelHostLink()
     m_connection.reset(); // the server drops what this client still held
 }
 
-void CKorbelHostLink::RegisterObject(const std::string& path, EventHandler handler,
-                                     GoneHandler onGone)
+void CKorbelHostLink::RegisterObject(const std::string& path, const void* owner,
+                                     EventHandler handler, GoneHandler onGone)
 {
     std::lock_guard lock(m_mutex);
     if (m_bGone)
         onGone();
-    m_objects[path] = Registered{std::move(handler), std::move(onGone)};
+    m_objects[path][owner] = Registered{std::move(handler), std::move(onGone)};
 }
 
-void CKorbelHostLink::UnregisterObject(const std::string& path)
+void CKorbelHostLink::UnregisterObject(const std::string& path, const void* owner)
 {
     std::lock_guard lock(m_mutex);
-    m_objects.erase(path);
+    auto it = m_objects.find(path);
+    if (it == m_objects.end())
+        return;
+    it->second.erase(owner);
+    if (it->second.empty())
+        m_objects.erase(it);
 }
 
 void CKorbelHostLink::OnEvent(sdbus::Message& signal)
@@ -82,8 +87,10 @@ void CKorbelHostLink::OnEvent(sdbus::Message& signal)
     }
     std::lock_guard lock(m_mutex);
     auto it = m_objects.find(signal.getPath());
-    if (it != m_objects.end())
-        it->second.onEvent(callbackId, text1, text2, cookie);
+    if (it == m_objects.end())
+        return;
+    for (auto& [owner, object] : it->second)
+        object.onEvent(callbackId, text1, text2, cookie);
 }
 
 void CKorbelHostLink::ConfirmGone()
@@ -104,8 +111,9 @@ void CKorbelHostLink::ServerGone()
     // Every object is told before the link counts as gone: a call that finds
     // it gone (or a ConfirmGone that finds it so) on another thread meanwhile
     // then never comes back to an object that has not been told yet.
-    for (auto& [path, object] : m_objects)
-        object.onGone();
+    for (auto& [path, objects] : m_objects)
+        for (auto& [owner, object] : objects)
+            object.onGone();
     m_bGone = true;
 }
 

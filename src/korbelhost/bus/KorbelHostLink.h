@@ -7,8 +7,10 @@
 //
 // Completion events: one match, made before the loop starts, takes the
 // AEvent signals of every driver object of the server held - only from that
-// server's unique bus name - and hands each to the object proxy registered
-// for its path. Driver object proxies register while they live.
+// server's unique bus name - and hands each to every object proxy registered
+// for its path (several proxies of one driver object may live at once: each
+// passes on only the events of its own cookies). Driver object proxies
+// register while they live.
 //
 // A vanished server: the bus daemon's departures, also subscribed before the
 // loop starts, are watched for the held server's unique name. When that
@@ -78,10 +80,11 @@ public:
     const std::string& ServerName() const { return m_sServer; }
     ServerProxy& Server() { return *m_server; }
 
-    // Hands the object at path its events, and tells it when the server has
-    // gone (at once when it already has).
-    void RegisterObject(const std::string& path, EventHandler handler, GoneHandler onGone);
-    void UnregisterObject(const std::string& path);
+    // Hands the proxy (owner) of the object at path the object's events,
+    // and tells it when the server has gone (at once when it already has).
+    void RegisterObject(const std::string& path, const void* owner, EventHandler handler,
+                        GoneHandler onGone);
+    void UnregisterObject(const std::string& path, const void* owner);
     // Whether the server held has gone (or the bus with it); once true,
     // every registered object has been told.
     bool bGone() const { return m_bGone; }
@@ -110,8 +113,8 @@ private:
     sdbus::Slot m_match;
     std::unique_ptr<CBusDaemon> m_daemon; // watches the server's unique name
     std::mutex m_mutex;
-    std::map<std::string, Registered> m_objects;
-    std::atomic<bool> m_bGone{false}; // written under m_mutex
+    std::map<std::string, std::map<const void*, Registered>> m_objects; // by path, then proxy
+    std::atomic<bool> m_bGone{false};                                   // written under m_mutex
     std::unique_ptr<CBusLoopThread> m_loop;
 };
 

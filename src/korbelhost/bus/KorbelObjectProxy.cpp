@@ -47,7 +47,7 @@ CKorbelObjectProxy::CKorbelObjectProxy(std::shared_ptr<CKorbelHostLink> link, st
     }
     m_bus = std::make_unique<DriverProxy>(m_link->Connection(), m_link->ServerName(), m_sPath);
     m_link->RegisterObject(
-        m_sPath,
+        m_sPath, this,
         [this](std::int64_t callbackId, const std::string& text1, const std::string& text2,
                std::int64_t cookie) { Deliver(callbackId, text1, text2, cookie); },
         [this] { ServerLost(); });
@@ -55,7 +55,7 @@ CKorbelObjectProxy::CKorbelObjectProxy(std::shared_ptr<CKorbelHostLink> link, st
 
 CKorbelObjectProxy::~CKorbelObjectProxy()
 {
-    m_link->UnregisterObject(m_sPath);
+    m_link->UnregisterObject(m_sPath, this);
 }
 
 template <class Call> KSTATUS CKorbelObjectProxy::OverTheBus(Call call)

@@ -5,6 +5,7 @@
 #include "processes/rangor/CompositeSweepProcess.h"
 
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "ordovan/ActivePath.h"
 #include "ordovan/GatedSetting.h"
@@ -17,6 +18,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
+#include "units/NoValueMarks.h"
 
 #include <algorithm>
 #include <array>
@@ -102,6 +104,15 @@ CCompositeSweepProcess::CCompositeSweepProcess(const CCompositeSweepProcess& oth
         InitPersistence();
         CreateProps(false);
     }
+}
+
+void CCompositeSweepProcess::MakeNewBand(CBand& band) const
+{
+    CMeasurementProcess::MakeNewBand(band);
+    if (band.dGetStartFreq() == NOFREQ)
+        band.SetStartFreq(NEW_BAND_START_HZ);
+    if (band.dGetStopFreq() == NOFREQ)
+        band.SetStopFreq(NEW_BAND_STOP_HZ);
 }
 
 CCompositeSweepProcess& CCompositeSweepProcess::operator=(const CCompositeSweepProcess& other)

@@ -39,9 +39,11 @@
 #include "toolwell/FreqBuckets.h"
 
 #include <deque>
+#include <memory>
 
 class CCompositeTrace;
 class CEMIReceiver;
+class CReceiverHold;
 class CSignalPath;
 
 class CCompositeSweepProcess : public CMeasurementProcess
@@ -53,6 +55,10 @@ public:
     // A band of this many segments or more is redrawn only now and then.
     static constexpr size_t REDRAW_EVERY_SEGMENT_BELOW = 100;
     static constexpr unsigned int REDRAW_EVERY_NTH_SEGMENT = 5;
+    // The range of a new band whose default band has none (each edge on its
+    // own), which the band's view also shows for a band without one.
+    static constexpr double NEW_BAND_START_HZ = 30e6;
+    static constexpr double NEW_BAND_STOP_HZ = 1e9;
 
     // The defaults; unless basePart the stored members are registered.
     explicit CCompositeSweepProcess(bool basePart = false);
@@ -123,6 +129,10 @@ public:
 
 protected:
     void CreateProps(bool force) override;
+    // A copy of the default band that holds a range a run can sweep: an
+    // edge the default band has not set is NEW_BAND_START_HZ or
+    // NEW_BAND_STOP_HZ, so the band holds what its view shows.
+    void MakeNewBand(CBand& band) const override;
 
     // Cuts a band into pieces at the CISPR band edges and each piece into
     // segments. Throws CUserException (after telling the user) when the band
@@ -183,6 +193,8 @@ private:
     std::deque<CBand> m_segments;
     unsigned int m_nSegmentNumber = 0;
     CEMIReceiver* m_pReceiver = nullptr;
+    // The process's hold on m_pReceiver while it has one.
+    std::unique_ptr<CReceiverHold> m_pReceiverHold;
     // The band MeasureBand sweeps (a sub-node, the default band or the
     // band loop's interactive copy); null outside a run.
     CBand* m_pSweptBand = nullptr;

@@ -3,6 +3,7 @@
 // output trace, the progress text and the redraw requests.
 
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/BandReceiver.h"
@@ -70,14 +71,15 @@ bool CCompositeSweepProcess::bGetResources()
         return true;
     // A claim within a band (after a pause) meets a receiver connected anew:
     // it is given the band's starting state to restore.
-    m_pReceiver = band_receiver::pClaim(*this, *band, MB_ICONINFORMATION,
-                                        m_bBandInProgress ? &m_stateBeforeBand : nullptr);
+    m_pReceiver =
+        band_receiver::pClaim(*this, *band, MB_ICONINFORMATION,
+                              m_bBandInProgress ? &m_stateBeforeBand : nullptr, m_pReceiverHold);
     return m_pReceiver != nullptr;
 }
 
 void CCompositeSweepProcess::ReleaseResources()
 {
-    band_receiver::GiveBack(*this, m_pReceiver);
+    band_receiver::GiveBack(m_pReceiverHold, m_pReceiver);
 }
 
 void CCompositeSweepProcess::Restore()
@@ -249,10 +251,11 @@ bool CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
     state.SetDetector(eGetDetector());
     state.SetNumSweeps(m_wNumSweeps);
     state.SetSweepStyle(eGetSweepStyle());
+    // The segment's data are stored only when nobody but this set-up changed
+    // the receiver's settings between the mark, taken before it, and the
+    // data.
+    const band_receiver::SettingsMark settings = band_receiver::MarkSettings(*m_pReceiver);
     m_pReceiver->SetState(state, 1);
-    // The segment's data are stored only when nobody changed the receiver's
-    // settings between this set-up and the data.
-    const std::optional<std::uint64_t> settings = band_receiver::SettingsMark(*m_pReceiver);
 
     std::optional<std::pair<double, double>> cleared;
     if (m_nTraceCreateStatus == 0)

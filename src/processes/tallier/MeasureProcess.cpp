@@ -5,6 +5,7 @@
 
 #include "processes/tallier/MeasureProcess.h"
 
+#include "devices/ReceiverHold.h"
 #include "ordovan/GatedSetting.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"

@@ -44,9 +44,11 @@
 #include "support/ReceiverState.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class CEMIReceiver;
+class CReceiverHold;
 class CSession;
 class CSignal;
 class CSignalPath;
@@ -253,6 +255,8 @@ private:
     CFreqRange m_selectionRange;
 
     CEMIReceiver* m_pReceiver = nullptr;
+    // The process's hold on m_pReceiver while it has one.
+    std::unique_ptr<CReceiverHold> m_pReceiverHold;
     CSignal* m_pCurrentSignal = nullptr;
     bool m_bPromptPausing = false; // worker only
     std::atomic<bool> m_bSkipSignal{false};

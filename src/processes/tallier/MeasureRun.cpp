@@ -3,6 +3,7 @@
 // rules and the receiver's front-panel control during a prompt.
 
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/BandReceiver.h"
@@ -111,14 +112,15 @@ bool CMeasureProcess::bGetResources()
         return true;
     // A claim within a band (after a prompt's pause) meets a receiver
     // connected anew: it is given the band's starting state to restore.
-    m_pReceiver = band_receiver::pClaim(*this, *band, MB_ICONSTOP,
-                                        m_bBandInProgress ? &m_stateBeforeBand : nullptr);
+    m_pReceiver =
+        band_receiver::pClaim(*this, *band, MB_ICONSTOP,
+                              m_bBandInProgress ? &m_stateBeforeBand : nullptr, m_pReceiverHold);
     return m_pReceiver != nullptr;
 }
 
 void CMeasureProcess::ReleaseResources()
 {
-    band_receiver::GiveBack(*this, m_pReceiver);
+    band_receiver::GiveBack(m_pReceiverHold, m_pReceiver);
 }
 
 void CMeasureProcess::Restore()
@@ -366,10 +368,11 @@ void CMeasureProcess::MeasureSignal(CSignal* signal, CSignalPath* path,
     bool measured = false;
     {
         CWaitCursor wait;
-        m_pReceiver->SetDemod(DEMOD_OFF, 0.5f);
         // The measurement takes its own settings; its values are stored only
-        // when nobody changed the receiver's settings during it.
-        const std::optional<std::uint64_t> settings = band_receiver::SettingsMark(*m_pReceiver);
+        // when nobody but its set-up changed the receiver's settings between
+        // the mark, taken before the set-up, and the data.
+        const band_receiver::SettingsMark settings = band_receiver::MarkSettings(*m_pReceiver);
+        m_pReceiver->SetDemod(DEMOD_OFF, 0.5f);
         measured = m_pReceiver->MeasureSignal(&record, pRecord(states[0]), pRecord(states[1]),
                                               pRecord(states[2]));
         if (measured)

@@ -6,7 +6,9 @@
 // opens the sweep dialog, "save" runs the sequence to its end and then saves
 // the test with the window's Save command, and saves it again the same way
 // once the file-size limit the program was started with has been raised,
-// then closes the window as the user closes it; "saveas" does the same, but
+// then closes the window as the user closes it; "prompted" does the same as
+// "save", but answers a prompt step's box (captioned "Prompt") only once a
+// file "answer" is beside the test file; "saveas" does the same as "save", but
 // its second save is the window's Save As into "Saved.tdb" beside the test
 // file, right after the first; "print" prints, on a machine without a
 // printer (so into PDF files in the documents folder), the graph and the
@@ -28,10 +30,10 @@
 // (for "save" and "saveas" too, before "test command: save"; or just before
 // the sweep dialog opens, the prints or "share" start), and "status: <text>"
 // for every text the status bar shows from then on, and "window: <title>"
-// for every dialog shown after start-up; for "save", "saveas", "print" and
-// "share" also "message:
+// for every dialog shown after start-up; for "save", "prompted", "saveas",
+// "print" and "share" also "message:
 // <text>" for every message box (its lines joined by " | "), answered with
-// its default button, and for "save" and "saveas" "modified: yes" or
+// its default button, and for "save", "prompted" and "saveas" "modified: yes" or
 // "modified: no" after each save (a line the full output pipe of a test that
 // no longer reads cannot take is dropped, never waited for).
 // Start-up's questions are cancelled as a closing signal would cancel them.
@@ -112,14 +114,17 @@ void PrintReport(CReportDlg& report)
 }
 
 // Tells the title of every dialog as it is shown; with bAnswerBoxes also the
-// text of every message box, which it then answers with its default button;
-// with bPrintReport it prints the report from the report dialog.
+// text of every message box, which it then answers with its default button
+// (a prompt step's box only once the file answerPrompt names exists, when
+// one is named); with bPrintReport it prints the report from the report
+// dialog.
 class CDialogTeller : public QObject
 {
 public:
-    CDialogTeller(QObject* pParent, bool bAnswerBoxes, bool bPrintReport, bool bTellBoxes = false)
+    CDialogTeller(QObject* pParent, bool bAnswerBoxes, bool bPrintReport, bool bTellBoxes = false,
+                  QString answerPrompt = QString())
         : QObject(pParent), m_bAnswerBoxes(bAnswerBoxes), m_bPrintReport(bPrintReport),
-          m_bTellBoxes(bTellBoxes)
+          m_bTellBoxes(bTellBoxes), m_answerPrompt(std::move(answerPrompt))
     {
     }
 
@@ -141,22 +146,41 @@ protected:
         if (m_bAnswerBoxes && box)
         {
             Tell("message", box->text().replace('\n', " | "));
-            QTimer::singleShot(0, box,
-                               [box]
-                               {
-                                   if (QPushButton* button = box->defaultButton())
-                                       button->click();
-                                   else
-                                       box->reject();
-                               });
+            if (!m_answerPrompt.isEmpty() && box->windowTitle() == QLatin1String("Prompt"))
+                AnswerOnceThere(box);
+            else
+                QTimer::singleShot(0, box, [box] { Answer(*box); });
         }
         return false;
     }
 
 private:
+    static void Answer(QMessageBox& box)
+    {
+        if (QPushButton* button = box.defaultButton())
+            button->click();
+        else
+            box.reject();
+    }
+    // Answers the box once the file m_answerPrompt names exists.
+    void AnswerOnceThere(QMessageBox* box)
+    {
+        auto* poll = new QTimer(box);
+        QObject::connect(poll, &QTimer::timeout, box,
+                         [box, poll, file = m_answerPrompt]
+                         {
+                             if (!QFileInfo::exists(file))
+                                 return;
+                             poll->stop();
+                             Answer(*box);
+                         });
+        poll->start(CCloseOnSignal::CANCEL_POLL_MS);
+    }
+
     bool m_bAnswerBoxes;
     bool m_bPrintReport;
     bool m_bTellBoxes;
+    QString m_answerPrompt;
 };
 
 void TellStatusTexts(CMainFrame& frame)
@@ -486,10 +510,12 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
         return;
     const bool bPrint = command == QLatin1String("print");
     const bool bShare = command == QLatin1String("share");
+    const bool bPrompted = command == QLatin1String("prompted");
     qApp->installEventFilter(new CDialogTeller(
         frame,
-        command == QLatin1String("save") || command == QLatin1String("saveas") || bPrint || bShare,
-        bPrint));
+        command == QLatin1String("save") || command == QLatin1String("saveas") || bPrint ||
+            bShare || bPrompted,
+        bPrint, false, bPrompted ? QFileInfo(file).absoluteDir().filePath("answer") : QString()));
     // The questions of opening (a resource to take into the library) are
     // answered as a cancel would answer them.
     closer.CancelQuestions();
@@ -503,7 +529,7 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
         Tell("test command", command);
         frame->OnTestSweep();
     }
-    else if (command == QLatin1String("save"))
+    else if (command == QLatin1String("save") || bPrompted)
         RunAndSave(app, *frame);
     else if (command == QLatin1String("saveas"))
         RunAndSave(app, *frame, file);

@@ -12,9 +12,11 @@
 #include "korbelhost/KorbelObject.h"
 #include "mainapp/GraphListView.h"
 #include "ordovan/Band.h"
+#include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "platform/MessageQueue.h"
 #include "processes/rangor/CompositeSweepProcess.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -32,13 +36,85 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
 {
-// The test-in-progress dialog's Pause button.
+// The test-in-progress dialog's buttons.
+constexpr int IDC_CONTINUE = 1428;
 constexpr int IDC_PAUSE = 1429;
+constexpr int IDC_ABORT = 1430;
+
+// The run window's Pause, Continue and Abort as "PCA", '-' for one off.
+std::string Buttons(QWidget& dialog)
+{
+    std::string shown;
+    for (const auto& [id, c] :
+         {std::pair{IDC_PAUSE, 'P'}, std::pair{IDC_CONTINUE, 'C'}, std::pair{IDC_ABORT, 'A'}})
+        shown += ui_test::pFindControl<QPushButton>(&dialog, id)->isEnabled() ? c : '-';
+    return shown;
+}
+
+// The run window's buttons each time one of them changes, and whether the
+// run was paused then.
+class ButtonWatch : public QObject
+{
+public:
+    ButtonWatch(QWidget& dialog, const CSequence& sequence) : m_dialog(dialog), m_sequence(sequence)
+    {
+        for (int id : {IDC_PAUSE, IDC_CONTINUE, IDC_ABORT})
+            ui_test::pFindControl<QPushButton>(&dialog, id)->installEventFilter(this);
+    }
+    // The states seen since the last look.
+    std::vector<std::string> Seen() { return std::exchange(m_seen, {}); }
+    bool bPausedAt(const std::string& buttons) const { return m_paused.at(buttons); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+        {
+            const std::string now = Buttons(m_dialog);
+            if (m_seen.empty() || m_seen.back() != now)
+                m_seen.push_back(now);
+            m_paused[now] = m_sequence.bIsPaused();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_dialog;
+    const CSequence& m_sequence;
+    std::vector<std::string> m_seen;
+    std::map<std::string, bool> m_paused;
+};
+
+// Chooses the command in the main window's menu as the user does: its menu
+// opened (which sets the entries' states), then the entry; false when the
+// entry is greyed or missing.
+bool bChooseFromMenu(QMenu& menu, unsigned int command)
+{
+    Q_EMIT menu.aboutToShow();
+    for (QAction* action : menu.actions())
+    {
+        if (QMenu* sub = action->menu())
+        {
+            if (bChooseFromMenu(*sub, command))
+                return true;
+        }
+        else if (action->data().toUInt() == command && action->isEnabled())
+        {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
 
 class MainWindowRoad : public SimulatedMainWindowFixture<>
 {
@@ -92,30 +168,53 @@ protected:
         return control;
     }
 
+    // The test's interactive sweep into "Scan" from 30 MHz to stop in
+    // segments of that size, and "Run" pressed on the sweep sheet once it
+    // shows.
+    void RunOnTheSweepSheet(double stopHz, double segmentHz)
+    {
+        QTimer::singleShot(0,
+                           []
+                           {
+                               QWidget* sheet = QApplication::activeModalWidget();
+                               ASSERT_NE(sheet, nullptr);
+                               sheet->findChild<QPushButton*>(QString::number(IDOK))->click();
+                           });
+        auto* sweep = new CCompositeSweepProcess;
+        m_app->m_pSession->SetInteractiveCompositeSweep(sweep);
+        sweep->SetOutputTraceName("Scan");
+        CBand& band = sweep->GetDefaultBand();
+        band.SetStartFreq(30e6);
+        band.SetStopFreq(stopHz);
+        band.SetAutoSegmentSize(false);
+        band.SetSegmentSize(segmentHz);
+    }
+
+    // Delivers the window's messages until the condition holds (a minute
+    // at most).
+    static bool bDeliverUntil(const std::function<bool()>& condition)
+    {
+        const auto queue = CMessageQueue::Current();
+        return bEventually(
+            [&]
+            {
+                queue->DeliverPending();
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return condition();
+            },
+            std::chrono::seconds(60));
+    }
+
     std::shared_ptr<IKorbelObject> m_held;
 };
 } // namespace
 
 TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
 {
-    // "Run" on the sweep sheet once it shows, over 30 to 300 MHz in
-    // segments of 10 MHz.
-    QTimer::singleShot(0,
-                       []
-                       {
-                           QWidget* sheet = QApplication::activeModalWidget();
-                           ASSERT_NE(sheet, nullptr);
-                           sheet->findChild<QPushButton*>(QString::number(IDOK))->click();
-                       });
+    // Over 30 to 300 MHz in segments of 10 MHz.
+    RunOnTheSweepSheet(300e6, 10e6);
     CSession& test = *m_app->m_pSession;
-    auto* sweep = new CCompositeSweepProcess;
-    test.SetInteractiveCompositeSweep(sweep);
-    sweep->SetOutputTraceName("Scan");
-    CBand& band = sweep->GetDefaultBand();
-    band.SetStartFreq(30e6);
-    band.SetStopFreq(300e6);
-    band.SetAutoSegmentSize(false);
-    band.SetSegmentSize(10e6);
     ISimulatorControl* simulator = Record();
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
 
@@ -201,4 +300,56 @@ TEST_F(MainWindowRoad, SweepRunsWithItsDialogUntilTheDialogClosesItself)
     EXPECT_TRUE(ui_test::Messages().GetIds().empty())
         << ::testing::PrintToString(ui_test::Messages().GetIds()) << " "
         << (ui_test::Messages().GetTexts().empty() ? "" : ui_test::Messages().GetTexts()[0].str());
+}
+
+// A sweep from the main window paused with Test > Pause and continued in its
+// run window, then paused in the window and resumed with Test > Start: the
+// window goes through the same states, in the same order, for the menu's
+// commands as for its own buttons: Pause off at the request, Continue and
+// Abort on once the run has halted; all off at the resume, Pause and Abort
+// on once the run goes on.
+TEST_F(MainWindowRoad, TheRunWindowFollowsAPauseAndAResumeFromTheMenu)
+{
+    // Segments enough to last through two pauses.
+    RunOnTheSweepSheet(1000e6, 2e6);
+    CSession& test = *m_app->m_pSession;
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+    auto* dialog = dynamic_cast<QWidget*>(Frame().m_pTestDlg);
+    ASSERT_NE(dialog, nullptr);
+    const QPointer<QWidget> held(dialog);
+    const CSequence& sequence = *test.pGetSequence();
+    ButtonWatch watch(*dialog, sequence);
+    QMenu& menu = *Frame().pGetMenu();
+    const auto buttonsAre = [&](const char* wanted)
+    { return bDeliverUntil([&] { return held && Buttons(*held) == wanted; }); };
+    const auto press = [&](int id) { ui_test::pFindControl<QPushButton>(held, id)->click(); };
+
+    ASSERT_TRUE(buttonsAre("P-A"));
+    watch.Seen();
+    ASSERT_TRUE(bChooseFromMenu(menu, CMainFrame::ID_TEST_PAUSE));
+    ASSERT_TRUE(buttonsAre("-CA")) << Buttons(*held);
+    const std::vector<std::string> menuPause = watch.Seen();
+    EXPECT_TRUE(watch.bPausedAt("-CA"));
+    press(IDC_CONTINUE);
+    ASSERT_TRUE(buttonsAre("P-A"));
+    const std::vector<std::string> windowContinue = watch.Seen();
+    EXPECT_FALSE(sequence.bIsPaused());
+
+    press(IDC_PAUSE);
+    ASSERT_TRUE(buttonsAre("-CA"));
+    const std::vector<std::string> windowPause = watch.Seen();
+    ASSERT_TRUE(bDeliverUntil([&] { return Frame().nGetRunState() == CMainFrame::RUN_PAUSED; }));
+    ASSERT_TRUE(bChooseFromMenu(menu, CMainFrame::ID_TEST_START));
+    ASSERT_TRUE(buttonsAre("P-A")) << Buttons(*held);
+    const std::vector<std::string> menuStart = watch.Seen();
+    EXPECT_TRUE(sequence.bIsRunning());
+    EXPECT_FALSE(sequence.bIsPaused());
+
+    EXPECT_EQ(menuPause, windowPause);
+    EXPECT_EQ(menuPause.front(), "--A");
+    EXPECT_EQ(menuStart, windowContinue);
+    press(IDC_ABORT);
+    EXPECT_TRUE(bDeliverUntil([&] { return !held && !sequence.bIsRunning(); }));
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty())
+        << ::testing::PrintToString(ui_test::Messages().GetIds());
 }

@@ -21,6 +21,14 @@
 #include <utility>
 #include <vector>
 
+namespace
+{
+bool bIsEnterKey(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+} // namespace
+
 // Makes each cell's editor from its column's style: a registered control's
 // editor, a drop-down of the choices, or the plain text edit.
 class CGridView::Delegate : public QStyledItemDelegate
@@ -81,11 +89,16 @@ public:
     // note.
     bool eventFilter(QObject* pObject, QEvent* pEvent) override
     {
+        if (pEvent->type() == QEvent::KeyRelease)
+            m_grid.NoteEnterRelease(*static_cast<QKeyEvent*>(pEvent));
         if (pEvent->type() == QEvent::KeyPress)
         {
-            const int key = static_cast<QKeyEvent*>(pEvent)->key();
-            const bool bEnter = key == Qt::Key_Return || key == Qt::Key_Enter;
-            m_grid.m_pEnterEditor = bEnter ? qobject_cast<QWidget*>(pObject) : nullptr;
+            const auto* key = static_cast<QKeyEvent*>(pEvent);
+            // A held Enter is one Enter: its repeats neither take the
+            // editor's text nor move.
+            if (m_grid.bIsEnterRepeat(*key))
+                return true;
+            m_grid.m_pEnterEditor = bIsEnterKey(*key) ? qobject_cast<QWidget*>(pObject) : nullptr;
         }
         return QStyledItemDelegate::eventFilter(pObject, pEvent);
     }
@@ -674,10 +687,36 @@ QModelIndex CGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return next;
 }
 
+void CGridView::NoteEnterRelease(const QKeyEvent& key)
+{
+    // Only a key of the keyboard (with its scan code) counts: keys made up
+    // in the program may share a time.
+    if (bIsEnterKey(key))
+        m_nEnterReleasedAt = key.nativeScanCode() != 0 ? key.timestamp() : 0;
+}
+
+bool CGridView::bIsEnterRepeat(const QKeyEvent& key) const
+{
+    // The window system sends a held key's repeats as a release and a press
+    // of one time. The toolkit marks both as repeats, except when the press
+    // had not come in yet as it took the release: the press's time tells
+    // then.
+    return bIsEnterKey(key) &&
+           (key.isAutoRepeat() || (m_nEnterReleasedAt != 0 && key.nativeScanCode() != 0 &&
+                                   key.timestamp() == m_nEnterReleasedAt));
+}
+
 void CGridView::keyPressEvent(QKeyEvent* pEvent)
 {
     const int key = pEvent->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && state() != EditingState)
+    if (bIsEnterRepeat(*pEvent))
+    {
+        // A held Enter is one Enter: the repeats the window system sends
+        // while it stays down add no rows and move nothing.
+        pEvent->accept();
+        return;
+    }
+    if (bIsEnterKey(*pEvent) && state() != EditingState)
     {
         RedrawLock lock(*this);
         if (OnEnterKey())
@@ -721,6 +760,7 @@ void CGridView::keyPressEvent(QKeyEvent* pEvent)
 
 void CGridView::keyReleaseEvent(QKeyEvent* pEvent)
 {
+    NoteEnterRelease(*pEvent);
     if (m_bRowKeys && !pEvent->isAutoRepeat() && pEvent->key() == Qt::Key_Delete)
     {
         RedrawLock lock(*this);

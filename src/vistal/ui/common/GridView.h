@@ -13,7 +13,8 @@
 //   last row rather than going round onto the first, filled row;
 // - Enter acts when it is pressed (OnEnterKey), on the grid or in a cell's
 //   editor that it closes, so that keys typed right after it, before it is
-//   released, go to the cell it moved to;
+//   released, go to the cell it moved to; a held Enter is one Enter (the
+//   repeats the window system sends while it stays down do nothing);
 // - a nesting redraw lock: drawing is suspended while any lock lives and
 //   the grid redrawn once when the last one ends;
 // - whole-row selection (several rows at once) and the rows selected;
@@ -169,6 +170,10 @@ private:
     // Gives the filled column its own width back and forgets it.
     void UnfillColumn();
     void OpenCurrentControl();
+    // Whether a key press is a repeat of a held Enter; the releases of Enter
+    // are noted for it.
+    void NoteEnterRelease(const QKeyEvent& key);
+    bool bIsEnterRepeat(const QKeyEvent& key) const;
 
     // False when the open editor's control refuses its text.
     bool bEditorAccepted(QWidget* pEditor) const;
@@ -192,4 +197,6 @@ private:
     RefusedText m_refusedText = RefusedText::KeepInEdit;
     // The editor in which Enter or Return was pressed last, until it closes.
     QPointer<QWidget> m_pEnterEditor;
+    // The time of Enter's last release.
+    quint64 m_nEnterReleasedAt = 0;
 };

@@ -9,26 +9,23 @@ namespace
 // "The receiver is not online or the selected receiver input is not correct
 // for this receiver"
 constexpr unsigned int IDS_RECEIVER_NOT_ONLINE = 3522;
-// The innermost action running.
-CReceiverAction* s_pRunning = nullptr;
+// The calling thread's innermost action running.
+thread_local CReceiverAction* t_pRunning = nullptr;
 } // namespace
 
-CReceiverAction::CReceiverAction(QWidget* pForm)
-    : m_previous(user_messages::Get()), m_pOuter(s_pRunning), m_pForm(pForm)
+CReceiverAction::CReceiverAction(QWidget* pForm) : m_pOuter(t_pRunning), m_pForm(pForm)
 {
-    user_messages::Install(this);
-    s_pRunning = this;
+    t_pRunning = this;
 }
 
 CReceiverAction::~CReceiverAction()
 {
-    s_pRunning = m_pOuter;
-    user_messages::Install(&m_previous);
+    t_pRunning = m_pOuter;
 }
 
 bool CReceiverAction::bTellingReceiverCall()
 {
-    return s_pRunning && s_pRunning->m_bInCall;
+    return t_pRunning && t_pRunning->m_bInCall;
 }
 
 bool CReceiverAction::bAskInputRange(CEMIReceiver& receiver, const CString& input)
@@ -59,24 +56,12 @@ void CReceiverAction::Failed(int nBoxesBefore)
 
 int CReceiverAction::nMessageBox(const CMessageBoxRequest& request)
 {
-    if (std::this_thread::get_id() == m_thread)
-        ++m_nBoxes;
-    return m_previous.nMessageBox(request);
+    ++m_nBoxes;
+    return Next().nMessageBox(request);
 }
 
 bool CReceiverAction::bErrorDialog(QWidget* pParent, const CString& text)
 {
-    if (std::this_thread::get_id() == m_thread)
-        ++m_nBoxes;
-    return m_previous.bErrorDialog(pParent, text);
-}
-
-void CReceiverAction::BeginWaitCursor()
-{
-    m_previous.BeginWaitCursor();
-}
-
-void CReceiverAction::EndWaitCursor()
-{
-    m_previous.EndWaitCursor();
+    ++m_nBoxes;
+    return Next().bErrorDialog(pParent, text);
 }

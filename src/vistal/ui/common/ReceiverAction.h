@@ -10,24 +10,25 @@
 // receiver is not online ...". Whether the form then closes is the form's
 // choice: Done and the like close, Run stays open.
 //
-// While it lives it is the user-message implementation in use, counting the
-// boxes its thread shows and passing every box on to the implementation it
-// replaced, so that it can tell whether a failed call has been reported.
+// While it lives it is a layer of the user messages of its own thread
+// (CThreadUserMessages), counting the boxes that thread shows and passing
+// every box on, so that it can tell whether a failed call has been
+// reported. No other thread reaches it: a run's worker that shows a box or
+// its wait cursor while the action ends goes on to the implementation
+// beneath.
 //
-// Data: the replaced implementation, its thread, the action running before
-// it (actions nest, the innermost counts), the form (the owner of its box),
-// the boxes counted, whether a receiver call failed and whether one is being
-// made. User-interface thread only (another thread's boxes pass uncounted).
+// Data: the action running before it on its thread (actions nest, the
+// innermost counts), the form (the owner of its box), the boxes counted,
+// whether a receiver call failed and whether one is being made. Made and
+// ended on one thread (the user-interface thread), scoped.
 
 #include "persist/Exception.h"
-#include "toolwell/UserMessages.h"
-
-#include <thread>
+#include "toolwell/ThreadUserMessages.h"
 
 class CEMIReceiver;
 class QWidget;
 
-class CReceiverAction : private IUserMessages
+class CReceiverAction : private CThreadUserMessages
 {
 public:
     explicit CReceiverAction(QWidget* pForm);
@@ -70,9 +71,10 @@ public:
     bool bAskInputRange(CEMIReceiver& receiver, const CString& input);
     // Whether a receiver call of the action has failed.
     bool bFailed() const { return m_bFailed; }
-    // Whether a box shown now tells of a receiver call of the running action
-    // (the receiver layer's report of its failure, or the action's own): the
-    // failure of a receiver that could not be updated, not a refused value.
+    // Whether a box the calling thread shows now tells of a receiver call of
+    // its running action (the receiver layer's report of its failure, or the
+    // action's own): the failure of a receiver that could not be updated,
+    // not a refused value.
     static bool bTellingReceiverCall();
 
 private:
@@ -89,11 +91,7 @@ private:
 
     int nMessageBox(const CMessageBoxRequest& request) override;
     bool bErrorDialog(QWidget* pParent, const CString& text) override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
 
-    IUserMessages& m_previous;
-    const std::thread::id m_thread = std::this_thread::get_id();
     CReceiverAction* m_pOuter;
     QWidget* m_pForm;
     int m_nBoxes = 0;

@@ -13,6 +13,7 @@
 #include "vistal/ui/run/RunTexts.h"
 #include "vistal/ui/run/TextButton.h"
 #include "widgery/ui/QtText.h"
+#include "widgery/ui/WindowRecords.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -58,10 +59,18 @@ void ShowError(unsigned int id, QWidget* parent)
 
 } // namespace
 
-void CTestInProgressDlg::OnRequest(UINT message)
+void CTestInProgressDlg::OnRequest(UINT message, WPARAM wParam)
 {
     switch (message)
     {
+    case WM_COMMAND:
+        // A button pressed from elsewhere (the main window's Pause and
+        // Start): its handler runs as for a press of the button here.
+        if (wParam == IDC_PAUSE)
+            OnPause();
+        else if (wParam == IDC_CONTINUE)
+            OnContinue();
+        break;
     case WM_CONTINUE_COMPLETE:
         ContinueComplete();
         break;
@@ -165,13 +174,15 @@ void CTestInProgressDlg::SetButtons(bool bPause, bool bContinue, bool bAbort)
 
 void CTestInProgressDlg::InitButtons()
 {
-    if (!m_bClosing)
+    // A pause asked for keeps its own buttons: the worker may have posted
+    // this before it came to the pause.
+    if (!m_bClosing && !m_bPauseAsked)
         SetButtons(true, false, true);
 }
 
 void CTestInProgressDlg::ContinueComplete()
 {
-    if (m_bClosing || !m_pPause)
+    if (m_bClosing || !m_pPause || m_bPauseAsked)
         return;
     m_pPause->setEnabled(true);
     m_pAbort->setEnabled(true);
@@ -193,8 +204,16 @@ void CTestInProgressDlg::OnPause()
 {
     if (m_bClosing || !m_pPause)
         return;
-    CSession* session = pGetSession();
     const bool programPause = m_bProgramPause;
+    // A pause is asked once, from here or from the main window, and holds
+    // until the run is continued.
+    if (!programPause)
+    {
+        if (m_bPauseAsked)
+            return;
+        m_bPauseAsked = true;
+    }
+    CSession* session = pGetSession();
     const CSequence* sequence = session ? session->pGetSequence() : nullptr;
     m_bPauseOfActiveRun = sequence && sequence->bIsRunning();
     if (!programPause && session)
@@ -272,6 +291,7 @@ void CTestInProgressDlg::OnContinue()
         }
     }
     session->Start();
+    m_bPauseAsked = false;
     m_pContinue->setEnabled(false);
     m_pAbort->setEnabled(false);
 }

@@ -36,8 +36,13 @@
 // their control ids as objectName. User-interface thread only.
 //
 // The main window reaches the entry points through the dialog's message
-// target (GetTarget): 35096 to 35100 and 35102 under their own numbers, and
-// WM_CLOSE for its close request; the target goes with the dialog.
+// target (GetTarget): 35096 to 35100 and 35102 under their own numbers,
+// WM_CLOSE for its close request, and WM_COMMAND with the id of Pause or
+// Continue (wParam) for its own Pause and Start, which press these buttons
+// here, so that the dialog follows a pause and a resume made anywhere. A
+// pause is asked once: until the run is continued, a second request and the
+// worker's late 35096 and 35098 leave the pause's buttons as they are. The
+// target goes with the dialog.
 
 #include "platform/String.h"
 #include "vistal/ui/common/BaseDialog.h"
@@ -125,7 +130,7 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
-    void OnRequest(UINT message);
+    void OnRequest(UINT message, WPARAM wParam);
     // Step 4 on of the Pause handler, once the run has halted.
     void PauseTakenEffect();
     // The end of the close sequence: the placement written, the dialog gone.
@@ -139,6 +144,8 @@ private:
     bool m_bSuccess = true;
     bool m_bAborting = false;
     bool m_bProgramPause = false;
+    // A user's pause was asked and the run has not been continued since.
+    bool m_bPauseAsked = false;
     // The pause waited for was asked of a run that was active then.
     bool m_bPauseOfActiveRun = false;
     bool m_bClosing = false;
@@ -153,5 +160,6 @@ private:
 
     CRunHaltedWatcher m_watcher;
     // Hands the main window's requests to the entry points.
-    CCallbackTarget m_target{[this](UINT message, WPARAM, LPARAM) { OnRequest(message); }};
+    CCallbackTarget m_target{[this](UINT message, WPARAM wParam, LPARAM)
+                             { OnRequest(message, wParam); }};
 };

@@ -12,6 +12,7 @@
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ViewFactory.h"
 #include "vistal/ui/setup/DateExchange.h"
+#include "vistal/ui/setup/DeviceCheck.h"
 #include "vistal/ui/setup/SetupTexts.h"
 #include "widgery/ui/DataExchange.h"
 #include "widgery/ui/QtText.h"
@@ -34,6 +35,8 @@ constexpr unsigned int IDS_NEEDS_ADDRESS = 4812;
 constexpr unsigned int IDS_CHECK_DEVICE = 412;
 constexpr unsigned int IDS_CONNECTION_FAILED = 4811;
 constexpr unsigned int IDS_WRONG_MODEL = 4897;
+constexpr unsigned int IDS_VERIFIED = setup_texts::IDS_VERIFIED;
+constexpr unsigned int IDS_NOT_VERIFIED = setup_texts::IDS_NOT_VERIFIED;
 constexpr const char* GPIB_INTERFACE = "GPIB0";
 
 struct Vendor
@@ -227,48 +230,58 @@ void CAutoDeviceView::OnCheckDevice()
         ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
         return;
     }
-    // A check that fails answers "not verified" or, for a receiver that
-    // could not be reached (also a driver error the receiver layer has
-    // reported), "connection failed"; the device is then invalid.
-    const auto failed = [&](unsigned int nId)
+    CDeviceCheck check;
+    if (!bAnswered(check.ePing(*device), IDS_NOT_VERIFIED))
+        return;
+    CheckMessage(IDS_VERIFIED, MB_ICONINFORMATION, LexLoadString(IDS_VERIFIED));
+    auto* receiver = dynamic_cast<CEMIReceiver*>(device);
+    if (!receiver)
+        return;
+    CString serialNumber;
+    const auto model = [&]
     {
-        CheckMessage(nId, MB_ICONSTOP, LexLoadString(nId));
-        device->SetValid(false);
-    };
-    try
-    {
-        if (!device->Ping())
-        {
-            failed(setup_texts::IDS_NOT_VERIFIED);
-            return;
-        }
-        CheckMessage(setup_texts::IDS_VERIFIED, MB_ICONINFORMATION,
-                     LexLoadString(setup_texts::IDS_VERIFIED));
-        auto* receiver = dynamic_cast<CEMIReceiver*>(device);
-        if (!receiver)
-            return;
         if (!receiver->bVerifyHardwareModel())
-        {
-            const CString model = device->GetModel();
-            CheckMessage(IDS_WRONG_MODEL, MB_ICONSTOP,
-                         sGetMessageText(IDS_WRONG_MODEL, model.c_str(), model.c_str()));
-            device->SetValid(false);
-            return;
-        }
-        device->SetValid(true);
-        if (device->GetSerialNumber().IsEmpty())
-        {
-            m_sSerialNumber = receiver->sGetHardwareSerialNumber();
-            device->SetSerialNumber(m_sSerialNumber);
-            findChild<QLineEdit*>(QString::number(IDC_SERIAL))->setText(ToQString(m_sSerialNumber));
-        }
-    }
-    catch (const std::exception&)
+            return false;
+        if (receiver->GetSerialNumber().IsEmpty())
+            serialNumber = receiver->sGetHardwareSerialNumber();
+        return true;
+    };
+    if (!bAnswered(check.eAsk(model), IDS_WRONG_MODEL))
+        return;
+    receiver->SetValid(true);
+    if (!serialNumber.IsEmpty())
     {
-        failed(IDS_CONNECTION_FAILED);
+        m_sSerialNumber = serialNumber;
+        receiver->SetSerialNumber(m_sSerialNumber);
+        findChild<QLineEdit*>(QString::number(IDC_SERIAL))->setText(ToQString(m_sSerialNumber));
     }
-    catch (int) // a driver error the receiver layer has reported
+}
+
+bool CAutoDeviceView::bAnswered(CDeviceCheck::ANSWER answer, unsigned int nNotAnsweredId)
+{
+    // A check that fails answers "not verified" (or the wrong model) or, for
+    // a receiver that could not be reached (also a driver error the receiver
+    // layer has reported), "connection failed"; the device is then invalid.
+    // Another program's control and an asset server that could not be
+    // reached are no fault of the device: told by the device, they change
+    // nothing.
+    unsigned int nId = nNotAnsweredId;
+    switch (answer)
     {
-        failed(IDS_CONNECTION_FAILED);
+    case CDeviceCheck::ANSWER::ANSWERED:
+        return true;
+    case CDeviceCheck::ANSWER::ELSEWHERE:
+        return false;
+    case CDeviceCheck::ANSWER::FAILED:
+        nId = IDS_CONNECTION_FAILED;
+        break;
+    case CDeviceCheck::ANSWER::NOT_ANSWERED:
+        break;
     }
+    const CString model = pGetDevice()->GetModel();
+    CheckMessage(nId, MB_ICONSTOP,
+                 nId == IDS_WRONG_MODEL ? sGetMessageText(nId, model.c_str(), model.c_str())
+                                        : LexLoadString(nId));
+    pGetDevice()->SetValid(false);
+    return false;
 }

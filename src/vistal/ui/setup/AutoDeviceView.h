@@ -10,7 +10,9 @@
 // instrument through the asset server whether it answers and is a model the
 // driver supports: the answer is shown captioned "Check Device" and marks the
 // device valid or invalid (also after a driver error); a receiver without a
-// serial number takes the instrument's. The interface and address reach the
+// serial number takes the instrument's. A receiver that another program
+// holds, or whose asset server could not be reached, is told once by the
+// receiver (11290, 11280) and keeps its state (CDeviceCheck). The interface and address reach the
 // driver only inside a resource name the bus library checks.
 //
 // Members: the node (the base's; not owned, valid while the tree shows it),
@@ -20,6 +22,7 @@
 #include "platform/OleDateTime.h"
 #include "platform/String.h"
 #include "vistal/ui/common/TreeNodeView.h"
+#include "vistal/ui/setup/DeviceCheck.h"
 
 class CAutoDevice;
 class CDataExchange;
@@ -55,6 +58,10 @@ private:
     void DoDataExchange(CDataExchange* pDX);
     // Shows the box captioned "Check Device".
     void CheckMessage(unsigned int nId, unsigned int nIcon, const CString& text);
+    // Whether a step of Check Device answered; otherwise tells the failure
+    // that is the device's (nNotAnsweredId when it did not answer) and marks
+    // the device invalid.
+    bool bAnswered(CDeviceCheck::ANSWER answer, unsigned int nNotAnsweredId);
 
     CString m_sName;
     CString m_sMake;

@@ -10,6 +10,7 @@
 #include "toolwell/UserMessages.h"
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/setup/CheckDevicePage.h"
+#include "vistal/ui/setup/DeviceCheck.h"
 #include "vistal/ui/setup/ReceiverPropPage.h"
 #include "vistal/ui/setup/SelectReceiverPage.h"
 #include "vistal/ui/setup/SetupPreviewWnd.h"
@@ -230,20 +231,13 @@ void CSetupWizard::OnCheckDevice()
     }
     if (!device)
         return;
-    bool bVerified = false;
-    try
-    {
-        bVerified = device->Ping();
-    }
-    catch (const std::exception&) // a connection that fails is an unverified device
-    {
-        bVerified = false;
-    }
-    catch (int) // a driver error the receiver layer has reported
-    {
-        bVerified = false;
-    }
-    ShowCheckResult(bVerified, this);
+    // A connection that fails is an unverified device; another program's
+    // control and an asset server that could not be reached were told by
+    // the device.
+    CDeviceCheck check;
+    const CDeviceCheck::ANSWER answer = check.ePing(*device);
+    if (answer != CDeviceCheck::ANSWER::ELSEWHERE)
+        ShowCheckResult(answer == CDeviceCheck::ANSWER::ANSWERED, this);
 }
 
 void CSetupWizard::OnWizardFinish()

@@ -12,7 +12,9 @@
 // first node is the library's automated device); one that can be added is
 // the folder's prototype of that name (an installed receiver driver).
 // Check Device on a receiver not yet added changes the folder's prototype
-// itself; Finish then clones it.
+// itself; Finish then clones it. A receiver that another program holds, or
+// whose asset server could not be reached, is told once by the receiver
+// (11290, 11280) and no verdict follows (CDeviceCheck).
 //
 // Settings given to a receiver are stored at once: the receiver is saved
 // (with its database when it has one), which also writes its asset, so the

@@ -276,8 +276,9 @@ private:
     void TakeNotice(bool bInsert = false);
     // Every row derived again on the next pass.
     void TakeWholeNotice();
-    // Starts the pass's timer unless it runs; spaces the passes.
-    void ScheduleFollow();
+    // Starts the pass's timer unless it runs; spaces the passes (now: the
+    // time the notice came).
+    void ScheduleFollow(std::chrono::steady_clock::time_point now);
     // The timer's pass: put off while a cell is edited.
     void OnFollowTimer();
     static constexpr int EDIT_RETRY_MS = 250;

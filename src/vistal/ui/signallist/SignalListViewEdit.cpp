@@ -102,7 +102,7 @@ void CSignalListView::closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEd
     CGridView::closeEditor(pEditor, hint);
     // Notices taken while the editor was open are followed now.
     if (m_pending.bFollow && !pGetEditor())
-        ScheduleFollow();
+        ScheduleFollow(std::chrono::steady_clock::now());
     if (!m_pendingEdit || pGetEditor())
         return;
     const auto [row, col] = *m_pendingEdit;

@@ -27,7 +27,10 @@ CSignalListView::FollowChanges(const std::unordered_set<const CSignal*>& changed
         ApplyWhole(diff.shown);
     else
     {
-        ApplyDiff(diff);
+        // Most notices of a run change no row (a signal measured below the
+        // top N, say): the grid is then left alone.
+        if (!diff.left.empty() || !diff.shown.empty() || !m_displaced.empty())
+            ApplyDiff(diff);
         touched.emplace(diff.left);
         for (const CSignalRows::Row& row : diff.shown)
             touched->push_back(row.signal);

@@ -191,7 +191,7 @@ void CSignalListView::TakeNotice(bool bInsert)
     m_pending.last = now;
     ++m_pending.nNotices;
     m_pending.bFollow = true;
-    ScheduleFollow();
+    ScheduleFollow(now);
 }
 
 void CSignalListView::TakeWholeNotice()
@@ -201,14 +201,14 @@ void CSignalListView::TakeWholeNotice()
     TakeNotice();
 }
 
-void CSignalListView::ScheduleFollow()
+void CSignalListView::ScheduleFollow(std::chrono::steady_clock::time_point now)
 {
     if (m_pFollowTimer->isActive())
         return;
     using namespace std::chrono;
     // The window's share: after a pass that took t, the next waits until t
     // has gone by since it ended (at most a second).
-    const auto since = steady_clock::now() - m_lastPassEnd;
+    const auto since = now - m_lastPassEnd;
     const auto wait = std::clamp(duration_cast<milliseconds>(m_lastPassCost - since),
                                  milliseconds(0), milliseconds(1000));
     m_pFollowTimer->start(static_cast<int>(wait.count()));
@@ -276,8 +276,12 @@ void CSignalListView::FollowNotices()
     }
     else
         touched = FollowChanges(pending.changed, pending.userPlace);
-    const unsigned long row =
-        pending.pBringIntoView ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
+    // After a pass signal by signal only a signal the rows show has a row:
+    // the grid is searched for no other (most of a run's signals under the
+    // top N have none).
+    const bool bMayHaveRow =
+        pending.pBringIntoView && (!touched || m_rows.bShows(pending.pBringIntoView));
+    const unsigned long row = bMayHaveRow ? GetRowForSignal(pending.pBringIntoView) : NO_ROW;
     if (row != NO_ROW)
     {
         // Brought into view, at its first column, without moving the

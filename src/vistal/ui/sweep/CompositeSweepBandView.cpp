@@ -52,10 +52,6 @@ constexpr int NUMBER_FIELDS[] = {
     CReceiverSettingsPanel::IDC_REF,    CReceiverSettingsPanel::IDC_SWEEP_TIME,
     CReceiverSettingsPanel::IDC_VBW,    CReceiverSettingsPanel::IDC_ATTEN,
     CReceiverSettingsPanel::IDC_SEGMENT};
-
-// What a band without a range, and the settings before the state is read, show.
-constexpr double DEFAULT_START_HZ = 30e6;
-constexpr double DEFAULT_STOP_HZ = 1e9;
 } // namespace
 
 CCompositeSweepBandView::CCompositeSweepBandView(QWidget* pParent) : CProcessView(TEMPLATE, pParent)
@@ -237,8 +233,13 @@ void CCompositeSweepBandView::DisplayObject(CTreeNode* pNode, CSession* pSession
     m_dVBW = FromHz(sweep_constants::DEFAULT_VBW_HZ, m_eBandwidthUnit);
     m_dRefLevel = UnitsConvertAmp(sweep_constants::DEFAULT_REF_LEVEL_DBUV, AMP_DBUV,
                                   static_cast<AMPUNITS>(m_eAmpUnit));
-    const double start = band->dGetStartFreq() != NOFREQ ? band->dGetStartFreq() : DEFAULT_START_HZ;
-    const double stop = band->dGetStopFreq() != NOFREQ ? band->dGetStopFreq() : DEFAULT_STOP_HZ;
+    // A band without a range (new bands have one) shows that of a new band,
+    // which the pane stores with the user's first change.
+    const double start = band->dGetStartFreq() != NOFREQ
+                             ? band->dGetStartFreq()
+                             : CCompositeSweepProcess::NEW_BAND_START_HZ;
+    const double stop = band->dGetStopFreq() != NOFREQ ? band->dGetStopFreq()
+                                                       : CCompositeSweepProcess::NEW_BAND_STOP_HZ;
 
     m_state = band->GetReceiverState(0);
     m_state.SetStartFreq(start);

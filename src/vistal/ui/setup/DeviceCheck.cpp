@@ -1,0 +1,8 @@
+#include "vistal/ui/setup/DeviceCheck.h"
+
+#include "devices/AutoDevice.h"
+
+CDeviceCheck::ANSWER CDeviceCheck::ePing(CAutoDevice& device)
+{
+    return eAsk([&device] { return device.Ping(); });
+}
