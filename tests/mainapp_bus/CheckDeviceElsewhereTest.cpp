@@ -6,9 +6,9 @@
 // before; once the other program has given it back, the check finds it. With
 // the server killed at the click, the check reaches a newly started server
 // and finds the receiver, telling the server's end once at most. Each step
-// of a check holds the receiver at the server, so another program's take of
-// it is refused meanwhile. Each case on a private session bus whose service
-// folder is the build tree's.
+// of a check, and each call of a form, holds the receiver at the server, so
+// another program's take of it is refused meanwhile. Each case on a private session bus whose
+// service folder is the build tree's.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
@@ -26,6 +26,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "vistal/DefaultTrees.h"
+#include "vistal/ui/common/FormReceiverCall.h"
 #include "vistal/ui/setup/AutoDeviceView.h"
 #include "vistal/ui/setup/CheckDevicePage.h"
 #include "vistal/ui/setup/DeviceCheck.h"
@@ -327,6 +328,26 @@ TEST_F(CheckDeviceElsewhereTest, AStepOfTheCheckKeepsAnotherProgramOutUntilItEnd
         ASSERT_EQ(other.TakeControl(), ASSET_S_OK) << connectedBefore << release;
         ASSERT_EQ(other.GiveControl(), ASSET_S_OK);
     }
+    EXPECT_TRUE(m_messages.GetTexts().empty());
+}
+
+// A form's call to the receiver outside a run holds it at the server from
+// before the call connects it to the call's end.
+TEST_F(CheckDeviceElsewhereTest, AFormsCallKeepsAnotherProgramOutUntilItEnds)
+{
+    OtherProgram other(m_server->ServerName());
+    ASSERT_FALSE(m_pReceiver->bConnectedHere());
+    {
+        const CFormReceiverCall call(m_pReceiver);
+        ASSERT_EQ(call.pGet(), m_pReceiver);
+        __MIDL_IEMIReceiver_0003 capabilities;
+        capabilities.sInputs = "";
+        call.pGet()->GetCapabilities(&capabilities);
+        EXPECT_TRUE(m_pReceiver->bConnectedHere());
+        EXPECT_EQ(other.TakeControl(), AS_E_INUSE);
+    }
+    EXPECT_EQ(other.TakeControl(), ASSET_S_OK);
+    EXPECT_EQ(other.GiveControl(), ASSET_S_OK);
     EXPECT_TRUE(m_messages.GetTexts().empty());
 }
 } // namespace check_device_elsewhere
