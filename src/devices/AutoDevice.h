@@ -68,17 +68,15 @@
 // controller is one object, whose takes are counted: another object's take
 // fails on the owner thread too. One process-wide mutex guards the
 // controller fields of all devices.
-// Other programs: while the device has a controller and a connection, it
-// also has the control of its driver object at the asset server
-// (CServerControl), taken by the connecting thread when both are there and
-// given back when either goes; another program's calls that change the
-// instrument are refused meanwhile. A call of this device refused so
-// (AS_E_INUSE) says that another program uses the receiver (11290).
+// Other programs: the hold that takes the device (CReceiverHold) also has
+// the control of its driver object at the asset server while it lives;
+// another program's calls that change the instrument are refused meanwhile.
+// A call of this device refused so (AS_E_INUSE) says that another program
+// uses the receiver (11290).
 
 #include "devices/AssetEventThread.h"
 #include "devices/ControlLock.h"
 #include "devices/Device.h"
-#include "devices/ServerControl.h"
 #include "korbelhost/AssetRecords.h"
 #include "korbelhost/Guid.h"
 #include "korbelhost/Korbel.h"
@@ -253,8 +251,9 @@ public:
     // gives back one of its takes (the lock too, which only the owner thread
     // can); the controller goes with its last take. Returns the controller
     // after the call; a caller holds the device only when that is itself.
-    // Code takes a receiver through CReceiverHold, which gives back exactly
-    // what it took.
+    // The control lock alone: code takes a receiver through CReceiverHold,
+    // which also takes the control at the asset server and gives back
+    // exactly what it took.
     CObject* pSetControllingObject(CObject* object, bool acquire, unsigned long timeout);
     // The device has a controller whose control lock the calling thread
     // holds: an operation of this thread has the device.
@@ -374,8 +373,6 @@ private:
     Claim ClaimAfterVisits();
     // Nobody holds the connection any more; a connect waiting for it goes on.
     void Unclaim();
-    // Whether the device has a controller now (any thread).
-    bool bHasController() const;
     // How a request to the asset-event thread ended.
     enum class Handshake
     {
@@ -438,9 +435,6 @@ private:
     // next SystemControl: a connect that then fails tells the server's end.
     std::atomic<std::thread::id> m_lostDroppedBy{};
     CControlLock m_controlLock;
-    // The control at the asset server while there are a controller and a
-    // connection.
-    CServerControl m_serverControl;
     CEvent m_completion{false, false};
     // Set by the asset-event thread's answer to a connect or disconnect
     // request and by a run's stop; the numbers tell which request was
