@@ -270,20 +270,38 @@ TEST_F(MenuKeysOnDisplay, AStormOfMenuKeysAndClicksDuringARunLeavesTheProgramWho
 
     // The program goes on: the run still works, F5 redraws, and the View
     // menu opens with one Traces entry listing the test's traces.
+    // The run may add a trace while the menu opens; the menu lists the
+    // traces the test held when it was filled, so the menu is compared only
+    // when no trace came meanwhile, and opened again otherwise.
     EXPECT_EQ(Frame().nGetRunState(), CMainFrame::RUN_RUNNING);
     Press({XK_F5});
-    Press({XK_Alt_L, XK_v});
-    ASSERT_TRUE(bWaitForOpenMenu(view));
-    const QList<QMenu*> shown = view->findChildren<QMenu*>(QString::number(IDS_TRACES));
-    ASSERT_EQ(shown.size(), 1);
+    const auto testTraces = [this]
+    {
+        std::vector<CString> traceNames;
+        Test().GetCompositeTraceNames(traceNames);
+        std::vector<std::string> names;
+        for (const CString& name : traceNames)
+            names.push_back(name.str());
+        return names;
+    };
     std::vector<std::string> names;
-    for (QAction* entry : shown.front()->actions())
-        names.push_back(entry->text().toStdString());
-    std::vector<CString> traceNames;
-    Test().GetCompositeTraceNames(traceNames);
     std::vector<std::string> expected;
-    for (const CString& name : traceNames)
-        expected.push_back(name.str());
+    for (int opening = 0; opening < 10; ++opening)
+    {
+        const std::vector<std::string> before = testTraces();
+        Press({XK_Alt_L, XK_v});
+        ASSERT_TRUE(bWaitForOpenMenu(view));
+        const QList<QMenu*> shown = view->findChildren<QMenu*>(QString::number(IDS_TRACES));
+        ASSERT_EQ(shown.size(), 1);
+        names.clear();
+        for (QAction* entry : shown.front()->actions())
+            names.push_back(entry->text().toStdString());
+        expected = testTraces();
+        if (expected == before)
+            break;
+        while (pOpenMenu() && !HasFatalFailure())
+            Press({XK_Escape});
+    }
     EXPECT_EQ(names, expected);
     EXPECT_NE(std::find(names.begin(), names.end(), "Peak"), names.end());
     Press({XK_Escape});
