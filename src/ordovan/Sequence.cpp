@@ -324,7 +324,7 @@ void CSequence::Start()
         m_pWorkerQueue = queue;
         m_pAbortRight = std::make_shared<CRunAbortRight>();
         m_phase.store(RunPhase::WORKING);
-        m_bRunActive.store(true);
+        SetRunActive(true);
         m_worker = std::thread(
             [this, queue]
             {
@@ -338,7 +338,7 @@ void CSequence::Start()
     {
         if (!m_worker.joinable())
         {
-            m_bRunActive.store(false);
+            SetRunActive(false);
             m_pWorkerQueue.reset();
             if (CSession* session = pGetSession())
                 session->GetRunEvent(CSession::RUN_EVENT_HALTED).Set();
@@ -413,9 +413,24 @@ void CSequence::Report(unsigned int textId, CTestStatus::RUN_STATE state, CTreeN
     ShowStatus(&text, 0.0, state, node);
 }
 
+void CSequence::SetRunActive(bool bActive)
+{
+    // The count goes up before the run shows active and down after it shows
+    // ended: a zero count means no run is active.
+    if (bActive)
+    {
+        if (m_bRunActive.load())
+            return;
+        s_nActiveRuns.fetch_add(1);
+        m_bRunActive.store(true);
+    }
+    else if (m_bRunActive.exchange(false))
+        s_nActiveRuns.fetch_sub(1);
+}
+
 void CSequence::EndRunState()
 {
-    m_bRunActive.store(false);
+    SetRunActive(false);
     if (CSession* session = pGetSession())
         session->GetRunEvent(CSession::RUN_EVENT_HALTED).Set();
 }

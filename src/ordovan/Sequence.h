@@ -135,6 +135,10 @@ public:
     // True from Start until the worker has finished its steps (running,
     // paused or stopping).
     bool bIsRunning() const { return m_bRunActive.load(); }
+    // Whether any sequence of the program has a run active: false means no
+    // test's run is (any thread). Counted before a run becomes active and
+    // after it has ended, so false is never answered while one is.
+    static bool bAnyRunActive() { return s_nActiveRuns.load() != 0; }
     // True while the worker waits in a pause, until the controlling thread
     // resumes or stops it.
     bool bIsPaused() const { return m_phase.load() == RunPhase::PAUSED; }
@@ -228,6 +232,9 @@ private:
     // The active run's thread queue; only the controlling thread uses it.
     std::shared_ptr<CMessageQueue> m_pWorkerQueue;
     std::atomic<bool> m_bRunActive{false};
+    // Marks the run active or ended, and counts it in s_nActiveRuns.
+    void SetRunActive(bool bActive);
+    static inline std::atomic<int> s_nActiveRuns{0};
     std::atomic<CProcess*> m_pCurrentProcess{nullptr};
     std::atomic<CProcess*> m_pInteractiveProcess{nullptr};
     // The active run's phase; a stop and a pause meet here. Paused: the

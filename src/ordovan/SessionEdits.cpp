@@ -121,6 +121,9 @@ void Breach(const std::string& what)
 // what the test's run allows.
 bool bGuardedNow(const CTreeNode& node)
 {
+    // Without an active run nothing is guarded: the test is not looked for.
+    if (!CSequence::bAnyRunActive())
+        return false;
     if (const CSession* test = CSession::pGetTestOf(&node))
     {
         // A save of the test marks its nodes to be written (and a whole
@@ -165,6 +168,10 @@ bool run_gate::bRefuseChange(const CSession& test, CSession::EDIT_KIND kind)
 
 bool run_gate::bRefuseChange(const CTreeNode& node, CSession::EDIT_KIND kind)
 {
+    // Without an active run every test may be edited: the node's test is not
+    // looked for (a walk up its tree on every change of a signal).
+    if (!CSequence::bAnyRunActive())
+        return false;
     const CSession* test = CSession::pGetTestOf(&node);
     return test && bRefuseChange(*test, kind);
 }

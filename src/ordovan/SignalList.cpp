@@ -25,8 +25,7 @@ std::atomic<const CSignal*> g_pLastFound{nullptr};
 
 void DebugMessage(const char* text)
 {
-    CString message(text);
-    DoExtraDbgMsg(message);
+    DoExtraDbgMsg(text);
 }
 
 LPARAM AsLParam(const void* p)
@@ -87,14 +86,31 @@ CTreeNode* CSignalList::pClone() const
 void CSignalList::Restore(CDB* db, bool lock, bool shallow)
 {
     // The restore fills the map from the file before the list is shared, so
-    // the addresses are taken as the map was filled, without the lock.
-    CTreeNode::Restore(db, lock, shallow);
+    // the entries are taken as the map was filled, without the lock; also
+    // when the restore fails, since the entries it held before are gone.
+    try
+    {
+        CTreeNode::Restore(db, lock, shallow);
+    }
+    catch (...)
+    {
+        IndexSignals();
+        throw;
+    }
     IndexSignals();
 }
 
 void CSignalList::RestoreNotInMemory(CDB* db)
 {
-    CTreeNode::RestoreNotInMemory(db);
+    try
+    {
+        CTreeNode::RestoreNotInMemory(db);
+    }
+    catch (...)
+    {
+        IndexSignals();
+        throw;
+    }
     IndexSignals();
 }
 
@@ -166,32 +182,40 @@ void CSignalList::GetModifiedSignals(const std::vector<CSignal*>*& deleted,
 
 CSignalList::SignalMap::iterator CSignalList::FindEntry(const CSignal* signal)
 {
-    // Outward from the place of its frequency, both directions at once.
-    auto up = m_SignalList.lower_bound(signal->dGetFreq());
-    auto down = up;
-    while (up != m_SignalList.end() || down != m_SignalList.begin())
+    const auto it = m_entries.find(const_cast<CSignal*>(signal));
+    return it == m_entries.end() ? m_SignalList.end() : it->second;
+}
+
+CSignalList::SignalMap::const_iterator CSignalList::LowerBoundFrom(double key,
+                                                                   const CSignal* near) const
+{
+    // A window around a signal holds a few signals: more steps than that
+    // and the search from the root is the shorter way.
+    constexpr int MAX_STEPS = 8;
+    const auto entry = near ? m_entries.find(const_cast<CSignal*>(near)) : m_entries.end();
+    if (entry == m_entries.end())
+        return m_SignalList.lower_bound(key);
+    SignalMap::const_iterator it = entry->second;
+    for (int n = 0; n < MAX_STEPS; ++n)
     {
-        if (up != m_SignalList.end())
+        if (it->first < key)
         {
-            if (up->second == signal)
-                return up;
-            ++up;
+            ++it;
+            if (it == m_SignalList.end() || it->first >= key)
+                return it;
+            continue;
         }
-        if (down != m_SignalList.begin())
-        {
-            --down;
-            if (down->second == signal)
-                return down;
-        }
+        if (it == m_SignalList.begin() || std::prev(it)->first < key)
+            return it;
+        --it;
     }
-    return m_SignalList.end();
+    return m_SignalList.lower_bound(key);
 }
 
 void CSignalList::InsertLocked(CSignal* signal)
 {
     // A multimap puts an entry after those of an equal key.
-    m_SignalList.insert({signal->dGetFreq(), signal});
-    m_held.insert(signal);
+    m_entries.insert_or_assign(signal, m_SignalList.insert({signal->dGetFreq(), signal}));
     // The list a save writes has changed, also by a signal that is itself
     // as saved (one that an undo puts back).
     SetDirty(true, false);
@@ -199,17 +223,17 @@ void CSignalList::InsertLocked(CSignal* signal)
 
 void CSignalList::IndexSignals()
 {
-    m_held.clear();
-    m_held.reserve(m_SignalList.size());
-    for (const auto& entry : m_SignalList)
-        m_held.insert(entry.second);
+    m_entries.clear();
+    m_entries.reserve(m_SignalList.size());
+    for (auto it = m_SignalList.begin(); it != m_SignalList.end(); ++it)
+        m_entries.insert_or_assign(it->second, it);
 }
 
 CSignal* CSignalList::pHeldLocked(const CSignal* signal) const
 {
-    // The set's key is the address; the signal itself is not read.
-    const auto it = m_held.find(const_cast<CSignal*>(signal));
-    return it == m_held.end() ? nullptr : *it;
+    // The map's key is the address; the signal itself is not read.
+    const auto it = m_entries.find(const_cast<CSignal*>(signal));
+    return it == m_entries.end() ? nullptr : it->first;
 }
 
 CSignal* CSignalList::RemoveLocked(CSignal* signal)
@@ -220,7 +244,7 @@ CSignal* CSignalList::RemoveLocked(CSignal* signal)
     if (it == m_SignalList.end())
         return nullptr;
     m_SignalList.erase(it);
-    m_held.erase(signal);
+    m_entries.erase(signal);
     // The list a save writes has lost the signal: the signals left are as
     // saved, so the list itself is marked.
     SetDirty(true, false);
@@ -238,8 +262,7 @@ void CSignalList::MarkLocked(CSignal* signal, float percent)
 
     bool duplicate = false;
     bool ambient = false;
-    for (auto it = m_SignalList.lower_bound(low); it != m_SignalList.end() && it->first <= high;
-         ++it)
+    for (auto it = LowerBoundFrom(low, signal); it != m_SignalList.end() && it->first <= high; ++it)
     {
         const CSignal* other = it->second;
         if (other == signal)
@@ -460,7 +483,7 @@ void CSignalList::DeleteAll()
     for (auto& entry : m_SignalList)
         delete entry.second;
     m_SignalList.clear();
-    m_held.clear();
+    m_entries.clear();
 }
 
 void CSignalList::DeleteAmbients()
@@ -564,19 +587,26 @@ void CSignalList::UpdateFrequency(CSignal* signal)
     if (!signal || run_gate::bRefuseChange(*this, CSession::EDIT_SIGNAL_CELLS))
         return;
     std::unique_lock lock(*m_pLock);
-    const auto it = FindEntry(signal);
-    if (it == m_SignalList.end())
+    const auto entry = m_entries.find(signal);
+    if (entry == m_entries.end())
         return;
     // The entry goes after those of its frequency, as an insert puts it; one
     // already there stays, and a moved one keeps its node (nothing is freed
     // or allocated, the signal stays held).
+    const auto it = entry->second;
     const double freq = signal->dGetFreq();
     const auto next = std::next(it);
     if (it->first == freq && (next == m_SignalList.end() || next->first != freq))
         return;
+    // A measurement moves a signal a little: when it stays between the same
+    // neighbours, that is its place after those of its frequency, and it goes
+    // back there without a search from the root.
+    const bool bStays = (it == m_SignalList.begin() || std::prev(it)->first <= freq) &&
+                        (next == m_SignalList.end() || freq < next->first);
     auto node = m_SignalList.extract(it);
     node.key() = freq;
-    m_SignalList.insert(std::move(node));
+    entry->second =
+        bStays ? m_SignalList.insert(next, std::move(node)) : m_SignalList.insert(std::move(node));
 }
 
 void CSignalList::Update(CSignal* signal, const CMessageTarget* sender)

@@ -44,11 +44,11 @@
 // signal's fields are read and written under the same lock by whoever holds
 // a pointer to it.
 //
-// The list keeps the addresses of its signals in a hash set beside the
-// map, changed with it under the lock and made again after a restore, so
-// that whether it holds a given signal is answered in constant time without
-// reading the signal (the main window asks at every measured signal's
-// notice).
+// The list keeps the entry of each signal in a hash map by address beside
+// the map, changed with it under the lock and made again after a restore, so
+// that whether it holds a given signal is answered, and its entry found, in
+// constant time without reading the signal (the main window asks at every
+// measured signal's notice, and moves the signal).
 //
 // A signal whose frequency changes is moved to its new place (Modify,
 // UpdateByValue, UpdateFrequency), so that it can always be found again.
@@ -72,6 +72,7 @@
 #include <optional>
 #include <set>
 #include <shared_mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -255,8 +256,15 @@ private:
     // that holds the lock exclusively or has the list to itself (a restore).
     void IndexSignals();
 
-    // Callers hold the lock (exclusively for the changing ones).
+    // Callers hold the lock (exclusively for the changing ones). The entry
+    // of the signal, end() when the list holds none at that address.
     SignalMap::iterator FindEntry(const CSignal* signal);
+    // The first entry not below key, looked for by stepping from the entry
+    // of the signal near when that lies a few entries from it (a search
+    // around a signal starts at its own entry, which the notice of the
+    // signal has just touched), from the root otherwise (near null or not
+    // in the list).
+    SignalMap::const_iterator LowerBoundFrom(double key, const CSignal* near) const;
     // The list's signal at this address, null when the list holds none
     // there (the address is only compared); constant time.
     CSignal* pHeldLocked(const CSignal* signal) const;
@@ -277,8 +285,8 @@ private:
     std::vector<CSignal*> RemoveAndMark(const std::vector<CSignal*>& signals);
 
     SignalMap m_SignalList;
-    // The addresses of the signals of m_SignalList.
-    std::unordered_set<CSignal*> m_held;
+    // The entry of each signal of m_SignalList, by its address.
+    std::unordered_map<CSignal*, SignalMap::iterator> m_entries;
     CTreeViewSet m_views;
     mutable std::shared_mutex m_ownLock;
     std::shared_mutex* m_pLock = &m_ownLock;

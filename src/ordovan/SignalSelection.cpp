@@ -8,12 +8,24 @@
 #include "units/NoValueMarks.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory_resource>
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
+
+namespace
+{
+// The sets a Follow keeps of the few signals it handles live in memory on
+// the stack until they outgrow it: a notice allocates nothing for them.
+constexpr std::size_t FOLLOW_SCRATCH_BYTES = 2048;
+using FollowScratch = std::array<std::byte, FOLLOW_SCRATCH_BYTES>;
+} // namespace
 
 CSignalSelection::Rules CSignalSelection::RulesOf(const CListSettings& settings)
 {
@@ -48,7 +60,7 @@ std::vector<CSignalSelection::Shown> CSignalSelection::Rebuild(CSignalList& list
     m_seen.clear();
     m_taken.clear();
     m_rest.clear();
-    m_topKeys.clear();
+    m_nRestGreatest.reset();
     const std::optional<float> percent = CSignalList::CurrentPercent();
     std::vector<CSignal*> selected;
     // The steps of the list's own selection, under one hold of the lock, so
@@ -105,13 +117,16 @@ std::vector<CSignalSelection::Shown> CSignalSelection::Rebuild(CSignalList& list
             if (const std::optional<TopKey> key = TopKeyOf(list, signal))
             {
                 const bool bTaken = chosen.count(signal) != 0;
-                m_topKeys.emplace(signal,
-                                  TopPlace{(bTaken ? m_taken : m_rest).insert(*key).first, bTaken});
+                m_seen.at(signal).top =
+                    bTaken ? TopPlace{m_taken.insert(*key).first, true} : PutInRest(*key);
             }
         std::vector<const CSignal*> moved;
         BalanceTop(moved);
         for (const CSignal* signal : moved)
-            m_seen[signal].bSelected = m_topKeys.at(signal).bTaken;
+        {
+            Seen& seen = m_seen.at(signal);
+            seen.bSelected = seen.top->bTaken;
+        }
     }
     m_bValid = true;
     return shown;
@@ -139,22 +154,20 @@ bool CSignalSelection::bFollow(CSignalList& list, const CListSettings& settings,
     // A named signal may have come to its frequency again (moved there from
     // it): its frequency's signals are stamped anew, whether it moved or not.
     std::vector<double> oldFreqs;
-    std::vector<double> newFreqs;
     for (const CSignal* signal : taken)
-    {
         if (const auto it = m_seen.find(signal); it != m_seen.end() && it->second.signal)
             oldFreqs.push_back(it->second.freq);
-        newFreqs.push_back(signal->dGetFreq());
-    }
     std::vector<CSignal*> remarked = MarkAround(list, taken, oldFreqs);
     std::vector<CSignal*> restamped;
-    Stamp(list, newFreqs, restamped);
+    Stamp(list, taken, restamped);
     const std::vector<CSignal*> affected = MaySelectOtherwise(list, taken, remarked, oldFreqs);
     std::vector<CSignal*> entered;
     Reselect(list, settings, affected, entered, change);
     // Every selected signal whose row may show other values or stand
     // elsewhere is given again, copied now.
-    std::unordered_set<const CSignal*> once;
+    FollowScratch memory;
+    std::pmr::monotonic_buffer_resource scratch(memory.data(), memory.size());
+    std::pmr::unordered_set<const CSignal*> once(&scratch);
     for (const std::vector<CSignal*>* group : {&taken, &entered, &remarked, &restamped})
         for (CSignal* signal : *group)
             if (m_seen.at(signal).bSelected && once.insert(signal).second)
@@ -196,20 +209,27 @@ std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
     // The windows the named signals had and have now, and the places they
     // were met at in between: a signal's marks read only the signals within
     // its own window.
-    std::vector<std::pair<double, double>> windows;
+    // Each window is searched for from the entry of its signal.
+    struct Window
+    {
+        double low;
+        double high;
+        const CSignal* near;
+    };
+    std::vector<Window> windows;
     for (CSignal* signal : taken)
     {
         Seen& seen = m_seen[signal];
         if (seen.signal)
-            windows.emplace_back(seen.freq - seen.half, seen.freq + seen.half);
+            windows.push_back({seen.freq - seen.half, seen.freq + seen.half, signal});
         for (const double stray : std::exchange(seen.strays, {}))
         {
-            windows.emplace_back(stray - m_widest, stray + m_widest);
+            windows.push_back({stray - m_widest, stray + m_widest, signal});
             places.push_back(stray);
         }
         const double half = CSignalList::HalfWindow(signal, m_percent);
         const double freq = signal->dGetFreq();
-        windows.emplace_back(freq - half, freq + half);
+        windows.push_back({freq - half, freq + half, signal});
         m_widest = std::max(m_widest, half);
         seen.signal = signal;
         seen.freq = freq;
@@ -222,14 +242,16 @@ std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
     const double top = list.m_SignalList.rbegin()->first;
     if (top != m_topFreq)
     {
-        windows.emplace_back(std::min(top, m_topFreq) - m_widest,
-                             std::numeric_limits<double>::infinity());
+        windows.push_back({std::min(top, m_topFreq) - m_widest,
+                           std::numeric_limits<double>::infinity(), nullptr});
         m_topFreq = top;
     }
 
     // A signal's marks are compared with those it was last given with, not
     // with those before this marking: the list may have marked it already.
-    std::unordered_set<const CSignal*> marked;
+    FollowScratch memory;
+    std::pmr::monotonic_buffer_resource scratch(memory.data(), memory.size());
+    std::pmr::unordered_set<const CSignal*> marked(&scratch);
     std::vector<CSignal*> remarked;
     const auto mark = [&](CSignal* signal)
     {
@@ -241,17 +263,17 @@ std::vector<CSignal*> CSignalSelection::MarkAround(CSignalList& list,
         if (it != m_seen.end() && it->second.signal && bMarksChanged(it->second))
             remarked.push_back(signal);
     };
-    for (const auto& [low, high] : windows)
-        for (auto it = list.m_SignalList.lower_bound(low);
+    for (const auto& [low, high, near] : windows)
+        for (auto it = list.LowerBoundFrom(low, near);
              it != list.m_SignalList.end() && it->first <= high; ++it)
             mark(it->second);
     for (CSignal* signal : taken)
         mark(signal);
     // Signals within reach of those marked that stand elsewhere than the
     // selection saw them: the signals marked read them where they stand.
-    const std::unordered_set<const CSignal*> named(taken.begin(), taken.end());
-    for (const auto& [low, high] : windows)
-        for (auto it = list.m_SignalList.lower_bound(low - m_widest);
+    const std::pmr::unordered_set<const CSignal*> named(taken.begin(), taken.end(), 0, &scratch);
+    for (const auto& [low, high, near] : windows)
+        for (auto it = list.LowerBoundFrom(low - m_widest, near);
              it != list.m_SignalList.end() && it->first <= high + m_widest; ++it)
         {
             const auto seen = m_seen.find(it->second);
@@ -275,12 +297,23 @@ CSignalSelection::MaySelectOtherwise(const CSignalList& list, const std::vector<
     std::vector<double> places(oldFreqs);
     for (const CSignal* signal : affected)
         places.push_back(signal->dGetFreq());
+    // Each place is searched for from the entry of the named signal nearest
+    // to it.
+    const auto near = [&taken](double place)
+    {
+        const CSignal* nearest = nullptr;
+        for (const CSignal* signal : taken)
+            if (!nearest ||
+                std::abs(signal->dGetFreq() - place) < std::abs(nearest->dGetFreq() - place))
+                nearest = signal;
+        return nearest;
+    };
     // Which of a duplicate group is the highest reads the duplicates within
     // the widest window: those around every place that changed.
     if (m_rules.traceName.IsEmpty() && m_rules.bDuplicates)
     {
         for (const double place : places)
-            for (auto it = list.m_SignalList.lower_bound(place - m_widest);
+            for (auto it = list.LowerBoundFrom(place - m_widest, near(place));
                  it != list.m_SignalList.end() && it->first <= place + m_widest; ++it)
                 affected.push_back(it->second);
     }
@@ -290,13 +323,13 @@ CSignalSelection::MaySelectOtherwise(const CSignalList& list, const std::vector<
     else if (bTopN())
     {
         for (const double place : places)
-        {
-            const auto [first, last] = list.m_SignalList.equal_range(place);
-            for (auto it = first; it != last; ++it)
+            for (auto it = list.LowerBoundFrom(place, near(place));
+                 it != list.m_SignalList.end() && it->first == place; ++it)
                 affected.push_back(it->second);
-        }
     }
-    std::unordered_set<const CSignal*> once;
+    FollowScratch memory;
+    std::pmr::monotonic_buffer_resource scratch(memory.data(), memory.size());
+    std::pmr::unordered_set<const CSignal*> once(&scratch);
     std::erase_if(affected, [&once](const CSignal* signal) { return !once.insert(signal).second; });
     return affected;
 }
@@ -323,8 +356,9 @@ void CSignalSelection::Reselect(const CSignalList& list, const CListSettings& se
         return;
     }
     // An affected candidate whose key changed moves to its new place, on the
-    // side of the N-th key it now falls (its node taken out where it stands
-    // and reused); one whose key stayed is not touched. The line between the
+    // side of the N-th key it now falls (a taken one's node taken out where
+    // it stands and reused; one that stays in the rest changes its key
+    // there); one whose key stayed is not touched. The line between the
     // taken and the rest is then drawn again, which moves a signal across it
     // only when its key crossed the N-th.
     std::vector<const CSignal*> moved(affected.begin(), affected.end());
@@ -333,70 +367,129 @@ void CSignalSelection::Reselect(const CSignalList& list, const CListSettings& se
         std::optional<TopKey> key;
         if (bSelects(list, settings, signal))
             key = TopKeyOf(list, signal);
-        auto it = m_topKeys.find(signal);
-        if (it != m_topKeys.end() && key && *it->second.at == *key)
+        std::optional<TopPlace>& place = m_seen.at(signal).top;
+        if (place && key && KeyAt(*place) == *key)
             continue;
-        std::set<TopKey>::node_type node;
-        if (it != m_topKeys.end())
+        if (place && key && !place->bTaken && !m_taken.empty() && *key < *m_taken.begin())
         {
-            node = (it->second.bTaken ? m_taken : m_rest).extract(it->second.at);
+            SetRestKey(place->nRest, *key);
+            continue;
+        }
+        std::set<TopKey>::node_type node;
+        if (place)
+        {
+            if (place->bTaken)
+                node = m_taken.extract(place->at);
+            else
+                TakeFromRest(place->nRest);
             if (!key)
-                m_topKeys.erase(it);
+                place.reset();
         }
         if (!key)
             continue;
-        const bool bTaken = m_taken.empty() || !(*key < *m_taken.begin());
-        std::set<TopKey>& side = bTaken ? m_taken : m_rest;
+        if (!m_taken.empty() && *key < *m_taken.begin())
+        {
+            place = PutInRest(*key);
+            continue;
+        }
         std::set<TopKey>::iterator at;
         if (node)
         {
             node.value() = *key;
-            at = side.insert(std::move(node)).position;
+            at = m_taken.insert(std::move(node)).position;
         }
         else
-            at = side.insert(*key).first;
-        if (it == m_topKeys.end())
-            m_topKeys.emplace(signal, TopPlace{at, bTaken});
-        else
-            it->second = TopPlace{at, bTaken};
+            at = m_taken.insert(*key).first;
+        place = TopPlace{at, true};
     }
     BalanceTop(moved);
     for (const CSignal* signal : moved)
     {
-        const auto it = m_topKeys.find(signal);
-        record(signal, it != m_topKeys.end() && it->second.bTaken);
+        const std::optional<TopPlace>& place = m_seen.at(signal).top;
+        record(signal, place && place->bTaken);
     }
 }
 
 void CSignalSelection::BalanceTop(std::vector<const CSignal*>& moved)
 {
     const auto n = static_cast<std::size_t>(std::max(0L, m_rules.nTopN));
-    // The least of the taken goes to the top of the rest, the greatest of
-    // the rest to the bottom of the taken: each lands next to its hint.
+    // The least of the taken goes to the rest, the greatest of the rest to
+    // the bottom of the taken, next to its hint.
     const auto toRest = [this, &moved]
     {
-        const CSignal* signal = m_taken.begin()->signal;
-        moved.push_back(signal);
-        m_topKeys.at(signal) =
-            TopPlace{m_rest.insert(m_rest.end(), m_taken.extract(m_taken.begin())), false};
+        const TopKey least = *m_taken.begin();
+        moved.push_back(least.signal);
+        m_taken.erase(m_taken.begin());
+        m_seen.at(least.signal).top = PutInRest(least);
     };
     const auto toTaken = [this, &moved]
     {
-        const auto greatest = std::prev(m_rest.end());
-        const CSignal* signal = greatest->signal;
-        moved.push_back(signal);
-        m_topKeys.at(signal) =
-            TopPlace{m_taken.insert(m_taken.begin(), m_rest.extract(greatest)), true};
+        const std::size_t nGreatest = nRestGreatest();
+        const TopKey greatest = m_rest[nGreatest];
+        moved.push_back(greatest.signal);
+        TakeFromRest(nGreatest);
+        m_seen.at(greatest.signal).top = TopPlace{m_taken.insert(m_taken.begin(), greatest), true};
     };
     while (m_taken.size() > n)
         toRest();
     while (m_taken.size() < n && !m_rest.empty())
         toTaken();
-    while (!m_taken.empty() && !m_rest.empty() && *m_taken.begin() < *std::prev(m_rest.end()))
+    while (!m_taken.empty() && !m_rest.empty() && *m_taken.begin() < m_rest[nRestGreatest()])
     {
         toTaken();
         toRest();
     }
+}
+
+CSignalSelection::TopPlace CSignalSelection::PutInRest(const TopKey& key)
+{
+    const std::size_t nIndex = m_rest.size();
+    m_rest.push_back(key);
+    if (nIndex == 0 || (m_nRestGreatest && m_rest[*m_nRestGreatest] < key))
+        m_nRestGreatest = nIndex;
+    return TopPlace{{}, false, nIndex};
+}
+
+void CSignalSelection::SetRestKey(std::size_t nIndex, const TopKey& key)
+{
+    TopKey& held = m_rest[nIndex];
+    if (m_nRestGreatest)
+    {
+        // The greatest that goes down is looked for again when it is asked.
+        if (*m_nRestGreatest == nIndex && key < held)
+            m_nRestGreatest.reset();
+        else if (m_rest[*m_nRestGreatest] < key)
+            m_nRestGreatest = nIndex;
+    }
+    held = key;
+}
+
+void CSignalSelection::TakeFromRest(std::size_t nIndex)
+{
+    const std::size_t nLast = m_rest.size() - 1;
+    if (m_nRestGreatest == nIndex)
+        m_nRestGreatest.reset();
+    else if (m_nRestGreatest == nLast)
+        m_nRestGreatest = nIndex;
+    if (nIndex != nLast)
+    {
+        m_rest[nIndex] = m_rest[nLast];
+        m_seen.at(m_rest[nIndex].signal).top->nRest = nIndex;
+    }
+    m_rest.pop_back();
+}
+
+std::size_t CSignalSelection::nRestGreatest()
+{
+    if (!m_nRestGreatest)
+        m_nRestGreatest = static_cast<std::size_t>(std::max_element(m_rest.begin(), m_rest.end()) -
+                                                   m_rest.begin());
+    return *m_nRestGreatest;
+}
+
+const CSignalSelection::TopKey& CSignalSelection::KeyAt(const TopPlace& place) const
+{
+    return place.bTaken ? *place.at : m_rest[place.nRest];
 }
 
 bool CSignalSelection::bSelects(const CSignalList& list, const CListSettings& settings,
@@ -430,7 +523,7 @@ bool CSignalSelection::bHighestOfDuplicates(const CSignalList& list, const CSign
     // earlier in the list is lower unless its peak is higher.
     const double freq = signal->dGetFreq();
     bool bPassed = false;
-    for (auto it = list.m_SignalList.lower_bound(freq - m_widest);
+    for (auto it = list.LowerBoundFrom(freq - m_widest, signal);
          it != list.m_SignalList.end() && it->first <= freq + m_widest; ++it)
     {
         const CSignal* other = it->second;
@@ -463,27 +556,30 @@ std::optional<CSignalSelection::TopKey> CSignalSelection::TopKeyOf(const CSignal
     if (!amp || *amp == NOVAL)
         return std::nullopt;
     const double freq = signal->dGetFreq();
-    auto [first, last] = list.m_SignalList.equal_range(freq);
     std::size_t nTie = 0;
-    for (auto it = first; it != last && it->second != signal; ++it)
+    for (auto it = list.LowerBoundFrom(freq, signal);
+         it != list.m_SignalList.end() && it->first == freq && it->second != signal; ++it)
         ++nTie;
     return TopKey{*amp, freq, nTie, signal};
 }
 
-void CSignalSelection::Stamp(const CSignalList& list, const std::vector<double>& freqs,
+void CSignalSelection::Stamp(const CSignalList& list, const std::vector<CSignal*>& signals,
                              std::vector<CSignal*>& restamped)
 {
     // The signals of one frequency stand in the list in the order they came
     // to it. Those the selection has seen at that frequency are stamped
     // anew in that order, so that their stamps order them as the list does;
     // one that came without a notice yet is stamped when its notice comes.
-    std::unordered_set<double> done;
-    for (const double freq : freqs)
+    FollowScratch memory;
+    std::pmr::monotonic_buffer_resource scratch(memory.data(), memory.size());
+    std::pmr::unordered_set<double> done(&scratch);
+    for (const CSignal* signal : signals)
     {
+        const double freq = signal->dGetFreq();
         if (!done.insert(freq).second)
             continue;
-        const auto [first, last] = list.m_SignalList.equal_range(freq);
-        for (auto it = first; it != last; ++it)
+        for (auto it = list.LowerBoundFrom(freq, signal);
+             it != list.m_SignalList.end() && it->first == freq; ++it)
         {
             const auto seen = m_seen.find(it->second);
             if (seen == m_seen.end() || !seen->second.signal || seen->second.freq != freq)

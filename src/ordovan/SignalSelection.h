@@ -125,22 +125,6 @@ private:
     };
     static Rules RulesOf(const CListSettings& settings);
 
-    // A signal as the state last saw it.
-    struct Seen
-    {
-        CSignal* signal = nullptr;
-        double freq = 0.0;
-        double half = 0.0;
-        bool bAmbient = false;
-        bool bSelected = false;
-        // The marks as last given, and the place among its frequency's.
-        SIGSTATUS duplicate = SIGSTATUS_NO;
-        SIGSTATUS potential = SIGSTATUS_NO;
-        std::uint64_t nStamp = 0;
-        // Where the signal stood, moved without a notice yet, when signals
-        // near it were marked: places marked again with its notice.
-        std::vector<double> strays;
-    };
     // A top N candidate's place: amplitude, then its place in the list
     // (frequency, then its place among the signals of that frequency);
     // greater is taken first.
@@ -162,11 +146,33 @@ private:
         }
         bool operator==(const TopKey&) const = default;
     };
-    // Where a candidate's key stands: its node, in the taken or in the rest.
+    // Where a candidate's key stands: its node in the taken, or its index in
+    // the rest.
     struct TopPlace
     {
         std::set<TopKey>::iterator at;
         bool bTaken = false;
+        std::size_t nRest = 0;
+    };
+    // A signal as the state last saw it.
+    struct Seen
+    {
+        CSignal* signal = nullptr;
+        double freq = 0.0;
+        double half = 0.0;
+        bool bAmbient = false;
+        bool bSelected = false;
+        // The marks as last given, and the place among its frequency's.
+        SIGSTATUS duplicate = SIGSTATUS_NO;
+        SIGSTATUS potential = SIGSTATUS_NO;
+        std::uint64_t nStamp = 0;
+        // Where the signal stood, moved without a notice yet, when signals
+        // near it were marked: places marked again with its notice.
+        std::vector<double> strays;
+        // Under top N, a candidate's key (none for a signal that is none),
+        // kept with the rest of what was seen, so that a notice looks the
+        // signal up once.
+        std::optional<TopPlace> top;
     };
 
     bool bTopN() const { return m_rules.nFilterStyle == 3; }
@@ -177,9 +183,9 @@ private:
     // changed, and adds to places where the named ones stood unnoticed.
     std::vector<CSignal*> MarkAround(CSignalList& list, const std::vector<CSignal*>& taken,
                                      std::vector<double>& places);
-    // Stamps the signals seen at each of these frequencies in the list's
-    // order; those whose stamp changed are added to restamped.
-    void Stamp(const CSignalList& list, const std::vector<double>& freqs,
+    // Stamps the signals seen at the frequency of each of these signals in
+    // the list's order; those whose stamp changed are added to restamped.
+    void Stamp(const CSignalList& list, const std::vector<CSignal*>& signals,
                std::vector<CSignal*>& restamped);
     // Whether the marks differ from those last given; records them.
     static bool bMarksChanged(Seen& seen);
@@ -204,6 +210,13 @@ private:
     // Moves candidates between the taken and the rest until the taken are
     // the N greatest; the signals moved are added to moved.
     void BalanceTop(std::vector<const CSignal*>& moved);
+    // The rest's steps: a key added, a key changed in place, a key taken
+    // out (the last key takes its index), and the index of the greatest.
+    TopPlace PutInRest(const TopKey& key);
+    void SetRestKey(std::size_t nIndex, const TopKey& key);
+    void TakeFromRest(std::size_t nIndex);
+    std::size_t nRestGreatest();
+    const TopKey& KeyAt(const TopPlace& place) const;
 
     bool m_bValid = false;
     Rules m_rules;
@@ -214,7 +227,11 @@ private:
     double m_widest = 0.0;
     double m_topFreq = 0.0;
     std::unordered_map<const CSignal*, Seen> m_seen;
+    // Under top N: the N greatest keys, ordered; the others unordered, with
+    // the index of their greatest once it was looked for (a notice of a
+    // signal that stays below the N-th changes its key in place, and only a
+    // candidate that crosses the line looks for the greatest of the rest).
     std::set<TopKey> m_taken;
-    std::set<TopKey> m_rest;
-    std::unordered_map<const CSignal*, TopPlace> m_topKeys;
+    std::vector<TopKey> m_rest;
+    std::optional<std::size_t> m_nRestGreatest;
 };

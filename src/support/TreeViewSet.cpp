@@ -1,7 +1,10 @@
 #include "support/TreeViewSet.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <exception>
+#include <memory_resource>
 
 void CTreeViewSet::AddView(CMessageTarget* view)
 {
@@ -25,10 +28,14 @@ void CTreeViewSet::RemoveView(CMessageTarget* view)
 void CTreeViewSet::MessageAllViews(const CMessageTarget* sender, UINT message, WPARAM wParam,
                                    LPARAM lParam) const
 {
-    std::vector<std::pair<const CMessageTarget*, CTargetHandle>> views;
+    // The views are copied (the set may change while they are told) into
+    // memory on the stack while they are few: a message allocates nothing.
+    std::array<std::byte, 512> memory;
+    std::pmr::monotonic_buffer_resource scratch(memory.data(), memory.size());
+    std::pmr::vector<std::pair<const CMessageTarget*, CTargetHandle>> views(&scratch);
     {
         std::lock_guard lock(m_mutex);
-        views = m_views;
+        views.assign(m_views.begin(), m_views.end());
     }
     for (const auto& [view, handle] : views)
     {

@@ -143,6 +143,11 @@ void DoExtraDbgMsg(CString& text)
 
 void DoExtraDbgMsg(const char* text)
 {
+    // The text is made only when it is shown (the list sends its views two
+    // of these at every notice).
+    IApplication* app = pGetApp();
+    if (!app || !app->bGetDebugMessages())
+        return;
     CString message(text);
     DoExtraDbgMsg(message);
 }
