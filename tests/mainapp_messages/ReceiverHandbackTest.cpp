@@ -289,13 +289,26 @@ TEST_F(ReceiverHandbackTest, ARequestInAnotherOperationsWaitLeavesItTheReceiverA
     constexpr UINT END_WAIT = WM_RECEIVER_LOCAL + 1;
     std::vector<std::string> sentMeanwhile{"(no request)"};
     std::optional<bool> keptMeanwhile, freeMeanwhile;
+    // The connect's handshake with the asset event thread waits delivering
+    // messages too, before Initialize is sent; the wait that the abort ends
+    // is the one for Initialize's completion, so the abort waits for it.
+    bool initializeSent = false;
+    const auto noteInitialize = [&]
+    {
+        for (const SimulatorCall& call : m_pControl->GetRecordedCalls())
+            initializeSent = initializeSent || call.sOperation == "Initialize";
+    };
     CRecordingTarget window;
     window.SetHandler(
         [&](UINT message, WPARAM, LPARAM lParam)
         {
+            noteInitialize();
             if (message == END_WAIT)
             {
-                m_pReceiver->SignalAbort();
+                if (initializeSent)
+                    m_pReceiver->SignalAbort();
+                else
+                    window.PostMessage(END_WAIT, 0, 0);
                 return 0;
             }
             Calls();
