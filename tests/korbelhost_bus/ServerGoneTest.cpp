@@ -26,6 +26,17 @@
 
 using namespace std::chrono_literals;
 
+namespace
+{
+// The simulated receiver the bus fixture's asset list names "Rx".
+void NameServerGoneRx(CEMIReceiver& receiver)
+{
+    receiver.SetName("Rx");
+    receiver.SetDriverID(simulator_driver::CLSID);
+    receiver.SetDriverFileName(simulator_driver::FILE_NAME);
+}
+} // namespace
+
 TEST_F(KorbelHostBusTest, AReceiverWaitingForItsSweepFailsAtOnceWhenTheServerIsKilled)
 {
     ASSERT_TRUE(LexSetLanguage("ENU"));
@@ -35,9 +46,7 @@ TEST_F(KorbelHostBusTest, AReceiverWaitingForItsSweepFailsAtOnceWhenTheServerIsK
     CRecordingUserMessages messages;
     {
         CEMIReceiver receiver;
-        receiver.SetName("Rx");
-        receiver.SetDriverID(simulator_driver::CLSID);
-        receiver.SetDriverFileName(simulator_driver::FILE_NAME);
+        NameServerGoneRx(receiver);
         // A sweep of 30 simulated seconds, which the shipped settings run in
         // real time.
         __MIDL_IEMIReceiver_0004 state;
@@ -113,9 +122,7 @@ TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterA
     CRecordingUserMessages messages;
     {
         CEMIReceiver receiver;
-        receiver.SetName("Rx");
-        receiver.SetDriverID(simulator_driver::CLSID);
-        receiver.SetDriverFileName(simulator_driver::FILE_NAME);
+        NameServerGoneRx(receiver);
         __MIDL_IEMIReceiver_0004 state;
         receiver.GetState(&state);
         state.dStartFreq = 30e6;
@@ -196,9 +203,7 @@ TEST_F(KorbelHostBusTest, AReceiverWhoseServerCannotBeStartedAgainTellsItsEndOnc
     CRecordingUserMessages messages;
     {
         CEMIReceiver receiver;
-        receiver.SetName("Rx");
-        receiver.SetDriverID(simulator_driver::CLSID);
-        receiver.SetDriverFileName(simulator_driver::FILE_NAME);
+        NameServerGoneRx(receiver);
         __MIDL_IEMIReceiver_0004 state;
         receiver.GetState(&state);
         __MIDL_IEMIReceiver_0005 parameter{};

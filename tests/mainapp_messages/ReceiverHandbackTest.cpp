@@ -92,6 +92,18 @@ protected:
         return ids;
     }
     bool bReceiverIsFree() { return LibraryFixture::bReceiverIsFree(*m_pReceiver); }
+    // Whether a kept hand-back is made, from the event loop, and lets the
+    // receiver go.
+    bool bKeptHandbackMade()
+    {
+        return bEventually(
+            [&]
+            {
+                QCoreApplication::processEvents();
+                return !m_handback.bHandbackPending() && !m_pReceiver->IsConnected();
+            },
+            std::chrono::seconds(10));
+    }
 
     // The test's limit lines: a line for each name, a link to nothing for "?".
     void SetLimitLines(const std::vector<const char*>& names)
@@ -241,13 +253,7 @@ TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitIsMadeOnceWhenT
 
         // The sheet is cancelled: its handler has returned to the event loop.
         EXPECT_TRUE(m_handback.bHandbackPending());
-        ASSERT_TRUE(bEventually(
-            [&]
-            {
-                QCoreApplication::processEvents();
-                return !m_handback.bHandbackPending() && !m_pReceiver->IsConnected();
-            },
-            std::chrono::seconds(10)));
+        ASSERT_TRUE(bKeptHandbackMade());
         const std::vector<std::string> handedBack = Calls();
         const std::vector<std::string> limits = {"SetMarker 1", "SetCorrection 1",
                                                  "SetContinuousSweep 1"};
@@ -332,13 +338,7 @@ TEST_F(ReceiverHandbackTest, ARequestInAnotherOperationsWaitLeavesItTheReceiverA
     EXPECT_TRUE(ShownIds().empty());
 
     EXPECT_TRUE(m_handback.bHandbackPending());
-    ASSERT_TRUE(bEventually(
-        [&]
-        {
-            QCoreApplication::processEvents();
-            return !m_handback.bHandbackPending() && !m_pReceiver->IsConnected();
-        },
-        std::chrono::seconds(10)));
+    ASSERT_TRUE(bKeptHandbackMade());
     const std::vector<std::string> handedBack = Calls();
     ASSERT_GE(handedBack.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(handedBack.end() - 3, handedBack.end()),
