@@ -263,6 +263,13 @@ public:
     // calling thread's connection; none when it does not count or there is
     // no such connection. A failing status is reported as by CheckErrors.
     std::optional<std::uint64_t> GetStateCount();
+    // The calling thread's connection has the control of its driver object
+    // at the asset server: the server then refuses this device's data calls
+    // that meet settings changed since its set-up by another party
+    // (AS_E_STATECHANGED, see CheckErrors), so that a run needs no reading
+    // of the count of its own. False in the process and with an older
+    // server, which have no control.
+    bool bSettingsWatchedHere() const { return bConnectedHere() && m_serverControl.bTaken(); }
     // How many calls changing the instrument's settings this device has made
     // so far, on any connection (the role counts its own, CountOwnChange):
     // between two readings of the driver object's count over one connection,
@@ -295,6 +302,11 @@ protected:
     // "<name> returned code: 0x<status>" (with 11280, the server's end, when
     // the connection's server has gone; 11290 alone when another program's
     // control refused the call), noted for CToldFailures, and throws int 1.
+    // A data call that the server refused because somebody else changed the
+    // instrument's settings since this device's set-up (AS_E_STATECHANGED)
+    // is told as a run's stop for changed settings (11291) and throws
+    // CUserException, as the run's own check of the count does: the run
+    // stops and keeps what it measured before.
     void CheckErrors(KSTATUS status);
     // When the calling thread's connection has lost its server and no
     // operation that controlled the device then controls it still: lets the

@@ -111,6 +111,11 @@ band_receiver::SettingsMark band_receiver::MarkSettings(CEMIReceiver& receiver)
     if (!receiver.bConnectedHere())
         receiver.SystemControl(-1, true);
     SettingsMark mark;
+    // The server that holds the receiver for this program answers a data
+    // call whose settings somebody else changed since the set-up itself:
+    // no round trip for the count.
+    if (receiver.bSettingsWatchedHere())
+        return mark;
     mark.own = receiver.nGetOwnChanges();
     mark.count = receiver.GetStateCount();
     return mark;

@@ -40,7 +40,10 @@ void GiveBack(std::unique_ptr<CReceiverHold>& hold, CEMIReceiver*& receiver);
 // count) and of the changes this program made over its connection, read
 // before a measurement's set-up (the receiver is connected first, so that a
 // connect's own changes come before it): what CheckSettingsKept compares
-// after the data.
+// after the data. No count when the asset server holds the receiver's
+// control for this program: the server then refuses the data calls that
+// meet changed settings (told with 11291 by the receiver), so neither
+// reading is made.
 struct SettingsMark
 {
     std::optional<std::uint64_t> count;

@@ -21,7 +21,10 @@
 // holder's last use (DropHolder). GetStateCount is the driver's own count
 // of changed settings when it keeps one (IStateCount); otherwise every call
 // that changes the instrument's settings counts here once it has run,
-// whoever made it.
+// whoever made it. The holder's data calls are answered only with data of
+// its own set-up (CSettingsWatch): when the count grew otherwise since its
+// set-up, they are answered AS_E_STATECHANGED and hand out no data, so that
+// the holder needs no reading of the count of its own.
 //
 // Call threads: each holder's calls run in the order they came on a call
 // queue of its own (CCallQueue over the service's call threads), never on
@@ -52,6 +55,7 @@
 #include "korbelhost/StateCount.h"
 #include "korbelhost/bus/DriverEventForwarder.h"
 #include "korbelhost/bus/KorbelHostBus.h"
+#include "korbelhost/bus/SettingsWatch.h"
 #include "korbelhost_bus/EMIReceiver1Adaptor.h"
 #include "korbelhost_bus/Korbel1Adaptor.h"
 #include "platform/bus/CallQueue.h"
@@ -61,6 +65,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sdbus-c++/sdbus-c++.h>
 #include <set>
 #include <string>
@@ -108,16 +113,23 @@ public:
         KSTATUS refusal = ASSET_E_FAIL;
         // The calls that changed the instrument's settings so far.
         mutable std::atomic<std::uint64_t> stateChanges{0};
+        // What the control's holder expects of the count.
+        mutable CSettingsWatch watch;
     };
     // What a call does to the instrument: only reads its identity (answered
     // whoever has the control), changes its settings (refused to others
-    // while one holder has the control, and counted), or takes part in an
-    // operation (refused likewise, not counted).
+    // while one holder has the control, and counted), takes part in an
+    // operation (refused likewise, not counted), or does so and gives data
+    // of the settings (refused likewise; for the holder checked against its
+    // set-up before it runs, and also when it returns unless its data come
+    // later, as a sweep's do with its trace).
     enum class Access
     {
         READS,
         CHANGES,
         OPERATES,
+        STARTS_DATA,
+        TAKES_DATA,
     };
 
 private:
@@ -135,6 +147,15 @@ private:
     // (AS_E_INUSE) and whether it counts as a change of the settings.
     template <Access access = Access::OPERATES, class... Values, class Call>
     void Queue(Result<Values...>&& result, Call call);
+    // Runs a queued call and answers it. watched: the caller when it had the
+    // control as the call came (empty otherwise), whose changes and data
+    // the settings watch follows.
+    template <Access access, class... Values, class Call>
+    static void Run(Result<Values...>& answer, Call& call, const Driver& driver,
+                    const std::string& watched);
+    // The instrument's count of changed settings (as GetStateCount answers);
+    // none when the driver cannot tell it.
+    static std::optional<std::uint64_t> CountOf(const Driver& driver);
     // The status a call of that access gets from the client before it is
     // queued; ASSET_S_OK when it may go on.
     KSTATUS Admitted(const std::string& client, Access access) const;
