@@ -3,6 +3,7 @@
 #include "devices/AssetEvent.h"
 #include "devices/AssetServerConnection.h"
 #include "devices/DeviceVisit.h"
+#include "devices/ServerControl.h"
 #include "devices/ToldFailures.h"
 #include "persist/Exception.h"
 #include "platform/MessageQueue.h"
@@ -326,8 +327,6 @@ bool CAutoDevice::Connect(bool report)
     m_pKorbel = korbel;
     m_sConnectedName = name;
     SetRolePointer(std::shared_ptr<void>(object, role));
-    if (bHasController())
-        m_serverControl.bTake(*m_pObject);
 
     switch (ConnectHandshake())
     {
@@ -462,8 +461,6 @@ void CAutoDevice::ReleaseConnection(bool releaseRole, bool waitForThread)
         if (std::shared_ptr<CAssetEvent> sink = m_pSink.exchange(nullptr))
             sink->Detach(this);
     }
-    if (m_pObject)
-        m_serverControl.GiveBack(*m_pObject);
     if (releaseRole)
         ReleaseRolePointer();
     ReleaseIKorbelPointer();
@@ -756,7 +753,6 @@ bool CAutoDevice::bWaitForCompletion(long timeout)
 
 CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsigned long timeout)
 {
-    bool controlled = false;
     if (acquire)
     {
         // The lock keeps other threads off; the controller keeps other
@@ -771,8 +767,7 @@ CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsig
                 ++m_nControlGrants;
                 m_pController = object;
             }
-            controlled = m_pController == object;
-            if (controlled)
+            if (m_pController == object)
                 ++m_nControllerTakes;
             else
                 m_controlLock.bRelease();
@@ -787,15 +782,6 @@ CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsig
             --m_nControllerTakes == 0)
             m_pController = nullptr;
     }
-    // The control at the server follows, over the calling thread's
-    // connection (a connect takes it when the connection comes later).
-    if (bConnectedHere() && m_pObject)
-    {
-        if (controlled)
-            m_serverControl.bTake(*m_pObject);
-        else if (!bHasController())
-            m_serverControl.GiveBack(*m_pObject);
-    }
     std::lock_guard lock(s_controllerMutex);
     return m_pController;
 }
@@ -804,12 +790,6 @@ bool CAutoDevice::bControlledHere() const
 {
     std::lock_guard lock(s_controllerMutex);
     return m_pController && m_controlLock.bIsHeldByCaller();
-}
-
-bool CAutoDevice::bHasController() const
-{
-    std::lock_guard lock(s_controllerMutex);
-    return m_pController != nullptr;
 }
 
 std::optional<std::uint64_t> CAutoDevice::GetStateCount()

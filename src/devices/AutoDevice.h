@@ -68,17 +68,15 @@
 // controller is one object, whose takes are counted: another object's take
 // fails on the owner thread too. One process-wide mutex guards the
 // controller fields of all devices.
-// Other programs: while the device has a controller and a connection, it
-// also has the control of its driver object at the asset server
-// (CServerControl), taken by the connecting thread when both are there and
-// given back when either goes; another program's calls that change the
-// instrument are refused meanwhile. A call of this device refused so
-// (AS_E_INUSE) says that another program uses the receiver (11290).
+// Other programs: the hold that takes the device (CReceiverHold) also has
+// the control of its driver object at the asset server while it lives;
+// another program's calls that change the instrument are refused meanwhile.
+// A call of this device refused so (AS_E_INUSE) says that another program
+// uses the receiver (11290).
 
 #include "devices/AssetEventThread.h"
 #include "devices/ControlLock.h"
 #include "devices/Device.h"
-#include "devices/ServerControl.h"
 #include "korbelhost/AssetRecords.h"
 #include "korbelhost/Guid.h"
 #include "korbelhost/Korbel.h"
@@ -253,8 +251,9 @@ public:
     // gives back one of its takes (the lock too, which only the owner thread
     // can); the controller goes with its last take. Returns the controller
     // after the call; a caller holds the device only when that is itself.
-    // Code takes a receiver through CReceiverHold, which gives back exactly
-    // what it took.
+    // The control lock alone: code takes a receiver through CReceiverHold,
+    // which also takes the control at the asset server and gives back
+    // exactly what it took.
     CObject* pSetControllingObject(CObject* object, bool acquire, unsigned long timeout);
     // The device has a controller whose control lock the calling thread
     // holds: an operation of this thread has the device.
@@ -263,13 +262,6 @@ public:
     // calling thread's connection; none when it does not count or there is
     // no such connection. A failing status is reported as by CheckErrors.
     std::optional<std::uint64_t> GetStateCount();
-    // The calling thread's connection has the control of its driver object
-    // at the asset server: the server then refuses this device's data calls
-    // that meet settings changed since its set-up by another party
-    // (AS_E_STATECHANGED, see CheckErrors), so that a run needs no reading
-    // of the count of its own. False in the process and with an older
-    // server, which have no control.
-    bool bSettingsWatchedHere() const { return bConnectedHere() && m_serverControl.bTaken(); }
     // How many calls changing the instrument's settings this device has made
     // so far, on any connection (the role counts its own, CountOwnChange):
     // between two readings of the driver object's count over one connection,
@@ -324,8 +316,10 @@ protected:
     // A call that found the connection's server ended is made once more
     // over a new connection when the lost one may be replaced
     // (bDropLostConnection), so call reaches the driver through the
-    // device's current interfaces. False, without a call or after the
-    // instrument's abort, when a stop aborted it; true otherwise.
+    // device's current interfaces; when no new connection can be made, that
+    // is told once (SystemControl's report) and CUserException thrown.
+    // False, without a call or after the instrument's abort, when a stop
+    // aborted it; true otherwise.
     template <class Call> bool RunAsync(long callbackId, long timeout, Call call)
     {
         for (bool again = true;; again = false)
@@ -335,9 +329,17 @@ protected:
                 return false;
             lSetCallbackID(callbackId);
             const KSTATUS status = call(lGetCookie());
-            if (again && status == AS_E_NOSERVER && bDropLostConnection() &&
-                SystemControl(-1, true))
+            if (again && status == AS_E_NOSERVER && bDropLostConnection())
+            {
+                // A new connection that cannot be made has been told, by
+                // the server's end; the failed try is not told again.
+                if (!SystemControl(-1, true))
+                {
+                    lSetCallbackID(NO_CALLBACK);
+                    throw CUserException();
+                }
                 continue;
+            }
             Wait(status, timeout);
             return !bAbortedInstrument();
         }
@@ -376,8 +378,6 @@ private:
     Claim ClaimAfterVisits();
     // Nobody holds the connection any more; a connect waiting for it goes on.
     void Unclaim();
-    // Whether the device has a controller now (any thread).
-    bool bHasController() const;
     // How a request to the asset-event thread ended.
     enum class Handshake
     {
@@ -440,9 +440,6 @@ private:
     // next SystemControl: a connect that then fails tells the server's end.
     std::atomic<std::thread::id> m_lostDroppedBy{};
     CControlLock m_controlLock;
-    // The control at the asset server while there are a controller and a
-    // connection.
-    CServerControl m_serverControl;
     CEvent m_completion{false, false};
     // Set by the asset-event thread's answer to a connect or disconnect
     // request and by a run's stop; the numbers tell which request was

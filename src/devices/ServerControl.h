@@ -1,18 +1,16 @@
 #pragma once
-// CServerControl: an automated device's share in the control its driver
-// object keeps at the asset server (IKorbelControl), for the programs that
-// share the object. While the device has a controller (its control lock) and
-// a connection, it has the control at the server too, so that another
-// program's calls that change the instrument are refused there; it takes it
-// once, whatever the number of takes of the control lock, and gives it back
-// when the controller or the connection goes. A driver object in the
-// process (no control) needs none: then nothing is taken.
+// CServerControl: a hold's share in the control a driver object keeps at the
+// asset server (IKorbelControl), for the programs that share the object.
+// While a receiver hold has it, another program's calls that change the
+// instrument are refused there; it is taken once and given back once. A
+// driver object in the process (no control) needs none: then nothing is
+// taken.
 //
 // Also the device's reading of its driver object's count of changed
 // settings (IStateCount).
 //
-// Threads: Take and GiveBack on the thread that holds the device's
-// connection; bTaken and the static functions from any thread.
+// Threads: Take and GiveBack on the thread of the hold; bTaken and the
+// static functions from any thread.
 
 #include "korbelhost/KorbelStatus.h"
 #include "platform/String.h"

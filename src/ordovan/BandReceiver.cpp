@@ -106,7 +106,8 @@ void band_receiver::GiveBack(std::unique_ptr<CReceiverHold>& hold, CEMIReceiver*
     hold.reset();
 }
 
-band_receiver::SettingsMark band_receiver::MarkSettings(CEMIReceiver& receiver)
+band_receiver::SettingsMark band_receiver::MarkSettings(CEMIReceiver& receiver,
+                                                        const CReceiverHold* hold)
 {
     if (!receiver.bConnectedHere())
         receiver.SystemControl(-1, true);
@@ -114,7 +115,7 @@ band_receiver::SettingsMark band_receiver::MarkSettings(CEMIReceiver& receiver)
     // The server that holds the receiver for this program answers a data
     // call whose settings somebody else changed since the set-up itself:
     // no round trip for the count.
-    if (receiver.bSettingsWatchedHere())
+    if (hold && hold->bHeldAtServer())
         return mark;
     mark.own = receiver.nGetOwnChanges();
     mark.count = receiver.GetStateCount();

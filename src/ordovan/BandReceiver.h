@@ -40,8 +40,8 @@ void GiveBack(std::unique_ptr<CReceiverHold>& hold, CEMIReceiver*& receiver);
 // count) and of the changes this program made over its connection, read
 // before a measurement's set-up (the receiver is connected first, so that a
 // connect's own changes come before it): what CheckSettingsKept compares
-// after the data. No count when the asset server holds the receiver's
-// control for this program: the server then refuses the data calls that
+// after the data. No count when the process's hold of the receiver has its
+// control at the asset server: the server then refuses the data calls that
 // meet changed settings (told with 11291 by the receiver), so neither
 // reading is made.
 struct SettingsMark
@@ -49,7 +49,7 @@ struct SettingsMark
     std::optional<std::uint64_t> count;
     std::uint64_t own = 0;
 };
-SettingsMark MarkSettings(CEMIReceiver& receiver);
+SettingsMark MarkSettings(CEMIReceiver& receiver, const CReceiverHold* hold);
 // After a measurement's data: when the receiver's settings changed since the
 // mark more often than this program changed them (its set-up), somebody
 // else changed them and the data are not the set-up's; says so (11291) and

@@ -271,6 +271,28 @@ TEST_F(KorbelHostBusTest, DriversTakenAndGivenBackManyTimesLeaveTheServerAsItWas
     EXPECT_EQ(host.Process().Wait(60s), 0) << "the server's exit (a leak report above?)";
 }
 
+// A client that takes a use of the receiver (and its control) but never
+// holds the server: once the server's last holder lets go, the server ends
+// by itself with that use still held, giving it back on its way out, and
+// its exit is clean (under the sanitizer a read of freed memory or a leak
+// makes the status fail).
+TEST_F(KorbelHostBusTest, TheServerEndsCleanlyWhileAClientStillHoldsAUseAndTheControl)
+{
+    KorbelHostCopy host(KORBELHOST_PROGRAM, QUICK_INI);
+    ASSERT_TRUE(host.bStart(*m_bus));
+    std::shared_ptr<CKorbelServerProxy> server = ServerWithReceiver();
+    ASSERT_NE(server, nullptr);
+    OtherClient other(server->ServerName());
+    const std::string path = other.TakeUse("Rx");
+    ASSERT_NE(path, korbelhost_bus::NO_OBJECT);
+    ASSERT_EQ(other.Driver(path, com::vosbeck::Korbel1_proxy::INTERFACE_NAME, "TakeControl",
+                           std::string("never gives back")),
+              ASSET_S_OK);
+
+    server.reset();
+    EXPECT_EQ(host.Process().Wait(60s), 0) << "the server's exit (a sanitizer report above?)";
+}
+
 // The event forwarder lets go of a path's emitting object once the driver
 // object is gone, after the path's events queued before.
 TEST_F(KorbelHostBusTest, TheEventForwarderKeepsNothingForAForgottenPath)

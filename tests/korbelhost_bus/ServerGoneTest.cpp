@@ -4,14 +4,21 @@
 // the operation that held the receiver fail at once too, and once that
 // operation lets go the device's next use reaches a new server through
 // activation, without the device being let go. A connection made outside an
-// operation reaches a new server at its next call of every kind.
+// operation reaches a new server at its next call of every kind, and tells
+// the server's end once when the bus can start no new one; a call fails for
+// the server's end only once its driver object has been told of it.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
+#include "korbelhost_bus/ProxyObjects.h"
 #include "lexicon/Lexicon.h"
+#include "platform/Event.h"
+#include "testsupport/AssetServerSetup.h"
 #include "testsupport/KorbelHostBusFixture.h"
 #include "testsupport/RecordingUserMessages.h"
+#include "testsupport/UnstartableServices.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string_view>
@@ -173,4 +180,171 @@ TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterA
         EXPECT_FALSE(receiver.IsConnected());
     }
     CAssetServerConnection::SetServerSource({});
+}
+
+// A receiver connected outside an operation whose server is killed while
+// the bus can start no new one (the server program fails to start): the
+// next call of each kind tells the server's end once and nothing more,
+// whether or not the device had noticed the end before the call; once the
+// bus can start the server again, the call after reaches a new one.
+TEST_F(KorbelHostBusTest, AReceiverWhoseServerCannotBeStartedAgainTellsItsEndOnce)
+{
+    ASSERT_TRUE(LexSetLanguage("ENU"));
+    std::shared_ptr<CKorbelServerProxy> server = ServerWithReceiver();
+    ASSERT_NE(server, nullptr);
+    CAssetServerConnection::SetServerSource([server](const CString&) { return server; });
+    CRecordingUserMessages messages;
+    {
+        CEMIReceiver receiver;
+        receiver.SetName("Rx");
+        receiver.SetDriverID(simulator_driver::CLSID);
+        receiver.SetDriverFileName(simulator_driver::FILE_NAME);
+        __MIDL_IEMIReceiver_0004 state;
+        receiver.GetState(&state);
+        __MIDL_IEMIReceiver_0005 parameter{};
+        // Each kind of call, and whether it failed (a throw or a false).
+        struct Case
+        {
+            const char* kind;
+            std::function<bool()> bFails;
+        };
+        const auto fails = [](auto call)
+        {
+            try
+            {
+                return !call();
+            }
+            catch (const CUserException&)
+            {
+                return true;
+            }
+            catch (int)
+            {
+                return true;
+            }
+        };
+        const Case cases[] = {
+            {"reported",
+             [&]
+             {
+                 return fails(
+                     [&]
+                     {
+                         receiver.GetState(&state);
+                         return true;
+                     });
+             }},
+            {"yes/no", [&] { return fails([&] { return receiver.bVerifyHardwareModel(); }); }},
+            {"status",
+             [&] {
+                 return fails(
+                     [&] { return receiver.ValidateState(&state, &parameter) != AS_E_NOSERVER; });
+             }},
+            {"asynchronous", [&] { return fails([&] { return receiver.Sweep(); }); }},
+        };
+        const std::vector<CString> endedOnce{"Device communication failure: Rx: the asset server "
+                                             "has ended. The next use of the device starts it "
+                                             "again."};
+        for (const bool bNoticed : {false, true})
+            for (const Case& c : cases)
+            {
+                SCOPED_TRACE(std::string(c.kind) + (bNoticed ? ", noticed" : ", not yet noticed"));
+                ASSERT_FALSE(c.bFails()) << "the call fails with the server there";
+                const std::uint32_t before = ServerPid();
+                ASSERT_NE(before, 0u);
+                ASSERT_TRUE(receiver.bConnectedHere());
+                const std::size_t told = messages.GetTexts().size();
+                {
+                    UnstartableServices unstartable(m_daemon);
+                    ASSERT_TRUE(unstartable.bSet());
+                    ASSERT_EQ(::kill(static_cast<pid_t>(before), SIGKILL), 0);
+                    if (bNoticed)
+                        ASSERT_TRUE(bEventually([&] { return receiver.bServerLostHere(); }, 10s));
+                    EXPECT_TRUE(c.bFails());
+                    const std::vector<CString> texts = messages.GetTexts();
+                    EXPECT_EQ(std::vector<CString>(texts.begin() + told, texts.end()), endedOnce);
+                    EXPECT_EQ(ServerPid(), 0u) << "no new server";
+                }
+                // The bus starts the server again: the next call reaches it
+                // without a word.
+                EXPECT_FALSE(c.bFails());
+                EXPECT_EQ(messages.GetTexts().size(), told + 1);
+                EXPECT_NE(ServerPid(), 0u);
+            }
+    }
+    CAssetServerConnection::SetServerSource({});
+}
+
+namespace
+{
+// A driver object's sink that notes the server's end, and, when asked to,
+// holds the link's hand-over of that notice until released.
+class ServerEndSink : public IKorbelEvent
+{
+public:
+    explicit ServerEndSink(bool bHolds) : m_bHolds(bHolds) {}
+    KSTATUS AEvent(long, const CString&, const CString&, long) noexcept override
+    {
+        return ASSET_S_OK;
+    }
+    void ServerLost(KSTATUS) noexcept override
+    {
+        m_bTold = true;
+        m_entered.Set();
+        if (m_bHolds)
+            m_release.Wait();
+    }
+
+    std::atomic<bool> m_bTold{false};
+    CEvent m_entered{true};
+    CEvent m_release{true};
+
+private:
+    const bool m_bHolds;
+};
+} // namespace
+
+// The server's end handed over to a link's driver objects one after
+// another: a call of a later object made meanwhile on another thread fails
+// only once that object has been told, so that its device knows the
+// failure for the server's end (and reaches a new server) at once.
+TEST_F(KorbelHostBusTest, ACallThatFindsTheServerGoneFailsOnlyOnceItsObjectWasTold)
+{
+    std::shared_ptr<CKorbelServerProxy> server = ServerWithReceiver();
+    ASSERT_NE(server, nullptr);
+    // A second instrument, so a second driver object on the same link.
+    Asset other = AssetServerSetup::SimulatorAsset("Rx 2");
+    other.Address = "19";
+    ASSERT_EQ(server->AMAddNewAsset(other), AS_S_OK);
+    std::shared_ptr<IKorbelObject> first;
+    std::shared_ptr<IKorbelObject> second;
+    ASSERT_EQ(server->GetAssetByName("Rx", first), AS_S_OK);
+    ASSERT_EQ(server->GetAssetByName("Rx 2", second), AS_S_OK);
+    // The link tells its objects in the order of their paths.
+    ASSERT_LT(PathOf(first), PathOf(second));
+    auto held = std::make_shared<ServerEndSink>(true);
+    auto told = std::make_shared<ServerEndSink>(false);
+    long cookie = 0;
+    ASSERT_EQ(first->Advise(held, cookie), ASSET_S_OK);
+    ASSERT_EQ(second->Advise(told, cookie), ASSET_S_OK);
+
+    const std::uint32_t pid = ServerPid();
+    ASSERT_NE(pid, 0u);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    // The first object is being told, the second not yet.
+    ASSERT_TRUE(held->m_entered.Wait(60s));
+    ASSERT_FALSE(told->m_bTold);
+    CEvent calling(true);
+    std::thread releaser(
+        [&]
+        {
+            calling.Wait();
+            held->m_release.Set();
+        });
+    calling.Set();
+    const KSTATUS status = Korbel(second)->Ping(cookie);
+    const bool bToldAtFailure = told->m_bTold;
+    releaser.join();
+    EXPECT_EQ(status, AS_E_NOSERVER);
+    EXPECT_TRUE(bToldAtFailure) << "the call failed before its object heard of the server's end";
 }

@@ -5,8 +5,10 @@
 // and the receiver stays valid, whether the check connects or was connected
 // before; once the other program has given it back, the check finds it. With
 // the server killed at the click, the check reaches a newly started server
-// and finds the receiver, telling the server's end once at most. Each case
-// on a private session bus whose service folder is the build tree's.
+// and finds the receiver, telling the server's end once at most. Each step
+// of a check, and each call of a form, holds the receiver at the server, so
+// another program's take of it is refused meanwhile. Each case on a private session bus whose
+// service folder is the build tree's.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
@@ -24,8 +26,10 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "vistal/DefaultTrees.h"
+#include "vistal/ui/common/FormReceiverCall.h"
 #include "vistal/ui/setup/AutoDeviceView.h"
 #include "vistal/ui/setup/CheckDevicePage.h"
+#include "vistal/ui/setup/DeviceCheck.h"
 #include "vistal/ui/setup/SelectReceiverPage.h"
 #include "vistal/ui/setup/SetupWizard.h"
 
@@ -298,4 +302,52 @@ TEST_P(CheckDeviceElsewhereCases, AServerKilledAtTheClickIsReplacedAndTheReceive
 }
 
 INSTANTIATE_TEST_SUITE_P(Where, CheckDeviceElsewhereCases, ::testing::ValuesIn(CASES), CaseName);
+
+// Each step of a check holds the receiver at the server while it asks it:
+// another program's take of the control is refused during the step, whether
+// the step connects the receiver, finds it connected or lets its connection
+// go, and the control goes with the step.
+TEST_F(CheckDeviceElsewhereTest, AStepOfTheCheckKeepsAnotherProgramOutUntilItEnds)
+{
+    OtherProgram other(m_server->ServerName());
+    CDeviceCheck check(*m_pReceiver);
+    for (const bool release : {false, false, true})
+    {
+        const bool connectedBefore = m_pReceiver->bConnectedHere();
+        std::uint32_t during = ASSET_S_OK;
+        const auto step = [&]
+        {
+            const bool answered = m_pReceiver->Ping();
+            if (release)
+                m_pReceiver->Release();
+            during = other.TakeControl();
+            return answered;
+        };
+        EXPECT_EQ(check.eAsk(step), CDeviceCheck::ANSWER::ANSWERED) << connectedBefore;
+        EXPECT_EQ(during, AS_E_INUSE) << connectedBefore << release;
+        ASSERT_EQ(other.TakeControl(), ASSET_S_OK) << connectedBefore << release;
+        ASSERT_EQ(other.GiveControl(), ASSET_S_OK);
+    }
+    EXPECT_TRUE(m_messages.GetTexts().empty());
+}
+
+// A form's call to the receiver outside a run holds it at the server from
+// before the call connects it to the call's end.
+TEST_F(CheckDeviceElsewhereTest, AFormsCallKeepsAnotherProgramOutUntilItEnds)
+{
+    OtherProgram other(m_server->ServerName());
+    ASSERT_FALSE(m_pReceiver->bConnectedHere());
+    {
+        const CFormReceiverCall call(m_pReceiver);
+        ASSERT_EQ(call.pGet(), m_pReceiver);
+        __MIDL_IEMIReceiver_0003 capabilities;
+        capabilities.sInputs = "";
+        call.pGet()->GetCapabilities(&capabilities);
+        EXPECT_TRUE(m_pReceiver->bConnectedHere());
+        EXPECT_EQ(other.TakeControl(), AS_E_INUSE);
+    }
+    EXPECT_EQ(other.TakeControl(), ASSET_S_OK);
+    EXPECT_EQ(other.GiveControl(), ASSET_S_OK);
+    EXPECT_TRUE(m_messages.GetTexts().empty());
+}
 } // namespace check_device_elsewhere

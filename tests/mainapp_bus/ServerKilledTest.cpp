@@ -12,8 +12,10 @@
 // the server is killed: its Run reaches a new server, and so does the next
 // sweep with the same test and path; the single-page sweep dialog, the
 // measure sheet, a sweep band's pane and the receiver's pane, each with the
-// receiver read when the server is killed, are left with what was typed
-// stored, and the next sweep (or Check Device) reaches a new server. Each
+// receiver read when the server is killed, are left at the first press with
+// what was typed stored and at most one message, whether the program has
+// noticed the server's end at the press or not and when the bus can start
+// no new server, and the next sweep (or Check Device) reaches a new server. Each
 // case on a private session bus whose service folder is the build tree's
 // (the server program with the shipped simulator settings).
 
@@ -26,6 +28,7 @@
 #include "mainapp/ReceiverHandback.h"
 #include "mainapp/TestFileCommands.h"
 #include "mainapp/TestInProgressWindow.h"
+#include "mainapp_bus/ServerKilledFixture.h"
 #include "mainapp_files/FilesFixture.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
@@ -41,6 +44,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/SimulatedSweepTest.h"
+#include "testsupport/UnstartableServices.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/ui/QtMessagePump.h"
 #include "toolwell/ui/QtUserMessages.h"
@@ -69,141 +73,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <string>
+#include <tuple>
 
 using namespace std::chrono_literals;
-
-namespace
-{
-// The device-communication message of a receiver whose server ended.
-constexpr const char* SERVER_ENDED = "Device communication failure: Rx: the asset server has "
-                                     "ended. The next use of the device starts it again.";
-
-// The sweep sheet answers OK with a 9 kHz-1 GHz sweep into "Scan" and makes
-// it the test's interactive process, as the real sheet does; the program's
-// run window only when asked for.
-class SweepDialogs : public IMainDialogs
-{
-public:
-    bool bSweepSheet(CMainFrame& frame, CSession& test, CCompositeSweepProcess& process) override
-    {
-        if (m_bRealSheet)
-            return CMainDialogs().bSweepSheet(frame, test, process);
-        process.GetDefaultBand().SetStartFreq(9e3);
-        process.GetDefaultBand().SetStopFreq(1e9);
-        process.SetOutputTraceName("Scan");
-        test.SetInteractiveProcess(&process);
-        return true;
-    }
-    bool bMeasureSheet(CMainFrame&, CSession&, const CString&) override { return false; }
-    bool bTraceToList(CMainFrame&, CSession&, CTraceToRosteless&) override { return false; }
-    bool bTraceMath(CMainFrame&, CSession&, CTraceMathProcess&) override { return false; }
-    bool bTestHeader(CMainFrame&, CSession&) override { return false; }
-    ITestInProgressDlg* pCreateTestInProgress(CMainFrame& frame,
-                                              const PROGRESS_TEXTS& texts) override
-    {
-        return m_bRunWindow ? CTestInProgressWindow::pCreate(texts, &frame) : nullptr;
-    }
-    int nOptionsSheet(CMainFrame&, CAppOptions&, CMessageTarget*) override { return IDCANCEL; }
-    bool bTraceProps(CString&, unsigned long&, int&) override { return false; }
-    void InsertSignals(CMainFrame&) override {}
-
-    bool m_bRunWindow = false;
-    // The program's own sweep sheet instead.
-    bool m_bRealSheet = false;
-};
-
-class ServerKilledTest : public ::testing::Test
-{
-protected:
-    ServerKilledTest() : m_bus(sdbus::createSessionBusConnection()), m_daemon(*m_bus)
-    {
-        // The activated servers keep the asset list in the case's own folder.
-        EXPECT_TRUE(
-            m_daemon.bSetActivationEnvironment({{"XDG_CONFIG_HOME", m_config.Path().string()}}));
-    }
-
-    static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
-
-    void SetUp() override
-    {
-        std::shared_ptr<CKorbelServerProxy> server = CKorbelServerProxy::Shared();
-        ASSERT_NE(server, nullptr);
-        ASSERT_EQ(server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
-        CAssetServerConnection::SetServerSource([server](const CString&) { return server; });
-        m_app.emplace(&m_steps);
-        ASSERT_TRUE(m_app->InitInstance());
-        // A receiver of the simulator's model, which the run's end only lets
-        // go.
-        const simulated_sweep::Parts parts = simulated_sweep::Build(Test());
-        m_pReceiver = parts.pReceiver;
-        m_pSweep = parts.pSweep;
-        m_pReceiver->SetModel(CReceiverHandback::SIMULATOR_MODEL);
-        Test().SetActivePath("Path 1", false);
-        Frame().SetMainDialogs(&m_dialogs);
-    }
-    void TearDown() override { EndMainProgram(m_app); }
-
-    CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
-    CSession& Test() { return *m_app->m_pSession; }
-    bool bRunning() { return Test().pGetSequence() && Test().pGetSequence()->bIsRunning(); }
-    // Delivers the window's messages until the run has ended and the window
-    // has taken in its last status, or the time is up; whether it ended.
-    bool bRunEndsWithin(std::chrono::milliseconds limit)
-    {
-        const auto queue = CMessageQueue::Current();
-        return bEventually(
-            [&]
-            {
-                queue->DeliverPending();
-                return !bRunning() && Frame().nGetRunState() == CMainFrame::RUN_IDLE;
-            },
-            limit);
-    }
-    // The points of "Scan" swept so far, read while the run may write.
-    CCompositeTrace::PointMap SweptPointsMap()
-    {
-        CCompositeTrace* trace = nullptr;
-        {
-            std::shared_lock lock(Test().GetDataLock());
-            trace = Test().pGetCompositeTrace("Scan");
-        }
-        // The trace takes the test's lock itself; it lives as long as the run.
-        return trace ? trace->GetPoints() : CCompositeTrace::PointMap();
-    }
-    std::size_t SweptPoints() { return SweptPointsMap().size(); }
-    CCompositeTrace::PointMap Scan()
-    {
-        CCompositeTrace* trace = Test().pGetCompositeTrace("Scan");
-        return trace ? trace->GetPoints() : CCompositeTrace::PointMap();
-    }
-    std::uint32_t ServerPid()
-    {
-        return m_daemon.ProcessIdOf(korbelhost_bus::SERVICE_NAME).value_or(0);
-    }
-    std::vector<std::string> Boxes() const
-    {
-        std::vector<std::string> texts;
-        for (const CString& text : m_messages.GetTexts())
-            texts.push_back(text.str());
-        return texts;
-    }
-
-    CEMIReceiver* m_pReceiver = nullptr;
-    // The sequence's sweep, without bands.
-    CCompositeSweepProcess* m_pSweep = nullptr;
-    ConfigHome m_config;
-    std::unique_ptr<sdbus::IConnection> m_bus;
-    CBusDaemon m_daemon;
-    TempFolder m_folder;
-    CurrentFolder m_current{m_folder.Path()};
-    CRecordingUserMessages m_messages;
-    ScriptedFileDialogs m_files;
-    SweepDialogs m_dialogs;
-    NoLibraryShellSteps m_steps;
-    std::optional<CMainAppApp> m_app;
-};
-} // namespace
 
 TEST_F(ServerKilledTest, ARunWhoseServerIsKilledEndsAtOnceKeepsItsTraceAndTheNextSweepWorks)
 {
@@ -375,31 +250,28 @@ enum class SheetLeave
     CLOSE_BOX
 };
 
-std::string SheetLeaveName(const ::testing::TestParamInfo<SheetLeave>& info)
+using SheetLeaveCase = std::tuple<SheetLeave, KillMoment>;
+
+std::string SheetLeaveName(const ::testing::TestParamInfo<SheetLeaveCase>& info)
 {
-    switch (info.param)
-    {
-    case SheetLeave::DONE:
-        return "Done";
-    case SheetLeave::ESCAPE:
-        return "Escape";
-    case SheetLeave::CLOSE_BOX:
-        return "CloseBox";
-    }
-    return "";
+    static const char* const LEAVES[] = {"Done", "Escape", "CloseBox"};
+    return std::string(LEAVES[static_cast<int>(std::get<0>(info.param))]) +
+           KillMomentName(std::get<1>(info.param));
 }
 
 class SheetServerKilledTest : public ServerKilledTest,
-                              public ::testing::WithParamInterface<SheetLeave>
+                              public ::testing::WithParamInterface<SheetLeaveCase>
 {
 };
 } // namespace
 
-// The sheet closes whatever became of the server, with the start typed in
-// the test's sweep; the failure is told at most once (a receiver found
-// again at a new server needs no word), and the main window then closes.
+// The sheet closes at the first press whatever became of the server, with
+// the start typed in the test's sweep; the failure is told at most once and
+// as the server's end (a receiver found again at a new server needs no
+// word), and the main window then closes.
 TEST_P(SheetServerKilledTest, TheSweepSheetIsLeftAfterItsServerIsKilled)
 {
+    const auto [leave, moment] = GetParam();
     m_dialogs.m_bRealSheet = true;
     const std::uint32_t server = ServerPid();
     ASSERT_NE(server, 0u);
@@ -417,10 +289,8 @@ TEST_P(SheetServerKilledTest, TheSweepSheetIsLeftAfterItsServerIsKilled)
                                                                         CSweepPageRange::IDC_START);
                          ASSERT_NE(start, nullptr);
                          start->setText("40");
-                         killed = ::kill(static_cast<pid_t>(server), SIGKILL) == 0;
-                         // The bus has seen the server go.
-                         ASSERT_TRUE(bEventually([&] { return ServerPid() != server; }, 10s));
-                         switch (GetParam())
+                         killed = bKillAt(server, moment);
+                         switch (leave)
                          {
                          case SheetLeave::DONE:
                              ui_test::pFindControl<QPushButton>(sheet, IDCANCEL)->click();
@@ -444,8 +314,10 @@ TEST_P(SheetServerKilledTest, TheSweepSheetIsLeftAfterItsServerIsKilled)
     Frame().OnCommand(CMainFrame::ID_TEST_SWEEP);
     steps.stop();
     EXPECT_TRUE(killed);
-    EXPECT_TRUE(left);
-    EXPECT_LE(Boxes().size(), 1u);
+    EXPECT_TRUE(left) << "not left at the first press";
+    EXPECT_THAT(Boxes(),
+                ::testing::AnyOf(::testing::IsEmpty(), ::testing::ElementsAre(SERVER_ENDED)));
+    ExpectNoNewServerAndUndo(server);
     auto* sweep = dynamic_cast<CCompositeSweepProcess*>(Test().pGetInteractiveCompositeSweep());
     ASSERT_NE(sweep, nullptr);
     EXPECT_DOUBLE_EQ(sweep->GetDefaultBand().dGetStartFreq(), 40e6);
@@ -458,8 +330,11 @@ TEST_P(SheetServerKilledTest, TheSweepSheetIsLeftAfterItsServerIsKilled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Leaves, SheetServerKilledTest,
-                         ::testing::Values(SheetLeave::DONE, SheetLeave::ESCAPE,
-                                           SheetLeave::CLOSE_BOX),
+                         ::testing::Combine(::testing::Values(SheetLeave::DONE, SheetLeave::ESCAPE,
+                                                              SheetLeave::CLOSE_BOX),
+                                            ::testing::Values(KillMoment::AT_ONCE,
+                                                              KillMoment::NOTICED,
+                                                              KillMoment::NO_NEW_SERVER)),
                          SheetLeaveName);
 
 // The sweep sheet opened (it reads the receiver and keeps its connection)
@@ -520,17 +395,27 @@ struct KilledDialog
     const char* answer = nullptr;
 };
 
-std::string KilledDialogName(const ::testing::TestParamInfo<KilledDialog>& info)
-{
-    return info.param.name;
-}
-
 // Done clicked on a dialog; whether it closed.
 bool bLeftByDone(QWidget& widget, int button)
 {
     auto& dialog = dynamic_cast<QDialog&>(widget);
     ui_test::pFindControl<QAbstractButton>(&dialog, button)->click();
     return !dialog.isVisible() && dialog.result() == IDCANCEL;
+}
+
+// The measure sheet's quasi-peak detector chosen with a dwell of 3.5 s, and
+// whether the test's measurement keeps that dwell.
+void TypeQuasiPeakDwell(CMeasureDlg& dialog)
+{
+    CMeasureSelectPage& select = dialog.GetSelectPage();
+    ui_test::pFindControl<QAbstractButton>(&select, CMeasureSelectPage::IDC_QUASI_PEAK)->click();
+    ui_test::pFindControl<QLineEdit>(&select, CMeasureSelectPage::IDC_QUASI_PEAK_DWELL)
+        ->setText("3.5");
+}
+bool bQuasiPeakDwellKept(KilledScene& scene)
+{
+    CMeasureProcess* process = CMeasureDlg::pEnsureProcess(&scene.test);
+    return process->GetDefaultBand().GetReceiverState(1).fGetDwellTime() == 3.5f;
 }
 
 const KilledDialog KILLED_DIALOGS[] = {
@@ -558,19 +443,21 @@ const KilledDialog KILLED_DIALOGS[] = {
          // The receiver's page reads the receiver's inputs.
          dialog->SetActivePage(2);
          dialog->SetActivePage(0);
-         CMeasureSelectPage& select = dialog->GetSelectPage();
-         ui_test::pFindControl<QAbstractButton>(&select, CMeasureSelectPage::IDC_QUASI_PEAK)
-             ->click();
-         ui_test::pFindControl<QLineEdit>(&select, CMeasureSelectPage::IDC_QUASI_PEAK_DWELL)
-             ->setText("3.5");
+         TypeQuasiPeakDwell(*dialog);
          return dialog;
      },
-     [](QWidget& dialog) { return bLeftByDone(dialog, IDCANCEL); },
+     [](QWidget& dialog) { return bLeftByDone(dialog, IDCANCEL); }, bQuasiPeakDwellKept},
+    // Done pressed on the receiver's page.
+    {"MeasureOnReceiverPage",
      [](KilledScene& scene)
      {
-         CMeasureProcess* process = CMeasureDlg::pEnsureProcess(&scene.test);
-         return process->GetDefaultBand().GetReceiverState(1).fGetDwellTime() == 3.5f;
-     }},
+         auto dialog = std::make_shared<CMeasureDlg>(&scene.test, nullptr, "", 0);
+         dialog->Create();
+         TypeQuasiPeakDwell(*dialog);
+         dialog->SetActivePage(2);
+         return dialog;
+     },
+     [](QWidget& dialog) { return bLeftByDone(dialog, IDCANCEL); }, bQuasiPeakDwellKept},
     {"BandPane",
      [](KilledScene& scene)
      {
@@ -606,33 +493,48 @@ const KilledDialog KILLED_DIALOGS[] = {
      "The device connection has been successfully verified."},
 };
 
+using KilledDialogCase = std::tuple<KilledDialog, KillMoment>;
+
+void PrintTo(const KilledDialog& dialog, std::ostream* out)
+{
+    *out << dialog.name;
+}
+
+std::string KilledDialogCaseName(const ::testing::TestParamInfo<KilledDialogCase>& info)
+{
+    return std::string(std::get<0>(info.param).name) + KillMomentName(std::get<1>(info.param));
+}
+
 class DialogServerKilledTest : public ServerKilledTest,
-                               public ::testing::WithParamInterface<KilledDialog>
+                               public ::testing::WithParamInterface<KilledDialogCase>
 {
 };
 } // namespace
 
 // Each dialog or pane that reads the receiver, opened and then left after
-// the server was killed: it goes with what was typed stored, the failure
-// told at most once, and the next use of the receiver reaches a newly
-// started server: the main window's sweep runs to its end without a word,
-// Check Device finds the device.
+// the server was killed: it goes at the first press with what was typed
+// stored, the failure told at most once and as the server's end, and the
+// next use of the receiver (once the bus can start the server again)
+// reaches a newly started server: the main window's sweep runs to its end
+// without a word, Check Device finds the device.
 TEST_P(DialogServerKilledTest, ADialogLeftAfterItsServerIsKilledAndTheNextUseWorks)
 {
-    const KilledDialog& c = GetParam();
+    const auto& [c, moment] = GetParam();
     const std::uint32_t first = ServerPid();
     ASSERT_NE(first, 0u);
     KilledScene scene{Test(), *m_pReceiver, *m_pSweep};
     const std::shared_ptr<QWidget> widget = c.open(scene);
     ASSERT_TRUE(m_pReceiver->bConnectedHere()) << "the receiver was not read";
     const std::size_t opened = Boxes().size();
-    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
-    ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 10s));
+    ASSERT_TRUE(bKillAt(first, moment));
 
-    EXPECT_TRUE(c.leave(*widget));
+    EXPECT_TRUE(c.leave(*widget)) << "not left at the first press";
     EXPECT_TRUE(c.typedKept(scene));
-    EXPECT_LE(Boxes().size(), opened + 1);
+    const std::vector<std::string> shown = Boxes();
+    const std::vector<std::string> told(shown.begin() + static_cast<long>(opened), shown.end());
+    EXPECT_THAT(told, ::testing::AnyOf(::testing::IsEmpty(), ::testing::ElementsAre(SERVER_ENDED)));
     EXPECT_FALSE(bRunning());
+    ExpectNoNewServerAndUndo(first);
 
     const std::size_t boxes = Boxes().size();
     if (c.useAgain)
@@ -653,5 +555,9 @@ TEST_P(DialogServerKilledTest, ADialogLeftAfterItsServerIsKilledAndTheNextUseWor
     EXPECT_NE(second, first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, DialogServerKilledTest, ::testing::ValuesIn(KILLED_DIALOGS),
-                         KilledDialogName);
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogServerKilledTest,
+                         ::testing::Combine(::testing::ValuesIn(KILLED_DIALOGS),
+                                            ::testing::Values(KillMoment::AT_ONCE,
+                                                              KillMoment::NOTICED,
+                                                              KillMoment::NO_NEW_SERVER)),
+                         KilledDialogCaseName);

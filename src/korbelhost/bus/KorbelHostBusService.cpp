@@ -42,9 +42,14 @@ CKorbelHostBusService::~CKorbelHostBusService()
 {
     unregisterAdaptor();
     m_server.Unadvise(m_lListCookie);
-    // The uses still held go back, so that the pool lets its objects go.
+    // The uses still held go back, so that the pool lets its objects go. The
+    // client's name is copied: giving back its last use erases the entry
+    // whose key the walk would otherwise go on reading.
     while (!m_uses.empty())
-        OnDeparture(m_uses.begin()->first);
+    {
+        const std::string client = m_uses.begin()->first;
+        OnDeparture(client);
+    }
     // Calls still running finish first; their replies find no loop.
     m_calls.JoinAll();
 }

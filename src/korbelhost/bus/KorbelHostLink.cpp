@@ -108,10 +108,13 @@ void CKorbelHostLink::ServerGone()
     std::lock_guard lock(m_mutex);
     if (m_bGone)
         return;
-    m_bGone = true;
+    // Every object is told before the link counts as gone: a call that finds
+    // it gone (or a ConfirmGone that finds it so) on another thread meanwhile
+    // then never comes back to an object that has not been told yet.
     for (auto& [path, objects] : m_objects)
         for (auto& [owner, object] : objects)
             object.onGone();
+    m_bGone = true;
 }
 
 bool bServerGone(const sdbus::Error& error)

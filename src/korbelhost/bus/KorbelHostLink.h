@@ -85,7 +85,8 @@ public:
     void RegisterObject(const std::string& path, const void* owner, EventHandler handler,
                         GoneHandler onGone);
     void UnregisterObject(const std::string& path, const void* owner);
-    // Whether the server held has gone (or the bus with it).
+    // Whether the server held has gone (or the bus with it); once true,
+    // every registered object has been told.
     bool bGone() const { return m_bGone; }
     // After a call to the server failed on the bus: asks the bus daemon
     // whether the held server is still there, and when it is not, counts it

@@ -1,6 +1,5 @@
 #include "vistal/ui/common/ReceiverHandler.h"
 
-#include "devices/EMIReceiver.h"
 #include "ordovan/Session.h"
 #include "toolwell/AppAccess.h"
 
@@ -8,9 +7,4 @@ bool bRunMayHoldDevices()
 {
     const CSession* session = pGetSession();
     return session && session->bRunActive();
-}
-
-CEMIReceiver* pReadableReceiver(CEMIReceiver* receiver)
-{
-    return receiver && !receiver->bHeldElsewhere() ? receiver : nullptr;
 }

@@ -10,22 +10,16 @@
 // receiver: a handler's reads are then a visit (CDeviceVisit), which leaves
 // no connection of this thread behind and never uses the worker's (the
 // receiver refuses such a call without a message, and the handler ends as
-// for a receiver that cannot be connected). pReadableReceiver lets a form
-// treat a receiver the worker holds as no receiver at all.
+// for a receiver that cannot be connected). Each of the handler's receiver
+// calls is a CFormReceiverCall, which holds the receiver for the call.
 //
 // User-interface thread only.
 
 #include "devices/DeviceVisit.h"
 #include "persist/Exception.h"
 
-class CEMIReceiver;
-
 // Whether a run of the program's test is active.
 bool bRunMayHoldDevices();
-
-// The receiver, or null while another thread (a run's worker) holds its
-// connection.
-CEMIReceiver* pReadableReceiver(CEMIReceiver* receiver);
 
 template <class Handler> void RunReceiverHandler(Handler handler)
 {

@@ -9,6 +9,7 @@
 #include "support/FreqRange.h"
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/UserMessages.h"
+#include "vistal/ui/common/FormReceiverCall.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/measure/MeasureEachSignal.h"
 #include "vistal/ui/measure/MeasureRcvSettingsPage.h"
@@ -124,11 +125,9 @@ void CMeasureDlg::LoadReceiverInputs()
     CSignalPath* path = m_pSession->pGetPath(pathName);
     if (!path)
         return;
-    // During a run: not over the worker's connection, and none left behind.
-    CDeviceVisit visit(bRunMayHoldDevices());
     RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
-    CEMIReceiver* receiver =
-        pReadableReceiver(path->pGetReceiver(m_pSession->pGetResources(), code));
+    const CFormReceiverCall call(path->pGetReceiver(m_pSession->pGetResources(), code));
+    CEMIReceiver* receiver = call.pGet();
     if (!receiver)
         return;
     __MIDL_IEMIReceiver_0003 capabilities;

@@ -9,7 +9,7 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/common/ButtonTexts.h"
-#include "vistal/ui/common/ReceiverHandler.h"
+#include "vistal/ui/common/FormReceiverCall.h"
 #include "vistal/ui/run/RunTexts.h"
 #include "vistal/ui/run/TextButton.h"
 #include "widgery/ui/QtText.h"
@@ -274,10 +274,10 @@ void CTestInProgressDlg::OnContinue()
         CWaitCursor wait;
         // A receiver the paused worker still holds is left to it; a
         // connection made here goes before the run resumes.
-        CDeviceVisit visit;
+        const CFormReceiverCall call(receiver);
         try
         {
-            if (pReadableReceiver(receiver))
+            if (call.pGet())
             {
                 receiver->SetCorrection(0);
                 receiver->SetContinuousSweep(0);

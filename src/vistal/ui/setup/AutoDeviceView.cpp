@@ -230,8 +230,8 @@ void CAutoDeviceView::OnCheckDevice()
         ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
         return;
     }
-    CDeviceCheck check;
-    if (!bAnswered(check.ePing(*device), IDS_NOT_VERIFIED))
+    CDeviceCheck check(*device);
+    if (!bAnswered(check.ePing(), IDS_NOT_VERIFIED))
         return;
     CheckMessage(IDS_VERIFIED, MB_ICONINFORMATION, LexLoadString(IDS_VERIFIED));
     auto* receiver = dynamic_cast<CEMIReceiver*>(device);

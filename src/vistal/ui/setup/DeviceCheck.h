@@ -1,22 +1,28 @@
 #pragma once
 // CDeviceCheck: one Check Device of an automated device, as the device pane
 // and the receiver setup wizard make it: each step asks the device (Ping,
-// which connects through the asset server when needed; the model), and its
-// answer is told apart from failures that are no fault of the instrument.
+// which connects through the asset server when needed; the model) while it
+// holds the device (CReceiverHold, which also keeps other programs' changes
+// out at the asset server), and its answer is told apart from failures that
+// are no fault of the instrument. A device another operation of this
+// program holds (a run's band) is not asked: the step says that the
+// receiver is in use (11008) and changes nothing.
 // Another program's control of the instrument (11290) and an asset server
 // that ended and could not be reached anew (11280) were told by the device
 // once; the check adds nothing to them and changes nothing of the device's
 // stored state. A server that ended before the check is replaced by a new
 // one for it, as for every other receiver call.
 //
-// Data: what the device calls of the check told (CToldFailures). Lives for
-// one check, on the user-interface thread.
+// Data: the device, the owner of the steps' holds, what the device calls of
+// the check told (CToldFailures). Lives for one check, on the user-interface
+// thread.
 
+#include "devices/AutoDevice.h"
+#include "devices/ReceiverHold.h"
 #include "devices/ToldFailures.h"
+#include "platform/RuntimeClass.h"
 
 #include <exception>
-
-class CAutoDevice;
 
 class CDeviceCheck
 {
@@ -26,13 +32,34 @@ public:
         ANSWERED,     // the instrument answered as asked
         NOT_ANSWERED, // it did not, or the device could not be connected
         FAILED,       // the connection failed (a driver error or an exception)
-        ELSEWHERE,    // another program holds it, or no asset server: told already
+        ELSEWHERE,    // another program or operation holds it, or no asset server: told already
     };
 
+    explicit CDeviceCheck(CAutoDevice& device) : m_device(device) {}
+
     // A step of the check: step asks the device and returns whether it
-    // answered as asked.
+    // answered as asked. A server's end the device hears of only while the
+    // step holds it keeps the connection to the step's calls (an operation
+    // that held the device when its server went is not moved to a new one):
+    // the step is asked once more under a hold of its own, which reaches a
+    // new server.
     template <class Step> ANSWER eAsk(Step step)
     {
+        const ANSWER answer = eAskHeld(step);
+        if (answer != ANSWER::ELSEWHERE || !m_told.bServerEnded() || !m_device.bServerLostHere())
+            return answer;
+        return eAskHeld(step);
+    }
+    // The first step: whether the device answers.
+    ANSWER ePing();
+
+private:
+    // The step, once, while the check holds the device.
+    template <class Step> ANSWER eAskHeld(Step step)
+    {
+        const CReceiverHold hold(m_device, &m_owner);
+        if (!hold.bHeld())
+            return eHeldHere();
         ANSWER answer = ANSWER::NOT_ANSWERED;
         try
         {
@@ -50,9 +77,10 @@ public:
         const bool elsewhere = m_told.bRefused() || m_told.bServerEnded();
         return answer != ANSWER::ANSWERED && elsewhere ? ANSWER::ELSEWHERE : answer;
     }
-    // The first step: whether the device answers.
-    ANSWER ePing(CAutoDevice& device);
+    // Tells that another operation of this program holds the device.
+    static ANSWER eHeldHere();
 
-private:
+    CAutoDevice& m_device;
+    CObject m_owner;
     CToldFailures m_told;
 };

@@ -234,8 +234,8 @@ void CSetupWizard::OnCheckDevice()
     // A connection that fails is an unverified device; another program's
     // control and an asset server that could not be reached were told by
     // the device.
-    CDeviceCheck check;
-    const CDeviceCheck::ANSWER answer = check.ePing(*device);
+    CDeviceCheck check(*device);
+    const CDeviceCheck::ANSWER answer = check.ePing();
     if (answer != CDeviceCheck::ANSWER::ELSEWHERE)
         ShowCheckResult(answer == CDeviceCheck::ANSWER::ANSWERED, this);
 }

@@ -15,6 +15,7 @@
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FieldLeave.h"
+#include "vistal/ui/common/FormReceiverCall.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ReceiverAction.h"
 #include "vistal/ui/common/ReceiverHandler.h"
@@ -334,8 +335,8 @@ bool CCompositeSweepBandView::bCheckBand(const CReceiverState& state)
 {
     const double start = state.dGetStartFreq();
     const double stop = state.dGetStopFreq();
-    CDeviceVisit visit(bRunMayHoldDevices());
-    CEMIReceiver* receiver = pReadableReceiver(m_pReceiver);
+    const CFormReceiverCall call(m_pReceiver);
+    CEMIReceiver* receiver = call.pGet();
     // A receiver that cannot tell its input's range (its server gone, the
     // receiver refusing) is told once and does not keep the pane: the range
     // is checked without it, as for a path without a receiver; a run checks

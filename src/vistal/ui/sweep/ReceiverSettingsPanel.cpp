@@ -11,6 +11,7 @@
 #include "units/Units.h"
 #include "vistal/ui/common/ControlExchange.h"
 #include "vistal/ui/common/FieldLeave.h"
+#include "vistal/ui/common/FormReceiverCall.h"
 #include "vistal/ui/common/FormTexts.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/sweep/SweepConstants.h"
@@ -469,9 +470,9 @@ bool CReceiverSettingsPanel::bReadPathReceiver(CSession* pSession, const CString
     CSignalPath* path = pSession->pGetPath(pathName);
     if (!path)
         return false;
-    CDeviceVisit visit(bRunMayHoldDevices());
     RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
-    CEMIReceiver* found = pReadableReceiver(path->pGetReceiver(pSession->pGetResources(), code));
+    const CFormReceiverCall call(path->pGetReceiver(pSession->pGetResources(), code));
+    CEMIReceiver* found = call.pGet();
     if (!found)
         return false;
     receiver = found;

@@ -16,6 +16,7 @@
 #include "units/Units.h"
 #include "vistal/ui/common/ButtonTexts.h"
 #include "vistal/ui/common/FieldLeave.h"
+#include "vistal/ui/common/FormReceiverCall.h"
 #include "vistal/ui/common/ReceiverAction.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
@@ -402,9 +403,8 @@ void CSweepDlg2::SetState(CReceiverState& state, bool bFromControls)
 
 void CSweepDlg2::ValidateState()
 {
-    // During a run: not over the worker's connection, and none left behind.
-    CDeviceVisit visit(bRunMayHoldDevices());
-    CEMIReceiver* receiver = pLiveReceiver();
+    const CFormReceiverCall call(pLiveReceiver());
+    CEMIReceiver* receiver = call.pGet();
     if (!receiver)
         return;
     if (m_state.bGetAutoSegmentSize())
@@ -424,7 +424,7 @@ void CSweepDlg2::ValidateState()
                         return true;
                     });
             });
-        if (!pLiveReceiver())
+        if (!pLiveReceiver() || receiver->bHeldElsewhere())
             return;
     }
     auto parameter = static_cast<__MIDL_IEMIReceiver_0005>(VALIDATE_ALL);
@@ -461,8 +461,8 @@ bool CSweepDlg2::bCheckRange(double dStartHz, double dStopHz)
     CString input = m_pSettings->m_strInput;
     if (m_pSettings->bHasWindow() && !m_pSettings->sGetSelectedInput().IsEmpty())
         input = m_pSettings->sGetSelectedInput();
-    CDeviceVisit visit(bRunMayHoldDevices());
-    CEMIReceiver* receiver = pLiveReceiver();
+    const CFormReceiverCall call(pLiveReceiver());
+    CEMIReceiver* receiver = call.pGet();
     // Leaving the sheet, a receiver that cannot tell its input's range is a
     // receiver that could not be updated, not a range refused: the range is
     // checked without it.
@@ -496,8 +496,8 @@ void CSweepDlg2::LoadReceiverInputs()
 
 void CSweepDlg2::GetReceiverInputFromFreq(double dStart, double dStop, CString& input)
 {
-    CDeviceVisit visit(bRunMayHoldDevices());
-    CEMIReceiver* receiver = pLiveReceiver();
+    const CFormReceiverCall call(pLiveReceiver());
+    CEMIReceiver* receiver = call.pGet();
     if (!input.IsEmpty() || !receiver)
         return;
     CString found = "";
@@ -612,7 +612,7 @@ void CSweepDlg2::Leave(int nResult)
 
 CEMIReceiver* CSweepDlg2::pLiveReceiver() const
 {
-    return m_pLeave && m_pLeave->bFailed() ? nullptr : pReadableReceiver(m_pReceiver);
+    return m_pLeave && m_pLeave->bFailed() ? nullptr : m_pReceiver;
 }
 
 CString CSweepDlg2::sGetGraphActiveTraceName() const

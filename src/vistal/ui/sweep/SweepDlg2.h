@@ -178,7 +178,7 @@ private:
     // the user.
     bool bCheckRange(double dStartHz, double dStopHz);
     double FromHz(double value, int eUnit) const;
-    // The receiver to ask: none without one, while a run's worker holds it,
+    // The receiver to ask (through a CFormReceiverCall): none without one,
     // or once it failed in the action leaving the sheet.
     CEMIReceiver* pLiveReceiver() const;
     // A receiver call (returning whether it answered): through the action
