@@ -29,7 +29,7 @@ inline constexpr KSTATUS AS_E_INUSE = 0xA0080216;
 // of the client that holds the control of it, because the instrument's
 // settings changed since that client's set-up by more than its own calls
 // changed them (the data would not be the set-up's). Only the control's
-// holder is ever answered so.
+// holder that asked for the watch (WatchSettings) is ever answered so.
 inline constexpr KSTATUS AS_E_STATECHANGED = 0xA0080217;
 
 // Every driver (IKorbel and the driver object).

@@ -72,6 +72,8 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
             ShowBox(IDS_BAND_RECEIVER_IN_USE, busyIcon);
             return nullptr;
         }
+        // The server checks the run's data against their set-up, when it can.
+        taken->WatchSettings();
         hold = std::move(taken);
         claimed = receiver;
         // The run keeps it from other programs until its end.
@@ -112,9 +114,9 @@ band_receiver::SettingsMark band_receiver::MarkSettings(CEMIReceiver& receiver,
     if (!receiver.bConnectedHere())
         receiver.SystemControl(-1, true);
     SettingsMark mark;
-    // The server that holds the receiver for this program answers a data
-    // call whose settings somebody else changed since the set-up itself:
-    // no round trip for the count.
+    // The server that watches the hold's data calls answers a data call
+    // whose settings somebody else changed since the set-up itself: no
+    // round trip for the count.
     if (hold && hold->bHeldAtServer())
         return mark;
     mark.own = receiver.nGetOwnChanges();

@@ -2,8 +2,8 @@
 // An asset server as an older program leaves it running, for the bus tests:
 // one that does not know the driver objects' control and count. It is a
 // server of today in this process, over the installed drivers, behind a
-// relay whose driver objects lack TakeControl, GiveControl, GetController
-// and GetStateCount (see RelayedKorbelHost), so that it serves one client
+// relay whose driver objects lack TakeControl, GiveControl, GetController,
+// GetStateCount and WatchSettings (see RelayedKorbelHost), so that it serves one client
 // program at a time.
 
 #include "korbelhost/ZRAssetServer.h"
@@ -20,7 +20,7 @@ public:
                     const std::string& lifetimeXml)
         : m_server(driverFolder),
           m_relay(m_server, korbelhostXml, lifetimeXml,
-                  {"TakeControl", "GiveControl", "GetController", "GetStateCount"})
+                  {"TakeControl", "GiveControl", "GetController", "GetStateCount", "WatchSettings"})
     {
     }
 

@@ -4,7 +4,9 @@
 // simulator's own change, right after the set-up or during the data) stops
 // the run with 11291 and stores nothing of them, what was measured before
 // stays; and the server tells the program so itself, so that a segment or a
-// signal costs no round trip of its own for the check.
+// signal costs no round trip of its own for the check. A server of an
+// earlier build, which has the control but does not watch, leaves the check
+// to the run's readings of the count.
 //
 // The server is the test's asset server object, served on the bus behind a
 // relay that counts the program's calls; the test reaches the simulator's
@@ -18,6 +20,7 @@
 #include "testsupport/Frequencies.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace settings_watch
@@ -26,8 +29,9 @@ constexpr unsigned int IDS_SETTINGS_CHANGED = 11291;
 constexpr float NEAR_DB = 1.0f;
 
 // A run fixture (SweepFixture or one made from it) whose program reaches
-// the fixture's asset server through the bus.
-template <class Run> class OverBus : public Run
+// the fixture's asset server through the bus; without watchKnown, one of an
+// earlier build, which has the control but not the watch (WatchSettings).
+template <class Run, bool watchKnown = true> class OverBus : public Run
 {
 protected:
     void SetUp() override
@@ -73,7 +77,9 @@ protected:
                 after.receiverCalls - before.receiverCalls};
     }
 
-    RelayedKorbelHost m_host{*this->m_setup.server, KORBELHOST_BUS_XML, PLATFORM_BUS_XML};
+    RelayedKorbelHost m_host{*this->m_setup.server, KORBELHOST_BUS_XML, PLATFORM_BUS_XML,
+                             watchKnown ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"WatchSettings"}};
     std::shared_ptr<CKorbelServerProxy> m_server;
 };
 
@@ -86,6 +92,7 @@ size_t PointsWithin(const CCompositeTrace::PointMap& points, double start, doubl
 
 using SweepWatchedOverBus = settings_watch::OverBus<SweepFixture>;
 using MeasureWatchedOverBus = settings_watch::OverBus<MeasureRun>;
+using SweepOnEarlierServer = settings_watch::OverBus<SweepFixture, false>;
 
 TEST_F(SweepWatchedOverBus, ASettingsChangeBeforeASegmentsDataStopsTheRunAndStoresNothingOfIt)
 {
@@ -217,12 +224,14 @@ TEST_F(MeasureWatchedOverBus, ASignalCostsNoRoundTripForTheSettingsCheck)
 }
 
 // What the server answers a client's data calls after another party's
-// change of the settings: a client without the control gets its data as
-// before; the holder of the control is refused its data (its sweep before
-// it starts, its trace also when the change came while it was read) until
-// its next set-up, whose own changes are expected.
+// change of the settings: a client without the control, and the holder of
+// the control that did not ask for the watch (a dialog's call), get their
+// data as before; a client without the control is refused the watch; the
+// watched holder is refused its data (its sweep before it starts, its trace
+// also when the change came while it was read) until its next set-up, whose
+// own changes are expected, and the watch ends with the control.
 TEST_F(SweepWatchedOverBus,
-       OnlyTheHolderOfTheControlIsRefusedDataOfChangedSettingsUntilItsNextSetUp)
+       OnlyTheHolderThatAskedForTheWatchIsRefusedDataOfChangedSettingsUntilItsNextSetUp)
 {
     std::shared_ptr<IKorbelObject> object;
     ASSERT_EQ(m_server->GetAssetByName("Rx", object), AS_S_OK);
@@ -246,13 +255,25 @@ TEST_F(SweepWatchedOverBus,
     const auto changeAfter = [&](const char* operation)
     { EXPECT_TRUE(simulator->SetSettingsChangeAfter(operation, 1)); };
 
-    // No control: nothing new.
-    changeAfter("SetState");
-    EXPECT_EQ(setUp(), RCV_S_OK);
-    EXPECT_EQ(sweep(), RCV_S_OK);
-    EXPECT_EQ(trace(), RCV_S_OK);
+    const auto dataKept = [&]
+    {
+        changeAfter("SetState");
+        EXPECT_EQ(setUp(), RCV_S_OK);
+        EXPECT_EQ(sweep(), RCV_S_OK);
+        EXPECT_EQ(trace(), RCV_S_OK);
+    };
 
+    {
+        SCOPED_TRACE("no control");
+        EXPECT_EQ(control->WatchSettings(), ASSET_E_FAIL);
+        dataKept();
+    }
     ASSERT_EQ(control->TakeControl("test"), ASSET_S_OK);
+    {
+        SCOPED_TRACE("the control without the watch");
+        dataKept();
+    }
+    ASSERT_EQ(control->WatchSettings(), ASSET_S_OK);
     changeAfter("SetState");
     EXPECT_EQ(setUp(), RCV_S_OK);
     const size_t sweeps = nCalls("Sweep");
@@ -268,11 +289,47 @@ TEST_F(SweepWatchedOverBus,
     EXPECT_EQ(setUp(), RCV_S_OK);
     EXPECT_EQ(trace(), RCV_S_OK);
     EXPECT_EQ(control->GiveControl(), ASSET_S_OK);
-
-    // Given back: nothing new again.
-    changeAfter("SetState");
-    EXPECT_EQ(setUp(), RCV_S_OK);
-    EXPECT_EQ(trace(), RCV_S_OK);
+    {
+        SCOPED_TRACE("given back");
+        dataKept();
+    }
+    ASSERT_EQ(control->TakeControl("test"), ASSET_S_OK);
+    {
+        SCOPED_TRACE("taken again: the watch ended with the control");
+        dataKept();
+    }
+    EXPECT_EQ(control->GiveControl(), ASSET_S_OK);
     object.reset();
     EXPECT_EQ(m_server->ReleaseAssetByName("Rx"), AS_S_OK);
+}
+
+// A server of an earlier build has the control but does not watch: the run
+// has the control there and still checks its data by the count, so a
+// settings change right after a segment's set-up stops it with 11291 and
+// stores nothing of that segment.
+TEST_F(SweepOnEarlierServer, ASettingsChangeAfterASegmentsSetUpStillStopsTheRun)
+{
+    for (const unsigned int segment : {1u, 2u})
+    {
+        SCOPED_TRACE(segment);
+        SetUp();
+        AddBandOfSegments(3);
+        ISimulatorControl* control = Record();
+        // The band's own set-up sets the state once, then each segment's.
+        ASSERT_TRUE(control->SetSettingsChangeAfter("SetState", segment + 1));
+        const size_t takes = m_host.nRelayed("TakeControl");
+        const size_t countReadings = m_host.nRelayed("GetStateCount");
+        bool failed = false;
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(ShownIds(), std::vector<unsigned int>{settings_watch::IDS_SETTINGS_CHANGED});
+        EXPECT_GT(m_host.nRelayed("TakeControl"), takes) << "the run had the control";
+        EXPECT_GT(m_host.nRelayed("GetStateCount"), countReadings) << "the run read the count";
+        const CCompositeTrace::PointMap points =
+            m_pSession->pGetCompositeTrace("Scan")->GetPoints();
+        // The segments sweep 30 to 31, 31 to 32 and 32 to 33 MHz.
+        const double changedFrom = 30e6 + 1e6 * (segment - 1);
+        EXPECT_EQ(settings_watch::PointsWithin(points, changedFrom, 34e6), 0u)
+            << "the changed segment is not stored";
+    }
 }

@@ -143,6 +143,7 @@ void CDriverBusObject::DropHolder(const std::string& client)
         m_sController.clear();
         m_sControllerName.clear();
         m_nControlTakes = 0;
+        m_bWatching = false;
     }
     m_queues.erase(client);
     for (auto it = m_advised.begin(); it != m_advised.end();)
@@ -190,7 +191,7 @@ void CDriverBusObject::Queue(Result<Values...>&& result, Call call)
     if (!queue)
         queue = CCallQueue::Make(m_calls);
     auto answer = std::make_shared<Result<Values...>>(std::move(result));
-    std::string watched = client == m_sController ? client : std::string();
+    std::string watched = m_bWatching && client == m_sController ? client : std::string();
     if (!queue->bPost([answer, driver = m_driver, call, watched = std::move(watched)]() mutable
                       { Run<access>(*answer, call, *driver, watched); }))
     {
@@ -385,8 +386,6 @@ uint32_t CDriverBusObject::TakeControl(const std::string& holder)
     const std::string client = Caller();
     if (const KSTATUS admitted = Admitted(client, Access::OPERATES); admitted != ASSET_S_OK)
         return admitted;
-    if (m_sController != client)
-        m_driver->watch.Begin(client);
     m_sController = client;
     m_sControllerName = holder;
     ++m_nControlTakes;
@@ -401,7 +400,23 @@ uint32_t CDriverBusObject::GiveControl()
     {
         m_sController.clear();
         m_sControllerName.clear();
+        m_bWatching = false;
     }
+    return ASSET_S_OK;
+}
+
+uint32_t CDriverBusObject::WatchSettings()
+{
+    const std::string client = Caller();
+    if (m_holders.count(client) == 0)
+        return AS_E_NOTHELD;
+    if (m_sController.empty() || m_sController != client)
+        return ASSET_E_FAIL;
+    // Asked again under the same control (another hold of the program): the
+    // set-up the watch noted stays.
+    if (!m_bWatching)
+        m_driver->watch.Begin(client);
+    m_bWatching = true;
     return ASSET_S_OK;
 }
 

@@ -21,10 +21,12 @@
 // holder's last use (DropHolder). GetStateCount is the driver's own count
 // of changed settings when it keeps one (IStateCount); otherwise every call
 // that changes the instrument's settings counts here once it has run,
-// whoever made it. The holder's data calls are answered only with data of
-// its own set-up (CSettingsWatch): when the count grew otherwise since its
-// set-up, they are answered AS_E_STATECHANGED and hand out no data, so that
-// the holder needs no reading of the count of its own.
+// whoever made it. Once the holder asked for it (WatchSettings), its data
+// calls are answered only with data of its own set-up (CSettingsWatch), until
+// the control ends: when the count grew otherwise since its set-up, they are
+// answered AS_E_STATECHANGED and hand out no data, so that the holder needs
+// no reading of the count of its own. A holder that did not ask (a dialog's
+// call outside a run) gets its data as anyone else.
 //
 // Call threads: each holder's calls run in the order they came on a call
 // queue of its own (CCallQueue over the service's call threads), never on
@@ -183,6 +185,7 @@ private:
     uint32_t Unadvise(const int64_t& cookie) override;
     uint32_t TakeControl(const std::string& holder) override;
     uint32_t GiveControl() override;
+    uint32_t WatchSettings() override;
     std::tuple<uint32_t, std::string> GetController() override;
     std::tuple<uint32_t, uint64_t> GetStateCount() override;
 
@@ -253,4 +256,7 @@ private:
     std::string m_sController;
     std::string m_sControllerName;
     int m_nControlTakes = 0;
+    // The controller asked for the watch of its data calls (WatchSettings)
+    // since it took the control; it ends with the control.
+    bool m_bWatching = false;
 };

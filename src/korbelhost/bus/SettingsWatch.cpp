@@ -32,7 +32,7 @@ bool CSettingsWatch::bKept(const std::string& client, std::optional<std::uint64_
         return true;
     if (!m_bNoted)
     {
-        // No set-up since the take: nothing to compare yet.
+        // No set-up since the watch began: nothing to compare yet.
         m_nExpected = *count;
         m_bNoted = true;
         return true;

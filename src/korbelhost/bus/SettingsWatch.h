@@ -5,7 +5,8 @@
 // of the holder's own set-up, without a call of the holder's own to read
 // the count.
 //
-// The watch begins when a client takes the control from nobody. The count
+// The watch begins when the client that has the control asks for it, and
+// ends with the control (the bus object then passes no client). The count
 // it expects is noted at the holder's first call that changes the settings
 // after that, or after a data call (a set-up's start; what changed the
 // settings before it is what the set-up meets), and grows by one for each
@@ -18,8 +19,8 @@
 // the settings afterwards is what the watch finds.
 //
 // Data: the watched client, the count expected, whether it was noted since
-// the take and whether the next change begins a set-up. One mutex; Begin on the bus's loop thread,
-// the rest on the holder's call threads.
+// the watch began and whether the next change begins a set-up. One mutex; Begin on the bus's loop
+// thread, the rest on the holder's call threads.
 
 #include <cstdint>
 #include <mutex>
@@ -29,8 +30,8 @@
 class CSettingsWatch
 {
 public:
-    // The client took the control from nobody: its own calls are watched
-    // from now on.
+    // The client that has the control asked for the watch: its own calls are
+    // watched from now on.
     void Begin(const std::string& client);
     // The calls below take the client (empty: a call not watched).
     // Before a changing call of the client runs, with the count then (none
