@@ -31,6 +31,7 @@ constexpr unsigned int IDS_NO_IKORBEL = 4925;
 constexpr unsigned int IDS_NO_ROLE_INTERFACE = 4926;
 constexpr unsigned int IDS_NO_CONNECTION_POINT = 4927;
 constexpr unsigned int IDS_IN_USE_BY_OTHER_PROGRAM = 11290;
+constexpr unsigned int IDS_SETTINGS_CHANGED = 11291;
 constexpr unsigned int IDS_SERVER_ENDED = 11280; // "%1: the asset server has ended. ..."
 
 CString Text(unsigned int id)
@@ -681,6 +682,11 @@ void CAutoDevice::CheckErrors(KSTATUS status)
 {
     if (bDriverSucceeded(status))
         return;
+    if (status == AS_E_STATECHANGED)
+    {
+        WarningMessage(IDS_SETTINGS_CHANGED, nullptr, sGetName());
+        throw CUserException();
+    }
     CToldFailures::Told(status);
     if (status == AS_E_INUSE)
     {

@@ -294,6 +294,11 @@ protected:
     // "<name> returned code: 0x<status>" (with 11280, the server's end, when
     // the connection's server has gone; 11290 alone when another program's
     // control refused the call), noted for CToldFailures, and throws int 1.
+    // A data call that the server refused because somebody else changed the
+    // instrument's settings since this device's set-up (AS_E_STATECHANGED,
+    // which only a run's data calls get: the run asked the server) is told as a run's stop for
+    // changed settings (11291) and throws CUserException, as the run's own check of the count does:
+    // the run stops and keeps what it measured before.
     void CheckErrors(KSTATUS status);
     // When the calling thread's connection has lost its server and no
     // operation that controlled the device then controls it still: lets the

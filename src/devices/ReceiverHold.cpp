@@ -63,6 +63,12 @@ void CReceiverHold::TakeAtServer()
     server->ReleaseAssetByName(m_sAsset);
 }
 
+void CReceiverHold::WatchSettings()
+{
+    if (m_pObject)
+        m_serverControl.Watch(*m_pObject);
+}
+
 void CReceiverHold::GiveBack()
 {
     if (!m_bHeld)

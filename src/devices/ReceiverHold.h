@@ -66,6 +66,19 @@ public:
     // Another program had the control at the server when the hold was
     // taken: a run's hold then holds nothing (a later try may hold).
     bool bRefused() const { return m_bRefused; }
+    // A run's hold that has the control at the asset server asks the server
+    // to watch this program's data calls on the device until the control
+    // ends: those that meet settings somebody else changed since their
+    // set-up are then refused (AS_E_STATECHANGED, which the device tells
+    // with 11291, the run's stop). Only a run asks: a dialog's or a
+    // command's call is never refused so. Nothing when the hold has no
+    // control at the server.
+    void WatchSettings();
+    // The server watches this hold's data calls (WatchSettings was
+    // answered), so a run needs no reading of the count of its own. False in
+    // the process, with an older server (no control) and with one of an
+    // earlier build (control without the watch): the run reads the count.
+    bool bHeldAtServer() const { return m_serverControl.bWatched(); }
     CAutoDevice& GetDevice() const { return m_device; }
     // Gives back what the hold took, now; nothing when it holds nothing.
     void GiveBack();

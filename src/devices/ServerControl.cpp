@@ -25,8 +25,17 @@ bool CServerControl::bTake(IKorbelObject& object)
     return true;
 }
 
+void CServerControl::Watch(IKorbelObject& object)
+{
+    if (!m_bTaken.load() || m_bWatched.load())
+        return;
+    auto* control = QueryKorbelInterface<IKorbelControl>(object);
+    m_bWatched = control && control->WatchSettings() == ASSET_S_OK;
+}
+
 KSTATUS CServerControl::GiveBack(IKorbelObject& object)
 {
+    m_bWatched = false;
     if (!m_bTaken.exchange(false))
         return ASSET_S_OK;
     auto* control = QueryKorbelInterface<IKorbelControl>(object);

@@ -9,8 +9,8 @@
 // Also the device's reading of its driver object's count of changed
 // settings (IStateCount).
 //
-// Threads: Take and GiveBack on the thread of the hold; bTaken and the
-// static functions from any thread.
+// Threads: Take, Watch and GiveBack on the thread of the hold; bTaken,
+// bWatched and the static functions from any thread.
 
 #include "korbelhost/KorbelStatus.h"
 #include "platform/String.h"
@@ -33,6 +33,13 @@ public:
     // answer (AS_E_NOSERVER: it has ended); ASSET_S_OK when nothing was taken.
     KSTATUS GiveBack(IKorbelObject& object);
     bool bTaken() const { return m_bTaken.load(); }
+    // Has the server watch this program's data calls while the control
+    // taken lasts (IKorbelControl::WatchSettings); nothing when none was
+    // taken. bWatched: the server said it watches (not one of an earlier
+    // build, which has the control without the watch); false again once
+    // given back.
+    void Watch(IKorbelObject& object);
+    bool bWatched() const { return m_bWatched.load(); }
 
     // The name this program is shown under to the others: the program's
     // name and its process number.
@@ -52,4 +59,5 @@ public:
 
 private:
     std::atomic<bool> m_bTaken{false};
+    std::atomic<bool> m_bWatched{false};
 };

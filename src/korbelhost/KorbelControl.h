@@ -32,4 +32,11 @@ public:
     virtual KSTATUS GiveControl() = 0;
     // The name of the program that has the control; empty when none has.
     virtual KSTATUS GetController(CString& holder) = 0;
+    // Has the server watch the caller's data calls until its control ends:
+    // a data call that meets settings somebody else changed since the
+    // caller's set-up is then answered AS_E_STATECHANGED and gives no data.
+    // ASSET_S_OK when the server watches; ASSET_E_FAIL when the caller does
+    // not have the control, or the server cannot watch (one of an earlier
+    // build): the caller then checks its data itself.
+    virtual KSTATUS WatchSettings() = 0;
 };

@@ -25,6 +25,12 @@ inline constexpr KSTATUS AS_E_NOTHELD = 0xA0080215;
 // instrument or starts or ends one of its operations, because another client
 // holds the control of it (nothing was done).
 inline constexpr KSTATUS AS_E_INUSE = 0xA0080216;
+// A pooled driver object on the bus refused a data call (or withheld its data)
+// of the client that holds the control of it, because the instrument's
+// settings changed since that client's set-up by more than its own calls
+// changed them (the data would not be the set-up's). Only the control's
+// holder that asked for the watch (WatchSettings) is ever answered so.
+inline constexpr KSTATUS AS_E_STATECHANGED = 0xA0080217;
 
 // Every driver (IKorbel and the driver object).
 inline constexpr KSTATUS ASSET_S_OK = 0x20080400;

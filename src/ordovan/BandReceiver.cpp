@@ -72,6 +72,8 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
             ShowBox(IDS_BAND_RECEIVER_IN_USE, busyIcon);
             return nullptr;
         }
+        // The server checks the run's data against their set-up, when it can.
+        taken->WatchSettings();
         hold = std::move(taken);
         claimed = receiver;
         // The run keeps it from other programs until its end.
@@ -106,11 +108,17 @@ void band_receiver::GiveBack(std::unique_ptr<CReceiverHold>& hold, CEMIReceiver*
     hold.reset();
 }
 
-band_receiver::SettingsMark band_receiver::MarkSettings(CEMIReceiver& receiver)
+band_receiver::SettingsMark band_receiver::MarkSettings(CEMIReceiver& receiver,
+                                                        const CReceiverHold* hold)
 {
     if (!receiver.bConnectedHere())
         receiver.SystemControl(-1, true);
     SettingsMark mark;
+    // The server that watches the hold's data calls answers a data call
+    // whose settings somebody else changed since the set-up itself: no
+    // round trip for the count.
+    if (hold && hold->bHeldAtServer())
+        return mark;
     mark.own = receiver.nGetOwnChanges();
     mark.count = receiver.GetStateCount();
     return mark;

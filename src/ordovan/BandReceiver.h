@@ -26,7 +26,8 @@ namespace band_receiver
 // the process without waiting (hold keeps the hold). Null, after telling the
 // user, when the test has no such path (11009, stop icon), the path has no
 // receiver (11010, stop icon, when the path says so) or another party holds
-// it (11008 with busyIcon); then nothing is done to the receiver. With
+// it (11008 with busyIcon); then nothing is done to the receiver. The hold
+// asks the asset server to watch the run's data calls. With
 // savedState (a hold in the middle of a band, which meets a receiver
 // connected anew), the receiver is set to that state and saves it, so that
 // the band's closing restore finds it. Any failure on the way gives null,
@@ -40,13 +41,16 @@ void GiveBack(std::unique_ptr<CReceiverHold>& hold, CEMIReceiver*& receiver);
 // count) and of the changes this program made over its connection, read
 // before a measurement's set-up (the receiver is connected first, so that a
 // connect's own changes come before it): what CheckSettingsKept compares
-// after the data.
+// after the data. No count when the asset server watches the data calls of
+// the process's hold (pClaim asks it to): the server then refuses those that
+// meet changed settings (told with 11291 by the receiver), so neither
+// reading is made.
 struct SettingsMark
 {
     std::optional<std::uint64_t> count;
     std::uint64_t own = 0;
 };
-SettingsMark MarkSettings(CEMIReceiver& receiver);
+SettingsMark MarkSettings(CEMIReceiver& receiver, const CReceiverHold* hold);
 // After a measurement's data: when the receiver's settings changed since the
 // mark more often than this program changed them (its set-up), somebody
 // else changed them and the data are not the set-up's; says so (11291) and

@@ -143,6 +143,7 @@ void CDriverBusObject::DropHolder(const std::string& client)
         m_sController.clear();
         m_sControllerName.clear();
         m_nControlTakes = 0;
+        m_bWatching = false;
     }
     m_queues.erase(client);
     for (auto it = m_advised.begin(); it != m_advised.end();)
@@ -190,19 +191,59 @@ void CDriverBusObject::Queue(Result<Values...>&& result, Call call)
     if (!queue)
         queue = CCallQueue::Make(m_calls);
     auto answer = std::make_shared<Result<Values...>>(std::move(result));
-    if (!queue->bPost(
-            [answer, driver = m_driver, call]
-            {
-                auto out = call(*driver);
-                // Counted before the answer, so that the caller reads it.
-                if constexpr (access == Access::CHANGES)
-                    ++driver->stateChanges;
-                AnswerWith(*answer, out);
-            }))
+    std::string watched = m_bWatching && client == m_sController ? client : std::string();
+    if (!queue->bPost([answer, driver = m_driver, call, watched = std::move(watched)]() mutable
+                      { Run<access>(*answer, call, *driver, watched); }))
     {
         // No thread to run it on: answered as a driver that failed.
         Refuse(*answer, call, ASSET_E_FAIL);
     }
+}
+
+template <CDriverBusObject::Access access, class... Values, class Call>
+void CDriverBusObject::Run(Result<Values...>& answer, Call& call, const Driver& driver,
+                           const std::string& watched)
+{
+    if constexpr (access == Access::STARTS_DATA || access == Access::TAKES_DATA)
+    {
+        // Data of settings that somebody else changed since the holder's
+        // set-up are not handed out; a data call ends the set-up either way.
+        bool kept = driver.watch.bKept(watched, CountOf(driver));
+        if (kept)
+        {
+            auto out = call(driver);
+            if constexpr (access == Access::TAKES_DATA)
+                kept = driver.watch.bKept(watched, CountOf(driver));
+            if (kept)
+                AnswerWith(answer, out);
+        }
+        driver.watch.DataTaken(watched);
+        if (!kept)
+            Refuse(answer, call, AS_E_STATECHANGED);
+    }
+    else
+    {
+        if constexpr (access == Access::CHANGES)
+            driver.watch.BeforeChange(watched, CountOf(driver));
+        auto out = call(driver);
+        // Counted before the answer, so that the caller reads it.
+        if constexpr (access == Access::CHANGES)
+        {
+            ++driver.stateChanges;
+            driver.watch.AfterChange(watched);
+        }
+        AnswerWith(answer, out);
+    }
+}
+
+std::optional<std::uint64_t> CDriverBusObject::CountOf(const Driver& driver)
+{
+    if (!driver.stateCount)
+        return driver.stateChanges.load();
+    std::uint64_t count = 0;
+    if (!bDriverSucceeded(driver.stateCount->GetStateCount(count)))
+        return std::nullopt;
+    return count;
 }
 
 template <class... Values, class Call>
@@ -359,7 +400,23 @@ uint32_t CDriverBusObject::GiveControl()
     {
         m_sController.clear();
         m_sControllerName.clear();
+        m_bWatching = false;
     }
+    return ASSET_S_OK;
+}
+
+uint32_t CDriverBusObject::WatchSettings()
+{
+    const std::string client = Caller();
+    if (m_holders.count(client) == 0)
+        return AS_E_NOTHELD;
+    if (m_sController.empty() || m_sController != client)
+        return ASSET_E_FAIL;
+    // Asked again under the same control (another hold of the program): the
+    // set-up the watch noted stays.
+    if (!m_bWatching)
+        m_driver->watch.Begin(client);
+    m_bWatching = true;
     return ASSET_S_OK;
 }
 
@@ -682,29 +739,31 @@ void CDriverBusObject::Tune(Result<uint32_t>&& result, double start, double stop
 
 void CDriverBusObject::Sweep(Result<uint32_t>&& result, int64_t cookie)
 {
-    Queue(std::move(result),
-          [cookie](const Driver& d) {
-              return OnReceiver(d, [&](IEMIReceiver& r)
-                                { return r.Sweep(static_cast<long>(cookie)); });
-          });
+    Queue<Access::STARTS_DATA>(
+        std::move(result),
+        [cookie](const Driver& d) {
+            return OnReceiver(d,
+                              [&](IEMIReceiver& r) { return r.Sweep(static_cast<long>(cookie)); });
+        });
 }
 
 void CDriverBusObject::GetTrace(Result<uint32_t, std::vector<double>>&& result, uint32_t room)
 {
-    Queue(std::move(result),
-          [room](const Driver& d)
-          {
-              // The room a caller asks for is bounded, so that no caller
-              // makes the server take memory without end.
-              std::vector<float> amplitudes(
-                  d.receiver ? std::min(room, korbelhost_bus::MAX_TRACE_POINTS) : 0u);
-              unsigned int count = static_cast<unsigned int>(amplitudes.size());
-              const KSTATUS status = OnReceiver(d, [&](IEMIReceiver& r)
-                                                { return r.GetTrace(amplitudes.data(), count); });
-              amplitudes.resize(std::min<std::size_t>(count, amplitudes.size()));
-              return std::make_tuple(status,
-                                     std::vector<double>(amplitudes.begin(), amplitudes.end()));
-          });
+    Queue<Access::TAKES_DATA>(
+        std::move(result),
+        [room](const Driver& d)
+        {
+            // The room a caller asks for is bounded, so that no caller
+            // makes the server take memory without end.
+            std::vector<float> amplitudes(
+                d.receiver ? std::min(room, korbelhost_bus::MAX_TRACE_POINTS) : 0u);
+            unsigned int count = static_cast<unsigned int>(amplitudes.size());
+            const KSTATUS status = OnReceiver(d, [&](IEMIReceiver& r)
+                                              { return r.GetTrace(amplitudes.data(), count); });
+            amplitudes.resize(std::min<std::size_t>(count, amplitudes.size()));
+            return std::make_tuple(status,
+                                   std::vector<double>(amplitudes.begin(), amplitudes.end()));
+        });
 }
 
 void CDriverBusObject::PositionMarker(Result<uint32_t>&& result, double freq)
@@ -716,14 +775,15 @@ void CDriverBusObject::PositionMarker(Result<uint32_t>&& result, double freq)
 void CDriverBusObject::GetSignalAtMarker(Result<uint32_t, korbelhost_bus::BusSignal>&& result,
                                          korbelhost_bus::BusSignal signal)
 {
-    Queue(std::move(result),
-          [signal = std::move(signal)](const Driver& d)
-          {
-              __MIDL_IEMIReceiver_0001 record = korbelhost_bus::FromBus(signal);
-              const KSTATUS status =
-                  OnReceiver(d, [&](IEMIReceiver& r) { return r.GetSignalAtMarker(&record); });
-              return std::make_tuple(status, korbelhost_bus::ToBus(record));
-          });
+    Queue<Access::TAKES_DATA>(std::move(result),
+                              [signal = std::move(signal)](const Driver& d)
+                              {
+                                  __MIDL_IEMIReceiver_0001 record = korbelhost_bus::FromBus(signal);
+                                  const KSTATUS status =
+                                      OnReceiver(d, [&](IEMIReceiver& r)
+                                                 { return r.GetSignalAtMarker(&record); });
+                                  return std::make_tuple(status, korbelhost_bus::ToBus(record));
+                              });
 }
 
 void CDriverBusObject::MeasureSignal(Result<uint32_t, korbelhost_bus::BusSignal>&& result,
@@ -732,35 +792,34 @@ void CDriverBusObject::MeasureSignal(Result<uint32_t, korbelhost_bus::BusSignal>
                                      std::vector<korbelhost_bus::BusState> quasiPeakState,
                                      std::vector<korbelhost_bus::BusState> averageState)
 {
-    Queue(std::move(result),
-          [signal = std::move(signal), lists =
-                                           std::array<std::vector<korbelhost_bus::BusState>, 3>{
-                                               std::move(peakState), std::move(quasiPeakState),
-                                               std::move(averageState)}](const Driver& d)
-          {
-              // Each state is a list of none (not measured with that
-              // detector) or one.
-              __MIDL_IEMIReceiver_0004 states[3];
-              const __MIDL_IEMIReceiver_0004* given[3] = {};
-              bool bRead = true;
-              for (int i = 0; i < 3; ++i)
-              {
-                  bRead =
-                      bRead && lists[i].size() <= 1 &&
-                      (lists[i].empty() || korbelhost_bus::bFromBus(lists[i].front(), states[i]));
-                  if (lists[i].size() == 1)
-                      given[i] = &states[i];
-              }
-              __MIDL_IEMIReceiver_0001 record = korbelhost_bus::FromBus(signal);
-              const KSTATUS status =
-                  OnReceiver(d,
-                             [&](IEMIReceiver& r) {
-                                 return bRead
-                                            ? r.MeasureSignal(&record, given[0], given[1], given[2])
+    Queue<Access::TAKES_DATA>(
+        std::move(result),
+        [signal = std::move(signal), lists =
+                                         std::array<std::vector<korbelhost_bus::BusState>, 3>{
+                                             std::move(peakState), std::move(quasiPeakState),
+                                             std::move(averageState)}](const Driver& d)
+        {
+            // Each state is a list of none (not measured with that
+            // detector) or one.
+            __MIDL_IEMIReceiver_0004 states[3];
+            const __MIDL_IEMIReceiver_0004* given[3] = {};
+            bool bRead = true;
+            for (int i = 0; i < 3; ++i)
+            {
+                bRead = bRead && lists[i].size() <= 1 &&
+                        (lists[i].empty() || korbelhost_bus::bFromBus(lists[i].front(), states[i]));
+                if (lists[i].size() == 1)
+                    given[i] = &states[i];
+            }
+            __MIDL_IEMIReceiver_0001 record = korbelhost_bus::FromBus(signal);
+            const KSTATUS status =
+                OnReceiver(d,
+                           [&](IEMIReceiver& r) {
+                               return bRead ? r.MeasureSignal(&record, given[0], given[1], given[2])
                                             : RCV_E_BADPARAM;
-                             });
-              return std::make_tuple(status, bRead ? korbelhost_bus::ToBus(record) : signal);
-          });
+                           });
+            return std::make_tuple(status, bRead ? korbelhost_bus::ToBus(record) : signal);
+        });
 }
 
 void CDriverBusObject::GetFrequencyRange(Result<uint32_t, double, double>&& result,

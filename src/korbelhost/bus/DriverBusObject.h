@@ -21,7 +21,12 @@
 // holder's last use (DropHolder). GetStateCount is the driver's own count
 // of changed settings when it keeps one (IStateCount); otherwise every call
 // that changes the instrument's settings counts here once it has run,
-// whoever made it.
+// whoever made it. Once the holder asked for it (WatchSettings), its data
+// calls are answered only with data of its own set-up (CSettingsWatch), until
+// the control ends: when the count grew otherwise since its set-up, they are
+// answered AS_E_STATECHANGED and hand out no data, so that the holder needs
+// no reading of the count of its own. A holder that did not ask (a dialog's
+// call outside a run) gets its data as anyone else.
 //
 // Call threads: each holder's calls run in the order they came on a call
 // queue of its own (CCallQueue over the service's call threads), never on
@@ -52,6 +57,7 @@
 #include "korbelhost/StateCount.h"
 #include "korbelhost/bus/DriverEventForwarder.h"
 #include "korbelhost/bus/KorbelHostBus.h"
+#include "korbelhost/bus/SettingsWatch.h"
 #include "korbelhost_bus/EMIReceiver1Adaptor.h"
 #include "korbelhost_bus/Korbel1Adaptor.h"
 #include "platform/bus/CallQueue.h"
@@ -61,6 +67,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sdbus-c++/sdbus-c++.h>
 #include <set>
 #include <string>
@@ -108,16 +115,23 @@ public:
         KSTATUS refusal = ASSET_E_FAIL;
         // The calls that changed the instrument's settings so far.
         mutable std::atomic<std::uint64_t> stateChanges{0};
+        // What the control's holder expects of the count.
+        mutable CSettingsWatch watch;
     };
     // What a call does to the instrument: only reads its identity (answered
     // whoever has the control), changes its settings (refused to others
-    // while one holder has the control, and counted), or takes part in an
-    // operation (refused likewise, not counted).
+    // while one holder has the control, and counted), takes part in an
+    // operation (refused likewise, not counted), or does so and gives data
+    // of the settings (refused likewise; for the holder checked against its
+    // set-up before it runs, and also when it returns unless its data come
+    // later, as a sweep's do with its trace).
     enum class Access
     {
         READS,
         CHANGES,
         OPERATES,
+        STARTS_DATA,
+        TAKES_DATA,
     };
 
 private:
@@ -135,6 +149,15 @@ private:
     // (AS_E_INUSE) and whether it counts as a change of the settings.
     template <Access access = Access::OPERATES, class... Values, class Call>
     void Queue(Result<Values...>&& result, Call call);
+    // Runs a queued call and answers it. watched: the caller when it had the
+    // control as the call came (empty otherwise), whose changes and data
+    // the settings watch follows.
+    template <Access access, class... Values, class Call>
+    static void Run(Result<Values...>& answer, Call& call, const Driver& driver,
+                    const std::string& watched);
+    // The instrument's count of changed settings (as GetStateCount answers);
+    // none when the driver cannot tell it.
+    static std::optional<std::uint64_t> CountOf(const Driver& driver);
     // The status a call of that access gets from the client before it is
     // queued; ASSET_S_OK when it may go on.
     KSTATUS Admitted(const std::string& client, Access access) const;
@@ -162,6 +185,7 @@ private:
     uint32_t Unadvise(const int64_t& cookie) override;
     uint32_t TakeControl(const std::string& holder) override;
     uint32_t GiveControl() override;
+    uint32_t WatchSettings() override;
     std::tuple<uint32_t, std::string> GetController() override;
     std::tuple<uint32_t, uint64_t> GetStateCount() override;
 
@@ -232,4 +256,7 @@ private:
     std::string m_sController;
     std::string m_sControllerName;
     int m_nControlTakes = 0;
+    // The controller asked for the watch of its data calls (WatchSettings)
+    // since it took the control; it ends with the control.
+    bool m_bWatching = false;
 };

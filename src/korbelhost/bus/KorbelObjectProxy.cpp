@@ -79,13 +79,13 @@ template <class Call> KSTATUS CKorbelObjectProxy::OverTheBus(Call call)
     }
 }
 
-template <class Call> KSTATUS CKorbelObjectProxy::OnControl(Call call)
+template <class Call> KSTATUS CKorbelObjectProxy::OnControl(Call call, std::atomic<bool>& lacking)
 {
     // What the bus answers for a method or interface the object lacks.
     static constexpr std::string_view UNKNOWN_METHOD = "org.freedesktop.DBus.Error.UnknownMethod";
     static constexpr std::string_view UNKNOWN_INTERFACE =
         "org.freedesktop.DBus.Error.UnknownInterface";
-    if (m_bNoControl.load())
+    if (m_bNoControl.load() || lacking.load())
         return ASSET_E_FAIL;
     return OverTheBus(
         [&](DriverProxy& bus)
@@ -96,10 +96,10 @@ template <class Call> KSTATUS CKorbelObjectProxy::OnControl(Call call)
             }
             catch (const sdbus::Error& error)
             {
-                // An older server: it is there, and has no control or count.
+                // An older server: it is there, and lacks the method.
                 if (error.getName() != UNKNOWN_METHOD && error.getName() != UNKNOWN_INTERFACE)
                     throw;
-                m_bNoControl = true;
+                lacking = true;
                 return ASSET_E_FAIL;
             }
         });
@@ -543,6 +543,12 @@ KSTATUS CKorbelObjectProxy::GiveControl()
 KSTATUS CKorbelObjectProxy::GetController(CString& holder)
 {
     return OnControl([&](DriverProxy& bus) { return Take(bus.GetController(), holder.str()); });
+}
+
+KSTATUS CKorbelObjectProxy::WatchSettings()
+{
+    // A server of an earlier build has the control without the watch.
+    return OnControl([](DriverProxy& bus) { return bus.WatchSettings(); }, m_bNoWatch);
 }
 
 KSTATUS CKorbelObjectProxy::GetStateCount(std::uint64_t& count)

@@ -20,7 +20,9 @@
 // from then on the object answers neither IKorbelControl nor IStateCount,
 // as a driver object in the process without them: a caller that asks again
 // finds none, and everything else works as before. Such a server is not
-// taken for gone.
+// taken for gone. One of an earlier build, which knows the control and the
+// count but not the watch, answers WatchSettings so: it answers ASSET_E_FAIL
+// from then on, and the control and the count stay.
 //
 // Events: Advise advises at the server and keeps the sink here under the
 // cookie the server gave; the link hands this object the AEvent signals of
@@ -132,6 +134,7 @@ public:
     KSTATUS TakeControl(const CString& holder) override;
     KSTATUS GiveControl() override;
     KSTATUS GetController(CString& holder) override;
+    KSTATUS WatchSettings() override;
 
     // IStateCount
     KSTATUS GetStateCount(std::uint64_t& count) override;
@@ -146,8 +149,10 @@ private:
     // Runs a call; a bus that fails it means the server cannot be reached.
     template <class Call> KSTATUS OverTheBus(Call call);
     // Runs a call of the control or the count; a server that does not know
-    // it has neither (see the class comment).
-    template <class Call> KSTATUS OnControl(Call call);
+    // it has neither (see the class comment). lacking: what the object then
+    // answers no more.
+    template <class Call> KSTATUS OnControl(Call call, std::atomic<bool>& lacking);
+    template <class Call> KSTATUS OnControl(Call call) { return OnControl(call, m_bNoControl); }
     // A receiver operation on a state record, which it may rewrite.
     template <class Call> KSTATUS OnState(__MIDL_IEMIReceiver_0004* state, Call call);
 
@@ -157,6 +162,8 @@ private:
     bool m_bReceiver = false;
     // The server knows neither the control nor the count.
     std::atomic<bool> m_bNoControl{false};
+    // The server cannot watch the data calls (WatchSettings).
+    std::atomic<bool> m_bNoWatch{false};
     std::unique_ptr<DriverProxy> m_bus;
     std::mutex m_sinkMutex;
     std::map<long, std::shared_ptr<IKorbelEvent>> m_sinks;

@@ -254,7 +254,8 @@ bool CCompositeSweepProcess::SweepSegment(size_t index, bool firstOfBand)
     // The segment's data are stored only when nobody but this set-up changed
     // the receiver's settings between the mark, taken before it, and the
     // data.
-    const band_receiver::SettingsMark settings = band_receiver::MarkSettings(*m_pReceiver);
+    const band_receiver::SettingsMark settings =
+        band_receiver::MarkSettings(*m_pReceiver, m_pReceiverHold.get());
     m_pReceiver->SetState(state, 1);
 
     std::optional<std::pair<double, double>> cleared;

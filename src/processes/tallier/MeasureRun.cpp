@@ -371,7 +371,8 @@ void CMeasureProcess::MeasureSignal(CSignal* signal, CSignalPath* path,
         // The measurement takes its own settings; its values are stored only
         // when nobody but its set-up changed the receiver's settings between
         // the mark, taken before the set-up, and the data.
-        const band_receiver::SettingsMark settings = band_receiver::MarkSettings(*m_pReceiver);
+        const band_receiver::SettingsMark settings =
+            band_receiver::MarkSettings(*m_pReceiver, m_pReceiverHold.get());
         m_pReceiver->SetDemod(DEMOD_OFF, 0.5f);
         measured = m_pReceiver->MeasureSignal(&record, pRecord(states[0]), pRecord(states[1]),
                                               pRecord(states[2]));

@@ -1,4 +1,4 @@
-#include "korbelhost_bus/OlderKorbelHost.h"
+#include "korbelhost_bus/RelayedKorbelHost.h"
 
 #include "korbelhost/bus/KorbelHostBus.h"
 #include "korbelhost_bus/Korbel1Proxy.h"
@@ -11,9 +11,10 @@
 #include <iterator>
 #include <regex>
 
-OlderKorbelHost::OlderKorbelHost(const CString& driverFolder, const std::string& korbelhostXml,
-                                 const std::string& lifetimeXml)
-    : m_server(driverFolder), m_lifetime(std::chrono::seconds(1), [] {}),
+RelayedKorbelHost::RelayedKorbelHost(ZRAssetServer& server, const std::string& korbelhostXml,
+                                     const std::string& lifetimeXml,
+                                     const std::vector<std::string>& driverLeftOut)
+    : m_server(server), m_lifetime(std::chrono::seconds(1), [] {}),
       m_serverConnection(sdbus::createSessionBusConnection())
 {
     m_service = std::make_unique<CKorbelHostBusService>(*m_serverConnection, m_server, m_lifetime);
@@ -24,8 +25,7 @@ OlderKorbelHost::OlderKorbelHost(const CString& driverFolder, const std::string&
     std::vector<Method> serverMethods = ReadMethods(korbelhostXml + "/KorbelHost1.xml");
     for (Method& method : ReadMethods(lifetimeXml + "/Lifetime1.xml"))
         serverMethods.push_back(std::move(method));
-    m_driverMethods = ReadMethods(korbelhostXml + "/Korbel1.xml",
-                                  {"TakeControl", "GiveControl", "GetController", "GetStateCount"});
+    m_driverMethods = ReadMethods(korbelhostXml + "/Korbel1.xml", driverLeftOut);
     for (Method& method : ReadMethods(korbelhostXml + "/EMIReceiver1.xml"))
         m_driverMethods.push_back(std::move(method));
 
@@ -40,7 +40,7 @@ OlderKorbelHost::OlderKorbelHost(const CString& driverFolder, const std::string&
     m_loop = std::make_unique<CBusLoopThread>(*m_connection);
 }
 
-OlderKorbelHost::~OlderKorbelHost()
+RelayedKorbelHost::~RelayedKorbelHost()
 {
     m_loop->Stop();
     m_events.reset();
@@ -51,8 +51,8 @@ OlderKorbelHost::~OlderKorbelHost()
     m_service.reset();
 }
 
-std::vector<OlderKorbelHost::Method>
-OlderKorbelHost::ReadMethods(const std::string& file, const std::vector<std::string>& leftOut)
+std::vector<RelayedKorbelHost::Method>
+RelayedKorbelHost::ReadMethods(const std::string& file, const std::vector<std::string>& leftOut)
 {
     std::ifstream in(file);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -78,7 +78,7 @@ OlderKorbelHost::ReadMethods(const std::string& file, const std::vector<std::str
     return methods;
 }
 
-void OlderKorbelHost::Relay(const std::string& path, const std::vector<Method>& methods)
+void RelayedKorbelHost::Relay(const std::string& path, const std::vector<Method>& methods)
 {
     Relayed& relayed = m_relayed[path];
     relayed.server = sdbus::createProxy(*m_connection, m_serverConnection->getUniqueName(), path);
@@ -93,9 +93,28 @@ void OlderKorbelHost::Relay(const std::string& path, const std::vector<Method>& 
     relayed.object->finishRegistration();
 }
 
-void OlderKorbelHost::Forward(sdbus::IProxy& server, const Method& method,
-                              const sdbus::MethodCall& call)
+std::size_t RelayedKorbelHost::nRelayed(const std::string& method) const
 {
+    std::lock_guard lock(m_countMutex);
+    auto it = m_relayedCalls.find(method);
+    return it == m_relayedCalls.end() ? 0 : it->second;
+}
+
+std::size_t RelayedKorbelHost::nRoundTripsToDrivers() const
+{
+    std::lock_guard lock(m_countMutex);
+    return m_nRoundTripsToDrivers;
+}
+
+void RelayedKorbelHost::Forward(sdbus::IProxy& server, const Method& method,
+                                const sdbus::MethodCall& call)
+{
+    {
+        std::lock_guard lock(m_countMutex);
+        ++m_relayedCalls[method.name];
+        if (server.getObjectPath() != korbelhost_bus::OBJECT_PATH && !call.doesntExpectReply())
+            ++m_nRoundTripsToDrivers;
+    }
     sdbus::MethodCall forward = server.createMethodCall(method.interface, method.name);
     call.copyTo(forward, true);
     if (call.doesntExpectReply())
@@ -128,7 +147,7 @@ void OlderKorbelHost::Forward(sdbus::IProxy& server, const Method& method,
         std::chrono::minutes(10));
 }
 
-void OlderKorbelHost::RelayDriverOf(sdbus::MethodReply& reply)
+void RelayedKorbelHost::RelayDriverOf(sdbus::MethodReply& reply)
 {
     std::uint32_t status = 0;
     sdbus::ObjectPath path;
@@ -138,7 +157,7 @@ void OlderKorbelHost::RelayDriverOf(sdbus::MethodReply& reply)
         Relay(path, m_driverMethods);
 }
 
-void OlderKorbelHost::OnEvent(sdbus::Message& event)
+void RelayedKorbelHost::OnEvent(sdbus::Message& event)
 {
     auto relayed = m_relayed.find(event.getPath());
     if (relayed == m_relayed.end())
