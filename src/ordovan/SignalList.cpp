@@ -83,16 +83,13 @@ CTreeNode* CSignalList::pClone() const
     return new CSignalList(*this);
 }
 
-void CSignalList::Restore(CDB* db, bool lock, bool shallow)
+template <class Fill> void CSignalList::RestoreIndexed(Fill restore)
 {
-    // The restore fills the map from the file before the list is shared, so
-    // the entries are taken as the map was filled, without the lock; also
-    // when the restore fails, since the entries it held before are gone.
     try
     {
-        CTreeNode::Restore(db, lock, shallow);
+        restore();
     }
-    catch (...)
+    catch (...) // taken again, and passed on as it came
     {
         IndexSignals();
         throw;
@@ -100,18 +97,16 @@ void CSignalList::Restore(CDB* db, bool lock, bool shallow)
     IndexSignals();
 }
 
+void CSignalList::Restore(CDB* db, bool lock, bool shallow)
+{
+    // The restore fills the map from the file before the list is shared, so
+    // the entries are taken as the map was filled, without the lock.
+    RestoreIndexed([&] { CTreeNode::Restore(db, lock, shallow); });
+}
+
 void CSignalList::RestoreNotInMemory(CDB* db)
 {
-    try
-    {
-        CTreeNode::RestoreNotInMemory(db);
-    }
-    catch (...)
-    {
-        IndexSignals();
-        throw;
-    }
-    IndexSignals();
+    RestoreIndexed([&] { CTreeNode::RestoreNotInMemory(db); });
 }
 
 void CSignalList::SetLock(std::shared_mutex* lock)

@@ -255,6 +255,9 @@ private:
     // The addresses of the signals taken again from the map, by a caller
     // that holds the lock exclusively or has the list to itself (a restore).
     void IndexSignals();
+    // Runs a restore of the map and takes the addresses again from what it
+    // left, also when it failed: the entries held before are gone then too.
+    template <class Fill> void RestoreIndexed(Fill restore);
 
     // Callers hold the lock (exclusively for the changing ones). The entry
     // of the signal, end() when the list holds none at that address.
