@@ -82,12 +82,6 @@ protected:
                                         : std::vector<std::string>{"WatchSettings"}};
     std::shared_ptr<CKorbelServerProxy> m_server;
 };
-
-// The trace's points above start up to stop.
-size_t PointsWithin(const CCompositeTrace::PointMap& points, double start, double stop)
-{
-    return static_cast<size_t>(std::distance(points.upper_bound(start), points.upper_bound(stop)));
-}
 } // namespace settings_watch
 
 using SweepWatchedOverBus = settings_watch::OverBus<SweepFixture>;
@@ -96,7 +90,6 @@ using SweepOnEarlierServer = settings_watch::OverBus<SweepFixture, false>;
 
 TEST_F(SweepWatchedOverBus, ASettingsChangeBeforeASegmentsDataStopsTheRunAndStoresNothingOfIt)
 {
-    using settings_watch::PointsWithin;
     // The band's own set-up sets the state once, then each segment's. A
     // change right after a segment's set-up reaches no sweep of it; one
     // during its sweep has its trace withheld.
@@ -128,23 +121,10 @@ TEST_F(SweepWatchedOverBus, ASettingsChangeBeforeASegmentsDataStopsTheRunAndStor
         EXPECT_EQ(nCalls("Sweep"), c.sweeps);
         EXPECT_EQ(nCalls("GetTrace"), c.changedSegment - 1) << "no trace of the changed segment";
         EXPECT_EQ(m_host.nRelayed("GetStateCount"), countReadings) << "the server checked";
-        CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
-        ASSERT_NE(trace, nullptr);
-        CCompositeTrace::PointMap points = trace->GetPoints();
         // The segments sweep 30 to 31, 31 to 32 and 32 to 33 MHz.
-        const double changedFrom = 30e6 + 1e6 * static_cast<double>(c.changedSegment - 1);
-        EXPECT_EQ(PointsWithin(points, 29e6, changedFrom) > 0, c.changedSegment > 1)
-            << "the segments before are kept";
-        EXPECT_EQ(PointsWithin(points, changedFrom, 34e6), 0u)
-            << "the changed segment is not stored";
-
+        ExpectOnlyTheSegmentsBefore(c.changedSegment);
         // Nothing changes the settings any more: the next run sweeps the band.
-        ASSERT_TRUE(bRun(&failed));
-        EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
-        points = m_pSession->pGetCompositeTrace("Scan")->GetPoints();
-        EXPECT_GT(PointsWithin(points, 30e6, 31e6), 0u);
-        EXPECT_GT(PointsWithin(points, 31e6, 32e6), 0u);
-        EXPECT_GT(PointsWithin(points, 32e6, 33e6), 0u);
+        ExpectTheNextRunSweepsTheBand();
     }
 }
 
@@ -325,11 +305,6 @@ TEST_F(SweepOnEarlierServer, ASettingsChangeAfterASegmentsSetUpStillStopsTheRun)
         EXPECT_EQ(ShownIds(), std::vector<unsigned int>{settings_watch::IDS_SETTINGS_CHANGED});
         EXPECT_GT(m_host.nRelayed("TakeControl"), takes) << "the run had the control";
         EXPECT_GT(m_host.nRelayed("GetStateCount"), countReadings) << "the run read the count";
-        const CCompositeTrace::PointMap points =
-            m_pSession->pGetCompositeTrace("Scan")->GetPoints();
-        // The segments sweep 30 to 31, 31 to 32 and 32 to 33 MHz.
-        const double changedFrom = 30e6 + 1e6 * (segment - 1);
-        EXPECT_EQ(settings_watch::PointsWithin(points, changedFrom, 34e6), 0u)
-            << "the changed segment is not stored";
+        ExpectOnlyTheSegmentsBefore(segment);
     }
 }

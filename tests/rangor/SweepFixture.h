@@ -31,6 +31,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -209,6 +210,40 @@ protected:
         for (const SimulatorCall& call : m_pControl->GetRecordedCalls())
             n += call.sOperation == operation;
         return n;
+    }
+
+    // After a run stopped at a changed segment of a band of three 1 MHz
+    // segments from 30 MHz (1-based): the segments before it are in the
+    // trace, nothing of it or after it; a run after that sweeps every
+    // segment.
+    void ExpectOnlyTheSegmentsBefore(size_t changedSegment)
+    {
+        CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
+        ASSERT_NE(trace, nullptr);
+        const CCompositeTrace::PointMap points = trace->GetPoints();
+        const double changedFrom = 30e6 + 1e6 * static_cast<double>(changedSegment - 1);
+        EXPECT_EQ(nPointsWithin(points, 29e6, changedFrom) > 0, changedSegment > 1)
+            << "the segments before are kept";
+        EXPECT_EQ(nPointsWithin(points, changedFrom, 34e6), 0u)
+            << "the changed segment is not stored";
+    }
+    void ExpectTheNextRunSweepsTheBand()
+    {
+        bool failed = false;
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+        const CCompositeTrace::PointMap points =
+            m_pSession->pGetCompositeTrace("Scan")->GetPoints();
+        EXPECT_GT(nPointsWithin(points, 30e6, 31e6), 0u);
+        EXPECT_GT(nPointsWithin(points, 31e6, 32e6), 0u);
+        EXPECT_GT(nPointsWithin(points, 32e6, 33e6), 0u);
+    }
+    // The trace's points above start up to stop (a segment's points with its
+    // stop, without its start, which the segment before it swept).
+    static size_t nPointsWithin(const CCompositeTrace::PointMap& points, double start, double stop)
+    {
+        return static_cast<size_t>(
+            std::distance(points.upper_bound(start), points.upper_bound(stop)));
     }
 
     // The boxes shown since SetUp, in order.
