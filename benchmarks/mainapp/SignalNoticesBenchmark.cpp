@@ -39,6 +39,13 @@
 // BM_Markers: with the amplitude markers on against without, in turns, at
 //   5,000 signals: a new view of the list (as Open shows it, the graph's
 //   markers drawn with it) and a notice drawn. Goal: at most 3 times each.
+// BM_DrawnAgainstBare: the measurement of 5,000 signals, the worker taking
+//   20 ms a signal, each notice posted to the main window and drawn before
+//   the next, beside a bare QTableView making the same change of its rows
+//   (benchsupport/BareSignalTable.h: its counters), notice by notice in
+//   turns, for the orders 0 to 3 of Arrange. Goal: at most 1.3 in every
+//   order, as the list view's own benchmark measures it
+//   (benchmarks/vistal_signallist).
 //
 // The bursts and the growth give "_mean", the same ratio of the means.
 //
@@ -61,6 +68,7 @@
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
+#include "benchsupport/BareSignalTable.h"
 #include "benchsupport/PaintCounter.h"
 #include "benchsupport/SpreadSignals.h"
 
@@ -436,6 +444,24 @@ void BM_Markers(benchmark::State& state)
     // The graph's whole drawings of markers for the last new view.
     state.counters["marker_refreshes"] = static_cast<double>(refreshes);
 }
+
+// Argument: the settings (see Arrange), at 5,000 signals.
+void BM_DrawnAgainstBare(benchmark::State& state)
+{
+    constexpr std::size_t N = 5000;
+    const std::vector<CSignal*> signals = Arrange(N, state.range(0));
+    // The top 100 are sorted on frequency, as the default settings sort.
+    const COLUMN_NAMES sortColumn = state.range(0) == 1   ? COL_PEAK
+                                    : state.range(0) == 2 ? COL_QP
+                                                          : COL_FREQUENCY;
+    bench_signals::DrawnAgainstBare(state, View(), *List().pGetLock(), signals, sortColumn,
+                                    state.range(0) == 1 || state.range(0) == 2,
+                                    [](CSignal* signal)
+                                    {
+                                        Notice(signal);
+                                        Idle();
+                                    });
+}
 } // namespace
 
 BENCHMARK(BM_NoticeBurst)
@@ -458,3 +484,10 @@ BENCHMARK(BM_NoticeGrowth)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Markers)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawnAgainstBare)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
