@@ -1201,6 +1201,31 @@ std::shared_ptr<const CRecordsetLayout> CDB::GetTableLayout(const CString& table
     return select.layout;
 }
 
+std::shared_ptr<const CRecordsetLayout> CDB::FindTableLayout(const CString& table)
+{
+    CheckThread();
+    if (!m_pConnection)
+        engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
+    CheckStatement();
+    // A table with a plan was read before and is still there: a schema
+    // change forgets every plan.
+    const auto plan = m_tablePlans.find(table.str());
+    if (plan == m_tablePlans.end() || !plan->second.select)
+    {
+        // The engine looks the name up in the schema it holds (read first
+        // when needed), as a statement naming the table would, and answers
+        // "no such table" without one.
+        const int rc = sqlite3_table_column_metadata(m_pConnection, nullptr, table.c_str(), nullptr,
+                                                     nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_ERROR &&
+            std::strncmp(sqlite3_errmsg(m_pConnection), "no such table", 13) == 0)
+            return nullptr;
+        if (rc != SQLITE_OK)
+            engine::Throw(m_pConnection, rc);
+    }
+    return GetTableLayout(table);
+}
+
 void CDB::InsertRow(const CRecordsetLayout& layout, const std::vector<COleVariant>& values,
                     const std::vector<bool>& set, const std::vector<CDBBlock>& blocks)
 {

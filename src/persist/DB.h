@@ -400,6 +400,10 @@ public:
     // the prepared statements of the table; throws CDaoException when the
     // table cannot be read (3078 when it does not exist).
     std::shared_ptr<const CRecordsetLayout> GetTableLayout(const CString& table);
+    // The same, or null when the database holds no such table: the engine's
+    // schema is asked, no statement is prepared for a missing table. Throws
+    // CDaoException when the schema or the table cannot be read.
+    std::shared_ptr<const CRecordsetLayout> FindTableLayout(const CString& table);
     // Adds a row to the table of layout: values[c] for every column c marked
     // in set (blocks, whose index is their column, bound in place instead of
     // their values). A row of every column runs a statement kept prepared.

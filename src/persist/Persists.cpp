@@ -1128,11 +1128,22 @@ bool CPersists::bInsertRow(CDB* db, std::vector<CPersists*>& children)
     // The class table's columns; a missing table is created first.
     const CString table = GetClassNameA();
     std::shared_ptr<const CRecordsetLayout> layout;
+    bool bMissing = false;
     try
     {
-        layout = db->GetTableLayout(table);
+        layout = db->FindTableLayout(table);
+        bMissing = !layout;
     }
     catch (const CDaoException&)
+    {
+        bMissing = true;
+    }
+    catch (const CException& e)
+    {
+        db->MethodExit(sGetObjectName() + "-Save", &e);
+        return false;
+    }
+    if (bMissing)
     {
         try
         {
@@ -1153,11 +1164,6 @@ bool CPersists::bInsertRow(CDB* db, std::vector<CPersists*>& children)
             return false;
         }
     }
-    catch (const CException& e)
-    {
-        db->MethodExit(sGetObjectName() + "-Save", &e);
-        return false;
-    }
     try
     {
         CObjectRow row(layout);
@@ -1177,7 +1183,7 @@ bool CPersists::bUpdateRow(CDB* db, std::vector<CPersists*>& children)
     std::shared_ptr<const CRecordsetLayout> layout;
     try
     {
-        layout = db->GetTableLayout(GetClassNameA());
+        layout = db->FindTableLayout(GetClassNameA());
     }
     catch (const CDaoException&)
     {
@@ -1189,6 +1195,9 @@ bool CPersists::bUpdateRow(CDB* db, std::vector<CPersists*>& children)
         db->MethodExit(sGetObjectName() + "-Save", &e);
         return false;
     }
+    // No class table yet, so no row either: it is made with the row.
+    if (!layout)
+        return bInsertRow(db, children);
     // The columns whose stored identifiers tell the owned objects replaced.
     std::vector<int> owned;
     int column = 0;

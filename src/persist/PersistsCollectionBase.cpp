@@ -497,7 +497,7 @@ void CPersistsCollectionBase::SaveCollection(
         std::shared_ptr<const CRecordsetLayout> layout;
         try
         {
-            layout = db->GetTableLayout(GetClassNameA());
+            layout = db->FindTableLayout(GetClassNameA());
         }
         catch (const CDaoException& e)
         {

@@ -423,6 +423,35 @@ TEST_F(DBTest, LockRegistryKeepsTheFirstRecordset)
     EXPECT_FALSE(db.DeleteRecordset(oid));
 }
 
+// A table is looked up without a statement: a missing one is no failure,
+// an existing one has the columns its statements show.
+TEST_F(DBTest, FindTableLayoutAnswersNullForAMissingTable)
+{
+    CDB db;
+    db.Create(m_dir.File("tables.tdb"), false);
+    EXPECT_EQ(db.FindTableLayout("Made"), nullptr);
+    // The lookup left nothing behind: reading the table still fails as ever.
+    try
+    {
+        db.GetTableLayout("Made");
+        ADD_FAILURE() << "a missing table was read";
+    }
+    catch (const CDaoException& e)
+    {
+        EXPECT_EQ(e.lGetErrorCode(), JET_NO_SUCH_TABLE);
+    }
+    db.Execute("CREATE TABLE \"Made\" (\"OID\" CURRENCY_INT, \"Name\" TEXT)");
+    const auto found = db.FindTableLayout("Made");
+    ASSERT_NE(found, nullptr);
+    std::vector<std::string> columns;
+    for (const CRecordsetLayout::Column& column : found->columns)
+        columns.push_back(column.name.str());
+    EXPECT_EQ(columns, (std::vector<std::string>{"OID", "Name"}));
+    EXPECT_EQ(found, db.GetTableLayout("Made"));
+    EXPECT_NE(db.FindTableLayout("_CLASSIDs"), nullptr);
+    EXPECT_EQ(db.GetErrorCount(), 0);
+}
+
 TEST_F(DBTest, QuotedNames)
 {
     EXPECT_EQ(CDB::sQuoteName("CTrace"), "\"CTrace\"");
