@@ -66,6 +66,32 @@ TEST(GridPaintTest, CellsLookAsTheToolkitDrawsThem)
              font.setPointSizeF(font.pointSizeF() * 1.5);
              g.setFont(font);
          }},
+        // The same texts drawn again after a change: a text drawn before is
+        // never shown as it was laid out for its earlier cell.
+        {"drawn, then in narrower and wider columns",
+         [](CGridView& g)
+         {
+             g.viewport()->grab();
+             g.setColumnWidth(0, 40);
+             g.setColumnWidth(2, 160);
+         }},
+        {"drawn, then in a larger font",
+         [](CGridView& g)
+         {
+             g.viewport()->grab();
+             QFont font = g.font();
+             font.setPointSizeF(font.pointSizeF() * 1.5);
+             g.setFont(font);
+         }},
+        {"drawn, then centred",
+         [](CGridView& g)
+         {
+             g.viewport()->grab();
+             CGridStyle centred;
+             centred.alignment = Qt::AlignCenter;
+             g.Grid().SetColStyle(1, centred);
+             g.viewport()->update();
+         }},
     };
     const QLocale locale;
     for (const auto& each : cases)

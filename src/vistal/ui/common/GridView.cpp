@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -114,7 +116,8 @@ private:
     // Draws a cell of plain text on one line, neither selected, current nor
     // edited, as the style draws it (the text laid out once, in the
     // cell's colour, at the place the style puts it) without the style's
-    // three layouts of the text and its copy of the palette per cell: a
+    // three layouts of the text and its copy of the palette per cell; the
+    // layout is kept for the next paint of the same text (LaidOutText): a
     // list following a measurement draws many such cells. False, drawing
     // nothing, for any other cell (a check box, a selected or current cell,
     // a text too long for its cell or of several lines), which the style
@@ -148,19 +151,11 @@ private:
         const int nMargin =
             pStyle->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
         const QRect textRect = option.rect.adjusted(nMargin, 0, -nMargin, 0);
-        QTextLayout layout(text, option.font);
-        QTextOption textOption;
-        textOption.setWrapMode(QTextOption::ManualWrap);
-        textOption.setTextDirection(option.direction);
-        textOption.setAlignment(QStyle::visualAlignment(option.direction, alignment));
-        layout.setTextOption(textOption);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(textRect.width());
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
-        const QRectF bounds = layout.boundingRect();
-        if (line.naturalTextWidth() > textRect.width() || bounds.height() > textRect.height())
+        const LaidOut& laidOut =
+            LaidOutText(LayoutKey{text, option.font, textRect.width(), option.direction,
+                                  QStyle::visualAlignment(option.direction, alignment)});
+        const QRectF& bounds = laidOut.bounds;
+        if (laidOut.naturalWidth > textRect.width() || bounds.height() > textRect.height())
             return false;
 
         QPalette::ColorGroup group =
@@ -172,9 +167,69 @@ private:
             QStyle::alignedRect(Qt::LeftToRight, alignment, bounds.size().toSize(), textRect);
         const QPen pen = pPainter->pen();
         pPainter->setPen(own.isValid() ? own : option.palette.color(group, QPalette::Text));
-        layout.draw(pPainter, QPointF(textRect.x(), place.top()));
+        laidOut.layout->draw(pPainter, QPointF(textRect.x(), place.top()));
         pPainter->setPen(pen);
         return true;
+    }
+
+    // What a plain cell's text is laid out for: the text, its font, the
+    // width of the cell's text area, its direction and visual alignment.
+    struct LayoutKey
+    {
+        QString text;
+        QFont font;
+        int nWidth = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        Qt::Alignment alignment;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    struct LayoutKeyHash
+    {
+        std::size_t operator()(const LayoutKey& key) const noexcept
+        {
+            return qHashMulti(0, key.text, key.font, key.nWidth, static_cast<int>(key.direction),
+                              key.alignment.toInt());
+        }
+    };
+    // A text laid out on one line of the cell's width, with the width it
+    // takes and its bounds.
+    struct LaidOut
+    {
+        std::unique_ptr<QTextLayout> layout;
+        qreal naturalWidth = 0;
+        QRectF bounds;
+    };
+
+    // The text laid out once for its key and kept: a list redrawn after a
+    // change draws mostly texts it drew before (the cells of the rows that
+    // moved, the columns a change leaves alone). The layout is the one the
+    // cell was always drawn with, so the cell looks the same.
+    const LaidOut& LaidOutText(const LayoutKey& key) const
+    {
+        const auto found = m_layouts.find(key);
+        if (found != m_layouts.end())
+            return found->second;
+        // Kept for the texts drawn lately: when too many are kept, all go.
+        if (m_layouts.size() >= MAX_LAID_OUT)
+            m_layouts.clear();
+        LaidOut laidOut;
+        laidOut.layout = std::make_unique<QTextLayout>(key.text, key.font);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(key.direction);
+        textOption.setAlignment(key.alignment);
+        laidOut.layout->setTextOption(textOption);
+        // The shaped glyphs are kept with the layout: without them each draw
+        // would shape the text again.
+        laidOut.layout->setCacheEnabled(true);
+        laidOut.layout->beginLayout();
+        QTextLine line = laidOut.layout->createLine();
+        line.setLineWidth(key.nWidth);
+        line.setPosition(QPointF(0, 0));
+        laidOut.layout->endLayout();
+        laidOut.naturalWidth = line.naturalTextWidth();
+        laidOut.bounds = laidOut.layout->boundingRect();
+        return m_layouts.emplace(key, std::move(laidOut)).first->second;
     }
 
     // Whether the widget's style is the toolkit's own, which draws nothing
@@ -194,7 +249,11 @@ private:
         return m_grid.pGetControl(styleOf(index).nControl);
     }
 
+    // The most laid-out texts kept: a few pages of a wide grid's cells.
+    static constexpr std::size_t MAX_LAID_OUT = 4096;
+
     CGridView& m_grid;
+    mutable std::unordered_map<LayoutKey, LaidOut, LayoutKeyHash> m_layouts;
 };
 
 // The column headers; a covered section is drawn as one with the sections
