@@ -362,7 +362,7 @@ TEST_F(SetupRoadTest, AnAntennaDeletedWithTheTestOpenStaysInTheSweepsCorrections
     ui_test::Messages().AnswerBox(IDOK);
     ASSERT_TRUE(bMenuCommand("Delete"));
     EXPECT_EQ(Library().pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
-    ASSERT_NE(Test().pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
+    EXPECT_NE(Test().pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
     trace->DeleteTracePoints(0.0, 1e12);
     trace = sweepFromTheMenu();
     ASSERT_NE(trace, nullptr);
@@ -370,9 +370,11 @@ TEST_F(SetupRoadTest, AnAntennaDeletedWithTheTestOpenStaysInTheSweepsCorrections
     const size_t boxesBefore = ui_test::Messages().GetIds().size();
 
     // The test's copy gone as well: the link finds its antenna nowhere.
-    CTreeNode* copy = Test().pGetNodeFromPath(place.c_str(), 0, 0);
-    ASSERT_TRUE(copy->pGetParent()->RemoveSubNode(copy));
-    delete copy;
+    if (CTreeNode* copy = Test().pGetNodeFromPath(place.c_str(), 0, 0))
+    {
+        ASSERT_TRUE(copy->pGetParent()->RemoveSubNode(copy));
+        delete copy;
+    }
     SetupItem(setup_road::EQUIPMENT);
     SetupItem(setup_road::SIGNAL_PATHS);
     for (const auto& [shown, invalid] :
