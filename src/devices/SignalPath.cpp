@@ -134,6 +134,21 @@ void CSignalPath::GetEnabledDevices(std::vector<CDevice*>& devices,
     WalkDevices(devices, resources, true);
 }
 
+CProxyNode* CSignalPath::pGetLinkWithoutDevice(CMeasurementResources* resources)
+{
+    NODEPOS pos;
+    for (CTreeNode* sub = pGetFirstSubNode(pos); sub; sub = pGetNextSubNode(pos))
+        if (auto* link = dynamic_cast<CProxyNode*>(sub);
+            link && link->bIsEnabled() && !bFindsDevice(*link, resources))
+            return link;
+    return nullptr;
+}
+
+bool CSignalPath::bFindsDevice(CProxyNode& link, CMeasurementResources* resources)
+{
+    return dynamic_cast<CDevice*>(link.pGetResourceNode(resources)) != nullptr;
+}
+
 // Range and corrections
 
 void CSignalPath::GetCoveredFreqRange(double& low, double& high, CMeasurementResources* resources)

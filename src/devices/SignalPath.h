@@ -28,6 +28,7 @@
 
 class CDevice;
 class CEMIReceiver;
+class CProxyNode;
 class CTrace;
 
 // The out-code of CSignalPath::pGetReceiver.
@@ -61,6 +62,15 @@ public:
     void GetDevices(std::vector<CDevice*>& devices, CMeasurementResources* resources);
     // The same for the enabled links and every device held directly.
     void GetEnabledDevices(std::vector<CDevice*>& devices, CMeasurementResources* resources);
+    // The first enabled link of the path whose device is found nowhere: not
+    // as the link's embedded copy, not in the link's own tree (the test's
+    // equipment) and not in the library. The walks above pass over such a
+    // link, so every correction of the path would lack that device; null
+    // when every enabled link finds its device.
+    CProxyNode* pGetLinkWithoutDevice(CMeasurementResources* resources);
+    // Whether the link's device is found (as above), whatever the link's
+    // enabled state.
+    static bool bFindsDevice(CProxyNode& link, CMeasurementResources* resources);
     // The range (Hz) covered by the correction tables of the enabled devices:
     // their overlap, or a transducer's range alone; ranges that do not
     // overlap collapse to the frequency where they meet. NOFREQ bounds when

@@ -1,6 +1,7 @@
 #include "ordovan/BandReceiver.h"
 
 #include "devices/EMIReceiver.h"
+#include "devices/ProxyNode.h"
 #include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "ordovan/Band.h"
@@ -18,6 +19,7 @@ namespace
 constexpr unsigned int IDS_BAND_RECEIVER_IN_USE = 11008;
 constexpr unsigned int IDS_PATH_NOT_FOUND = 11009;
 constexpr unsigned int IDS_RECEIVER_NOT_FOUND = 11010;
+constexpr unsigned int IDS_PATH_DEVICE_NOT_FOUND = 11018;
 constexpr unsigned int IDS_SETTINGS_CHANGED = 11291;
 
 constexpr const char* COUPLING_100KHZ =
@@ -43,6 +45,16 @@ void ShowBox(unsigned int id, unsigned int icon)
 }
 } // namespace
 
+bool band_receiver::bPathDevicesFound(CSession& session, CSignalPath& path)
+{
+    const CProxyNode* missing = path.pGetLinkWithoutDevice(session.pGetResources());
+    if (!missing)
+        return true;
+    ErrorMessage(IDS_PATH_DEVICE_NOT_FOUND, nullptr, 0, path.sGetName().c_str(),
+                 missing->sGetName().c_str());
+    return false;
+}
+
 CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsigned int busyIcon,
                                     CReceiverState* savedState,
                                     std::unique_ptr<CReceiverHold>& hold)
@@ -57,6 +69,8 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
             ErrorMessage(IDS_PATH_NOT_FOUND);
             return nullptr;
         }
+        if (!bPathDevicesFound(*session, *path))
+            return nullptr;
         RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
         CEMIReceiver* receiver = path->pGetReceiver(session->pGetResources(), code);
         if (!receiver)

@@ -19,12 +19,21 @@ class CEMIReceiver;
 class CProcess;
 class CReceiverHold;
 class CReceiverState;
+class CSession;
+class CSignalPath;
 
 namespace band_receiver
 {
+// Whether the test finds every device of the path's enabled links
+// (CSignalPath::pGetLinkWithoutDevice). When it does not, the user is told
+// the path and the device by name (11018, stop icon) and the caller measures
+// nothing on the path: a path is never measured with one of its devices'
+// corrections left out.
+bool bPathDevicesFound(CSession& session, CSignalPath& path);
 // The receiver of the band's signal path in the process's test, held for
 // the process without waiting (hold keeps the hold). Null, after telling the
-// user, when the test has no such path (11009, stop icon), the path has no
+// user, when the test has no such path (11009, stop icon), a device of the
+// path is found nowhere (11018, stop icon, bPathDevicesFound), the path has no
 // receiver (11010, stop icon, when the path says so) or another party holds
 // it (11008 with busyIcon); then nothing is done to the receiver. The hold
 // asks the asset server to watch the run's data calls. With

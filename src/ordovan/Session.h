@@ -76,6 +76,7 @@ class CFreqRange;
 class CLimitLine;
 class CMeasurementResources;
 class CProcess;
+class CProxyNode;
 class CSequence;
 class CSignal;
 class CSignalList;
@@ -452,6 +453,8 @@ public:
     // The test is a client of its library from SetResources on. With
     // auto-add, a node added to the library is added to the test.
     void ResourceAdded(CTreeNode* parent, CTreeNode* node) override;
+    // The devices of the node that the test's paths link stay the test's own
+    // (KeepLinkedDevices); then the test's node goes (RemoveResource).
     void ResourceDeleted(CTreeNode* node) override;
     // The test's node at the renamed node's former place takes its new name
     // and the links below it name the library's new paths (no link is
@@ -472,9 +475,19 @@ public:
     // are told.
     void AddResource(CTreeNode* node);
     // Removes and deletes the test's node at the library node's place (never
-    // one of the test's own folders, never for a path's device reference);
-    // the processes and the setup summary are told.
+    // one of the test's own folders, never for a path's device reference,
+    // never a device of the test's own that its paths link, nor a folder
+    // holding one); the processes and the setup summary are told.
     void RemoveResource(CTreeNode* node);
+    // For a library node that goes (a device, or a folder of devices; the
+    // library's deletion, before RemoveResource): every device at or below
+    // it that a signal path of the test links stays in the test as its own
+    // copy, so that the path keeps measuring with it: the copy the test's
+    // equipment holds already, else a clone of the library's device added
+    // to the equipment at the link's place (as a save adds it; the test's
+    // next open gives it back to the library as an orphan). Answers the
+    // test's copies so kept.
+    std::vector<CTreeNode*> KeepLinkedDevices(CTreeNode* node);
     // Makes a clone of node a prototype of node's parent unless the parent
     // has a prototype of that name.
     void AddToResource(CTreeNode* node);
@@ -663,6 +676,19 @@ private:
                              const std::function<void(CTreeNode*)>& path);
     // Whether node is one of the test's tree children.
     bool bIsOwnFolder(const CTreeNode* node) const;
+    // Whether mine is, or holds, a device of the test's own that a link of
+    // its paths names.
+    bool bHoldsLinkedDevice(CTreeNode* mine);
+    // The device that the path's link (whose resource path below the root
+    // is relative) names at or below the library node that is going; null
+    // when the link names none there.
+    static CTreeNode* pGetLinkedBelow(const CProxyNode& link, const CString& relative,
+                                      CTreeNode* node);
+    // A clone of the library device (in memory) added to the test's folder
+    // at the parent of relative (its place below the root); null, and
+    // nothing added, when the test has no such folder or the folder refuses
+    // it.
+    CTreeNode* pAddDeviceCopy(CTreeNode& device, const CString& relative);
     // The library node at node's place, read in full; null when none.
     static CTreeNode* pGetLibraryCounterpart(CTreeNode* node, CMeasurementResources* resources);
     // Moves a link's copy (the link deleted) or a node of the test's own into

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -48,6 +49,15 @@ void Record(CTreeNode* node, std::vector<CString>& names, std::vector<CTreeNode*
     nodes.push_back(node);
 }
 
+// Whether node is the ancestor itself or lies below it.
+bool bIsAtOrBelow(const CTreeNode* node, const CTreeNode* ancestor)
+{
+    for (; node; node = node->pGetParent())
+        if (node == ancestor)
+            return true;
+    return false;
+}
+
 // The link with an embedded copy that node is, or null.
 CProxyNode* pLinkWithCopy(CTreeNode* node)
 {
@@ -67,6 +77,8 @@ void CSession::ResourceAdded(CTreeNode* /*parent*/, CTreeNode* node)
 
 void CSession::ResourceDeleted(CTreeNode* node)
 {
+    // What the test's paths measure with stays, whatever the library loses.
+    KeepLinkedDevices(node);
     RemoveResource(node);
 }
 
@@ -171,8 +183,10 @@ void CSession::RemoveResource(CTreeNode* node)
     const bool line = dynamic_cast<CLimitLine*>(node) != nullptr;
     TellProcesses(line, [&](CProcess& process) { process.ResourceDeleted(node); });
     CTreeNode* mine = pGetNodeFromPath(sRelativePath(node), node->nGetType(), node->nGetNumber());
-    // The test's own folders stay: the test holds them as members.
-    if (!mine || mine == this || bIsOwnFolder(mine) || !mine->pGetParent())
+    // The test's own folders stay: the test holds them as members; so do
+    // the devices its paths measure with.
+    if (!mine || mine == this || bIsOwnFolder(mine) || !mine->pGetParent() ||
+        bHoldsLinkedDevice(mine))
         return;
     if (auto* link = dynamic_cast<CProxyNode*>(mine);
         link && link->pGetEmbeddedResource() == m_pSignalList &&
@@ -183,6 +197,82 @@ void CSession::RemoveResource(CTreeNode* node)
     delete mine;
     if (line || dynamic_cast<CSignalPath*>(node))
         session_tree::SendToMainWindow(WM_SETUP_SUMMARY_UPDATE);
+}
+
+std::vector<CTreeNode*> CSession::KeepLinkedDevices(CTreeNode* node)
+{
+    std::vector<CTreeNode*> kept;
+    if (!node || !node->pGetParent() || !m_pPaths || dynamic_cast<CLimitLine*>(node) ||
+        dynamic_cast<CSignalPath*>(node) || dynamic_cast<CSignalList*>(node))
+        return kept;
+    for (CTreeNode* path : session_tree::SubNodes(m_pPaths))
+        for (CTreeNode* sub : session_tree::SubNodes(path))
+        {
+            auto* link = dynamic_cast<CProxyNode*>(sub);
+            if (!link || link->pGetEmbeddedResource())
+                continue;
+            const CString relative = session_tree::sAfterFirstCaret(link->sGetResourcePath());
+            CTreeNode* copy = pGetNodeFromPath(relative, link->nGetType(), link->nGetNumber());
+            CTreeNode* device = pGetLinkedBelow(*link, relative, node);
+            if (!device)
+                continue;
+            if (!copy)
+                copy = pAddDeviceCopy(*device, relative);
+            if (copy && std::find(kept.begin(), kept.end(), copy) == kept.end())
+                kept.push_back(copy);
+        }
+    return kept;
+}
+
+bool CSession::bHoldsLinkedDevice(CTreeNode* mine)
+{
+    if (!m_pPaths)
+        return false;
+    for (CTreeNode* path : session_tree::SubNodes(m_pPaths))
+        for (CTreeNode* sub : session_tree::SubNodes(path))
+            if (auto* link = dynamic_cast<CProxyNode*>(sub);
+                link && !link->pGetEmbeddedResource() &&
+                bIsAtOrBelow(link->pGetLinkedNode(m_pResources), mine))
+                return true;
+    return false;
+}
+
+CTreeNode* CSession::pGetLinkedBelow(const CProxyNode& link, const CString& relative,
+                                     CTreeNode* node)
+{
+    // The library has let go of the node already (its folder no longer
+    // lists it), so the link's path is matched against the node's own.
+    const CString nodePath = sRelativePath(node);
+    CTreeNode* device = nullptr;
+    if (session_tree::sParentPath(relative) == session_tree::sParentPath(nodePath))
+    {
+        const int caret = relative.ReverseFind('^');
+        const CString last = caret < 0 ? relative : relative.Mid(caret + 1);
+        const bool numbered = link.nGetType() != 0 && link.nGetNumber() > 0;
+        if (numbered
+                ? node->nGetType() == link.nGetType() && node->nGetNumber() == link.nGetNumber()
+                : node->sGetName() == last)
+            device = node;
+    }
+    else if (relative.GetLength() > nodePath.GetLength() + 1 &&
+             relative.Left(nodePath.GetLength() + 1) == nodePath + "^")
+        device = node->pGetNodeFromPath(relative.Mid(nodePath.GetLength() + 1), link.nGetType(),
+                                        link.nGetNumber());
+    return dynamic_cast<CDevice*>(device) ? device : nullptr;
+}
+
+CTreeNode* CSession::pAddDeviceCopy(CTreeNode& device, const CString& relative)
+{
+    const CString folderPath = session_tree::sParentPath(relative);
+    CTreeNode* folder = folderPath.IsEmpty() ? nullptr : pGetNodeFromPath(folderPath, 0, 0);
+    // A device that is going has no record left to read: only one in memory
+    // is copied.
+    if (!folder || !device.bInMemory())
+        return nullptr;
+    std::unique_ptr<CTreeNode> clone(device.pClone());
+    if (!clone || !folder->AddSubNode(clone.get(), nullptr))
+        return nullptr;
+    return clone.release();
 }
 
 void CSession::ResourceRenamed(CTreeNode* node, CString oldName)

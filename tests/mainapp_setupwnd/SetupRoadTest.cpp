@@ -7,6 +7,7 @@
 // operations, graph and list settings, a capture and a report to a file;
 // and a test made so, saved and opened again, gives back what was put in.
 
+#include "devices/Device.h"
 #include "devices/MeasurementResources.h"
 #include "devices/SignalPath.h"
 #include "mainapp/GraphListView.h"
@@ -28,6 +29,7 @@
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SetupRoadFixture.h"
+#include "units/NoValueMarks.h"
 #include "vistal/ui/common/BlankView.h"
 #include "vistal/ui/common/ProcessView.h"
 #include "vistal/ui/common/SwapView.h"
@@ -41,6 +43,7 @@
 #include "vistal/ui/settings/ListSettingsView.h"
 #include "vistal/ui/setup/CaptureProcessView.h"
 #include "vistal/ui/setup/SelectSetup.h"
+#include "vistal/ui/setup/TreeNodeCtrl.h"
 #include "vistal/ui/signallist/SignalListView.h"
 #include "vistal/ui/sweep/CompositeSweepBandView.h"
 #include "widgery/ui/EMCRichEditView.h"
@@ -264,6 +267,140 @@ protected:
     }
 };
 } // namespace
+
+namespace
+{
+// The antenna factor typed for the road's antenna, linear in frequency:
+// 8 dB at 20 MHz to 20 dB at 80 MHz, so 0.2 dB a megahertz.
+float fHandAntennaFactor(double hz)
+{
+    return static_cast<float>(8.0 + 0.2 * (hz / 1e6 - 20.0));
+}
+} // namespace
+
+// Equipment, Transducers, New Transducer: an antenna with its factor table,
+// added to the path with the receiver; Test > Sweep over 40 to 60 MHz on the
+// sheet's Run. Then the antenna deleted from the library (Delete, OK) with
+// the test open, and Test > Sweep again: every point of the trace still
+// holds the antenna factor as computed by hand, and the 48 MHz emitter reads
+// the receiver's reading plus it. Last, the test's own copy of the antenna
+// goes too (the link broken another way): the tree marks the path's link to
+// it invalid, and the sweep is refused before its first segment with the
+// message that names the path and the antenna, nothing swept.
+TEST_F(SetupRoadTest, AnAntennaDeletedWithTheTestOpenStaysInTheSweepsCorrections)
+{
+    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=0\n"
+                             "[Emitter 1]\nFrequency=48000000\nPeak=-62\n");
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    SetupItem(setup_road::EQUIPMENT);
+    ASSERT_NE(Click("Equipment^Transducers"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Transducer"));
+    const std::vector<std::string> antennas =
+        Names(Library().pGetNodeFromPath("Equipment^Transducers", 0, 0));
+    ASSERT_EQ(antennas.size(), 1u);
+    const std::string antenna = antennas.front();
+    const std::string place = "Equipment^Transducers^" + antenna;
+    auto* device = dynamic_cast<CDevice*>(Library().pGetNodeFromPath(place.c_str(), 0, 0));
+    ASSERT_NE(device, nullptr);
+    device->SetFreqScale(INTERPOLATION_LINEAR);
+    for (double hz : {20e6, 80e6})
+        device->pGetAmpCorrection()->Insert(CFreqAmp(hz, fHandAntennaFactor(hz), false));
+    device->Save(nullptr, true, false);
+    SetupItem(setup_road::SIGNAL_PATHS);
+    ASSERT_NE(Click("Signal Paths^Untitled Signal Path"), nullptr);
+    AddToSelectedPath(("Transducers^" + antenna).c_str());
+
+    if (!Test().pGetInteractiveCompositeSweep())
+        Test().SetInteractiveCompositeSweep(new CCompositeSweepProcess);
+    auto* sweep = dynamic_cast<CCompositeSweepProcess*>(Test().pGetInteractiveCompositeSweep());
+    ASSERT_NE(sweep, nullptr);
+    CBand& band = sweep->GetDefaultBand();
+    band.SetStartFreq(40e6);
+    band.SetStopFreq(60e6);
+    ModalAnswers answers;
+    // Test > Sweep, Run on the sweep sheet; the run's trace afterwards.
+    const auto sweepFromTheMenu = [&]() -> CCompositeTrace*
+    {
+        answers.Expect("sweep sheet",
+                       [](QDialog& sheet)
+                       {
+                           auto* run = sheet.findChild<QPushButton*>(QString::number(IDOK));
+                           if (!run)
+                               return false;
+                           run->click();
+                           return true;
+                       });
+        EXPECT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+        EXPECT_TRUE(bRunEnds());
+        return Test().pGetCompositeTrace(sweep->sGetOutputTraceName());
+    };
+    // Every point of the trace holds the hand-computed factor; the emitter
+    // reads the receiver's reading plus it.
+    const auto expectTheAntennaInEveryPoint = [&](const CCompositeTrace& trace)
+    {
+        const CCompositeTrace::PointMap points = trace.GetPoints();
+        ASSERT_GT(points.size(), 400u);
+        size_t wrong = 0;
+        for (const auto& [hz, point] : points)
+            wrong += std::fabs(point.fCorrection2 - fHandAntennaFactor(hz)) > 1e-3f ||
+                     point.fCorrection1 != NOVAL;
+        EXPECT_EQ(wrong, 0u) << "of " << points.size();
+        const float reading = trace.fGetAmpAtFreq(48e6, TRACETYPE_MAX, false);
+        EXPECT_NEAR(reading, -62.0f, 0.5f);
+        EXPECT_NEAR(trace.fGetAmpAtFreq(48e6, TRACETYPE_MAX, true), reading + 13.6f, 1e-3f);
+    };
+
+    CCompositeTrace* trace = sweepFromTheMenu();
+    ASSERT_NE(trace, nullptr);
+    expectTheAntennaInEveryPoint(*trace);
+    EXPECT_TRUE(ui_test::Messages().GetIds().empty())
+        << ::testing::PrintToString(ui_test::Messages().GetIds());
+
+    // The antenna deleted from the library with the test open.
+    SetupItem(setup_road::EQUIPMENT);
+    ASSERT_NE(Click(place.c_str()), nullptr);
+    ui_test::Messages().AnswerBox(IDOK);
+    ASSERT_TRUE(bMenuCommand("Delete"));
+    EXPECT_EQ(Library().pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
+    EXPECT_NE(Test().pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
+    trace->DeleteTracePoints(0.0, 1e12);
+    trace = sweepFromTheMenu();
+    ASSERT_NE(trace, nullptr);
+    expectTheAntennaInEveryPoint(*trace);
+    const size_t boxesBefore = ui_test::Messages().GetIds().size();
+
+    // The test's copy gone as well: the link finds its antenna nowhere.
+    if (CTreeNode* copy = Test().pGetNodeFromPath(place.c_str(), 0, 0))
+    {
+        ASSERT_TRUE(copy->pGetParent()->RemoveSubNode(copy));
+        delete copy;
+    }
+    SetupItem(setup_road::EQUIPMENT);
+    SetupItem(setup_road::SIGNAL_PATHS);
+    for (const auto& [shown, invalid] :
+         {std::pair{std::string("ZR-Simulator"), false}, std::pair{antenna, true}})
+    {
+        const std::string link = "Signal Paths^Untitled Signal Path^" + shown;
+        CTreeNode* node = Click(link.c_str());
+        ASSERT_NE(node, nullptr);
+        QTreeWidgetItem* item = Ctrl().hGetItemFromNode(node, true);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->data(0, CTreeNodeCtrl::OVERLAY_ROLE).toBool(), invalid) << link;
+    }
+    trace->DeleteTracePoints(0.0, 1e12);
+    trace = sweepFromTheMenu();
+    ASSERT_NE(trace, nullptr);
+    EXPECT_TRUE(trace->GetPoints().empty());
+    const std::vector<unsigned int> boxes = ui_test::Messages().GetIds();
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back(), 11018u);
+    EXPECT_EQ(ui_test::Messages().GetTexts().back().str().rfind(
+                  "The signal path Untitled Signal Path holds the device " + antenna + ",", 0),
+              0u)
+        << ui_test::Messages().GetTexts().back().str();
+    EXPECT_TRUE(answers.GetUnexpected().empty())
+        << ::testing::PrintToString(answers.GetUnexpected());
+}
 
 // Equipment, the receiver added to Receivers; Signal Paths, New Signal Path,
 // the receiver added to it; then the Test folder: the path's property view

@@ -14,11 +14,19 @@
 #include "testsupport/FakeMainWindow.h"
 #include "testsupport/TempDatabase.h"
 #include "toolwell/AppAccess.h"
+#include "units/NoValueMarks.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace
 {
+long Count(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::count(names.begin(), names.end(), name);
+}
+
 std::vector<std::string> Strings(const std::vector<CString>& names)
 {
     std::vector<std::string> out;
@@ -219,6 +227,81 @@ TEST_F(SessionResourcesTest, FollowsTheLibrary)
     m_session.SetAutoAddResources(false);
     AddPath("Mast", {});
     EXPECT_EQ(SubNodeNames(paths), (std::vector<std::string>{"Bench"}));
+}
+
+// A library device deleted while a path of the open test links it stays the
+// test's own: the test keeps the copy its equipment holds, or takes a clone
+// of the library's, so the path's correction is what it was (10 dB at 30 MHz
+// to 16 dB at 60 MHz: 13.6 dB at 48 MHz), for a pre-amplifier, transducer,
+// cable, LISN and other device alike; a device no path links goes from the
+// test. The test's next open gives the kept devices back to the library as
+// orphans, and the paths find them there.
+TEST_F(SessionResourcesTest, ADeletedDeviceThatAPathLinksStaysTheTestsOwn)
+{
+    CTreeNode* equipment = m_session.pGetEquipment();
+    for (const char* folder : {"PreAmps", "Transducers", "LISNs", "Other Devices"})
+        equipment->AddSubNode(NewMemoryFolder(folder));
+    m_session.SetResources(&m_root);
+    struct Case
+    {
+        const char* folder;
+        bool copyHeld; // the test's equipment holds a copy (a mismatch kept at open)
+        bool linked;
+        std::string name = {};
+        CDevice* device = nullptr;
+        float before = NOVAL;
+    };
+    std::vector<Case> cases = {{"PreAmps", false, true, {}},      {"Transducers", false, true, {}},
+                               {"Cables", false, true, {}},       {"LISNs", false, true, {}},
+                               {"Other Devices", true, true, {}}, {"Cables", true, false, {}}};
+    // The library's devices and the paths first, so that each keeps its number.
+    auto correctionOf = [this](const std::string& pathName)
+    {
+        float devicesPart = NOVAL, transducerPart = NOVAL;
+        CSignalPath* path = m_session.pGetPath(pathName.c_str());
+        return path ? path->fGetCorrectionAtFreq(48e6, AMP_DB, devicesPart, transducerPart, &m_root)
+                    : -1.0f;
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        Case& c = cases[i];
+        c.name = std::string(c.folder) + " " + std::to_string(i + 1);
+        c.device = AddDevice(c.folder, c.name.c_str(), {{30e6, 10.0f}, {60e6, 16.0f}});
+        AddPath(c.name.c_str(),
+                c.linked ? std::vector<CTreeNode*>{Link(c.device)} : std::vector<CTreeNode*>{});
+        if (c.copyHeld)
+            equipment->pGetSubNode(c.folder, 0, 0)->AddSubNode(c.device->pClone());
+        c.before = correctionOf(c.name);
+        EXPECT_NEAR(c.before, c.linked ? 13.6f : NOVAL, 1e-4f) << c.name;
+    }
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node((std::string("Equipment^") + c.folder).c_str())->RemoveSubNode(c.device);
+        delete c.device;
+        EXPECT_EQ(Count(SubNodeNames(equipment->pGetSubNode(c.folder, 0, 0)), c.name),
+                  c.linked ? 1 : 0);
+        EXPECT_EQ(m_session.pGetPath(c.name.c_str())->pGetLinkWithoutDevice(&m_root), nullptr);
+        EXPECT_NEAR(correctionOf(c.name), c.before, 1e-4f);
+    }
+
+    // The next open: the kept devices are orphans and go back to the library.
+    std::vector<CString> mismatchNames, orphanNames;
+    std::vector<CTreeNode*> mismatchNodes, orphanNodes;
+    m_session.FindMismatchingResources(&m_root, mismatchNames, mismatchNodes, orphanNames,
+                                       orphanNodes);
+    EXPECT_TRUE(mismatchNames.empty()) << ::testing::PrintToString(Strings(mismatchNames));
+    EXPECT_EQ(orphanNames.size(), 5u);
+    m_session.CopyResourcesToLibrary(&m_root, orphanNames, orphanNodes);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string place = std::string("Equipment^") + c.folder + "^" + c.name;
+        EXPECT_EQ(Node(place.c_str()) != nullptr, c.linked);
+        EXPECT_EQ(m_session.pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
+        EXPECT_NEAR(correctionOf(c.name), c.before, 1e-4f);
+    }
 }
 
 TEST_F(SessionResourcesTest, AnAmbientListReplacesTheOneHeldAndMismatchesAreSeen)

@@ -9,6 +9,8 @@
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
+#include "devices/MeasurementResources.h"
+#include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
 #include "drivers/SimulatorControl.h"
@@ -261,6 +263,21 @@ protected:
         return ids;
     }
 
+    // A link of "Path 1" to a device of that name and type that neither
+    // the test nor its library (an empty one) holds, as a stored test whose
+    // device was deleted may name it.
+    CProxyNode* AddLinkToAGoneDevice(const char* name, unsigned int type)
+    {
+        m_pSession->SetResources(&m_emptyLibrary);
+        CDevice gone;
+        gone.SetName(name);
+        gone.SetType(type);
+        auto* link = new CProxyNode;
+        link->SetResourceNode(&gone, CString("System Resources^Equipment^Devices^") + name);
+        m_pSession->pGetPath("Path 1")->CFolder::AddSubNode(link);
+        return link;
+    }
+
     std::vector<UINT> Posted(std::initializer_list<UINT> kinds) const
     {
         std::vector<UINT> seen;
@@ -271,6 +288,7 @@ protected:
         return seen;
     }
 
+    CMeasurementResources m_emptyLibrary;
     AssetServerSetup m_setup;
     CHeadlessLoop m_loop;
     CRecordingUserMessages m_messages;

@@ -517,6 +517,51 @@ TEST_F(SweepRun, TheTraceCarriesTheCorrectionsOfThePathsDevices)
     }
 }
 
+// A path whose link names a device that neither the test nor the library
+// holds (a stored test whose device was deleted) is never swept without it:
+// the sequence's band stops before its first segment with 11018 naming the
+// path and the device, whatever the kind of the device; the trace holds
+// nothing. A link the user turned off leaves nothing out, and the path is
+// swept.
+TEST_F(SweepRun, APathWithADeviceFoundNowhereIsNeverSwept)
+{
+    struct Case
+    {
+        const char* device;
+        unsigned int type;
+        bool linkOn;
+    };
+    for (const Case& c :
+         {Case{"Pre 3", CDevice::TYPE_PREAMP, true}, Case{"Ant 7", CDevice::TYPE_TRANSDUCER, true},
+          Case{"Cable 2", CDevice::TYPE_CABLE, true}, Case{"LISN 1", CDevice::TYPE_LISN, true},
+          Case{"Ant 7", CDevice::TYPE_TRANSDUCER, false}})
+    {
+        SCOPED_TRACE(std::string(c.device) + (c.linkOn ? "" : ", turned off"));
+        SetUp();
+        AddLinkToAGoneDevice(c.device, c.type)->Enable(c.linkOn);
+        AddBand(40 * MHz, 60 * MHz);
+        Record();
+        bool failed = !c.linkOn;
+        ASSERT_TRUE(bRun(&failed));
+        EXPECT_EQ(failed, c.linkOn);
+        EXPECT_EQ(nCalls("Sweep") == 0, c.linkOn);
+        if (c.linkOn)
+        {
+            ASSERT_EQ(ShownIds(), std::vector<unsigned int>{11018});
+            const std::string shown = m_messages.GetTexts().back().str();
+            EXPECT_NE(shown.find("The signal path Path 1 holds the device " +
+                                 std::string(c.device) + ", which is neither"),
+                      std::string::npos)
+                << shown;
+            CCompositeTrace* trace = m_pSession->pGetCompositeTrace("Scan");
+            EXPECT_TRUE(!trace || trace->GetPoints().empty());
+        }
+        else
+            EXPECT_TRUE(ShownIds().empty()) << ::testing::PrintToString(ShownIds());
+        TearDown();
+    }
+}
+
 TEST_F(SweepRun, ReceiverResolutionIsHalfThePointsTimesTheRBW)
 {
     EXPECT_DOUBLE_EQ(dGetReceiverResolution(m_pReceiver, 120000.0f), 24000000.0);

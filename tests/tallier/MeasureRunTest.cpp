@@ -364,6 +364,23 @@ TEST_F(MeasureRun, TheReadingsCarryThePathsCorrection)
     EXPECT_NEAR(signal->fGetAvgAmp(), -62.0f + 2.5f, NEAR_DB);
 }
 
+// A path whose link names a device found neither in the test nor in the
+// library is never measured with: the band stops before its first signal
+// with 11018 naming the path and the device, and the signal keeps its values.
+TEST_F(MeasureRun, APathWithADeviceFoundNowhereIsNeverMeasured)
+{
+    AddLinkToAGoneDevice("Cable 2", CDevice::TYPE_CABLE);
+    CSignal* signal = AddSignal(48 * MHz, -100.0f);
+    Record();
+    bool failed = false;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(nCalls("MeasureSignal"), 0u);
+    EXPECT_EQ(ShownIds(), std::vector<unsigned int>{11018});
+    EXPECT_NE(m_messages.GetTexts().back().Find("Path 1 holds the device Cable 2,"), -1);
+    EXPECT_EQ(signal->fGetPeakAmp(), -100.0f);
+}
+
 // Of five limit lines in the test the first two go to the receiver, as its
 // limit lines 1 and 2.
 TEST_F(MeasureRun, SendsTheFirstTwoLimitLines)

@@ -8,6 +8,7 @@
 #include "devices/ReceiverHold.h"
 #include "devices/SignalPath.h"
 #include "ordovan/ActivePath.h"
+#include "ordovan/BandReceiver.h"
 #include "ordovan/GatedSetting.h"
 #include "ordovan/Session.h"
 #include "persist/Exception.h"
@@ -273,6 +274,9 @@ void CCompositeSweepProcess::SegmentBand(CBand& band)
         ErrorMessage(rangor_texts::IDS_PATH_NOT_FOUND);
         throw CUserException();
     }
+    // Every band is checked before the first segment of the run.
+    if (!band_receiver::bPathDevicesFound(*session, *path))
+        throw CUserException();
     RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
     CEMIReceiver* receiver = path->pGetReceiver(session->pGetResources(), code);
     if (!receiver)

@@ -531,9 +531,11 @@ LRESULT CTestSetupTreeView::OnTreeNodeMessage(UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_TREENODE_GET_VALID:
         if (auto* pair = dynamic_cast<CTreeNodePair*>(reinterpret_cast<CTreeNode*>(lParam));
-            pair && pair->pGetSecond() && m_pSession &&
-            m_pSession->bResourceMismatch(pair->pGetSecond(),
-                                          dynamic_cast<CMeasurementResources*>(m_pLibraryRoot)))
+            pair &&
+            (bLinksNoDevice(*pair) ||
+             (pair->pGetSecond() && m_pSession &&
+              m_pSession->bResourceMismatch(pair->pGetSecond(),
+                                            dynamic_cast<CMeasurementResources*>(m_pLibraryRoot)))))
             *reinterpret_cast<bool*>(wParam) = false;
         return 0;
     case WM_TREENODE_ENABLE_CHANGING:
@@ -556,6 +558,17 @@ LRESULT CTestSetupTreeView::OnTreeNodeMessage(UINT message, WPARAM wParam, LPARA
     default:
         return 0; // the name never is refused; other notices need nothing
     }
+}
+
+// A device of a signal path (the test's when the pair holds one) that is a
+// link whose device is found nowhere: the path is never measured with.
+bool CTestSetupTreeView::bLinksNoDevice(const CTreeNodePair& pair) const
+{
+    auto* resources = dynamic_cast<CMeasurementResources*>(m_pLibraryRoot);
+    CTreeNode* shown = pair.pGetSecond() ? pair.pGetSecond() : pair.pGetFirst();
+    auto* link = dynamic_cast<CProxyNode*>(shown);
+    return resources && link && bIs<CSignalPath>(link->pGetParent()) &&
+           !CSignalPath::bFindsDevice(*link, resources);
 }
 
 void CTestSetupTreeView::OnTreeNodeAdded(CTreeNode* pParent, CTreeNode* pNode)

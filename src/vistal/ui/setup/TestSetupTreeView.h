@@ -118,6 +118,7 @@ private:
     void ForgetShownNode();
     void RestoreShownNode(CTreeNode* pNode);
     void OnTreeNodeAdded(CTreeNode* pParent, CTreeNode* pNode);
+    bool bLinksNoDevice(const CTreeNodePair& pair) const;
     void OnTreeNodeModified(CTreeNode* pNode, CTreeNode* pNewNode);
     void OnEnableChanging(bool bEnable, CTreeNode* pNode);
     bool bUseResourceVersion();
