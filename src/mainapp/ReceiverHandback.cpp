@@ -5,6 +5,7 @@
 #include "devices/ServerControl.h"
 #include "devices/SignalPath.h"
 #include "mainapp/MainAppTexts.h"
+#include "mainapp/ReportedHandler.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
 #include "toolwell/AppAccess.h"
@@ -136,7 +137,10 @@ void CReceiverHandback::TryKeptRequest()
         bool& trying;
         ~EndTry() { trying = false; }
     } endTry{m_bTrying};
-    OnReceiverLocalRequest(pGetSession(), m_bPendingInError);
+    // Made from a timer, the request is its own handler: a failure is told
+    // as the window tells a run's request (once), and goes no further.
+    reported_handler::Run(nullptr,
+                          [this] { OnReceiverLocalRequest(pGetSession(), m_bPendingInError); });
 }
 
 void CReceiverHandback::OnReceiverLocal(CSession* pTest)
@@ -161,6 +165,18 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
     CEMIReceiver* receiver = pActiveReceiver(pTest, !m_bRunEndedInError);
     if (!receiver)
         return;
+    // Once the receiver is this hand-back's, it is let go on every way out
+    // after its hold, a failing receiver call's included, so that no
+    // connection of this thread is left for a run's worker to meet.
+    struct LetGo
+    {
+        CEMIReceiver* pReceiver = nullptr;
+        ~LetGo()
+        {
+            if (pReceiver)
+                pReceiver->Release();
+        }
+    } letGo;
     CString library;
     {
         // A receiver another thread holds (a run's worker still unwinding)
@@ -179,6 +195,7 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
             return;
         // This hand-back makes a request kept before it.
         m_bPending = false;
+        letGo.pReceiver = receiver;
         library = receiver->sGetLibrary();
         // A run's hand-back leaves a receiver that another program uses
         // alone without a word: connecting would be refused (and say so once
@@ -186,17 +203,11 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         // program's to give.
         if (receiver->GetModel() == SIMULATOR_MODEL ||
             (m_bRunsHandback && !CServerControl::sOtherController(receiver->sGetName()).IsEmpty()))
-        {
-            hold.GiveBack();
-            receiver->Release();
             return;
-        }
         if (!receiver->bVerifyHardwareModel())
         {
             if (!m_bRunEndedInError)
                 WarnOfWrongModel(*receiver);
-            hold.GiveBack();
-            receiver->Release();
             return;
         }
     }
@@ -212,7 +223,6 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         if (!SetDeviceLocal(address, DEVICE_LIBRARY_GPIB))
             ErrorMessage(IDS_LOCAL_GPIB_FAILED);
     }
-    receiver->Release();
 }
 
 void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
