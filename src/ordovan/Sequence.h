@@ -30,10 +30,9 @@
 // Other programs: from its start to its end the worker holds the receivers
 // its steps measure on at the asset server (IRunDevices::HoldForRun: the
 // paths their bands name, else the test's active path), and no other
-// instrument of the test, so that no other
-// program changes them between its bands and steps, at its prompts or in its
-// pauses (where this program's own commands use them), and it is never
-// refused by one meanwhile. An instrument another program had at the start
+// instrument of the test, so that no other program changes them between its
+// bands and steps, at its prompts or in its pauses (where this program's own
+// commands use them), and it is never refused by one meanwhile. An instrument another program had at the start
 // is held from the first band that gets it (HoldForRun). The worker gives
 // them back with its connections.
 // The worker reports "Starting execution...", "Executing %1" for each step,
