@@ -32,10 +32,9 @@
 // paths their bands name, else the test's active path), and no other
 // instrument of the test, so that no other program changes them between its
 // bands and steps, at its prompts or in its pauses (where this program's own
-// commands use them), and it is never refused by one meanwhile. An instrument another program had at the start
-// is held from the first band that gets it (HoldForRun). The worker gives
-// them back with its connections.
-// The worker reports "Starting execution...", "Executing %1" for each step,
+// commands use them), and it is never refused by one meanwhile. An instrument another program had
+// at the start is held from the first band that gets it (HoldForRun). The worker gives them back
+// with its connections. The worker reports "Starting execution...", "Executing %1" for each step,
 // and ends with "Done", "Execution stopped by user." or "Execution aborted due
 // to error." (twice: error state, then finished), sent as WM_TEST_STATUS to
 // the test's views once the main window has handled the status records the

@@ -7,7 +7,7 @@
 // can start). Nothing of the receiver leaves a command: each is told once at
 // most (that the other program uses the receiver, or that the server
 // ended, or that the receiver cannot be reached), the receiver is given
-// back and let go, and the program goes on. Each case on a private session
+// back, and the program goes on. Each case on a private session
 // bus whose service folder is the build tree's.
 
 #include "ServerKilledFixture.h"
@@ -109,13 +109,15 @@ protected:
     }
 
     // Gives the command; the boxes it showed. Nothing may leave it, and it
-    // leaves the receiver free and let go.
+    // gives the receiver back.
     std::vector<std::string> Give(const Command& command)
     {
         const std::size_t before = m_messages.GetTexts().size();
         EXPECT_NO_THROW(command.give(Frame())) << command.name;
         QApplication::processEvents();
-        EXPECT_FALSE(m_pReceiver->IsConnected()) << command.name;
+        CObject other;
+        EXPECT_EQ(m_pReceiver->pSetControllingObject(&other, true, 0), &other) << command.name;
+        m_pReceiver->pSetControllingObject(&other, false, 0);
         std::vector<std::string> texts;
         const std::vector<CString> all = m_messages.GetTexts();
         for (std::size_t i = before; i < all.size(); ++i)
