@@ -4,10 +4,12 @@
 #include "devices/ReceiverHold.h"
 #include "devices/ServerControl.h"
 #include "devices/SignalPath.h"
+#include "devices/ToldFailures.h"
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/ReportedHandler.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "persist/Exception.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/DeviceControl.h"
 #include "toolwell/MessageFunctions.h"
@@ -233,7 +235,18 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
     CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
     if (!path)
         return;
+    // The correction and the limit lines tell their own failures and go on;
+    // one that another program's control refused, or that met no asset
+    // server, would only be told again by every call after it: it ends the
+    // operation (told).
+    const CToldFailures told;
+    const auto endIfTold = [&told]
+    {
+        if (told.bRefused() || told.bServerEnded())
+            throw CUserException();
+    };
     pTest->SendAmpCorrection(path, NOFREQ, NOFREQ);
+    endIfTold();
 
     std::vector<CString> names;
     pTest->GetLimitLineNames(names);
@@ -242,6 +255,7 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
         // A name that is no limit line keeps its slot free.
         if (CLimitLine* line = pTest->pGetLimitLine(names[i]))
             pTest->SendLimitLine(line, static_cast<UINT>(i + 1));
+        endIfTold();
     }
 
     RCV_FAIL_CODE code;
@@ -279,24 +293,30 @@ void CReceiverHandback::RemoteSteps(CSession* pTest)
             return;
         if (receiver->GetModel() != SIMULATOR_MODEL)
         {
-            if (!receiver->bVerifyHardwareModel())
-                WarnOfWrongModel(*receiver);
-            else
+            // The model check is the first contact, which a failure (told by
+            // the receiver) ends as it ends the calls; a receiver that could
+            // not be connected is not said to be of the wrong model too.
+            bool bWrongModel = false;
+            try
             {
-                CWaitCursor wait;
-                try
+                if (!receiver->bVerifyHardwareModel())
+                    bWrongModel = receiver->bConnectedHere();
+                else
                 {
+                    CWaitCursor wait;
                     // Contacting the receiver puts it under bus control.
                     receiver->Ping();
                     receiver->SetCorrection(0);
                 }
-                catch (int) // a failing receiver call, already reported by the receiver
-                {
-                }
-                catch (const std::exception&) // an unconnectable receiver, already reported
-                {
-                }
             }
+            catch (int) // a failing receiver call, already reported by the receiver
+            {
+            }
+            catch (const std::exception&) // an unconnectable receiver, already reported
+            {
+            }
+            if (bWrongModel)
+                WarnOfWrongModel(*receiver);
         }
     }
     receiver->Release();

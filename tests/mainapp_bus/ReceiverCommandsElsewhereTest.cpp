@@ -13,6 +13,7 @@
 #include "ServerKilledFixture.h"
 
 #include "korbelhost/KorbelControl.h"
+#include "mainapp/GraphListView.h"
 #include "ordovan/Signal.h"
 #include "support/TuneSettings.h"
 #include "vistal/ui/signallist/SignalListView.h"
@@ -98,6 +99,9 @@ class ReceiverCommandsElsewhereTest : public ServerKilledTest
 protected:
     void SetUp() override
     {
+        // The window's list is the program's signal list view.
+        CGraphListView::SetListPaneMaker([](QWidget* pParent)
+                                         { return new CSignalListView(pParent); });
         ServerKilledTest::SetUp();
         Test().Insert(new CSignal(48e6, -62.0f));
         CTuneSettings tune(Test().GetTuneSettings());
@@ -106,6 +110,12 @@ protected:
         Frame().SetTuneChecksFrom(Test());
         Frame().show();
         QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        ServerKilledTest::TearDown();
+        CGraphListView::SetListPaneMaker({});
     }
 
     // Gives the command; the boxes it showed. Nothing may leave it, and it
