@@ -293,30 +293,24 @@ void CReceiverHandback::RemoteSteps(CSession* pTest)
             return;
         if (receiver->GetModel() != SIMULATOR_MODEL)
         {
-            // The model check is the first contact, which a failure (told by
-            // the receiver) ends as it ends the calls; a receiver that could
-            // not be connected is not said to be of the wrong model too.
-            bool bWrongModel = false;
-            try
+            if (!receiver->bVerifyHardwareModel())
+                WarnOfWrongModel(*receiver);
+            else
             {
-                if (!receiver->bVerifyHardwareModel())
-                    bWrongModel = receiver->bConnectedHere();
-                else
+                CWaitCursor wait;
+                try
                 {
-                    CWaitCursor wait;
                     // Contacting the receiver puts it under bus control.
                     receiver->Ping();
                     receiver->SetCorrection(0);
                 }
+                catch (int) // a failing receiver call, already reported by the receiver
+                {
+                }
+                catch (const std::exception&) // an unconnectable receiver, already reported
+                {
+                }
             }
-            catch (int) // a failing receiver call, already reported by the receiver
-            {
-            }
-            catch (const std::exception&) // an unconnectable receiver, already reported
-            {
-            }
-            if (bWrongModel)
-                WarnOfWrongModel(*receiver);
         }
     }
     receiver->Release();
