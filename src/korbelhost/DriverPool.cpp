@@ -1,17 +1,55 @@
 #include "korbelhost/DriverPool.h"
 
+#include "visa/resource/ResourceName.h"
+
 #include <algorithm>
+#include <string>
+
+namespace
+{
+CString Trimmed(CString text)
+{
+    text.TrimLeft();
+    text.TrimRight();
+    return text;
+}
+
+// A primary address written as decimal digits alone ("18", "018"), as its
+// number in decimal; empty for any other text.
+std::string DecimalAddress(const CString& address)
+{
+    const std::string& digits = address.str();
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    return std::to_string(std::stoul(digits));
+}
+
+// The asset's resource in the bus library's one spelling: the whole
+// resource typed into the address field, else the bus interface and the
+// primary address as a GPIB resource ("GPIB" is board 0); empty when neither
+// is a resource the bus library reads.
+std::string ResourceKey(const CString& bus, const CString& address)
+{
+    CVisaResourceName resource;
+    if (resource.bParse(address.str()))
+        return resource.sGetKey();
+    const std::string number = DecimalAddress(address);
+    if (!number.empty() && resource.bParse(bus.str() + "::" + number + "::INSTR"))
+        return resource.sGetKey();
+    return {};
+}
+} // namespace
 
 CDriverPool::Instrument CDriverPool::InstrumentOf(const Asset& asset)
 {
-    const auto resourcePart = [](CString part)
-    {
-        part.TrimLeft();
-        part.TrimRight();
-        part.MakeUpper();
-        return part;
-    };
-    return Instrument{asset.DriverID, resourcePart(asset.Interface), resourcePart(asset.Address)};
+    const CString bus = Trimmed(asset.Interface);
+    const CString address = Trimmed(asset.Address);
+    if (const std::string key = ResourceKey(bus, address); !key.empty())
+        return Instrument{asset.DriverID, CString(), CString(key)};
+    CString busText = bus;
+    CString addressText = address;
+    return Instrument{asset.DriverID, busText.MakeUpper(), addressText.MakeUpper()};
 }
 
 std::vector<CDriverPool::Entry>::iterator CDriverPool::FindName(const CString& name)

@@ -1,9 +1,15 @@
 #pragma once
 // CDriverPool: the asset server's live driver objects, one per instrument,
 // each with the uses handed out under each asset name. An instrument is its
-// driver (the class id) and its resource: the bus interface and the address,
-// compared without regard to case or surrounding blanks, as instrument
-// resource names are. Two asset names that list one instrument share its
+// driver (the class id) and its resource as the bus library reads it
+// (CVisaResourceName): a whole resource typed into the address field is taken
+// apart (the bus interface is then not asked); otherwise the bus interface
+// with the address, a primary address of decimal digits as its number, is
+// read as a GPIB resource, the board 0 when left out. So "GPIB" and "GPIB0",
+// "018" and "18", and "GPIB0::18::INSTR" in the address field are one
+// instrument. A bus interface and an address that are no resource together
+// (a serial port, say) are compared as texts, without regard to case or
+// surrounding blanks. Two asset names that list one instrument share its
 // object, so that everything kept with the object (the programs' control of
 // it, its count of changed settings) belongs to the instrument, whatever
 // name it is reached by. The pool holds one reference to each object; every
@@ -45,6 +51,8 @@ public:
     int Count() const { return static_cast<int>(m_entries.size()); }
 
 private:
+    // A resource the bus library reads has its key as the address and an
+    // empty bus; any other the texts of both.
     struct Instrument
     {
         GUID driver;

@@ -496,9 +496,10 @@ private:
     // Gives the graph the focus when it lacks it.
     void FocusGraph();
     // The active path's receiver, claimed without waiting, model checked
-    // (4897 otherwise), the call made (a failing instrument call is
-    // swallowed), the claim given back and the connection released. True when
-    // the call was made.
+    // (4897 otherwise), the call made, the claim given back and the
+    // connection released. A refusal or failure of the check or the call
+    // (another program's control, the server's end) is told once by the
+    // receiver and ends it. True when the call was made.
     bool bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call);
     // Deletes both prompts.
     void ClosePrompts();

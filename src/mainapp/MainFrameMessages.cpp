@@ -12,6 +12,7 @@
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
 #include "mainapp/PromptContinueDlg.h"
+#include "mainapp/ReportedHandler.h"
 #include "mainapp/SnapshotRtf.h"
 #include "ordovan/Session.h"
 #include "ordovan/SignalList.h"
@@ -37,24 +38,6 @@ constexpr unsigned int LowWord(WPARAM wParam)
 {
     return static_cast<unsigned int>(wParam & 0xFFFF);
 }
-
-// Runs a handler of the window; a failure it lets pass ends the handler and is
-// reported, as the window reports a failing command.
-template <class Handler> void RunReporting(QWidget* pWindow, Handler handler)
-{
-    try
-    {
-        handler();
-    }
-    catch (int) // a failing receiver call, already reported by the receiver
-    {
-    }
-    catch (const std::exception& e)
-    {
-        user_messages::Get().EndWaitCursor();
-        ExceptionMessage(mainapp_texts::IDS_ERROR_OCCURRED, &e, pWindow);
-    }
-}
 } // namespace
 
 void CMainFrame::SetViewCaptures(ViewCaptureFn graph, ViewCaptureFn list)
@@ -66,18 +49,17 @@ void CMainFrame::SetViewCaptures(ViewCaptureFn graph, ViewCaptureFn list)
 void CMainFrame::AddReceiverCommands()
 {
     const auto notRunning = [this](CCmdUI& cmd) { EnableIfNotRunning(cmd); };
+    // A failure is told as every command's (OnCommand).
     m_commands.Add(
-        ID_RECEIVER_REMOTE, [this] { RunReporting(this, [this] { OnReceiverRemote(); }); },
-        notRunning);
+        ID_RECEIVER_REMOTE, [this] { OnReceiverRemote(); }, notRunning);
     m_commands.Add(
-        ID_RECEIVER_LOCAL, [this] { RunReporting(this, [this] { OnReceiverLocal(); }); },
-        notRunning);
+        ID_RECEIVER_LOCAL, [this] { OnReceiverLocal(); }, notRunning);
 }
 
 bool CMainFrame::bOnRunMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     bool handled = true;
-    RunReporting(this, [&] { handled = bDispatchRunMessage(message, wParam, lParam); });
+    reported_handler::Run(this, [&] { handled = bDispatchRunMessage(message, wParam, lParam); });
     return handled;
 }
 

@@ -10,6 +10,7 @@
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/MainFrame.h"
+#include "mainapp/ReportedHandler.h"
 #include "ordovan/Session.h"
 #include "support/ReceiverStateRecord.h"
 #include "support/TuneSettings.h"
@@ -158,7 +159,29 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
     CReceiverHold hold(*receiver, &m_receiver);
     if (!hold.bHeld() || receiver->bHeldElsewhere())
         return false;
-    if (!receiver->bVerifyHardwareModel())
+    // The model check talks to the receiver too (its first use connects
+    // it): a refusal or failure of either is told once, where it failed, and
+    // ends the command; a receiver that could not be connected (told so) is
+    // not said to be of the wrong model as well. The receiver is given back
+    // and let go on every way.
+    enum class STEP
+    {
+        FAILED,
+        WRONG_MODEL,
+        CALLED
+    } step = STEP::FAILED;
+    reported_handler::Run(this,
+                          [&]
+                          {
+                              if (!receiver->bVerifyHardwareModel())
+                              {
+                                  step = STEP::WRONG_MODEL;
+                                  return;
+                              }
+                              step = STEP::CALLED;
+                              call(*receiver);
+                          });
+    if (step == STEP::WRONG_MODEL && receiver->bConnectedHere())
     {
         const CString model = receiver->GetModel();
         CMessageBoxRequest box;
@@ -166,23 +189,10 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
         box.nType = MB_OK | MB_ICONSTOP;
         box.nId = mainapp_texts::IDS_WRONG_MODEL;
         user_messages::Get().nMessageBox(box);
-        hold.GiveBack();
-        receiver->Release();
-        return false;
-    }
-    try
-    {
-        call(*receiver);
-    }
-    catch (int) // a failing receiver call, already reported by the receiver
-    {
-    }
-    catch (const std::exception&) // an unconnectable receiver, already reported
-    {
     }
     hold.GiveBack();
     receiver->Release();
-    return true;
+    return step == STEP::CALLED;
 }
 
 void CMainFrame::SetReceiverPreamp(bool bOn)

@@ -12,6 +12,7 @@
 #include "mainapp/MainAppApp.h"
 #include "mainapp/MainAppTexts.h"
 #include "mainapp/RefusalQuestion.h"
+#include "mainapp/ReportedHandler.h"
 #include "mainapp/TestFile.h"
 #include "ordovan/Process.h"
 #include "ordovan/Session.h"
@@ -84,14 +85,22 @@ bool CMainFrame::OnCommand(unsigned int nId)
         m_pSetupView && !m_pSetupView->bUpdateObject())
         return true;
     bool bHandled = true;
-    if (nId >= CMainAppApp::ID_FILE_MRU_FIRST && nId <= CMainAppApp::ID_FILE_MRU_LAST)
-    {
-        // An entry can be chosen only while it is offered (see the File menu).
-        if (bRecentFilesOffered())
-            bHandled = m_pApp->OnOpenRecentFile(nId);
-    }
-    else
-        bHandled = m_commands.bRun(nId);
+    // A failure ends the command with one message at most (a receiver's
+    // has been told by the receiver), and the program goes on.
+    reported_handler::Run(this,
+                          [&]
+                          {
+                              if (nId >= CMainAppApp::ID_FILE_MRU_FIRST &&
+                                  nId <= CMainAppApp::ID_FILE_MRU_LAST)
+                              {
+                                  // An entry can be chosen only while it is
+                                  // offered (see the File menu).
+                                  if (bRecentFilesOffered())
+                                      bHandled = m_pApp->OnOpenRecentFile(nId);
+                              }
+                              else
+                                  bHandled = m_commands.bRun(nId);
+                          });
     // What the command changed (the test, its undo entries, the pane shown)
     // shows on the tool bars at once, as on the menus when they open.
     UpdateCommandStates();

@@ -4,9 +4,12 @@
 #include "devices/ReceiverHold.h"
 #include "devices/ServerControl.h"
 #include "devices/SignalPath.h"
+#include "devices/ToldFailures.h"
 #include "mainapp/MainAppTexts.h"
+#include "mainapp/ReportedHandler.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "persist/Exception.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/DeviceControl.h"
 #include "toolwell/MessageFunctions.h"
@@ -136,7 +139,10 @@ void CReceiverHandback::TryKeptRequest()
         bool& trying;
         ~EndTry() { trying = false; }
     } endTry{m_bTrying};
-    OnReceiverLocalRequest(pGetSession(), m_bPendingInError);
+    // Made from a timer, the request is its own handler: a failure is told
+    // as the window tells a run's request (once), and goes no further.
+    reported_handler::Run(nullptr,
+                          [this] { OnReceiverLocalRequest(pGetSession(), m_bPendingInError); });
 }
 
 void CReceiverHandback::OnReceiverLocal(CSession* pTest)
@@ -161,6 +167,18 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
     CEMIReceiver* receiver = pActiveReceiver(pTest, !m_bRunEndedInError);
     if (!receiver)
         return;
+    // Once the receiver is this hand-back's, it is let go on every way out
+    // after its hold, a failing receiver call's included, so that no
+    // connection of this thread is left for a run's worker to meet.
+    struct LetGo
+    {
+        CEMIReceiver* pReceiver = nullptr;
+        ~LetGo()
+        {
+            if (pReceiver)
+                pReceiver->Release();
+        }
+    } letGo;
     CString library;
     {
         // A receiver another thread holds (a run's worker still unwinding)
@@ -179,6 +197,7 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
             return;
         // This hand-back makes a request kept before it.
         m_bPending = false;
+        letGo.pReceiver = receiver;
         library = receiver->sGetLibrary();
         // A run's hand-back leaves a receiver that another program uses
         // alone without a word: connecting would be refused (and say so once
@@ -186,17 +205,11 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         // program's to give.
         if (receiver->GetModel() == SIMULATOR_MODEL ||
             (m_bRunsHandback && !CServerControl::sOtherController(receiver->sGetName()).IsEmpty()))
-        {
-            hold.GiveBack();
-            receiver->Release();
             return;
-        }
         if (!receiver->bVerifyHardwareModel())
         {
             if (!m_bRunEndedInError)
                 WarnOfWrongModel(*receiver);
-            hold.GiveBack();
-            receiver->Release();
             return;
         }
     }
@@ -212,7 +225,6 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         if (!SetDeviceLocal(address, DEVICE_LIBRARY_GPIB))
             ErrorMessage(IDS_LOCAL_GPIB_FAILED);
     }
-    receiver->Release();
 }
 
 void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
@@ -223,7 +235,18 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
     CSignalPath* path = pTest ? pTest->pGetActivePath() : nullptr;
     if (!path)
         return;
+    // The correction and the limit lines tell their own failures and go on;
+    // one that another program's control refused, or that met no asset
+    // server, would only be told again by every call after it: it ends the
+    // operation (told).
+    const CToldFailures told;
+    const auto endIfTold = [&told]
+    {
+        if (told.bRefused() || told.bServerEnded())
+            throw CUserException();
+    };
     pTest->SendAmpCorrection(path, NOFREQ, NOFREQ);
+    endIfTold();
 
     std::vector<CString> names;
     pTest->GetLimitLineNames(names);
@@ -232,6 +255,7 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
         // A name that is no limit line keeps its slot free.
         if (CLimitLine* line = pTest->pGetLimitLine(names[i]))
             pTest->SendLimitLine(line, static_cast<UINT>(i + 1));
+        endIfTold();
     }
 
     RCV_FAIL_CODE code;

@@ -21,7 +21,9 @@
 // receiver is handed back once even when the sheet is then cancelled; a
 // Local that runs meanwhile makes it. A receiver call that fails
 // throws to the caller from Local and from SendLimitsAndCorrections; Remote
-// ignores it.
+// ignores it. A kept request made from the event loop has no caller: its
+// failure is told there as the main window tells a failure of a run's
+// request (reported_handler), and goes no further.
 //
 // Data: the kept request (and its flag) and whether it is being tried (a
 // try that meets a call still waiting, or another operation under way,

@@ -148,6 +148,28 @@ void CMeasurementProcess::Start()
     m_pCurrentNode = nullptr;
 }
 
+void CMeasurementProcess::AddRunPaths(std::vector<CString>& paths)
+{
+    CMeasurementProcess* source = pGetBandSource();
+    NODEPOS pos;
+    CTreeNode* node = source->pGetFirstSubNode(pos);
+    if (!node)
+    {
+        const CTreeNode* path = active_path::pGet(pGetSession());
+        paths.push_back(path ? path->sGetName() : m_defaultBand.sGetPath());
+        return;
+    }
+    for (; node; node = source->pGetNextSubNode(pos))
+    {
+        if (!node->bIsEnabled())
+            continue;
+        if (const auto* band = dynamic_cast<const CBand*>(node))
+            paths.push_back(band->sGetPath());
+        else if (auto* nested = dynamic_cast<CMeasurementProcess*>(node))
+            nested->AddRunPaths(paths);
+    }
+}
+
 void CMeasurementProcess::RunBands(CMeasurementProcess* source)
 {
     CBand interactiveBand;

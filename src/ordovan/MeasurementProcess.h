@@ -31,6 +31,8 @@
 #include "ordovan/Process.h"
 #include "platform/String.h"
 
+#include <vector>
+
 class CMeasurementProcess : public CProcess
 {
     DECLARE_DYNAMIC(CMeasurementProcess)
@@ -72,6 +74,13 @@ public:
     virtual void ApplyInteractiveBand(CBand& band, CBand& defaultBand) = 0;
     // Measures one band.
     virtual void MeasureBand(CBand* band) = 0;
+    // Adds to paths the name of each signal path a run of this process
+    // measures on, as Start takes them: the path of each enabled band of the
+    // process whose bands it measures, with those of its enabled nested
+    // measurement processes; the test's active path when that process has
+    // no sub-nodes (its default band's own path when the test has none).
+    // Names may repeat.
+    void AddRunPaths(std::vector<CString>& paths);
 
 protected:
     void CreateProps(bool force) override;

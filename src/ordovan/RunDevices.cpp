@@ -4,10 +4,12 @@
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
+#include "ordovan/MeasurementProcess.h"
 #include "ordovan/RunAbortRight.h"
 #include "ordovan/Session.h"
 #include "toolwell/MessageFunctions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -76,6 +78,31 @@ template <class Act> std::exception_ptr ForEachAutoDevice(CSession& session, Act
     return first;
 }
 
+// The receiver of the path, as the path finds it for its bands (its first
+// sub-node of the receiver type, a link resolved); null when it has none.
+CAutoDevice* pPathReceiver(CSignalPath* path, CMeasurementResources* resources)
+{
+    if (!path)
+        return nullptr;
+    NODEPOS pos;
+    for (CTreeNode* sub = path->pGetFirstSubNode(pos); sub; sub = path->pGetNextSubNode(pos))
+        if (sub->nGetType() == CDevice::TYPE_RECEIVER)
+            return dynamic_cast<CAutoDevice*>(pResolved(sub, resources));
+    return nullptr;
+}
+
+// Runs one step of a walk that goes on past a part it cannot read.
+template <class Step> void GuardedStep(Step step)
+{
+    try
+    {
+        step();
+    }
+    catch (const std::exception&) // passed over: the run fails in the step that reads it
+    {
+    }
+}
+
 class CPathDevices final : public IRunDevices
 {
 public:
@@ -107,10 +134,27 @@ public:
         // A path that cannot be read has no connection to let go.
         ForEachAutoDevice(session, [](CAutoDevice& device) { device.Release(); });
     }
-    void HoldForRun(CSession& session, const std::function<void(CAutoDevice&)>& hold) override
+    void HoldForRun(CSession& session, const std::vector<CProcess*>& steps,
+                    const std::function<void(CAutoDevice&)>& hold) override
     {
-        // A path that cannot be read is not used by the run either.
-        ForEachAutoDevice(session, hold);
+        // A step or path that cannot be read fails the run when it comes to
+        // it; the receivers of the others are held meanwhile.
+        std::vector<CString> names;
+        for (CProcess* step : steps)
+            if (auto* measurement = dynamic_cast<CMeasurementProcess*>(step))
+                GuardedStep([&] { measurement->AddRunPaths(names); });
+        std::vector<CAutoDevice*> held;
+        for (const CString& name : names)
+            GuardedStep(
+                [&]
+                {
+                    CAutoDevice* device =
+                        pPathReceiver(session.pGetPath(name), session.pGetResources());
+                    if (!device || std::find(held.begin(), held.end(), device) != held.end())
+                        return;
+                    held.push_back(device);
+                    hold(*device);
+                });
     }
 
 private:

@@ -5,13 +5,16 @@
 // path, or the path a link stands for, resolved through the test's resource
 // library) and their automated devices (held directly or through a link), in
 // order; in a test without a resource library, the paths and devices the test
-// holds itself.
+// holds itself. A run's hold reaches only the receivers of the paths its
+// steps measure on.
 //
 // The implementation never throws.
 
 #include <functional>
+#include <vector>
 
 class CAutoDevice;
+class CProcess;
 class CRunAbortRight;
 class CSession;
 
@@ -32,11 +35,15 @@ public:
     // that the next thread to use a device connects anew; a connection
     // another thread made is left to it.
     virtual void Release(CSession& session) = 0;
-    // Calls hold on each automated device, with which a run starting on the
-    // calling thread (the worker) holds it at the asset server to its end
-    // (CSequence). An implementation that keeps nothing at a server calls
-    // nothing.
-    virtual void HoldForRun(CSession& /*session*/,
+    // Calls hold on the receiver of each signal path that the steps (the
+    // processes a run starting on the calling thread, the worker, runs)
+    // measure on, each receiver once, with which the run holds it at the
+    // asset server to its end (CSequence): the paths their bands name, or
+    // the test's active path for a measurement process without bands
+    // (CMeasurementProcess::AddRunPaths). Every other device of the test's
+    // paths stays free for other programs. An implementation that keeps
+    // nothing at a server calls nothing.
+    virtual void HoldForRun(CSession& /*session*/, const std::vector<CProcess*>& /*steps*/,
                             const std::function<void(CAutoDevice&)>& /*hold*/)
     {
     }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CSequence, CFolder)
 
@@ -458,12 +459,19 @@ void CSequence::RunInteractive(CProcess& process)
     CString name = process.sGetName();
     Report(IDS_EXECUTING, CTestStatus::RUNNING, &process, name.c_str());
     CInteractiveLoan loan(process, *this);
+    // Lent, the process measures the bands it runs with.
+    HoldUsedDevices({&process});
     process.Start();
 }
 
 void CSequence::RunSteps()
 {
+    std::vector<CProcess*> steps;
     NODEPOS pos;
+    for (CTreeNode* node = pGetFirstSubNode(pos); node; node = pGetNextSubNode(pos))
+        if (auto* process = dynamic_cast<CProcess*>(node); process && process->bIsEnabled())
+            steps.push_back(process);
+    HoldUsedDevices(steps);
     for (CTreeNode* node = pGetFirstSubNode(pos); node; node = pGetNextSubNode(pos))
     {
         auto* process = dynamic_cast<CProcess*>(node);
@@ -475,6 +483,13 @@ void CSequence::RunSteps()
             process->Start();
         }
     }
+}
+
+void CSequence::HoldUsedDevices(const std::vector<CProcess*>& steps)
+{
+    if (IRunDevices* devices = run_devices::pGet(); devices && pGetSession())
+        devices->HoldForRun(*pGetSession(), steps,
+                            [this](CAutoDevice& device) { KeepAtServer(device); });
 }
 
 void CSequence::RunSequence()
@@ -491,9 +506,6 @@ void CSequence::RunSequence()
     try
     {
         Report(IDS_STARTING_EXECUTION, CTestStatus::RUNNING);
-        if (IRunDevices* devices = run_devices::pGet(); devices && pGetSession())
-            devices->HoldForRun(*pGetSession(),
-                                [this](CAutoDevice& device) { KeepAtServer(device); });
         if (CProcess* interactive = m_pInteractiveProcess.load())
             RunInteractive(*interactive);
         else

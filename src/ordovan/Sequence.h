@@ -27,14 +27,14 @@
 // first turns the pause into the stop, and a run never reads paused after
 // its stop. A failure for want of resources (CUserException) once a stop
 // was asked for (a connect the stop ended) ends the run as stopped.
-// Other programs: from its start to its end the worker holds the test's
-// instruments at the asset server (IRunDevices::HoldForRun), so that no other
-// program changes them between its bands and steps, at its prompts or in its
-// pauses (where this program's own commands use them), and it is never
-// refused by one meanwhile. An instrument another program had at the start
-// is held from the first band that gets it (HoldForRun). The worker gives
-// them back with its connections.
-// The worker reports "Starting execution...", "Executing %1" for each step,
+// Other programs: from its start to its end the worker holds the receivers
+// its steps measure on at the asset server (IRunDevices::HoldForRun: the
+// paths their bands name, else the test's active path), and no other
+// instrument of the test, so that no other program changes them between its
+// bands and steps, at its prompts or in its pauses (where this program's own
+// commands use them), and it is never refused by one meanwhile. An instrument another program had
+// at the start is held from the first band that gets it (HoldForRun). The worker gives them back
+// with its connections. The worker reports "Starting execution...", "Executing %1" for each step,
 // and ends with "Done", "Execution stopped by user." or "Execution aborted due
 // to error." (twice: error state, then finished), sent as WM_TEST_STATUS to
 // the test's views once the main window has handled the status records the
@@ -225,6 +225,9 @@ private:
     void RevokeAbortRight();
     // HoldForRun for this sequence's run (worker).
     void KeepAtServer(CAutoDevice& device);
+    // Holds at the asset server, for the run to its end, the receivers the
+    // steps measure on (IRunDevices::HoldForRun).
+    void HoldUsedDevices(const std::vector<CProcess*>& steps);
 
     std::thread m_worker;
     // The worker's thread, set by the worker itself (readable from any thread).

@@ -71,12 +71,13 @@ public:
 
     bool bHeld() const { return m_hold && m_hold->bHeld(); }
     // Whether the receiver is of its driver's model; with report, says so
-    // when it is not (4897). A failing receiver call throws.
+    // when it is not (4897), but not of a receiver that could not be
+    // connected (told so). A failing receiver call throws.
     bool bModelMatches(bool report)
     {
         if (m_receiver.bVerifyHardwareModel())
             return true;
-        if (report)
+        if (report && m_receiver.bConnectedHere())
         {
             EndWait();
             const CString model = m_receiver.GetModel();

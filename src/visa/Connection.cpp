@@ -1,6 +1,6 @@
 #include "visa/Connection.h"
 
-#include "visa/ResourceName.h"
+#include "visa/resource/ResourceName.h"
 
 #include <fcntl.h>
 #include <netdb.h>

@@ -2,7 +2,7 @@
 
 #include "platform/ProfileStore.h"
 #include "visa/Connection.h"
-#include "visa/ResourceName.h"
+#include "visa/resource/ResourceName.h"
 
 namespace
 {

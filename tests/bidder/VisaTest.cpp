@@ -4,7 +4,7 @@
 
 #include "BusCommandFixture.h"
 
-#include "visa/ResourceName.h"
+#include "visa/resource/ResourceName.h"
 
 #include <cstring>
 

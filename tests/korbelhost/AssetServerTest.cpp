@@ -131,6 +131,51 @@ TEST_F(AssetServerTest, NamesOfOneInstrumentShareOnePooledDriver)
     EXPECT_EQ(server().ReleaseAssetByName("Rx 2"), AS_S_OK);
 }
 
+// Spellings of one GPIB resource, as the bus library reads them, are one
+// instrument: board 0 when left out, the primary address as a number, a
+// whole resource typed into the address field (its own board then counts);
+// another board or address, or a text that is no resource, is another.
+TEST_F(AssetServerTest, EverySpellingOfOneResourceReachesOneObject)
+{
+    AddSimulatorAsset("Rx"); // "GPIB0", "18"
+    const struct
+    {
+        const char* bus;
+        const char* address;
+        bool same;
+    } cases[] = {
+        {"GPIB", "18", true},
+        {"GPIB0", "018", true},
+        {" gpib ", " 018 ", true},
+        {"GPIB0", "GPIB0::18::INSTR", true},
+        {"", "gpib::18::instr", true},
+        {"GPIB1", "GPIB0::18::INSTR", true},
+        {"GPIB1", "18", false},
+        {"GPIB", "19", false},
+        {"GPIB0", "GPIB1::18::INSTR", false},
+        {"GPIB0", "18 ms", false},
+        {"COM3", "18", false},
+    };
+    std::shared_ptr<IKorbelObject> first;
+    ASSERT_EQ(server().GetAssetByName("Rx", first), AS_S_OK);
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.bus) + " | " + c.address);
+        Asset asset = AssetServerSetup::SimulatorAsset(CString::Formatted("Rx as %d", ++n));
+        asset.Interface = c.bus;
+        asset.Address = c.address;
+        ASSERT_EQ(server().AMAddNewAsset(asset), AS_S_OK);
+        std::shared_ptr<IKorbelObject> object;
+        ASSERT_EQ(server().GetAssetByName(asset.Name, object), AS_S_OK);
+        EXPECT_EQ(object == first, c.same);
+        object.reset();
+        EXPECT_EQ(server().ReleaseAssetByName(asset.Name), AS_S_OK);
+    }
+    first.reset();
+    EXPECT_EQ(server().ReleaseAssetByName("Rx"), AS_S_OK);
+}
+
 TEST_F(AssetServerTest, PingAndSerialNumberUseADriverOfTheirOwn)
 {
     AddSimulatorAsset("Receiver");

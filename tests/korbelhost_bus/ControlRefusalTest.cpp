@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -279,8 +280,9 @@ TEST_F(KorbelHostBusTest, TheControlGoesWithItsClientsLastUseAndWhenTheClientLea
     EXPECT_EQ(other.Call(tune, korbelhost_bus::ToBus(state)), RCV_S_OK);
 }
 // The control and the count are the instrument's: a client that reaches the
-// receiver under another asset name of the same driver, bus interface and
-// address is refused as under the same name, also by the server's own
+// receiver under another asset name of the same driver and resource (its
+// bus interface and address written otherwise) is refused as under the same
+// name, also by the server's own
 // PingAsset and AMQuerySerialNumber, and its changes count in the one count;
 // an asset at another address is another instrument.
 TEST_F(KorbelHostBusTest, TwoAssetNamesOfOneInstrumentShareItsControlAndItsCount)
@@ -293,6 +295,16 @@ TEST_F(KorbelHostBusTest, TwoAssetNamesOfOneInstrumentShareItsControlAndItsCount
     Asset second = AssetServerSetup::SimulatorAsset("Rx 2");
     second.Address = "19";
     ASSERT_EQ(server->AMAddNewAsset(second), AS_S_OK);
+    // Other spellings of its resource, as the bus library reads it.
+    const std::pair<const char*, const char*> spellings[] = {{"GPIB", "018"},
+                                                             {"GPIB1", "GPIB0::18::INSTR"}};
+    for (const auto& [bus, address] : spellings)
+    {
+        Asset alias = AssetServerSetup::SimulatorAsset(CString("Rx at ") + address);
+        alias.Interface = bus;
+        alias.Address = address;
+        ASSERT_EQ(server->AMAddNewAsset(alias), AS_S_OK);
+    }
 
     std::shared_ptr<IKorbelObject> mine;
     ASSERT_EQ(server->GetAssetByName("Rx", mine), AS_S_OK);
@@ -311,6 +323,13 @@ TEST_F(KorbelHostBusTest, TwoAssetNamesOfOneInstrumentShareItsControlAndItsCount
         EXPECT_EQ(other.CallServer("PingAsset", name), AS_E_INUSE) << name;
         EXPECT_EQ(other.CallServer("AMQuerySerialNumber", name), AS_E_INUSE) << name;
     }
+    const Method tune{RECEIVER_INTERFACE, "Tune", With(30e6, 40e6), true};
+    for (const char* address : {spellings[0].second, spellings[1].second})
+    {
+        UsingClient alias(server->ServerName(), std::string("Rx at ") + address);
+        EXPECT_EQ(alias.Path(), PathOf(mine)) << address;
+        EXPECT_EQ(alias.Call(tune, busState), AS_E_INUSE) << address;
+    }
     // The holder itself and another instrument are answered.
     EXPECT_EQ(server->PingAsset("Rx on the bench"), AS_S_OK);
     CString serial;
@@ -318,7 +337,6 @@ TEST_F(KorbelHostBusTest, TwoAssetNamesOfOneInstrumentShareItsControlAndItsCount
     EXPECT_EQ(other.CallServer("PingAsset", "Rx 2"), AS_S_OK);
     UsingClient elsewhere(server->ServerName(), "Rx 2");
     EXPECT_NE(elsewhere.Path(), PathOf(mine));
-    const Method tune{RECEIVER_INTERFACE, "Tune", With(30e6, 40e6), true};
     EXPECT_EQ(elsewhere.Call(tune, busState), RCV_S_OK);
 
     // Given back: the other name's changes go through, into the one count.

@@ -166,3 +166,63 @@ TEST_F(SweepOverBus, ARunHoldsTheReceiverBetweenItsStepsAlsoWhenAnotherProgramHa
     EXPECT_EQ(other->ReleaseAssetByName("Rx"), AS_S_OK);
     TearDown();
 }
+
+// A test with two signal paths on two receivers (two addresses) whose
+// sequence sweeps on the first alone: while it runs, another program takes
+// the second receiver's control and commands it, and is refused the first
+// only; the run ends without a word.
+TEST_F(SweepOverBus, ARunHoldsTheReceiverItUsesAndLeavesTheOtherToAnotherProgram)
+{
+    Asset bench = AssetServerSetup::SimulatorAsset("Rx 2");
+    bench.Address = "19";
+    ASSERT_EQ(m_setup.server->AMAddNewAsset(bench), AS_S_OK);
+    auto bus = sdbus::createSessionBusConnection();
+    KorbelHostCopy host(KORBELHOST_PROGRAM, SIMULATOR_INI);
+    ASSERT_TRUE(host.bStart(*bus));
+    std::shared_ptr<CKorbelServerProxy> server = SetUpOverBus();
+    ASSERT_NE(server, nullptr);
+    auto* path = new CSignalPath;
+    path->SetName("Path 2");
+    path->SetType(368);
+    auto* unused = new CEMIReceiver;
+    unused->SetName("Rx 2");
+    unused->SetType(CDevice::TYPE_RECEIVER);
+    unused->SetDriverID(simulator_driver::CLSID);
+    unused->SetDriverFileName(simulator_driver::FILE_NAME);
+    path->CFolder::AddSubNode(unused);
+    const_cast<CTreeNode*>(m_pSession->pGetPaths())->AddSubNode(path);
+    AddBand(30e6, 40e6);
+
+    // The other program: a client of the server of its own, on both.
+    auto other = std::make_shared<CKorbelServerProxy>();
+    std::shared_ptr<IKorbelObject> used, idle;
+    ASSERT_EQ(other->GetAssetByName("Rx", used), AS_S_OK);
+    ASSERT_EQ(other->GetAssetByName("Rx 2", idle), AS_S_OK);
+    ASSERT_NE(used, idle);
+    const CString holder = "Other, process 1";
+    m_pSession->AddView(m_pMainWnd.get());
+    std::vector<KSTATUS> during;
+    m_onMessage = [&](UINT message, LPARAM lParam)
+    {
+        const auto* status = reinterpret_cast<const CTestStatus*>(lParam);
+        if (message != WM_TEST_STATUS || !status || !status->m_pText ||
+            *status->m_pText != "Executing Sweep")
+            return;
+        during.push_back(QueryKorbelInterface<IKorbelControl>(*used)->TakeControl(holder));
+        during.push_back(QueryKorbelInterface<IKorbelControl>(*idle)->TakeControl(holder));
+        during.push_back(QueryKorbelInterface<IEMIReceiver>(*idle)->Tune(30e6, 40e6));
+        during.push_back(QueryKorbelInterface<IKorbelControl>(*idle)->GiveControl());
+    };
+    bool failed = true;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+    EXPECT_TRUE(ShownIds().empty()) << ::testing::PrintToString(ShownIds());
+    EXPECT_EQ(during, (std::vector<KSTATUS>{AS_E_INUSE, ASSET_S_OK, RCV_S_OK, ASSET_S_OK}));
+    EXPECT_NE(m_pSession->pGetCompositeTrace("Scan"), nullptr);
+
+    used.reset();
+    idle.reset();
+    EXPECT_EQ(other->ReleaseAssetByName("Rx"), AS_S_OK);
+    EXPECT_EQ(other->ReleaseAssetByName("Rx 2"), AS_S_OK);
+    TearDown();
+}

@@ -272,3 +272,48 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstsSequenceWaitsAtAPromptAndTh
     EXPECT_GT(scan.size(), 100u);
     EXPECT_EQ(SavedScan(firstFile, "Scan 2").size(), scan.size());
 }
+
+// While the first program's sequence waits at its prompt (holding the
+// receiver), the second gives every entry of the Receiver menu (but Get
+// Receiver Trace, which asks for a name first): each is told once that the
+// first program uses the receiver, and the second goes on to the end of its
+// commands and ends as asked (no abort). The first's sequence then runs its
+// second sweep without a word.
+TEST_F(TwoProgramsTest, EveryReceiverMenuEntryOfTheSecondIsToldOnceAndTheSecondGoesOn)
+{
+    const std::string firstFile = WriteSequenceWithAPrompt(m_first.Path());
+    const std::string secondFile = WriteLabTest(m_second.Path());
+    ASSERT_TRUE(m_daemon.bSetActivationEnvironment(
+        {{"XDG_CONFIG_HOME", (m_alone.Path() / "config").string()}}));
+
+    DrivenProgram& first = *pStart(m_first.Path(), firstFile, "prompted");
+    ASSERT_FALSE(first.LinesUpTo("message: Turn the antenna").empty())
+        << "the first program's prompt did not come";
+    DrivenProgram& second = *pStart(m_second.Path(), secondFile, "receiver");
+    const std::vector<std::string> lines = second.LinesUpTo("receiver: done");
+    ASSERT_FALSE(lines.empty()) << "the second program did not give all its commands";
+    const std::string inUse =
+        std::string(IN_USE) + "Z3107K, process " + std::to_string(first.Pid()) + ")";
+    auto from = std::find(lines.begin(), lines.end(), "test command: receiver");
+    int commands = 0;
+    while (from != lines.end())
+    {
+        const auto to =
+            std::find_if(std::next(from), lines.end(),
+                         [](const std::string& line)
+                         { return line.starts_with("command: ") || line == "receiver: done"; });
+        if (from->starts_with("command: "))
+        {
+            ++commands;
+            EXPECT_THAT(Messages({from, to}), ::testing::ElementsAre(::testing::HasSubstr(inUse)))
+                << *from << ::testing::PrintToString(lines);
+        }
+        from = to;
+    }
+    EXPECT_EQ(commands, 7);
+    EXPECT_EQ(second.Terminate().first, 0);
+
+    std::ofstream(fs::path(firstFile).parent_path() / "answer").put('\n');
+    LinesOfARunToItsSave(first);
+    EXPECT_EQ(SavedScan(firstFile, "Scan 2").size(), SavedScan(firstFile).size());
+}

@@ -280,6 +280,43 @@ TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitIsMadeOnceWhenT
     }
 }
 
+// A kept request whose receiver call fails (the receiver refuses the first
+// command of the limits it is sent): made from the event loop, the failure
+// is told once, as on the message road, and goes no further; the receiver is
+// given back and let go, and nothing more comes of the request.
+TEST_F(ReceiverHandbackTest, AKeptRequestWhoseReceiverCallFailsIsToldOnceAndGoesNoFurther)
+{
+    SetLimitLines({"Class A"});
+    ASSERT_TRUE(m_pControl->SetLostCompletion("Sweep"));
+    constexpr UINT END_WAIT = WM_RECEIVER_LOCAL + 1;
+    CRecordingTarget window;
+    window.SetHandler(
+        [&](UINT message, WPARAM, LPARAM lParam)
+        {
+            if (message == END_WAIT)
+                m_pReceiver->SignalAbort();
+            else
+                m_handback.OnReceiverLocalRequest(&m_test, lParam != 0);
+            return 0;
+        });
+    ASSERT_TRUE(m_pReceiver->SystemControl(-1, true));
+    ASSERT_TRUE(window.PostMessage(WM_RECEIVER_LOCAL, 0, 0));
+    ASSERT_TRUE(window.PostMessage(END_WAIT, 0, 0));
+    EXPECT_TRUE(m_pReceiver->Sweep());
+    m_pControl->ClearFaults();
+    ASSERT_TRUE(m_handback.bHandbackPending());
+    ASSERT_TRUE(m_pControl->SetFailure("SetMarker", RCV_E_FAIL));
+
+    bool made = false;
+    EXPECT_NO_THROW(made = bKeptHandbackMade());
+    EXPECT_TRUE(made);
+    EXPECT_EQ(ShownIds(), std::vector<unsigned int>{4816});
+    EXPECT_TRUE(bReceiverIsFree());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ShownIds().empty());
+    EXPECT_FALSE(m_handback.bHandbackPending());
+}
+
 // The run's request arrives while another operation of the window holds the
 // receiver and waits for it: a tune from the signal list, whose connect waits
 // for the instrument's initialisation. The operation keeps the receiver to

@@ -24,14 +24,17 @@
 // stands, Test > Measure again, and after that run the Remote command
 // again, then it writes "share: done". It writes "sheet: start <the start
 // shown>" whenever the sweep dialog shows ("sheet: measure" for the measure
-// dialog), and before each command "command: <remote|sweep|measure>". The
+// dialog), and before each command "command: <remote|sweep|measure>";
+// "receiver" gives each entry of the Receiver menu but Get Receiver Trace
+// (which asks for a trace's name first) once, writing "command: <its id>"
+// before each, then "receiver: done". The
 // program writes "test command: <command>" on its
 // standard output once the run's worker is in the sequence's first step
 // (for "save" and "saveas" too, before "test command: save"; or just before
 // the sweep dialog opens, the prints or "share" start), and "status: <text>"
 // for every text the status bar shows from then on, and "window: <title>"
 // for every dialog shown after start-up; for "save", "prompted", "saveas",
-// "print" and "share" also "message:
+// "print", "share" and "receiver" also "message:
 // <text>" for every message box (its lines joined by " | "), answered with
 // its default button, and for "save", "prompted" and "saveas" "modified: yes" or
 // "modified: no" after each save (a line the full output pipe of a test that
@@ -502,6 +505,20 @@ private:
     bool m_bInSheet = false;
 };
 
+// Gives each entry of the Receiver menu but Get Receiver Trace once (see
+// "receiver" above).
+void GiveReceiverCommands(CMainFrame& frame)
+{
+    Tell("test command", "receiver");
+    for (unsigned int id : {CMainFrame::ID_RECEIVER_REMOTE, CMainFrame::ID_RECEIVER_LOCAL, 32856u,
+                            32961u, 32959u, 32972u, 32974u})
+    {
+        Tell("command", QString::number(id));
+        frame.OnCommand(id);
+    }
+    Tell("receiver", "done");
+}
+
 void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& file,
                     const QString& command)
 {
@@ -511,10 +528,11 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     const bool bPrint = command == QLatin1String("print");
     const bool bShare = command == QLatin1String("share");
     const bool bPrompted = command == QLatin1String("prompted");
+    const bool bReceiver = command == QLatin1String("receiver");
     qApp->installEventFilter(new CDialogTeller(
         frame,
         command == QLatin1String("save") || command == QLatin1String("saveas") || bPrint ||
-            bShare || bPrompted,
+            bShare || bPrompted || bReceiver,
         bPrint, false, bPrompted ? QFileInfo(file).absoluteDir().filePath("answer") : QString()));
     // The questions of opening (a resource to take into the library) are
     // answered as a cancel would answer them.
@@ -535,6 +553,8 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
         RunAndSave(app, *frame, file);
     else if (command == QLatin1String("print"))
         QTimer::singleShot(0, frame, [frame] { PrintAll(*frame); });
+    else if (bReceiver)
+        QTimer::singleShot(0, frame, [frame] { GiveReceiverCommands(*frame); });
     else if (bShare)
     {
         auto* steps = new CShareSteps(app, *frame, QFileInfo(file).absoluteDir().filePath("again"));

@@ -1,4 +1,4 @@
-#include "visa/ResourceName.h"
+#include "visa/resource/ResourceName.h"
 
 #include <cctype>
 #include <charconv>
@@ -111,6 +111,17 @@ bool CVisaResourceName::bParse(std::string_view name)
 std::string CVisaResourceName::sGetGpibKey() const
 {
     return "GPIB" + std::to_string(m_nBoard) + "::" + std::to_string(m_nAddress) + "::INSTR";
+}
+
+std::string CVisaResourceName::sGetKey() const
+{
+    if (m_eKind == KIND::GPIB)
+        return sGetGpibKey();
+    std::string host = m_endpoint.sHost;
+    for (char& c : host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "TCPIP" + std::to_string(m_nBoard) + "::" + host +
+           "::" + std::to_string(m_endpoint.nPort) + "::SOCKET";
 }
 
 bool CVisaResourceName::bParseEndpoint(std::string_view text, CVisaEndpoint& endpoint)

@@ -37,6 +37,12 @@ public:
     // out): the entry name of its configured endpoint.
     std::string sGetGpibKey() const;
 
+    // The resource in one spelling of its own, so that two spellings of one
+    // resource compare equal: keywords in upper case with the board number
+    // (0 when left out), numbers in decimal, the host in lower case
+    // ("GPIB0::18::INSTR", "TCPIP0::bench-7::5025::SOCKET").
+    std::string sGetKey() const;
+
     // "<host>:<port>" as configured for a GPIB resource; false when the text
     // has another shape.
     static bool bParseEndpoint(std::string_view text, CVisaEndpoint& endpoint);
