@@ -114,6 +114,11 @@ bool CMeasurementProcess::AddSubNode(CTreeNode* node, CTreeNode* before)
     return CFolder::AddSubNode(node, before);
 }
 
+bool CMeasurementProcess::AddSubNodeAsIs(CTreeNode* node, CTreeNode* before)
+{
+    return CFolder::AddSubNode(node, before);
+}
+
 void CMeasurementProcess::MakeNewBand(CBand& band) const
 {
     const CString name = band.sGetName();

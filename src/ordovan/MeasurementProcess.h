@@ -65,6 +65,8 @@ public:
     bool bCanAddSubNode(CTreeNode* node) override;
     // A band first becomes a new band (MakeNewBand).
     bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    // A band put back or copied keeps its range, path and receiver states.
+    bool AddSubNodeAsIs(CTreeNode* node, CTreeNode* before = nullptr) override;
 
     // The band loop.
     void Start() override;

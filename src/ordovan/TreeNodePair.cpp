@@ -391,6 +391,16 @@ bool CTreeNodePair::bCanAddSubNode(CTreeNode* node)
 
 bool CTreeNodePair::AddSubNode(CTreeNode* node, CTreeNode* before)
 {
+    return bAddSubPair(node, before, false);
+}
+
+bool CTreeNodePair::AddSubNodeAsIs(CTreeNode* node, CTreeNode* before)
+{
+    return bAddSubPair(node, before, true);
+}
+
+bool CTreeNodePair::bAddSubPair(CTreeNode* node, CTreeNode* before, bool asIs)
+{
     if (!node)
         return true;
     if (bChangeRefused())
@@ -425,7 +435,8 @@ bool CTreeNodePair::AddSubNode(CTreeNode* node, CTreeNode* before)
     if (first)
     {
         if (!m_pFirst || !m_pFirst->bCanAddSubNode(first) ||
-            !m_pFirst->AddSubNode(first, beforeFirst))
+            !(asIs ? m_pFirst->AddSubNodeAsIs(first, beforeFirst)
+                   : m_pFirst->AddSubNode(first, beforeFirst)))
         {
             pair->SetSide(FIRST, nullptr);
             delete first;
@@ -436,7 +447,8 @@ bool CTreeNodePair::AddSubNode(CTreeNode* node, CTreeNode* before)
         if (pair->m_pSecond != second)
             delete second; // the test took a node of its own for the first side
         else if (!m_pSecond || !m_pSecond->bCanAddSubNode(second) ||
-                 !m_pSecond->AddSubNode(second, beforeSecond))
+                 !(asIs ? m_pSecond->AddSubNodeAsIs(second, beforeSecond)
+                        : m_pSecond->AddSubNode(second, beforeSecond)))
         {
             pair->SetSide(SECOND, nullptr);
             delete second;

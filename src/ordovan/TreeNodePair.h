@@ -84,6 +84,8 @@ public:
     // Sub-nodes: the sub-pairs.
     bool bCanAddSubNode(CTreeNode* node) override;
     bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr) override;
+    // The same, each side added as it is (CTreeNode::AddSubNodeAsIs).
+    bool AddSubNodeAsIs(CTreeNode* node, CTreeNode* before = nullptr) override;
     // The node leaves the merged tree and the real trees; it is not deleted
     // (the caller owns it then, with its nodes).
     bool RemoveSubNode(CTreeNode* node) override;
@@ -129,6 +131,8 @@ public:
     void ResourceRenamed(CTreeNode* node, CString oldName) override;
 
 private:
+    // AddSubNode, the sides added as they are when asIs.
+    bool bAddSubPair(CTreeNode* node, CTreeNode* before, bool asIs);
     enum SIDE
     {
         FIRST,

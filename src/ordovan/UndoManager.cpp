@@ -237,7 +237,8 @@ void CUndoManager::UndoTreeNodes(CUndoItem* item)
             continue;
         clone->SetReadOnly(false);
         AutoAddOff autoAddOff(*session);
-        if (folder->AddSubNode(clone.get(), nullptr))
+        // Put back as it was: a band keeps its range, path and states.
+        if (folder->AddSubNodeAsIs(clone.get(), nullptr))
             clone.release(); // the folder owns it now
     }
 }

@@ -246,6 +246,11 @@ bool CTreeNode::AddSubNode(CTreeNode*, CTreeNode*)
     return true;
 }
 
+bool CTreeNode::AddSubNodeAsIs(CTreeNode* node, CTreeNode* before)
+{
+    return AddSubNode(node, before);
+}
+
 bool CTreeNode::RemoveSubNode(CTreeNode*)
 {
     return true;

@@ -183,6 +183,10 @@ public:
     // replaced stays where it was (the caller must not free it).
     virtual bool bCanAddSubNode(CTreeNode* node);
     virtual bool AddSubNode(CTreeNode* node, CTreeNode* before = nullptr);
+    // Adds a node that is already whole (put back by Undo, copied by Paste
+    // or Duplicate) as it is. Here the same as AddSubNode; a folder that
+    // makes what it adds new (a measurement process's band) leaves that out.
+    virtual bool AddSubNodeAsIs(CTreeNode* node, CTreeNode* before = nullptr);
     virtual bool RemoveSubNode(CTreeNode* node);
     virtual CTreeNode* pGetFirstSubNode(NODEPOS& pos);
     virtual CTreeNode* pGetNextSubNode(NODEPOS& pos);

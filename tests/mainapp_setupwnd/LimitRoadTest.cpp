@@ -6,17 +6,21 @@
 
 #include "DrawnLimit.h"
 #include "mainapp/GraphListView.h"
+#include "mainapp/TestFileCommands.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
 #include "platform/MessageQueue.h"
 #include "support/LimitLine.h"
+#include "support/LimitLineFile.h"
 #include "support/ReceiverStateRecord.h"
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SetupRoadFixture.h"
+#include "vistal/ui/common/FileDialog.h"
 #include "vistal/ui/report/TraceToListDlg.h"
 #include "vistal/ui/report/TraceToListView.h"
 #include "vistal/ui/settings/ListPageLimitLines.h"
@@ -43,6 +47,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -323,4 +328,85 @@ TEST_F(LimitRoadTest, ALimitLineTypedInItsPaneJudgesTheSweepsPeaks)
     ASSERT_NE(over, nullptr);
     EXPECT_NEAR(over->dGetFreq(), 48e6, 0.5e6);
     EXPECT_NEAR(grid.GetValue(1, column).toDouble(), 45.0 - 38.0, 0.05);
+}
+
+// File > New's test; Limit Lines, New Limit Line ("Untitled Limit Line",
+// the test's); Import... of a file whose line is "Hand Made <&> line": the
+// line shown takes that name, and the test's line follows it (its limit
+// lines, the graph). Save As and Open: the line is the test's under its
+// imported name, with the file's segments, on the graph; no line of the
+// old name is left in the test or the tree.
+TEST_F(LimitRoadTest, AnImportedLineStaysTheTestsUnderItsNameThroughSaveAndOpen)
+{
+    const char* const imported = "Hand Made <&> line";
+    const std::string limFile = (m_folder.Path() / "hand.lim").string();
+    {
+        CLimitLine made(imported, "Hand", INTERPOLATION_LOG, INTERPOLATION_LINEAR, FREQ_MHZ,
+                        AMP_DBUV, 6);
+        made.Insert(CSegment(30.0, 40.0f, 230.0, 40.0f));
+        made.Insert(CSegment(230.0, 47.0f, 1000.0, 47.0f));
+        CString error;
+        ASSERT_TRUE(ExportLimitLineFile(made, limFile, SEPARATOR_TAB, &error)) << error.str();
+    }
+
+    SetupItem(setup_road::LIMIT_LINES);
+    ASSERT_NE(Click("Limit Lines"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Folder"));
+    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    ASSERT_NE(Test().pGetLimitLine("Untitled Limit Line"), nullptr);
+    auto* pane = Pane<CLimitLineView>();
+    ASSERT_NE(pane, nullptr);
+    ModalAnswers answers;
+    answers.Expect("import file",
+                   [limFile](QDialog& dialog)
+                   {
+                       auto* files = dynamic_cast<CFileDialog*>(&dialog);
+                       if (!files)
+                           return false;
+                       files->selectFile(QString::fromStdString(limFile));
+                       dialog.accept(); // the file dialog's own accept
+                       return true;
+                   });
+    ui_test::pFindControl<QPushButton>(pane, CLimitLineView::IDC_IMPORT)->click();
+    EXPECT_EQ(answers.GetGiven(), std::vector<std::string>{"import file"});
+
+    // The test's line and the graph follow the name.
+    const auto expectTheImportedLine = [&]
+    {
+        std::vector<CString> names;
+        Test().GetLimitLineNames(names);
+        EXPECT_EQ(names, std::vector<CString>{imported});
+        const CLimitLine* line = Test().pGetLimitLine(imported);
+        ASSERT_NE(line, nullptr);
+        std::vector<CSegment> segments;
+        line->GetSegmentData(segments);
+        EXPECT_EQ(segments.size(), 2u);
+        EXPECT_FLOAT_EQ(line->fGetLimitAtFreq(500e6, FREQ_HZ, AMP_DBUV), 47.0f);
+        EXPECT_EQ(Pair().pGetNodeFromPath("Limit Lines^Untitled Folder^Untitled Limit Line", 0, 0),
+                  nullptr);
+        Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+        EXPECT_FALSE(DrawnLimitPoints(Frame(), *line).empty());
+    };
+    {
+        SCOPED_TRACE("imported");
+        expectTheImportedLine();
+    }
+
+    ScriptedFileDialogs files;
+    const std::string path = (m_folder.Path() / "Imported.tdb").string();
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const CSession* saved = &Test();
+    files.m_files.push_back(path);
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
+    ASSERT_NE(&Test(), saved);
+    ASSERT_EQ(Test().sGetTestName().str(), path);
+    {
+        SCOPED_TRACE("opened");
+        expectTheImportedLine();
+    }
+    EXPECT_TRUE(answers.GetUnexpected().empty())
+        << ::testing::PrintToString(answers.GetUnexpected());
 }

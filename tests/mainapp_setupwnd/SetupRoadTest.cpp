@@ -1324,3 +1324,89 @@ TEST_F(SetupRoadTest, ANewSweepBandHoldsWhatItsPaneShowsAndRunsOnceItsPathIsChos
     EXPECT_LE(trace->dGetStartFreq(), 30e6);
     EXPECT_GE(trace->dGetStopFreq(), 1e9);
 }
+
+namespace
+{
+// Whether the band holds what was held: range, path, segment size, the
+// enabled receiver states and each state, and the flags.
+void ExpectTheBand(const CBand& band, const CBand& was)
+{
+    EXPECT_EQ(band.dGetStartFreq(), was.dGetStartFreq());
+    EXPECT_EQ(band.dGetStopFreq(), was.dGetStopFreq());
+    EXPECT_EQ(band.sGetPath(), was.sGetPath());
+    EXPECT_EQ(band.dGetSegmentSize(), was.dGetSegmentSize());
+    EXPECT_EQ(band.bGetAutoSegmentSize(), was.bGetAutoSegmentSize());
+    EXPECT_EQ(band.bGetUseCISPRSettings(), was.bGetUseCISPRSettings());
+    ASSERT_EQ(band.nGetReceiverStateCount(), was.nGetReceiverStateCount());
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(band.bGetReceiverStateEnabled(i), was.bGetReceiverStateEnabled(i)) << i;
+        EXPECT_TRUE(band.GetReceiverState(i) == was.GetReceiverState(i)) << i;
+    }
+}
+} // namespace
+
+// A band of a sweep made in the tree and set apart from the default band
+// (its range and path in its pane; its segment size, receiver states and
+// name besides): Copy and Paste on the sweep give a copy of it, Delete and
+// Edit > Undo give it back under its name, each with everything it held;
+// New Band still gives a band as the default band is.
+TEST_F(SetupRoadTest, ABandPastedOrPutBackByUndoIsTheBandItWas)
+{
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    SetupItem(setup_road::TEST_SEQUENCE);
+    CBand* band = pMakeSweepWithBand();
+    ASSERT_NE(band, nullptr);
+    // The pane stores its edits as the user leaves it.
+    ASSERT_NE(Click("Test Sequence^Untitled Sweep"), nullptr);
+    ASSERT_EQ(band->dGetStartFreq(), 9e3);
+    ASSERT_EQ(band->sGetPath(), "Untitled Signal Path");
+    band->SetAutoSegmentSize(false);
+    band->SetSegmentSize(5e6);
+    band->GetReceiverState(0).SetAutoRBW(false);
+    band->GetReceiverState(0).SetRBW(120e3f);
+    band->GetReceiverState(1).SetDetector(DETECTOR_QUASI_PEAK);
+    band->SetReceiverStateEnabled(1, true);
+    band->SetUseCISPRSettings(false);
+    band->SetName("Band 7");
+    const CBand was(*band);
+    const char* const sweep = "Test Sequence^Untitled Sweep";
+
+    ASSERT_NE(Click("Test Sequence^Untitled Sweep^Band 7"), nullptr);
+    ASSERT_TRUE(bMenuCommand("Copy"));
+    ASSERT_NE(Click(sweep), nullptr);
+    ASSERT_TRUE(bMenuCommand("Paste"));
+    EXPECT_EQ(Names(Test().pGetNodeFromPath(sweep, 0, 0)),
+              (std::vector<std::string>{"Band 7", "Copy of Band 7"}));
+    auto* pasted = dynamic_cast<CBand*>(
+        Test().pGetNodeFromPath("Test Sequence^Untitled Sweep^Copy of Band 7", 0, 0));
+    ASSERT_NE(pasted, nullptr);
+    {
+        SCOPED_TRACE("pasted");
+        ExpectTheBand(*pasted, was);
+    }
+
+    ASSERT_NE(Click("Test Sequence^Untitled Sweep^Band 7"), nullptr);
+    ui_test::Messages().AnswerBox(IDOK);
+    ASSERT_TRUE(bMenuCommand("Delete"));
+    ASSERT_EQ(Names(Test().pGetNodeFromPath(sweep, 0, 0)),
+              std::vector<std::string>{"Copy of Band 7"});
+    ASSERT_TRUE(Frame().OnCommand(32919)); // Edit > Undo
+    auto* back =
+        dynamic_cast<CBand*>(Test().pGetNodeFromPath("Test Sequence^Untitled Sweep^Band 7", 0, 0));
+    ASSERT_NE(back, nullptr);
+    {
+        SCOPED_TRACE("put back");
+        ExpectTheBand(*back, was);
+    }
+
+    ASSERT_NE(Click(sweep), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Band"));
+    auto* made = dynamic_cast<CBand*>(
+        Test().pGetNodeFromPath("Test Sequence^Untitled Sweep^Untitled Band", 0, 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->dGetStartFreq(), 30e6);
+    EXPECT_EQ(made->dGetStopFreq(), 1e9);
+    EXPECT_EQ(made->sGetPath(), "");
+    EXPECT_TRUE(made->bGetAutoSegmentSize());
+}

@@ -13,6 +13,9 @@
 class MeasureRun : public SweepFixture
 {
 protected:
+    // simulatorIni: the simulated receiver's INI text.
+    explicit MeasureRun(const char* simulatorIni = SIMULATOR_INI) : SweepFixture(simulatorIni) {}
+
     void SetUp() override
     {
         SweepFixture::SetUp();

@@ -246,6 +246,8 @@ private:
                         CReceiverState* const states[3], float values[3]);
     void UpdateSignal(CSignal* signal, CSignalPath* path, const __MIDL_IEMIReceiver_0001& measured,
                       const float values[3]);
+    static void StoreLevels(CSignal& signal, float cable, float transducer, float total,
+                            const float values[3]);
 
     bool m_bTuneListen = false;
     bool m_bPromptBeforeMeasure = false;

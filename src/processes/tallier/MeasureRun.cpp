@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -102,6 +104,22 @@ CReceiverState* pFirstEnabled(CReceiverState* const states[3])
 float fCorrected(float amp, float correction)
 {
     return amp != NOVAL && correction != NOVAL ? amp + correction : amp;
+}
+
+// Whether the reading is above the signal's old value (stored with its
+// stored correction, uncorrected old). The old uncorrected value is worked
+// back from floats: a reading equal to it within their precision is the
+// same reading, not a larger one.
+bool bAboveOld(float reading, float uncorrectedOld, float stored, float storedCorrection)
+{
+    if (reading == NOVAL)
+        return false;
+    if (uncorrectedOld == NOVAL)
+        return true;
+    const float correction = storedCorrection == NOVAL ? 0.0f : std::fabs(storedCorrection);
+    const float precision = std::numeric_limits<float>::epsilon() *
+                            (std::fabs(stored) + std::fabs(uncorrectedOld) + correction);
+    return reading - uncorrectedOld > precision;
 }
 } // namespace
 
@@ -408,11 +426,17 @@ bool CMeasureProcess::bTakeNewValues(const CSignal& signal,
 {
     const float readings[3] = {measured.fPeakAmp, measured.fQPAmp, measured.fAvgAmp};
     float old[3];
+    float stored[3];
+    float storedCorrection = NOVAL;
     {
         std::shared_lock lock(SignalLock(*pGetSession()));
         old[0] = signal.fGetUncorrectedPeakAmp();
         old[1] = signal.fGetUncorrectedQPAmp();
         old[2] = signal.fGetUncorrectedAvgAmp();
+        stored[0] = signal.fGetPeakAmp();
+        stored[1] = signal.fGetQPAmp();
+        stored[2] = signal.fGetAvgAmp();
+        storedCorrection = signal.fGetTotalCorrection();
     }
     bool taken = false;
     for (int i = 0; i < 3; ++i)
@@ -427,7 +451,7 @@ bool CMeasureProcess::bTakeNewValues(const CSignal& signal,
             values[i] = readings[i];
             break;
         case UPDATE_ONLY_IF_LARGER:
-            if (old[i] < readings[i])
+            if (bAboveOld(readings[i], old[i], stored[i], storedCorrection))
                 values[i] = readings[i];
             break;
         default:
@@ -466,16 +490,7 @@ void CMeasureProcess::UpdateSignal(CSignal* signal, CSignalPath* path,
     }
     {
         std::unique_lock lock(SignalLock(*session));
-        if (cable != NOVAL)
-            signal->SetCableCorrection(cable);
-        if (transducer != NOVAL)
-            signal->SetTransducerCorrection(transducer);
-        if (values[0] != NOVAL)
-            signal->SetPeakAmp(fCorrected(values[0], total));
-        if (values[1] != NOVAL)
-            signal->SetQPAmp(fCorrected(values[1], total));
-        if (values[2] != NOVAL)
-            signal->SetAvgAmp(fCorrected(values[2], total));
+        StoreLevels(*signal, cable, transducer, total, values);
         signal->SetFreq(measured.dFreq);
         signal->SetFreqUncertainty(static_cast<float>(measured.dFreqUncertainty));
         signal->SetRBW(measured.fRBW);
@@ -484,6 +499,40 @@ void CMeasureProcess::UpdateSignal(CSignal* signal, CSignalPath* path,
     // The run itself moves the signal to its measured frequency in the list.
     session->pGetSignalList()->UpdateFrequency(signal);
     PostToMainWnd(WM_SIGNAL_UPDATED, reinterpret_cast<LPARAM>(signal));
+}
+
+// The new corrections and values go into the signal. A row is corrected by
+// one table: when its corrections change, the detectors that keep their
+// value are corrected again with the new ones, so that every level is its
+// reading plus the corrections the row stores.
+void CMeasureProcess::StoreLevels(CSignal& signal, float cable, float transducer, float total,
+                                  const float values[3])
+{
+    const float before = signal.fGetTotalCorrection();
+    const float kept[3] = {signal.fGetUncorrectedPeakAmp(), signal.fGetUncorrectedQPAmp(),
+                           signal.fGetUncorrectedAvgAmp()};
+    if (cable != NOVAL)
+        signal.SetCableCorrection(cable);
+    if (transducer != NOVAL)
+        signal.SetTransducerCorrection(transducer);
+    const float after = signal.fGetTotalCorrection();
+    const bool recorrect = after != before;
+    float levels[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        if (values[i] != NOVAL)
+            levels[i] = fCorrected(values[i], total);
+        else if (recorrect && kept[i] != NOVAL)
+            levels[i] = fCorrected(kept[i], after);
+        else
+            levels[i] = NOVAL;
+    }
+    if (levels[0] != NOVAL)
+        signal.SetPeakAmp(levels[0]);
+    if (levels[1] != NOVAL)
+        signal.SetQPAmp(levels[1]);
+    if (levels[2] != NOVAL)
+        signal.SetAvgAmp(levels[2]);
 }
 
 void CMeasureProcess::Local()

@@ -309,7 +309,12 @@ bool CLimitLineView::Import(const CString& path)
         ReportFileError(this, path, error);
         return false;
     }
-    imported.SetName(sImportedName(*line, imported.sGetName()));
+    // The name goes to the shown node first, through SetName, so that the
+    // tree, the test's link to the line and its graph follow it; the copy
+    // then keeps it.
+    const CString name = sImportedName(*line, imported.sGetName());
+    line->SetName(name);
+    imported.SetName(name);
     *line = imported;
     SaveImportedNode(*line, this);
     DisplayObject(line);

@@ -335,8 +335,9 @@ void CTreeNodeCtrl::OnDuplicate()
     AddCopy(pGetSelectedNode(), pGetSelectedNodeParent());
 }
 
-// A copy of source goes into target; a failed copy shows 4808, a failure
-// of the model 4825.
+// A copy of source goes into target, whole (a copied band keeps its range,
+// path and receiver states); a failed copy shows 4808, a failure of the
+// model 4825.
 void CTreeNodeCtrl::AddCopy(CTreeNode* pSource, CTreeNode* pTarget)
 {
     if (!pSource || !pTarget)
@@ -349,7 +350,7 @@ void CTreeNodeCtrl::AddCopy(CTreeNode* pSource, CTreeNode* pTarget)
             ErrorMessage(setup_texts::IDS_OUT_OF_MEMORY, this);
             return;
         }
-        if (pTarget->AddSubNode(copy.get(), nullptr))
+        if (pTarget->AddSubNodeAsIs(copy.get(), nullptr))
             copy.release(); // the target owns it now
     }
     catch (const std::exception& failure)
