@@ -125,6 +125,9 @@ private:
     // Whether the test (if any) allows the node shown to be changed now.
     bool bShownNodeEditable() const;
     void FillPropertyView(CTreeNode* pNode);
+    // Takes what another program wrote into the library since this program
+    // last read it (the tree and the pane then show it).
+    void TakeLibraryChanges();
 
     CTreeNodeCtrl* m_pTree;
     CSession* m_pSession = nullptr;
@@ -141,6 +144,9 @@ private:
     bool m_bRestoringSelection = false;
     // The pane was greyed by a run while it held the user's edits.
     bool m_bGreyedWithEdits = false;
+    // Another program changed the node shown while its pane held the user's
+    // edits: they are not written over its change, and the user is told.
+    bool m_bEditsOutdated = false;
     // Limit lines, equipment, signal paths, ambient lists and test sequence.
     std::array<CString, 4> m_remembered;
 
