@@ -273,12 +273,12 @@ void CTestSetupTreeView::DisplayPropertyView(CTreeNode* pNode)
 {
     // The pane opens on the node as stored now.
     TakeLibraryChanges();
-    m_bEditsOutdated = false;
     m_bGreyedWithEdits = false;
     m_pDisplayed = pNode;
     m_displayedLife = pNode ? pNode->wGetLifeToken() : std::weak_ptr<const void>();
     FillPropertyView(pNode);
     m_shownLife = m_pShownNode ? m_pShownNode->wGetLifeToken() : std::weak_ptr<const void>();
+    m_nShownReloads = m_pShownNode ? m_pShownNode->nGetOutsideReloads() : 0;
     if (CTreeNodeView* pane = pGetPropertyView())
     {
         // Input reaches the pane only while the test allows the node to be
@@ -431,7 +431,7 @@ bool CTestSetupTreeView::bUpdateObject()
     TakeLibraryChanges();
     if (m_displayedLife.expired() || m_shownLife.expired())
         return true;
-    if (m_bEditsOutdated)
+    if (m_pShownNode->nGetOutsideReloads() != m_nShownReloads && pane->bChangedByUser())
     {
         const CString name = m_pShownNode->sGetName();
         DisplayPropertyView(m_pDisplayed);
@@ -595,18 +595,16 @@ void CTestSetupTreeView::OnTreeNodeAdded(CTreeNode* pParent, CTreeNode* pNode)
 void CTestSetupTreeView::OnTreeNodeModified(CTreeNode* pNode, CTreeNode* pNewNode)
 {
     CTreeNodeView* pane = pGetPropertyView();
+    // Another program's change of the node shown: the user's edits in the
+    // pane stay until the pane is left, which tells and drops them.
     if (pNode && pNode == m_pShownNode && CTreeNode::bTakingOutsideChanges() && pane &&
         pane->bChangedByUser())
-    {
-        // Another program's change of the node shown: the user's edits in
-        // the pane stay until the pane is left, which tells and drops them.
-        m_bEditsOutdated = true;
         return;
-    }
     if (pNode && pNode == m_pShownNode)
     {
         m_pShownNode = pNewNode;
         m_shownLife = pNewNode ? pNewNode->wGetLifeToken() : std::weak_ptr<const void>();
+        m_nShownReloads = pNewNode ? pNewNode->nGetOutsideReloads() : 0;
         if (pane)
         {
             pane->DisplayObject(pNewNode);

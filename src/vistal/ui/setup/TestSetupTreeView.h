@@ -144,9 +144,10 @@ private:
     bool m_bRestoringSelection = false;
     // The pane was greyed by a run while it held the user's edits.
     bool m_bGreyedWithEdits = false;
-    // Another program changed the node shown while its pane held the user's
-    // edits: they are not written over its change, and the user is told.
-    bool m_bEditsOutdated = false;
+    // How often the node shown had been read again for another program's
+    // change when its pane showed it: a pane whose node was read again since
+    // holds edits of an older node, which are not written over the change.
+    unsigned m_nShownReloads = 0;
     // Limit lines, equipment, signal paths, ambient lists and test sequence.
     std::array<CString, 4> m_remembered;
 
