@@ -83,7 +83,9 @@ void CMeasurementResources::Restore(CDB* db, bool lock, bool shallow)
 
 void CMeasurementResources::TakeOutsideChanges()
 {
-    if (!m_pDB || m_bTakingChanges)
+    // Not inside an operation of the library's database: what it reads and
+    // writes is of the tree as it stands.
+    if (!m_pDB || m_bTakingChanges || m_pDB->nGetFunctionCallDepth() > 0)
         return;
     if (const TakeGate gate = g_takeGate.load(); gate && !gate())
         return;
