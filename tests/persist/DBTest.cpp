@@ -445,7 +445,7 @@ TEST_F(DBTest, OthersCommitsCountOnlyAnotherConnectionsCommits)
 
     own.SetRootOID(own.GetNewOID(3));
     EXPECT_EQ(own.nOthersCommits(), start);
-    other.GetNewOID(3);
+    other.SetRootOID(other.GetNewOID(3));
     const std::int64_t afterOther = own.nOthersCommits();
     EXPECT_NE(afterOther, start);
     EXPECT_EQ(own.nOthersCommits(), afterOther); // read again, nothing new
