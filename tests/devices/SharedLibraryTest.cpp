@@ -151,7 +151,9 @@ TEST_F(SharedLibraryTest, ACorrectionTableAndAnotherProgramsRenamingAreBothKept)
     held->Restore(&second.db, false, false);
     ASSERT_FLOAT_EQ(held->fGetCorrectionAtFreq(1e8, AMP_DB), 1.0f);
 
+    // As the device's pane writes its grid back.
     device->pGetAmpCorrection()->Insert(CFreqAmp(5e8, 7.0f, false));
+    device->pGetAmpCorrection()->SetDirty(true, true);
     device->Save(nullptr, true, false);
     ASSERT_TRUE(second.Node(CABLES)->bSetSubNodeName(held, "Cable Renamed"));
     held->Save(nullptr, true, false);

@@ -407,12 +407,14 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
     {
         SCOPED_TRACE(bChangedElsewhere);
         ui_test::ResetMessages();
+        Section("Equipment");
         Click(Pair("Equipment^PreAmps^D1"));
         CTreeNodeView* pane = Pane();
         ASSERT_NE(pane, nullptr);
         const std::string typed = bChangedElsewhere ? "Typed later" : "Typed";
-        ui_test::pFindControl<QLineEdit>(pane, CDeviceView::IDC_MAKE)
-            ->setText(QString::fromStdString(typed));
+        auto* make = ui_test::pFindControl<QLineEdit>(pane, CDeviceView::IDC_MAKE);
+        ASSERT_NE(make, nullptr);
+        make->setText(QString::fromStdString(typed));
         if (bChangedElsewhere)
         {
             auto* device =
@@ -420,9 +422,10 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
             ASSERT_NE(device, nullptr);
             device->Restore(&otherDb, false, false);
             device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
+            device->pGetAmpCorrection()->SetDirty(true, true);
             device->Save(nullptr, true, false);
         }
-        Click(Pair("Limit Lines^L2"));
+        Click(Pair("Equipment^PreAmps"));
 
         auto* shown = dynamic_cast<CDevice*>(Library("Equipment^PreAmps^D1"));
         ASSERT_NE(shown, nullptr);
