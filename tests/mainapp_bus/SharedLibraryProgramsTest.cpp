@@ -81,6 +81,7 @@ protected:
 
     DrivenProgram& Start(const TempFolder& home)
     {
+        fs::create_directories(home.Path() / "data" / "Z3107K");
         m_programs.push_back(std::make_unique<DrivenProgram>(
             Z3107K_TEST_PROGRAM, home.Path(), CString(), "library", std::nullopt,
             DrivenProgram::BUS::TEST_SESSION, m_library));
