@@ -344,7 +344,7 @@ void CFolder::TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left)
 
 bool CFolder::bTakeStoredCopy(CDB* db)
 {
-    if (!db || GetOID().IsEmpty() || !bInMemory() || IsDirty(false))
+    if (!db || GetOID().IsEmpty() || !bInMemory())
         return false;
     std::unique_ptr<CPersists> made(CClassRegistry::pCreateObject(GetClassNameA()));
     auto* stored = dynamic_cast<CTreeNode*>(made.get());

@@ -618,7 +618,11 @@ void CTreeNode::TakeOutsideChanges()
 
 bool CTreeNode::bTakeStoredCopy(CDB* db)
 {
-    if (!db || GetOID().IsEmpty() || !bInMemory() || IsDirty(true))
+    // A node read lazily is marked changed although it holds nothing of
+    // its own: library nodes are written at each change, so what differs
+    // from the stored rows here is another program's change (a pane's edits
+    // stay in the pane until it writes them).
+    if (!db || GetOID().IsEmpty() || !bInMemory())
         return false;
     // The node as stored now, read into an object of its own class.
     std::unique_ptr<CPersists> made(CClassRegistry::pCreateObject(GetClassNameA()));

@@ -285,9 +285,9 @@ public:
     // Reads the node again from db when its stored rows no longer hold what
     // it holds (another program changed it), its views and clients told of
     // the change (a renaming too); true when it was read again. Nothing for
-    // a node that is not in memory, has no OID or holds changes not yet
-    // written. A folder takes its own row (its name) only: its sub-nodes
-    // are its list's (CFolder::TakeStoredSubNodes).
+    // a node that is not in memory or has no OID. A folder takes its own row
+    // (its name) only: its sub-nodes are its list's
+    // (CFolder::TakeStoredSubNodes).
     virtual bool bTakeStoredCopy(CDB* db);
     // How often the node was read again by bTakeStoredCopy (memory only):
     // a view that shows the node tells by it that what it shows is stale.

@@ -412,9 +412,9 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
         CTreeNodeView* pane = Pane();
         ASSERT_NE(pane, nullptr);
         const std::string typed = bChangedElsewhere ? "Typed later" : "Typed";
-        auto* make = ui_test::pFindControl<QLineEdit>(pane, CDeviceView::IDC_MAKE);
-        ASSERT_NE(make, nullptr);
-        make->setText(QString::fromStdString(typed));
+        auto* model = ui_test::pFindControl<QLineEdit>(pane, CDeviceView::IDC_MODEL);
+        ASSERT_NE(model, nullptr);
+        model->setText(QString::fromStdString(typed));
         if (bChangedElsewhere)
         {
             auto* device =
@@ -432,16 +432,16 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
         if (!bChangedElsewhere)
         {
             EXPECT_TRUE(ui_test::Messages().GetIds().empty());
-            EXPECT_EQ(shown->GetMake(), "Typed");
+            EXPECT_EQ(shown->GetModel(), "Typed");
             continue;
         }
         EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{11300});
-        EXPECT_EQ(shown->GetMake(), "Typed");
+        EXPECT_EQ(shown->GetModel(), "Typed");
         EXPECT_FLOAT_EQ(shown->fGetCorrectionAtFreq(1e8, AMP_DB), 4.5f);
         auto* stored = dynamic_cast<CDevice*>(other.pGetNodeFromPath("Equipment^PreAmps^D1", 0, 0));
         stored->SetInMemory(false);
         stored->Restore(&otherDb, false, false);
-        EXPECT_EQ(stored->GetMake(), "Typed");
+        EXPECT_EQ(stored->GetModel(), "Typed");
         EXPECT_FLOAT_EQ(stored->fGetCorrectionAtFreq(1e8, AMP_DB), 4.5f);
     }
     // The library goes before its file.
