@@ -99,14 +99,14 @@ void CMeasurementResources::TakeOutsideChanges()
         TakeStoredTree(m_pDB, left);
         if (m_pTestSetups)
             m_pTestSetups->TakeStoredTree(m_pDB, left);
-        // What a later commit of another program brings is taken at the
-        // next call.
-        m_nOthersCommits = commits;
     }
-    catch (const CException& e) // the tree stays as far as it took the file; told once
+    catch (const CException& e) // the tree stays as far as it took the file
     {
         ExceptionMessage(IDS_LIBRARY_READ_FAILED, &e, nullptr);
     }
+    // A failure is told once; what a later commit of another program brings
+    // is taken at the next call.
+    m_nOthersCommits = commits;
     m_bTakingChanges = false;
     for (CTreeNode* node : left)
         m_left.emplace_back(node);
