@@ -1,11 +1,26 @@
 #include "devices/MeasurementResources.h"
 
 #include "devices/ProxyNode.h"
+#include "persist/DB.h"
+#include "persist/Exception.h"
 #include "platform/ResourceStrings.h"
+#include "toolwell/MessageFunctions.h"
 
 #include <algorithm>
+#include <atomic>
 
 IMPLEMENT_DYNCREATE(CMeasurementResources, CFolder)
+
+namespace
+{
+constexpr unsigned int IDS_LIBRARY_READ_FAILED = 4825; // "Error:"
+std::atomic<CMeasurementResources::TakeGate> g_takeGate{nullptr};
+} // namespace
+
+void CMeasurementResources::SetTakeGate(TakeGate gate)
+{
+    g_takeGate.store(gate);
+}
 
 CMeasurementResources::CMeasurementResources(bool basePart) : CFolder(true)
 {
@@ -48,17 +63,53 @@ void CMeasurementResources::CreateProps(bool force)
 void CMeasurementResources::Save(CDB* db, bool release, bool force)
 {
     CTreeNode::Save(db, release, force);
-    if (db)
+    if (db && db != m_pDB)
+    {
         m_pDB = db;
+        m_nOthersCommits = db->nOthersCommits();
+    }
 }
 
 void CMeasurementResources::Restore(CDB* db, bool lock, bool shallow)
 {
+    if (db && db != m_pDB)
+        m_nOthersCommits = db->nOthersCommits();
     CFolder::Restore(db, lock, shallow);
     if (db)
         m_pDB = db;
     if (m_pTestSetups)
         m_pTestSetups->SetParent(this);
+}
+
+void CMeasurementResources::TakeOutsideChanges()
+{
+    // Not inside an operation of the library's database: what it reads and
+    // writes is of the tree as it stands.
+    if (!m_pDB || m_bTakingChanges || m_pDB->nGetFunctionCallDepth() > 0)
+        return;
+    if (const TakeGate gate = g_takeGate.load(); gate && !gate())
+        return;
+    const std::int64_t commits = m_pDB->nOthersCommits();
+    if (commits < 0 || commits == m_nOthersCommits)
+        return;
+    m_bTakingChanges = true;
+    std::vector<CTreeNode*> left;
+    try
+    {
+        TakeStoredTree(m_pDB, left);
+        if (m_pTestSetups)
+            m_pTestSetups->TakeStoredTree(m_pDB, left);
+    }
+    catch (const CException& e) // the tree stays as far as it took the file
+    {
+        ExceptionMessage(IDS_LIBRARY_READ_FAILED, &e, nullptr);
+    }
+    // A failure is told once; what a later commit of another program brings
+    // is taken at the next call.
+    m_nOthersCommits = commits;
+    m_bTakingChanges = false;
+    for (CTreeNode* node : left)
+        m_left.emplace_back(node);
 }
 
 CDB* CMeasurementResources::pGetDB() const

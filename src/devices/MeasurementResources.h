@@ -21,6 +21,8 @@
 
 #include "support/Folder.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class CProxyNode;
@@ -70,6 +72,20 @@ public:
     virtual void RemoveClient(const CResourceClient* client);
     void GetClients(std::vector<CResourceClient*>& clients) const override;
 
+    // Another program that shares the library file may have written into it
+    // since this program last read or wrote it: when the engine says so, the
+    // tree takes the file's folders, their lists and every node in memory as
+    // stored now (CFolder::TakeStoredTree), telling the views and the
+    // clients (the open test) of each change. Nodes that left the library so
+    // are kept until the library goes, since a window or a client may still
+    // hold them. Nothing while it takes them already.
+    void TakeOutsideChanges() override;
+    // The function asked first whether the tree may take them now (null:
+    // always); while a run reads the library through its links it may not,
+    // and they are taken at the next call after the run.
+    using TakeGate = bool (*)();
+    static void SetTakeGate(TakeGate gate);
+
     // The library node that the link's path, type and number name, read in
     // full from the attached database; null when there is none.
     using CTreeNode::pGetNodeFromPath;
@@ -81,6 +97,12 @@ protected:
 private:
     CFolder* m_pTestSetups = nullptr;
     CDB* m_pDB = nullptr;
+    // The engine's count of other programs' commits when the tree last
+    // agreed with the file (-1: not known yet).
+    std::int64_t m_nOthersCommits = -1;
+    bool m_bTakingChanges = false;
+    // Nodes another program took out of the library while this one held them.
+    std::vector<std::unique_ptr<CTreeNode>> m_left;
     std::vector<CMessageTarget*> m_views;
     std::vector<const CResourceClient*> m_clients;
 };

@@ -173,6 +173,10 @@ void CMainAppApp::OpenResourceDatabase()
 
 void CMainAppApp::ReconcileResources(CSession* pSession)
 {
+    // The test is compared with the library as stored now, another
+    // program's changes included.
+    if (m_pResources)
+        m_pResources->TakeOutsideChanges();
     std::vector<CString> mismatchNames;
     std::vector<CTreeNode*> mismatchNodes;
     std::vector<CString> orphanNames;

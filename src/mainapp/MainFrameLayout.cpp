@@ -6,6 +6,7 @@
 #include "mainapp/MainFrame.h"
 #include "mainapp/TestRunState.h"
 
+#include "devices/MeasurementResources.h"
 #include "lexicon/Lexicon.h"
 #include "lexicon/ui/LexiconUi.h"
 #include "mainapp/EMCOutlookCtrl.h"
@@ -246,6 +247,9 @@ void CMainFrame::OnSetupItem(int nItem)
     if (nItem < 0 || nItem >= SETUP_ITEMS)
         return;
     m_nSetupItem = nItem;
+    // What another program wrote into the library is shown.
+    if (m_pApp && m_pApp->m_pResources)
+        m_pApp->m_pResources->TakeOutsideChanges();
     if (nItem == 0)
     {
         if (m_pSetupSummary && m_pSetupSummary->bGetCheckShowAlways())
@@ -279,6 +283,9 @@ void CMainFrame::OnOutlookFolderChanged(int nFolder)
 {
     if (nFolder == OUTLOOK_SETUP_FOLDER)
     {
+        // What another program wrote into the library is shown.
+        if (m_pApp && m_pApp->m_pResources)
+            m_pApp->m_pResources->TakeOutsideChanges();
         if (!m_pSetupFolderView)
             ShowRightPaneView(m_pSetupPane, KEY_TEST_SETUPS);
         else if (nTestRunState(*this) != RUN_IDLE &&

@@ -1,6 +1,7 @@
 // CSession: the gate between a run of the test and the user's edits, and
 // the run gate where the test's traces and signals are changed.
 
+#include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/RunGate.h"
@@ -26,7 +27,10 @@ std::atomic<bool> g_bHandlerSet{false};
 // gate before it changes.
 [[maybe_unused]] const bool g_bWatching =
     (CTreeNode::SetChangeWatch(&run_gate::NoteNodeChange),
-     CTreeNode::SetChangeGate(&run_gate::bRefuseNodeChange), true);
+     CTreeNode::SetChangeGate(&run_gate::bRefuseNodeChange),
+     // What another program wrote into the library is not taken under a
+     // run that reads it.
+     CMeasurementResources::SetTakeGate([] { return !CSequence::bAnyRunActive(); }), true);
 
 // Scopes of the test's own bookkeeping open on this thread.
 thread_local int t_nBookkeeping = 0;

@@ -288,6 +288,11 @@ public:
     // Close. Reads one page of the file at most. True for a watched file
     // whose connection is closed (nothing tells it is the one written).
     bool bChangedOutside() noexcept;
+    // The engine's count of the commits that other connections (other
+    // programs) made to the file while this one had it open (PRAGMA
+    // data_version): it changes whenever another program wrote, never with
+    // this connection's own commits. -1 when it cannot be read (closed).
+    std::int64_t nOthersCommits() noexcept;
     // The caller's wait for another program that keeps the file from taking
     // a commit (a read in progress): called outside the engine with the
     // number of waits so far, true to try the commit again. While one is

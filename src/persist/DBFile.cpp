@@ -246,6 +246,20 @@ bool CDB::bChangedOutside() noexcept
     return !m_pConnection || m_pOwnership->bChangedOutside(m_pConnection);
 }
 
+std::int64_t CDB::nOthersCommits() noexcept
+{
+    std::lock_guard operation(m_operationMutex);
+    if (!m_pConnection)
+        return -1;
+    sqlite3_stmt* st = nullptr;
+    std::int64_t version = -1;
+    if (sqlite3_prepare_v2(m_pConnection, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
 bool CDB::bRefuseWrites() noexcept
 {
     if (!m_pOwnership || !m_pConnection)

@@ -692,6 +692,22 @@ bool CPersistsCollectionBase::bReadRows(CDB* db, const CString& orderBy, bool ob
     return true;
 }
 
+bool CPersistsCollectionBase::bReadStoredObjects(
+    CDB* db, const CString& orderBy, std::vector<std::pair<std::int64_t, CString>>& stored)
+{
+    if (!db || GetOID().IsEmpty())
+        return false;
+    CDBMethodGuard guard(db, GetClassNameA() + "::Restore", CDBMethodGuard::READ);
+    std::vector<CCollRowRead> rows;
+    const bool read = bReadRows(
+        db, orderBy, true, false, [] {}, rows, false);
+    if (read)
+        for (const CCollRowRead& row : rows)
+            stored.emplace_back(row.nOID, sStoredClassName(db, row.nOID));
+    db->MethodExit();
+    return read;
+}
+
 CString CPersistsCollectionBase::sStoredClassName(CDB* db, std::int64_t oid)
 {
     try

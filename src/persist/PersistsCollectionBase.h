@@ -38,6 +38,7 @@
 #include <list>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class CRecordset;
@@ -378,6 +379,14 @@ protected:
     // The class name that the file gives for an OID; empty when it gives
     // none or the look-up fails.
     static CString sStoredClassName(CDB* db, std::int64_t oid);
+    // The element objects the stored rows of this object collection hold
+    // now, in the order of orderBy, each as its OID and the class name the
+    // file gives for it, whatever the collection holds in memory: what
+    // another program may have written since this one read it. False
+    // (nothing read) without an OID or when the rows cannot be read (the
+    // failure is recorded and thrown at the end of the outermost operation).
+    bool bReadStoredObjects(CDB* db, const CString& orderBy,
+                            std::vector<std::pair<std::int64_t, CString>>& stored);
     // Records text 6014 ("Unable to create object of class %1") for a row
     // whose element object cannot be made.
     void ReportUnmadeObject(CDB* db, const CString& className) const;

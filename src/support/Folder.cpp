@@ -1,5 +1,6 @@
 #include "support/Folder.h"
 
+#include "persist/ClassRegistry.h"
 #include "persist/EMCException.h"
 #include "persist/Exception.h"
 #include "platform/ResourceStrings.h"
@@ -7,7 +8,10 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <new>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CFolder, CTreeNode)
 
@@ -187,6 +191,9 @@ bool CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
 {
     if (!node)
         return true;
+    // The list written below holds every node another program added since
+    // this one read it.
+    TakeOutsideChanges();
     if (bChangeRefused())
         return false;
     node->SetName(sCreateUniqueName(node->sGetName(), CString()));
@@ -249,6 +256,111 @@ bool CFolder::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
     if (replacement->GetOID().IsEmpty())
         replacement->Save(pGetDB(), true, false);
     UpdateViewsNodeModified(nullptr, oldNode, replacement);
+    return true;
+}
+
+void CFolder::TakeStoredSubNodes(CDB* db, std::vector<CTreeNode*>& left)
+{
+    if (!db || !m_subNodes.bInMemory())
+        return;
+    std::vector<std::pair<std::int64_t, CString>> stored;
+    if (!m_subNodes.bReadStoredNodes(db, stored))
+        return;
+    std::map<std::int64_t, CTreeNode*> held;
+    std::vector<CTreeNode*> unsaved;
+    for (CTreeNode* node : m_subNodes)
+    {
+        if (!node)
+            continue;
+        if (node->GetOID().IsEmpty())
+            unsaved.push_back(node);
+        else
+            held.emplace(node->GetOID().GetValue(), node);
+    }
+    std::vector<CTreeNode*> order;
+    std::vector<CTreeNode*> added;
+    for (const auto& [oid, className] : stored)
+    {
+        if (auto it = held.find(oid); it != held.end())
+        {
+            order.push_back(it->second);
+            held.erase(it);
+            continue;
+        }
+        std::unique_ptr<CPersists> made(CClassRegistry::pCreateObject(className));
+        auto* node = dynamic_cast<CTreeNode*>(made.get());
+        if (!node)
+            continue;
+        made.release();
+        node->SetOID(COID(oid));
+        node->SetInMemory(false);
+        node->SetParent(this);
+        order.push_back(node);
+        added.push_back(node);
+    }
+    order.insert(order.end(), unsaved.begin(), unsaved.end());
+    m_subNodes.Assign(order);
+    const CTakingOutsideChanges taking;
+    for (CTreeNode* node : added)
+    {
+        try
+        {
+            node->Restore(db, false, true);
+        }
+        catch (const CEMCException&) // a node that does not read stays as the list names it
+        {
+        }
+    }
+    for (const auto& [oid, node] : held)
+    {
+        left.push_back(node);
+        UpdateViewsNodeDeleted(nullptr, node);
+        if (node->pGetParent() == this)
+            node->SetParent(nullptr);
+    }
+    for (CTreeNode* node : added)
+        UpdateViewsNodeAdded(nullptr, this, node);
+}
+
+void CFolder::TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left)
+{
+    if (!db || !bInMemory())
+        return;
+    bTakeStoredCopy(db);
+    TakeStoredSubNodes(db, left);
+    if (!m_subNodes.bInMemory())
+        return;
+    const std::vector<CTreeNode*> nodes(m_subNodes.begin(), m_subNodes.end());
+    for (CTreeNode* node : nodes)
+    {
+        if (!node || !node->bInMemory())
+            continue;
+        if (auto* folder = dynamic_cast<CFolder*>(node))
+            folder->TakeStoredTree(db, left);
+        else
+            node->bTakeStoredCopy(db);
+    }
+}
+
+bool CFolder::bTakeStoredCopy(CDB* db)
+{
+    if (!db || GetOID().IsEmpty() || !bInMemory())
+        return false;
+    std::unique_ptr<CPersists> made(CClassRegistry::pCreateObject(GetClassNameA()));
+    auto* stored = dynamic_cast<CTreeNode*>(made.get());
+    if (!stored)
+        return false;
+    stored->SetOID(GetOID());
+    stored->SetInMemory(false);
+    // Its own row alone: CTreeNode's restore reads no sub-node list.
+    stored->CTreeNode::Restore(db, false, true);
+    if (!stored->bInMemory() || stored->sGetName() == sGetName())
+        return false;
+    const CString oldName = sGetName();
+    CNamedPersist::SetName(stored->sGetName());
+    SetDirty(false, false);
+    const CTakingOutsideChanges taking;
+    UpdateViewsNodeRenamed(nullptr, this, oldName);
     return true;
 }
 
@@ -339,6 +451,8 @@ bool CFolder::bSetSubNodeName(CTreeNode* node, const CString& name)
 {
     if (!node)
         return false;
+    // The name is checked against, and given to, the nodes as stored now.
+    TakeOutsideChanges();
     NODEPOS pos;
     for (CTreeNode* other = pGetFirstSubNode(pos); other; other = pGetNextSubNode(pos))
     {

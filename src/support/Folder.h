@@ -23,6 +23,8 @@
 #include "support/TreeNode.h"
 #include "support/TreeNodeList.h"
 
+#include <vector>
+
 class CFolder : public CTreeNode
 {
     DECLARE_DYNCREATE(CFolder)
@@ -102,6 +104,21 @@ public:
 
     // Walks the sub-nodes; produces no output.
     virtual void PrintSubNodes();
+
+    // Takes the folder's sub-node list as another program may have stored it
+    // since this program read it: nodes the stored list holds and this one
+    // does not are read (shallowly) and added where they stand there, nodes
+    // it no longer holds are taken out of the list into left (not freed: a
+    // window or a client may still hold them; the caller keeps them), and
+    // the list takes the stored order; views and clients are told of each
+    // node added or taken out. Nodes never stored stay at the end. Nothing
+    // when the list was not read yet (its first walk reads it as stored).
+    void TakeStoredSubNodes(CDB* db, std::vector<CTreeNode*>& left);
+    // The same for this folder's row, its list and, below it, every node in
+    // memory (bTakeStoredCopy, and the lists of the folders among them).
+    void TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left);
+    // The folder's own row: its name, when another program renamed it.
+    bool bTakeStoredCopy(CDB* db) override;
 
     // The first free name among wanted, "Copy of <wanted>", "Copy (2) of
     // <wanted>", ... (texts 363 and 364); current, when not empty, counts as

@@ -31,6 +31,7 @@
 #include <memory>
 #include <set>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 template <class T, int classId, class A = std::allocator<T>>
@@ -84,6 +85,14 @@ public:
     void Restore(CDB* db, bool lock, bool shallow) override
     {
         RestoreCollection(db, lock, shallow, [&] { return bRestoreRows(db, lock, shallow); });
+    }
+
+    // The elements the stored rows hold now, in their saved order: each
+    // element's OID and the class name the file gives for it (see
+    // bReadStoredObjects).
+    bool bReadStoredElements(CDB* db, std::vector<std::pair<std::int64_t, CString>>& stored)
+    {
+        return bReadStoredObjects(db, CDB::sQuoteName(SORT_COLUMN), stored);
     }
 
 private:

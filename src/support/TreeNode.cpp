@@ -1,9 +1,11 @@
 #include "support/TreeNode.h"
 
+#include "persist/ClassRegistry.h"
 #include "support/TreeNodeViewClass.h"
 
 #include <atomic>
 #include <exception>
+#include <memory>
 
 IMPLEMENT_DYNCREATE(CTreeNode, CNamedPersist)
 
@@ -591,6 +593,65 @@ void CTreeNode::Save(CDB* db, bool release, bool force)
     if (!db)
         return;
     CNamedPersist::Save(db, release, force);
+}
+
+namespace
+{
+thread_local int t_nTakingOutsideChanges = 0;
+} // namespace
+
+CTreeNode::CTakingOutsideChanges::CTakingOutsideChanges()
+{
+    ++t_nTakingOutsideChanges;
+}
+
+CTreeNode::CTakingOutsideChanges::~CTakingOutsideChanges()
+{
+    --t_nTakingOutsideChanges;
+}
+
+bool CTreeNode::bTakingOutsideChanges()
+{
+    return t_nTakingOutsideChanges > 0;
+}
+
+void CTreeNode::TakeOutsideChanges()
+{
+    if (m_pParent)
+        m_pParent->TakeOutsideChanges();
+}
+
+bool CTreeNode::bTakeStoredCopy(CDB* db)
+{
+    // A node read lazily is marked changed although it holds nothing of
+    // its own: library nodes are written at each change, so what differs
+    // from the stored rows here is another program's change (a pane's edits
+    // stay in the pane until it writes them).
+    if (!db || GetOID().IsEmpty() || !bInMemory())
+        return false;
+    // The node as stored now, read into an object of its own class.
+    std::unique_ptr<CPersists> made(CClassRegistry::pCreateObject(GetClassNameA()));
+    auto* stored = dynamic_cast<CTreeNode*>(made.get());
+    if (!stored)
+        return false;
+    stored->SetOID(GetOID());
+    stored->SetInMemory(false);
+    stored->Restore(db, false, false);
+    // What this node has not read yet (a node read shallowly) it reads now,
+    // so that only what it holds is compared.
+    RestoreNotInMemory(db);
+    if (!stored->bInMemory() || bIsEqual(*stored))
+        return false;
+    const CString oldName = sGetName();
+    SetInMemory(false);
+    Restore(db, false, false);
+    SetDirty(false, true);
+    ++m_nOutsideReloads;
+    const CTakingOutsideChanges taking;
+    if (!(oldName == sGetName()))
+        UpdateViewsNodeRenamed(nullptr, this, oldName);
+    UpdateViewsNodeModified(nullptr, this, nullptr);
+    return true;
 }
 
 void CTreeNode::Restore(CDB* db, bool lock, bool shallow)

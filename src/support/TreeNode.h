@@ -276,6 +276,27 @@ public:
     // something.
     bool bChangeRefused() const;
 
+    // Takes into the tree what another program stored in the tree's
+    // database since this program last read or wrote it, before this
+    // program writes into it or shows it: passed to the parent, and answered
+    // by the root of a tree that other programs share (the resource
+    // library). At any other root nothing happens.
+    virtual void TakeOutsideChanges();
+    // True on the thread while a tree takes what another program stored:
+    // its change notifications tell no action of this program's user (a
+    // view does not select a node added so).
+    static bool bTakingOutsideChanges();
+    // Reads the node again from db when its stored rows no longer hold what
+    // it holds (another program changed it), its views and clients told of
+    // the change (a renaming too); true when it was read again. Nothing for
+    // a node that is not in memory or has no OID. A folder takes its own row
+    // (its name) only: its sub-nodes are its list's
+    // (CFolder::TakeStoredSubNodes).
+    virtual bool bTakeStoredCopy(CDB* db);
+    // How often the node was read again by bTakeStoredCopy (memory only):
+    // a view that shows the node tells by it that what it shows is stale.
+    unsigned nGetOutsideReloads() const { return m_nOutsideReloads; }
+
     // Without db the tree's database is used; without any, nothing happens.
     void Save(CDB* db, bool release, bool force) override;
     void Restore(CDB* db, bool lock, bool shallow) override;
@@ -289,6 +310,17 @@ public:
 protected:
     void CreateProps(bool force) override;
 
+    // While one lives, the thread takes what another program stored
+    // (bTakingOutsideChanges); nested scopes allowed.
+    class CTakingOutsideChanges
+    {
+    public:
+        CTakingOutsideChanges();
+        ~CTakingOutsideChanges();
+        CTakingOutsideChanges(const CTakingOutsideChanges&) = delete;
+        CTakingOutsideChanges& operator=(const CTakingOutsideChanges&) = delete;
+    };
+
 private:
     // Tells the owner, then every client of the tree, except the sender.
     template <class F> void TellClients(const CNodeSender& sender, F tell) const;
@@ -299,5 +331,6 @@ private:
     CTreeNode* m_pParent = nullptr;
     CResourceClient* m_pOwner = nullptr;
     int m_nExpanded = 0;
+    unsigned m_nOutsideReloads = 0;
     std::shared_ptr<const void> m_pLifeToken = std::make_shared<const char>('\0');
 };

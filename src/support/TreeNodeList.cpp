@@ -108,3 +108,13 @@ bool CTreeNodeList::SwapNodes(CTreeNode* a, CTreeNode* b, CDB* db)
         SetDirty(true, false);
     return true;
 }
+
+bool CTreeNodeList::bReadStoredNodes(CDB* db, std::vector<std::pair<std::int64_t, CString>>& stored)
+{
+    return m_nodes.bReadStoredElements(db, stored);
+}
+
+void CTreeNodeList::Assign(const std::vector<CTreeNode*>& nodes)
+{
+    m_nodes.assign(nodes.begin(), nodes.end());
+}

@@ -16,7 +16,10 @@
 #include "support/PersistsList.h"
 #include "support/TreeNode.h"
 
+#include <cstdint>
 #include <list>
+#include <utility>
+#include <vector>
 
 class CDB;
 
@@ -79,6 +82,15 @@ public:
 
     // Frees every node in the list (each once) and empties it.
     void DeleteNodes();
+
+    // The nodes the stored rows of the list hold now, in their saved order:
+    // each node's OID and the class name the file gives for it, read from
+    // the database whatever the list holds in memory. False when the list
+    // was never stored or its rows cannot be read.
+    bool bReadStoredNodes(CDB* db, std::vector<std::pair<std::int64_t, CString>>& stored);
+    // The list holds exactly nodes, in that order, as its stored rows
+    // already do: nothing is written and the dirty marks stay as they are.
+    void Assign(const std::vector<CTreeNode*>& nodes);
 
 protected:
     void CreateProps(bool force) override;

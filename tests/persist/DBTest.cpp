@@ -459,3 +459,27 @@ TEST_F(DBTest, QuotedNames)
     EXPECT_EQ(CDB::sQuoteName("Main OID Index"), "\"Main OID Index\"");
 }
 } // namespace
+
+// The count of other programs' commits moves with another connection's
+// commit only, never with the connection's own; a closed database has none.
+TEST_F(DBTest, OthersCommitsCountOnlyAnotherConnectionsCommits)
+{
+    const CString path = m_dir.File("shared.rdb");
+    CDB own;
+    own.Create(path, false);
+    CDB other;
+    other.Open(path);
+    const std::int64_t start = own.nOthersCommits();
+    ASSERT_GE(start, 0);
+
+    own.SetRootOID(own.GetNewOID(3));
+    EXPECT_EQ(own.nOthersCommits(), start);
+    other.SetRootOID(other.GetNewOID(3));
+    const std::int64_t afterOther = own.nOthersCommits();
+    EXPECT_NE(afterOther, start);
+    EXPECT_EQ(own.nOthersCommits(), afterOther); // read again, nothing new
+
+    other.Close();
+    own.Close();
+    EXPECT_EQ(own.nOthersCommits(), -1);
+}

@@ -13,6 +13,7 @@
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/CurrentFolder.h"
+#include "toolwell/AppOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,21 @@
 #include <vector>
 
 // The home of a user who has set up a receiver before (no wizard), with the
-// receiver "Rx" in the asset list; the configuration folder it holds.
-inline std::string ReturningUserConfig(const std::filesystem::path& home)
+// receiver "Rx" in the asset list and, when one is given, the resource
+// library file resourceFile chosen in the options; the configuration folder
+// it holds.
+inline std::string ReturningUserConfig(const std::filesystem::path& home,
+                                       const std::string& resourceFile = std::string())
 {
     AssetServerSetup assets;
     EXPECT_EQ(assets.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx")), AS_S_OK);
     assets.server.reset();
     CProfileStore(profile_keys::APPLICATION)
         .WriteProfileInt(CMainAppApp::OWN_SECTION, CMainAppApp::RUN_WIZARD, 0);
+    if (!resourceFile.empty())
+        CProfileStore(profile_keys::APPLICATION)
+            .WriteProfileString(CAppOptions::SECTION, CAppOptions::RESOURCE_FILE,
+                                CString(resourceFile));
     std::filesystem::copy(assets.config.Path(), home / "config",
                           std::filesystem::copy_options::recursive);
     return (home / "config").string();
@@ -51,14 +59,16 @@ public:
         TEST_SESSION
     };
 
-    // The program at program, in home and its data folder "data/Z3107K".
+    // The program at program, in home and its data folder "data/Z3107K";
+    // with a resourceFile, the user has chosen that library in the options.
     DrivenProgram(const std::string& program, const std::filesystem::path& home,
                   const CString& testFile, const char* command,
-                  std::optional<std::uint64_t> fileSizeLimit = std::nullopt, BUS bus = BUS::NONE)
+                  std::optional<std::uint64_t> fileSizeLimit = std::nullopt, BUS bus = BUS::NONE,
+                  const std::string& resourceFile = std::string())
         : m_inData(home / "data" / "Z3107K"),
           m_program(fileSizeLimit ? "/bin/sh" : program,
                     Arguments(program, {testFile.str(), command}, fileSizeLimit),
-                    Environment(home, bus))
+                    Environment(home, bus, resourceFile))
     {
     }
 
@@ -99,11 +109,11 @@ public:
 
 private:
     static std::map<std::string, std::string> Environment(const std::filesystem::path& home,
-                                                          BUS bus)
+                                                          BUS bus, const std::string& resourceFile)
     {
         std::map<std::string, std::string> environment = {
             {"QT_QPA_PLATFORM", "offscreen"},
-            {"XDG_CONFIG_HOME", ReturningUserConfig(home)},
+            {"XDG_CONFIG_HOME", ReturningUserConfig(home, resourceFile)},
             {"XDG_DATA_HOME", (home / "data").string()}};
         if (bus == BUS::NONE)
             environment.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");

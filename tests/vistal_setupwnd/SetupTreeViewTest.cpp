@@ -21,10 +21,12 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
+#include "testsupport/TempFolder.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/common/BlankView.h"
 #include "vistal/ui/common/ViewFactory.h"
+#include "vistal/ui/setup/DeviceView.h"
 #include "vistal/ui/setup/LimitLineView.h"
 #include "vistal/ui/setup/ResourceSelectionView.h"
 #include "vistal/ui/setup/TestSetupView.h"
@@ -377,3 +379,78 @@ TEST_F(SetupTreeViewTest, UseResourceDatabaseVersionRefreshesTheTestsOwnAmbientL
     EXPECT_EQ(Tree().pGetShownNode(), Library("Ambient Lists^A1"));
 }
 } // namespace
+
+// The library in a file that another program (a connection and a tree of
+// its own) shares: a device whose pane holds the user's edits while the
+// other program changes its correction table is not written over from the
+// pane when the user leaves it; the user is told, and the pane shows the
+// device as the other program saved it. Unchanged elsewhere, the pane's
+// edits are written as always, without a word.
+TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWrittenOver)
+{
+    TempFolder folder;
+    const CString file((folder.Path() / "Resources.rdb").string());
+    CDB db;
+    db.Create(file, false);
+    m_library->Save(&db, true, true);
+    db.SetRootOID(m_library->GetOID());
+    CDB otherDb;
+    otherDb.Open(file);
+    CMeasurementResources other;
+    other.SetInMemory(false);
+    other.SetOID(otherDb.GetRootOID());
+    other.Restore(&otherDb, false, true);
+    m_view->show();
+    Display();
+
+    for (const bool bChangedElsewhere : {false, true})
+    {
+        SCOPED_TRACE(bChangedElsewhere);
+        ui_test::ResetMessages();
+        Section("Equipment");
+        Click(Pair("Equipment^PreAmps^D1"));
+        CTreeNodeView* pane = Pane();
+        ASSERT_NE(pane, nullptr);
+        const std::string typed = bChangedElsewhere ? "Typed later" : "Typed";
+        auto* model = ui_test::pFindControl<QLineEdit>(pane, CDeviceView::IDC_MODEL);
+        ASSERT_NE(model, nullptr);
+        model->setText(QString::fromStdString(typed));
+        if (bChangedElsewhere)
+        {
+            auto* device =
+                dynamic_cast<CDevice*>(other.pGetNodeFromPath("Equipment^PreAmps^D1", 0, 0));
+            ASSERT_NE(device, nullptr);
+            device->Restore(&otherDb, false, false);
+            device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
+            device->pGetAmpCorrection()->SetDirty(true, true);
+            device->Save(nullptr, true, false);
+        }
+        Click(Pair("Equipment^PreAmps"));
+
+        auto* shown = dynamic_cast<CDevice*>(Library("Equipment^PreAmps^D1"));
+        ASSERT_NE(shown, nullptr);
+        if (!bChangedElsewhere)
+        {
+            EXPECT_TRUE(ui_test::Messages().GetIds().empty());
+            EXPECT_EQ(shown->GetModel(), "Typed");
+            continue;
+        }
+        EXPECT_EQ(ui_test::Messages().GetIds(), std::vector<unsigned int>{11300});
+        EXPECT_EQ(shown->GetModel(), "Typed");
+        EXPECT_FLOAT_EQ(shown->fGetCorrectionAtFreq(1e8, AMP_DB), 4.5f);
+        auto* stored = dynamic_cast<CDevice*>(other.pGetNodeFromPath("Equipment^PreAmps^D1", 0, 0));
+        stored->SetInMemory(false);
+        stored->Restore(&otherDb, false, false);
+        EXPECT_EQ(stored->GetModel(), "Typed");
+        EXPECT_FLOAT_EQ(stored->fGetCorrectionAtFreq(1e8, AMP_DB), 4.5f);
+    }
+    // The library goes before its file.
+    Tree().DisplayPropertyView(nullptr);
+    m_view.reset();
+    m_session->SetResourcesAndSetup(nullptr);
+    m_session->SetResources(nullptr);
+    m_pair.reset();
+    m_library.reset();
+    otherDb.Close();
+    db.Close();
+}

@@ -39,6 +39,16 @@
 // its default button, and for "save", "prompted" and "saveas" "modified: yes" or
 // "modified: no" after each save (a line the full output pipe of a test that
 // no longer reads cannot take is dropped, never waited for).
+// "library" works on the resource library as a user of it would, one step
+// at a time: once start-up is done it writes "test command: library", then
+// each time a file "step" appears in the current folder it reads the step
+// from it, removes it and does it: "add <folder path> <name>" makes a new
+// node in the library folder (the path below the library's root, joined by
+// '^') from the folder's first prototype, as the folder's New command does,
+// under that name, and writes "library: added <name>"; "show <folder path>"
+// clicks the outlook bar's Setup folder, as the user does to look at the
+// library, and writes "library: <the folder's node names, joined by " | ">";
+// message boxes are told and answered as for "save".
 // Start-up's questions are cancelled as a closing signal would cancel them.
 //
 // Started with "--" first, the arguments after it are the program's own
@@ -50,7 +60,9 @@
 // cancels nothing: start-up's questions stay up, as the shipped program
 // leaves them, until a closing signal comes.
 
+#include "devices/MeasurementResources.h"
 #include "mainapp/CloseOnSignal.h"
+#include "mainapp/EMCOutlookCtrl.h"
 #include "mainapp/FileDialogs.h"
 #include "mainapp/GraphListView.h"
 #include "mainapp/MainAppApp.h"
@@ -77,6 +89,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -86,6 +99,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -519,6 +533,82 @@ void GiveReceiverCommands(CMainFrame& frame)
     Tell("receiver", "done");
 }
 
+// The library steps of "library" (see above), read from the file "step" in
+// the current folder.
+class CLibrarySteps : public QObject
+{
+public:
+    CLibrarySteps(CMainAppApp& app, CMainFrame& frame) : QObject(&frame), m_app(app), m_frame(frame)
+    {
+    }
+
+    void Start()
+    {
+        Tell("test command", "library");
+        auto* poll = new QTimer(this);
+        QObject::connect(poll, &QTimer::timeout, this, [this] { Step(); });
+        poll->start(CCloseOnSignal::CANCEL_POLL_MS);
+    }
+
+private:
+    void Step()
+    {
+        QFile file(QDir::current().filePath(QStringLiteral("step")));
+        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+            return;
+        const QStringList words = QString::fromUtf8(file.readAll()).trimmed().split(' ');
+        file.close();
+        file.remove();
+        CMeasurementResources* library = m_app.m_pResources;
+        CTreeNode* folder =
+            library && words.size() >= 2
+                ? library->CTreeNode::pGetNodeFromPath(CString(words[1].toStdString()), 0, 0)
+                : nullptr;
+        if (!folder)
+            Tell("library", "no folder");
+        else if (words[0] == QLatin1String("add") && words.size() == 3)
+            Add(*folder, words[2]);
+        else if (words[0] == QLatin1String("show"))
+            Show(*folder);
+    }
+
+    // A node made from the folder's first prototype, as New makes it.
+    void Add(CTreeNode& folder, const QString& name)
+    {
+        CTreeNode* proto = folder.pGetProtoSubNode(0);
+        if (!proto)
+        {
+            Tell("library", "no prototype");
+            return;
+        }
+        proto->Restore(nullptr, false, false);
+        std::unique_ptr<CTreeNode> made(proto->pClone());
+        made->SetReadOnly(false);
+        made->SetDefaultProto(false);
+        made->SetName(CString(name.toStdString()));
+        if (folder.AddSubNode(made.get(), nullptr))
+            made.release();
+        Tell("library", "added " + name);
+    }
+
+    // The Setup folder clicked in the outlook bar, then the folder's nodes.
+    void Show(CTreeNode& folder)
+    {
+        m_frame.SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+        m_frame.pGetOutlookBar()->SelectFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+        m_frame.OnOutbarNotify(CGfxOutBarCtrl::NM_FOLDERCHANGE, CMainFrame::OUTLOOK_SETUP_FOLDER);
+        QStringList names;
+        NODEPOS pos;
+        for (CTreeNode* node = folder.pGetFirstSubNode(pos); node;
+             node = folder.pGetNextSubNode(pos))
+            names.push_back(ToQString(node->sGetName()));
+        Tell("library", names.join(QStringLiteral(" | ")));
+    }
+
+    CMainAppApp& m_app;
+    CMainFrame& m_frame;
+};
+
 void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& file,
                     const QString& command)
 {
@@ -532,7 +622,7 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     qApp->installEventFilter(new CDialogTeller(
         frame,
         command == QLatin1String("save") || command == QLatin1String("saveas") || bPrint ||
-            bShare || bPrompted || bReceiver,
+            bShare || bPrompted || bReceiver || command == QLatin1String("library"),
         bPrint, false, bPrompted ? QFileInfo(file).absoluteDir().filePath("answer") : QString()));
     // The questions of opening (a resource to take into the library) are
     // answered as a cancel would answer them.
@@ -555,6 +645,11 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
         QTimer::singleShot(0, frame, [frame] { PrintAll(*frame); });
     else if (bReceiver)
         QTimer::singleShot(0, frame, [frame] { GiveReceiverCommands(*frame); });
+    else if (command == QLatin1String("library"))
+    {
+        auto* steps = new CLibrarySteps(app, *frame);
+        QTimer::singleShot(0, steps, [steps] { steps->Start(); });
+    }
     else if (bShare)
     {
         auto* steps = new CShareSteps(app, *frame, QFileInfo(file).absoluteDir().filePath("again"));

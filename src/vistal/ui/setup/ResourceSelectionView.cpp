@@ -57,6 +57,10 @@ const CRuntimeClass* CResourceSelectionView::GetRuntimeClass() const
 void CResourceSelectionView::DisplayObject(CTreeNode* pTarget, CTreeNode* pLibraryFolder,
                                            CTreeNodeCtrl* pOwnerTree, bool bReplaceMode)
 {
+    // The choice is made among the resources as stored now, another
+    // program's included.
+    if (pLibraryFolder)
+        pLibraryFolder->TakeOutsideChanges();
     m_pNode = pTarget;
     m_pLibraryFolder = pLibraryFolder;
     m_pOwnerTree = pOwnerTree;

@@ -15,6 +15,9 @@ inline constexpr unsigned int IDS_OUT_OF_MEMORY = 4808;
 inline constexpr unsigned int IDS_VERIFIED = 4809;
 inline constexpr unsigned int IDS_NOT_VERIFIED = 4810;
 inline constexpr unsigned int IDS_ERROR = 4825; // "Error:\n"
+// "%1 was changed in the resource library by another program while it was
+// shown here. ..."
+inline constexpr unsigned int IDS_CHANGED_ELSEWHERE = 11300;
 
 inline constexpr int FREQ_UNIT_LIST = 2;
 } // namespace setup_texts

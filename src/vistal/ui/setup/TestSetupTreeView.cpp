@@ -263,13 +263,22 @@ void CTestSetupTreeView::RestoreShownNode(CTreeNode* pNode)
     }
 }
 
+void CTestSetupTreeView::TakeLibraryChanges()
+{
+    if (auto* library = dynamic_cast<CMeasurementResources*>(m_pLibraryRoot))
+        library->TakeOutsideChanges();
+}
+
 void CTestSetupTreeView::DisplayPropertyView(CTreeNode* pNode)
 {
+    // The pane opens on the node as stored now.
+    TakeLibraryChanges();
     m_bGreyedWithEdits = false;
     m_pDisplayed = pNode;
     m_displayedLife = pNode ? pNode->wGetLifeToken() : std::weak_ptr<const void>();
     FillPropertyView(pNode);
     m_shownLife = m_pShownNode ? m_pShownNode->wGetLifeToken() : std::weak_ptr<const void>();
+    m_nShownReloads = m_pShownNode ? m_pShownNode->nGetOutsideReloads() : 0;
     if (CTreeNodeView* pane = pGetPropertyView())
     {
         // Input reaches the pane only while the test allows the node to be
@@ -417,6 +426,18 @@ bool CTestSetupTreeView::bUpdateObject()
         return true;
     if (pane->bUpdateInProgress())
         return false;
+    // What another program changed meanwhile is taken first: a node it
+    // changed is not written over from the pane's older values.
+    TakeLibraryChanges();
+    if (m_displayedLife.expired() || m_shownLife.expired())
+        return true;
+    if (m_pShownNode->nGetOutsideReloads() != m_nShownReloads && pane->bChangedByUser())
+    {
+        const CString name = m_pShownNode->sGetName();
+        DisplayPropertyView(m_pDisplayed);
+        WarningMessage(setup_texts::IDS_CHANGED_ELSEWHERE, this, name.c_str());
+        return true;
+    }
     // Only what the user changed is written, and only once.
     if (!pane->bChangedByUser())
         return true;
@@ -573,6 +594,9 @@ bool CTestSetupTreeView::bLinksNoDevice(const CTreeNodePair& pair) const
 
 void CTestSetupTreeView::OnTreeNodeAdded(CTreeNode* pParent, CTreeNode* pNode)
 {
+    // A node another program added is shown where it stands, not selected.
+    if (CTreeNode::bTakingOutsideChanges())
+        return;
     CTreeNode* parent = pParent;
     if (auto* pair = dynamic_cast<CTreeNodePair*>(pParent))
         parent = pair->pGetFirst() ? pair->pGetFirst() : pair->pGetSecond();
@@ -584,10 +608,16 @@ void CTestSetupTreeView::OnTreeNodeAdded(CTreeNode* pParent, CTreeNode* pNode)
 void CTestSetupTreeView::OnTreeNodeModified(CTreeNode* pNode, CTreeNode* pNewNode)
 {
     CTreeNodeView* pane = pGetPropertyView();
+    // Another program's change of the node shown: the user's edits in the
+    // pane stay until the pane is left, which tells and drops them.
+    if (pNode && pNode == m_pShownNode && CTreeNode::bTakingOutsideChanges() && pane &&
+        pane->bChangedByUser())
+        return;
     if (pNode && pNode == m_pShownNode)
     {
         m_pShownNode = pNewNode;
         m_shownLife = pNewNode ? pNewNode->wGetLifeToken() : std::weak_ptr<const void>();
+        m_nShownReloads = pNewNode ? pNewNode->nGetOutsideReloads() : 0;
         if (pane)
         {
             pane->DisplayObject(pNewNode);

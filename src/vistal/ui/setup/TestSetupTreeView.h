@@ -126,6 +126,9 @@ private:
     // Whether the test (if any) allows the node shown to be changed now.
     bool bShownNodeEditable() const;
     void FillPropertyView(CTreeNode* pNode);
+    // Takes what another program wrote into the library since this program
+    // last read it (the tree and the pane then show it).
+    void TakeLibraryChanges();
 
     CTreeNodeCtrl* m_pTree;
     CSession* m_pSession = nullptr;
@@ -142,6 +145,10 @@ private:
     bool m_bRestoringSelection = false;
     // The pane was greyed by a run while it held the user's edits.
     bool m_bGreyedWithEdits = false;
+    // How often the node shown had been read again for another program's
+    // change when its pane showed it: a pane whose node was read again since
+    // holds edits of an older node, which are not written over the change.
+    unsigned m_nShownReloads = 0;
     // Limit lines, equipment, signal paths, ambient lists and test sequence.
     std::array<CString, 4> m_remembered;
 

@@ -1,0 +1,185 @@
+// Two programs on one resource library file, each with its own connection
+// and its own tree (as two program processes hold it): what one adds to a
+// folder stays when the other adds to it after, both trees take the other's
+// nodes, renamings and correction tables when they next take the file's
+// changes, and a library nobody else wrote is left as it is.
+
+#include "LibraryFixture.h"
+#include "persist/DB.h"
+#include "testsupport/RecordingTarget.h"
+#include "testsupport/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A program's library: its own connection to the file and the tree it read.
+struct Program
+{
+    explicit Program(const std::string& file)
+    {
+        db.Open(CString(file));
+        root.SetInMemory(false);
+        root.SetOID(db.GetRootOID());
+        root.Restore(&db, false, true);
+    }
+    ~Program() { db.Close(); }
+
+    CTreeNode* Node(const char* path) { return root.CTreeNode::pGetNodeFromPath(path, 0, 0); }
+    // The names of the folder's nodes, as this program's tree holds them.
+    std::vector<std::string> Names(const char* path)
+    {
+        std::vector<std::string> names;
+        CTreeNode* folder = Node(path);
+        NODEPOS pos;
+        for (CTreeNode* node = folder ? folder->pGetFirstSubNode(pos) : nullptr; node;
+             node = folder->pGetNextSubNode(pos))
+            names.push_back(node->sGetName().str());
+        return names;
+    }
+    // A new device added to the folder, as New on the folder's menu adds it.
+    CDevice* Add(const char* path, const char* name)
+    {
+        auto* device = new CDevice;
+        device->SetName(name);
+        Node(path)->AddSubNode(device);
+        return device;
+    }
+
+    CDB db;
+    CMeasurementResources root;
+};
+
+constexpr const char* CABLES = "Equipment^Cables";
+} // namespace
+
+class SharedLibraryTest : public LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        m_file = (m_folder.Path() / "Resources.rdb").string();
+        m_db.Create(CString(m_file), false);
+        m_root.Save(&m_db, true, true);
+        m_db.SetRootOID(m_root.GetOID());
+    }
+    void TearDown() override
+    {
+        m_db.Close();
+        LibraryFixture::TearDown();
+    }
+
+    // The folder's nodes as the file holds them, read by a program started now.
+    std::vector<std::string> Stored(const char* path)
+    {
+        Program reader(m_file);
+        return reader.Names(path);
+    }
+
+    TempFolder m_folder;
+    std::string m_file;
+    CDB m_db;
+};
+
+// Each program adds a cable to the folder, then each another: the file holds
+// all four, and each tree holds all four once it has taken the file's
+// changes; the windows of the library are told of the nodes the other added.
+TEST_F(SharedLibraryTest, NodesTheOtherProgramAddedStayAndAreTaken)
+{
+    Program second(m_file);
+    ASSERT_THAT(second.Names(CABLES), ::testing::IsEmpty());
+    CRecordingTarget window;
+    ScopedView shown(second.root, &window);
+
+    AddDevice("Cables", "Cable3209");
+    second.Add(CABLES, "Cable28041");
+    AddDevice("Cables", "CableX");
+    second.Add(CABLES, "CableY");
+
+    const std::vector<std::string> all = {"Cable3209", "Cable28041", "CableX", "CableY"};
+    EXPECT_THAT(Stored(CABLES), ::testing::UnorderedElementsAreArray(all));
+    m_root.TakeOutsideChanges();
+    second.root.TakeOutsideChanges();
+    EXPECT_THAT(second.Names(CABLES), ::testing::UnorderedElementsAreArray(all));
+    std::vector<std::string> first;
+    NODEPOS pos;
+    CTreeNode* cables = Node(CABLES);
+    for (CTreeNode* node = cables->pGetFirstSubNode(pos); node; node = cables->pGetNextSubNode(pos))
+        first.push_back(node->sGetName().str());
+    EXPECT_EQ(first, Stored(CABLES));
+    EXPECT_EQ(second.Names(CABLES), Stored(CABLES));
+    // Two of its own, two the other program added.
+    EXPECT_EQ(window.nCount(WM_TREENODE_ADDED), 4u);
+}
+
+// A node the other program removed leaves this program's tree (its windows
+// told), and this program's next write of the folder does not bring it back.
+TEST_F(SharedLibraryTest, ANodeTheOtherProgramRemovedLeavesTheTree)
+{
+    AddDevice("Cables", "Cable1");
+    AddDevice("Cables", "Cable2");
+    Program second(m_file);
+    ASSERT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable1", "Cable2"));
+    CRecordingTarget window;
+    ScopedView shown(second.root, &window);
+
+    CTreeNode* removed = Node("Equipment^Cables^Cable1");
+    ASSERT_TRUE(Node(CABLES)->RemoveSubNode(removed));
+    delete removed;
+    second.Add(CABLES, "Cable3");
+
+    EXPECT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable2", "Cable3"));
+    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable2", "Cable3"));
+    EXPECT_EQ(window.nCount(WM_TREENODE_DELETED), 1u);
+}
+
+// One program changes a device's correction table while the other holds the
+// device; the other then renames it: the file keeps both changes, and the
+// first takes the new name.
+TEST_F(SharedLibraryTest, ACorrectionTableAndAnotherProgramsRenamingAreBothKept)
+{
+    CDevice* device = AddDevice("Cables", "Cable1", Flat(1e6, 1e9, 1.0f));
+    Program second(m_file);
+    auto* held = dynamic_cast<CDevice*>(second.Node("Equipment^Cables^Cable1"));
+    ASSERT_TRUE(held);
+    held->Restore(&second.db, false, false);
+    ASSERT_FLOAT_EQ(held->fGetCorrectionAtFreq(1e8, AMP_DB), 1.0f);
+
+    // As the device's pane writes its grid back.
+    device->pGetAmpCorrection()->Insert(CFreqAmp(5e8, 7.0f, false));
+    device->pGetAmpCorrection()->SetDirty(true, true);
+    device->Save(nullptr, true, false);
+    ASSERT_TRUE(second.Node(CABLES)->bSetSubNodeName(held, "Cable Renamed"));
+    held->Save(nullptr, true, false);
+
+    Program reader(m_file);
+    auto* stored = dynamic_cast<CDevice*>(reader.Node("Equipment^Cables^Cable Renamed"));
+    ASSERT_TRUE(stored);
+    stored->Restore(&reader.db, false, false);
+    EXPECT_FLOAT_EQ(stored->fGetCorrectionAtFreq(5e8, AMP_DB), 7.0f);
+    m_root.TakeOutsideChanges();
+    EXPECT_EQ(device->sGetName(), "Cable Renamed");
+    EXPECT_FLOAT_EQ(held->fGetCorrectionAtFreq(5e8, AMP_DB), 7.0f);
+}
+
+// Nobody else wrote: taking the file's changes touches nothing, not even a
+// change of this program's not yet written.
+TEST_F(SharedLibraryTest, ALibraryNobodyElseWroteIsLeftAsItIs)
+{
+    CDevice* device = AddDevice("Cables", "Cable1");
+    CRecordingTarget window;
+    ScopedView shown(m_root, &window);
+    device->SetMake("Own make");
+    m_root.TakeOutsideChanges();
+    EXPECT_EQ(device->GetMake(), "Own make");
+    EXPECT_TRUE(device->IsDirty(false));
+    EXPECT_EQ(window.nCount(WM_TREENODE_MODIFIED) + window.nCount(WM_TREENODE_ADDED) +
+                  window.nCount(WM_TREENODE_DELETED),
+              0u);
+}
