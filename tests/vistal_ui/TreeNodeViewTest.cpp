@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -40,6 +46,54 @@ public:
     std::function<void()> m_duringUpdate;
     CString m_sText = "Edited";
     int m_nWrites = 0;
+};
+
+// A view whose only control is a check list of two unticked entries, as
+// the trace lists of the sequence steps' views are.
+class CCheckListView : public CTreeNodeView
+{
+public:
+    CCheckListView() : CTreeNodeView(140)
+    {
+        auto* layout = new QVBoxLayout(this);
+        m_pList = new QListWidget(this);
+        layout->addWidget(m_pList);
+        for (const char* name : {"Scan A", "Scan B"})
+        {
+            auto* item = new QListWidgetItem(name, m_pList);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    void DisplayObject(CTreeNode* pNode) override { m_pNode = pNode; }
+    bool bUpdateObject() override { return true; }
+
+    // A click of the left button on the tick box of the entry, as the
+    // window system hands it to the list's viewport.
+    void ClickTick(int nRow)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(m_pList->viewport());
+        option.rect = m_pList->visualItemRect(m_pList->item(nRow));
+        option.features =
+            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = m_pList->item(nRow)->text();
+        const QPoint at =
+            m_pList->style()
+                ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, m_pList)
+                .center();
+        QWidget* viewport = m_pList->viewport();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+    }
+    bool bTicked(int nRow) const { return m_pList->item(nRow)->checkState() == Qt::Checked; }
+
+    QListWidget* m_pList;
 };
 
 class ViewsTest : public ::testing::Test
@@ -147,4 +201,30 @@ TEST_F(ViewsTest, TheReentryGuardRefusesANestedUpdate)
     view.m_duringUpdate = [] { throw std::runtime_error("box failed"); };
     EXPECT_THROW(view.bUpdateObject(), std::runtime_error);
     EXPECT_FALSE(view.bUpdateInProgress());
+}
+
+// A click on an entry's tick box in a check list is the user's change,
+// though the list's scroll area takes every click on its viewport for
+// itself; while the gate is closed the click is eaten, the entry unticked.
+TEST_F(ViewsTest, ATickClickedInACheckListIsAChangeAndTheClosedGateEatsIt)
+{
+    CCheckListView view;
+    view.resize(240, 160);
+    view.show();
+    view.MarkShown();
+    ASSERT_FALSE(view.bChangedByUser());
+    view.ClickTick(1);
+    ASSERT_TRUE(view.bTicked(1)) << "the click ticked the entry";
+    EXPECT_TRUE(view.bChangedByUser());
+
+    view.MarkShown();
+    EXPECT_FALSE(view.bChangedByUser());
+    view.SetEditGate([] { return false; });
+    view.ClickTick(0);
+    EXPECT_FALSE(view.bTicked(0));
+    EXPECT_FALSE(view.bChangedByUser());
+    view.SetEditGate({});
+    view.ClickTick(0);
+    EXPECT_TRUE(view.bTicked(0));
+    EXPECT_TRUE(view.bChangedByUser());
 }

@@ -2,25 +2,30 @@
 
 #include "support/TreeNodeViewClass.h"
 
-#include <QChildEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMetaProperty>
 
-// Watches the view and, as they are added, every object below it: input for
-// a control is noted, or eaten while the view's gate is closed.
+// Watches the input of the whole program and notes what is meant for the
+// view or any object below it (its controls, their viewports and popups),
+// or eats it while the view's gate is closed. It looks at each event before
+// any filter of the receiver does: a scroll area's viewport (a list, a tree,
+// a grid) hands its clicks to the scroll area from a filter of its own that
+// ends their delivery, so a click that ticks an entry of a list would pass a
+// filter on the viewport unseen.
 class CTreeNodeView::InputWatch : public QObject
 {
 public:
-    explicit InputWatch(CTreeNodeView& view) : QObject(&view), m_view(view) { Watch(&view); }
+    explicit InputWatch(CTreeNodeView& view) : QObject(&view), m_view(view)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* pEvent) override
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
         switch (pEvent->type())
         {
-        case QEvent::ChildAdded:
-            Watch(static_cast<QChildEvent*>(pEvent)->child());
-            break;
         case QEvent::KeyPress:
             // Moving between the controls changes nothing.
             if (bMovesFocus(*static_cast<QKeyEvent*>(pEvent)))
@@ -31,6 +36,8 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::Wheel:
         case QEvent::Shortcut:
+            if (!bInView(pWatched))
+                break;
             if (!m_view.bInputAllowed())
                 return true;
             m_view.m_bInputSeen = true;
@@ -47,12 +54,14 @@ private:
         return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
     }
 
-    void Watch(QObject* pObject)
+    // The view itself or an object below it, a control's popup window
+    // included.
+    bool bInView(const QObject* pObject) const
     {
-        pObject->installEventFilter(this);
-        for (QObject* child : pObject->children())
-            if (child != this)
-                Watch(child);
+        for (; pObject; pObject = pObject->parent())
+            if (pObject == &m_view)
+                return true;
+        return false;
     }
 
     CTreeNodeView& m_view;

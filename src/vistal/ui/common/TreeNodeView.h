@@ -21,11 +21,13 @@
 // a view answers GetRuntimeClass with its record. Views are message targets
 // of the user-interface thread (unit changes 35081 and 35082 reach them).
 //
-// The base watches the input that reaches any control of the view, however
-// deep and whenever made. The host asks bChangedByUser whether there is
-// anything to write back: a key or a click on a control since MarkShown, or a
-// control whose value (its user property: text, check, choice) differs from
-// the one it had then. The host's edit gate (SetEditGate) makes the whole
+// The base watches the input meant for any control of the view, however
+// deep and whenever made, before any filter of the control sees it (a list's
+// or a grid's scroll area takes the clicks on its viewport for itself, so a
+// tick in a check list is input too). The host asks bChangedByUser whether
+// there is anything to write back: a key or a click on a control since
+// MarkShown, or a control whose value (its user property: text, check,
+// choice) differs from the one it had then. The host's edit gate (SetEditGate) makes the whole
 // view read-only at once: while it answers false, keys, clicks, wheel turns
 // and shortcuts meant for any control are eaten, buttons included, so that a
 // control added later cannot act past it; the host greys the view as well.
