@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -224,6 +225,10 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     ASSERT_TRUE(m_daemon.bSetActivationEnvironment(
         {{"XDG_CONFIG_HOME", (m_first.Path() / "config").string()}}));
     DrivenProgram& alone = *pStart(m_alone.Path(), aloneFile, "save", m_aloneBus->Address());
+    // Its lines are read meanwhile, so that it never waits for its output to
+    // be taken.
+    std::future<std::vector<std::string>> aloneRun =
+        std::async(std::launch::async, [&alone] { return LinesOfARunToItsSave(alone); });
 
     // The second program starts once the first sweeps.
     DrivenProgram& first = *pStart(m_first.Path(), firstFile, "save");
@@ -235,7 +240,7 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
 
     // The first's run ends as a run alone does.
     LinesOfARunToItsSave(first);
-    LinesOfARunToItsSave(alone);
+    aloneRun.get();
     const CCompositeTrace::PointMap aloneScan = SavedScan(aloneFile);
     ASSERT_GT(aloneScan.size(), 100u);
     const CCompositeTrace::PointMap firstScan = SavedScan(firstFile);
