@@ -76,8 +76,13 @@ function(emi_add_first_start_test name)
 endfunction()
 
 # emi_add_bus_test(<name> ...): emi_add_test whose cases each run alone on a private
-# session bus of their own (run-on-private-bus).
+# session bus of their own (run-on-private-bus). Run all in one process (by hand,
+# or scripts/run-test-programs), each case still starts on a bus without the
+# services earlier cases left on it (tests/testsupport/BusServicesEachCase.cpp).
 function(emi_add_bus_test name)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${EMI_BUS_DIR}/run-on-private-bus)
   emi_add_test(${name} EACH_CASE ${ARGN})
+  if(TARGET ${name})
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/testsupport/BusServicesEachCase.cpp)
+  endif()
 endfunction()

@@ -52,6 +52,7 @@ set(TEST_ENVIRONMENT [==[QT_QPA_PLATFORM=${platform};${T_ENVIRONMENT}]==])
 set(TEST_RESOURCE_LOCK [==[${display_lock}]==])
 set(TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(TEST_COSTS [==[${PROJECT_SOURCE_DIR}/tests/CTestCostData.txt]==])
+set(TEST_WAITING [==[${PROJECT_SOURCE_DIR}/tests/CTestWaitingTests.txt]==])
 set(TEST_EACH_CASE ${each_case})
 set(TEST_RECORDS [==[${EMI_TEST_RECORDS}]==])
 set(CTEST_FILE [==[${ctest_file}]==])
@@ -69,6 +70,7 @@ set(CTEST_FILE [==[${ctest_file}]==])
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${args_file} ${PROJECT_SOURCE_DIR}/cmake/EmiTestGroups.cmake
             ${PROJECT_SOURCE_DIR}/tests/CTestCostData.txt
+            ${PROJECT_SOURCE_DIR}/tests/CTestWaitingTests.txt
     VERBATIM)
   add_custom_target(${name}_cases ALL DEPENDS ${stamp})
   add_dependencies(${name}_cases ${name})

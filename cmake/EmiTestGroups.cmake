@@ -15,10 +15,17 @@
 # tests/testsupport/CaseRun.h), from which scripts/cases-not-run lists the
 # cases that were skipped, disabled or did not run.
 #
+# A test that mostly waits (named in the kept list TEST_WAITING,
+# tests/CTestWaitingTests.txt, made by scripts/waiting-tests) holds one of
+# CTest's slots, every other test two (PROCESSORS): scripts/test gives CTest
+# two slots a processor, so the tests that use the processors still run as
+# many at a time as there are processors, and those that wait run beside
+# them.
+#
 # Input variables: ARGS_FILE, a file that sets TEST_EXECUTABLE,
 # TEST_EMULATOR (a list, may be empty), TEST_ENVIRONMENT (a list),
-# TEST_RESOURCE_LOCK, TEST_WORKING_DIRECTORY, TEST_COSTS, TEST_EACH_CASE,
-# TEST_RECORDS and CTEST_FILE; ONLY_IF_STALE (optional).
+# TEST_RESOURCE_LOCK, TEST_WORKING_DIRECTORY, TEST_COSTS, TEST_WAITING,
+# TEST_EACH_CASE, TEST_RECORDS and CTEST_FILE; ONLY_IF_STALE (optional).
 
 cmake_minimum_required(VERSION 3.25)
 include(${ARGS_FILE})
@@ -27,7 +34,8 @@ include(${ARGS_FILE})
 # script and of the kept record is left as it is.
 if(ONLY_IF_STALE AND EXISTS ${CTEST_FILE}
    AND NOT ${CMAKE_CURRENT_LIST_FILE} IS_NEWER_THAN ${CTEST_FILE}
-   AND NOT ${TEST_COSTS} IS_NEWER_THAN ${CTEST_FILE})
+   AND NOT ${TEST_COSTS} IS_NEWER_THAN ${CTEST_FILE}
+   AND NOT "${TEST_WAITING}" IS_NEWER_THAN ${CTEST_FILE})
   return()
 endif()
 
@@ -59,6 +67,17 @@ if(EXISTS ${TEST_COSTS})
     if(line MATCHES "^([^ ]+)(  #.*)? [0-9]+ ([0-9.]+)$"
        AND CMAKE_MATCH_3 GREATER_EQUAL long_case_seconds)
       list(APPEND long_cases "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+endif()
+
+# The tests that mostly wait: "<name> <seconds> <processor seconds>" lines.
+set(waiting_tests)
+if(EXISTS ${TEST_WAITING})
+  file(STRINGS ${TEST_WAITING} waiting_lines REGEX " [0-9.]+ [0-9.]+$")
+  foreach(line IN LISTS waiting_lines)
+    if(line MATCHES "^([^ ]+) [0-9.]+ [0-9.]+$")
+      list(APPEND waiting_tests "${CMAKE_MATCH_1}")
     endif()
   endforeach()
 endif()
@@ -103,10 +122,14 @@ function(add_one name filter)
   list(REMOVE_ITEM environment "")
   list(APPEND environment "EMI_TEST_RECORD=${TEST_RECORDS}/${program}-${tests_added}")
   bracket(environment "${environment}")
+  set(processors 2)
+  if("${name}" IN_LIST waiting_tests)
+    set(processors 1)
+  endif()
   string(APPEND content
     "add_test(${quoted_name}${command} ${quoted_filter})\n"
     "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${directory}"
-    " SKIP_RETURN_CODE 77 ENVIRONMENT ${environment}${properties})\n")
+    " SKIP_RETURN_CODE 77 PROCESSORS ${processors} ENVIRONMENT ${environment}${properties})\n")
   set(content "${content}" PARENT_SCOPE)
 endfunction()
 

@@ -6,7 +6,8 @@
 // Measure of the signal in the list. Remote, the sweep and the measurement
 // are told that the first program uses the receiver, and the first's run
 // goes on to its end without a message, its saved trace equal to that of a
-// run alone of the same test. Once the first has ended, the second's Test >
+// run alone of the same test (made meanwhile beside the two, on a bus and
+// asset server of its own). Once the first has ended, the second's Test >
 // Sweep shows the start it was given and its run sweeps; its measurement and
 // its Remote command go through. The first program holds the receiver for
 // its whole run: the second, trying while the first's sequence waits at a
@@ -20,6 +21,7 @@
 #include "processes/askel/PromptProcess.h"
 #include "support/ReceiverState.h"
 #include "testsupport/DrivenProgram.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/SimulatedSweepTest.h"
 #include "testsupport/StoredTest.h"
 #include "testsupport/TempFolder.h"
@@ -32,7 +34,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,11 +182,14 @@ class TwoProgramsTest : public ::testing::Test
 protected:
     TwoProgramsTest() : m_bus(sdbus::createSessionBusConnection()), m_daemon(*m_bus) {}
 
-    DrivenProgram* pStart(const fs::path& home, const std::string& file, const char* command)
+    // The program on the test's bus, or on the bus at busAddress.
+    DrivenProgram* pStart(const fs::path& home, const std::string& file, const char* command,
+                          const std::string& busAddress = {})
     {
-        m_programs.push_back(std::make_unique<DrivenProgram>(Z3107K_TEST_PROGRAM, home,
-                                                             CString(file), command, std::nullopt,
-                                                             DrivenProgram::BUS::TEST_SESSION));
+        m_programs.push_back(std::make_unique<DrivenProgram>(
+            Z3107K_TEST_PROGRAM, home, CString(file), command, std::nullopt,
+            busAddress.empty() ? DrivenProgram::BUS::TEST_SESSION : DrivenProgram::BUS::AT_ADDRESS,
+            std::string(), busAddress));
         return m_programs.back().get();
     }
     void TearDown() override
@@ -193,6 +201,8 @@ protected:
     std::unique_ptr<sdbus::IConnection> m_bus;
     CBusDaemon m_daemon;
     TempFolder m_alone, m_first, m_second;
+    // The bus of the program run alone, beside the test's, when it has one.
+    std::optional<PrivateBus> m_aloneBus;
     // Each killed by its process id when the case ends while it runs; the
     // last started first, as each gives back the current folder it found.
     std::vector<std::unique_ptr<DrivenProgram>> m_programs;
@@ -203,15 +213,22 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     const std::string aloneFile = WriteLabTest(m_alone.Path());
     const std::string firstFile = WriteLabTest(m_first.Path());
     const std::string secondFile = WriteLabTest(m_second.Path());
-    // The server the bus starts keeps its asset list ("Rx") in the
-    // configuration folder of the program run alone, as a user's programs
-    // share theirs.
+    // The program run alone is alone on a bus and asset server of its own
+    // while the two share the test's, so that all three run side by side.
+    // Each server keeps its asset list ("Rx") in the configuration folder of
+    // the program run alone and of the first, as a user's programs share
+    // theirs.
+    m_aloneBus.emplace(EMI_TEST_BUS_CONFIG,
+                       std::map<std::string, std::string>{
+                           {"XDG_CONFIG_HOME", (m_alone.Path() / "config").string()},
+                           {"XDG_STATE_HOME", (m_alone.Path() / "state").string()}});
     ASSERT_TRUE(m_daemon.bSetActivationEnvironment(
-        {{"XDG_CONFIG_HOME", (m_alone.Path() / "config").string()}}));
-    DrivenProgram& alone = *pStart(m_alone.Path(), aloneFile, "save");
-    LinesOfARunToItsSave(alone);
-    const CCompositeTrace::PointMap aloneScan = SavedScan(aloneFile);
-    ASSERT_GT(aloneScan.size(), 100u);
+        {{"XDG_CONFIG_HOME", (m_first.Path() / "config").string()}}));
+    DrivenProgram& alone = *pStart(m_alone.Path(), aloneFile, "save", m_aloneBus->Address());
+    // Its lines are read meanwhile, so that it never waits for its output to
+    // be taken.
+    std::future<std::vector<std::string>> aloneRun =
+        std::async(std::launch::async, [&alone] { return LinesOfARunToItsSave(alone); });
 
     // The second program starts once the first sweeps.
     DrivenProgram& first = *pStart(m_first.Path(), firstFile, "save");
@@ -223,6 +240,9 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
 
     // The first's run ends as a run alone does.
     LinesOfARunToItsSave(first);
+    aloneRun.get();
+    const CCompositeTrace::PointMap aloneScan = SavedScan(aloneFile);
+    ASSERT_GT(aloneScan.size(), 100u);
     const CCompositeTrace::PointMap firstScan = SavedScan(firstFile);
     ASSERT_EQ(firstScan.size(), aloneScan.size());
     for (auto there = aloneScan.begin(); const auto& [freq, point] : firstScan)

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -86,6 +87,15 @@ bool bChattr(const char* flag, const std::string& path)
         return false;
     ChildProcess change("/usr/bin/chattr", {flag, path});
     return change.Wait(std::chrono::seconds(60)) == 0;
+}
+
+// The byte as printf's octal escape (a backslash and three digits), for
+// WriteBytesInAnotherProcess.
+std::string OctalEscape(unsigned char byte)
+{
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned>(byte));
+    return escape;
 }
 
 void CopyInAnotherProcess(const CString& from, const CString& to)
@@ -244,7 +254,15 @@ TEST_F(DBTest, AChangeRightAfterAnOwnCommitIsAnOutsideOneUnlessOnlyTimesOrMode)
         {"another connection's commit",
          [](const CString& path) { EXPECT_EQ(Sql(path, "PRAGMA user_version=7"), ""); }, true},
         {"another program's header write",
-         [](const CString& path) { WriteBytesInAnotherProcess(path, 60, "\\001"); }, true},
+         [](const CString& path)
+         {
+             // The byte is made other than the one there: the own commit's
+             // mark (bytes 60 to 63) is drawn at random, so a byte written
+             // as it is would leave the header as it was.
+             const auto there = static_cast<unsigned char>(Bytes(path).at(60));
+             WriteBytesInAnotherProcess(path, 60, OctalEscape(static_cast<unsigned char>(~there)));
+         },
+         true},
         {"a touch",
          [](const CString& path) { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); },
          false},

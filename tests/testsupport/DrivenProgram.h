@@ -2,11 +2,11 @@
 // The main program as tests build it (tests/mainapp/program), started as a
 // process of its own in a returning user's home (the simulated receiver "Rx"
 // in the asset list, the wizard run before), in its data folder, without a
-// session bus (or on the test's own, when asked), opened on a test file and
-// told a command. With a file-size
-// limit it is started from a shell that sets it first, as "ulimit -f" does
-// where a user starts the program (the soft limit, in the shell's blocks of
-// 512 bytes). Header-only, for tests that link the main program's library.
+// session bus (or on the test's own or another one of the test's, when
+// asked), opened on a test file and told a command. With a file-size limit
+// it is started from a shell that sets it first, as "ulimit -f" does where a
+// user starts the program (the soft limit, in the shell's blocks of 512
+// bytes). Header-only, for tests that link the main program's library.
 
 #include "mainapp/MainAppApp.h"
 #include "platform/ProfileStore.h"
@@ -56,19 +56,23 @@ public:
     {
         NONE,
         // The test's own (the private bus the test runs on).
-        TEST_SESSION
+        TEST_SESSION,
+        // The bus at the address given (a PrivateBus of the test's).
+        AT_ADDRESS
     };
 
     // The program at program, in home and its data folder "data/Z3107K";
-    // with a resourceFile, the user has chosen that library in the options.
+    // with a resourceFile, the user has chosen that library in the options;
+    // busAddress names the bus for BUS::AT_ADDRESS.
     DrivenProgram(const std::string& program, const std::filesystem::path& home,
                   const CString& testFile, const char* command,
                   std::optional<std::uint64_t> fileSizeLimit = std::nullopt, BUS bus = BUS::NONE,
-                  const std::string& resourceFile = std::string())
+                  const std::string& resourceFile = std::string(),
+                  const std::string& busAddress = {})
         : m_inData(home / "data" / "Z3107K"),
           m_program(fileSizeLimit ? "/bin/sh" : program,
                     Arguments(program, {testFile.str(), command}, fileSizeLimit),
-                    Environment(home, bus, resourceFile))
+                    Environment(home, bus, resourceFile, busAddress))
     {
     }
 
@@ -109,7 +113,8 @@ public:
 
 private:
     static std::map<std::string, std::string> Environment(const std::filesystem::path& home,
-                                                          BUS bus, const std::string& resourceFile)
+                                                          BUS bus, const std::string& resourceFile,
+                                                          const std::string& busAddress)
     {
         std::map<std::string, std::string> environment = {
             {"QT_QPA_PLATFORM", "offscreen"},
@@ -117,6 +122,8 @@ private:
             {"XDG_DATA_HOME", (home / "data").string()}};
         if (bus == BUS::NONE)
             environment.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        else if (bus == BUS::AT_ADDRESS)
+            environment.emplace("DBUS_SESSION_BUS_ADDRESS", busAddress);
         return environment;
     }
     static std::vector<std::string> Arguments(const std::string& program,
