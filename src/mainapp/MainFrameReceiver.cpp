@@ -156,7 +156,7 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
     // A receiver held by another party (a run: its control, or a
     // connection of its worker) is left alone entirely.
     CReceiverHold hold(*receiver, &m_receiver);
-    if (!hold.bHeld() || receiver->bHeldElsewhere())
+    if (!hold.bHeld())
         return false;
     if (!receiver->bVerifyHardwareModel())
     {
@@ -166,8 +166,7 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
         box.nType = MB_OK | MB_ICONSTOP;
         box.nId = mainapp_texts::IDS_WRONG_MODEL;
         user_messages::Get().nMessageBox(box);
-        hold.GiveBack();
-        receiver->Release();
+        hold.LetGo();
         return false;
     }
     try
@@ -180,8 +179,7 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
     catch (const std::exception&) // an unconnectable receiver, already reported
     {
     }
-    hold.GiveBack();
-    receiver->Release();
+    hold.LetGo();
     return true;
 }
 

@@ -169,13 +169,12 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         // operation's box or that call's wait: a receiver command, a sheet
         // reading the receiver): the request is made once they have ended.
         CReceiverHold hold(*receiver, this);
-        if (!hold.bHeld() ? receiver->bControlledHere()
-                          : !receiver->bHeldElsewhere() && receiver->bCallWaitingHere())
+        if (!hold.bHeld() ? receiver->bControlledHere() : receiver->bCallWaitingHere())
         {
             KeepRequest();
             return;
         }
-        if (!hold.bHeld() || receiver->bHeldElsewhere())
+        if (!hold.bHeld())
             return;
         // This hand-back makes a request kept before it.
         m_bPending = false;
@@ -187,16 +186,14 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         if (receiver->GetModel() == SIMULATOR_MODEL ||
             (m_bRunsHandback && !CServerControl::sOtherController(receiver->sGetName()).IsEmpty()))
         {
-            hold.GiveBack();
-            receiver->Release();
+            hold.LetGo();
             return;
         }
         if (!receiver->bVerifyHardwareModel())
         {
             if (!m_bRunEndedInError)
                 WarnOfWrongModel(*receiver);
-            hold.GiveBack();
-            receiver->Release();
+            hold.LetGo();
             return;
         }
     }
@@ -212,7 +209,8 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         if (!SetDeviceLocal(address, DEVICE_LIBRARY_GPIB))
             ErrorMessage(IDS_LOCAL_GPIB_FAILED);
     }
-    receiver->Release();
+    // The requests above kept the connection for one another.
+    CReceiverHold(*receiver, this).LetGo();
 }
 
 void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
@@ -288,6 +286,6 @@ void CReceiverHandback::RemoteSteps(CSession* pTest)
                 }
             }
         }
+        hold.LetGo();
     }
-    receiver->Release();
 }
