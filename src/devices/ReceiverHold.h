@@ -16,10 +16,13 @@
 // connected, it holds nothing and leaves the device alone. Takes of one
 // owner are counted, so a hold inside another hold of the same owner gives
 // back its own take only. The outermost hold lets go at its end of a
-// connection its calls made (LET_GO), or leaves it to the thread's next
-// hold (KEEP: a request or a form outside a run, so that the instrument is
-// not initialised anew between two requests of the user) unless a run
-// holds the device. While an operation's hold holds, it also has the
+// connection its calls made (LET_GO: Check Device, whose check between a
+// run's steps leaves the run its receiver), or leaves it to the thread's
+// next hold (KEEP: a command, a request or a form outside a run, so that
+// the instrument is not initialised anew between two requests of the user,
+// which a connect does, and which another program's control refuses) unless
+// a run holds the device; an operation that ends with the receiver
+// released says so (LetGo). While an operation's hold holds, it also has the
 // control of the device's driver object at the asset server, through a use
 // of the object of its own taken with it: other programs' changes are
 // refused for as long as the hold lives, whether the device was connected
@@ -93,7 +96,7 @@ public:
 
     // An operation's hold for owner (see above).
     CReceiverHold(CAutoDevice& device, CObject* owner, unsigned long timeout = 0,
-                  CONNECTION connection = CONNECTION::LET_GO);
+                  CONNECTION connection = CONNECTION::KEEP);
     // A visit (see above).
     CReceiverHold(CAutoDevice& device, GiveWay);
     // A run's hold at the asset server (see above).
@@ -150,7 +153,7 @@ private:
     // The calling thread was connected when the hold was taken: its
     // connection is not the hold's to let go.
     bool m_bConnectedBefore = false;
-    CONNECTION m_eConnection = CONNECTION::LET_GO;
+    CONNECTION m_eConnection = CONNECTION::KEEP;
     // Its asset name, its use of the driver object and the control taken
     // over it.
     CString m_sAsset;

@@ -63,7 +63,7 @@ private:
     {
         serverLost = false;
         const CToldFailures told;
-        CReceiverHold hold(m_device, &m_owner);
+        CReceiverHold hold(m_device, &m_owner, 0, CReceiverHold::CONNECTION::LET_GO);
         if (!hold.bHeld())
             return eHeldHere();
         ANSWER answer = ANSWER::NOT_ANSWERED;
