@@ -2,7 +2,6 @@
 
 #include "devices/AssetEvent.h"
 #include "devices/AssetServerConnection.h"
-#include "devices/DeviceVisit.h"
 #include "devices/ServerControl.h"
 #include "devices/ToldFailures.h"
 #include "persist/Exception.h"
@@ -123,7 +122,6 @@ CAutoDevice::~CAutoDevice()
 {
     // The role part of a derived device is gone by now; a derived
     // destructor releases the role itself.
-    CDeviceVisit::Forget(*this);
     ReleaseConnection(false);
     // No request to the asset-event thread, and no completion, reaches the
     // device any more.
@@ -236,7 +234,7 @@ CAutoDevice::Claim CAutoDevice::ClaimConnection()
         return Claim::HERE;
     if (holder != std::thread::id())
         return m_bVisitConnection ? Claim::VISITED : Claim::HELD;
-    m_bVisitConnection = CDeviceVisit::bOpenHere();
+    m_bVisitConnection = m_nVisits > 0 && m_visitor == std::this_thread::get_id();
     m_connectedBy = std::this_thread::get_id();
     return Claim::CLAIMED;
 }
@@ -284,14 +282,12 @@ bool CAutoDevice::Connect(bool report)
     case Claim::HELD:
         // Another thread's connection: the device is commanded only on the
         // thread that holds it. A visit takes its fallback without a word.
-        if (report && !CDeviceVisit::bOpenHere())
+        if (report && !bVisitingHere())
             WarningMessage(IDS_CANNOT_CONNECT, nullptr, sGetName());
         return false;
     }
     // From here the connection is this thread's: a failure below gives the
     // claim back.
-    if (m_bVisitConnection)
-        CDeviceVisit::Noted(*this);
 
     const CString name = sGetName();
     std::shared_ptr<IKorbelObject> object;
@@ -790,6 +786,56 @@ bool CAutoDevice::bControlledHere() const
 {
     std::lock_guard lock(s_controllerMutex);
     return m_pController && m_controlLock.bIsHeldByCaller();
+}
+
+bool CAutoDevice::bControlled() const
+{
+    std::lock_guard lock(s_controllerMutex);
+    return m_pController != nullptr;
+}
+
+bool CAutoDevice::bLastTakeHere() const
+{
+    std::lock_guard lock(s_controllerMutex);
+    return m_pController && m_nControllerTakes == 1 && m_controlLock.bIsHeldByCaller();
+}
+
+bool CAutoDevice::bHeldElsewhere() const
+{
+    std::lock_guard lock(m_claimMutex);
+    const std::thread::id holder = m_connectedBy.load();
+    return holder != std::thread::id() && holder != std::this_thread::get_id() &&
+           !m_bVisitConnection;
+}
+
+bool CAutoDevice::bBeginVisit()
+{
+    std::lock_guard lock(m_claimMutex);
+    if (m_nVisits > 0 && m_visitor != std::this_thread::get_id())
+        return false;
+    m_visitor = std::this_thread::get_id();
+    ++m_nVisits;
+    return true;
+}
+
+void CAutoDevice::EndVisit()
+{
+    bool visitConnection = false;
+    {
+        std::lock_guard lock(m_claimMutex);
+        if (m_nVisits == 0 || m_visitor != std::this_thread::get_id() || --m_nVisits > 0)
+            return;
+        m_visitor = std::thread::id();
+        visitConnection = m_bVisitConnection && m_connectedBy.load() == std::this_thread::get_id();
+    }
+    if (visitConnection)
+        Release();
+}
+
+bool CAutoDevice::bVisitingHere() const
+{
+    std::lock_guard lock(m_claimMutex);
+    return m_nVisits > 0 && m_visitor == std::this_thread::get_id();
 }
 
 std::optional<std::uint64_t> CAutoDevice::GetStateCount()

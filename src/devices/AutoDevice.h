@@ -53,16 +53,18 @@
 //
 // One thread at a time: the connection belongs to the thread that made it
 // (claimed under a mutex before the connect begins, so two threads never
-// connect at once). Release from any other thread leaves it alone (a run's
-// end never lets go of what the main window connected, nor the window of
-// what a run connected); only the destructor lets go of a connection
-// whichever thread made it (nothing else uses a device that goes away).
-// Connect, and so every driver call, on another thread fails while it
-// stands, as a failed connect does (message 4813 when reporting; none inside
-// a CDeviceVisit, whose reader takes its fallback). A connection made in a
-// visit is the exception for a thread that connects: it waits for the
-// visit's end (bounded by VISIT_TIMEOUT, and ended by a run's stop) and then
-// connects.
+// connect at once). Code uses a device only inside a hold (CReceiverHold),
+// which connects through the device's calls and lets go of what it
+// connected at its end. Release from any other thread leaves the connection
+// alone (a run's end never lets go of what the main window connected, nor
+// the window of what a run connected); only the destructor lets go of a
+// connection whichever thread made it (nothing else uses a device that goes
+// away). Connect, and so every driver call, on another thread fails while
+// it stands, as a failed connect does (message 4813 when reporting; none in
+// a visit, a hold's reading that gives way, whose reader takes its
+// fallback). A connection made in a visit is the exception for a thread
+// that connects: it waits for the visit's end (bounded by VISIT_TIMEOUT,
+// and ended by a run's stop) and then connects.
 // The control lock (pSetControllingObject) is recursive for its owner
 // thread, taken with a time limit, and given back only by its owner; the
 // controller is one object, whose takes are counted: another object's take
@@ -187,8 +189,9 @@ public:
     bool IsConnected() const { return m_connectedBy.load() != std::thread::id(); }
     // Connected by the calling thread.
     bool bConnectedHere() const { return m_connectedBy.load() == std::this_thread::get_id(); }
-    // Connected by another thread: the calling thread can command nothing.
-    bool bHeldElsewhere() const { return IsConnected() && !bConnectedHere(); }
+    // Connected by another thread, not in a visit: the calling thread can
+    // command nothing, and no hold of it holds.
+    bool bHeldElsewhere() const;
     // Connected by the calling thread, and one of the device's calls on it
     // waits (a connect's handshake, an operation's completion): that wait
     // delivers this thread's messages, and a handler that runs meanwhile
@@ -258,6 +261,17 @@ public:
     // The device has a controller whose control lock the calling thread
     // holds: an operation of this thread has the device.
     bool bControlledHere() const;
+    // The device has a controller (an operation of any thread has it).
+    bool bControlled() const;
+    // A run holds the device from its start to its end (a run's hold,
+    // CReceiverHold::AT_SERVER, lives): a connection another thread keeps
+    // would keep the run's worker from it.
+    bool bHeldForRun() const { return m_nRunHolds.load() > 0; }
+    // A run's hold has the control of the device at the asset server, and
+    // the server watches the run's data calls: this program's operations on
+    // the device take nothing at the server again meanwhile.
+    bool bRunHasControl() const { return m_nRunControls.load() > 0; }
+    bool bRunWatched() const { return m_nRunWatches.load() > 0; }
     // The driver object's count of changed settings (IStateCount) over the
     // calling thread's connection; none when it does not count or there is
     // no such connection. A failing status is reported as by CheckErrors.
@@ -358,6 +372,28 @@ protected:
     Asset GetAsset() const;
 
 private:
+    // The hold is the one way code takes the device: it marks its visits
+    // and the run's hold, and asks whether its take is the only one.
+    friend class CReceiverHold;
+    // A visit of the calling thread begins: the connection the thread makes
+    // while one is open is a visit's. False, with nothing begun, while
+    // another thread visits the device.
+    bool bBeginVisit();
+    // The calling thread's visit ends; its last one lets go of the
+    // connection made in its visits.
+    void EndVisit();
+    // A visit of the calling thread is open.
+    bool bVisitingHere() const;
+    // A run's hold begins or ends.
+    void MarkRunHold(bool held) { held ? ++m_nRunHolds : --m_nRunHolds; }
+    // A run's hold took or gave back the control at the server, or had its
+    // data calls watched there, or no longer.
+    void MarkRunControl(bool held) { held ? ++m_nRunControls : --m_nRunControls; }
+    void MarkRunWatch(bool watched) { watched ? ++m_nRunWatches : --m_nRunWatches; }
+    // The calling thread's controller has one take left: the hold that
+    // gives it back is the outermost.
+    bool bLastTakeHere() const;
+
     // Stores value in member unless the change gate refuses; on a change
     // marks the device dirty and releases a connection.
     template <class T> void SetSetting(T& member, const T& value);
@@ -417,10 +453,18 @@ private:
 
     // The thread that made the connection (from its claim on); none while
     // not connected. Written under m_claimMutex, with m_bVisitConnection
-    // (the connection was made in a visit); read anywhere.
-    std::mutex m_claimMutex;
+    // (the connection was made in a visit) and the visiting thread with its
+    // open visits; read anywhere.
+    mutable std::mutex m_claimMutex;
     std::atomic<std::thread::id> m_connectedBy{};
     bool m_bVisitConnection = false;
+    std::thread::id m_visitor;
+    int m_nVisits = 0;
+    // The run holds that live (bHeldForRun), those with the control at the
+    // server and those the server watches.
+    std::atomic<int> m_nRunHolds{0};
+    std::atomic<int> m_nRunControls{0};
+    std::atomic<int> m_nRunWatches{0};
     // Set when the connection is let go and by a run's stop.
     CEvent m_connectionFree{false, false};
     CString m_sConnectedName;                 // the asset the connection was made for

@@ -25,6 +25,10 @@ CEMIReceiver::CEMIReceiver(const CEMIReceiver& other, bool basePart) : CAutoDevi
 
 CEMIReceiver::~CEMIReceiver()
 {
+    // No hold: nothing else of this program uses a device that goes away
+    // (a run's gate keeps the test's devices while it runs), and a
+    // connection is let go here whichever thread made it. Another program's
+    // control refuses the clean-up at the server; its status is not asked.
     if (IsConnected())
         if (IKorbel* korbel = GetIKorbel())
             korbel->Cleanup(0);
@@ -55,6 +59,10 @@ void CEMIReceiver::ReleaseRolePointer()
 
 void CEMIReceiver::SetEventLogging(bool on)
 {
+    // No hold of its own: it never connects (a lookup of a path's receiver
+    // is no use of it; the setting goes out with the next connect), and it
+    // sends only over a connection the calling thread has, which no other
+    // thread can use. It changes no setting a measurement depends on.
     m_nEventLogging = on ? 1 : 0;
     if (bConnectedHere() && m_pReceiver)
         m_pReceiver->LogEventMsg(on ? 1 : 0);

@@ -5,15 +5,29 @@
 #include "korbelhost/KorbelObject.h"
 
 #include <exception>
+#include <utility>
 
-CReceiverHold::CReceiverHold(CAutoDevice& device, CObject* owner, unsigned long timeout)
-    : m_device(device), m_pOwner(owner)
+CReceiverHold::CReceiverHold(CAutoDevice& device, CObject* owner, unsigned long timeout,
+                             CONNECTION connection)
+    : m_device(device), m_pOwner(owner), m_eConnection(connection)
 {
     // The owner is the controller on another thread too when it holds the
     // device there: only a take this thread holds is this hold's.
-    m_bHeld = m_device.pSetControllingObject(m_pOwner, true, timeout) == m_pOwner &&
-              m_device.bControlledHere();
-    if (!m_bHeld)
+    if (m_device.pSetControllingObject(m_pOwner, true, timeout) != m_pOwner)
+        return;
+    if (!m_device.bControlledHere() || m_device.bHeldElsewhere())
+    {
+        // Another thread's connection (a run's worker between its bands):
+        // the device is left to it.
+        if (m_device.bControlledHere())
+            m_device.pSetControllingObject(m_pOwner, false, 0);
+        return;
+    }
+    m_bHeld = true;
+    m_bConnectedBefore = m_device.bConnectedHere();
+    // The run has the control at the server: nothing to take there again.
+    m_bUnderRun = m_device.bRunHasControl();
+    if (m_bUnderRun)
         return;
     try
     {
@@ -26,10 +40,36 @@ CReceiverHold::CReceiverHold(CAutoDevice& device, CObject* owner, unsigned long 
     }
 }
 
-CReceiverHold::CReceiverHold(CAutoDevice& device, AtServer) : m_device(device)
+CReceiverHold::CReceiverHold(CAutoDevice& device, GiveWay) : m_device(device), m_bVisit(true)
 {
-    TakeAtServer();
+    if (!m_device.bBeginVisit())
+        return;
+    // An operation of another thread, or another thread's connection (a
+    // band of the run): the reader takes its fallback.
+    if ((m_device.bControlled() && !m_device.bControlledHere()) || m_device.bHeldElsewhere())
+    {
+        m_device.EndVisit();
+        return;
+    }
+    m_bHeld = true;
+}
+
+CReceiverHold::CReceiverHold(CAutoDevice& device, AtServer) : m_device(device), m_bRunHold(true)
+{
+    // Held for the run from here on, whatever the server keeps.
+    m_device.MarkRunHold(true);
+    try
+    {
+        TakeAtServer();
+    }
+    catch (const std::exception&) // no memory for the server's connection: nothing is kept
+    {
+        m_device.MarkRunHold(false);
+        throw;
+    }
     m_bHeld = m_pObject != nullptr;
+    if (m_bHeld)
+        m_device.MarkRunControl(true);
 }
 
 CReceiverHold::~CReceiverHold()
@@ -41,6 +81,8 @@ CReceiverHold::~CReceiverHold()
     catch (const std::exception&) // no memory for the server's connection: its end takes the use
     {
     }
+    if (m_bRunHold)
+        m_device.MarkRunHold(false);
 }
 
 void CReceiverHold::TakeAtServer()
@@ -65,8 +107,30 @@ void CReceiverHold::TakeAtServer()
 
 void CReceiverHold::WatchSettings()
 {
-    if (m_pObject)
-        m_serverControl.Watch(*m_pObject);
+    if (!m_pObject || m_serverControl.bWatched())
+        return;
+    m_serverControl.Watch(*m_pObject);
+    if (m_bRunHold && m_serverControl.bWatched() && !m_bMarkedWatch)
+    {
+        m_bMarkedWatch = true;
+        m_device.MarkRunWatch(true);
+    }
+}
+
+bool CReceiverHold::bHeldAtServer() const
+{
+    return m_serverControl.bWatched() || (m_bUnderRun && m_device.bRunWatched());
+}
+
+void CReceiverHold::LetGo()
+{
+    if (!m_bHeld)
+        return;
+    m_bConnectedBefore = false;
+    m_eConnection = CONNECTION::LET_GO;
+    if (!m_bVisit && m_device.bConnectedHere())
+        m_device.Release();
+    GiveBack();
 }
 
 void CReceiverHold::GiveBack()
@@ -74,13 +138,35 @@ void CReceiverHold::GiveBack()
     if (!m_bHeld)
         return;
     m_bHeld = false;
-    // The control lock first, which nothing below can keep: another
-    // operation of this program may have the device while the control at
-    // the server (this program's too) is still given back.
+    if (m_bVisit)
+    {
+        m_device.EndVisit();
+        return;
+    }
     if (m_pOwner)
+    {
+        // The connection the outermost hold's calls made goes while the hold
+        // still keeps this program's other operations off the device, so
+        // none meets it half released.
+        const bool letGo = m_eConnection == CONNECTION::LET_GO ||
+                           (m_eConnection == CONNECTION::KEEP && m_device.bHeldForRun());
+        if (letGo && !m_bConnectedBefore && m_device.bConnectedHere() && m_device.bLastTakeHere())
+            m_device.Release();
+        // The control lock next, which nothing below can keep: another
+        // operation of this program may have the device while the control
+        // at the server (this program's too) is still given back.
         m_device.pSetControllingObject(m_pOwner, false, 0);
+    }
     if (!m_pObject)
         return;
+    if (m_bRunHold)
+    {
+        // This program's operations take the control at the server again
+        // from here on.
+        m_device.MarkRunControl(false);
+        if (std::exchange(m_bMarkedWatch, false))
+            m_device.MarkRunWatch(false);
+    }
     const KSTATUS answer = m_serverControl.GiveBack(*m_pObject);
     m_pObject.reset();
     // A server that has ended holds no use of this one.

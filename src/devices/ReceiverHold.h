@@ -1,21 +1,44 @@
 #pragma once
-// CReceiverHold: the one way code takes an automated device (a receiver) for
-// itself, and gives back exactly what it took when it ends.
+// CReceiverHold: the one way code uses an automated device (a receiver): a
+// thread calls a device only inside a hold, which takes the device for its
+// owner and gives back exactly what it took when it ends, the connection
+// its calls made included.
 //
 // An operation's hold (a run's band, a receiver command, a request of the
 // test, a form's call, Check Device, the signal path's correction send, the
 // hand-back) makes its owner the device's controller (pSetControllingObject),
 // waiting at most the time given for another thread's hold to end. It holds
-// only when the owner is the controller afterwards on this thread: while
+// only when the owner is the controller afterwards on this thread and no
+// other thread keeps a connection of the device (one made in a visit is let
+// go at the visit's end, and the device's connect waits for it): while
 // another object controls the device (an operation of another thread, or
-// one of this thread that is waiting for a call), it holds nothing and
-// leaves the device alone. Takes of one owner are counted, so a hold inside
-// another hold of the same owner gives back its own take only. While an
-// operation's hold holds, it also has the control of the device's driver
-// object at the asset server, through a use of the object of its own taken
-// with it: other programs' changes are refused for as long as the hold
-// lives, whether the device was connected before, connects under the hold
-// or lets its connection go.
+// one of this thread that is waiting for a call) or another thread is
+// connected, it holds nothing and leaves the device alone. Takes of one
+// owner are counted, so a hold inside another hold of the same owner gives
+// back its own take only. The outermost hold lets go at its end of a
+// connection its calls made (LET_GO: Check Device, whose check between a
+// run's steps leaves the run its receiver), or leaves it to the thread's
+// next hold (KEEP: a command, a request or a form outside a run, so that
+// the instrument is not initialised anew between two requests of the user,
+// which a connect does, and which another program's control refuses) unless
+// a run holds the device; an operation that ends with the receiver
+// released says so (LetGo). While an operation's hold holds, it also has the
+// control of the device's driver object at the asset server, through a use
+// of the object of its own taken with it: other programs' changes are
+// refused for as long as the hold lives, whether the device was connected
+// before, connects under the hold or lets its connection go. Under a run's
+// hold that has the control there (a run's band, a command in its pause) it
+// takes nothing at the server: the run has it, and the server watches the
+// run's data calls already.
+//
+// A visit (GIVE_WAY) is a reading of a device that a run of this program
+// holds (the main window's forms and requests while the run goes on or
+// pauses): it gives way to every other use. It holds only while no
+// operation of another thread controls the device and no other thread is
+// connected, takes neither the control lock (a band of the run is never
+// refused for it) nor anything at the server (the run has the control
+// there); a connection made in it is the visit's, which a band's connect
+// waits for, and the thread's last visit of the device lets go of it.
 //
 // A run's hold (AT_SERVER) keeps the control at the asset server alone, from
 // the run's start to its end, through a use of the device's driver object of
@@ -23,7 +46,9 @@
 // between the run's bands and steps, at its prompts and in its pauses, other
 // programs' calls that change the instrument are refused, while this
 // program's own operations (the run's bands, the main window's commands in
-// a pause) take the device as usual.
+// a pause) take the device as usual. While it lives the device counts as
+// held for a run (CAutoDevice::bHeldForRun), held at the server or not; it
+// asks for the watch once (WatchSettings), for the whole run.
 //
 // Both: a server without control (in the process, or one that does not know
 // it) or one whose control another program has (which then refuses the
@@ -34,8 +59,9 @@
 // one).
 //
 // Data: the device, the owner, what was taken. Not copyable. An operation's
-// hold is made and ended on one thread (the control lock is given back only
-// by the thread that took it); a run's hold on any one thread.
+// hold and a visit are made and ended on one thread (the control lock is
+// given back only by the thread that took it, and a connection let go only
+// by the thread that made it); a run's hold on any one thread.
 
 #include "devices/ServerControl.h"
 #include "platform/String.h"
@@ -53,9 +79,26 @@ public:
     {
     };
     static constexpr AtServer AT_SERVER{};
+    struct GiveWay
+    {
+    };
+    static constexpr GiveWay GIVE_WAY{};
+    // What an operation's hold does at its end with a connection its calls
+    // made (see above).
+    enum class CONNECTION
+    {
+        LET_GO,
+        KEEP,
+        // The run's own step ahead of its band (the sweep's cutting of its
+        // bands): kept for the band that follows on the same thread.
+        KEEP_FOR_BAND,
+    };
 
     // An operation's hold for owner (see above).
-    CReceiverHold(CAutoDevice& device, CObject* owner, unsigned long timeout = 0);
+    CReceiverHold(CAutoDevice& device, CObject* owner, unsigned long timeout = 0,
+                  CONNECTION connection = CONNECTION::KEEP);
+    // A visit (see above).
+    CReceiverHold(CAutoDevice& device, GiveWay);
     // A run's hold at the asset server (see above).
     CReceiverHold(CAutoDevice& device, AtServer);
     ~CReceiverHold();
@@ -70,18 +113,27 @@ public:
     // to watch this program's data calls on the device until the control
     // ends: those that meet settings somebody else changed since their
     // set-up are then refused (AS_E_STATECHANGED, which the device tells
-    // with 11291, the run's stop). Only a run asks: a dialog's or a
-    // command's call is never refused so. Nothing when the hold has no
-    // control at the server.
+    // with 11291, the run's stop). Only a run asks, and the watch lasts as
+    // long as this program has the control, so it covers every data call of
+    // this program on the device meanwhile: outside the run's bands, in its
+    // pause above all, a dialog's or a command's data call (a marker or a
+    // trace read) is refused so too when the settings are not those this
+    // program's own calls left. Nothing when the hold has no control at the
+    // server.
     void WatchSettings();
     // The server watches this hold's data calls (WatchSettings was
     // answered), so a run needs no reading of the count of its own. False in
     // the process, with an older server (no control) and with one of an
     // earlier build (control without the watch): the run reads the count.
-    bool bHeldAtServer() const { return m_serverControl.bWatched(); }
+    bool bHeldAtServer() const;
     CAutoDevice& GetDevice() const { return m_device; }
     // Gives back what the hold took, now; nothing when it holds nothing.
     void GiveBack();
+    // Lets go of the calling thread's connection of the device, whoever
+    // made it, and gives back what the hold took (an operation that ends
+    // with the receiver released: a receiver command, the hand-back);
+    // nothing when it holds nothing.
+    void LetGo();
 
 private:
     // Takes a use of the device's driver object and the control over it;
@@ -92,6 +144,16 @@ private:
     CObject* m_pOwner = nullptr;
     bool m_bHeld = false;
     bool m_bRefused = false;
+    bool m_bVisit = false;
+    bool m_bRunHold = false;
+    // An operation's hold taken while the run had the control at the server.
+    bool m_bUnderRun = false;
+    // A run's hold marked the device as watched for the run.
+    bool m_bMarkedWatch = false;
+    // The calling thread was connected when the hold was taken: its
+    // connection is not the hold's to let go.
+    bool m_bConnectedBefore = false;
+    CONNECTION m_eConnection = CONNECTION::KEEP;
     // Its asset name, its use of the driver object and the control taken
     // over it.
     CString m_sAsset;

@@ -66,7 +66,8 @@ KSTATUS CZRSimulator::Call(const char* operation, const CString& arguments, Body
 {
     std::lock_guard serial(m_callMutex);
     KSTATUS status;
-    if (std::optional<KSTATUS> failure = m_calls.Failure(operation))
+    const std::optional<KSTATUS> failure = m_calls.Failure(operation);
+    if (failure)
         status = *failure;
     else
     {
@@ -78,15 +79,17 @@ KSTATUS CZRSimulator::Call(const char* operation, const CString& arguments, Body
         // completion thread takes the state lock while it holds the queue's.
         for (std::function<void()>& change : std::exchange(m_queueChanges, {}))
             change();
-        if (CCallControl::bChangesSettings(operation))
-            ++m_nStateChanges;
-        if (m_calls.bSettingsChangeDue(operation))
-        {
-            // As another program would: the settings become the preset ones.
-            std::lock_guard lock(m_mutex);
-            m_state = PresetState();
-            ++m_nStateChanges;
-        }
+    }
+    // Every changing call counts once it has returned, a failing one too
+    // (IStateCount): the asset server's watch expects exactly that.
+    if (CCallControl::bChangesSettings(operation))
+        ++m_nStateChanges;
+    if (!failure && m_calls.bSettingsChangeDue(operation))
+    {
+        // As another program would: the settings become the preset ones.
+        std::lock_guard lock(m_mutex);
+        m_state = PresetState();
+        ++m_nStateChanges;
     }
     m_calls.Record(operation, arguments, status);
     return status;

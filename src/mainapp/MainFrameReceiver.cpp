@@ -157,7 +157,7 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
     // A receiver held by another party (a run: its control, or a
     // connection of its worker) is left alone entirely.
     CReceiverHold hold(*receiver, &m_receiver);
-    if (!hold.bHeld() || receiver->bHeldElsewhere())
+    if (!hold.bHeld())
         return false;
     // The model check talks to the receiver too (its first use connects
     // it): a refusal or failure of either is told once, where it failed, and
@@ -190,8 +190,7 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
         box.nId = mainapp_texts::IDS_WRONG_MODEL;
         user_messages::Get().nMessageBox(box);
     }
-    hold.GiveBack();
-    receiver->Release();
+    hold.LetGo();
     return step == STEP::CALLED;
 }
 

@@ -172,13 +172,14 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
     // connection of this thread is left for a run's worker to meet.
     struct LetGo
     {
+        CObject* pOwner;
         CEMIReceiver* pReceiver = nullptr;
         ~LetGo()
         {
             if (pReceiver)
-                pReceiver->Release();
+                CReceiverHold(*pReceiver, pOwner).LetGo();
         }
-    } letGo;
+    } letGo{this};
     CString library;
     {
         // A receiver another thread holds (a run's worker still unwinding)
@@ -187,13 +188,12 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         // operation's box or that call's wait: a receiver command, a sheet
         // reading the receiver): the request is made once they have ended.
         CReceiverHold hold(*receiver, this);
-        if (!hold.bHeld() ? receiver->bControlledHere()
-                          : !receiver->bHeldElsewhere() && receiver->bCallWaitingHere())
+        if (!hold.bHeld() ? receiver->bControlledHere() : receiver->bCallWaitingHere())
         {
             KeepRequest();
             return;
         }
-        if (!hold.bHeld() || receiver->bHeldElsewhere())
+        if (!hold.bHeld())
             return;
         // This hand-back makes a request kept before it.
         m_bPending = false;
@@ -312,6 +312,6 @@ void CReceiverHandback::RemoteSteps(CSession* pTest)
                 }
             }
         }
+        hold.LetGo();
     }
-    receiver->Release();
 }

@@ -86,7 +86,8 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
             ShowBox(IDS_BAND_RECEIVER_IN_USE, busyIcon);
             return nullptr;
         }
-        // The server checks the run's data against their set-up, when it can.
+        // The server checks the run's data against their set-up, when it can
+        // (a band held outside a run's control at the server asks itself).
         taken->WatchSettings();
         hold = std::move(taken);
         claimed = receiver;
@@ -118,7 +119,7 @@ void band_receiver::GiveBack(std::unique_ptr<CReceiverHold>& hold, CEMIReceiver*
         return;
     // The connection goes while the hold still keeps others off the
     // receiver: no other party meets it half released.
-    hold->GetDevice().Release();
+    hold->LetGo();
     hold.reset();
 }
 

@@ -274,6 +274,9 @@ void CSequence::KeepAtServer(CAutoDevice& device)
     if (held != m_runHolds.end() && !(*held)->bRefused())
         return;
     auto hold = std::make_unique<CReceiverHold>(device, CReceiverHold::AT_SERVER);
+    // The server checks the run's data against their set-up, when it can:
+    // asked once, for the whole run.
+    hold->WatchSettings();
     if (held != m_runHolds.end())
         *held = std::move(hold);
     else

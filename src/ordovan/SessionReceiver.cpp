@@ -2,7 +2,6 @@
 // the marker, read the trace, send a limit line or a path's correction), the
 // lookup of its signal paths and the unique naming of receiver traces.
 
-#include "devices/DeviceVisit.h"
 #include "devices/EMIReceiver.h"
 #include "devices/ProxyNode.h"
 #include "devices/ReceiverHold.h"
@@ -50,16 +49,19 @@ constexpr double DEFAULT_HALF_SPAN = 5000000.0;
 // first, on every way out (exceptions included). When another party holds
 // the receiver (its control, or a connection of another thread such as a
 // run's worker) nothing is done to it. While the test's run is active the
-// request is a visit: a connection it makes goes with it, after the hold.
+// request is a visit, which gives way to the run: a connection it makes
+// goes with it. Otherwise the connection stays for the next request (the
+// instrument is not initialised anew between a tune and a marker read).
 class ReceiverRequest
 {
 public:
     // With reportBusy, a receiver held by another party is reported (11008).
-    ReceiverRequest(CEMIReceiver& receiver, CSession* owner, bool reportBusy)
-        : m_visit(owner->bRunActive()), m_receiver(receiver)
+    ReceiverRequest(CEMIReceiver& receiver, CSession* owner, bool reportBusy) : m_receiver(receiver)
     {
-        if (!m_receiver.bHeldElsewhere())
-            m_hold.emplace(m_receiver, owner);
+        if (owner->bRunActive())
+            m_hold.emplace(m_receiver, CReceiverHold::GIVE_WAY);
+        else
+            m_hold.emplace(m_receiver, owner, 0, CReceiverHold::CONNECTION::KEEP);
         if (!bHeld() && reportBusy)
         {
             EndWait();
@@ -107,7 +109,6 @@ public:
     }
 
 private:
-    CDeviceVisit m_visit;
     std::optional<CWaitCursor> m_wait{std::in_place};
     CEMIReceiver& m_receiver;
     // Declared last: it ends first.

@@ -5,7 +5,7 @@
 
 #include "devices/EMIReceiver.h"
 #include "DevicesFixture.h"
-#include "devices/DeviceVisit.h"
+#include "devices/ReceiverHold.h"
 #include "persist/Exception.h"
 #include "platform/MessageQueue.h"
 #include "units/NoValueMarks.h"
@@ -292,11 +292,13 @@ TEST_F(EMIReceiverTest, CoveredRangeComesFromTheCapabilitiesAndTheReceiverIsClea
 
 // One thread at a time. A receiver another thread holds (as a run's worker
 // holds it) answers no call of this thread: every wrapper fails as for a
-// receiver that cannot be connected, with the connect report outside a
-// visit and without a word inside one, and none reaches the driver; the
-// holder keeps its connection. A visit of this thread connects a free
-// receiver and lets it go at its end, sending the event logging asked for
-// meanwhile; it keeps a connection this thread held before.
+// receiver that cannot be connected, with the connect report, and none
+// reaches the driver; no hold of this thread, a visit or an operation's,
+// holds it, and the holder keeps its connection. A visit of this thread
+// connects a free receiver and lets it go at its end, sending the event
+// logging asked for meanwhile; it keeps a connection this thread held
+// before. An operation's hold lets go of what it connected at its end too,
+// unless it keeps it for the next one outside a run.
 TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
 {
     Arguments x;
@@ -322,17 +324,17 @@ TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
         ASSERT_TRUE(holds);
         const IKorbel* driver = receiver.GetIKorbel();
         control->SetRecording(true);
-        for (bool inVisit : {false, true})
+        for (const Wrapper& w : Wrappers(x))
         {
-            CDeviceVisit visit(inVisit);
-            for (const Wrapper& w : Wrappers(x))
-            {
-                const size_t before = Shown().size();
-                const Outcome outcome = Call(w, receiver);
-                ExpectNotConnectable(w, outcome, Shown(), before, !inVisit);
-            }
-            receiver.Release();
+            const size_t before = Shown().size();
+            const Outcome outcome = Call(w, receiver);
+            ExpectNotConnectable(w, outcome, Shown(), before, true);
         }
+        receiver.Release();
+        CObject owner;
+        EXPECT_FALSE(CReceiverHold(receiver, CReceiverHold::GIVE_WAY).bHeld());
+        EXPECT_FALSE(CReceiverHold(receiver, &owner).bHeld());
+        EXPECT_EQ(receiver.pSetControllingObject(&owner, false, 0), nullptr);
         EXPECT_TRUE(control->GetRecordedCalls().empty());
         EXPECT_TRUE(receiver.bHeldElsewhere());
         EXPECT_EQ(receiver.GetIKorbel(), driver);
@@ -343,7 +345,8 @@ TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
 
     control->ClearRecordedCalls();
     {
-        CDeviceVisit visit;
+        const CReceiverHold visit(receiver, CReceiverHold::GIVE_WAY);
+        ASSERT_TRUE(visit.bHeld());
         receiver.SetEventLogging(true);
         EXPECT_FALSE(receiver.IsConnected());
         receiver.GetCapabilities(&x.capabilities);
@@ -358,7 +361,26 @@ TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
 
     ASSERT_TRUE(receiver.Connect(false));
     {
-        CDeviceVisit visit;
+        const CReceiverHold visit(receiver, CReceiverHold::GIVE_WAY);
+        receiver.GetCapabilities(&x.capabilities);
+    }
+    EXPECT_TRUE(receiver.bConnectedHere());
+    receiver.Release();
+
+    CObject owner;
+    for (const auto connection :
+         {CReceiverHold::CONNECTION::LET_GO, CReceiverHold::CONNECTION::KEEP})
+    {
+        {
+            const CReceiverHold hold(receiver, &owner, 0, connection);
+            ASSERT_TRUE(hold.bHeld());
+            receiver.GetCapabilities(&x.capabilities);
+        }
+        EXPECT_EQ(receiver.bConnectedHere(), connection == CReceiverHold::CONNECTION::KEEP);
+    }
+    {
+        // Kept from before: not the hold's to let go.
+        const CReceiverHold hold(receiver, &owner);
         receiver.GetCapabilities(&x.capabilities);
     }
     EXPECT_TRUE(receiver.bConnectedHere());
@@ -374,7 +396,7 @@ TEST_F(EMIReceiverTest, AConnectWaitsForAnotherThreadsVisitAndThenConnects)
 {
     CEMIReceiver receiver;
     receiver.SetName("Rx");
-    std::optional<CDeviceVisit> visit(std::in_place);
+    std::optional<CReceiverHold> visit(std::in_place, receiver, CReceiverHold::GIVE_WAY);
     ASSERT_TRUE(receiver.Connect(false));
     const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Create();
     std::promise<bool> connected;

@@ -244,12 +244,21 @@ class CheckDeviceElsewhereCases : public CheckDeviceElsewhereTest,
                                   public ::testing::WithParamInterface<Case>
 {
 protected:
-    // Connected by a check that found the receiver, or not connected.
+    // Connected by a form's read outside a run (which keeps its
+    // connection for the next), or not connected; a check that found the
+    // receiver lets go of what it connected.
     void Prepare()
     {
+        ASSERT_THAT(Check(GetParam().where), ::testing::ElementsAre(VERIFIED));
+        ASSERT_FALSE(m_pReceiver->IsConnected());
         if (!GetParam().bConnectedBefore)
             return;
-        ASSERT_THAT(Check(GetParam().where), ::testing::ElementsAre(VERIFIED));
+        {
+            const CFormReceiverCall call(m_pReceiver);
+            ASSERT_NE(call.pGet(), nullptr);
+            __MIDL_IEMIReceiver_0003 capabilities;
+            call.pGet()->GetCapabilities(&capabilities);
+        }
         ASSERT_TRUE(m_pReceiver->bConnectedHere());
     }
 };

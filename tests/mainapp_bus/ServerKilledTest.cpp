@@ -48,6 +48,7 @@
 #include "toolwell/MessageFunctions.h"
 #include "toolwell/ui/QtMessagePump.h"
 #include "toolwell/ui/QtUserMessages.h"
+#include "vistal/ui/common/FormReceiverCall.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/measure/MeasureDlg.h"
 #include "vistal/ui/measure/MeasureSelectPage.h"
@@ -484,6 +485,14 @@ const KilledDialog KILLED_DIALOGS[] = {
          auto view = std::make_shared<CAutoDeviceView>();
          view->DisplayObject(&scene.receiver);
          view->OnCheckDevice();
+         // The check lets go of what it connected; a form's read outside a
+         // run keeps its connection.
+         {
+             const CFormReceiverCall call(&scene.receiver);
+             __MIDL_IEMIReceiver_0003 capabilities;
+             if (call.pGet())
+                 call.pGet()->GetCapabilities(&capabilities);
+         }
          ui_test::pFindControl<QLineEdit>(view.get(), CAutoDeviceView::IDC_SERIAL)->setText("S-1");
          return view;
      },

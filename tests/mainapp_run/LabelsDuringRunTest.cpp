@@ -5,8 +5,9 @@
 // test built in memory and the same test saved and opened again, go to
 // their end with no box the user did not cause, and redraws at idle leave
 // the opened test unmodified. Also: an opened test's labels through a zoom
-// and a smaller window (drawn elsewhere, never stored, given back), and the
-// labels of a sweep into a new trace through Save and Open.
+// and a smaller window (drawn elsewhere, never stored, given back), the
+// labels of a sweep into a new trace through Save and Open, and Check
+// Device in the receiver's pane at the prompt between two sweeps.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/TestResourceFolder.h"
@@ -42,6 +43,7 @@
 #include "testsupport/TempFolder.h"
 #include "units/NoValueMarks.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/setup/AutoDeviceView.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
@@ -554,4 +556,44 @@ TEST_F(LabRunTest, ASweepIntoANewTraceStoresItsLabelsPlaces)
     const Places opened = LabelPlaces();
     EXPECT_TRUE(bSamePlaces(opened, swept)) << Text(opened) << " was " << Text(swept);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+// Check Device pressed in the receiver's pane while the sequence waits at
+// its prompt between two sweeps: the check finds the receiver and says so
+// once, and lets go of what it connected, so the sweep after the prompt
+// measures as the one before it did and the run ends without another box.
+TEST_F(LabRunTest, CheckDeviceAtThePromptBetweenTwoSweepsLeavesTheRunItsReceiver)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeLabTest(Made::FRESH));
+    auto* second = new CCompositeSweepProcess;
+    second->SetName("Sweep 2");
+    second->SetOutputTraceName("Scan 2");
+    Test().pGetSequence()->AddSubNode(second);
+    simulated_sweep::AddBand(*second, 30e6, 200e6);
+    CSignalPath* path = Test().pGetActivePath();
+    ASSERT_NE(path, nullptr);
+    RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
+    CEMIReceiver* receiver = path->pGetReceiver(Test().pGetResources(), code);
+    ASSERT_NE(receiver, nullptr);
+    // What the check would store is stored already: it changes nothing of
+    // the test during the run.
+    receiver->SetSerialNumber("ZRS-000001");
+    receiver->SetValid(true);
+    CAutoDeviceView pane;
+    pane.DisplayObject(receiver);
+
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE));
+    ASSERT_TRUE(
+        bDeliverUntil([&] { return Frame().m_pPromptDlg && Frame().m_pPromptDlg->isVisible(); }));
+    const std::size_t first = ScanPoints();
+    EXPECT_GT(first, 100u);
+    pane.OnCheckDevice();
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"The device connection has been successfully verified."});
+    ui_test::pFindControl<QPushButton>(Frame().m_pPromptDlg, 1005)->click();
+    ASSERT_TRUE(bRunEnds());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    CCompositeTrace* after = Test().pGetCompositeTrace("Scan 2");
+    ASSERT_NE(after, nullptr) << "the second sweep measured nothing";
+    EXPECT_EQ(after->GetPoints().size(), first);
 }

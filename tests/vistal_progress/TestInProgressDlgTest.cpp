@@ -49,9 +49,11 @@ protected:
 // on; Pause turns Pause off (Abort stays on) until the worker has halted,
 // then 35067 goes to the main window (Continue still off), then Continue
 // comes on;
-// Continue turns both off until the resumed worker's 35096 turns Pause and
-// Abort on; the program's pause sends no pause request, waits for nothing,
-// sends 35067 and leaves all off. Escape and the close box never close it.
+// the title says that the pause is asked until it is made; Continue turns
+// Continue off and leaves Abort on until the resumed worker's 35096 turns
+// Pause on too; the program's pause sends no pause request, waits for
+// nothing, sends 35067 and leaves all off. Escape and the close box never
+// close it.
 TEST_F(TestInProgress, SweepButtonsFollowPauseContinueAndTheProgramPause)
 {
     AddSweepBand(400);
@@ -67,16 +69,21 @@ TEST_F(TestInProgress, SweepButtonsFollowPauseContinueAndTheProgramPause)
 
     StartRun();
     ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "P-A"; }));
+    const auto title = [dlg]
+    { return FromQString(ui_test::pFindControl<QLabel>(dlg, D::IDC_TITLE)->text()); };
     dlg->OnPause();
     EXPECT_EQ(Buttons(), "--A");
+    EXPECT_EQ(title(),
+              "Pausing: the run pauses once the segment or measurement under way is done.");
     ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "-CA"; }));
+    EXPECT_EQ(title(), "Sweep In Progress");
     EXPECT_EQ(m_buttonsAtLocal, std::vector<std::string>{"--A"});
     // The worker reports "Paused" just after the halt that the buttons follow.
     EXPECT_TRUE(bPumpUntil([this] { return nStatuses("Paused") == 1u; }));
     EXPECT_TRUE(m_pSequence->bIsRunning());
 
     dlg->OnContinue();
-    EXPECT_EQ(Buttons(), "---");
+    EXPECT_EQ(Buttons(), "--A");
     ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "P-A"; }));
     EXPECT_EQ(nGot(WM_CONTINUE_COMPLETE), 1u);
 
@@ -119,7 +126,7 @@ TEST_F(TestInProgress, APauseAskedKeepsItsButtonsUntilTheRunIsContinued)
     EXPECT_EQ(m_buttonsAtLocal, std::vector<std::string>{"--A"});
 
     target.SendMessage(WM_COMMAND, D::IDC_CONTINUE, 0);
-    EXPECT_EQ(Buttons(), "---");
+    EXPECT_EQ(Buttons(), "--A");
     ASSERT_TRUE(bPumpUntil([this] { return Buttons() == "P-A"; }));
     EXPECT_FALSE(m_pSequence->bIsPaused());
     // Paused again: the pause before is over.

@@ -113,16 +113,18 @@ TEST_F(AutoDeviceViewTest, CheckDeviceAnswers)
     EXPECT_TRUE(m_receiver.bIsValid());
     EXPECT_EQ(m_receiver.GetSerialNumber(), "ZRS-000001");
     EXPECT_EQ(Edit(CAutoDeviceView::IDC_SERIAL).text().toStdString(), "ZRS-000001");
+    // The check lets go of what it connected.
+    EXPECT_FALSE(m_receiver.IsConnected());
 
     // One already set stays.
     Edit(CAutoDeviceView::IDC_SERIAL).setText("S-1");
     m_view.OnCheckDevice();
     EXPECT_EQ(m_receiver.GetSerialNumber(), "S-1");
 
-    // Another model: named twice, invalid.
+    // Another model: named twice, invalid. The test's use keeps the pooled
+    // driver object, with its faults, from one check to the next.
     std::shared_ptr<IKorbelObject> object;
     ASSERT_EQ(m_setup.server->GetAssetByName("Rx", object), AS_S_OK);
-    m_setup.server->ReleaseAssetByName("Rx");
     ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*object);
     control->SetFailure("VerifyHardwareModel", AS_E_FAIL);
     m_view.OnCheckDevice();
@@ -138,6 +140,8 @@ TEST_F(AutoDeviceViewTest, CheckDeviceAnswers)
     m_view.OnCheckDevice();
     EXPECT_EQ(m_messages.GetShown().back().request.nId, 4810u);
     EXPECT_FALSE(m_receiver.bIsValid());
+    object.reset();
+    m_setup.server->ReleaseAssetByName("Rx");
 }
 } // namespace
 

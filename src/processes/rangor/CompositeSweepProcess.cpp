@@ -29,6 +29,7 @@ IMPLEMENT_DYNCREATE(CCompositeSweepProcess, CMeasurementProcess)
 namespace
 {
 constexpr unsigned int IDS_RECEIVER_NOT_FOUND = 11010;
+constexpr unsigned int IDS_RECEIVER_IN_USE = 11008;
 
 // The edges at which a band of automatic RBW is cut, ascending.
 constexpr std::array<double, 3> PIECE_EDGES = {150000.0, 30000000.0, 1000000000.0};
@@ -286,7 +287,16 @@ void CCompositeSweepProcess::SegmentBand(CBand& band)
         throw CUserException();
     }
     band.GetSegmentIndices().clear();
-    // Connects the receiver; one that cannot be connected ends the run here.
+    // The receiver is held for the cutting (its capabilities, its checks of
+    // the pieces); the connection stays for the band that follows. One that
+    // another operation holds, or that cannot be connected, ends the run
+    // here.
+    const CReceiverHold hold(*receiver, this, 0, CReceiverHold::CONNECTION::KEEP_FOR_BAND);
+    if (!hold.bHeld())
+    {
+        WarningMessage(IDS_RECEIVER_IN_USE);
+        throw CUserException();
+    }
     __MIDL_IEMIReceiver_0003 capabilities;
     capabilities.sInputs = CString();
     receiver->GetCapabilities(&capabilities);

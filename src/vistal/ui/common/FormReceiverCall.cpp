@@ -13,16 +13,14 @@ CObject& FormsOwner()
 }
 } // namespace
 
-CFormReceiverCall::CFormReceiverCall(CEMIReceiver* receiver) : m_visit(bRunMayHoldDevices())
+CFormReceiverCall::CFormReceiverCall(CEMIReceiver* receiver)
 {
-    if (!receiver || receiver->bHeldElsewhere())
+    if (!receiver)
         return;
-    // Outside a visit, that is outside a run (see the header).
-    if (!CDeviceVisit::bOpenHere())
-    {
-        m_hold.emplace(*receiver, &FormsOwner());
-        if (!m_hold->bHeld())
-            return;
-    }
-    m_pReceiver = receiver;
+    if (bRunMayHoldDevices())
+        m_hold.emplace(*receiver, CReceiverHold::GIVE_WAY);
+    else
+        m_hold.emplace(*receiver, &FormsOwner(), 0, CReceiverHold::CONNECTION::KEEP);
+    if (m_hold->bHeld())
+        m_pReceiver = receiver;
 }

@@ -7,19 +7,20 @@
 // call inside another holds on), and another program's changes are refused
 // at the asset server meanwhile.
 //
+// Outside a run the connection the call made stays for the form's next call.
+//
 // While a run of the program's test is active (working or paused), the run
 // holds the receiver at the server from its start to its end, and its
-// worker takes it band by band: the call then takes no hold, which would
-// keep a band from the receiver, and is a visit (CDeviceVisit), which leaves
-// no connection of this thread behind and never uses the worker's. A
-// receiver whose connection another thread holds, or which another
-// operation of this program holds, is no receiver for the call: the form
-// takes its fallback, as for a path without one.
+// worker takes it band by band: the call is then a visit (the hold that
+// gives way, CReceiverHold::GIVE_WAY), which keeps no band from the
+// receiver, leaves no connection of this thread behind and never uses the
+// worker's. A receiver whose connection another thread holds, or which
+// another operation of this program holds, is no receiver for the call: the
+// form takes its fallback, as for a path without one.
 //
-// Data: the visit, the hold and the receiver to call. Made, used and ended
-// on the user-interface thread, scoped.
+// Data: the hold and the receiver to call. Made, used and ended on the
+// user-interface thread, scoped.
 
-#include "devices/DeviceVisit.h"
 #include "devices/ReceiverHold.h"
 
 #include <optional>
@@ -37,9 +38,6 @@ public:
     CEMIReceiver* pGet() const { return m_pReceiver; }
 
 private:
-    CDeviceVisit m_visit;
-    // After the visit: the hold ends first, and a connection made in the
-    // visit goes once nothing holds the receiver.
     std::optional<CReceiverHold> m_hold;
     CEMIReceiver* m_pReceiver = nullptr;
 };

@@ -6,16 +6,12 @@
 // reported by the receiver layer: it ends the running handler there, and the
 // form stays open with its values as typed. Any other failure passes.
 //
-// While a run of the program's test is active its worker may command the
-// receiver: a handler's reads are then a visit (CDeviceVisit), which leaves
-// no connection of this thread behind and never uses the worker's (the
-// receiver refuses such a call without a message, and the handler ends as
-// for a receiver that cannot be connected). Each of the handler's receiver
-// calls is a CFormReceiverCall, which holds the receiver for the call.
+// Each of the handler's receiver calls is a CFormReceiverCall, which holds
+// the receiver for the call (while a run of the program's test is active,
+// as a visit that gives way to the run).
 //
 // User-interface thread only.
 
-#include "devices/DeviceVisit.h"
 #include "persist/Exception.h"
 
 // Whether a run of the program's test is active.
@@ -23,7 +19,6 @@ bool bRunMayHoldDevices();
 
 template <class Handler> void RunReceiverHandler(Handler handler)
 {
-    CDeviceVisit visit(bRunMayHoldDevices());
     try
     {
         handler();

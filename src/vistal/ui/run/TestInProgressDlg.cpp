@@ -31,6 +31,7 @@ constexpr unsigned int IDS_CONTINUE = 896;
 constexpr unsigned int IDS_TEST_IN_PROGRESS = 3548;
 constexpr unsigned int IDS_NO_PATH = 11009;     // " Signal path not found!"
 constexpr unsigned int IDS_NO_RECEIVER = 11010; // "Receiver not found!"
+constexpr unsigned int IDS_PAUSE_ASKED = 11295; // "Pausing: the run pauses once ..."
 // Template 185 measures 204 by 90 dialog units.
 constexpr int WIDTH_UNITS = 204;
 constexpr int HEIGHT_UNITS = 90;
@@ -220,8 +221,11 @@ void CTestInProgressDlg::OnPause()
         session->Pause();
     m_pPause->setEnabled(false);
     // A pause asked for waits until the worker gets to it (after an
-    // instrument's dwell, say): the run may be aborted meanwhile.
+    // instrument's dwell, say): the window says so, and the run may be
+    // aborted meanwhile.
     m_pAbort->setEnabled(!programPause);
+    if (!programPause && m_bPauseOfActiveRun)
+        m_pTitle->setText(text(IDS_PAUSE_ASKED));
     // The worker sets the event once it has let go of its resources, or when
     // the run stops or ends; a program pause has nothing to wait for.
     if (programPause || !session ||
@@ -234,6 +238,7 @@ void CTestInProgressDlg::PauseTakenEffect()
 {
     if (m_bClosing)
         return;
+    m_pTitle->setText(text(m_nTitle));
     // A halt of the paused run that is not its pause is the run's end (a
     // stop, a failure): the worker hands the receiver over itself once it
     // has ended, and a second hand-over here would meet that one on the same
@@ -293,7 +298,8 @@ void CTestInProgressDlg::OnContinue()
     session->Start();
     m_bPauseAsked = false;
     m_pContinue->setEnabled(false);
-    m_pAbort->setEnabled(false);
+    // The resumed run may be aborted at once, before the worker is back.
+    m_pAbort->setEnabled(true);
 }
 
 void CTestInProgressDlg::OnAbort()

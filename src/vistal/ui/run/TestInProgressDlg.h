@@ -19,13 +19,13 @@
 // WM_RECEIVER_LOCAL, Continue and Abort enabled is kept while messages go on
 // being handled (the worker may be waiting on this thread in a question).
 // Abort stays available while a requested pause waits for the worker (an
-// instrument's long dwell, say). A halt that turns out to be the run's end
-// rather than its pause hands nothing over: the ended worker does that.
-// The close sequence ends the dialog as soon as its run has ended (at once
-// when the run is over or paused, else once the worker has halted), its
-// buttons all off from its start. The dialog does not reset the run
-// event: the run's starter does that before the run starts (see
-// ResetRunEvent), so a run that ends before its dialog exists keeps its end.
+// instrument's long dwell, say), and the title says that the pause is asked
+// (11295) until it is made; Abort stays available right after Continue too. A halt that turns out
+// to be the run's end rather than its pause hands nothing over: the ended worker does that. The
+// close sequence ends the dialog as soon as its run has ended (at once when the run is over or
+// paused, else once the worker has halted), its buttons all off from its start. The dialog does not
+// reset the run event: the run's starter does that before the run starts (see ResetRunEvent), so a
+// run that ends before its dialog exists keeps its end.
 //
 // Escape and the title-bar close box never close it; Abort, TestNotSuccess
 // and the main window's close request (OnClose) run the close sequence,

@@ -6,16 +6,18 @@
 // out at the asset server), and its answer is told apart from failures that
 // are no fault of the instrument. A device another operation of this
 // program holds (a run's band) is not asked: the step says that the
-// receiver is in use (11008) and changes nothing.
+// receiver is in use (11008) and changes nothing. Each step's hold lets go
+// of the connection it made, so a check between a run's steps leaves the
+// run its receiver.
 // Another program's control of the instrument (11290) and an asset server
 // that ended and could not be reached anew (11280) were told by the device
 // once; the check adds nothing to them and changes nothing of the device's
 // stored state. A server that ended before the check is replaced by a new
 // one for it, as for every other receiver call.
 //
-// Data: the device, the owner of the steps' holds, what the device calls of
-// the check told (CToldFailures). Lives for one check, on the user-interface
-// thread.
+// Data: the device and the owner of the steps' holds; what the device
+// calls told (CToldFailures) is noted per step and per try of it. Lives for
+// one check, on the user-interface thread.
 
 #include "devices/AutoDevice.h"
 #include "devices/ReceiverHold.h"
@@ -42,22 +44,26 @@ public:
     // step holds it keeps the connection to the step's calls (an operation
     // that held the device when its server went is not moved to a new one):
     // the step is asked once more under a hold of its own, which reaches a
-    // new server.
+    // new server; what that try tells is its own.
     template <class Step> ANSWER eAsk(Step step)
     {
-        const ANSWER answer = eAskHeld(step);
-        if (answer != ANSWER::ELSEWHERE || !m_told.bServerEnded() || !m_device.bServerLostHere())
+        bool serverLost = false;
+        const ANSWER answer = eAskHeld(step, serverLost);
+        if (answer != ANSWER::ELSEWHERE || !serverLost)
             return answer;
-        return eAskHeld(step);
+        return eAskHeld(step, serverLost);
     }
     // The first step: whether the device answers.
     ANSWER ePing();
 
 private:
-    // The step, once, while the check holds the device.
-    template <class Step> ANSWER eAskHeld(Step step)
+    // The step, once, while the check holds the device; serverLost: the
+    // step met the end of the asset server of its connection.
+    template <class Step> ANSWER eAskHeld(Step step, bool& serverLost)
     {
-        const CReceiverHold hold(m_device, &m_owner);
+        serverLost = false;
+        const CToldFailures told;
+        CReceiverHold hold(m_device, &m_owner, 0, CReceiverHold::CONNECTION::LET_GO);
         if (!hold.bHeld())
             return eHeldHere();
         ANSWER answer = ANSWER::NOT_ANSWERED;
@@ -74,7 +80,9 @@ private:
         {
             answer = ANSWER::FAILED;
         }
-        const bool elsewhere = m_told.bRefused() || m_told.bServerEnded();
+        serverLost = told.bServerEnded() && m_device.bServerLostHere();
+        hold.GiveBack();
+        const bool elsewhere = told.bRefused() || told.bServerEnded();
         return answer != ANSWER::ANSWERED && elsewhere ? ANSWER::ELSEWHERE : answer;
     }
     // Tells that another operation of this program holds the device.
@@ -82,5 +90,4 @@ private:
 
     CAutoDevice& m_device;
     CObject m_owner;
-    CToldFailures m_told;
 };

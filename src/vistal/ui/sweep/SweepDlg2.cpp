@@ -424,7 +424,7 @@ void CSweepDlg2::ValidateState()
                         return true;
                     });
             });
-        if (!pLiveReceiver() || receiver->bHeldElsewhere())
+        if (!pLiveReceiver())
             return;
     }
     auto parameter = static_cast<__MIDL_IEMIReceiver_0005>(VALIDATE_ALL);
