@@ -192,8 +192,8 @@ bool CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
     if (!node)
         return true;
     // The list written below holds every node another program added since
-    // this one read it.
-    TakeOutsideChanges();
+    // this one read it, up to the write itself.
+    CSharedWrite write(*this);
     if (bChangeRefused())
         return false;
     node->SetName(sCreateUniqueName(node->sGetName(), CString()));
@@ -217,6 +217,7 @@ bool CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
         m_subNodes.Save(db, true, false);
     else
         SetDirty(true, false);
+    write.Commit();
     UpdateViewsNodeAdded(nullptr, this, node);
     return true;
 }
