@@ -355,13 +355,31 @@ bool CFolder::bTakeStoredCopy(CDB* db)
     stored->SetInMemory(false);
     // Its own row alone: CTreeNode's restore reads no sub-node list.
     stored->CTreeNode::Restore(db, false, true);
-    if (!stored->bInMemory() || stored->sGetName() == sGetName())
+    if (!stored->bInMemory())
+        return false;
+    // The folder's own fields, its list left out (compared without the
+    // virtual operator, which would walk the stored folder's list).
+    const bool renamed = !(stored->sGetName() == sGetName());
+    const bool changed = stored->nGetType() != nGetType() ||
+                         stored->bIsReadOnly() != bIsReadOnly() ||
+                         stored->lGetFlags() != lGetFlags();
+    if (!renamed && !changed)
         return false;
     const CString oldName = sGetName();
     CNamedPersist::SetName(stored->sGetName());
+    if (changed)
+    {
+        SetType(stored->nGetType());
+        if (stored->bIsReadOnly() != bIsReadOnly())
+            CNamedPersist::SetReadOnly(stored->bIsReadOnly());
+        SetFlags(stored->lGetFlags());
+    }
     SetDirty(false, false);
     const CTakingOutsideChanges taking;
-    UpdateViewsNodeRenamed(nullptr, this, oldName);
+    if (renamed)
+        UpdateViewsNodeRenamed(nullptr, this, oldName);
+    if (changed)
+        UpdateViewsNodeModified(nullptr, this, nullptr);
     return true;
 }
 

@@ -228,3 +228,28 @@ TEST_F(SharedLibraryTest, ACommitBetweenTheTakeAndTheWriteIsNeverLost)
         EXPECT_THAT(Stored(CABLES), ::testing::UnorderedElementsAre("Cable1", "Cable2", "Cable3"));
     EXPECT_TRUE(g_bBetweenRefused);
 }
+
+// The other program changes a signal path's own fields (its read-only mark
+// and its flags), not its list: this program takes them as it takes a
+// device's, and its windows are told.
+TEST_F(SharedLibraryTest, ASignalPathsOwnFieldsChangedByTheOtherProgramAreTaken)
+{
+    CSignalPath* path = AddPath("Path1", {});
+    Program second(m_file);
+    CTreeNode* held = second.Node("Signal Paths^Path1");
+    ASSERT_TRUE(held);
+    ASSERT_FALSE(held->bIsReadOnly());
+    CRecordingTarget window;
+    ScopedView shown(second.root, &window);
+
+    const unsigned long flags = path->lGetFlags() ^ CTreeNode::CAP_RENAME;
+    path->SetFlags(flags);
+    path->SetReadOnly(true);
+    path->Save(nullptr, true, false);
+    second.root.TakeOutsideChanges();
+
+    EXPECT_EQ(held->lGetFlags(), flags);
+    EXPECT_TRUE(held->bIsReadOnly());
+    EXPECT_FALSE(held->IsDirty(false));
+    EXPECT_EQ(window.nCount(WM_TREENODE_MODIFIED), 1u);
+}
