@@ -15,11 +15,62 @@ namespace
 {
 constexpr unsigned int IDS_LIBRARY_READ_FAILED = 4825; // "Error:"
 std::atomic<CMeasurementResources::TakeGate> g_takeGate{nullptr};
+std::atomic<CMeasurementResources::WriteHook> g_sharedWriteHook{nullptr};
 } // namespace
 
 void CMeasurementResources::SetTakeGate(TakeGate gate)
 {
     g_takeGate.store(gate);
+}
+
+void CMeasurementResources::SetSharedWriteHook(WriteHook hook)
+{
+    g_sharedWriteHook.store(hook);
+}
+
+bool CMeasurementResources::bBeginSharedWrite()
+{
+    bool begun = false;
+    const TakeGate gate = g_takeGate.load();
+    if (m_pDB && !m_bTakingChanges && m_pDB->nGetFunctionCallDepth() == 0 &&
+        !m_pDB->bInTransaction() && (!gate || gate()))
+    {
+        // A lock not had now (another program writes for longer than the
+        // engine waits, or the file is read-only) is met again by the write,
+        // which tells it.
+        try
+        {
+            m_pDB->BeginTrans();
+            begun = true;
+        }
+        catch (const CException&) // see above
+        {
+        }
+    }
+    try
+    {
+        TakeOutsideChanges();
+        if (const WriteHook hook = g_sharedWriteHook.load(); begun && hook)
+            hook();
+    }
+    catch (...) // the write is undone before the failure passes
+    {
+        if (begun)
+            EndSharedWrite(false);
+        throw;
+    }
+    return begun;
+}
+
+void CMeasurementResources::EndSharedWrite(bool commit)
+{
+    // The transaction's end tells a failure that ended it meanwhile.
+    if (!m_pDB)
+        return;
+    if (commit)
+        m_pDB->CommitTrans();
+    else
+        m_pDB->Rollback();
 }
 
 CMeasurementResources::CMeasurementResources(bool basePart) : CFolder(true)

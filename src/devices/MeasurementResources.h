@@ -85,6 +85,19 @@ public:
     // and they are taken at the next call after the run.
     using TakeGate = bool (*)();
     static void SetTakeGate(TakeGate gate);
+    // A write of a folder's list or a node: the library database's write
+    // lock is taken (a transaction of its own) before the file's changes
+    // are taken, so that no other program commits between what the tree
+    // took and what it writes. Nothing of its own inside an operation or a
+    // transaction of the database already running, or while a run holds the
+    // library (the gate): TakeOutsideChanges alone then.
+    bool bBeginSharedWrite() override;
+    void EndSharedWrite(bool commit) override;
+    // Called in a shared write once the tree has taken the file's changes,
+    // just before the write (null: nothing): where a test lets another
+    // program try to commit.
+    using WriteHook = void (*)();
+    static void SetSharedWriteHook(WriteHook hook);
 
     // The library node that the link's path, type and number name, read in
     // full from the attached database; null when there is none.

@@ -192,8 +192,8 @@ bool CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
     if (!node)
         return true;
     // The list written below holds every node another program added since
-    // this one read it.
-    TakeOutsideChanges();
+    // this one read it, up to the write itself.
+    CSharedWrite write(*this);
     if (bChangeRefused())
         return false;
     node->SetName(sCreateUniqueName(node->sGetName(), CString()));
@@ -217,6 +217,7 @@ bool CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
         m_subNodes.Save(db, true, false);
     else
         SetDirty(true, false);
+    write.Commit();
     UpdateViewsNodeAdded(nullptr, this, node);
     return true;
 }
@@ -354,13 +355,31 @@ bool CFolder::bTakeStoredCopy(CDB* db)
     stored->SetInMemory(false);
     // Its own row alone: CTreeNode's restore reads no sub-node list.
     stored->CTreeNode::Restore(db, false, true);
-    if (!stored->bInMemory() || stored->sGetName() == sGetName())
+    if (!stored->bInMemory())
+        return false;
+    // The folder's own fields, its list left out (compared without the
+    // virtual operator, which would walk the stored folder's list).
+    const bool renamed = !(stored->sGetName() == sGetName());
+    const bool changed = stored->nGetType() != nGetType() ||
+                         stored->bIsReadOnly() != bIsReadOnly() ||
+                         stored->lGetFlags() != lGetFlags();
+    if (!renamed && !changed)
         return false;
     const CString oldName = sGetName();
     CNamedPersist::SetName(stored->sGetName());
+    if (changed)
+    {
+        SetType(stored->nGetType());
+        if (stored->bIsReadOnly() != bIsReadOnly())
+            CNamedPersist::SetReadOnly(stored->bIsReadOnly());
+        SetFlags(stored->lGetFlags());
+    }
     SetDirty(false, false);
     const CTakingOutsideChanges taking;
-    UpdateViewsNodeRenamed(nullptr, this, oldName);
+    if (renamed)
+        UpdateViewsNodeRenamed(nullptr, this, oldName);
+    if (changed)
+        UpdateViewsNodeModified(nullptr, this, nullptr);
     return true;
 }
 

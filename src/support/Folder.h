@@ -117,7 +117,8 @@ public:
     // The same for this folder's row, its list and, below it, every node in
     // memory (bTakeStoredCopy, and the lists of the folders among them).
     void TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left);
-    // The folder's own row: its name, when another program renamed it.
+    // The folder's own row: its name, type, read-only mark and flags, when
+    // another program changed them (its list is TakeStoredSubNodes').
     bool bTakeStoredCopy(CDB* db) override;
 
     // The first free name among wanted, "Copy of <wanted>", "Copy (2) of

@@ -1,11 +1,13 @@
 #include "support/TreeNode.h"
 
 #include "persist/ClassRegistry.h"
+#include "persist/Exception.h"
 #include "support/TreeNodeViewClass.h"
 
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CTreeNode, CNamedPersist)
 
@@ -619,6 +621,45 @@ void CTreeNode::TakeOutsideChanges()
 {
     if (m_pParent)
         m_pParent->TakeOutsideChanges();
+}
+
+bool CTreeNode::bBeginSharedWrite()
+{
+    if (m_pParent)
+        return m_pParent->bBeginSharedWrite();
+    TakeOutsideChanges();
+    return false;
+}
+
+void CTreeNode::EndSharedWrite(bool commit)
+{
+    if (m_pParent)
+        m_pParent->EndSharedWrite(commit);
+}
+
+CTreeNode::CSharedWrite::CSharedWrite(CTreeNode& node)
+    : m_node(node), m_bOpen(node.bBeginSharedWrite())
+{
+}
+
+CTreeNode::CSharedWrite::~CSharedWrite()
+{
+    if (!m_bOpen)
+        return;
+    try
+    {
+        m_node.EndSharedWrite(false);
+    }
+    catch (const CException&) // the failure that left the write undone is the one told
+    {
+    }
+}
+
+void CTreeNode::CSharedWrite::Commit()
+{
+    if (!std::exchange(m_bOpen, false))
+        return;
+    m_node.EndSharedWrite(true);
 }
 
 bool CTreeNode::bTakeStoredCopy(CDB* db)

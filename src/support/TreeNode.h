@@ -282,6 +282,30 @@ public:
     // by the root of a tree that other programs share (the resource
     // library). At any other root nothing happens.
     virtual void TakeOutsideChanges();
+    // A write into the tree's database that no other program's commit can
+    // come between: the root takes the database's write lock first, then
+    // what other programs stored (TakeOutsideChanges), and the write made
+    // meanwhile commits with it. Where the root shares nothing, or the lock
+    // cannot be had (the write then meets the same failure), only
+    // TakeOutsideChanges is made. Commit ends it; a write left without
+    // Commit (a failure) is undone in the database.
+    class CSharedWrite
+    {
+    public:
+        explicit CSharedWrite(CTreeNode& node);
+        ~CSharedWrite();
+        CSharedWrite(const CSharedWrite&) = delete;
+        CSharedWrite& operator=(const CSharedWrite&) = delete;
+        void Commit();
+
+    private:
+        CTreeNode& m_node;
+        bool m_bOpen = false;
+    };
+    // Answered by a shared root: takes the write lock and then the outside
+    // changes; true when a write was begun (EndSharedWrite ends it).
+    virtual bool bBeginSharedWrite();
+    virtual void EndSharedWrite(bool commit);
     // True on the thread while a tree takes what another program stored:
     // its change notifications tell no action of this program's user (a
     // view does not select a node added so).

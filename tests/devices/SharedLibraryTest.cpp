@@ -183,3 +183,73 @@ TEST_F(SharedLibraryTest, ALibraryNobodyElseWroteIsLeftAsItIs)
                   window.nCount(WM_TREENODE_DELETED),
               0u);
 }
+
+namespace
+{
+// The other program of the test below, and what came of its add.
+Program* g_pBetween = nullptr;
+bool g_bBetweenRefused = false;
+
+void AddBetweenTakeAndWrite()
+{
+    CMeasurementResources::SetSharedWriteHook(nullptr);
+    try
+    {
+        g_pBetween->Add(CABLES, "Cable2");
+    }
+    catch (const CException&) // the write lock is held: the add fails
+    {
+        g_bBetweenRefused = true;
+    }
+}
+} // namespace
+
+// The other program adds a cable just after this program took the file's
+// changes and before it writes the folder's list: its commit cannot come in
+// between (the write lock is taken before the changes), so either it fails
+// and the other program is told, or its cable stays in the file.
+TEST_F(SharedLibraryTest, ACommitBetweenTheTakeAndTheWriteIsNeverLost)
+{
+    AddDevice("Cables", "Cable1");
+    Program second(m_file);
+    ASSERT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable1"));
+    // The other program gives up at once instead of waiting for the lock.
+    second.db.SetBusyWait([](int) { return false; });
+    g_pBetween = &second;
+    g_bBetweenRefused = false;
+    CMeasurementResources::SetSharedWriteHook(&AddBetweenTakeAndWrite);
+    AddDevice("Cables", "Cable3");
+    CMeasurementResources::SetSharedWriteHook(nullptr);
+    g_pBetween = nullptr;
+
+    if (g_bBetweenRefused)
+        EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable1", "Cable3"));
+    else
+        EXPECT_THAT(Stored(CABLES), ::testing::UnorderedElementsAre("Cable1", "Cable2", "Cable3"));
+    EXPECT_TRUE(g_bBetweenRefused);
+}
+
+// The other program changes a signal path's own fields (its read-only mark
+// and its flags), not its list: this program takes them as it takes a
+// device's, and its windows are told.
+TEST_F(SharedLibraryTest, ASignalPathsOwnFieldsChangedByTheOtherProgramAreTaken)
+{
+    CSignalPath* path = AddPath("Path1", {});
+    Program second(m_file);
+    CTreeNode* held = second.Node("Signal Paths^Path1");
+    ASSERT_TRUE(held);
+    ASSERT_FALSE(held->bIsReadOnly());
+    CRecordingTarget window;
+    ScopedView shown(second.root, &window);
+
+    const unsigned long flags = path->lGetFlags() ^ CTreeNode::CAP_RENAME;
+    path->SetFlags(flags);
+    path->SetReadOnly(true);
+    path->Save(nullptr, true, false);
+    second.root.TakeOutsideChanges();
+
+    EXPECT_EQ(held->lGetFlags(), flags);
+    EXPECT_TRUE(held->bIsReadOnly());
+    EXPECT_FALSE(held->IsDirty(false));
+    EXPECT_EQ(window.nCount(WM_TREENODE_MODIFIED), 1u);
+}

@@ -190,6 +190,34 @@ TEST_F(LimitLineViewTest, ImportTakesAUniqueNameAndIsSavedAtOnce)
 
 // Import reads only a regular file: a folder, a FIFO nobody writes, a socket
 // or a device is refused at once, naming it, and the line stays as it was.
+// Another program added a line of the imported name after this program read
+// the library: the import takes it first, so the name is made unique among
+// the lines as stored, not among those this program read.
+TEST_F(LimitLineViewTest, ImportTakesTheOtherProgramsLinesFirst)
+{
+    CLimitLine* shown = Line("Class A").release();
+    SaveLibrary({shown});
+    Show(*shown);
+    {
+        CDB other;
+        other.Open(m_file.m_path);
+        CMeasurementResources root;
+        root.SetInMemory(false);
+        root.SetOID(other.GetRootOID());
+        root.Restore(&other, false, true);
+        CTreeNode* items = root.CTreeNode::pGetNodeFromPath("Items", 0, 0);
+        ASSERT_TRUE(items);
+        items->AddSubNode(Line("Class B").release());
+        other.Close();
+    }
+    m_folder.WriteFile("in.lim", "[HEADER]\r\nLimit Line Name=Class B\r\n[DATA]\r\n1\t2\t3\t4\r\n");
+    ASSERT_TRUE(m_view->Import(Path("in.lim")));
+    EXPECT_EQ(shown->sGetName(), "Copy of Class B");
+    CLimitLine stored;
+    m_file.Restore(stored, shown->GetOID());
+    EXPECT_EQ(stored.sGetName(), "Copy of Class B");
+}
+
 TEST_F(LimitLineViewTest, ImportReadsOnlyARegularFile)
 {
     CLimitLine* shown = Line("Class A").release();

@@ -395,6 +395,16 @@ bool CDeviceView::Export(const CString& path, SEPARATOR separator)
 
 bool CDeviceView::Import(const CString& path, SEPARATOR separator)
 {
+    // What another program stored meanwhile is taken first: the pane then
+    // shows the device as stored before the file's values go into it, and
+    // the imported name is made unique among the devices as stored now.
+    if (CDevice* device = pGetDevice())
+    {
+        const unsigned reloads = device->nGetOutsideReloads();
+        device->TakeOutsideChanges();
+        if (device->nGetOutsideReloads() != reloads && pGetDevice() == device)
+            DisplayObject(device);
+    }
     // Only a regular file is read, and without waiting on it.
     std::string bytes;
     CString error;

@@ -294,6 +294,9 @@ bool CLimitLineView::Import(const CString& path)
     CLimitLine* line = pGetLine();
     if (!line)
         return false;
+    // What another program stored meanwhile is taken first: the imported
+    // name is made unique among the lines as stored now.
+    line->TakeOutsideChanges();
     // Only a regular file is read, and without waiting on it.
     std::string bytes;
     CString error;

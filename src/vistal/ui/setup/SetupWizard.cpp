@@ -203,6 +203,7 @@ void CSetupWizard::OnCheckDevice()
     CTreeNode* folder = pGetReceiversNode();
     if (!folder)
         return;
+    pLibrarySide(folder)->TakeOutsideChanges();
     const CString name = m_pSelectPage->m_sNewReceiver;
     CAutoDevice* device = nullptr;
     try
@@ -248,6 +249,8 @@ void CSetupWizard::OnWizardFinish()
     CTreeNode* folder = pGetReceiversNode();
     if (!folder)
         return;
+    // A receiver another program stored meanwhile is found, not added again.
+    pLibrarySide(folder)->TakeOutsideChanges();
     CTreeNode* present = folder->pGetSubNode(newName, 0, 0);
     CTreeNode* current = currentName.IsEmpty() ? nullptr : folder->pGetSubNode(currentName, 0, 0);
     try
