@@ -345,17 +345,9 @@ void CFolder::TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left)
 
 bool CFolder::bTakeStoredCopy(CDB* db)
 {
-    if (!db || GetOID().IsEmpty() || !bInMemory())
-        return false;
-    std::unique_ptr<CPersists> made(CClassRegistry::pCreateObject(GetClassNameA()));
-    auto* stored = dynamic_cast<CTreeNode*>(made.get());
-    if (!stored)
-        return false;
-    stored->SetOID(GetOID());
-    stored->SetInMemory(false);
     // Its own row alone: CTreeNode's restore reads no sub-node list.
-    stored->CTreeNode::Restore(db, false, true);
-    if (!stored->bInMemory())
+    const std::unique_ptr<CTreeNode> stored = pReadStoredCopy(db, true);
+    if (!stored)
         return false;
     // The folder's own fields, its list left out (compared without the
     // virtual operator, which would walk the stored folder's list).

@@ -668,20 +668,13 @@ bool CTreeNode::bTakeStoredCopy(CDB* db)
     // its own: library nodes are written at each change, so what differs
     // from the stored rows here is another program's change (a pane's edits
     // stay in the pane until it writes them).
-    if (!db || GetOID().IsEmpty() || !bInMemory())
-        return false;
-    // The node as stored now, read into an object of its own class.
-    std::unique_ptr<CPersists> made(CClassRegistry::pCreateObject(GetClassNameA()));
-    auto* stored = dynamic_cast<CTreeNode*>(made.get());
+    const std::unique_ptr<CTreeNode> stored = pReadStoredCopy(db, false);
     if (!stored)
         return false;
-    stored->SetOID(GetOID());
-    stored->SetInMemory(false);
-    stored->Restore(db, false, false);
     // What this node has not read yet (a node read shallowly) it reads now,
     // so that only what it holds is compared.
     RestoreNotInMemory(db);
-    if (!stored->bInMemory() || bIsEqual(*stored))
+    if (bIsEqual(*stored))
         return false;
     const CString oldName = sGetName();
     SetInMemory(false);
@@ -693,6 +686,27 @@ bool CTreeNode::bTakeStoredCopy(CDB* db)
         UpdateViewsNodeRenamed(nullptr, this, oldName);
     UpdateViewsNodeModified(nullptr, this, nullptr);
     return true;
+}
+
+std::unique_ptr<CTreeNode> CTreeNode::pReadStoredCopy(CDB* db, bool ownRowOnly) const
+{
+    if (!db || GetOID().IsEmpty() || !bInMemory())
+        return nullptr;
+    std::unique_ptr<CPersists> made(CClassRegistry::pCreateObject(GetClassNameA()));
+    auto* node = dynamic_cast<CTreeNode*>(made.get());
+    if (!node)
+        return nullptr;
+    made.release();
+    std::unique_ptr<CTreeNode> stored(node);
+    stored->SetOID(GetOID());
+    stored->SetInMemory(false);
+    if (ownRowOnly)
+        stored->CTreeNode::Restore(db, false, true);
+    else
+        stored->Restore(db, false, false);
+    if (!stored->bInMemory())
+        return nullptr;
+    return stored;
 }
 
 void CTreeNode::Restore(CDB* db, bool lock, bool shallow)

@@ -345,6 +345,11 @@ protected:
         CTakingOutsideChanges& operator=(const CTakingOutsideChanges&) = delete;
     };
 
+    // The node as db stores it now, read into an object of its own class
+    // (ownRowOnly: its own row alone, CTreeNode's restore); null where this
+    // node is not in memory, has no OID or db holds no row for it.
+    std::unique_ptr<CTreeNode> pReadStoredCopy(CDB* db, bool ownRowOnly) const;
+
 private:
     // Tells the owner, then every client of the tree, except the sender.
     template <class F> void TellClients(const CNodeSender& sender, F tell) const;
