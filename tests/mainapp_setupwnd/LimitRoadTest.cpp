@@ -140,11 +140,7 @@ TEST_F(LimitRoadTest, ALimitLineTypedInItsPaneJudgesTheSweepsPeaks)
 
     // The line, made in a folder of Limit Lines and typed into the grid of its
     // pane.
-    SetupItem(setup_road::LIMIT_LINES);
-    ASSERT_NE(Click("Limit Lines"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Folder"));
-    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    ASSERT_NO_FATAL_FAILURE(NewLimitLineInNewFolder());
     auto* pane = Pane<CLimitLineView>();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(ui_test::pFindControl<QComboBox>(pane, CLimitLineView::IDC_FREQ_UNITS)->currentText(),
@@ -349,11 +345,7 @@ TEST_F(LimitRoadTest, AnImportedLineStaysTheTestsUnderItsNameThroughSaveAndOpen)
         ASSERT_TRUE(ExportLimitLineFile(made, limFile, SEPARATOR_TAB, &error)) << error.str();
     }
 
-    SetupItem(setup_road::LIMIT_LINES);
-    ASSERT_NE(Click("Limit Lines"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Folder"));
-    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    ASSERT_NO_FATAL_FAILURE(NewLimitLineInNewFolder());
     ASSERT_NE(Test().pGetLimitLine("Untitled Limit Line"), nullptr);
     auto* pane = Pane<CLimitLineView>();
     ASSERT_NE(pane, nullptr);

@@ -158,11 +158,7 @@ protected:
         SetupItem(setup_road::EQUIPMENT);
         ASSERT_NE(Click("Equipment^PreAmps"), nullptr);
         ASSERT_TRUE(bMenuCommand("New PreAmp"));
-        SetupItem(setup_road::LIMIT_LINES);
-        ASSERT_NE(Click("Limit Lines"), nullptr);
-        ASSERT_TRUE(bMenuCommand("New Folder"));
-        ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
-        ASSERT_TRUE(bMenuCommand("New Limit Line"));
+        ASSERT_NO_FATAL_FAILURE(NewLimitLineInNewFolder());
         SetupItem(setup_road::TEST_SEQUENCE);
         ASSERT_NE(Click("Test Sequence"), nullptr);
         ASSERT_TRUE(bMenuCommand("New Sweep"));
@@ -370,11 +366,7 @@ TEST_F(PaneEditsTest, ShowingABandKeepsItsRangeToTheHertz)
 // typed, and the line keeps its segments.
 TEST_F(PaneEditsTest, AnInvalidLimitTableKeepsTheUserInThePane)
 {
-    SetupItem(setup_road::LIMIT_LINES);
-    ASSERT_NE(Click("Limit Lines"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Folder"));
-    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    ASSERT_NO_FATAL_FAILURE(NewLimitLineInNewFolder());
     const char* const path = "Limit Lines^Untitled Folder^Untitled Limit Line";
     CTreeNode* lineNode = Click(path);
     ASSERT_NE(lineNode, nullptr);

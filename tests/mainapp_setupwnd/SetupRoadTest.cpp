@@ -896,11 +896,7 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
     // Graph and list captured as "Emissions".
     ASSERT_NE(pCaptureStepNamedEmissions(), nullptr);
     // A limit line in the test.
-    SetupItem(setup_road::LIMIT_LINES);
-    ASSERT_NE(Click("Limit Lines"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Folder"));
-    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    ASSERT_NO_FATAL_FAILURE(NewLimitLineInNewFolder());
     ASSERT_NE(Test().pGetLimitLine("Untitled Limit Line"), nullptr);
 
     Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE);
@@ -1221,11 +1217,7 @@ TEST_F(SetupRoadTest, OpensTheFileOfTheListRoadAndTellsWhatItHolds)
 TEST_F(SetupRoadTest, AnUntouchedNewTestDoesNotAskToBeSavedOnOpen)
 {
     ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
-    SetupItem(setup_road::LIMIT_LINES);
-    ASSERT_NE(Click("Limit Lines"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Folder"));
-    ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    ASSERT_NO_FATAL_FAILURE(NewLimitLineInNewFolder());
     Frame().SelectOutlookFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
     ASSERT_TRUE(Frame().GetCommandMap().bRun(32932));
     ASSERT_NE(pMakeSweepWithBand(), nullptr);

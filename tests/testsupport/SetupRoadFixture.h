@@ -57,6 +57,16 @@ protected:
     }
     std::vector<std::string> MenuTexts() { return setup_road::MenuTexts(Ctrl()); }
     bool bMenuCommand(const std::string& text) { return setup_road::bMenuCommand(Ctrl(), text); }
+    // Limit Lines > New Folder, then New Limit Line in it ("Limit Lines^Untitled
+    // Folder^Untitled Limit Line"), through the tree's menu.
+    void NewLimitLineInNewFolder()
+    {
+        SetupItem(setup_road::LIMIT_LINES);
+        ASSERT_NE(Click("Limit Lines"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New Folder"));
+        ASSERT_NE(Click("Limit Lines^Untitled Folder"), nullptr);
+        ASSERT_TRUE(bMenuCommand("New Limit Line"));
+    }
     void AddReceiver(const char* driver)
     {
         ASSERT_TRUE(setup_road::bAddReceiver(*m_app, driver)) << driver;
