@@ -53,10 +53,21 @@ bool CMeasurementResources::bBeginSharedWrite()
         if (const WriteHook hook = g_sharedWriteHook.load(); begun && hook)
             hook();
     }
-    catch (...) // the write is undone before the failure passes
+    catch (...) // the write is undone, and the failure passes on as it came
     {
         if (begun)
-            EndSharedWrite(false);
+        {
+            // A rollback that fails (the engine ended the transaction and
+            // undid it itself) must not take the place of the failure that
+            // is passing: that one is what the caller tells, or a stop.
+            try
+            {
+                EndSharedWrite(false);
+            }
+            catch (const CException&) // the transaction is undone either way
+            {
+            }
+        }
         throw;
     }
     return begun;
