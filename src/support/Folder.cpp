@@ -260,16 +260,15 @@ bool CFolder::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
     return true;
 }
 
-void CFolder::TakeStoredSubNodes(CDB* db, std::vector<CTreeNode*>& left)
+bool CFolder::bMergeStoredList(CDB* db, CTreeNodeList& list, std::vector<CTreeNode*>& added,
+                               std::vector<CTreeNode*>& gone)
 {
-    if (!db || !m_subNodes.bInMemory())
-        return;
     std::vector<std::pair<std::int64_t, CString>> stored;
-    if (!m_subNodes.bReadStoredNodes(db, stored))
-        return;
+    if (!list.bReadStoredNodes(db, stored))
+        return false;
     std::map<std::int64_t, CTreeNode*> held;
     std::vector<CTreeNode*> unsaved;
-    for (CTreeNode* node : m_subNodes)
+    for (CTreeNode* node : list)
     {
         if (!node)
             continue;
@@ -279,7 +278,6 @@ void CFolder::TakeStoredSubNodes(CDB* db, std::vector<CTreeNode*>& left)
             held.emplace(node->GetOID().GetValue(), node);
     }
     std::vector<CTreeNode*> order;
-    std::vector<CTreeNode*> added;
     for (const auto& [oid, className] : stored)
     {
         if (auto it = held.find(oid); it != held.end())
@@ -300,7 +298,7 @@ void CFolder::TakeStoredSubNodes(CDB* db, std::vector<CTreeNode*>& left)
         added.push_back(node);
     }
     order.insert(order.end(), unsaved.begin(), unsaved.end());
-    m_subNodes.Assign(order);
+    list.Assign(order);
     const CTakingOutsideChanges taking;
     for (CTreeNode* node : added)
     {
@@ -313,6 +311,20 @@ void CFolder::TakeStoredSubNodes(CDB* db, std::vector<CTreeNode*>& left)
         }
     }
     for (const auto& [oid, node] : held)
+        gone.push_back(node);
+    return true;
+}
+
+void CFolder::TakeStoredSubNodes(CDB* db, std::vector<CTreeNode*>& left)
+{
+    if (!db || !m_subNodes.bInMemory())
+        return;
+    std::vector<CTreeNode*> added;
+    std::vector<CTreeNode*> gone;
+    if (!bMergeStoredList(db, m_subNodes, added, gone))
+        return;
+    const CTakingOutsideChanges taking;
+    for (CTreeNode* node : gone)
     {
         left.push_back(node);
         UpdateViewsNodeDeleted(nullptr, node);
@@ -323,12 +335,30 @@ void CFolder::TakeStoredSubNodes(CDB* db, std::vector<CTreeNode*>& left)
         UpdateViewsNodeAdded(nullptr, this, node);
 }
 
+void CFolder::TakeStoredProtoSubNodes(CDB* db)
+{
+    if (!db || !m_pProtoList || !m_pProtoList->bInMemory())
+        return;
+    std::vector<CTreeNode*> added;
+    std::vector<CTreeNode*> gone;
+    if (!bMergeStoredList(db, *m_pProtoList, added, gone))
+        return;
+    m_takenOutProtos.reserve(m_takenOutProtos.size() + gone.size());
+    for (CTreeNode* node : gone)
+    {
+        if (node->pGetParent() == this)
+            node->SetParent(nullptr);
+        m_takenOutProtos.emplace_back(node);
+    }
+}
+
 void CFolder::TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left)
 {
     if (!db || !bInMemory())
         return;
     bTakeStoredCopy(db);
     TakeStoredSubNodes(db, left);
+    TakeStoredProtoSubNodes(db);
     if (!m_subNodes.bInMemory())
         return;
     const std::vector<CTreeNode*> nodes(m_subNodes.begin(), m_subNodes.end());
@@ -478,19 +508,39 @@ void CFolder::AddProtoSubNode(CTreeNode* node)
 {
     if (!node || !m_pProtoList)
         return;
+    // The list written below holds the stored one and every prototype
+    // another program added since this one read it, up to the write itself
+    // (a list never read would be written as this one alone).
+    CSharedWrite write(*this);
+    CDB* db = pGetDB();
+    if (db)
+        RestoreProtoSubNodesOnFirstUse();
     node->SetParent(this);
     m_pProtoList->push_back(node);
-    if (CDB* db = pGetDB())
+    if (db)
         m_pProtoList->Save(db, true, false);
     else
         SetDirty(true, false);
+    write.Commit();
 }
 
 void CFolder::RemoveProtoSubNode(CTreeNode* node)
 {
     if (!node || !m_pProtoList)
         return;
-    m_pProtoList->RemoveNode(node, pGetDB());
+    CSharedWrite write(*this);
+    // One that another program removed has left the list and the file
+    // already: the caller owns it now, as it owns one removed here.
+    auto taken = std::find_if(m_takenOutProtos.begin(), m_takenOutProtos.end(),
+                              [node](const auto& held) { return held.get() == node; });
+    if (taken != m_takenOutProtos.end())
+    {
+        taken->release();
+        m_takenOutProtos.erase(taken);
+    }
+    else
+        m_pProtoList->RemoveNode(node, pGetDB());
+    write.Commit();
     if (node->pGetParent() == this)
         node->SetParent(nullptr);
 }

@@ -23,6 +23,7 @@
 #include "support/TreeNode.h"
 #include "support/TreeNodeList.h"
 
+#include <memory>
 #include <vector>
 
 class CFolder : public CTreeNode
@@ -86,9 +87,13 @@ public:
     bool bSetSubNodeName(CTreeNode* node, const CString& name) override;
 
     // Appends a prototype and writes the prototype list (with a database) or
-    // marks the folder dirty. No notification.
+    // marks the folder dirty. No notification. With a database the list is
+    // read first and takes what other programs stored (a shared write), so
+    // that the write keeps every prototype another program added.
     void AddProtoSubNode(CTreeNode* node) override;
-    // Takes a prototype out (not freed) and clears its parent. No notification.
+    // Takes a prototype out (not freed: the caller owns it now, also one that
+    // another program had removed meanwhile) and clears its parent. No
+    // notification.
     void RemoveProtoSubNode(CTreeNode* node) override;
     CTreeNode* pGetFirstProtoSubNode(NODEPOS& pos) override;
     CTreeNode* pGetNextProtoSubNode(NODEPOS& pos) override;
@@ -114,8 +119,15 @@ public:
     // node added or taken out. Nodes never stored stay at the end. Nothing
     // when the list was not read yet (its first walk reads it as stored).
     void TakeStoredSubNodes(CDB* db, std::vector<CTreeNode*>& left);
-    // The same for this folder's row, its list and, below it, every node in
-    // memory (bTakeStoredCopy, and the lists of the folders among them).
+    // The same for the prototype list: prototypes the stored list holds and
+    // this one does not are read and added where they stand there, those it
+    // no longer holds are taken out (kept by the folder until it goes or
+    // RemoveProtoSubNode hands one to its caller: a pane may still show
+    // them). No notification, as for every change of the prototypes.
+    // Nothing when the list was not read yet.
+    void TakeStoredProtoSubNodes(CDB* db);
+    // The same for this folder's row, its two lists and, below it, every node
+    // in memory (bTakeStoredCopy, and the lists of the folders among them).
     void TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left);
     // The folder's own row: its name, type, read-only mark and flags, when
     // another program changed them (its list is TakeStoredSubNodes').
@@ -133,7 +145,16 @@ private:
     // Reads the sub-node list on first use (with a database).
     void RestoreSubNodesOnFirstUse();
     void RestoreProtoSubNodesOnFirstUse();
+    // Makes list hold the nodes its stored rows hold, in their order (nodes
+    // never stored at the end): the nodes read for it are put into added
+    // (read shallowly, this folder their parent), the nodes it no longer
+    // holds into gone (not freed, their parent as it was). False, nothing
+    // changed, when the stored rows cannot be read.
+    bool bMergeStoredList(CDB* db, CTreeNodeList& list, std::vector<CTreeNode*>& added,
+                          std::vector<CTreeNode*>& gone);
 
     CTreeNodeList m_subNodes{false};
     CTreeNodeList* m_pProtoList = nullptr;
+    // Prototypes another program removed while this folder held them.
+    std::vector<std::unique_ptr<CTreeNode>> m_takenOutProtos;
 };

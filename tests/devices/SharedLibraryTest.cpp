@@ -1,8 +1,9 @@
 // Two programs on one resource library file, each with its own connection
 // and its own tree (as two program processes hold it): what one adds to a
-// folder stays when the other adds to it after, both trees take the other's
-// nodes, renamings and correction tables when they next take the file's
-// changes, and a library nobody else wrote is left as it is.
+// folder (a node or a prototype) stays when the other adds to it after, both
+// trees take the other's nodes, prototypes, renamings and correction tables
+// when they next take the file's changes, and a library nobody else wrote is
+// left as it is.
 
 #include "LibraryFixture.h"
 #include "persist/DB.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,17 @@ struct Program
         NODEPOS pos;
         for (CTreeNode* node = folder ? folder->pGetFirstSubNode(pos) : nullptr; node;
              node = folder->pGetNextSubNode(pos))
+            names.push_back(node->sGetName().str());
+        return names;
+    }
+    // The names of the folder's prototypes, as this program's tree holds them.
+    std::vector<std::string> Protos(const char* path) { return ProtoNames(Node(path)); }
+    static std::vector<std::string> ProtoNames(CTreeNode* folder)
+    {
+        std::vector<std::string> names;
+        NODEPOS pos;
+        for (CTreeNode* node = folder ? folder->pGetFirstProtoSubNode(pos) : nullptr; node;
+             node = folder->pGetNextProtoSubNode(pos))
             names.push_back(node->sGetName().str());
         return names;
     }
@@ -253,3 +266,94 @@ TEST_F(SharedLibraryTest, ASignalPathsOwnFieldsChangedByTheOtherProgramAreTaken)
     EXPECT_FALSE(held->IsDirty(false));
     EXPECT_EQ(window.nCount(WM_TREENODE_MODIFIED), 1u);
 }
+
+// What the other program does to the Cables folder's prototypes ("Template
+// A" stored), then what this program, which read them before, does.
+struct ProtoCase
+{
+    const char* name;
+    bool otherRemoves; // the other program removes A, else adds B
+    const char* step;  // this program: "add" C, "save" the folder's row, "take", "remove" A
+    std::vector<std::string> stored; // the file's prototypes afterwards
+    std::vector<std::string> shown;  // this program's
+};
+void PrintTo(const ProtoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+const ProtoCase PROTO_CASES[] = {
+    {"AddedThenAdd",
+     false,
+     "add",
+     {"Template A", "Template B", "Template C"},
+     {"Template A", "Template B", "Template C"}},
+    {"AddedThenFolderWritten",
+     false,
+     "save",
+     {"Template A", "Template B"},
+     {"Template A", "Template B"}},
+    {"AddedThenTaken", false, "take", {"Template A", "Template B"}, {"Template A", "Template B"}},
+    {"RemovedThenAdd", true, "add", {"Template C"}, {"Template C"}},
+    {"RemovedThenRemovedHere", true, "remove", {}, {}},
+};
+
+class SharedPrototypesTest : public SharedLibraryTest,
+                             public ::testing::WithParamInterface<ProtoCase>
+{
+protected:
+    static CTreeNode* Template(const char* name)
+    {
+        auto* proto = new CDevice;
+        proto->SetName(name);
+        return proto;
+    }
+};
+
+// The folder's prototype list is taken as its sub-node list is: a write of
+// this program's keeps what the other added and does not bring back what it
+// removed, and this program's tree shows the list as the file holds it.
+TEST_P(SharedPrototypesTest, ThePrototypeListKeepsWhatTheOtherProgramStored)
+{
+    const ProtoCase& c = GetParam();
+    CTreeNode* cables = Node(CABLES);
+    CTreeNode* ownA = Template("Template A");
+    cables->AddProtoSubNode(ownA);
+    Program second(m_file);
+    ASSERT_THAT(second.Protos(CABLES), ::testing::ElementsAre("Template A"));
+    CTreeNode* heldA = second.Node(CABLES)->pGetProtoSubNode("Template A");
+
+    if (c.otherRemoves)
+    {
+        // As the collection pane's Delete removes it.
+        cables->RemoveProtoSubNode(ownA);
+        delete ownA;
+    }
+    else
+        cables->AddProtoSubNode(Template("Template B"));
+
+    CTreeNode* folder = second.Node(CABLES);
+    const std::string step = c.step;
+    if (step == "add")
+        folder->AddProtoSubNode(Template("Template C"));
+    else if (step == "save")
+    {
+        // As a renaming writes the folder's row.
+        CTreeNode::CSharedWrite write(*folder);
+        folder->Save(nullptr, true, false);
+        write.Commit();
+    }
+    else if (step == "take")
+        second.root.TakeOutsideChanges();
+    else if (step == "remove")
+    {
+        folder->RemoveProtoSubNode(heldA);
+        delete heldA;
+    }
+
+    Program reader(m_file);
+    EXPECT_EQ(reader.Protos(CABLES), c.stored);
+    EXPECT_EQ(second.Protos(CABLES), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedPrototypesTest, ::testing::ValuesIn(PROTO_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
