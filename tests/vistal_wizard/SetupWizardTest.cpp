@@ -21,6 +21,7 @@
 #include "ordovan/RunGate.h"
 #include "ordovan/Session.h"
 #include "ordovan/TreeNodePair.h"
+#include "persist/Exception.h"
 #include "platform/ProfileStore.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ConfigHome.h"
@@ -33,6 +34,7 @@
 #include "vistal/ui/setup/SelectReceiverPage.h"
 #include "widgery/ui/QtText.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -48,6 +50,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ui_test::pFindControl;
@@ -433,20 +436,72 @@ const StoredCase STORED_CASES[] = {
      SECOND_DRIVER},
 };
 
-class StoredFinishTest : public SetupWizardTest, public ::testing::WithParamInterface<StoredCase>
+constexpr const char* OTHER = "Rx Other";
+
+// A library file as a program reads it: its own connection and tree.
+struct StoredLibrary
 {
+    explicit StoredLibrary(const CString& file)
+    {
+        db.Open(file);
+        root.SetInMemory(false);
+        root.SetOID(db.GetRootOID());
+        root.Restore(&db, false, false);
+    }
+    ~StoredLibrary() { db.Close(); }
+    // "<name> [<number> ]<address>" of each receiver, in folder order.
+    std::vector<std::string> Receivers(bool numbers)
+    {
+        std::vector<std::string> receivers;
+        CTreeNode* folder = root.CTreeNode::pGetNodeFromPath("Equipment^Receivers", 0, 0);
+        NODEPOS pos;
+        for (CTreeNode* n = folder ? folder->pGetFirstSubNode(pos) : nullptr; n;
+             n = folder->pGetNextSubNode(pos))
+            receivers.push_back(n->sGetName().str() + " " +
+                                (numbers ? std::to_string(n->nGetNumber()) + " " : "") +
+                                dynamic_cast<CAutoDevice&>(*n).GetAddress().str());
+        return receivers;
+    }
+
+    CDB db;
+    CMeasurementResources root{false};
+};
+
+// The wizard's library in its file, which another program may open too.
+class StoredLibraryTest : public SetupWizardTest
+{
+public:
+    void StoreLibrary()
+    {
+        m_db.Create(m_file.m_path, true);
+        m_library->Save(&m_db, true, true);
+        m_db.SetRootOID(m_library->GetOID());
+        m_db.FinishCreate();
+    }
+    // The other program adds its receiver (with its asset) to the folder.
+    void AddOtherReceiver(StoredLibrary& other)
+    {
+        ASSERT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset(OTHER)), AS_S_OK);
+        auto* receiver = new CEMIReceiver;
+        receiver->SetName(OTHER);
+        receiver->SetDriverID(simulator_driver::CLSID);
+        receiver->SetDriverFileName(simulator_driver::FILE_NAME);
+        other.root.CTreeNode::pGetNodeFromPath("Equipment^Receivers", 0, 0)->AddSubNode(receiver);
+    }
+
 protected:
     TempDatabase m_file{"Resources.rdb"};
     CDB m_db; // outlives the library, which keeps it
 };
 
+class StoredFinishTest : public StoredLibraryTest, public ::testing::WithParamInterface<StoredCase>
+{
+};
+
 TEST_P(StoredFinishTest, FinishIsStoredInTheLibraryFile)
 {
     const StoredCase& c = GetParam();
-    m_db.Create(m_file.m_path, true);
-    m_library->Save(&m_db, true, true);
-    m_db.SetRootOID(m_library->GetOID());
-    m_db.FinishCreate();
+    StoreLibrary();
 
     CSetupWizard& wizard = Open();
     ASSERT_TRUE(Choose(CURRENT, c.chosen));
@@ -454,27 +509,149 @@ TEST_P(StoredFinishTest, FinishIsStoredInTheLibraryFile)
     wizard.next();
     wizard.accept();
 
-    CDB again;
-    again.Open(m_file.m_path);
-    CMeasurementResources stored(false);
-    stored.SetInMemory(false);
-    stored.SetOID(again.GetRootOID());
-    stored.Restore(&again, false, false);
-    std::vector<std::string> receivers;
-    CTreeNode* folder = stored.CTreeNode::pGetNodeFromPath("Equipment^Receivers", 0, 0);
-    ASSERT_NE(folder, nullptr);
-    NODEPOS pos;
-    for (CTreeNode* n = folder->pGetFirstSubNode(pos); n; n = folder->pGetNextSubNode(pos))
-        receivers.push_back(n->sGetName().str() + " " + std::to_string(n->nGetNumber()) + " " +
-                            dynamic_cast<CAutoDevice&>(*n).GetAddress().str());
-    EXPECT_EQ(receivers, c.receivers);
-    CTreeNode* path = stored.CTreeNode::pGetNodeFromPath("Signal Paths^Path 1", 0, 0);
+    StoredLibrary stored(m_file.m_path);
+    EXPECT_EQ(stored.Receivers(true), c.receivers);
+    CTreeNode* path = stored.root.CTreeNode::pGetNodeFromPath("Signal Paths^Path 1", 0, 0);
     ASSERT_NE(path, nullptr);
     NODEPOS first;
     EXPECT_EQ(path->pGetFirstSubNode(first)->sGetName(), c.pathDevice);
 }
 
+// Another program on the same library file adds a receiver while the wizard
+// is open: at Finish the file and this program's tree keep it beside what
+// the wizard stored.
+TEST_P(StoredFinishTest, AReceiverAnotherProgramAddsMeanwhileStays)
+{
+    const StoredCase& c = GetParam();
+    StoreLibrary();
+
+    CSetupWizard& wizard = Open();
+    ASSERT_TRUE(Choose(CURRENT, c.chosen));
+    SetAddress("5");
+    wizard.next();
+    {
+        StoredLibrary other(m_file.m_path);
+        AddOtherReceiver(other);
+    }
+    wizard.accept();
+
+    // Names and addresses, and the names this program shows: the numbers
+    // are the folder's to give.
+    const auto lastWordOff = [](const std::string& text)
+    { return text.substr(0, text.rfind(' ')); };
+    std::vector<std::string> expected = {std::string(OTHER) + " 18"};
+    std::vector<std::string> names = {OTHER};
+    for (const std::string& receiver : c.receivers)
+    {
+        names.push_back(lastWordOff(lastWordOff(receiver)));
+        expected.push_back(names.back() + receiver.substr(receiver.rfind(' ')));
+    }
+    EXPECT_THAT(StoredLibrary(m_file.m_path).Receivers(false),
+                ::testing::UnorderedElementsAreArray(expected));
+    std::vector<std::string> shown;
+    for (const std::string& receiver : Numbered())
+        shown.push_back(lastWordOff(receiver));
+    EXPECT_THAT(shown, ::testing::UnorderedElementsAreArray(names));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StoredFinishTest, ::testing::ValuesIn(STORED_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+// The other program of the test below: it tries to add its receiver once,
+// when the wizard's Finish is about to change the receivers folder that
+// holds the chosen receiver already (the replacement's first change).
+StoredLibraryTest* g_pFixture = nullptr;
+StoredLibrary* g_pOther = nullptr;
+CTreeNode* g_pFolder = nullptr;
+const char* g_sChosen = nullptr;
+bool g_bOtherRefused = false;
+
+bool bOtherAddsAtTheReplacement(const CTreeNode& node)
+{
+    if (g_pOther && &node == g_pFolder && g_pFolder->pGetSubNode(g_sChosen, 0, 0))
+    {
+        StoredLibrary* other = std::exchange(g_pOther, nullptr);
+        try
+        {
+            g_pFixture->AddOtherReceiver(*other);
+        }
+        catch (const CException&) // the write lock is held: the add fails
+        {
+            g_bOtherRefused = true;
+        }
+    }
+    return run_gate::bRefuseNodeChange(node);
+}
+} // namespace
+
+// The replacement of the current receiver, with the new one added from its
+// driver or present already.
+struct ReplaceCase
+{
+    const char* name;
+    const char* chosen;
+    std::vector<std::string> receivers; // names, in folder order
+};
+void PrintTo(const ReplaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+const ReplaceCase REPLACE_CASES[] = {
+    {"added", SECOND_DRIVER, {SECOND_DRIVER, simulator_driver::NAME, CURRENT}},
+    {"present", simulator_driver::NAME, {simulator_driver::NAME, CURRENT}},
+};
+
+class ReplaceMeanwhileTest : public StoredLibraryTest,
+                             public ::testing::WithParamInterface<ReplaceCase>
+{
+};
+
+// Another program adds a receiver while Finish replaces the current one: its
+// commit cannot come between the folder's changes (the replacement is one
+// write, the write lock taken before the other programs' changes), so it
+// fails and the other program is told, and the file and this program's tree
+// hold the replacement's receivers, each once.
+TEST_P(ReplaceMeanwhileTest, AnotherProgramsCommitCannotComeBetween)
+{
+    const ReplaceCase& c = GetParam();
+    StoreLibrary();
+    CSetupWizard& wizard = Open();
+    ASSERT_TRUE(Choose(CURRENT, c.chosen));
+    wizard.next();
+
+    StoredLibrary other(m_file.m_path);
+    // The other program gives up at once instead of waiting for the lock.
+    other.db.SetBusyWait([](int) { return false; });
+    g_pFixture = this;
+    g_pOther = &other;
+    g_pFolder = &Receivers();
+    g_sChosen = c.chosen;
+    g_bOtherRefused = false;
+    CTreeNode::SetChangeGate(&bOtherAddsAtTheReplacement);
+    wizard.accept();
+    CTreeNode::SetChangeGate(&run_gate::bRefuseNodeChange);
+    const bool tried = g_pOther == nullptr;
+    g_pOther = nullptr;
+    g_pFixture = nullptr;
+
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(g_bOtherRefused);
+    std::vector<std::string> names;
+    for (const std::string& receiver : StoredLibrary(m_file.m_path).Receivers(false))
+        names.push_back(receiver.substr(0, receiver.rfind(' ')));
+    std::vector<std::string> expected = c.receivers;
+    if (!g_bOtherRefused)
+        expected.push_back(OTHER);
+    EXPECT_THAT(names, ::testing::UnorderedElementsAreArray(expected));
+    std::vector<std::string> shown;
+    for (const std::string& receiver : Numbered())
+        shown.push_back(receiver.substr(0, receiver.rfind(' ')));
+    EXPECT_THAT(shown, ::testing::UnorderedElementsAreArray(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceMeanwhileTest, ::testing::ValuesIn(REPLACE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupWizardTest, CheckDeviceSaysWhetherTheReceiverAnswers)

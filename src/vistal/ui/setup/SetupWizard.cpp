@@ -290,9 +290,24 @@ void CSetupWizard::ReplaceResourceNodes(CTreeNode* pCurrent, CTreeNode* pNew, CT
 {
     if (!pCurrent || !pNew || !pFolder)
         return;
+    // The folder's list is changed in memory before it is written (the
+    // replacement takes the new receiver's place): a take of another
+    // program's commit in between would read that list as the file's
+    // change. The keys are noted first, since the take may replace the
+    // entries passed.
+    const ENTRY_KEY current{pCurrent->sGetName(), pCurrent->nGetType(), pCurrent->nGetNumber()};
+    const ENTRY_KEY added{pNew->sGetName(), pNew->nGetType(), pNew->nGetNumber()};
+    CTreeNode::CSharedWrite write(*pLibrarySide(pFolder));
+    ReplaceEntries(current, added, pFolder);
+    write.Commit();
+}
+
+void CSetupWizard::ReplaceEntries(const ENTRY_KEY& currentKey, const ENTRY_KEY& addedKey,
+                                  CTreeNode* pFolder)
+{
     CTreeNode* current =
-        pFolder->pGetSubNode(pCurrent->sGetName(), pCurrent->nGetType(), pCurrent->nGetNumber());
-    CTreeNode* added = pFolder->pGetSubNode(pNew->sGetName(), pNew->nGetType(), pNew->nGetNumber());
+        pFolder->pGetSubNode(currentKey.sName, currentKey.nType, currentKey.nNumber);
+    CTreeNode* added = pFolder->pGetSubNode(addedKey.sName, addedKey.nType, addedKey.nNumber);
     if (!current || !added || current == added)
         return;
 
