@@ -517,6 +517,23 @@ TEST_P(StoredFinishTest, FinishIsStoredInTheLibraryFile)
     EXPECT_EQ(path->pGetFirstSubNode(first)->sGetName(), c.pathDevice);
 }
 
+// The first page shows the receivers as the library file holds them, also
+// one another program added after this program read the library.
+TEST_F(StoredLibraryTest, PagesOfferAReceiverAnotherProgramAdded)
+{
+    StoreLibrary();
+    {
+        StoredLibrary other(m_file.m_path);
+        AddOtherReceiver(other);
+    }
+    Open();
+    const int select = CSetupWizard::PAGE_SELECT;
+    EXPECT_EQ(Texts(Control<QComboBox>(select, CSelectReceiverPage::IDC_CURRENT)),
+              (std::vector<std::string>{CURRENT, OTHER}));
+    EXPECT_EQ(Texts(Control<QListWidget>(select, CSelectReceiverPage::IDC_NEW)),
+              (std::vector<std::string>{CURRENT, simulator_driver::NAME, OTHER, SECOND_DRIVER}));
+}
+
 // Another program on the same library file adds a receiver while the wizard
 // is open: at Finish the file and this program's tree keep it beside what
 // the wizard stored.

@@ -16,7 +16,8 @@ class ISetupWizardData
 public:
     virtual ~ISetupWizardData() = default;
 
-    // The names of the folder's receivers that may be replaced, in order.
+    // The names of the folder's receivers that may be replaced, in order,
+    // as the library holds them now (what other programs stored is taken).
     virtual void GetCurrentReceivers(std::vector<CString>& names) const = 0;
     // The receivers that may take their place.
     virtual void GetNewReceivers(std::vector<CString>& names) const = 0;

@@ -130,6 +130,9 @@ void CSetupWizard::GetCurrentReceivers(std::vector<CString>& names) const
     CTreeNode* folder = pGetReceiversNode();
     if (!folder)
         return;
+    // The select page shows the receivers as the library holds them now,
+    // with those other programs stored (it asks for these first).
+    pLibrarySide(folder)->TakeOutsideChanges();
     for (const CString& name : SubNodeNames(*folder))
         if (name != SIMULATOR)
             names.push_back(name);
