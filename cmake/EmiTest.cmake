@@ -86,6 +86,34 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# emi_test_programs(<test> <target>...): the programs, plug-ins and libraries
+# that a test program starts or loads while it runs. They are built with it,
+# but its sources compile without waiting for them: the link of the test
+# program waits for their files. (A dependency between the targets would hold
+# back every source of the test program until the programs and every library
+# they link were built.) A target without a file of its own (a custom target)
+# stays a dependency of the test program. For a static test support library,
+# the links of the test programs that use it wait for the files.
+function(emi_test_programs test)
+  get_target_property(test_type ${test} TYPE)
+  set(link_depends LINK_DEPENDS)
+  if(test_type STREQUAL "STATIC_LIBRARY")
+    set(link_depends INTERFACE_LINK_DEPENDS)
+  endif()
+  foreach(target IN LISTS ARGN)
+    # A target not defined yet (in a folder added later) is a program.
+    set(type EXECUTABLE)
+    if(TARGET ${target})
+      get_target_property(type ${target} TYPE)
+    endif()
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      set_property(TARGET ${test} APPEND PROPERTY ${link_depends} $<TARGET_FILE:${target}>)
+    else()
+      add_dependencies(${test} ${target})
+    endif()
+  endforeach()
+endfunction()
+
 # emi_test_paths(<target> <NAME> <path> [<NAME> <path> ...]): defines each NAME
 # for the target as the path of a file or folder of the build or the checkout,
 # found at run time from the build folder of the running test program
