@@ -141,7 +141,8 @@ TEST_F(CollectionDoubleClickOnDisplayTest, ADoubleClickInEachCollectionListAddsO
         Settle();
         const int before = nSubNodes(*folder);
 
-        pointer.Click(*list->viewport(), list->visualItemRect(found.front()).center(), 2);
+        ASSERT_TRUE(
+            pointer.bClick(*list->viewport(), list->visualItemRect(found.front()).center(), 2));
         ASSERT_TRUE(QTest::qWaitFor([&] { return nSubNodes(*folder) != before; }, ACTIVE_WAIT_MS));
         Settle();
         EXPECT_EQ(nSubNodes(*folder), before + 1);

@@ -108,7 +108,7 @@ protected:
     }
     void Click(QWidget& widget, QPoint at)
     {
-        m_input->Click(widget, at);
+        ASSERT_TRUE(m_input->bClick(widget, at)) << "the window was not shown at the point";
         Settle();
     }
     void Settle()

@@ -99,7 +99,7 @@ protected:
         const QRect rect = Ctrl().visualItemRect(item);
         const QPoint at(std::min(rect.center().x(), rect.left() + 30), rect.center().y());
         ASSERT_TRUE(Ctrl().viewport()->rect().contains(at)) << path;
-        m_pointer->Click(*Ctrl().viewport(), at);
+        ASSERT_TRUE(m_pointer->bClick(*Ctrl().viewport(), at)) << path;
         ASSERT_TRUE(QTest::qWaitFor([&] { return Ctrl().currentItem() == item; }, WAIT_MS)) << path;
         Settle();
     }
@@ -145,7 +145,7 @@ protected:
         const QRect box =
             list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
         // No key follows (XInput::bSettle would send one): the click alone.
-        m_pointer->Click(*list->viewport(), box.center());
+        ASSERT_TRUE(m_pointer->bClick(*list->viewport(), box.center())) << text;
         ASSERT_TRUE(QTest::qWaitFor([&] { return bTicked(*list, text); }, WAIT_MS)) << text;
     }
 

@@ -34,7 +34,9 @@ constexpr const char* SCALED_INI = "[Simulator]\nTime Scale=0.05\n"
                                    "[Emitter 1]\nFrequency=48000000\nPeak=-62\n"
                                    "[Emitter 2]\nFrequency=144000000\nPeak=-70\n";
 constexpr float DWELL_S = 1.0f;
-// Far beyond any wait of these runs; only a fault reaches it.
+// How long a held release may wait for its point or for the stop's return;
+// far beyond any wait of these runs, only a fault reaches it (the holds that
+// do are counted and checked).
 constexpr auto BOUND = 30s;
 
 // The built-in run devices, except that a stop's release can be held until
@@ -126,17 +128,18 @@ protected:
         Record();
     }
 
-    // Waits (bounded) until condition holds.
-    static bool bUntil(const std::function<bool()>& condition)
+    // Waits until condition holds; a run that never gets there is ended by
+    // the test's own time limit.
+    static void Until(const std::function<bool()>& condition)
     {
-        const auto end = std::chrono::steady_clock::now() + BOUND;
         while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
             std::this_thread::sleep_for(1ms);
-        }
-        return true;
+    }
+    // Waits until the run has ended, after ends ends of runs.
+    void UntilTheRunEnds(size_t ends)
+    {
+        while (m_pMainWnd->nCount(WM_RECEIVER_LOCAL) == ends)
+            m_runEnded.Wait();
     }
     // The operations the receiver was asked for from call first on.
     std::vector<std::string> CallsFrom(size_t first) const
@@ -182,17 +185,19 @@ TEST_F(MeasurePausedStop, AStopOfAPausedOrPausingRunIsAStopWhereverItsReleaseLan
             m_pControl->ClearRecordedCalls();
             const size_t ends = m_pMainWnd->nCount(WM_RECEIVER_LOCAL);
             m_pSession->Start();
-            ASSERT_TRUE(bUntil([this] { return nCalls("MeasureSignal") > 0; }));
+            // The pause is asked for before the first measurement can end,
+            // so the worker takes it after that measurement: asked for once
+            // the measurement was seen, it could come after the run's last
+            // look at its requests, however short the wait (the run then
+            // ends as done).
             m_pSession->Pause();
+            Until([this] { return nCalls("MeasureSignal") > 0; });
             if (c.bPaused)
-            {
-                ASSERT_TRUE(bUntil([this] { return m_pSequence->bIsPaused(); }));
-            }
+                Until([this] { return m_pSequence->bIsPaused(); });
             const size_t beforeStop = m_pControl->GetRecordedCalls().size();
             m_pSession->Stop();
             landing.StopReturned();
-            while (m_pMainWnd->nCount(WM_RECEIVER_LOCAL) == ends)
-                ASSERT_TRUE(m_runEnded.Wait(BOUND));
+            UntilTheRunEnds(ends);
             m_pSequence->StopAndWait();
 
             EXPECT_EQ(m_pMainWnd->GetReceived().back().lParam, 0) << "the run ended in error";
@@ -232,12 +237,14 @@ TEST_F(MeasurePausedStop, AStopWhileRunningPutsTheReceiverBackWhole)
         m_pControl->ClearRecordedCalls();
         const size_t ends = m_pMainWnd->nCount(WM_RECEIVER_LOCAL);
         m_pSession->Start();
-        ASSERT_TRUE(bUntil([this] { return nCalls("MeasureSignal") > 0; }));
+        // The stop is asked for at once: its release waits for the worker to
+        // take it, after the first measurement, so it can never come after
+        // the run's last look at its requests.
         m_pSession->Stop();
         landing.StopReturned();
-        while (m_pMainWnd->nCount(WM_RECEIVER_LOCAL) == ends)
-            ASSERT_TRUE(m_runEnded.Wait(BOUND));
+        UntilTheRunEnds(ends);
         m_pSequence->StopAndWait();
+        EXPECT_EQ(nCalls("MeasureSignal"), 1u);
 
         EXPECT_EQ(m_pMainWnd->GetStatuses().back().sText, "Execution stopped by user.");
         EXPECT_EQ(nCalls("SaveState"), 1u);

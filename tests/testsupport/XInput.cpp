@@ -6,6 +6,8 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -18,16 +20,50 @@ template <class F> void Bind(void* library, const char* name, F& function)
     function = library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
 }
 
-// The type of an X event as the toolkit's connection reads it.
+// The type of an X event as the toolkit's connection reads it: a core event,
+// or an extension's (the input extension's pointer events, which the toolkit
+// asks for where the server has them) with its own type at byte 8, the
+// device at byte 10 and, for a button, the button at byte 16. The toolkit
+// acts on the events of the master pointer; those of the test extension's
+// own pointer device, which it also gets (and ignores), come past a window
+// manager's hold.
 constexpr unsigned char XCB_KEY_PRESS = 2;
 constexpr unsigned char XCB_KEY_RELEASE = 3;
+constexpr unsigned char XCB_BUTTON_RELEASE = 5;
+constexpr unsigned char XCB_GE_GENERIC = 35;
+constexpr std::uint16_t XI_BUTTON_RELEASE = 5;
 constexpr unsigned char XCB_EVENT_TYPE_MASK = 0x7f;
+constexpr unsigned int LEFT_BUTTON = 1;
+// The master pointer of the X.Org server, unless the input library says
+// otherwise.
+constexpr int CORE_POINTER = 2;
+
+// Of the X protocol: a button press as Xlib names it, its event mask, any
+// modifiers, the modes of a grab and of letting a held event go.
+constexpr int X_BUTTON_PRESS = 4;
+constexpr unsigned int X_BUTTON_PRESS_MASK = 1u << 2;
+constexpr unsigned int X_ANY_MODIFIER = 1u << 15;
+constexpr int X_GRAB_MODE_SYNC = 0;
+constexpr int X_GRAB_MODE_ASYNC = 1;
+constexpr int X_REPLAY_POINTER = 2;
+
+template <class T> T Field(const unsigned char* event, std::size_t offset)
+{
+    T value{};
+    std::memcpy(&value, event + offset, sizeof value);
+    return value;
+}
+
+// How long the program may take to show a window or take in input, however
+// loaded the machine; only a fault reaches it.
+constexpr auto INPUT_LIMIT = std::chrono::minutes(1);
 } // namespace
 
 XInput::XInput(const char* display)
 {
     m_x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     m_xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    m_xi = dlopen("libXi.so.6", RTLD_NOW | RTLD_LOCAL);
     Bind(m_x11, "XOpenDisplay", m_open);
     Bind(m_x11, "XCloseDisplay", m_close);
     Bind(m_x11, "XSync", m_sync);
@@ -37,12 +73,28 @@ XInput::XInput(const char* display)
     Bind(m_xtst, "XTestFakeKeyEvent", m_key);
     Bind(m_xtst, "XTestFakeMotionEvent", m_motion);
     Bind(m_xtst, "XTestFakeButtonEvent", m_button);
+    Bind(m_x11, "XQueryExtension", m_queryExtension);
+    Bind(m_x11, "XGrabButton", m_grabButton);
+    Bind(m_x11, "XCheckTypedWindowEvent", m_checkEvent);
+    Bind(m_x11, "XAllowEvents", m_allowEvents);
     if (display && m_open && m_close && m_sync && m_root && m_translate && m_keyCode && m_key &&
-        m_motion && m_button)
+        m_motion && m_button && m_queryExtension && m_grabButton && m_checkEvent && m_allowEvents)
         m_display = m_open(display);
     if (m_display)
     {
         m_sentinel = KeyCode(XK_Shift_L);
+        int opcode = 0;
+        int firstEvent = 0;
+        int firstError = 0;
+        if (m_queryExtension(m_display, "XInputExtension", &opcode, &firstEvent, &firstError))
+            m_nInputOpcode = opcode;
+        // The master pointer that the test extension's pointer moves.
+        int (*clientPointer)(void*, unsigned long, int*) = nullptr;
+        Bind(m_xi, "XIGetClientPointer", clientPointer);
+        int pointer = 0;
+        m_nPointer = CORE_POINTER;
+        if (m_nInputOpcode >= 0 && clientPointer && clientPointer(m_display, 0, &pointer))
+            m_nPointer = pointer;
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 }
@@ -57,6 +109,8 @@ XInput::~XInput()
         QCoreApplication::instance()->removeNativeEventFilter(this);
         m_close(m_display);
     }
+    if (m_xi)
+        dlclose(m_xi);
     if (m_xtst)
         dlclose(m_xtst);
     if (m_x11)
@@ -90,7 +144,7 @@ void XInput::KeyDown(unsigned long keySymbol)
 
 bool XInput::bRepeated(int count)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto end = std::chrono::steady_clock::now() + INPUT_LIMIT;
     // The first press is the key's own; the repeats follow it.
     while (m_nHeldPresses < 1 + count)
     {
@@ -109,22 +163,52 @@ void XInput::KeyUp()
     m_held = 0;
 }
 
-void XInput::Click(QWidget& widget, QPoint at, int count)
+bool XInput::bOnTop(unsigned long window, int x, int y) const
+{
+    const unsigned long root = m_root(m_display);
+    for (unsigned long at = root; at != 0;)
+    {
+        if (at == window)
+            return true;
+        // The topmost mapped child of at that holds the point, if any.
+        int inX = 0;
+        int inY = 0;
+        unsigned long child = 0;
+        if (!m_translate(m_display, root, at, x, y, &inX, &inY, &child))
+            return false;
+        at = child;
+    }
+    return false;
+}
+
+bool XInput::bClick(QWidget& widget, QPoint at, int count)
 {
     QWidget& window = *widget.window();
-    const QPoint inWindow = widget.mapTo(&window, at);
+    const unsigned long id = window.winId();
+    const auto end = std::chrono::steady_clock::now() + INPUT_LIMIT;
     int x = 0;
     int y = 0;
-    unsigned long child = 0;
-    m_translate(m_display, window.winId(), m_root(m_display), inWindow.x(), inWindow.y(), &x, &y,
-                &child);
+    for (;;)
+    {
+        const QPoint inWindow = widget.mapTo(&window, at);
+        unsigned long child = 0;
+        m_translate(m_display, id, m_root(m_display), inWindow.x(), inWindow.y(), &x, &y, &child);
+        if (bOnTop(id, x, y))
+            break;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QCoreApplication::processEvents();
+    }
     m_motion(m_display, -1, x, y, 0);
     for (int i = 0; i < count; ++i)
     {
-        m_button(m_display, 1, 1, 0);
-        m_button(m_display, 1, 0, 0);
+        m_button(m_display, LEFT_BUTTON, 1, 0);
+        m_button(m_display, LEFT_BUTTON, 0, 0);
     }
+    m_nClicksSent += static_cast<unsigned int>(count);
     m_sync(m_display, 0);
+    return true;
 }
 
 bool XInput::bSettle(const std::function<void()>& deliver)
@@ -133,7 +217,7 @@ bool XInput::bSettle(const std::function<void()>& deliver)
     m_key(m_display, m_sentinel, 1, 0);
     m_key(m_display, m_sentinel, 0, 0);
     m_sync(m_display, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto end = std::chrono::steady_clock::now() + INPUT_LIMIT;
     for (bool seen = false;;)
     {
         QCoreApplication::processEvents();
@@ -142,12 +226,37 @@ bool XInput::bSettle(const std::function<void()>& deliver)
             deliver();
         if (seen)
             return true;
-        seen = m_nSeen >= sent;
+        seen = m_nSeen >= sent && m_nClicksSeen >= m_nClicksSent;
         if (!seen && std::chrono::steady_clock::now() > end)
             return false;
         if (!seen)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+void XInput::HoldClicks(QWidget& widget)
+{
+    m_holding = widget.winId();
+    m_grabButton(m_display, LEFT_BUTTON, X_ANY_MODIFIER, m_holding, 0, X_BUTTON_PRESS_MASK,
+                 X_GRAB_MODE_SYNC, X_GRAB_MODE_ASYNC, 0, 0);
+    m_sync(m_display, 0);
+}
+
+bool XInput::bClickHeld()
+{
+    // The held press comes to this connection, the grab's; Xlib's event is
+    // 24 longs.
+    long event[24] = {};
+    if (!m_bClickHeld && m_holding && m_checkEvent(m_display, m_holding, X_BUTTON_PRESS, event))
+        m_bClickHeld = true;
+    return m_bClickHeld;
+}
+
+void XInput::LetHeldClickThrough()
+{
+    m_allowEvents(m_display, X_REPLAY_POINTER, 0);
+    m_sync(m_display, 0);
+    m_bClickHeld = false;
 }
 
 bool XInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -160,5 +269,12 @@ bool XInput::nativeEventFilter(const QByteArray& eventType, void* message, qintp
         ++m_nSeen;
     if (type == XCB_KEY_PRESS && m_held && bytes[1] == m_held)
         ++m_nHeldPresses;
+    if (type == XCB_BUTTON_RELEASE && bytes[1] == LEFT_BUTTON)
+        ++m_nClicksSeen;
+    if (type == XCB_GE_GENERIC && m_nInputOpcode >= 0 && bytes[1] == m_nInputOpcode &&
+        Field<std::uint16_t>(bytes, 8) == XI_BUTTON_RELEASE &&
+        Field<std::uint16_t>(bytes, 10) == m_nPointer &&
+        Field<std::uint32_t>(bytes, 16) == LEFT_BUTTON)
+        ++m_nClicksSeen;
     return false;
 }

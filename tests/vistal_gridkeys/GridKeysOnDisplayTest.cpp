@@ -301,7 +301,8 @@ protected:
             {
                 const QStringList at = key.chopped(1).split(u':');
                 const QModelIndex cell = grid.Grid().index(at[1].toInt() - 1, at[2].toInt() - 1);
-                m_input->Click(*grid.viewport(), grid.visualRect(cell).center());
+                ASSERT_TRUE(m_input->bClick(*grid.viewport(), grid.visualRect(cell).center()))
+                    << "the grid was not shown at the cell";
             }
             else if (key != u"<Repeats>" && key != u"<EnterUp>")
                 for (QChar digit : key)

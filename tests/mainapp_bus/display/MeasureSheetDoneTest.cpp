@@ -81,7 +81,7 @@ TEST_P(MeasureSheetDoneTest, TheMeasureSheetClosesAtTheFirstDoneAfterItsServerIs
                          ASSERT_TRUE(input.bSettle());
                          ASSERT_TRUE(bKillAt(server, GetParam()));
                          auto* done = ui_test::pFindControl<QAbstractButton>(sheet, IDCANCEL);
-                         input.Click(*done, done->rect().center());
+                         ASSERT_TRUE(input.bClick(*done, done->rect().center()));
                          clicked = true;
                          ASSERT_TRUE(input.bSettle());
                          closed = !sheet->isVisible();
