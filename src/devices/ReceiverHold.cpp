@@ -3,6 +3,7 @@
 #include "devices/AssetServerConnection.h"
 #include "devices/AutoDevice.h"
 #include "korbelhost/KorbelObject.h"
+#include "korbelhost/ServerEnd.h"
 
 #include <exception>
 #include <utility>
@@ -54,7 +55,8 @@ CReceiverHold::CReceiverHold(CAutoDevice& device, GiveWay) : m_device(device), m
     m_bHeld = true;
 }
 
-CReceiverHold::CReceiverHold(CAutoDevice& device, AtServer) : m_device(device), m_bRunHold(true)
+CReceiverHold::CReceiverHold(CAutoDevice& device, AtServer, std::function<void()> onServerEnd)
+    : m_device(device), m_bRunHold(true)
 {
     // Held for the run from here on, whatever the server keeps.
     m_device.MarkRunHold(true);
@@ -68,8 +70,23 @@ CReceiverHold::CReceiverHold(CAutoDevice& device, AtServer) : m_device(device), 
         throw;
     }
     m_bHeld = m_pObject != nullptr;
-    if (m_bHeld)
-        m_device.MarkRunControl(true);
+    if (!m_bHeld)
+        return;
+    m_device.MarkRunControl(true);
+    auto* end = onServerEnd ? QueryKorbelInterface<IServerEnd>(*m_pObject) : nullptr;
+    if (!end)
+        return;
+    try
+    {
+        m_lEndWatch = end->lWatchEnd(std::move(onServerEnd));
+        m_pServerEnd = end;
+    }
+    catch (const std::exception&) // no memory for the watch: nothing is kept
+    {
+        GiveBack();
+        m_device.MarkRunHold(false);
+        throw;
+    }
 }
 
 CReceiverHold::~CReceiverHold()
@@ -159,6 +176,9 @@ void CReceiverHold::GiveBack()
     }
     if (!m_pObject)
         return;
+    // The server's end means nothing to the hold from here on.
+    if (m_pServerEnd)
+        std::exchange(m_pServerEnd, nullptr)->UnwatchEnd(std::exchange(m_lEndWatch, 0));
     if (m_bRunHold)
     {
         // This program's operations take the control at the server again

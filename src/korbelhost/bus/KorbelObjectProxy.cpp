@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
+#include <utility>
 
 class CKorbelObjectProxy::DriverProxy
     : public sdbus::ProxyInterfaces<com::vosbeck::Korbel1_proxy, com::vosbeck::EMIReceiver1_proxy>
@@ -111,6 +112,8 @@ void* CKorbelObjectProxy::QueryInterface(std::string_view iid)
         return static_cast<IKorbel*>(this);
     if (m_bReceiver && iid == IEMIReceiver::IID)
         return static_cast<IEMIReceiver*>(this);
+    if (iid == IServerEnd::IID)
+        return static_cast<IServerEnd*>(this);
     if (m_bNoControl.load())
         return nullptr;
     if (iid == IKorbelControl::IID)
@@ -167,8 +170,30 @@ void CKorbelObjectProxy::Deliver(std::int64_t callbackId, const std::string& tex
 void CKorbelObjectProxy::ServerLost()
 {
     std::lock_guard lock(m_sinkMutex);
+    if (std::exchange(m_bLost, true))
+        return;
     for (const auto& [cookie, sink] : m_sinks)
         sink->ServerLost(AS_E_NOSERVER);
+    for (const auto& [watch, onEnd] : m_endWatches)
+        onEnd();
+}
+
+long CKorbelObjectProxy::lWatchEnd(std::function<void()> onEnd)
+{
+    std::lock_guard lock(m_sinkMutex);
+    // A server already gone is told at once: the link told this object
+    // before the watch was there.
+    if (m_bLost)
+        onEnd();
+    const long watch = ++m_lLastWatch;
+    m_endWatches[watch] = std::move(onEnd);
+    return watch;
+}
+
+void CKorbelObjectProxy::UnwatchEnd(long watch)
+{
+    std::lock_guard lock(m_sinkMutex);
+    m_endWatches.erase(watch);
 }
 
 // IKorbel ---------------------------------------------------------------------
