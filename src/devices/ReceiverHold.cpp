@@ -107,6 +107,8 @@ void CReceiverHold::TakeAtServer()
     // A use of the driver object of the hold's own: the control lasts as
     // long as the hold, whether the device connects, lets go or connects
     // anew meanwhile.
+    if (CServerControl::bLeftOut())
+        return;
     m_sAsset = m_device.sGetName();
     CAssetServerConnection server;
     if (!server.pGetServer() || server->GetAssetByName(m_sAsset, m_pObject) != AS_S_OK)

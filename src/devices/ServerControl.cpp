@@ -7,8 +7,14 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
 
+#include <atomic>
 #include <cerrno>
 #include <unistd.h>
+
+namespace
+{
+std::atomic<bool> s_bLeftOut{false};
+} // namespace
 
 bool CServerControl::bTake(IKorbelObject& object)
 {
@@ -74,8 +80,8 @@ CString CServerControl::sOtherController(const CString& assetName)
 std::optional<std::uint64_t> CServerControl::StateCount(IKorbelObject& object,
                                                         std::uint32_t& status)
 {
-    auto* counter = QueryKorbelInterface<IStateCount>(object);
     status = ASSET_S_OK;
+    auto* counter = bLeftOut() ? nullptr : QueryKorbelInterface<IStateCount>(object);
     if (!counter)
         return std::nullopt;
     std::uint64_t count = 0;
@@ -88,4 +94,14 @@ std::optional<std::uint64_t> CServerControl::StateCount(IKorbelObject& object,
         return std::nullopt;
     }
     return count;
+}
+
+void CServerControl::LeaveOut(bool leaveOut)
+{
+    s_bLeftOut = leaveOut;
+}
+
+bool CServerControl::bLeftOut()
+{
+    return s_bLeftOut.load();
 }

@@ -57,6 +57,15 @@ public:
     // of an older asset server does). status is the driver's answer.
     static std::optional<std::uint64_t> StateCount(IKorbelObject& object, std::uint32_t& status);
 
+    // Leaves the control and the count out of every hold and reading of this
+    // process from now on (true), as the program was before they existed:
+    // no hold takes a use, the control or the watch at the server, and no
+    // count is read; false takes them in again. Only for measuring what they
+    // cost (the sweep benchmarks over the bus): the program never leaves them
+    // out.
+    static void LeaveOut(bool leaveOut);
+    static bool bLeftOut();
+
 private:
     std::atomic<bool> m_bTaken{false};
     std::atomic<bool> m_bWatched{false};
