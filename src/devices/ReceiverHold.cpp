@@ -116,18 +116,25 @@ void CReceiverHold::TakeAtServer()
         m_pObject.reset();
         return;
     }
-    m_bRefused = !m_serverControl.bTake(*m_pObject);
+    // A run's hold asks for the watch with its take: one wait for both.
+    m_bRefused = !(m_bRunHold ? m_serverControl.bTakeWatched(*m_pObject)
+                              : m_serverControl.bTake(*m_pObject));
     if (m_serverControl.bTaken())
         return;
     // No control to keep (or another program's): the use goes at once.
     m_pObject.reset();
-    server->ReleaseAssetByName(m_sAsset);
+    if (m_bRunHold)
+        server->ReleaseAssetSoon(m_sAsset);
+    else
+        server->ReleaseAssetByName(m_sAsset);
 }
 
 void CReceiverHold::WatchSettings()
 {
-    if (!m_pObject || m_serverControl.bWatched())
+    if (!m_pObject)
         return;
+    // Nothing asked again when the server watches already (a run's hold
+    // asked with its take).
     m_serverControl.Watch(*m_pObject);
     if (m_bRunHold && m_serverControl.bWatched() && !m_bMarkedWatch)
     {
@@ -194,7 +201,13 @@ void CReceiverHold::GiveBack()
     // A server that has ended holds no use of this one.
     if (answer == AS_E_NOSERVER)
         return;
+    // A run's end needs no answer: the server gives the use back before
+    // this program's next call, and the control went above.
     CAssetServerConnection server;
-    if (server.pGetServer())
+    if (!server.pGetServer())
+        return;
+    if (m_bRunHold)
+        server->ReleaseAssetSoon(m_sAsset);
+    else
         server->ReleaseAssetByName(m_sAsset);
 }

@@ -48,7 +48,9 @@
 // program's own operations (the run's bands, the main window's commands in
 // a pause) take the device as usual. While it lives the device counts as
 // held for a run (CAutoDevice::bHeldForRun), held at the server or not; it
-// asks for the watch once (WatchSettings), for the whole run. A run's hold
+// asks for the watch once, with its take (one wait for both), for the whole
+// run, and at its end gives the use back without waiting for the server's
+// answer (the control it gave back before, waiting). A run's hold
 // that has the control at the server is told when that server ends (the
 // bus's notice of its departure, IServerEnd: nothing is asked of the
 // server), so that the run stops at once instead of going on without the

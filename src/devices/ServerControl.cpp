@@ -31,6 +31,33 @@ bool CServerControl::bTake(IKorbelObject& object)
     return true;
 }
 
+bool CServerControl::bTakeWatched(IKorbelObject& object)
+{
+    if (m_bTaken.load())
+    {
+        Watch(object);
+        return true;
+    }
+    auto* control = QueryKorbelInterface<IKorbelControl>(object);
+    // A server that is gone fails the device's next call anyway.
+    if (!control || control->SendTakeControl(sHolderName()) != ASSET_S_OK)
+        return true;
+    if (control->WatchSettings() == ASSET_S_OK)
+    {
+        m_bTaken = true;
+        m_bWatched = true;
+        return true;
+    }
+    // No watch: another program has the control, or the server has the
+    // control without the watch (an earlier build) or none at all (an older
+    // one, which the object finds here and answers no control from now on).
+    CString holder;
+    if (!bDriverSucceeded(control->GetController(holder)))
+        return true;
+    m_bTaken = holder == sHolderName();
+    return m_bTaken.load();
+}
+
 void CServerControl::Watch(IKorbelObject& object)
 {
     if (!m_bTaken.load() || m_bWatched.load())

@@ -29,6 +29,11 @@ public:
     // are then refused); true otherwise, also for a driver object without
     // control.
     bool bTake(IKorbelObject& object);
+    // bTake and Watch in one wait for the server (a run's hold, which asks
+    // for the watch with its take): the take is sent without waiting, and
+    // the watch's answer tells whether it was made; only when the server
+    // does not watch is it asked who has the control.
+    bool bTakeWatched(IKorbelObject& object);
     // Gives back what bTake took; nothing when it took nothing. The server's
     // answer (AS_E_NOSERVER: it has ended); ASSET_S_OK when nothing was taken.
     KSTATUS GiveBack(IKorbelObject& object);

@@ -18,6 +18,17 @@ public:
     {
     }
 
+    // Sends TakeControl without waiting for the server's answer; it still
+    // runs before the calls sent after it.
+    void SendTakeControl(const std::string& holder)
+    {
+        getProxy()
+            .callMethod("TakeControl")
+            .onInterface(com::vosbeck::Korbel1_proxy::INTERFACE_NAME)
+            .withArguments(holder)
+            .dontExpectReply();
+    }
+
     // Sends SystemControl without waiting for the server's answer; it still
     // runs before the calls sent after it.
     void SendSystemControl(const std::string& assetName)
@@ -558,6 +569,20 @@ KSTATUS CKorbelObjectProxy::ReceiverInputFromFreq(double start, double stop, CSt
 KSTATUS CKorbelObjectProxy::TakeControl(const CString& holder)
 {
     return OnControl([&](DriverProxy& bus) { return bus.TakeControl(holder.str()); });
+}
+
+KSTATUS CKorbelObjectProxy::SendTakeControl(const CString& holder)
+{
+    // An older server, which lacks the method, says so to the next call of
+    // the control, which then finds no control.
+    if (m_bNoControl.load())
+        return ASSET_E_FAIL;
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            bus.SendTakeControl(holder.str());
+            return ASSET_S_OK;
+        });
 }
 
 KSTATUS CKorbelObjectProxy::GiveControl()

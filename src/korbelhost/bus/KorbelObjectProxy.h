@@ -135,6 +135,7 @@ public:
 
     // IKorbelControl
     KSTATUS TakeControl(const CString& holder) override;
+    KSTATUS SendTakeControl(const CString& holder) override;
     KSTATUS GiveControl() override;
     KSTATUS GetController(CString& holder) override;
     KSTATUS WatchSettings() override;
