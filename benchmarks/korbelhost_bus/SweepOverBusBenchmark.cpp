@@ -9,18 +9,32 @@
 // but SystemControl, which is sent without waiting). Run each five times
 // and compare the medians:
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// What the control of the receiver at the asset server costs a run: a test
+// run (a sequence's worker, which holds the receiver at the server from its
+// start to its end, its bands taking nothing there again) of one band of one
+// segment and of ten such bands, at the fastest time scale, where the bus's
+// round trips are what takes the time; each with the control at the server
+// and, as the program was before the control, without it (no use, control,
+// watch or count taken: CServerControl::LeaveOut). The two of each kind are
+// run side by side; their medians' ratio is the control's share:
+//   --benchmark_filter=BM_RunOverBus --benchmark_repetitions=5
+//   --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
+#include "devices/ServerControl.h"
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
 #include "drivers/SimulatorControl.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
 #include "lexicon/Lexicon.h"
+#include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "platform/Event.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/FakeApplication.h"
@@ -44,11 +58,12 @@ std::string SimulatorIni(std::int64_t timeScale)
            "\n[Emitter 1]\nFrequency=48000000\nPeak=-62\n";
 }
 
-// A test with one sweep process over 9 kHz-1 GHz on a path holding the
-// simulated receiver "Rx" of the server the source gives.
+// A test with one sweep process over 9 kHz-1 GHz (without a band unless
+// wholeRange) on a path holding the simulated receiver "Rx" of the server
+// the source gives.
 struct Bench
 {
-    explicit Bench(CAssetServerConnection::ServerSource source)
+    explicit Bench(CAssetServerConnection::ServerSource source, bool wholeRange = true)
     {
         LexSetLanguage("ENU");
         CAssetServerConnection::SetServerSource(std::move(source));
@@ -56,7 +71,8 @@ struct Bench
         app.m_pSession = session.get();
         const simulated_sweep::Parts parts = simulated_sweep::Build(*session);
         sweep = parts.pSweep;
-        simulated_sweep::AddBand(*sweep, 9e3, 1e9);
+        if (wholeRange)
+            simulated_sweep::AddBand(*sweep, 9e3, 1e9);
     }
     ~Bench()
     {
@@ -72,6 +88,24 @@ struct Bench
         state.counters["segments"] = static_cast<double>(sweep->GetSegments().size());
         state.counters["points"] =
             static_cast<double>(session->pGetCompositeTrace("Scan")->nGetTotalPoints());
+    }
+
+    // The test's sequence runs as a test run does, on a worker of its own;
+    // each iteration waits for the run's end.
+    void RunSequence(benchmark::State& state)
+    {
+        CSequence* sequence = session->pGetSequence();
+        CEvent& halted = session->GetRunEvent(CSession::RUN_EVENT_HALTED);
+        for (auto _ : state)
+        {
+            halted.Reset();
+            sequence->Start();
+            halted.Wait();
+            sequence->StopAndWait();
+        }
+        state.counters["segments"] = static_cast<double>(sweep->GetSegments().size());
+        if (!messages.GetTexts().empty())
+            state.SkipWithError(messages.GetTexts().front().c_str());
     }
 
     CRecordingUserMessages messages;
@@ -167,6 +201,34 @@ void BM_SweepOverBus(benchmark::State& state)
 }
 BENCHMARK(BM_SweepOverBus)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepOverBus)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A run of the sweep with range(0) bands of one segment each (30 MHz on,
+// 100 kHz wide, 1 MHz apart), with the control at the server (range(1) 1) or
+// without it (0).
+void BM_RunOverBus(benchmark::State& state)
+{
+    BusServer bus(state);
+    if (!bus.server)
+        return;
+    std::shared_ptr<CKorbelServerProxy> server = bus.server;
+    Bench bench([server](const CString&) { return server; }, false);
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+    {
+        const double start = 30e6 + static_cast<double>(i) * 1e6;
+        simulated_sweep::AddBand(*bench.sweep, start, start + 100e3)
+            ->SetName(CString::Formatted("Band %d", static_cast<int>(i + 1)));
+    }
+    CServerControl::LeaveOut(state.range(1) == 0);
+    bench.RunSequence(state);
+    CServerControl::LeaveOut(false);
+}
+BENCHMARK(BM_RunOverBus)
+    ->ArgNames({"bands", "control"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // One round trip of a driver call that does nothing but answer (GetProperty1).
 void BM_DriverCallOverBus(benchmark::State& state)

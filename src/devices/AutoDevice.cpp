@@ -509,15 +509,18 @@ bool CAutoDevice::SystemControl(long, bool report)
     {
         result = Connect(report && !replaced);
         if (!result && replaced && report)
-        {
-            CToldFailures::Told(AS_E_NOSERVER);
-            WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr,
-                           sGetMessageText(IDS_SERVER_ENDED, sGetName().c_str()));
-        }
+            TellServerEnded(sGetName());
     }
     else if (m_pKorbel)
         m_pKorbel->SystemControl(sGetName());
     return result && ValidInterface();
+}
+
+void CAutoDevice::TellServerEnded(const CString& deviceName)
+{
+    CToldFailures::Told(AS_E_NOSERVER);
+    WarningMessage(IDS_COMMUNICATION_FAILURE, nullptr,
+                   sGetMessageText(IDS_SERVER_ENDED, deviceName.c_str()));
 }
 
 void CAutoDevice::ReleaseIKorbelPointer()

@@ -291,6 +291,11 @@ public:
     void Save(CDB* db, bool release, bool force) override;
     void Restore(CDB* db, bool lock, bool shallow) override;
 
+    // Tells the user that the asset server of the device of that name has
+    // ended (4816 with 11280), as a call that meets the server's end does,
+    // and notes it for CToldFailures.
+    static void TellServerEnded(const CString& deviceName);
+
     // The number of live automated devices, and the asset-event thread's id
     // (a default id when there is none).
     static int nGetInstances();

@@ -3,6 +3,7 @@
 #include "devices/AssetServerConnection.h"
 #include "devices/AutoDevice.h"
 #include "korbelhost/KorbelObject.h"
+#include "korbelhost/ServerEnd.h"
 
 #include <exception>
 #include <utility>
@@ -54,7 +55,8 @@ CReceiverHold::CReceiverHold(CAutoDevice& device, GiveWay) : m_device(device), m
     m_bHeld = true;
 }
 
-CReceiverHold::CReceiverHold(CAutoDevice& device, AtServer) : m_device(device), m_bRunHold(true)
+CReceiverHold::CReceiverHold(CAutoDevice& device, AtServer, std::function<void()> onServerEnd)
+    : m_device(device), m_bRunHold(true)
 {
     // Held for the run from here on, whatever the server keeps.
     m_device.MarkRunHold(true);
@@ -68,8 +70,23 @@ CReceiverHold::CReceiverHold(CAutoDevice& device, AtServer) : m_device(device), 
         throw;
     }
     m_bHeld = m_pObject != nullptr;
-    if (m_bHeld)
-        m_device.MarkRunControl(true);
+    if (!m_bHeld)
+        return;
+    m_device.MarkRunControl(true);
+    auto* end = onServerEnd ? QueryKorbelInterface<IServerEnd>(*m_pObject) : nullptr;
+    if (!end)
+        return;
+    try
+    {
+        m_lEndWatch = end->lWatchEnd(std::move(onServerEnd));
+        m_pServerEnd = end;
+    }
+    catch (const std::exception&) // no memory for the watch: nothing is kept
+    {
+        GiveBack();
+        m_device.MarkRunHold(false);
+        throw;
+    }
 }
 
 CReceiverHold::~CReceiverHold()
@@ -90,6 +107,8 @@ void CReceiverHold::TakeAtServer()
     // A use of the driver object of the hold's own: the control lasts as
     // long as the hold, whether the device connects, lets go or connects
     // anew meanwhile.
+    if (CServerControl::bLeftOut())
+        return;
     m_sAsset = m_device.sGetName();
     CAssetServerConnection server;
     if (!server.pGetServer() || server->GetAssetByName(m_sAsset, m_pObject) != AS_S_OK)
@@ -97,18 +116,25 @@ void CReceiverHold::TakeAtServer()
         m_pObject.reset();
         return;
     }
-    m_bRefused = !m_serverControl.bTake(*m_pObject);
+    // A run's hold asks for the watch with its take: one wait for both.
+    m_bRefused = !(m_bRunHold ? m_serverControl.bTakeWatched(*m_pObject)
+                              : m_serverControl.bTake(*m_pObject));
     if (m_serverControl.bTaken())
         return;
     // No control to keep (or another program's): the use goes at once.
     m_pObject.reset();
-    server->ReleaseAssetByName(m_sAsset);
+    if (m_bRunHold)
+        server->ReleaseAssetSoon(m_sAsset);
+    else
+        server->ReleaseAssetByName(m_sAsset);
 }
 
 void CReceiverHold::WatchSettings()
 {
-    if (!m_pObject || m_serverControl.bWatched())
+    if (!m_pObject)
         return;
+    // Nothing asked again when the server watches already (a run's hold
+    // asked with its take).
     m_serverControl.Watch(*m_pObject);
     if (m_bRunHold && m_serverControl.bWatched() && !m_bMarkedWatch)
     {
@@ -159,6 +185,9 @@ void CReceiverHold::GiveBack()
     }
     if (!m_pObject)
         return;
+    // The server's end means nothing to the hold from here on.
+    if (m_pServerEnd)
+        std::exchange(m_pServerEnd, nullptr)->UnwatchEnd(std::exchange(m_lEndWatch, 0));
     if (m_bRunHold)
     {
         // This program's operations take the control at the server again
@@ -172,7 +201,13 @@ void CReceiverHold::GiveBack()
     // A server that has ended holds no use of this one.
     if (answer == AS_E_NOSERVER)
         return;
+    // A run's end needs no answer: the server gives the use back before
+    // this program's next call, and the control went above.
     CAssetServerConnection server;
-    if (server.pGetServer())
+    if (!server.pGetServer())
+        return;
+    if (m_bRunHold)
+        server->ReleaseAssetSoon(m_sAsset);
+    else
         server->ReleaseAssetByName(m_sAsset);
 }

@@ -48,7 +48,13 @@
 // program's own operations (the run's bands, the main window's commands in
 // a pause) take the device as usual. While it lives the device counts as
 // held for a run (CAutoDevice::bHeldForRun), held at the server or not; it
-// asks for the watch once (WatchSettings), for the whole run.
+// asks for the watch once, with its take (one wait for both), for the whole
+// run, and at its end gives the use back without waiting for the server's
+// answer (the control it gave back before, waiting). A run's hold
+// that has the control at the server is told when that server ends (the
+// bus's notice of its departure, IServerEnd: nothing is asked of the
+// server), so that the run stops at once instead of going on without the
+// control at the new server that the next call would start.
 //
 // Both: a server without control (in the process, or one that does not know
 // it) or one whose control another program has (which then refuses the
@@ -66,11 +72,13 @@
 #include "devices/ServerControl.h"
 #include "platform/String.h"
 
+#include <functional>
 #include <memory>
 
 class CAutoDevice;
 class CObject;
 class IKorbelObject;
+class IServerEnd;
 
 class CReceiverHold
 {
@@ -99,8 +107,12 @@ public:
                   CONNECTION connection = CONNECTION::KEEP);
     // A visit (see above).
     CReceiverHold(CAutoDevice& device, GiveWay);
-    // A run's hold at the asset server (see above).
-    CReceiverHold(CAutoDevice& device, AtServer);
+    // A run's hold at the asset server (see above). When it has the control
+    // there, onServerEnd (when given) is called once if that server ends
+    // while the hold has it: on the bus's event thread (it returns soon and
+    // throws nothing), or at once when the server has ended already. Never
+    // once the hold has given the control back.
+    CReceiverHold(CAutoDevice& device, AtServer, std::function<void()> onServerEnd = {});
     ~CReceiverHold();
     CReceiverHold(const CReceiverHold&) = delete;
     CReceiverHold& operator=(const CReceiverHold&) = delete;
@@ -159,4 +171,7 @@ private:
     CString m_sAsset;
     std::shared_ptr<IKorbelObject> m_pObject;
     CServerControl m_serverControl;
+    // A run's hold's watch of its server's end, and its number.
+    IServerEnd* m_pServerEnd = nullptr;
+    long m_lEndWatch = 0;
 };

@@ -7,8 +7,14 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
 
+#include <atomic>
 #include <cerrno>
 #include <unistd.h>
+
+namespace
+{
+std::atomic<bool> s_bLeftOut{false};
+} // namespace
 
 bool CServerControl::bTake(IKorbelObject& object)
 {
@@ -23,6 +29,33 @@ bool CServerControl::bTake(IKorbelObject& object)
     // Any other failure (a server gone) fails the device's next call anyway.
     m_bTaken = bDriverSucceeded(status);
     return true;
+}
+
+bool CServerControl::bTakeWatched(IKorbelObject& object)
+{
+    if (m_bTaken.load())
+    {
+        Watch(object);
+        return true;
+    }
+    auto* control = QueryKorbelInterface<IKorbelControl>(object);
+    // A server that is gone fails the device's next call anyway.
+    if (!control || control->SendTakeControl(sHolderName()) != ASSET_S_OK)
+        return true;
+    if (control->WatchSettings() == ASSET_S_OK)
+    {
+        m_bTaken = true;
+        m_bWatched = true;
+        return true;
+    }
+    // No watch: another program has the control, or the server has the
+    // control without the watch (an earlier build) or none at all (an older
+    // one, which the object finds here and answers no control from now on).
+    CString holder;
+    if (!bDriverSucceeded(control->GetController(holder)))
+        return true;
+    m_bTaken = holder == sHolderName();
+    return m_bTaken.load();
 }
 
 void CServerControl::Watch(IKorbelObject& object)
@@ -74,8 +107,8 @@ CString CServerControl::sOtherController(const CString& assetName)
 std::optional<std::uint64_t> CServerControl::StateCount(IKorbelObject& object,
                                                         std::uint32_t& status)
 {
-    auto* counter = QueryKorbelInterface<IStateCount>(object);
     status = ASSET_S_OK;
+    auto* counter = bLeftOut() ? nullptr : QueryKorbelInterface<IStateCount>(object);
     if (!counter)
         return std::nullopt;
     std::uint64_t count = 0;
@@ -88,4 +121,14 @@ std::optional<std::uint64_t> CServerControl::StateCount(IKorbelObject& object,
         return std::nullopt;
     }
     return count;
+}
+
+void CServerControl::LeaveOut(bool leaveOut)
+{
+    s_bLeftOut = leaveOut;
+}
+
+bool CServerControl::bLeftOut()
+{
+    return s_bLeftOut.load();
 }

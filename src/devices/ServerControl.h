@@ -29,6 +29,11 @@ public:
     // are then refused); true otherwise, also for a driver object without
     // control.
     bool bTake(IKorbelObject& object);
+    // bTake and Watch in one wait for the server (a run's hold, which asks
+    // for the watch with its take): the take is sent without waiting, and
+    // the watch's answer tells whether it was made; only when the server
+    // does not watch is it asked who has the control.
+    bool bTakeWatched(IKorbelObject& object);
     // Gives back what bTake took; nothing when it took nothing. The server's
     // answer (AS_E_NOSERVER: it has ended); ASSET_S_OK when nothing was taken.
     KSTATUS GiveBack(IKorbelObject& object);
@@ -56,6 +61,15 @@ public:
     // object does not count (also when it finds so only now, as an object
     // of an older asset server does). status is the driver's answer.
     static std::optional<std::uint64_t> StateCount(IKorbelObject& object, std::uint32_t& status);
+
+    // Leaves the control and the count out of every hold and reading of this
+    // process from now on (true), as the program was before they existed:
+    // no hold takes a use, the control or the watch at the server, and no
+    // count is read; false takes them in again. Only for measuring what they
+    // cost (the sweep benchmarks over the bus): the program never leaves them
+    // out.
+    static void LeaveOut(bool leaveOut);
+    static bool bLeftOut();
 
 private:
     std::atomic<bool> m_bTaken{false};

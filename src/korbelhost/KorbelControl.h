@@ -28,6 +28,10 @@ public:
     // ASSET_S_OK when the caller has the control afterwards; AS_E_INUSE when
     // another program has it. holder is the name others are shown.
     virtual KSTATUS TakeControl(const CString& holder) = 0;
+    // TakeControl sent without waiting for its answer: the server takes it
+    // before the caller's next call, whose answer tells (WatchSettings,
+    // GetController). ASSET_S_OK once sent; AS_E_NOSERVER when it cannot be.
+    virtual KSTATUS SendTakeControl(const CString& holder) = 0;
     // Gives back one take; ASSET_E_FAIL when the caller has no control.
     virtual KSTATUS GiveControl() = 0;
     // The name of the program that has the control; empty when none has.

@@ -41,6 +41,11 @@ public:
     // Gives back one use of the pooled driver object; AS_E_FAIL when none of
     // that name is pooled.
     virtual KSTATUS ReleaseAssetByName(const CString& AssetName) = 0;
+    // Gives back one use as ReleaseAssetByName does, for a caller that
+    // needs no answer: a server in another process is not waited for (it
+    // gives the use back before this caller's next call), and one that has
+    // ended is not reached for again.
+    virtual void ReleaseAssetSoon(const CString& AssetName) { ReleaseAssetByName(AssetName); }
     // Whether the instrument answers; AS_E_NOASSET, AS_E_NODRIVER,
     // AS_E_PINGFAILED.
     virtual KSTATUS PingAsset(const CString& AssetName) = 0;

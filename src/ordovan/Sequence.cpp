@@ -1,6 +1,8 @@
 #include "ordovan/Sequence.h"
 
+#include "devices/AutoDevice.h"
 #include "devices/ReceiverHold.h"
+#include "devices/ToldFailures.h"
 #include "ordovan/Process.h"
 #include "ordovan/RunAbortRight.h"
 #include "ordovan/RunDevices.h"
@@ -273,7 +275,11 @@ void CSequence::KeepAtServer(CAutoDevice& device)
                                    { return &hold->GetDevice() == &device; });
     if (held != m_runHolds.end() && !(*held)->bRefused())
         return;
-    auto hold = std::make_unique<CReceiverHold>(device, CReceiverHold::AT_SERVER);
+    // Told when the server where the run has the control ends.
+    auto hold = std::make_unique<CReceiverHold>(
+        device, CReceiverHold::AT_SERVER,
+        [this, name = device.sGetName(), worker = CMessageQueue::Current()]
+        { ServerEnded(name, *worker); });
     // The server checks the run's data against their set-up, when it can:
     // asked once, for the whole run.
     hold->WatchSettings();
@@ -281,6 +287,31 @@ void CSequence::KeepAtServer(CAutoDevice& device)
         *held = std::move(hold);
     else
         m_runHolds.push_back(std::move(hold));
+}
+
+void CSequence::ServerEnded(const CString& device, CMessageQueue& worker) noexcept
+{
+    try
+    {
+        {
+            std::lock_guard lock(m_serverEndMutex);
+            if (!m_sServerEnded.IsEmpty())
+                return;
+            m_sServerEnded = device;
+        }
+        // Taken as a stop wherever the worker is: a prompt's or a pause's
+        // wait, a step's check for requests, the next step.
+        worker.PostThreadMessage(WM_PROCESS_STOP);
+    }
+    catch (const std::exception&) // no memory: the run meets the server's end at its next call
+    {
+    }
+}
+
+CString CSequence::sServerEnded()
+{
+    std::lock_guard lock(m_serverEndMutex);
+    return m_sServerEnded;
 }
 
 void CSequence::RevokeAbortRight()
@@ -481,6 +512,10 @@ void CSequence::RunSteps()
         m_pCurrentProcess.store(process);
         if (process && process->bIsEnabled())
         {
+            // A step that checks for no request (a report, a prompt that
+            // only waits for OK) never starts after the server's end.
+            if (!sServerEnded().IsEmpty())
+                throw CProcess::STATUS_STOPPED;
             CString name = process->sGetName();
             Report(IDS_EXECUTING, CTestStatus::RUNNING, process, name.c_str());
             process->Start();
@@ -506,6 +541,13 @@ void CSequence::RunSequence()
     // A failure to show once the run is over (the dialog waiting for the
     // run event may close meanwhile).
     std::unique_ptr<CException> failure;
+    // What the run's devices told: a server's end that a call met and told
+    // is not told again.
+    CToldFailures told;
+    {
+        std::lock_guard lock(m_serverEndMutex);
+        m_sServerEnded.Empty();
+    }
     try
     {
         Report(IDS_STARTING_EXECUTION, CTestStatus::RUNNING);
@@ -533,6 +575,11 @@ void CSequence::RunSequence()
         outcome = FAILED;
     }
 
+    // A server that ended under the run's control stopped it: the run
+    // failed, for that end.
+    const CString serverEnded = outcome == ENDED ? CString() : sServerEnded();
+    if (!serverEnded.IsEmpty())
+        outcome = FAILED;
     // The run touches its processes no more once it is declared over: the
     // test may then replace, save or free them.
     if (outcome == ENDED)
@@ -558,6 +605,8 @@ void CSequence::RunSequence()
     EndRunState();
     if (failure)
         Guarded([&failure] { ExceptionMessage(IDS_ERROR, failure.get(), nullptr); });
+    if (!serverEnded.IsEmpty() && !told.bServerEnded())
+        Guarded([&serverEnded] { CAutoDevice::TellServerEnded(serverEnded); });
     switch (outcome)
     {
     case ENDED:

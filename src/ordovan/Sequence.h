@@ -42,6 +42,14 @@
 // connections it made while the run still counts as active, then sets the test's first run event
 // and posts WM_RECEIVER_LOCAL (35067) to the main window, lParam 1 after an error and 0
 // otherwise. A failure other than CUserException is shown with the message "Error:\n".
+// The server's end: when the asset server of a receiver the run holds there
+// ends (killed, or gone with its bus), the run has lost that hold, and the
+// server the next call starts would leave the receiver to any program: the
+// run stops at once (asked from the bus's thread as Stop asks: in a band, at
+// a prompt, in a pause, before its next step) and ends as aborted with the
+// device-communication message naming the server's end (4816 with 11280),
+// told once (not again when a call of the run met the end and told it);
+// what it measured before stays.
 //
 // Lifetime: the worker's queue and the run state exist before the thread
 // starts; the sequence owns the thread and always joins it (a new run joins
@@ -62,8 +70,9 @@
 // (a save) only while no run changes them: when no run is active, or while
 // the worker waits in a pause (HoldStill). The worker marks that wait
 // (CPausedWorker); once the wait ends it goes on only after such a hold has
-// been released. Only the controlling thread resumes or stops a paused run,
-// so a hold taken on that thread cannot race with a resume.
+// been released. Only the controlling thread resumes a paused run, so a
+// hold taken on that thread cannot race with a resume; a stop that the
+// server's end asks for leaves the pause only through that gate too.
 //
 // Threads: everything here is called on the controlling (user-interface)
 // thread, except what the worker itself runs (RunSequence, ShowStatus,
@@ -225,6 +234,13 @@ private:
     void RevokeAbortRight();
     // HoldForRun for this sequence's run (worker).
     void KeepAtServer(CAutoDevice& device);
+    // The asset server of the named device ended while the run had the
+    // control there (any thread): noted for the run, which then stops at
+    // once (a stop request to its worker), and tells it at its end.
+    void ServerEnded(const CString& device, CMessageQueue& worker) noexcept;
+    // The device whose server ended under the run's control; empty when
+    // none did.
+    CString sServerEnded();
     // Holds at the asset server, for the run to its end, the receivers the
     // steps measure on (IRunDevices::HoldForRun).
     void HoldUsedDevices(const std::vector<CProcess*>& steps);
@@ -260,4 +276,8 @@ private:
     // The run's holds of its instruments at the asset server, from its start
     // to its end, one a device (one that holds nothing tells why); worker only.
     std::vector<std::unique_ptr<CReceiverHold>> m_runHolds;
+    // The first device of the active run whose asset server ended while the
+    // run had the control there (ServerEnded); set from the bus's thread.
+    std::mutex m_serverEndMutex;
+    CString m_sServerEnded;
 };

@@ -10,6 +10,7 @@
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
+#include "korbelhost/ServerEnd.h"
 #include "korbelhost_bus/ProxyObjects.h"
 #include "lexicon/Lexicon.h"
 #include "platform/Event.h"
@@ -352,4 +353,38 @@ TEST_F(KorbelHostBusTest, ACallThatFindsTheServerGoneFailsOnlyOnceItsObjectWasTo
     releaser.join();
     EXPECT_EQ(status, AS_E_NOSERVER);
     EXPECT_TRUE(bToldAtFailure) << "the call failed before its object heard of the server's end";
+}
+
+// A watch of a driver object's server end (IServerEnd), which a run holding
+// the receiver between its measurements keeps: told once when the server
+// is killed; one taken back is not told, and one taken after the end is
+// told at once.
+TEST_F(KorbelHostBusTest, AWatchOfTheServerEndIsToldOnceAndAtOnceAfterTheEnd)
+{
+    std::shared_ptr<CKorbelServerProxy> server = ServerWithReceiver();
+    ASSERT_NE(server, nullptr);
+    std::shared_ptr<IKorbelObject> object;
+    ASSERT_EQ(server->GetAssetByName("Rx", object), AS_S_OK);
+    auto* end = QueryKorbelInterface<IServerEnd>(*object);
+    ASSERT_NE(end, nullptr);
+    std::atomic<int> told{0};
+    std::atomic<int> takenBack{0};
+    CEvent ended(true);
+    end->lWatchEnd(
+        [&]
+        {
+            ++told;
+            ended.Set();
+        });
+    end->UnwatchEnd(end->lWatchEnd([&] { ++takenBack; }));
+
+    const std::uint32_t pid = ServerPid();
+    ASSERT_NE(pid, 0u);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    ASSERT_TRUE(ended.Wait(60s));
+    int after = 0;
+    end->lWatchEnd([&] { ++after; });
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(takenBack, 0);
 }

@@ -35,6 +35,7 @@
 #include "ordovan/Sequence.h"
 #include "platform/MessageQueue.h"
 #include "platform/bus/BusDaemon.h"
+#include "processes/askel/PromptProcess.h"
 #include "processes/rangor/CompositeSweepProcess.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "testsupport/AssetServerSetup.h"
@@ -238,6 +239,92 @@ TEST_F(ServerKilledTest, ABoxOpenOverTheRunWindowStaysWhenTheServerIsLost)
     EXPECT_FALSE(runWindow);
     EXPECT_GT(Scan().size(), 0u);
 }
+
+namespace
+{
+// Where a run waits, holding its receiver at the server and using it not,
+// when the server is killed: the window's sweep paused by Test > Pause, or a
+// sequence at the Continue/Cancel prompt between its two sweeps.
+enum class RunWait
+{
+    PAUSED_SWEEP,
+    SEQUENCE_PROMPT
+};
+
+class WaitingRunServerKilledTest : public ServerKilledTest,
+                                   public ::testing::WithParamInterface<RunWait>
+{
+protected:
+    // The sequence: "Sweep" (30-200 MHz into "Scan"), the prompt, then
+    // "Sweep 2" (into "Scan 2").
+    void MakeSequence()
+    {
+        simulated_sweep::AddBand(*m_pSweep, 30e6, 200e6);
+        auto* prompt = new CPromptProcess;
+        prompt->SetName("Swap");
+        prompt->SetStyle(PROMPTSTYLE_CONTINUE_CANCEL);
+        prompt->SetMessage("Turn the table.");
+        Test().pGetSequence()->AddSubNode(prompt);
+        auto* second = new CCompositeSweepProcess;
+        second->SetName("Sweep 2");
+        second->SetOutputTraceName("Scan 2");
+        Test().pGetSequence()->AddSubNode(second);
+        simulated_sweep::AddBand(*second, 30e6, 200e6);
+    }
+    // Starts the run and returns once it waits, having swept points.
+    bool bWaiting()
+    {
+        const auto queue = CMessageQueue::Current();
+        const auto deliverUntil = [&](auto condition)
+        {
+            return bEventually(
+                [&]
+                {
+                    queue->DeliverPending();
+                    return condition();
+                },
+                60s);
+        };
+        if (GetParam() == RunWait::SEQUENCE_PROMPT)
+        {
+            MakeSequence();
+            return Frame().OnCommand(CMainFrame::ID_RUN_TEST_SEQUENCE) &&
+                   deliverUntil([&] { return Frame().m_pPromptDlg != nullptr; }) &&
+                   deliverUntil([&] { return Frame().nGetRunState() == CMainFrame::RUN_PAUSED; });
+        }
+        return Frame().OnCommand(CMainFrame::ID_TEST_SWEEP) &&
+               deliverUntil([&] { return SweptPoints() > 0; }) && bRunning() &&
+               Frame().OnCommand(CMainFrame::ID_TEST_PAUSE) &&
+               deliverUntil([&] { return Frame().nGetRunState() == CMainFrame::RUN_PAUSED; });
+    }
+};
+} // namespace
+
+// The run does not wait for its next band to find its hold gone (and the
+// receiver perhaps another program's meanwhile): it ends at once, the
+// server's end told once, with what it swept before kept; the sequence's
+// prompt closes and its second sweep never starts.
+TEST_P(WaitingRunServerKilledTest, ARunWaitingWhenItsServerIsKilledEndsAtOnce)
+{
+    const std::uint32_t server = ServerPid();
+    ASSERT_NE(server, 0u);
+    ASSERT_TRUE(bWaiting());
+    const CCompositeTrace::PointMap swept = SweptPointsMap();
+    ASSERT_FALSE(swept.empty());
+    ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGKILL), 0);
+    ASSERT_TRUE(bRunEndsWithin(10s)) << "the run still waits";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{SERVER_ENDED});
+    EXPECT_EQ(Scan().size(), swept.size());
+    EXPECT_EQ(Frame().m_pPromptDlg, nullptr);
+    EXPECT_EQ(Test().pGetCompositeTrace("Scan 2"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, WaitingRunServerKilledTest,
+                         ::testing::Values(RunWait::PAUSED_SWEEP, RunWait::SEQUENCE_PROMPT),
+                         [](const ::testing::TestParamInfo<RunWait>& info) {
+                             return info.param == RunWait::PAUSED_SWEEP ? "PausedSweep"
+                                                                        : "SequencePrompt";
+                         });
 
 namespace
 {

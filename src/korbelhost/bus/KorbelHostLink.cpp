@@ -13,6 +13,15 @@ CKorbelHostLink::ServerProxy::ServerProxy(sdbus::IConnection& connection, std::s
 {
 }
 
+void CKorbelHostLink::ServerProxy::SendReleaseAssetByName(const std::string& assetName)
+{
+    getProxy()
+        .callMethod("ReleaseAssetByName")
+        .onInterface(com::vosbeck::KorbelHost1_proxy::INTERFACE_NAME)
+        .withArguments(assetName)
+        .dontExpectReply();
+}
+
 CKorbelHostLink::CKorbelHostLink() : m_connection(sdbus::createSessionBusConnection())
 {
     // Everything that reads the connection directly is done before the loop

@@ -60,6 +60,9 @@ public:
     {
     public:
         ServerProxy(sdbus::IConnection& connection, std::string server);
+        // Sends ReleaseAssetByName without waiting for the server's answer;
+        // it still runs before the calls sent after it.
+        void SendReleaseAssetByName(const std::string& assetName);
 
     private:
         // Nothing in the system listens for list changes; the proxy's own

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
+#include <utility>
 
 class CKorbelObjectProxy::DriverProxy
     : public sdbus::ProxyInterfaces<com::vosbeck::Korbel1_proxy, com::vosbeck::EMIReceiver1_proxy>
@@ -15,6 +16,17 @@ public:
     DriverProxy(sdbus::IConnection& connection, std::string server, std::string path)
         : ProxyInterfaces(connection, std::move(server), std::move(path))
     {
+    }
+
+    // Sends TakeControl without waiting for the server's answer; it still
+    // runs before the calls sent after it.
+    void SendTakeControl(const std::string& holder)
+    {
+        getProxy()
+            .callMethod("TakeControl")
+            .onInterface(com::vosbeck::Korbel1_proxy::INTERFACE_NAME)
+            .withArguments(holder)
+            .dontExpectReply();
     }
 
     // Sends SystemControl without waiting for the server's answer; it still
@@ -111,6 +123,8 @@ void* CKorbelObjectProxy::QueryInterface(std::string_view iid)
         return static_cast<IKorbel*>(this);
     if (m_bReceiver && iid == IEMIReceiver::IID)
         return static_cast<IEMIReceiver*>(this);
+    if (iid == IServerEnd::IID)
+        return static_cast<IServerEnd*>(this);
     if (m_bNoControl.load())
         return nullptr;
     if (iid == IKorbelControl::IID)
@@ -167,8 +181,30 @@ void CKorbelObjectProxy::Deliver(std::int64_t callbackId, const std::string& tex
 void CKorbelObjectProxy::ServerLost()
 {
     std::lock_guard lock(m_sinkMutex);
+    if (std::exchange(m_bLost, true))
+        return;
     for (const auto& [cookie, sink] : m_sinks)
         sink->ServerLost(AS_E_NOSERVER);
+    for (const auto& [watch, onEnd] : m_endWatches)
+        onEnd();
+}
+
+long CKorbelObjectProxy::lWatchEnd(std::function<void()> onEnd)
+{
+    std::lock_guard lock(m_sinkMutex);
+    // A server already gone is told at once: the link told this object
+    // before the watch was there.
+    if (m_bLost)
+        onEnd();
+    const long watch = ++m_lLastWatch;
+    m_endWatches[watch] = std::move(onEnd);
+    return watch;
+}
+
+void CKorbelObjectProxy::UnwatchEnd(long watch)
+{
+    std::lock_guard lock(m_sinkMutex);
+    m_endWatches.erase(watch);
 }
 
 // IKorbel ---------------------------------------------------------------------
@@ -533,6 +569,20 @@ KSTATUS CKorbelObjectProxy::ReceiverInputFromFreq(double start, double stop, CSt
 KSTATUS CKorbelObjectProxy::TakeControl(const CString& holder)
 {
     return OnControl([&](DriverProxy& bus) { return bus.TakeControl(holder.str()); });
+}
+
+KSTATUS CKorbelObjectProxy::SendTakeControl(const CString& holder)
+{
+    // An older server, which lacks the method, says so to the next call of
+    // the control, which then finds no control.
+    if (m_bNoControl.load())
+        return ASSET_E_FAIL;
+    return OverTheBus(
+        [&](DriverProxy& bus)
+        {
+            bus.SendTakeControl(holder.str());
+            return ASSET_S_OK;
+        });
 }
 
 KSTATUS CKorbelObjectProxy::GiveControl()

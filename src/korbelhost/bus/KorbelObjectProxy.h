@@ -43,10 +43,12 @@
 #include "korbelhost/Korbel.h"
 #include "korbelhost/KorbelControl.h"
 #include "korbelhost/KorbelObject.h"
+#include "korbelhost/ServerEnd.h"
 #include "korbelhost/StateCount.h"
 #include "korbelhost/bus/KorbelHostLink.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,7 +59,8 @@ class CKorbelObjectProxy final : public IKorbelObject,
                                  public IKorbel,
                                  public IEMIReceiver,
                                  public IKorbelControl,
-                                 public IStateCount
+                                 public IStateCount,
+                                 public IServerEnd
 {
 public:
     // The object at path on the link's server, implementing the interfaces
@@ -132,12 +135,17 @@ public:
 
     // IKorbelControl
     KSTATUS TakeControl(const CString& holder) override;
+    KSTATUS SendTakeControl(const CString& holder) override;
     KSTATUS GiveControl() override;
     KSTATUS GetController(CString& holder) override;
     KSTATUS WatchSettings() override;
 
     // IStateCount
     KSTATUS GetStateCount(std::uint64_t& count) override;
+
+    // IServerEnd
+    long lWatchEnd(std::function<void()> onEnd) override;
+    void UnwatchEnd(long watch) override;
 
 private:
     class DriverProxy;
@@ -167,4 +175,9 @@ private:
     std::unique_ptr<DriverProxy> m_bus;
     std::mutex m_sinkMutex;
     std::map<long, std::shared_ptr<IKorbelEvent>> m_sinks;
+    // The watches of the server's end, by number; whether the link found the
+    // server gone (both under m_sinkMutex).
+    std::map<long, std::function<void()>> m_endWatches;
+    long m_lLastWatch = 0;
+    bool m_bLost = false;
 };

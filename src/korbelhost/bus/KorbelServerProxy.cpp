@@ -135,6 +135,27 @@ KSTATUS CKorbelServerProxy::ReleaseAssetByName(const CString& AssetName)
                       { return link->Server().ReleaseAssetByName(AssetName.str()); });
 }
 
+void CKorbelServerProxy::ReleaseAssetSoon(const CString& AssetName)
+{
+    std::shared_ptr<CKorbelHostLink> link;
+    {
+        std::lock_guard lock(m_mutex);
+        link = m_link;
+    }
+    if (!link || link->bGone())
+        return;
+    try
+    {
+        link->Server().SendReleaseAssetByName(AssetName.str());
+    }
+    catch (const sdbus::Error&) // a server that has gone holds no use
+    {
+    }
+    catch (const std::bad_alloc&) // the server drops the use with this client's connection
+    {
+    }
+}
+
 KSTATUS CKorbelServerProxy::PingAsset(const CString& AssetName)
 {
     return OverTheBus([&](const LinkPtr& link)

@@ -43,6 +43,9 @@ public:
     KSTATUS GetAssetByName(const CString& AssetName,
                            std::shared_ptr<IKorbelObject>& AssetIU) override;
     KSTATUS ReleaseAssetByName(const CString& AssetName) override;
+    // Sent over the current link without waiting; nothing when the link's
+    // server has gone (it holds no use any more) or there is no link.
+    void ReleaseAssetSoon(const CString& AssetName) override;
     KSTATUS PingAsset(const CString& AssetName) override;
     KSTATUS AMGetAsset(int nAsset, Asset& AssetStruct) override;
     KSTATUS AMSetAsset(const Asset& AssetStruct, const CString& oldName) override;
