@@ -185,8 +185,11 @@ public:
     // driver its asset. True when connected here with a valid role
     // interface. The long is not used.
     bool SystemControl(long unused, bool report);
-    // Connected by any thread (any thread may ask).
-    bool IsConnected() const { return m_connectedBy.load() != std::thread::id(); }
+    // Connected, by a thread or let go by its thread (any thread may ask).
+    bool IsConnected() const
+    {
+        return m_connectedBy.load() != std::thread::id() || m_bParked.load();
+    }
     // Connected by the calling thread.
     bool bConnectedHere() const { return m_connectedBy.load() == std::this_thread::get_id(); }
     // Connected by another thread, not in a visit: the calling thread can
@@ -298,6 +301,10 @@ public:
 
 protected:
     void CreateProps(bool force) override;
+    // The calling thread has taken over a connection that another thread
+    // (or itself) let go for the next one (Park): what a connect sends
+    // besides the initialisation may be sent here.
+    virtual void TakenOver() {}
 
     // A call of the connected thread that changes the instrument's settings
     // has run (nGetOwnChanges).
@@ -402,14 +409,24 @@ private:
     // How a claim of the connection ended.
     enum class Claim
     {
-        CLAIMED, // the calling thread connects now
-        HERE,    // the calling thread holds the connection already
-        VISITED, // another thread holds it in a visit
-        HELD,    // another thread holds it
-        STOPPED, // a run's stop ended the wait for a visit
+        CLAIMED,    // the calling thread connects now
+        HERE,       // the calling thread holds the connection already
+        TAKEN_OVER, // the calling thread took over the connection no thread held
+        VISITED,    // another thread holds it in a visit
+        HELD,       // another thread holds it
+        STOPPED,    // a run's stop ended the wait for a visit
     };
     // Makes the calling thread the connection's holder when there is none.
     Claim ClaimConnection();
+    // The calling thread takes over the connection no thread holds (see
+    // Park); false when there is none.
+    bool bTakeOverParked();
+    // The calling thread lets go of its connection for the next thread that
+    // uses the device: the driver object, its sink and the instrument's
+    // initialisation stay; nothing when the thread holds no connection.
+    void Park();
+    // A connection stands that no thread holds.
+    bool bParked() const { return m_bParked.load(); }
     // ClaimConnection, waiting for another thread's visit to end.
     Claim ClaimAfterVisits();
     // Nobody holds the connection any more; a connect waiting for it goes on.
@@ -460,6 +477,8 @@ private:
     bool m_bVisitConnection = false;
     std::thread::id m_visitor;
     int m_nVisits = 0;
+    // The connection stands, let go by its thread (Park): none holds it.
+    std::atomic<bool> m_bParked{false};
     // The run holds that live (bHeldForRun), those with the control at the
     // server and those the server watches.
     std::atomic<int> m_nRunHolds{0};

@@ -150,8 +150,11 @@ private:
     bool m_bUnderRun = false;
     // A run's hold marked the device as watched for the run.
     bool m_bMarkedWatch = false;
-    // The calling thread was connected when the hold was taken: its
-    // connection is not the hold's to let go.
+    // The calling thread held the connection when the hold was taken (one
+    // made outside a hold, or kept for the band): it stays the thread's.
+    bool m_bClaimedBefore = false;
+    // A connection stood when the hold was taken (the thread's, or one no
+    // thread held): it is not the hold's to let go, only to leave.
     bool m_bConnectedBefore = false;
     CONNECTION m_eConnection = CONNECTION::KEEP;
     // Its asset name, its use of the driver object and the control taken
