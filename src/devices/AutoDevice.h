@@ -247,6 +247,8 @@ public:
     void HandleServerLost(KSTATUS status);
     // The calling thread's connection has lost its server.
     bool bServerLostHere() const { return bConnectedHere() && !bDriverSucceeded(m_lostStatus); }
+    // The connection, whichever thread holds it (or none), has lost its server.
+    bool bServerLost() const { return IsConnected() && !bDriverSucceeded(m_lostStatus); }
 
     // acquire: waits up to timeout ms for the control lock and, when it gets
     // it and the device has no controller or object is the controller,
