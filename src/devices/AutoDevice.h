@@ -51,20 +51,25 @@
 // one; the sink an abandoned connect may still attach is taken off again by
 // a detach request queued behind it, which the device does not wait for.
 //
-// One thread at a time: the connection belongs to the thread that made it
+// One thread at a time: the connection belongs to the thread that holds it
 // (claimed under a mutex before the connect begins, so two threads never
 // connect at once). Code uses a device only inside a hold (CReceiverHold),
-// which connects through the device's calls and lets go of what it
-// connected at its end. Release from any other thread leaves the connection
-// alone (a run's end never lets go of what the main window connected, nor
-// the window of what a run connected); only the destructor lets go of a
-// connection whichever thread made it (nothing else uses a device that goes
-// away). Connect, and so every driver call, on another thread fails while
-// it stands, as a failed connect does (message 4813 when reporting; none in
-// a visit, a hold's reading that gives way, whose reader takes its
-// fallback). A connection made in a visit is the exception for a thread
-// that connects: it waits for the visit's end (bounded by VISIT_TIMEOUT,
-// and ended by a run's stop) and then connects.
+// which connects through the device's calls and lets go of the connection
+// at its end: altogether (Release), or for the next thread that uses the
+// device (Park): the driver object, its sink and the instrument's
+// initialisation stay, held by no thread, and the next connect of any thread
+// takes the connection over as it stands, without Initialize (TakenOver).
+// Release lets go of the calling thread's connection or of one no thread
+// holds; one another thread holds it leaves alone (a run's end never lets go
+// of what the main window holds, nor the window of what a run holds); only
+// the destructor lets go of a connection whichever thread holds it (nothing
+// else uses a device that goes away). Connect, and so every driver call, on
+// another thread fails while that thread holds the connection, as a failed
+// connect does (message 4813 when reporting; none in a visit, a hold's
+// reading that gives way, whose reader takes its fallback). A connection
+// made in a visit is the exception for a thread that connects: it waits for
+// the visit's end (bounded by VISIT_TIMEOUT, and ended by a run's stop) and
+// then connects.
 // The control lock (pSetControllingObject) is recursive for its owner
 // thread, taken with a time limit, and given back only by its owner; the
 // controller is one object, whose takes are counted: another object's take
@@ -165,18 +170,20 @@ public:
     virtual bool ValidInterface() const = 0;
 
     // Connects to the asset named like the device and initialises the
-    // instrument; reports a failure (messages 4813, 4814) when report is
-    // true. True when connected by the calling thread. Fails while another
-    // thread holds the connection (see Threads above). An exception of
-    // Initialize leaves the device connected and passes.
+    // instrument, or takes over the connection no thread holds (see Threads
+    // above); reports a failure (messages 4813, 4814) when report is true.
+    // True when connected by the calling thread. Fails while another thread
+    // holds the connection. An exception of Initialize (another program's
+    // control refuses it) leaves the device connected and passes: what only
+    // reads the receiver is still answered over that connection.
     virtual bool Connect(bool report);
     // Initialises the instrument and waits for its completion (40 s).
     virtual void Initialize();
-    // Lets go of a connection the calling thread made: the sink is detached
-    // on the asset-event thread, the driver's interfaces are released and
-    // the asset is given back to the server; a stop's abort ends here (not
-    // with a visit's connection). A connection another thread made is left
-    // to it, abort and all. Nothing is thrown.
+    // Lets go of the calling thread's connection, or of one no thread holds:
+    // the sink is detached on the asset-event thread, the driver's
+    // interfaces are released and the asset is given back to the server; a
+    // stop's abort ends here (not with a visit's connection). A connection
+    // another thread holds is left to it, abort and all. Nothing is thrown.
     void Release();
     // Connects when the calling thread has no connection (or one whose
     // server ended that may be replaced: when no new one can be made, the
