@@ -197,6 +197,8 @@ public:
     {
         return m_connectedBy.load() != std::thread::id() || m_bParked.load();
     }
+    // A connection stands that no thread holds (see Threads above).
+    bool bParked() const { return m_bParked.load(); }
     // Connected by the calling thread.
     bool bConnectedHere() const { return m_connectedBy.load() == std::this_thread::get_id(); }
     // Connected by another thread, not in a visit: the calling thread can
@@ -434,8 +436,6 @@ private:
     // uses the device: the driver object, its sink and the instrument's
     // initialisation stay; nothing when the thread holds no connection.
     void Park();
-    // A connection stands that no thread holds.
-    bool bParked() const { return m_bParked.load(); }
     // ClaimConnection, waiting for another thread's visit to end.
     Claim ClaimAfterVisits();
     // Nobody holds the connection any more; a connect waiting for it goes on.
