@@ -236,7 +236,37 @@ CAutoDevice::Claim CAutoDevice::ClaimConnection()
         return m_bVisitConnection ? Claim::VISITED : Claim::HELD;
     m_bVisitConnection = m_nVisits > 0 && m_visitor == std::this_thread::get_id();
     m_connectedBy = std::this_thread::get_id();
-    return Claim::CLAIMED;
+    // A connection let go by its thread is taken over as it stands.
+    return m_bParked.exchange(false) ? Claim::TAKEN_OVER : Claim::CLAIMED;
+}
+
+bool CAutoDevice::bTakeOverParked()
+{
+    {
+        std::lock_guard lock(m_claimMutex);
+        if (!m_bParked.load() || m_connectedBy.load() != std::thread::id())
+            return false;
+        m_bVisitConnection = m_nVisits > 0 && m_visitor == std::this_thread::get_id();
+        m_connectedBy = std::this_thread::get_id();
+        m_bParked = false;
+    }
+    TakenOver();
+    return true;
+}
+
+void CAutoDevice::Park()
+{
+    {
+        std::lock_guard lock(m_claimMutex);
+        if (m_connectedBy.load() != std::this_thread::get_id())
+            return;
+        // Parked first: the connection counts as standing throughout.
+        m_bParked = true;
+        m_connectedBy = std::thread::id();
+        m_bVisitConnection = false;
+    }
+    // A connect waiting for another thread's visit takes it over.
+    m_connectionFree.Set();
 }
 
 void CAutoDevice::Unclaim()
@@ -245,6 +275,7 @@ void CAutoDevice::Unclaim()
         std::lock_guard lock(m_claimMutex);
         m_connectedBy = std::thread::id();
         m_bVisitConnection = false;
+        m_bParked = false;
     }
     m_connectionFree.Set();
 }
@@ -269,10 +300,16 @@ CAutoDevice::Claim CAutoDevice::ClaimAfterVisits()
 
 bool CAutoDevice::Connect(bool report)
 {
+    // A connection no thread holds is taken over first: one whose server
+    // ended is then let go here and made anew.
+    bTakeOverParked();
     bDropLostConnection();
     switch (ClaimAfterVisits())
     {
     case Claim::HERE:
+        return true;
+    case Claim::TAKEN_OVER:
+        TakenOver();
         return true;
     case Claim::CLAIMED:
         break;
@@ -421,6 +458,8 @@ void CAutoDevice::ReleaseHandshake(bool wait)
 
 void CAutoDevice::Release()
 {
+    // A connection no thread holds is the program's: any thread lets it go.
+    bTakeOverParked();
     // Another thread's connection (and the stop of that thread's run) is
     // left to that thread.
     const std::thread::id connectedBy = m_connectedBy.load();
@@ -499,6 +538,7 @@ bool CAutoDevice::bDropLostConnection()
 bool CAutoDevice::SystemControl(long, bool report)
 {
     bool result = true;
+    bTakeOverParked();
     // A connection whose server ended (let go here or by the failed call
     // before) that cannot be made anew is told by the server's end, the
     // reason the device was reached for again.

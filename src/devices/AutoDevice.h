@@ -51,20 +51,25 @@
 // one; the sink an abandoned connect may still attach is taken off again by
 // a detach request queued behind it, which the device does not wait for.
 //
-// One thread at a time: the connection belongs to the thread that made it
+// One thread at a time: the connection belongs to the thread that holds it
 // (claimed under a mutex before the connect begins, so two threads never
 // connect at once). Code uses a device only inside a hold (CReceiverHold),
-// which connects through the device's calls and lets go of what it
-// connected at its end. Release from any other thread leaves the connection
-// alone (a run's end never lets go of what the main window connected, nor
-// the window of what a run connected); only the destructor lets go of a
-// connection whichever thread made it (nothing else uses a device that goes
-// away). Connect, and so every driver call, on another thread fails while
-// it stands, as a failed connect does (message 4813 when reporting; none in
-// a visit, a hold's reading that gives way, whose reader takes its
-// fallback). A connection made in a visit is the exception for a thread
-// that connects: it waits for the visit's end (bounded by VISIT_TIMEOUT,
-// and ended by a run's stop) and then connects.
+// which connects through the device's calls and lets go of the connection
+// at its end: altogether (Release), or for the next thread that uses the
+// device (Park): the driver object, its sink and the instrument's
+// initialisation stay, held by no thread, and the next connect of any thread
+// takes the connection over as it stands, without Initialize (TakenOver).
+// Release lets go of the calling thread's connection or of one no thread
+// holds; one another thread holds it leaves alone (a run's end never lets go
+// of what the main window holds, nor the window of what a run holds); only
+// the destructor lets go of a connection whichever thread holds it (nothing
+// else uses a device that goes away). Connect, and so every driver call, on
+// another thread fails while that thread holds the connection, as a failed
+// connect does (message 4813 when reporting; none in a visit, a hold's
+// reading that gives way, whose reader takes its fallback). A connection
+// made in a visit is the exception for a thread that connects: it waits for
+// the visit's end (bounded by VISIT_TIMEOUT, and ended by a run's stop) and
+// then connects.
 // The control lock (pSetControllingObject) is recursive for its owner
 // thread, taken with a time limit, and given back only by its owner; the
 // controller is one object, whose takes are counted: another object's take
@@ -165,18 +170,20 @@ public:
     virtual bool ValidInterface() const = 0;
 
     // Connects to the asset named like the device and initialises the
-    // instrument; reports a failure (messages 4813, 4814) when report is
-    // true. True when connected by the calling thread. Fails while another
-    // thread holds the connection (see Threads above). An exception of
-    // Initialize leaves the device connected and passes.
+    // instrument, or takes over the connection no thread holds (see Threads
+    // above); reports a failure (messages 4813, 4814) when report is true.
+    // True when connected by the calling thread. Fails while another thread
+    // holds the connection. An exception of Initialize (another program's
+    // control refuses it) leaves the device connected and passes: what only
+    // reads the receiver is still answered over that connection.
     virtual bool Connect(bool report);
     // Initialises the instrument and waits for its completion (40 s).
     virtual void Initialize();
-    // Lets go of a connection the calling thread made: the sink is detached
-    // on the asset-event thread, the driver's interfaces are released and
-    // the asset is given back to the server; a stop's abort ends here (not
-    // with a visit's connection). A connection another thread made is left
-    // to it, abort and all. Nothing is thrown.
+    // Lets go of the calling thread's connection, or of one no thread holds:
+    // the sink is detached on the asset-event thread, the driver's
+    // interfaces are released and the asset is given back to the server; a
+    // stop's abort ends here (not with a visit's connection). A connection
+    // another thread holds is left to it, abort and all. Nothing is thrown.
     void Release();
     // Connects when the calling thread has no connection (or one whose
     // server ended that may be replaced: when no new one can be made, the
@@ -185,8 +192,13 @@ public:
     // driver its asset. True when connected here with a valid role
     // interface. The long is not used.
     bool SystemControl(long unused, bool report);
-    // Connected by any thread (any thread may ask).
-    bool IsConnected() const { return m_connectedBy.load() != std::thread::id(); }
+    // Connected, by a thread or let go by its thread (any thread may ask).
+    bool IsConnected() const
+    {
+        return m_connectedBy.load() != std::thread::id() || m_bParked.load();
+    }
+    // A connection stands that no thread holds (see Threads above).
+    bool bParked() const { return m_bParked.load(); }
     // Connected by the calling thread.
     bool bConnectedHere() const { return m_connectedBy.load() == std::this_thread::get_id(); }
     // Connected by another thread, not in a visit: the calling thread can
@@ -244,6 +256,8 @@ public:
     void HandleServerLost(KSTATUS status);
     // The calling thread's connection has lost its server.
     bool bServerLostHere() const { return bConnectedHere() && !bDriverSucceeded(m_lostStatus); }
+    // The connection, whichever thread holds it (or none), has lost its server.
+    bool bServerLost() const { return IsConnected() && !bDriverSucceeded(m_lostStatus); }
 
     // acquire: waits up to timeout ms for the control lock and, when it gets
     // it and the device has no controller or object is the controller,
@@ -303,6 +317,10 @@ public:
 
 protected:
     void CreateProps(bool force) override;
+    // The calling thread has taken over a connection that another thread
+    // (or itself) let go for the next one (Park): what a connect sends
+    // besides the initialisation may be sent here.
+    virtual void TakenOver() {}
 
     // A call of the connected thread that changes the instrument's settings
     // has run (nGetOwnChanges).
@@ -407,14 +425,22 @@ private:
     // How a claim of the connection ended.
     enum class Claim
     {
-        CLAIMED, // the calling thread connects now
-        HERE,    // the calling thread holds the connection already
-        VISITED, // another thread holds it in a visit
-        HELD,    // another thread holds it
-        STOPPED, // a run's stop ended the wait for a visit
+        CLAIMED,    // the calling thread connects now
+        HERE,       // the calling thread holds the connection already
+        TAKEN_OVER, // the calling thread took over the connection no thread held
+        VISITED,    // another thread holds it in a visit
+        HELD,       // another thread holds it
+        STOPPED,    // a run's stop ended the wait for a visit
     };
     // Makes the calling thread the connection's holder when there is none.
     Claim ClaimConnection();
+    // The calling thread takes over the connection no thread holds (see
+    // Park); false when there is none.
+    bool bTakeOverParked();
+    // The calling thread lets go of its connection for the next thread that
+    // uses the device: the driver object, its sink and the instrument's
+    // initialisation stay; nothing when the thread holds no connection.
+    void Park();
     // ClaimConnection, waiting for another thread's visit to end.
     Claim ClaimAfterVisits();
     // Nobody holds the connection any more; a connect waiting for it goes on.
@@ -465,6 +491,8 @@ private:
     bool m_bVisitConnection = false;
     std::thread::id m_visitor;
     int m_nVisits = 0;
+    // The connection stands, let go by its thread (Park): none holds it.
+    std::atomic<bool> m_bParked{false};
     // The run holds that live (bHeldForRun), those with the control at the
     // server and those the server watches.
     std::atomic<int> m_nRunHolds{0};

@@ -55,6 +55,7 @@ void CEMIReceiver::SetRolePointer(std::shared_ptr<void> role)
 void CEMIReceiver::ReleaseRolePointer()
 {
     m_pReceiver.reset();
+    m_nLoggingSent = -1;
 }
 
 void CEMIReceiver::SetEventLogging(bool on)
@@ -65,18 +66,30 @@ void CEMIReceiver::SetEventLogging(bool on)
     // thread can use. It changes no setting a measurement depends on.
     m_nEventLogging = on ? 1 : 0;
     if (bConnectedHere() && m_pReceiver)
+    {
         m_pReceiver->LogEventMsg(on ? 1 : 0);
+        m_nLoggingSent = on ? 1 : 0;
+    }
 }
 
 bool CEMIReceiver::Connect(bool report)
 {
-    const bool fresh = !bConnectedHere();
     if (!CAutoDevice::Connect(report))
         return false;
-    const int logging = m_nEventLogging.load();
-    if (fresh && logging >= 0 && m_pReceiver)
-        m_pReceiver->LogEventMsg(logging);
+    TakenOver();
     return true;
+}
+
+void CEMIReceiver::TakenOver()
+{
+    // A new connection has sent none; one taken over may have missed what
+    // was asked for while no thread held it.
+    const int logging = m_nEventLogging.load();
+    if (logging >= 0 && logging != m_nLoggingSent.load() && m_pReceiver)
+    {
+        m_pReceiver->LogEventMsg(logging);
+        m_nLoggingSent = logging;
+    }
 }
 
 void CEMIReceiver::GetCoveredFreqRange(double& low, double& high)

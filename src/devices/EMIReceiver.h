@@ -72,6 +72,12 @@ public:
     // CAutoDevice::Connect, then the event logging asked for (unreported).
     bool Connect(bool report) override;
 
+protected:
+    // The event logging asked for, when it was not sent over the connection
+    // yet (unreported).
+    void TakenOver() override;
+
+public:
     // Yes/no.
     bool LogEventMsg(int on);
     bool bVerifyHardwareModel();
@@ -142,4 +148,6 @@ private:
     std::shared_ptr<IEMIReceiver> m_pReceiver;
     // The event logging to send: 1 on, 0 off, -1 none asked for.
     std::atomic<int> m_nEventLogging{-1};
+    // The event logging last sent over the connection (-1: none).
+    std::atomic<int> m_nLoggingSent{-1};
 };

@@ -25,7 +25,8 @@ CReceiverHold::CReceiverHold(CAutoDevice& device, CObject* owner, unsigned long 
         return;
     }
     m_bHeld = true;
-    m_bConnectedBefore = m_device.bConnectedHere();
+    m_bClaimedBefore = m_device.bConnectedHere();
+    m_bConnectedBefore = m_bClaimedBefore || m_device.bParked();
     // The run has the control at the server: nothing to take there again.
     m_bUnderRun = m_device.bRunHasControl();
     if (m_bUnderRun)
@@ -152,9 +153,10 @@ void CReceiverHold::LetGo()
 {
     if (!m_bHeld)
         return;
-    m_bConnectedBefore = false;
+    m_bConnectedBefore = m_bClaimedBefore = false;
     m_eConnection = CONNECTION::LET_GO;
-    if (!m_bVisit && m_device.bConnectedHere())
+    // A connection no thread holds goes too (Release takes it over).
+    if (!m_bVisit && (m_device.bConnectedHere() || m_device.bParked()))
         m_device.Release();
     GiveBack();
 }
@@ -171,13 +173,20 @@ void CReceiverHold::GiveBack()
     }
     if (m_pOwner)
     {
-        // The connection the outermost hold's calls made goes while the hold
-        // still keeps this program's other operations off the device, so
-        // none meets it half released.
-        const bool letGo = m_eConnection == CONNECTION::LET_GO ||
-                           (m_eConnection == CONNECTION::KEEP && m_device.bHeldForRun());
-        if (letGo && !m_bConnectedBefore && m_device.bConnectedHere() && m_device.bLastTakeHere())
-            m_device.Release();
+        // The outermost hold lets go of the connection its calls used while
+        // it still keeps this program's other operations off the device, so
+        // none meets it half released: the connection its calls made goes,
+        // or (KEEP outside a run, and any connection that stood before the
+        // hold) it stays for the next hold, of any thread.
+        if (m_eConnection != CONNECTION::KEEP_FOR_BAND && !m_bClaimedBefore &&
+            m_device.bConnectedHere() && m_device.bLastTakeHere())
+        {
+            const bool letGo = m_eConnection == CONNECTION::LET_GO || m_device.bHeldForRun();
+            if (letGo && !m_bConnectedBefore)
+                m_device.Release();
+            else
+                m_device.Park();
+        }
         // The control lock next, which nothing below can keep: another
         // operation of this program may have the device while the control
         // at the server (this program's too) is still given back.

@@ -15,14 +15,23 @@
 // one of this thread that is waiting for a call) or another thread is
 // connected, it holds nothing and leaves the device alone. Takes of one
 // owner are counted, so a hold inside another hold of the same owner gives
-// back its own take only. The outermost hold lets go at its end of a
-// connection its calls made (LET_GO: Check Device, whose check between a
-// run's steps leaves the run its receiver), or leaves it to the thread's
-// next hold (KEEP: a command, a request or a form outside a run, so that
-// the instrument is not initialised anew between two requests of the user,
-// which a connect does, and which another program's control refuses) unless
-// a run holds the device; an operation that ends with the receiver
-// released says so (LetGo). While an operation's hold holds, it also has the
+// back its own take only. The outermost hold's end lets go of the
+// connection its thread used, while it still holds, so that no thread keeps
+// it afterwards and no hold of another thread meets it (a run's worker
+// between its steps takes the receiver as the window left it): LET_GO
+// (Check Device) lets a connection its calls made go altogether; KEEP (a
+// command, a request or a form outside a run) leaves it standing, held by no
+// thread (CAutoDevice::Park), for the next hold of any thread, which takes
+// it over without a connect. A connect initialises the instrument, which
+// presets it (Max Hold, the correction and the marker go off) and which
+// another program's control refuses: so a receiver is not set back between
+// two requests of the user, and a dialog still reads a receiver another
+// program uses. While a run holds the device, KEEP lets go as LET_GO does. A
+// connection that stood before the hold is left standing, held by no
+// thread; one the thread held before the hold (made outside any hold, or
+// kept for the band, KEEP_FOR_BAND) stays the thread's. An operation that
+// ends with the receiver released says so (LetGo), which lets go of a
+// connection no thread holds too. While an operation's hold holds, it also has the
 // control of the device's driver object at the asset server, through a use
 // of the object of its own taken with it: other programs' changes are
 // refused for as long as the hold lives, whether the device was connected
@@ -37,8 +46,9 @@
 // operation of another thread controls the device and no other thread is
 // connected, takes neither the control lock (a band of the run is never
 // refused for it) nor anything at the server (the run has the control
-// there); a connection made in it is the visit's, which a band's connect
-// waits for, and the thread's last visit of the device lets go of it.
+// there); a connection made in it (or one no thread held that it took
+// over) is the visit's, which a band's connect waits for, and the thread's
+// last visit of the device lets go of it.
 //
 // A run's hold (AT_SERVER) keeps the control at the asset server alone, from
 // the run's start to its end, through a use of the device's driver object of
@@ -91,8 +101,7 @@ public:
     {
     };
     static constexpr GiveWay GIVE_WAY{};
-    // What an operation's hold does at its end with a connection its calls
-    // made (see above).
+    // What an operation's hold lets go of at its end (see above).
     enum class CONNECTION
     {
         LET_GO,
@@ -142,9 +151,9 @@ public:
     // Gives back what the hold took, now; nothing when it holds nothing.
     void GiveBack();
     // Lets go of the calling thread's connection of the device, whoever
-    // made it, and gives back what the hold took (an operation that ends
-    // with the receiver released: a receiver command, the hand-back);
-    // nothing when it holds nothing.
+    // made it, or of one no thread holds, and gives back what the hold took
+    // (an operation that ends with the receiver released: a run's band, the
+    // hand-back); nothing when it holds nothing.
     void LetGo();
 
 private:
@@ -162,8 +171,11 @@ private:
     bool m_bUnderRun = false;
     // A run's hold marked the device as watched for the run.
     bool m_bMarkedWatch = false;
-    // The calling thread was connected when the hold was taken: its
-    // connection is not the hold's to let go.
+    // The calling thread held the connection when the hold was taken (one
+    // made outside a hold, or kept for the band): it stays the thread's.
+    bool m_bClaimedBefore = false;
+    // A connection stood when the hold was taken (the thread's, or one no
+    // thread held): it is not the hold's to let go, only to leave.
     bool m_bConnectedBefore = false;
     CONNECTION m_eConnection = CONNECTION::KEEP;
     // Its asset name, its use of the driver object and the control taken

@@ -129,10 +129,15 @@ public:
         // A path that cannot be read was not aborted either.
         ForEachAutoDevice(session, [](CAutoDevice& device) { device.EndAbortOperation(); });
     }
-    void Release(CSession& session) override
+    void Release(CSession& session, bool unheld) override
     {
         // A path that cannot be read has no connection to let go.
-        ForEachAutoDevice(session, [](CAutoDevice& device) { device.Release(); });
+        ForEachAutoDevice(session,
+                          [unheld](CAutoDevice& device)
+                          {
+                              if (unheld || device.bConnectedHere() || !device.bParked())
+                                  device.Release();
+                          });
     }
     void HoldForRun(CSession& session, const std::vector<CProcess*>& steps,
                     const std::function<void(CAutoDevice&)>& hold) override

@@ -31,10 +31,12 @@ public:
     // Takes a stop's SignalAbort back: the devices no longer refuse later
     // waits. Nothing else changes (no connection is let go); any thread.
     virtual void EndAbort(CSession& session) = 0;
-    // Lets go of the instrument connections made on the calling thread, so
-    // that the next thread to use a device connects anew; a connection
-    // another thread made is left to it.
-    virtual void Release(CSession& session) = 0;
+    // Lets go of the instrument connections the calling thread holds, so
+    // that the next thread to use a device connects anew, and with unheld
+    // those no thread holds (which the main window's holds leave: a run's
+    // start lets them go, its worker's end leaves them to the window); a
+    // connection another thread holds is left to it.
+    virtual void Release(CSession& session, bool unheld) = 0;
     // Calls hold on the receiver of each signal path that the steps (the
     // processes a run starting on the calling thread, the worker, runs)
     // measure on, each receiver once, with which the run holds it at the

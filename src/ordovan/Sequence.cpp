@@ -184,8 +184,10 @@ void CSequence::ReleaseCOMInterfaces()
 {
     IRunDevices* devices = run_devices::pGet();
     CSession* session = pGetSession();
+    // The worker leaves the connections the main window's holds left (a
+    // receiver the run does not use, held by the window meanwhile).
     if (devices && session)
-        devices->Release(*session);
+        devices->Release(*session, t_pRunningSequence != this);
 }
 
 void CSequence::JoinWorker()

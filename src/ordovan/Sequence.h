@@ -207,7 +207,8 @@ protected:
     CSequence(const CSequence& other, bool basePart);
     void CreateProps(bool force) override;
 
-    // Lets go of the instrument connections of the calling thread.
+    // Lets go of the instrument connections of the calling thread, and off
+    // the run's worker those no thread holds (IRunDevices::Release).
     virtual void ReleaseCOMInterfaces();
     // The body of the worker thread.
     virtual void RunSequence();

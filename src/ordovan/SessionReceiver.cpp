@@ -50,8 +50,9 @@ constexpr double DEFAULT_HALF_SPAN = 5000000.0;
 // the receiver (its control, or a connection of another thread such as a
 // run's worker) nothing is done to it. While the test's run is active the
 // request is a visit, which gives way to the run: a connection it makes
-// goes with it. Otherwise the connection stays for the next request (the
-// instrument is not initialised anew between a tune and a marker read).
+// goes with it. Otherwise the connection stays, held by no thread, for the
+// next request (the instrument is not initialised anew between a tune and a
+// marker read).
 class ReceiverRequest
 {
 public:

@@ -297,8 +297,9 @@ TEST_F(EMIReceiverTest, CoveredRangeComesFromTheCapabilitiesAndTheReceiverIsClea
 // holds it, and the holder keeps its connection. A visit of this thread
 // connects a free receiver and lets it go at its end, sending the event
 // logging asked for meanwhile; it keeps a connection this thread held
-// before. An operation's hold lets go of what it connected at its end too,
-// unless it keeps it for the next one outside a run.
+// before. An operation's hold lets go of what it connected at its end too:
+// the connection goes, or outside a run it stays, held by no thread, for the
+// next hold.
 TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
 {
     Arguments x;
@@ -376,15 +377,19 @@ TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
             ASSERT_TRUE(hold.bHeld());
             receiver.GetCapabilities(&x.capabilities);
         }
-        EXPECT_EQ(receiver.bConnectedHere(), connection == CReceiverHold::CONNECTION::KEEP);
+        // Kept: no thread's, for the next hold of any thread.
+        EXPECT_FALSE(receiver.bConnectedHere());
+        EXPECT_EQ(receiver.IsConnected(), connection == CReceiverHold::CONNECTION::KEEP);
     }
     {
         // Kept from before: not the hold's to let go.
-        const CReceiverHold hold(receiver, &owner);
+        const CReceiverHold hold(receiver, &owner, 0, CReceiverHold::CONNECTION::LET_GO);
         receiver.GetCapabilities(&x.capabilities);
+        EXPECT_TRUE(receiver.bConnectedHere());
     }
-    EXPECT_TRUE(receiver.bConnectedHere());
+    EXPECT_TRUE(receiver.IsConnected());
     receiver.Release();
+    EXPECT_FALSE(receiver.IsConnected());
     held.reset();
     EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
 }
@@ -422,4 +427,45 @@ TEST_F(EMIReceiverTest, AConnectWaitsForAnotherThreadsVisitAndThenConnects)
     other.join();
     EXPECT_FALSE(receiver.IsConnected());
     EXPECT_TRUE(Shown().empty());
+}
+
+// A command's hold outside a run (Max Hold on) lets go of the receiver at its
+// end: a hold of another thread (a run's worker) then holds it and commands
+// it over the connection the command made, without a box and without
+// initialising the instrument anew (which would switch Max Hold off again).
+// Its end lets go too, and the command's thread holds the receiver again.
+TEST_F(EMIReceiverTest, AHoldsEndLetsAnotherThreadsHoldUseTheReceiverAsItWasLeft)
+{
+    CEMIReceiver receiver;
+    receiver.SetName("Rx");
+    std::shared_ptr<IKorbelObject> held;
+    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", held), AS_S_OK);
+    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    ASSERT_TRUE(control);
+    CObject command;
+    {
+        const CReceiverHold hold(receiver, &command);
+        ASSERT_TRUE(hold.bHeld());
+        receiver.SetMaxHold(1);
+    }
+    EXPECT_FALSE(receiver.bConnectedHere());
+    control->SetRecording(true);
+    const auto heldAndPinged = [&receiver]
+    {
+        CObject band;
+        const CReceiverHold hold(receiver, &band);
+        return hold.bHeld() && receiver.Ping();
+    };
+    EXPECT_TRUE(std::async(std::launch::async, heldAndPinged).get());
+    EXPECT_TRUE(heldAndPinged());
+    EXPECT_TRUE(Shown().empty());
+    std::vector<std::string> calls;
+    for (const SimulatorCall& call : control->GetRecordedCalls())
+        if (call.sOperation != "SystemControl")
+            calls.push_back(call.sOperation.str());
+    EXPECT_EQ(calls, (std::vector<std::string>{"Ping", "Ping"}));
+    receiver.Release();
+    EXPECT_FALSE(receiver.IsConnected());
+    held.reset();
+    EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
 }

@@ -244,8 +244,8 @@ class CheckDeviceElsewhereCases : public CheckDeviceElsewhereTest,
                                   public ::testing::WithParamInterface<Case>
 {
 protected:
-    // Connected by a form's read outside a run (which keeps its
-    // connection for the next), or not connected; a check that found the
+    // Connected by a form's read outside a run (which leaves its
+    // connection, held by no thread, for the next hold), or not connected; a check that found the
     // receiver lets go of what it connected.
     void Prepare()
     {
@@ -259,7 +259,7 @@ protected:
             __MIDL_IEMIReceiver_0003 capabilities;
             call.pGet()->GetCapabilities(&capabilities);
         }
-        ASSERT_TRUE(m_pReceiver->bConnectedHere());
+        ASSERT_TRUE(m_pReceiver->IsConnected());
     }
 };
 

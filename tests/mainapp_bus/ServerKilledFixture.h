@@ -177,7 +177,7 @@ protected:
         if (::kill(static_cast<pid_t>(server), SIGKILL) != 0)
             return false;
         return moment != KillMoment::NOTICED ||
-               bEventually([&] { return m_pReceiver->bServerLostHere(); }, NOTICE_LIMIT);
+               bEventually([&] { return m_pReceiver->bServerLost(); }, NOTICE_LIMIT);
     }
     // After a leave at NO_NEW_SERVER: the killed server's name goes and no
     // server takes it again; then the bus can start the server again.

@@ -440,7 +440,7 @@ TEST_F(ServerKilledTest, ASweepSheetLeftOpenOverAKilledServerRunsOnANewOneAndSoD
     ASSERT_NE(first, 0u);
     CSweepDlg2 sheet(&Test(), *process, nullptr, "", 0);
     sheet.Create();
-    ASSERT_TRUE(m_pReceiver->bConnectedHere()) << "the sheet did not read the receiver";
+    ASSERT_TRUE(m_pReceiver->IsConnected()) << "the sheet did not read the receiver";
     ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
     ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 10s));
 
@@ -620,7 +620,7 @@ TEST_P(DialogServerKilledTest, ADialogLeftAfterItsServerIsKilledAndTheNextUseWor
     ASSERT_NE(first, 0u);
     KilledScene scene{Test(), *m_pReceiver, *m_pSweep};
     const std::shared_ptr<QWidget> widget = c.open(scene);
-    ASSERT_TRUE(m_pReceiver->bConnectedHere()) << "the receiver was not read";
+    ASSERT_TRUE(m_pReceiver->IsConnected()) << "the receiver was not read";
     const std::size_t opened = Boxes().size();
     ASSERT_TRUE(bKillAt(first, moment));
 

@@ -114,7 +114,7 @@ TEST_F(RunDevicesTest, BuiltInAbortReachesEveryAutomatedDeviceOfTheTestsPaths)
     EXPECT_FALSE(receiver->HandleCompletionCallback(RCV_CB_SWEEP));
     EXPECT_TRUE(receiver->bIsAborting());
     EXPECT_TRUE(m_pB->HandleCompletionCallback(RCV_CB_SWEEP));
-    run_devices::pGet()->Release(bare);
+    run_devices::pGet()->Release(bare, true);
     EXPECT_FALSE(receiver->bIsAborting());
 }
 
@@ -150,7 +150,7 @@ TEST_F(RunDevicesTest, AStopPassesOverAnUnreadablePathAndSaysSo)
     const std::vector<CString> told = messages.GetTexts();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told.front().Find("the path's devices cannot be read"), -1) << told.front().str();
-    run_devices::pGet()->Release(test);
+    run_devices::pGet()->Release(test, true);
     EXPECT_FALSE(receiver->bIsAborting());
 }
 

@@ -137,7 +137,7 @@ public:
 
     void SignalAbort(CSession& session, CRunAbortRight&) override { Add("abort", session); }
     void EndAbort(CSession& session) override { Add("end abort", session); }
-    void Release(CSession& session) override { Add("release", session); }
+    void Release(CSession& session, bool) override { Add("release", session); }
 
     struct Call
     {

@@ -79,7 +79,7 @@ public:
         m_released.Set();
     }
     void EndAbort(CSession& session) override { m_builtIn.EndAbort(session); }
-    void Release(CSession& session) override { m_builtIn.Release(session); }
+    void Release(CSession& session, bool unheld) override { m_builtIn.Release(session, unheld); }
 
 private:
     static constexpr int NONE = -1;

@@ -77,7 +77,7 @@ TEST_P(MeasureSheetDoneTest, TheMeasureSheetClosesAtTheFirstDoneAfterItsServerIs
                              return;
                          steps.stop();
                          sheet->SetActivePage(2);
-                         ASSERT_TRUE(m_pReceiver->bConnectedHere()) << "the receiver was not read";
+                         ASSERT_TRUE(m_pReceiver->IsConnected()) << "the receiver was not read";
                          ASSERT_TRUE(input.bSettle());
                          ASSERT_TRUE(bKillAt(server, GetParam()));
                          auto* done = ui_test::pFindControl<QAbstractButton>(sheet, IDCANCEL);

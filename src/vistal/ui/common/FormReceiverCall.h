@@ -7,7 +7,9 @@
 // call inside another holds on), and another program's changes are refused
 // at the asset server meanwhile.
 //
-// Outside a run the connection the call made stays for the form's next call.
+// Outside a run the connection the call used stays, held by no thread, for
+// the form's next call (or any other hold): the receiver is not initialised
+// anew between two calls.
 //
 // While a run of the program's test is active (working or paused), the run
 // holds the receiver at the server from its start to its end, and its
