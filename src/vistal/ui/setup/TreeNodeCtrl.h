@@ -193,6 +193,9 @@ private:
     void ToggleEnable(QTreeWidgetItem* pItem);
     void EnableItemRecursively(QTreeWidgetItem* pItem, bool bEnable);
     void EndLabelEdit(QTreeWidgetItem* pItem, const CString& text);
+    // The renamed node's item takes its new name, and the owner is told
+    // (it saves the node).
+    void ShowRenamed(CTreeNode* pNode);
     // A message box of text nId, captioned by nCaptionId or, for 0, the
     // application's name; the button pressed.
     static int nShowBox(unsigned int nId, unsigned int nType, QWidget* pParent,
