@@ -723,21 +723,6 @@ CResourceClient* CTreeNodePair::pGetOwner() const
     return nullptr;
 }
 
-bool CTreeNodePair::bBeginSharedWrite()
-{
-    if (pGetParent() || !m_pFirst)
-        return CTreeNode::bBeginSharedWrite();
-    return m_pFirst->bBeginSharedWrite();
-}
-
-void CTreeNodePair::EndSharedWrite(bool commit)
-{
-    if (pGetParent() || !m_pFirst)
-        CTreeNode::EndSharedWrite(commit);
-    else
-        m_pFirst->EndSharedWrite(commit);
-}
-
 void CTreeNodePair::Save(CDB* db, bool release, bool force)
 {
     if (m_pFirst)

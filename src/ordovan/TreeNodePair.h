@@ -119,12 +119,6 @@ public:
     void SetOwner(CResourceClient* owner) override;
     CResourceClient* pGetOwner() const override;
 
-    // A write through the merged tree writes into the first tree (the
-    // resource library, which other programs share): the top pair begins
-    // and ends it at its first node; any other pair passes it to its parent.
-    bool bBeginSharedWrite() override;
-    void EndSharedWrite(bool commit) override;
-
     // Each side in turn.
     void Save(CDB* db, bool release, bool force) override;
     // Each side in turn; the sub-pairs are built anew on the next walk.

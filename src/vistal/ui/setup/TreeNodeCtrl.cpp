@@ -839,10 +839,9 @@ void CTreeNodeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
     const std::weak_ptr<const void> parentLife = parent->wGetLifeToken();
     const bool bChild = node->pGetParent() == parent;
     {
-        CTreeNode::CSharedWrite write(*parent);
+        CTreeNode::CSharedWrite write(WrittenSide(*node));
         // Another program took the node or its folder away meanwhile.
-        if (nodeLife.expired() || parentLife.expired() ||
-            (bChild && node->pGetParent() != parent))
+        if (nodeLife.expired() || parentLife.expired() || (bChild && node->pGetParent() != parent))
             return;
         bSameName = !parent->bSetSubNodeName(node, text);
         if (!bSameName)
@@ -851,6 +850,12 @@ void CTreeNodeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
     }
     if (bSameName)
         nShowBox(setup_texts::IDS_SAME_NAME, MB_OK | MB_ICONINFORMATION, this);
+}
+
+CTreeNode& CTreeNodeCtrl::WrittenSide(CTreeNode& node)
+{
+    const auto* pair = dynamic_cast<const CTreeNodePair*>(&node);
+    return pair && pair->pGetFirst() ? *pair->pGetFirst() : node;
 }
 
 void CTreeNodeCtrl::ShowRenamed(CTreeNode* pNode)

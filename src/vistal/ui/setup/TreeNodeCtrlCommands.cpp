@@ -390,7 +390,7 @@ void CTreeNodeCtrl::MoveSelected(int nStep)
         // transaction of the library with what other programs stored
         // (their nodes are shown first): no other program's commit comes
         // between.
-        CTreeNode::CSharedWrite write(*parent);
+        CTreeNode::CSharedWrite write(WrittenSide(*node));
         if (nodeLife.expired() || parentLife.expired())
             return;
         bool bMoved = false;
