@@ -521,6 +521,8 @@ struct OtherProgram
 };
 
 OtherProgram* g_pOther = nullptr;
+// D1's path in the file as the write begins.
+const char* g_szD1 = nullptr;
 bool g_bOtherTried = false;
 bool g_bOtherRefused = false;
 
@@ -532,7 +534,7 @@ void OtherWritesBetween()
     g_bOtherTried = true;
     try
     {
-        CDevice* device = g_pOther->Device("Equipment^PreAmps^D1");
+        CDevice* device = g_pOther->Device(g_szD1);
         device->SetMake("Other make");
         device->Save(nullptr, true, false);
     }
@@ -543,11 +545,11 @@ void OtherWritesBetween()
 }
 } // namespace
 
-// A rename, a move and a pane's write, as the user makes them in the tree:
-// each takes what other programs stored and writes in one transaction of the
-// library, so another program's commit tried between the take and the write
-// (a new make of the device) is refused, never written over, and the user's
-// change is stored.
+// A rename, a move, a pane's write and a pane's import, as the user makes
+// them in the tree: each takes what other programs stored and writes in one
+// transaction of the library, so another program's commit tried between the
+// take and the write (a new make of the device) is refused, never written
+// over, and the user's change is stored.
 TEST_F(SetupTreeViewTest, AnotherProgramsCommitBetweenTheTakeAndTheWriteIsNeverWrittenOver)
 {
     Add("Equipment^PreAmps", new CDevice(), "D2", 351, VIEW_CLASS(CDeviceView));
@@ -598,7 +600,20 @@ TEST_F(SetupTreeViewTest, AnotherProgramsCommitBetweenTheTakeAndTheWriteIsNeverW
          },
          "Equipment^PreAmps^Renamed",
          {"D2", "Renamed"}},
+        {"import",
+         [this, &other]
+         {
+             Click(Pair("Equipment^PreAmps^Renamed"));
+             other.folder.WriteFile("serial.cbl", "[HEADER]\r\nSerial Number=S1\r\n");
+             auto* pane = dynamic_cast<CDeviceView*>(Pane());
+             ASSERT_NE(pane, nullptr);
+             const CString path((other.folder.Path() / "serial.cbl").string());
+             ASSERT_TRUE(pane->Import(path, SEPARATOR_COMMA));
+         },
+         "Equipment^PreAmps^Renamed",
+         {"D2", "Renamed"}},
     };
+    g_szD1 = "Equipment^PreAmps^D1";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -614,6 +629,7 @@ TEST_F(SetupTreeViewTest, AnotherProgramsCommitBetweenTheTakeAndTheWriteIsNeverW
         CDevice* d1 = other.Device(c.d1);
         ASSERT_NE(d1, nullptr);
         EXPECT_EQ(d1->GetMake() == "Other make", !g_bOtherRefused) << "never written over";
+        g_szD1 = c.d1;
     }
     EXPECT_EQ(other.Device("Equipment^PreAmps^Renamed")->GetModel(), "Typed");
     g_pOther = nullptr;
