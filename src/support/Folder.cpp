@@ -469,18 +469,26 @@ bool CFolder::bCanMoveSubNodeDown(CTreeNode* node)
 
 bool CFolder::bMoveSubNodeUp(CTreeNode* node)
 {
+    // The node changes places with its neighbour as the list is stored now,
+    // another program's nodes included, up to the write itself.
+    CSharedWrite write(*this);
     auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
     if (it == m_subNodes.end() || it == m_subNodes.begin() || bChangeRefused())
         return false;
-    return m_subNodes.SwapNodes(node, *std::prev(it), pGetDB());
+    const bool moved = m_subNodes.SwapNodes(node, *std::prev(it), pGetDB());
+    write.Commit();
+    return moved;
 }
 
 bool CFolder::bMoveSubNodeDown(CTreeNode* node)
 {
+    CSharedWrite write(*this);
     auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
     if (it == m_subNodes.end() || std::next(it) == m_subNodes.end() || bChangeRefused())
         return false;
-    return m_subNodes.SwapNodes(node, *std::next(it), pGetDB());
+    const bool moved = m_subNodes.SwapNodes(node, *std::next(it), pGetDB());
+    write.Commit();
+    return moved;
 }
 
 bool CFolder::bAllowSubNodeNameEdit()

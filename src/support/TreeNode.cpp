@@ -637,8 +637,22 @@ void CTreeNode::EndSharedWrite(bool commit)
         m_pParent->EndSharedWrite(commit);
 }
 
+namespace
+{
+// The top of the node's tree: the write is begun and ended there, so that it
+// ends where it began although the take of another program's changes took
+// the node (or a folder above it) out of its tree meanwhile.
+CTreeNode& TopOf(CTreeNode& node)
+{
+    CTreeNode* top = &node;
+    while (CTreeNode* parent = top->pGetParent())
+        top = parent;
+    return *top;
+}
+} // namespace
+
 CTreeNode::CSharedWrite::CSharedWrite(CTreeNode& node)
-    : m_node(node), m_bOpen(node.bBeginSharedWrite())
+    : m_node(TopOf(node)), m_bOpen(m_node.bBeginSharedWrite())
 {
 }
 

@@ -288,7 +288,9 @@ public:
     // meanwhile commits with it. Where the root shares nothing, or the lock
     // cannot be had (the write then meets the same failure), only
     // TakeOutsideChanges is made. Commit ends it; a write left without
-    // Commit (a failure) is undone in the database.
+    // Commit (a failure) is undone in the database. It is begun and ended at
+    // the top of the node's tree (its parents' root), so it ends although
+    // the take of the other programs' changes took the node out of its tree.
     class CSharedWrite
     {
     public:
@@ -299,6 +301,7 @@ public:
         void Commit();
 
     private:
+        // The top of the node's tree.
         CTreeNode& m_node;
         bool m_bOpen = false;
     };

@@ -357,3 +357,47 @@ TEST_P(SharedPrototypesTest, ThePrototypeListKeepsWhatTheOtherProgramStored)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedPrototypesTest, ::testing::ValuesIn(PROTO_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+Program* g_pMakes = nullptr;
+bool g_bMakeRefused = false;
+
+void StoreMakeBetweenTakeAndWrite()
+{
+    CMeasurementResources::SetSharedWriteHook(nullptr);
+    try
+    {
+        auto* device = dynamic_cast<CDevice*>(g_pMakes->Node("Equipment^Cables^Cable1"));
+        device->SetMake("Other make");
+        device->Save(nullptr, true, false);
+    }
+    catch (const CException&) // the write lock is held: the save fails
+    {
+        g_bMakeRefused = true;
+    }
+}
+} // namespace
+
+// A move in a folder the other program added to: the node changes places
+// with its neighbour as the file holds the list (the other program's node
+// included), and the other program's commit tried between the take and the
+// swap is refused, not written over.
+TEST_F(SharedLibraryTest, AMoveTakesTheOtherProgramsNodesFirstAndNoCommitComesBetween)
+{
+    AddDevice("Cables", "Cable1");
+    CDevice* cable2 = AddDevice("Cables", "Cable2");
+    Program second(m_file);
+    second.Add(CABLES, "Cable3");
+    second.db.SetBusyWait([](int) { return false; });
+    g_pMakes = &second;
+    g_bMakeRefused = false;
+    CMeasurementResources::SetSharedWriteHook(&StoreMakeBetweenTakeAndWrite);
+    const bool moved = Node(CABLES)->bMoveSubNodeDown(cable2);
+    CMeasurementResources::SetSharedWriteHook(nullptr);
+    g_pMakes = nullptr;
+
+    EXPECT_TRUE(moved);
+    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable1", "Cable3", "Cable2"));
+    EXPECT_TRUE(g_bMakeRefused);
+}

@@ -407,6 +407,9 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
     {
         SCOPED_TRACE(bChangedElsewhere);
         ui_test::ResetMessages();
+        // A box waits until the library's transaction has ended: another
+        // program is never kept from writing while a box is open.
+        ui_test::Messages().OnShown([&db] { EXPECT_FALSE(db.bInTransaction()); });
         Section("Equipment");
         Click(Pair("Equipment^PreAmps^D1"));
         CTreeNodeView* pane = Pane();
@@ -453,4 +456,246 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
     m_library.reset();
     otherDb.Close();
     db.Close();
+}
+
+namespace
+{
+// The library of the test below saved into a file, and another program on
+// that file: a connection and a tree of its own. It gives up at once where
+// this program holds the library's write lock.
+struct OtherProgram
+{
+    explicit OtherProgram(CMeasurementResources& library)
+        : file((folder.Path() / "Resources.rdb").string())
+    {
+        db.Create(file, false);
+        library.Save(&db, true, true);
+        db.SetRootOID(library.GetOID());
+        otherDb.Open(file);
+        otherDb.SetBusyWait([](int) { return false; });
+        root.SetInMemory(false);
+        root.SetOID(otherDb.GetRootOID());
+        root.Restore(&otherDb, false, true);
+    }
+    ~OtherProgram()
+    {
+        otherDb.Close();
+        db.Close();
+    }
+    // The device as the file holds it now, read by the other program.
+    CDevice* Device(const char* path)
+    {
+        root.TakeOutsideChanges();
+        auto* device = dynamic_cast<CDevice*>(root.pGetNodeFromPath(path, 0, 0));
+        if (device)
+        {
+            device->SetInMemory(false);
+            device->Restore(&otherDb, false, false);
+        }
+        return device;
+    }
+    // The names of the folder's nodes in the file's order.
+    std::vector<std::string> Stored(const char* path)
+    {
+        CDB reader;
+        reader.Open(file);
+        CMeasurementResources stored;
+        stored.SetInMemory(false);
+        stored.SetOID(reader.GetRootOID());
+        stored.Restore(&reader, false, true);
+        std::vector<std::string> names;
+        CTreeNode* node = stored.pGetNodeFromPath(path, 0, 0);
+        NODEPOS pos;
+        for (CTreeNode* sub = node ? node->pGetFirstSubNode(pos) : nullptr; sub;
+             sub = node->pGetNextSubNode(pos))
+            names.push_back(sub->sGetName().str());
+        reader.Close();
+        return names;
+    }
+
+    TempFolder folder;
+    CString file;
+    CDB db;
+    CDB otherDb;
+    CMeasurementResources root;
+};
+
+OtherProgram* g_pOther = nullptr;
+// D1's path in the file as the write begins.
+const char* g_szD1 = nullptr;
+bool g_bOtherTried = false;
+bool g_bOtherRefused = false;
+
+// Called in this program's write once it has taken the file's changes, just
+// before it writes: the other program stores a new make for D1.
+void OtherWritesBetween()
+{
+    CMeasurementResources::SetSharedWriteHook(nullptr);
+    g_bOtherTried = true;
+    try
+    {
+        CDevice* device = g_pOther->Device(g_szD1);
+        device->SetMake("Other make");
+        device->Save(nullptr, true, false);
+    }
+    catch (const CException&) // the write lock is held: the other program's save fails
+    {
+        g_bOtherRefused = true;
+    }
+}
+} // namespace
+
+// A rename, a move, a pane's write and a pane's import, as the user makes
+// them in the tree: each takes what other programs stored and writes in one
+// transaction of the library, so another program's commit tried between the
+// take and the write (a new make of the device) is refused, never written
+// over, and the user's change is stored.
+TEST_F(SetupTreeViewTest, AnotherProgramsCommitBetweenTheTakeAndTheWriteIsNeverWrittenOver)
+{
+    Add("Equipment^PreAmps", new CDevice(), "D2", 351, VIEW_CLASS(CDeviceView));
+    OtherProgram other(*m_library);
+    g_pOther = &other;
+    m_view->show();
+    Display();
+    Section("Equipment");
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        // D1's path afterwards, and the devices' order in the file.
+        const char* d1;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"move",
+         [this]
+         {
+             Click(Pair("Equipment^PreAmps^D2"));
+             Ctrl().OnCommand(CTreeNodeCtrl::ID_MOVE_UP, 0);
+         },
+         "Equipment^PreAmps^D1",
+         {"D2", "D1"}},
+        {"pane",
+         [this]
+         {
+             Click(Pair("Equipment^PreAmps^D1"));
+             auto* model = ui_test::pFindControl<QLineEdit>(Pane(), CDeviceView::IDC_MODEL);
+             ASSERT_NE(model, nullptr);
+             model->setText("Typed");
+             Click(Pair("Equipment^PreAmps"));
+         },
+         "Equipment^PreAmps^D1",
+         {"D2", "D1"}},
+        {"rename",
+         [this]
+         {
+             Click(Pair("Equipment^PreAmps^D1"));
+             Ctrl().editItem(Ctrl().hGetItemFromNode(Pair("Equipment^PreAmps^D1"), true));
+             auto* editor = Ctrl().viewport()->findChild<QLineEdit*>();
+             ASSERT_NE(editor, nullptr);
+             editor->setText("Renamed");
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(editor, &enter);
+             QApplication::processEvents(); // the editor commits on the next turn
+         },
+         "Equipment^PreAmps^Renamed",
+         {"D2", "Renamed"}},
+        {"import",
+         [this, &other]
+         {
+             Click(Pair("Equipment^PreAmps^Renamed"));
+             other.folder.WriteFile("serial.cbl", "[HEADER]\r\nSerial Number=S1\r\n");
+             auto* pane = dynamic_cast<CDeviceView*>(Pane());
+             ASSERT_NE(pane, nullptr);
+             const CString path((other.folder.Path() / "serial.cbl").string());
+             ASSERT_TRUE(pane->Import(path, SEPARATOR_COMMA));
+         },
+         "Equipment^PreAmps^Renamed",
+         {"D2", "Renamed"}},
+    };
+    g_szD1 = "Equipment^PreAmps^D1";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_bOtherTried = false;
+        g_bOtherRefused = false;
+        CMeasurementResources::SetSharedWriteHook(&OtherWritesBetween);
+        c.act();
+        CMeasurementResources::SetSharedWriteHook(nullptr);
+
+        EXPECT_TRUE(g_bOtherTried) << "the take and the write are one transaction";
+        EXPECT_TRUE(g_bOtherRefused);
+        EXPECT_EQ(other.Stored("Equipment^PreAmps"), c.order);
+        CDevice* d1 = other.Device(c.d1);
+        ASSERT_NE(d1, nullptr);
+        EXPECT_EQ(d1->GetMake() == "Other make", !g_bOtherRefused) << "never written over";
+        g_szD1 = c.d1;
+    }
+    EXPECT_EQ(other.Device("Equipment^PreAmps^Renamed")->GetModel(), "Typed");
+    g_pOther = nullptr;
+    Tree().DisplayPropertyView(nullptr);
+    m_view.reset();
+    m_session->SetResourcesAndSetup(nullptr);
+    m_session->SetResources(nullptr);
+    m_pair.reset();
+    m_library.reset();
+}
+
+// The device pane's Import of a device that another program changed while
+// the pane held the user's edits: the user is told that those edits were
+// dropped with the older copy (the pane shows the device as stored), the
+// file's values come in on top of it, and leaving the pane writes them, the
+// other program's change kept. Unchanged elsewhere, the edits and the file's
+// values are written together without a word.
+TEST_F(SetupTreeViewTest, AnImportIntoADeviceAnotherProgramChangedTellsOfTheDroppedEdits)
+{
+    OtherProgram other(*m_library);
+    m_view->show();
+    Display();
+
+    for (const bool bChangedElsewhere : {false, true})
+    {
+        SCOPED_TRACE(bChangedElsewhere);
+        ui_test::ResetMessages();
+        Section("Equipment");
+        Click(Pair("Equipment^PreAmps^D1"));
+        auto* pane = dynamic_cast<CDeviceView*>(Pane());
+        ASSERT_NE(pane, nullptr);
+        const std::string typed = bChangedElsewhere ? "Typed later" : "Typed";
+        const std::string serial = bChangedElsewhere ? "Imported later" : "Imported";
+        other.folder.WriteFile("serial.cbl", "[HEADER]\r\nSerial Number=" + serial + "\r\n");
+        const CString path((other.folder.Path() / "serial.cbl").string());
+        ui_test::pFindControl<QLineEdit>(pane, CDeviceView::IDC_MODEL)
+            ->setText(QString::fromStdString(typed));
+        if (bChangedElsewhere)
+        {
+            CDevice* device = other.Device("Equipment^PreAmps^D1");
+            device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
+            device->pGetAmpCorrection()->SetDirty(true, true);
+            device->Save(nullptr, true, false);
+        }
+
+        ASSERT_TRUE(pane->Import(path, SEPARATOR_COMMA));
+        const std::vector<unsigned int> told =
+            bChangedElsewhere ? std::vector<unsigned int>{11300} : std::vector<unsigned int>{};
+        EXPECT_EQ(ui_test::Messages().GetIds(), told);
+        EXPECT_EQ(ui_test::pFindControl<QLineEdit>(pane, CDeviceView::IDC_SERIAL)->text(),
+                  QString::fromStdString(serial));
+        Click(Pair("Equipment^PreAmps"));
+
+        EXPECT_EQ(ui_test::Messages().GetIds(), told) << "the import is written, not dropped";
+        CDevice* stored = other.Device("Equipment^PreAmps^D1");
+        EXPECT_EQ(stored->GetSerialNumber(), serial);
+        EXPECT_EQ(stored->GetModel(), "Typed");
+        if (bChangedElsewhere)
+        {
+            EXPECT_FLOAT_EQ(stored->fGetCorrectionAtFreq(1e8, AMP_DB), 4.5f);
+        }
+    }
+    Tree().DisplayPropertyView(nullptr);
+    m_view.reset();
+    m_session->SetResourcesAndSetup(nullptr);
+    m_session->SetResources(nullptr);
+    m_pair.reset();
+    m_library.reset();
 }

@@ -1,5 +1,6 @@
 #include "vistal/ui/common/TreeNodeView.h"
 
+#include "support/TreeNode.h"
 #include "support/TreeNodeViewClass.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,7 @@ void CTreeNodeView::MarkShown()
 {
     m_bInputSeen = false;
     m_shown = Values();
+    m_nShownReloads = m_pNode ? m_pNode->nGetOutsideReloads() : 0;
 }
 
 bool CTreeNodeView::bChangedByUser() const

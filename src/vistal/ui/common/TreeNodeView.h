@@ -68,6 +68,10 @@ public:
     // Whether the user worked a control or a control's value changed since
     // MarkShown.
     bool bChangedByUser() const;
+    // How often the node had been read again because another program
+    // changed it (CTreeNode::nGetOutsideReloads) at the last MarkShown: the
+    // view's values since then are edits of that copy.
+    unsigned nGetShownReloads() const { return m_nShownReloads; }
     // While the gate answers false no input reaches a control of the view
     // (none: all input passes).
     void SetEditGate(std::function<bool()> gate) { m_gate = std::move(gate); }
@@ -103,5 +107,6 @@ private:
     unsigned int m_nTemplate;
     bool m_bInputSeen = false;
     ShownValues m_shown;
+    unsigned m_nShownReloads = 0;
     std::function<bool()> m_gate;
 };

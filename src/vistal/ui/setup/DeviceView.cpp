@@ -396,14 +396,22 @@ bool CDeviceView::Export(const CString& path, SEPARATOR separator)
 bool CDeviceView::Import(const CString& path, SEPARATOR separator)
 {
     // What another program stored meanwhile is taken first: the pane then
-    // shows the device as stored before the file's values go into it, and
-    // the imported name is made unique among the devices as stored now.
+    // shows the device as stored before the file's values go into it.
+    // Edits made in the pane of a device another program changed since
+    // the pane showed it are dropped with the older copy, and the user is
+    // told so before the file's values come in.
     if (CDevice* device = pGetDevice())
     {
-        const unsigned reloads = device->nGetOutsideReloads();
         device->TakeOutsideChanges();
-        if (device->nGetOutsideReloads() != reloads && pGetDevice() == device)
+        if (pGetDevice() == device && device->nGetOutsideReloads() != nGetShownReloads())
+        {
+            const bool bEdited = bChangedByUser();
             DisplayObject(device);
+            MarkShown();
+            if (bEdited)
+                WarningMessage(setup_texts::IDS_CHANGED_ELSEWHERE, this,
+                               device->sGetName().c_str());
+        }
     }
     // Only a regular file is read, and without waiting on it.
     std::string bytes;
@@ -428,12 +436,15 @@ bool CDeviceView::Import(const CString& path, SEPARATOR separator)
     }
     FromFile(file);
     if (CDevice* device = pGetDevice())
-    {
-        m_sName = sImportedName(*device, m_sName);
-        if (m_sName != device->sGetName())
-            device->SetName(m_sName);
-        SaveImportedNode(*device, this);
-    }
+        SaveImportedNode(
+            *device,
+            [this, device]
+            {
+                m_sName = sImportedName(*device, m_sName);
+                if (m_sName != device->sGetName())
+                    device->SetName(m_sName);
+            },
+            this);
     Exchange(false);
     return true;
 }

@@ -294,9 +294,6 @@ bool CLimitLineView::Import(const CString& path)
     CLimitLine* line = pGetLine();
     if (!line)
         return false;
-    // What another program stored meanwhile is taken first: the imported
-    // name is made unique among the lines as stored now.
-    line->TakeOutsideChanges();
     // Only a regular file is read, and without waiting on it.
     std::string bytes;
     CString error;
@@ -312,14 +309,22 @@ bool CLimitLineView::Import(const CString& path)
         ReportFileError(this, path, error);
         return false;
     }
-    // The name goes to the shown node first, through SetName, so that the
-    // tree, the test's link to the line and its graph follow it; the copy
-    // then keeps it.
-    const CString name = sImportedName(*line, imported.sGetName());
-    line->SetName(name);
-    imported.SetName(name);
-    *line = imported;
-    SaveImportedNode(*line, this);
+    // The line takes the file's, as stored now with what another program
+    // stored meanwhile, and is written in one transaction with that take:
+    // the imported name is made unique among the lines as stored now. The
+    // name goes to the shown node first, through SetName, so that the tree,
+    // the test's link to the line and its graph follow it; the copy then
+    // keeps it.
+    SaveImportedNode(
+        *line,
+        [line, &imported]
+        {
+            const CString name = sImportedName(*line, imported.sGetName());
+            line->SetName(name);
+            imported.SetName(name);
+            *line = imported;
+        },
+        this);
     DisplayObject(line);
     return true;
 }

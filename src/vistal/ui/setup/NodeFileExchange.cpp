@@ -8,6 +8,7 @@
 #include "vistal/ui/setup/SetupTexts.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace
@@ -54,16 +55,22 @@ CString sImportedName(const CTreeNode& node, const CString& wanted)
     return wanted;
 }
 
-void SaveImportedNode(CTreeNode& node, QWidget* pParent)
+void SaveImportedNode(CTreeNode& node, const std::function<void()>& change, QWidget* pParent)
 {
+    std::unique_ptr<CException> failure;
     try
     {
+        CTreeNode::CSharedWrite write(node);
+        change();
         node.Save(node.pGetDB(), true, false);
+        write.Commit();
     }
-    catch (const CException& failure)
+    catch (const CException& e) // told below, once the write has ended
     {
-        ExceptionMessage(setup_texts::IDS_ERROR, &failure, pParent);
+        failure = e.Clone();
     }
+    if (failure)
+        ExceptionMessage(setup_texts::IDS_ERROR, failure.get(), pParent);
 }
 
 void ReportFileError(QWidget* pParent, const CString& path, const CString& error)

@@ -5,6 +5,8 @@
 
 #include "platform/String.h"
 
+#include <functional>
+
 class CTreeNode;
 class QWidget;
 
@@ -14,9 +16,13 @@ class QWidget;
 // is no sibling to clash with).
 CString sImportedName(const CTreeNode& node, const CString& wanted);
 
-// Saves the node into its tree's database at once (nothing without one); a
-// failure is reported (4825) over pParent.
-void SaveImportedNode(CTreeNode& node, QWidget* pParent);
+// Changes the node by change and saves it into its tree's database at once
+// (nothing without one), in one transaction of that database with the take
+// of what other programs stored there (CTreeNode::CSharedWrite): change
+// runs after the take, on the node as stored now, and no other program's
+// commit comes between. A failure is reported (4825) over pParent once the
+// transaction has ended.
+void SaveImportedNode(CTreeNode& node, const std::function<void()>& change, QWidget* pParent);
 
 // "<path>: <error>" (4814) in an error box over pParent; a failure to read
 // or write the file that names the file itself (11218, 11219, 11244, 11245,

@@ -426,22 +426,19 @@ bool CTestSetupTreeView::bUpdateObject()
         return true;
     if (pane->bUpdateInProgress())
         return false;
-    // What another program changed meanwhile is taken first: a node it
-    // changed is not written over from the pane's older values.
-    TakeLibraryChanges();
-    if (m_displayedLife.expired() || m_shownLife.expired())
-        return true;
-    if (m_pShownNode->nGetOutsideReloads() != m_nShownReloads && pane->bChangedByUser())
+    const PANE_WRITE written = eWritePane(*pane);
+    switch (written)
     {
+    case PANE_WRITE::CHANGED_ELSEWHERE:
+    {
+        // The pane shows the node as the other program stored it; the box
+        // opens once the library's transaction has ended.
         const CString name = m_pShownNode->sGetName();
         DisplayPropertyView(m_pDisplayed);
         WarningMessage(setup_texts::IDS_CHANGED_ELSEWHERE, this, name.c_str());
         return true;
     }
-    // Only what the user changed is written, and only once.
-    if (!pane->bChangedByUser())
-        return true;
-    if (!bShownNodeEditable())
+    case PANE_WRITE::RUN_HOLDS:
     {
         // A run holds the test: nothing is written. Edits typed before it
         // began are dropped, and the user is told why; a pane greyed before
@@ -453,20 +450,54 @@ bool CTestSetupTreeView::bUpdateObject()
         DisplayPropertyView(m_pDisplayed);
         return true;
     }
-    if (!pane->bUpdateObject())
+    case PANE_WRITE::REFUSED:
         return false;
+    case PANE_WRITE::WRITTEN:
+        if (!m_shownLife.expired())
+            m_pShownNode->UpdateViewsNodeModified(CNodeSender(), m_pShownNode, nullptr);
+        if (CTreeNodeView* shown = pGetPropertyView())
+            shown->MarkShown();
+        return true;
+    case PANE_WRITE::NOTHING:
+        break;
+    }
+    return true;
+}
+
+CTestSetupTreeView::PANE_WRITE CTestSetupTreeView::eWritePane(CTreeNodeView& pane)
+{
+    // Only what the user changed is written, and only once; what another
+    // program changed meanwhile is taken in any case.
+    if (!pane.bChangedByUser())
+    {
+        TakeLibraryChanges();
+        return PANE_WRITE::NOTHING;
+    }
+    // Taken first, under the library's write lock, which the write keeps to
+    // its end: a node another program changed is not written over from the
+    // pane's older values, and no other program's commit comes between the
+    // take and the write.
+    CTreeNode::CSharedWrite write(*m_pShownNode);
+    if (m_displayedLife.expired() || m_shownLife.expired())
+        return PANE_WRITE::NOTHING;
+    // The pane's values are of the copy it last showed: the tree's, or the
+    // one the pane itself showed again since (an import does).
+    const unsigned reloads = m_pShownNode->nGetOutsideReloads();
+    const bool bPaneShowsReload =
+        pane.pGetNode() == m_pShownNode && pane.nGetShownReloads() == reloads;
+    if (reloads != m_nShownReloads && !bPaneShowsReload)
+        return PANE_WRITE::CHANGED_ELSEWHERE;
+    if (!bShownNodeEditable())
+        return PANE_WRITE::RUN_HOLDS;
+    if (!pane.bUpdateObject())
+        return PANE_WRITE::REFUSED;
     // Edits the pane undid (its error dialog's Undo Edit shows the stored
     // values again) wrote nothing: nothing to save or tell.
-    if (!pane->bChangedByUser())
-        return true;
-    if (!m_shownLife.expired())
-    {
-        m_pShownNode->Save(nullptr, true, false);
-        m_pShownNode->UpdateViewsNodeModified(CNodeSender(), m_pShownNode, nullptr);
-    }
-    if (CTreeNodeView* shown = pGetPropertyView())
-        shown->MarkShown();
-    return true;
+    if (!pane.bChangedByUser() || m_shownLife.expired())
+        return PANE_WRITE::NOTHING;
+    m_pShownNode->Save(nullptr, true, false);
+    write.Commit();
+    return PANE_WRITE::WRITTEN;
 }
 
 bool CTestSetupTreeView::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -129,6 +129,19 @@ private:
     // Takes what another program wrote into the library since this program
     // last read it (the tree and the pane then show it).
     void TakeLibraryChanges();
+    // How the pane's write back ended.
+    enum class PANE_WRITE
+    {
+        NOTHING,           // nothing to write, or the node is gone
+        WRITTEN,           // the node holds the pane's edits and is saved
+        REFUSED,           // the pane refused its values
+        CHANGED_ELSEWHERE, // another program changed the node: nothing written
+        RUN_HOLDS          // a run holds the test: nothing written
+    };
+    // The pane's edits written into the shown node and saved, in one
+    // transaction of the library with the take of what other programs
+    // stored; what is to be told is told by the caller, after it.
+    PANE_WRITE eWritePane(CTreeNodeView& pane);
 
     CTreeNodeCtrl* m_pTree;
     CSession* m_pSession = nullptr;

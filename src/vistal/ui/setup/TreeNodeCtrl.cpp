@@ -824,18 +824,44 @@ void CTreeNodeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
     if (Tell(WM_TREENODE_NAME_CHANGING, reinterpret_cast<WPARAM>(&text),
              reinterpret_cast<LPARAM>(node)) != 0)
         return;
-    if (CTreeNode* parent = pGetNodeFromItem(pItem->parent()))
+    CTreeNode* parent = pGetNodeFromItem(pItem->parent());
+    if (!parent)
     {
-        if (!parent->bSetSubNodeName(node, text))
-        {
-            nShowBox(setup_texts::IDS_SAME_NAME, MB_OK | MB_ICONINFORMATION, this);
-            return;
-        }
-    }
-    else
         node->SetName(text);
-    if (QTreeWidgetItem* item = hGetItemFromNode(node))
-        item->setText(0, ToQString(node->sGetNameAndNumber()));
+        ShowRenamed(node);
+        return;
+    }
+    // The name is checked against the names as stored now and written (by
+    // the owner) in one transaction of the library: no other program's
+    // commit comes between. A box waits until it has ended.
+    bool bSameName = false;
+    const std::weak_ptr<const void> nodeLife = node->wGetLifeToken();
+    const std::weak_ptr<const void> parentLife = parent->wGetLifeToken();
+    const bool bChild = node->pGetParent() == parent;
+    {
+        CTreeNode::CSharedWrite write(WrittenSide(*node));
+        // Another program took the node or its folder away meanwhile.
+        if (nodeLife.expired() || parentLife.expired() || (bChild && node->pGetParent() != parent))
+            return;
+        bSameName = !parent->bSetSubNodeName(node, text);
+        if (!bSameName)
+            ShowRenamed(node);
+        write.Commit();
+    }
+    if (bSameName)
+        nShowBox(setup_texts::IDS_SAME_NAME, MB_OK | MB_ICONINFORMATION, this);
+}
+
+CTreeNode& CTreeNodeCtrl::WrittenSide(CTreeNode& node)
+{
+    const auto* pair = dynamic_cast<const CTreeNodePair*>(&node);
+    return pair && pair->pGetFirst() ? *pair->pGetFirst() : node;
+}
+
+void CTreeNodeCtrl::ShowRenamed(CTreeNode* pNode)
+{
+    if (QTreeWidgetItem* item = hGetItemFromNode(pNode))
+        item->setText(0, ToQString(pNode->sGetNameAndNumber()));
     if (m_pOwner)
-        m_pOwner->OnTreeNodeLabelEdited(node);
+        m_pOwner->OnTreeNodeLabelEdited(pNode);
 }

@@ -193,6 +193,13 @@ private:
     void ToggleEnable(QTreeWidgetItem* pItem);
     void EnableItemRecursively(QTreeWidgetItem* pItem, bool bEnable);
     void EndLabelEdit(QTreeWidgetItem* pItem, const CString& text);
+    // The renamed node's item takes its new name, and the owner is told
+    // (it saves the node).
+    void ShowRenamed(CTreeNode* pNode);
+    // The node a rename or a move of the node writes into the shared
+    // library: a pair's first (library) node where it has one, else the
+    // node itself (CTreeNode::CSharedWrite takes its tree's write lock).
+    static CTreeNode& WrittenSide(CTreeNode& node);
     // A message box of text nId, captioned by nCaptionId or, for 0, the
     // application's name; the button pressed.
     static int nShowBox(unsigned int nId, unsigned int nType, QWidget* pParent,

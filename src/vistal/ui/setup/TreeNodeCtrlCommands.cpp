@@ -382,11 +382,26 @@ void CTreeNodeCtrl::MoveSelected(int nStep)
     CTreeNode* parent = pGetSelectedNodeParent();
     if (!node || !parent)
         return;
+    const std::weak_ptr<const void> nodeLife = node->wGetLifeToken();
+    const std::weak_ptr<const void> parentLife = parent->wGetLifeToken();
     try
     {
-        if (nStep < 0 && parent->bMoveSubNodeUp(node))
+        // The node changes places with its neighbour as stored now, in one
+        // transaction of the library with what other programs stored
+        // (their nodes are shown first): no other program's commit comes
+        // between.
+        CTreeNode::CSharedWrite write(WrittenSide(*node));
+        if (nodeLife.expired() || parentLife.expired())
+            return;
+        bool bMoved = false;
+        if (nStep < 0)
+            bMoved = parent->bMoveSubNodeUp(node);
+        else if (nStep > 0)
+            bMoved = parent->bMoveSubNodeDown(node);
+        write.Commit();
+        if (bMoved && nStep < 0)
             MoveNodeUp(node);
-        else if (nStep > 0 && parent->bMoveSubNodeDown(node))
+        else if (bMoved)
             MoveNodeDown(node);
     }
     catch (const std::exception& failure)
