@@ -476,6 +476,15 @@ void CSignalListView::SortOnSettings(const CListSettings& settings)
 CSignalRows::Order CSignalListView::RowOrder(const CListSettings& settings) const
 {
     CSignalRows::Order order;
+    FillRowOrder(settings, order);
+    return order;
+}
+
+void CSignalListView::FillRowOrder(const CListSettings& settings, CSignalRows::Order& order) const
+{
+    order.nSortCell.reset();
+    order.bNumeric = false;
+    order.bDescending = false;
     const auto sortColumn = static_cast<COLUMN_NAMES>(settings.m_nSortColumn);
     int index = -1;
     if (settings.bGetColumnNameIndex(sortColumn, index) && index >= 0)
@@ -484,11 +493,9 @@ CSignalRows::Order CSignalListView::RowOrder(const CListSettings& settings) cons
         order.bNumeric = Grid().GetColStyle(static_cast<unsigned long>(index + 1)).bNumeric;
         order.bDescending = settings.eGetSortOrder(sortColumn) == COLSORT_DESCENDING;
     }
-    for (const COLUMN_NAMES column : settings.GetColumnNames())
-        order.columns.push_back(static_cast<int>(column));
+    order.columns.assign(settings.GetColumnNames().begin(), settings.GetColumnNames().end());
     order.nFreqUnit = settings.m_nFreqUnit;
     order.nAmpUnit = settings.m_nAmpUnit;
-    return order;
 }
 
 CSignalRows::CellMaker CSignalListView::CellMaker() const

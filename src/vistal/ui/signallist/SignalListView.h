@@ -479,6 +479,8 @@ private:
     void ApplySettings();
     // The order and the cells' settings the rows are derived for.
     CSignalRows::Order RowOrder(const CListSettings& settings) const;
+    // The same, made into order in place: its column list keeps its storage.
+    void FillRowOrder(const CListSettings& settings, CSignalRows::Order& order) const;
     // The cells of a signal's row, from a copy of it.
     CGridModel::RowData CellsOf(const CSignal& signal) const;
     CSignalRows::CellMaker CellMaker() const;
@@ -532,6 +534,9 @@ private:
     CSignalList* m_pSignalList = nullptr;
     // The rows the settings select, derived step by step.
     CSignalRows m_rows;
+    // The order a pass signal by signal is made into: each pass reuses it,
+    // so that a notice that changes no row allocates nothing for it.
+    CSignalRows::Order m_passOrder;
     // The signals whose rows stand at the user's place, out of order.
     std::vector<const CSignal*> m_displaced;
     bool m_bIgnoreNotifications = false;

@@ -20,8 +20,9 @@ CSignalListView::FollowChanges(const std::unordered_set<const CSignal*>& changed
         UpdateSignals();
         return std::nullopt;
     }
+    FillRowOrder(*settings, m_passOrder);
     const CSignalRows::Diff diff =
-        m_rows.Follow(*m_pSignalList, *settings, RowOrder(*settings), changed, CellMaker());
+        m_rows.Follow(*m_pSignalList, *settings, m_passOrder, changed, CellMaker());
     std::optional<std::vector<const CSignal*>> touched;
     if (diff.bWhole)
         ApplyWhole(diff.shown);
