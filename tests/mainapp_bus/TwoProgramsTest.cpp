@@ -4,9 +4,10 @@
 // gives the Receiver menu's Remote command, Test > Sweep with a start of its
 // own typed into the dialog (which reads the receiver) and Run, and Test >
 // Measure of the signal in the list. Remote, the sweep and the measurement
-// are told that the first program uses the receiver, and the first's run
-// goes on to its end without a message, its saved trace equal to that of a
-// run alone of the same test (made meanwhile beside the two, on a bus and
+// are told that the first program uses the receiver (the first's sequence
+// waits at a prompt after its sweep until they have been), and the first's
+// run goes on to its end without another message, its saved trace equal to
+// that of a run alone of the same test (made meanwhile beside the two, on a bus and
 // asset server of its own). Once the first has ended, the second's Test >
 // Sweep shows the start it was given and its run sweeps; its measurement and
 // its Remote command go through. The first program holds the receiver for
@@ -90,6 +91,23 @@ std::string WriteLabTest(const fs::path& home)
                      });
 }
 
+// The lab's test with a prompt box after its sweep: a program running it
+// holds the receiver until the prompt is answered, however soon its sweep
+// ends.
+std::string WriteLabTestWithAPrompt(const fs::path& home)
+{
+    return WriteTest(home,
+                     [](const simulated_sweep::Parts& parts)
+                     {
+                         AddLabBand(*parts.pSweep, 2.0f);
+                         parts.pSweep->SetNumSweeps(20);
+                         auto* prompt = new CPromptProcess;
+                         prompt->SetName("Prompt");
+                         prompt->SetMessage("Turn the antenna");
+                         parts.pSequence->AddSubNode(prompt);
+                     });
+}
+
 // A sequence of a sweep of the lab's band ("Scan"), a prompt box and a
 // second sweep of that band ("Scan 2").
 std::string WriteSequenceWithAPrompt(const fs::path& home)
@@ -138,12 +156,14 @@ CCompositeTrace::PointMap SavedScan(const std::string& file, const char* name = 
 }
 
 // A program that ran its test's sequence and saved it: its lines up to the
-// first save's outcome, without a message; then the program is ended.
-std::vector<std::string> LinesOfARunToItsSave(DrivenProgram& program)
+// first save's outcome, without a message but those expected; then the
+// program is ended.
+std::vector<std::string> LinesOfARunToItsSave(DrivenProgram& program,
+                                              const std::vector<std::string>& expected = {})
 {
     std::vector<std::string> lines = program.LinesUpTo("modified: ");
     EXPECT_FALSE(lines.empty()) << "the run or its save did not end";
-    EXPECT_THAT(Messages(lines), ::testing::IsEmpty());
+    EXPECT_EQ(Messages(lines), expected);
     if (!lines.empty())
     {
         EXPECT_EQ(lines.back(), "modified: no");
@@ -210,9 +230,15 @@ protected:
 
 TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsThatOfARunAlone)
 {
-    const std::string aloneFile = WriteLabTest(m_alone.Path());
-    const std::string firstFile = WriteLabTest(m_first.Path());
+    // The first's sequence waits at a prompt after its sweep until the
+    // second has been told, so that it holds the receiver that long however
+    // slowly the second goes; the program run alone finds its prompt
+    // answered.
+    const std::string aloneFile = WriteLabTestWithAPrompt(m_alone.Path());
+    const std::string firstFile = WriteLabTestWithAPrompt(m_first.Path());
     const std::string secondFile = WriteLabTest(m_second.Path());
+    std::ofstream(fs::path(aloneFile).parent_path() / "answer").put('\n');
+    const std::vector<std::string> prompted{"message: Turn the antenna"};
     // The program run alone is alone on a bus and asset server of its own
     // while the two share the test's, so that all three run side by side.
     // Each server keeps its asset list ("Rx") in the configuration folder of
@@ -224,14 +250,14 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
                            {"XDG_STATE_HOME", (m_alone.Path() / "state").string()}});
     ASSERT_TRUE(m_daemon.bSetActivationEnvironment(
         {{"XDG_CONFIG_HOME", (m_first.Path() / "config").string()}}));
-    DrivenProgram& alone = *pStart(m_alone.Path(), aloneFile, "save", m_aloneBus->Address());
+    DrivenProgram& alone = *pStart(m_alone.Path(), aloneFile, "prompted", m_aloneBus->Address());
     // Its lines are read meanwhile, so that it never waits for its output to
     // be taken.
     std::future<std::vector<std::string>> aloneRun =
-        std::async(std::launch::async, [&alone] { return LinesOfARunToItsSave(alone); });
+        std::async(std::launch::async, [&] { return LinesOfARunToItsSave(alone, prompted); });
 
     // The second program starts once the first sweeps.
-    DrivenProgram& first = *pStart(m_first.Path(), firstFile, "save");
+    DrivenProgram& first = *pStart(m_first.Path(), firstFile, "prompted");
     ASSERT_TRUE(first.bReadUpTo("status: Sweeping")) << "the first program's sweep did not start";
     DrivenProgram& second = *pStart(m_second.Path(), secondFile, "share");
     const std::vector<std::string> refused = second.LinesUpTo("share: waiting");
@@ -239,7 +265,8 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     ExpectToldOnceEach(refused, first);
 
     // The first's run ends as a run alone does.
-    LinesOfARunToItsSave(first);
+    std::ofstream(fs::path(firstFile).parent_path() / "answer").put('\n');
+    LinesOfARunToItsSave(first, prompted);
     aloneRun.get();
     const CCompositeTrace::PointMap aloneScan = SavedScan(aloneFile);
     ASSERT_GT(aloneScan.size(), 100u);
