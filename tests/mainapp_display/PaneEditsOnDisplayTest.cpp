@@ -90,12 +90,27 @@ class PaneEditsOnDisplayTest : public DisplayRoadFixture
 protected:
     // Events the window system has queued are handled.
 
+    // The widget's window is the active one, as the window manager makes
+    // the window a user clicks into: a busy window manager may take the
+    // activation away after the window was first active, and the focus a
+    // click gives to a widget of an inactive window is not had (an editor it
+    // opens never gets the keys).
+    static void Activate(QWidget* widget)
+    {
+        QWidget* window = widget->window();
+        if (window->isActiveWindow())
+            return;
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, ACTIVE_WAIT_MS));
+    }
+
     // A click of the mouse on the widget at the point (its centre).
     static void ClickAt(QWidget* widget, QPoint at = {})
     {
         ASSERT_NE(widget, nullptr);
         if (at.isNull())
             at = widget->rect().center();
+        Activate(widget);
         QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
         Settle();
     }
@@ -151,6 +166,7 @@ protected:
     {
         ASSERT_NE(combo, nullptr);
         ASSERT_GE(combo->findText(text), 0) << text.toStdString();
+        Activate(combo);
         combo->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return combo->hasFocus(); }, ACTIVE_WAIT_MS));
         QTest::keyClick(combo, Qt::Key_Home);
