@@ -604,6 +604,8 @@ protected:
                 Settle();
             }
             EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{message});
+            // The focus is the field's once the window is active again.
+            Activate(stop);
             EXPECT_TRUE(QTest::qWaitFor([&] { return stop->hasFocus(); }, ACTIVE_WAIT_MS));
             EXPECT_EQ(stop->text(), QString());
         };
