@@ -260,7 +260,7 @@ void CAutoDevice::Park()
         std::lock_guard lock(m_claimMutex);
         if (m_connectedBy.load() != std::this_thread::get_id())
             return;
-        // Parked first: the connection counts as standing throughout.
+        // Parked first: the connection counts as open throughout.
         m_bParked = true;
         m_connectedBy = std::thread::id();
         m_bVisitConnection = false;

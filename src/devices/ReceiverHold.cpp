@@ -176,7 +176,7 @@ void CReceiverHold::GiveBack()
         // The outermost hold lets go of the connection its calls used while
         // it still keeps this program's other operations off the device, so
         // none meets it half released: the connection its calls made goes,
-        // or (KEEP outside a run, and any connection that stood before the
+        // or (KEEP outside a run, and any connection open before the
         // hold) it stays for the next hold, of any thread.
         if (m_eConnection != CONNECTION::KEEP_FOR_BAND && !m_bClaimedBefore &&
             m_device.bConnectedHere() && m_device.bLastTakeHere())

@@ -20,18 +20,18 @@
 // it afterwards and no hold of another thread meets it (a run's worker
 // between its steps takes the receiver as the window left it): LET_GO
 // (Check Device) lets a connection its calls made go altogether; KEEP (a
-// command, a request or a form outside a run) leaves it standing, held by no
+// command, a request or a form outside a run) leaves it open, held by no
 // thread (CAutoDevice::Park), for the next hold of any thread, which takes
 // it over without a connect. A connect initialises the instrument, which
 // presets it (Max Hold, the correction and the marker go off) and which
 // another program's control refuses: so a receiver is not set back between
 // two requests of the user, and a dialog still reads a receiver another
-// program uses. While a run holds the device, KEEP lets go as LET_GO does. A
-// connection that stood before the hold is left standing, held by no
-// thread; one the thread held before the hold (made outside any hold, or
-// kept for the band, KEEP_FOR_BAND) stays the thread's. An operation that
-// ends with the receiver released says so (LetGo), which lets go of a
-// connection no thread holds too. While an operation's hold holds, it also has the
+// program uses. While a run holds the device, KEEP lets go as LET_GO does.
+// A connection open before the hold is left open, held by no thread; one
+// the thread held before the hold (made outside any hold, or kept for the
+// band, KEEP_FOR_BAND) stays the thread's. An operation that ends with the
+// receiver released says so (LetGo), which lets go of a connection no
+// thread holds too. While an operation's hold holds, it also has the
 // control of the device's driver object at the asset server, through a use
 // of the object of its own taken with it: other programs' changes are
 // refused for as long as the hold lives, whether the device was connected
@@ -174,7 +174,7 @@ private:
     // The calling thread held the connection when the hold was taken (one
     // made outside a hold, or kept for the band): it stays the thread's.
     bool m_bClaimedBefore = false;
-    // A connection stood when the hold was taken (the thread's, or one no
+    // A connection was open when the hold was taken (the thread's, or one no
     // thread held): it is not the hold's to let go, only to leave.
     bool m_bConnectedBefore = false;
     CONNECTION m_eConnection = CONNECTION::KEEP;
