@@ -136,6 +136,17 @@ protected:
     CTreeNode* Pair(const char* path) const { return m_pair->pGetNodeFromPath(path, 0, 0); }
     CTreeNode* Library(const char* path) const { return m_library->pGetNodeFromPath(path, 0, 0); }
     CTreeNodeView* Pane() const { return Tree().pGetPropertyView(); }
+    // The library, its pane and the views on it go, before the case closes
+    // the library's file.
+    void CloseLibrary()
+    {
+        Tree().DisplayPropertyView(nullptr);
+        m_view.reset();
+        m_session->SetResourcesAndSetup(nullptr);
+        m_session->SetResources(nullptr);
+        m_pair.reset();
+        m_library.reset();
+    }
 
     // Selects the node as the user does (the control tells the view).
     void Click(CTreeNode* node)
@@ -447,13 +458,7 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
         EXPECT_EQ(stored->GetModel(), "Typed");
         EXPECT_FLOAT_EQ(stored->fGetCorrectionAtFreq(1e8, AMP_DB), 4.5f);
     }
-    // The library goes before its file.
-    Tree().DisplayPropertyView(nullptr);
-    m_view.reset();
-    m_session->SetResourcesAndSetup(nullptr);
-    m_session->SetResources(nullptr);
-    m_pair.reset();
-    m_library.reset();
+    CloseLibrary();
     otherDb.Close();
     db.Close();
 }
@@ -633,12 +638,7 @@ TEST_F(SetupTreeViewTest, AnotherProgramsCommitBetweenTheTakeAndTheWriteIsNeverW
     }
     EXPECT_EQ(other.Device("Equipment^PreAmps^Renamed")->GetModel(), "Typed");
     g_pOther = nullptr;
-    Tree().DisplayPropertyView(nullptr);
-    m_view.reset();
-    m_session->SetResourcesAndSetup(nullptr);
-    m_session->SetResources(nullptr);
-    m_pair.reset();
-    m_library.reset();
+    CloseLibrary();
 }
 
 // The device pane's Import of a device that another program changed while
@@ -692,10 +692,5 @@ TEST_F(SetupTreeViewTest, AnImportIntoADeviceAnotherProgramChangedTellsOfTheDrop
             EXPECT_FLOAT_EQ(stored->fGetCorrectionAtFreq(1e8, AMP_DB), 4.5f);
         }
     }
-    Tree().DisplayPropertyView(nullptr);
-    m_view.reset();
-    m_session->SetResourcesAndSetup(nullptr);
-    m_session->SetResources(nullptr);
-    m_pair.reset();
-    m_library.reset();
+    CloseLibrary();
 }

@@ -496,17 +496,26 @@ protected:
 
 class StoredFinishTest : public StoredLibraryTest, public ::testing::WithParamInterface<StoredCase>
 {
+protected:
+    // The library stored in its file and the wizard at its last page, the
+    // case's receiver chosen at address 5.
+    CSetupWizard& OpenAtLastPage()
+    {
+        StoreLibrary();
+        CSetupWizard& wizard = Open();
+        EXPECT_TRUE(Choose(CURRENT, GetParam().chosen));
+        SetAddress("5");
+        wizard.next();
+        return wizard;
+    }
 };
 
 TEST_P(StoredFinishTest, FinishIsStoredInTheLibraryFile)
 {
     const StoredCase& c = GetParam();
-    StoreLibrary();
-
-    CSetupWizard& wizard = Open();
-    ASSERT_TRUE(Choose(CURRENT, c.chosen));
-    SetAddress("5");
-    wizard.next();
+    CSetupWizard& wizard = OpenAtLastPage();
+    if (HasFailure())
+        return;
     wizard.accept();
 
     StoredLibrary stored(m_file.m_path);
@@ -540,12 +549,9 @@ TEST_F(StoredLibraryTest, PagesOfferAReceiverAnotherProgramAdded)
 TEST_P(StoredFinishTest, AReceiverAnotherProgramAddsMeanwhileStays)
 {
     const StoredCase& c = GetParam();
-    StoreLibrary();
-
-    CSetupWizard& wizard = Open();
-    ASSERT_TRUE(Choose(CURRENT, c.chosen));
-    SetAddress("5");
-    wizard.next();
+    CSetupWizard& wizard = OpenAtLastPage();
+    if (HasFailure())
+        return;
     {
         StoredLibrary other(m_file.m_path);
         AddOtherReceiver(other);
