@@ -16,6 +16,7 @@
 #include "mainapp/SnapshotRtf.h"
 #include "ordovan/Session.h"
 #include "ordovan/SignalList.h"
+#include "platform/MessageQueue.h"
 #include "processes/snapwell/CaptureProcess.h"
 #include "processes/tallier/MeasureProcess.h"
 #include "toolwell/MessageFunctions.h"
@@ -23,6 +24,7 @@
 #include "toolwell/UserMessages.h"
 #include "toolwell/ui/ProgressBar.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 #include "widgery/ui/QtText.h"
 
 #include <QCheckBox>
@@ -322,6 +324,12 @@ void CMainFrame::OnSignalUpdated(CSignal* pSignal)
     if (test->bMayEdit(CSession::EDIT_TEST))
         list->UpdateFrequency(pSignal);
     list->Update(pSignal, nullptr);
+    // The run's last notice for now: the list follows it at once instead of
+    // at the event loop's next turn. Notices still queued behind it (a
+    // burst) are followed together, once the last of them is handled.
+    if (!CMessageQueue::Current()->bDeliveryWaiting())
+        if (CSignalListView* view = pGetSignalListView())
+            view->FollowDueNotices();
 }
 
 void CMainFrame::OnReceiverLocal()

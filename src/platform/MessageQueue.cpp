@@ -334,6 +334,12 @@ bool CMessageQueue::DeliverPending()
     return bAny;
 }
 
+bool CMessageQueue::bDeliveryWaiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_sent.empty() || !m_posted.empty();
+}
+
 int CMessageQueue::Run()
 {
     std::unique_lock lock(m_mutex);

@@ -90,6 +90,9 @@ public:
     // Owner thread. Delivers the sent messages and the posted messages that
     // are queued now; true when anything was delivered.
     bool DeliverPending();
+    // Whether a message waits for delivery (a sender that knows no more
+    // comes after the one it handles may act on it at once).
+    bool bDeliveryWaiting() const;
     // Owner thread. Delivers messages until WM_QUIT, which ends it once the
     // posted messages queued before it are delivered; returns the exit code.
     int Run();

@@ -10,18 +10,24 @@
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
+#include "ordovan/SignalList.h"
 #include "ordovan/UndoManager.h"
 #include "platform/MessageQueue.h"
 #include "testsupport/ConfigHome.h"
 #include "testsupport/QuietShellSteps.h"
 #include "testsupport/RecordingUserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
+#include "vistal/ui/signallist/SignalListView.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
+#include <string>
 #include <vector>
 
 class RunPostsTest : public ::testing::Test
@@ -30,6 +36,9 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LexSetLanguage("ENU")); }
     void SetUp() override
     {
+        // The signal list below the graph, as the program has it.
+        CGraphListView::SetListPaneMaker([](QWidget* pParent)
+                                         { return new CSignalListView(pParent); });
         m_app.emplace(&m_steps);
         ASSERT_TRUE(m_app->InitInstance());
     }
@@ -37,6 +46,7 @@ protected:
     {
         m_app->ExitInstance();
         m_app.reset();
+        CGraphListView::SetListPaneMaker({});
     }
     CMainFrame& Frame() { return *m_app->pGetMainFrame(); }
     CSession& Test() { return *m_app->m_pSession; }
@@ -75,4 +85,60 @@ TEST_F(RunPostsTest, APostedTraceOrSignalIsTouchedOnlyWhileTheTestHoldsIt)
     EXPECT_TRUE(shown(traces[0]));
     EXPECT_FALSE(shown(gone));
     EXPECT_TRUE(m_messages.GetTexts().empty());
+}
+
+// The run's notices reach the list in one delivery of the window's queue: the
+// list follows them once the last is handled, in that delivery, not at the
+// event loop's next turn, and a burst is followed in one pass, not in one
+// for each notice.
+TEST_F(RunPostsTest, TheListFollowsTheRunsNoticesOnceTheLastOfThemIsHandled)
+{
+    auto* view = dynamic_cast<CSignalListView*>(Frame().pGetGraphListView()->pGetListPane());
+    ASSERT_NE(view, nullptr);
+    // The window is not shown, so that no paint makes a pass wait for the
+    // frame after it.
+    ASSERT_FALSE(view->isVisible());
+    std::vector<CSignal*> signals;
+    for (double freq : {40e6, 50e6, 60e6, 70e6})
+        signals.push_back(Test().Insert(new CSignal(freq, 10.0f)));
+    view->FollowNotices();
+    ASSERT_EQ(view->Grid().GetRowCount(), signals.size());
+    const auto measure = [&](const std::vector<std::size_t>& which, float amp)
+    {
+        for (std::size_t i : which)
+        {
+            {
+                std::unique_lock lock(*Test().pGetSignalList()->pGetLock());
+                signals[i]->SetPeakAmp(amp);
+            }
+            Frame().PostMessage(WM_SIGNAL_UPDATED, 0, reinterpret_cast<LPARAM>(signals[i]));
+        }
+    };
+    const auto peakShown = [&](std::size_t i)
+    {
+        CListSettings settings;
+        view->GetSettings(settings);
+        int column = -1;
+        EXPECT_TRUE(settings.bGetColumnNameIndex(COL_PEAK, column));
+        return view->Grid()
+            .GetShownText(view->GetRowForSignal(signals[i]), static_cast<unsigned long>(column + 1))
+            .toStdString();
+    };
+
+    for (const auto& [which, amp] :
+         std::vector<std::pair<std::vector<std::size_t>, float>>{{{0, 1, 3}, 30.0f}, {{2}, 40.0f}})
+    {
+        std::vector<std::string> before;
+        for (std::size_t i = 0; i < signals.size(); ++i)
+            before.push_back(peakShown(i));
+        const unsigned long passes = view->nGetPassCount();
+        measure(which, amp);
+        CMessageQueue::Current()->DeliverPending();
+        EXPECT_FALSE(view->bNoticesPending());
+        EXPECT_EQ(view->nGetPassCount(), passes + 1);
+        for (std::size_t i = 0; i < signals.size(); ++i)
+            EXPECT_EQ(peakShown(i) != before[i],
+                      std::find(which.begin(), which.end(), i) != which.end())
+                << i;
+    }
 }

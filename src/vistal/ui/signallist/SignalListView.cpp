@@ -268,11 +268,7 @@ CSignalListView::CSignalListView(QWidget* pParent) : CGridView(pParent)
     // not say so.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this,
-                         [this]
-                         {
-                             if (m_pFollowTimer->isActive() && m_pFollowTimer->interval() == 0)
-                                 OnFollowTimer();
-                         });
+                         [this] { FollowDueNotices(); });
     // A row at the user's place goes back in order once the selection
     // changes.
     QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,

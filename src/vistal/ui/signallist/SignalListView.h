@@ -185,6 +185,10 @@ public:
     // pass they wait for); nothing when none waits. The questions, the
     // capture and the print run it first.
     void FollowNotices();
+    // Runs the pass now when it is due at once (no pass to space, no burst
+    // or frame to wait for): for a sender of notices that has no more to
+    // tell, rather than at the event loop's next turn.
+    void FollowDueNotices();
     bool bNoticesPending() const { return m_pending.bFollow; }
     // How often the rows were brought up to date since the view was made:
     // rebuilds (every row shown again from the list's selection and the rows

@@ -214,6 +214,12 @@ void CSignalListView::ScheduleFollow(std::chrono::steady_clock::time_point now)
     m_pFollowTimer->start(static_cast<int>(wait.count()));
 }
 
+void CSignalListView::FollowDueNotices()
+{
+    if (m_pFollowTimer->isActive() && m_pFollowTimer->interval() == 0)
+        OnFollowTimer();
+}
+
 void CSignalListView::OnFollowTimer()
 {
     // The rows stay where they are under an open editor: the pass comes
