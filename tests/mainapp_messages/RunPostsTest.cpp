@@ -24,10 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class RunPostsTest : public ::testing::Test
@@ -101,7 +103,12 @@ TEST_F(RunPostsTest, TheListFollowsTheRunsNoticesOnceTheLastOfThemIsHandled)
     std::vector<CSignal*> signals;
     for (double freq : {40e6, 50e6, 60e6, 70e6})
         signals.push_back(Test().Insert(new CSignal(freq, 10.0f)));
+    // A pass is spaced after the last by that pass's length: each round
+    // starts once the last pass, timed around it, has surely been made up.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point passStart = Clock::now();
     view->FollowNotices();
+    Clock::time_point passEnd = Clock::now();
     ASSERT_EQ(view->Grid().GetRowCount(), signals.size());
     const auto measure = [&](const std::vector<std::size_t>& which, float amp)
     {
@@ -132,8 +139,11 @@ TEST_F(RunPostsTest, TheListFollowsTheRunsNoticesOnceTheLastOfThemIsHandled)
         for (std::size_t i = 0; i < signals.size(); ++i)
             before.push_back(peakShown(i));
         const unsigned long passes = view->nGetPassCount();
+        std::this_thread::sleep_until(passEnd + (passEnd - passStart));
         measure(which, amp);
+        passStart = Clock::now();
         CMessageQueue::Current()->DeliverPending();
+        passEnd = Clock::now();
         EXPECT_FALSE(view->bNoticesPending());
         EXPECT_EQ(view->nGetPassCount(), passes + 1);
         for (std::size_t i = 0; i < signals.size(); ++i)
