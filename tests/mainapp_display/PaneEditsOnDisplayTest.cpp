@@ -97,11 +97,7 @@ protected:
     // opens never gets the keys).
     static void Activate(QWidget* widget)
     {
-        QWidget* window = widget->window();
-        if (window->isActiveWindow())
-            return;
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window, ACTIVE_WAIT_MS));
+        ASSERT_TRUE(ui_test::bActivateWindowOf(*widget, ACTIVE_WAIT_MS));
     }
 
     // A click of the mouse on the widget at the point (its centre).

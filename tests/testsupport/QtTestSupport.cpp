@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -70,5 +71,14 @@ const char* pRealDisplay()
 {
     const char* display = std::getenv("EMI_TEST_DISPLAY");
     return display && *display ? display : nullptr;
+}
+
+bool bActivateWindowOf(QWidget& widget, int nWaitMs)
+{
+    QWidget* window = widget.window();
+    if (window->isActiveWindow())
+        return true;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, nWaitMs);
 }
 } // namespace ui_test

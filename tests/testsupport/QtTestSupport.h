@@ -49,6 +49,14 @@ bool SavePng(QWidget& widget, const QString& name);
 // scripts/test), or null when there is none: such a test then skips.
 const char* pRealDisplay();
 
+// Makes the widget's window the active one, as the window manager makes the
+// window a user clicks into, unless it is: a busy window manager may take
+// the activation away after a window was first active, and input for an
+// inactive window is lost (keys go to whichever window the window system
+// focuses, the focus a click gives is not had). False when the window did
+// not become active within the wait.
+bool bActivateWindowOf(QWidget& widget, int nWaitMs);
+
 // Used by the main: the folder given with --png (empty without it), and the
 // recorder made before each test and dropped after it.
 QString& PngFolder();

@@ -266,11 +266,13 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
     // Each key goes where the window's focus is at that moment, as the
-    // window system delivers it.
-    static void Type(const char* keys)
+    // window system delivers it, once the grid's window is active, as the
+    // user types into the window in front.
+    static void Type(CGridView& grid, const char* keys)
     {
         for (const QString& key : QString::fromUtf8(keys).split(u' ', Qt::SkipEmptyParts))
         {
+            ASSERT_TRUE(ui_test::bActivateWindowOf(grid, ACTIVE_WAIT_MS));
             if (key == u"<Tab>")
                 QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
             else if (key == u"<Enter>")
@@ -293,6 +295,7 @@ protected:
     {
         for (const QString& key : QString::fromUtf8(keys).split(u' ', Qt::SkipEmptyParts))
         {
+            ASSERT_TRUE(ui_test::bActivateWindowOf(grid, ACTIVE_WAIT_MS));
             if (key == u"<Tab>")
                 m_input->Keys({XK_Tab});
             else if (key == u"<EnterHeld>" || key == u"<EnterDown>")
@@ -364,7 +367,7 @@ protected:
 TEST_F(GridKeysOnDisplayTest, TypedValuesStayInTheRowsTheyWereTypedFor)
 {
     for (const KeysCase& c : keysCases)
-        Check(c, [](CGridView&, const char* keys) { Type(keys); });
+        Check(c, [](CGridView& grid, const char* keys) { Type(grid, keys); });
 }
 
 TEST_F(GridKeysOnDisplayTest, EnterHeldDownIsOneEnter)
