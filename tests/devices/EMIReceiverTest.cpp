@@ -183,6 +183,21 @@ protected:
         DevicesFixture::SetUp();
         AddReceiverAsset("Rx");
     }
+    // The server's simulated receiver "Rx", held as the test's own asset,
+    // and its control (null when the asset has none).
+    struct HeldSimulator
+    {
+        std::shared_ptr<IKorbelObject> held;
+        ISimulatorControl* control = nullptr;
+    };
+    HeldSimulator HoldSimulator()
+    {
+        HeldSimulator simulator;
+        EXPECT_EQ(m_setup.server->GetAssetByName("Rx", simulator.held), AS_S_OK);
+        if (simulator.held)
+            simulator.control = QueryKorbelInterface<ISimulatorControl>(*simulator.held);
+        return simulator;
+    }
 };
 
 TEST_F(EMIReceiverTest, UnconnectableReceiverThrowsOrAnswersNoAfterTheConnectReport)
@@ -256,9 +271,7 @@ TEST_F(EMIReceiverTest, FailingDriverStatusByWrapperKind)
 
 TEST_F(EMIReceiverTest, CoveredRangeComesFromTheCapabilitiesAndTheReceiverIsCleanedUpWhenItGoes)
 {
-    std::shared_ptr<IKorbelObject> held;
-    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", held), AS_S_OK);
-    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    auto [held, control] = HoldSimulator();
     {
         auto receiver = std::make_unique<CEMIReceiver>();
         receiver->SetName("Rx");
@@ -305,9 +318,7 @@ TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
     Arguments x;
     CEMIReceiver receiver;
     receiver.SetName("Rx");
-    std::shared_ptr<IKorbelObject> held;
-    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", held), AS_S_OK);
-    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    auto [held, control] = HoldSimulator();
     ASSERT_TRUE(control);
     {
         std::binary_semaphore connected{0};
@@ -438,9 +449,7 @@ TEST_F(EMIReceiverTest, AHoldsEndLetsAnotherThreadsHoldUseTheReceiverAsItWasLeft
 {
     CEMIReceiver receiver;
     receiver.SetName("Rx");
-    std::shared_ptr<IKorbelObject> held;
-    ASSERT_EQ(m_setup.server->GetAssetByName("Rx", held), AS_S_OK);
-    ISimulatorControl* control = QueryKorbelInterface<ISimulatorControl>(*held);
+    auto [held, control] = HoldSimulator();
     ASSERT_TRUE(control);
     CObject command;
     {
