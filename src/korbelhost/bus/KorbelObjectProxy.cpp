@@ -18,25 +18,15 @@ public:
     {
     }
 
-    // Sends TakeControl without waiting for the server's answer; it still
-    // runs before the calls sent after it.
-    void SendTakeControl(const std::string& holder)
+    // Sends the driver's method (TakeControl, SystemControl) with its one
+    // argument without waiting for the server's answer; it still runs
+    // before the calls sent after it.
+    void SendWithoutReply(const char* method, const std::string& argument)
     {
         getProxy()
-            .callMethod("TakeControl")
+            .callMethod(method)
             .onInterface(com::vosbeck::Korbel1_proxy::INTERFACE_NAME)
-            .withArguments(holder)
-            .dontExpectReply();
-    }
-
-    // Sends SystemControl without waiting for the server's answer; it still
-    // runs before the calls sent after it.
-    void SendSystemControl(const std::string& assetName)
-    {
-        getProxy()
-            .callMethod("SystemControl")
-            .onInterface(com::vosbeck::Korbel1_proxy::INTERFACE_NAME)
-            .withArguments(assetName)
+            .withArguments(argument)
             .dontExpectReply();
     }
 
@@ -237,7 +227,7 @@ KSTATUS CKorbelObjectProxy::SystemControl(const CString& assetName)
     return OverTheBus(
         [&](DriverProxy& bus)
         {
-            bus.SendSystemControl(assetName.str());
+            bus.SendWithoutReply("SystemControl", assetName.str());
             return ASSET_S_OK;
         });
 }
@@ -580,7 +570,7 @@ KSTATUS CKorbelObjectProxy::SendTakeControl(const CString& holder)
     return OverTheBus(
         [&](DriverProxy& bus)
         {
-            bus.SendTakeControl(holder.str());
+            bus.SendWithoutReply("TakeControl", holder.str());
             return ASSET_S_OK;
         });
 }
