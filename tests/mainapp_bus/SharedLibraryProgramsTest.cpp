@@ -8,6 +8,7 @@
 #include "persist/DB.h"
 #include "platform/bus/BusDaemon.h"
 #include "testsupport/DrivenProgram.h"
+#include "testsupport/StoredLibrary.h"
 #include "testsupport/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -24,27 +25,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* CABLES = "Equipment^Cables";
-
-// The names of the folder's nodes as the library file holds them.
-std::vector<std::string> StoredNames(const std::string& file, const char* path)
-{
-    CDB db;
-    db.Open(CString(file));
-    std::vector<std::string> names;
-    {
-        CMeasurementResources library;
-        library.SetInMemory(false);
-        library.SetOID(db.GetRootOID());
-        library.Restore(&db, false, true);
-        CTreeNode* folder = library.CTreeNode::pGetNodeFromPath(path, 0, 0);
-        NODEPOS pos;
-        for (CTreeNode* node = folder ? folder->pGetFirstSubNode(pos) : nullptr; node;
-             node = folder->pGetNextSubNode(pos))
-            names.push_back(node->sGetName().str());
-    }
-    db.Close();
-    return names;
-}
 
 std::vector<std::string> Split(const std::string& text)
 {
@@ -121,7 +101,7 @@ TEST_F(SharedLibraryProgramsTest, CablesBothProgramsAddToOneFolderAreAllKeptAndS
             Step(*turns[i].first, *turns[i].second, std::string("add ") + CABLES + " " + cables[i]),
             "added " + cables[i]);
 
-    const std::vector<std::string> stored = StoredNames(m_library, CABLES);
+    const std::vector<std::string> stored = StoredFolderNames(m_library, CABLES);
     EXPECT_THAT(stored, ::testing::IsSupersetOf(cables));
     EXPECT_THAT(Split(Step(first, m_first, std::string("show ") + CABLES)),
                 ::testing::ElementsAreArray(stored));

@@ -21,6 +21,7 @@
 #include "testsupport/FakeApplication.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
+#include "testsupport/StoredLibrary.h"
 #include "testsupport/TempFolder.h"
 #include "vistal/DefaultTrees.h"
 #include "vistal/ViewClasses.h"
@@ -500,22 +501,9 @@ struct OtherProgram
         return device;
     }
     // The names of the folder's nodes in the file's order.
-    std::vector<std::string> Stored(const char* path)
+    std::vector<std::string> Stored(const char* path) const
     {
-        CDB reader;
-        reader.Open(file);
-        CMeasurementResources stored;
-        stored.SetInMemory(false);
-        stored.SetOID(reader.GetRootOID());
-        stored.Restore(&reader, false, true);
-        std::vector<std::string> names;
-        CTreeNode* node = stored.pGetNodeFromPath(path, 0, 0);
-        NODEPOS pos;
-        for (CTreeNode* sub = node ? node->pGetFirstSubNode(pos) : nullptr; sub;
-             sub = node->pGetNextSubNode(pos))
-            names.push_back(sub->sGetName().str());
-        reader.Close();
-        return names;
+        return StoredFolderNames(file.str(), path);
     }
 
     TempFolder folder;
