@@ -479,7 +479,7 @@ struct KilledDialog
     std::function<std::shared_ptr<QWidget>(KilledScene&)> open;
     std::function<bool(QWidget&)> leave;
     std::function<bool(KilledScene&)> typedKept;
-    std::function<void(QWidget&)> useAgain;
+    std::function<void(QWidget&)> useAgain = {};
     const char* answer = nullptr;
 };
 
