@@ -7,6 +7,13 @@
 // that CTest gives it, also when a developer runs all the cases of the
 // program in one process (scripts/run-test-programs), in any order. The
 // process's own names are left alone.
+//
+// Only a bus that the project's runner made is cleaned: run-on-private-bus
+// names the bus it started in EMI_TEST_PRIVATE_BUS, and the clean-up acts
+// only when that mark is the address of the session bus this process uses,
+// with the bus's id in it (which the connection checks). On any other bus
+// (a developer's desktop session, where the names belong to the desktop's
+// own programs) it ends nothing, and says why once.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +22,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -24,6 +34,8 @@
 namespace bus_services_each_case
 {
 constexpr const char* DAEMON = "org.freedesktop.DBus";
+// The address of the bus run-on-private-bus started (cmake/bus).
+constexpr const char* PRIVATE_BUS_MARK = "EMI_TEST_PRIVATE_BUS";
 
 bool bHasOwner(sdbus::IProxy& daemon, const std::string& name)
 {
@@ -32,10 +44,41 @@ bool bHasOwner(sdbus::IProxy& daemon, const std::string& name)
     return owned;
 }
 
+// Why the session bus is not one the project's runner made; empty when it
+// is: the mark is the bus address this process connects to, and that
+// address names the bus's id (guid=), which the bus library checks when it
+// connects, so that no other bus at the same path passes.
+std::string NotTheRunnersBus()
+{
+    const char* mark = std::getenv(PRIVATE_BUS_MARK);
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!mark || !*mark)
+        return std::string(PRIVATE_BUS_MARK) + " is not set";
+    if (!address || std::string(address) != mark)
+        return std::string(PRIVATE_BUS_MARK) + " names another bus than DBUS_SESSION_BUS_ADDRESS";
+    if (std::string(mark).find("guid=") == std::string::npos)
+        return std::string(PRIVATE_BUS_MARK) + " names no bus id";
+    return {};
+}
+
 // Ends every other process that owns a well-known name on the session bus
-// and waits (at most half a minute each) until its names are gone.
+// and waits (at most half a minute each) until its names are gone, on the
+// runner's own bus only.
 void EndServicesLeftOnTheBus()
 {
+    // Whether the bus is the runner's is decided once: the process keeps its
+    // bus for all its cases.
+    static const std::string notTheRunners = NotTheRunnersBus();
+    if (!notTheRunners.empty())
+    {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            std::fprintf(stderr,
+                         "The session bus is not one the test runner started (%s): the services "
+                         "earlier cases left on it are not ended, and nothing else on it is.\n",
+                         notTheRunners.c_str());
+        return;
+    }
     std::unique_ptr<sdbus::IConnection> connection = sdbus::createSessionBusConnection();
     std::unique_ptr<sdbus::IProxy> daemon =
         sdbus::createProxy(*connection, DAEMON, "/org/freedesktop/DBus");
