@@ -74,6 +74,8 @@ set(CTEST_FILE [==[${ctest_file}]==])
     VERBATIM)
   add_custom_target(${name}_cases ALL DEPENDS ${stamp})
   add_dependencies(${name}_cases ${name})
+  set_property(GLOBAL APPEND PROPERTY EMI_TEST_CTEST_FILES ${ctest_file})
+  set_property(GLOBAL APPEND PROPERTY EMI_TEST_CASES_TARGETS ${name}_cases)
   # A program not built yet shows as one test that fails.
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   file(WRITE ${include_file}
@@ -84,6 +86,34 @@ else()
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# emi_check_waiting_tests(): once every test program was added, a step of
+# the build that fails when tests/CTestWaitingTests.txt names a test that
+# none of the programs' CTest files holds (cmake/EmiWaitingTestsCheck.cmake):
+# a test renamed, or a bundle of short suites cut anew, would otherwise
+# hold a processor's share that it does not use, and a waiting test lose its
+# place beside the others, without a word.
+function(emi_check_waiting_tests)
+  get_property(ctest_files GLOBAL PROPERTY EMI_TEST_CTEST_FILES)
+  get_property(cases_targets GLOBAL PROPERTY EMI_TEST_CASES_TARGETS)
+  if(NOT ctest_files)
+    return()
+  endif()
+  set(list_file ${PROJECT_BINARY_DIR}/waiting_tests_check.files)
+  string(REPLACE ";" "\n" lines "${ctest_files}")
+  file(GENERATE OUTPUT ${list_file} CONTENT "${lines}\n")
+  set(stamp ${PROJECT_BINARY_DIR}/waiting_tests_check.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -D WAITING=${PROJECT_SOURCE_DIR}/tests/CTestWaitingTests.txt
+            -D CTEST_FILES=${list_file} -P ${PROJECT_SOURCE_DIR}/cmake/EmiWaitingTestsCheck.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/CTestWaitingTests.txt
+            ${PROJECT_SOURCE_DIR}/cmake/EmiWaitingTestsCheck.cmake ${list_file} ${ctest_files}
+    COMMENT "Checking that tests/CTestWaitingTests.txt names only tests there are"
+    VERBATIM)
+  add_custom_target(waiting_tests_check ALL DEPENDS ${stamp})
+  add_dependencies(waiting_tests_check ${cases_targets})
 endfunction()
 
 # emi_test_programs(<test> <target>...): the programs, plug-ins and libraries
