@@ -426,9 +426,11 @@ INSTANTIATE_TEST_SUITE_P(Leaves, SheetServerKilledTest,
                          SheetLeaveName);
 
 // The sweep sheet opened (it reads the receiver and keeps its connection)
-// and left open while the server is killed: its Run reaches a newly
-// started server without a word and closes the sheet, and the next sweep
-// with the same test and path runs to its end on that server.
+// and left open while the server is killed: once the program has seen the
+// server's end, its Run reaches a newly started server without a word and
+// closes the sheet, and the next sweep with the same test and path runs to
+// its end on that server. (A Run before the program has seen the end is
+// told of it: the run's first call meets the server gone.)
 TEST_F(ServerKilledTest, ASweepSheetLeftOpenOverAKilledServerRunsOnANewOneAndSoDoesTheNextSweep)
 {
     auto* process = new CCompositeSweepProcess;
@@ -441,8 +443,7 @@ TEST_F(ServerKilledTest, ASweepSheetLeftOpenOverAKilledServerRunsOnANewOneAndSoD
     CSweepDlg2 sheet(&Test(), *process, nullptr, "", 0);
     sheet.Create();
     ASSERT_TRUE(m_pReceiver->IsConnected()) << "the sheet did not read the receiver";
-    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
-    ASSERT_TRUE(bEventually([&] { return ServerPid() != first; }, 10s));
+    ASSERT_TRUE(bKillAt(first, KillMoment::NOTICED)) << "the program did not see the end";
 
     sheet.findChild<QPushButton*>(QString::number(IDOK))->click();
     EXPECT_EQ(sheet.result(), IDOK);
