@@ -15,12 +15,21 @@
 # tests/testsupport/CaseRun.h), from which scripts/cases-not-run lists the
 # cases that were skipped, disabled or did not run.
 #
-# A test that mostly waits (named in the kept list TEST_WAITING,
-# tests/CTestWaitingTests.txt, made by scripts/waiting-tests) holds one of
-# CTest's slots, every other test two (PROCESSORS): scripts/test gives CTest
-# two slots a processor, so the tests that use the processors still run as
-# many at a time as there are processors, and those that wait run beside
-# them.
+# Each test holds its share of the processors: shares of the resource
+# "processors" (RESOURCE_GROUPS), ten for each processor it keeps busy, of
+# which scripts/test gives CTest ten for each processor of the machine and a
+# few more (a resource specification file), so that the tests together keep
+# every processor busy and no more. A test that leaves the processors idle
+# for part of its length (named in the kept list TEST_WAITING,
+# tests/CTestWaitingTests.txt, made by scripts/waiting-tests, with its length
+# and processor time) holds the shares it used, rounded up, at least one;
+# any other test ten, a whole processor. So a test that mostly waits (a run
+# at the simulated instrument's own sweep times, a server's end, a second
+# program) runs beside the others without keeping one of them from a
+# processor. Without that file (ctest run by hand) CTest allocates no
+# resources; then a test that uses half a processor or less holds one of
+# CTest's slots and any other two (PROCESSORS), as a run with twice as many
+# slots as processors wants.
 #
 # Input variables: ARGS_FILE, a file that sets TEST_EXECUTABLE,
 # TEST_EMULATOR (a list, may be empty), TEST_ENVIRONMENT (a list),
@@ -71,13 +80,51 @@ if(EXISTS ${TEST_COSTS})
   endforeach()
 endif()
 
-# The tests that mostly wait: "<name> <seconds> <processor seconds>" lines.
+# A processor's shares: those a test holds for each processor it keeps busy.
+set(processor_shares 10)
+math(EXPR half_shares "${processor_shares} / 2")
+# A number of the list ("12", "12.3", "12.34") in hundredths, as CMake's
+# arithmetic takes whole numbers only.
+function(hundredths out number)
+  if(NOT number MATCHES "^([0-9]+)(\\.([0-9])([0-9]?))?")
+    set(${out} 0 PARENT_SCOPE)
+    return()
+  endif()
+  set(tenth "${CMAKE_MATCH_3}")
+  set(hundredth "${CMAKE_MATCH_4}")
+  math(EXPR value "${CMAKE_MATCH_1} * 100")
+  if(NOT tenth STREQUAL "")
+    math(EXPR value "${value} + ${tenth} * 10")
+  endif()
+  if(NOT hundredth STREQUAL "")
+    math(EXPR value "${value} + ${hundredth}")
+  endif()
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+# The tests that wait part of the time: "<name> <seconds> <processor
+# seconds>" lines; each holds the shares of a processor that it used over
+# its length, rounded up, at least one (shares_<name>).
 set(waiting_tests)
-if(EXISTS ${TEST_WAITING})
+if(EXISTS "${TEST_WAITING}")
   file(STRINGS ${TEST_WAITING} waiting_lines REGEX " [0-9.]+ [0-9.]+$")
   foreach(line IN LISTS waiting_lines)
-    if(line MATCHES "^([^ ]+) [0-9.]+ [0-9.]+$")
-      list(APPEND waiting_tests "${CMAKE_MATCH_1}")
+    if(line MATCHES "^([^ ]+) ([0-9.]+) ([0-9.]+)$")
+      set(waiting "${CMAKE_MATCH_1}")
+      set(seconds "${CMAKE_MATCH_2}")
+      set(processor "${CMAKE_MATCH_3}")
+      list(APPEND waiting_tests "${waiting}")
+      hundredths(seconds "${seconds}")
+      hundredths(processor "${processor}")
+      set(shares 1)
+      if(seconds GREATER 0)
+        math(EXPR shares "(${processor} * ${processor_shares} + ${seconds} - 1) / ${seconds}")
+      endif()
+      if(shares LESS 1)
+        set(shares 1)
+      elseif(shares GREATER processor_shares)
+        set(shares ${processor_shares})
+      endif()
+      set("shares_${waiting}" ${shares})
     endif()
   endforeach()
 endif()
@@ -122,14 +169,19 @@ function(add_one name filter)
   list(REMOVE_ITEM environment "")
   list(APPEND environment "EMI_TEST_RECORD=${TEST_RECORDS}/${program}-${tests_added}")
   bracket(environment "${environment}")
-  set(processors 2)
+  set(shares ${processor_shares})
   if("${name}" IN_LIST waiting_tests)
+    set(shares ${shares_${name}})
+  endif()
+  set(processors 2)
+  if(shares LESS_EQUAL half_shares)
     set(processors 1)
   endif()
   string(APPEND content
     "add_test(${quoted_name}${command} ${quoted_filter})\n"
     "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${directory}"
-    " SKIP_RETURN_CODE 77 PROCESSORS ${processors} ENVIRONMENT ${environment}${properties})\n")
+    " SKIP_RETURN_CODE 77 PROCESSORS ${processors} RESOURCE_GROUPS processors:${shares}"
+    " ENVIRONMENT ${environment}${properties})\n")
   set(content "${content}" PARENT_SCOPE)
 endfunction()
 
