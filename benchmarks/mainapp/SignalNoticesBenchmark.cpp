@@ -41,11 +41,11 @@
 //   markers drawn with it) and a notice drawn. Goal: at most 3 times each.
 // BM_DrawnAgainstBare: the measurement of 5,000 signals, the worker taking
 //   20 ms a signal, each notice posted to the main window and drawn before
-//   the next, beside a bare QTableView making the same change of its rows
-//   (benchsupport/BareSignalTable.h: its counters), notice by notice in
-//   turns, for the orders 0 to 3 of Arrange. Goal: at most 1.3 in every
-//   order, as the list view's own benchmark measures it
-//   (benchmarks/vistal_signallist).
+//   the next, beside a bare QTableView that finds and makes the same change
+//   of its rows itself (benchsupport/BareSignalTable.h: what both sides do
+//   in the time measured, and the counters), notice by notice in turns, for
+//   the orders 0 to 3 of Arrange. Goal: at most 1.3 in every order, as the
+//   list view's own benchmark measures it (benchmarks/vistal_signallist).
 //
 // The bursts and the growth give "_mean", the same ratio of the means.
 //

@@ -28,21 +28,25 @@
 // 5,000 listed signals, the worker taking 20 ms a signal, each notice handed
 // to the window thread as a queued call (as the run's notices come) and
 // drawn before the next, beside a bare QTableView over a plain table model
-// of the same rows, cells and columns making the same change of its rows
-// (benchsupport/BareSignalTable.h): a signal the view hides changes no row
-// on either side. The two are measured notice by notice in turns (thread
-// processor time), in rounds of BARE_NOTICES notices; "ratio" is the median
-// of the rounds' ratios, "view_us" and "bare_us" the medians of a notice's
-// share, for each order: 0 frequency (the default settings), 1 the peak,
-// descending, 2 the top 100 by peak, 3 the QP. Goal: at most 1.3 in every
-// order. A round's ratio weighs the few notices that draw rows (a signal
-// entering the top 100) against the many that draw none, and a paint costs
-// the two sides differently; "quiet_ratio" is the median of the notices'
-// own ratios over the notices that neither side drew anything for
-// (following the notice alone), "quiet_view_us" and "quiet_bare_us" the
-// medians of their costs; "view_rows_drawn" and "bare_rows_drawn" what each
-// drew for a notice, in rows, and "rows_agree" whether both showed the same
-// rows at the end. The main window's road is measured the same way in
+// of the same rows, cells and columns that finds the change of its rows
+// itself, by the same rules, from plain containers
+// (benchsupport/BareSignalTable.h): both sides do the same work in the time
+// measured (the values written, the notice handed over, the list's and the
+// table's change found and made, the paint), and a signal the view hides
+// changes no row on either side. The two are measured notice by notice in
+// turns (thread processor time), in rounds of BARE_NOTICES notices; "ratio"
+// is the median of the rounds' ratios, "view_us" and "bare_us" the medians
+// of a notice's share, for each order: 0 frequency (the default settings),
+// 1 the peak, descending, 2 the top 100 by peak, 3 the QP. Goal: at most 1.3
+// in every order. A round's ratio weighs the few notices that draw rows (a
+// signal entering the top 100) against the many that draw none, and a paint
+// costs the two sides differently; "quiet_ratio" is the median of the
+// notices' own ratios over the notices that neither side drew anything for
+// (finding and following the notice alone), "quiet_view_us" and
+// "quiet_bare_us" the medians of their costs; "view_rows_drawn" and
+// "bare_rows_drawn" what each drew for a notice, in rows, and "rows_agree"
+// the share of rounds after which both showed the same rows. The main
+// window's road is measured the same way in
 // benchmarks/mainapp/SignalNoticesBenchmark.cpp.
 //
 // Signals: frequencies spread over 30 MHz to 1 GHz, a third of them in pairs
