@@ -310,29 +310,36 @@ INSTANTIATE_TEST_SUITE_P(Lab, LabelsDuringRunTest, ::testing::Values(Made::FRESH
 // grows and the limit line's label moves clear of the trace's, but nothing
 // of that is stored during the run, so the run meets no change and no box
 // shows; the sweep ends with its trace in the test, and the first redraw
-// after it stores the place the label took.
+// after it stores the place the label took. The run goes on only once the
+// window has taken its first messages, so the redraws before that fall
+// within the run however slowly this process goes; the others as they come.
 TEST_P(LabelsDuringRunTest, ASweepRunsToItsEndWithoutABox)
 {
     ASSERT_NO_FATAL_FAILURE(MakeLabTest(GetParam()));
     CLimitLine* line = Test().pGetLimitLine(lab_limit_line::NAME);
     const std::pair<double, double> before{line->dGetNameX(), line->dGetNameY()};
     std::size_t redrawsWhileRunning = 0;
+    const auto redraw = [&]
+    {
+        if (!Test().pGetSequence()->bIsRunning())
+            return;
+        Graph().RefreshTraces();
+        // A redraw made while the run went on drew what it placed and
+        // stored nothing.
+        if (Test().pGetSequence()->bIsRunning())
+        {
+            ++redrawsWhileRunning;
+            EXPECT_EQ(std::make_pair(line->dGetNameX(), line->dGetNameY()), before);
+        }
+    };
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
     ASSERT_TRUE(Test().pGetSequence()->bIsRunning());
+    for (int i = 0; i < 4; ++i)
+        redraw();
     ASSERT_TRUE(bDeliverUntil(
         [&]
         {
-            if (Test().pGetSequence()->bIsRunning())
-            {
-                Graph().RefreshTraces();
-                // A redraw made while the run went on drew what it placed
-                // and stored nothing.
-                if (Test().pGetSequence()->bIsRunning())
-                {
-                    ++redrawsWhileRunning;
-                    EXPECT_EQ(std::make_pair(line->dGetNameX(), line->dGetNameY()), before);
-                }
-            }
+            redraw();
             return !Test().pGetSequence()->bIsRunning() &&
                    Frame().nGetRunState() == CMainFrame::RUN_IDLE;
         }));
