@@ -92,9 +92,8 @@ endfunction()
 # emi_check_waiting_tests(): once every test program was added, a step of
 # the build that fails when tests/CTestWaitingTests.txt names a test that
 # none of the programs' CTest files holds (cmake/EmiWaitingTestsCheck.cmake):
-# a test renamed, or a bundle of short suites cut anew, would otherwise
-# hold a processor's share that it does not use, and a waiting test lose its
-# place beside the others, without a word.
+# a test renamed, or a bundle of short suites cut anew, would otherwise hold
+# a whole processor that it leaves idle, without a word.
 function(emi_check_waiting_tests)
   get_property(ctest_files GLOBAL PROPERTY EMI_TEST_CTEST_FILES)
   get_property(cases_targets GLOBAL PROPERTY EMI_TEST_CASES_TARGETS)
