@@ -32,7 +32,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -218,10 +220,20 @@ inline std::string IntegrityOf(const std::string& path)
 }
 
 // Another program writes a byte into the file's header, in place, without
-// the engine.
+// the engine. The byte is made other than the one there: it is the first of
+// the own commits' mark (bytes 60 to 63), drawn at random, so that a fixed
+// byte would now and then leave the header as it was.
 inline void WriteHeaderInAnotherProcess(const std::string& path)
 {
-    ChildProcess dd("/bin/sh", {"-c", "printf '\\001' | dd of='" + path +
+    char there = 0;
+    {
+        std::ifstream file(path, std::ios::binary);
+        ASSERT_TRUE(file.seekg(60) && file.get(there)) << path;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\%03o",
+                  static_cast<unsigned>(static_cast<unsigned char>(~there)));
+    ChildProcess dd("/bin/sh", {"-c", std::string("printf '") + escape + "' | dd of='" + path +
                                           "' bs=1 seek=60 conv=notrunc status=none"});
     ASSERT_EQ(dd.Wait(std::chrono::seconds(60)), 0);
 }
