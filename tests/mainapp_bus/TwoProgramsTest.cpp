@@ -93,14 +93,17 @@ std::string WriteLabTest(const fs::path& home)
 
 // The lab's test with a prompt box after its sweep: a program running it
 // holds the receiver until the prompt is answered, however soon its sweep
-// ends.
+// ends. The band is swept eight times at 2 s a sweep: another program
+// started once the run sweeps is told while it sweeps (it takes a second
+// or so idle, some seconds on a loaded machine), and the prompt holds the
+// receiver for the rest.
 std::string WriteLabTestWithAPrompt(const fs::path& home)
 {
     return WriteTest(home,
                      [](const simulated_sweep::Parts& parts)
                      {
                          AddLabBand(*parts.pSweep, 2.0f);
-                         parts.pSweep->SetNumSweeps(20);
+                         parts.pSweep->SetNumSweeps(8);
                          auto* prompt = new CPromptProcess;
                          prompt->SetName("Prompt");
                          prompt->SetMessage("Turn the antenna");
