@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,17 +87,6 @@ protected:
         EndTest();
         SimulatedMainWindowFixture::TearDown();
     }
-    // The program started afresh over the same server.
-    void Restart()
-    {
-        EndTest();
-        m_app->ExitInstance();
-        m_app.reset();
-        m_app.emplace(&m_steps);
-        ASSERT_TRUE(m_app->InitInstance());
-        BuildTest();
-    }
-
     // The test with its measurement, the program's dialogs but the sheet,
     // and the simulator's calls recorded.
     void BuildTest()
@@ -213,73 +203,89 @@ protected:
     ISimulatorControl* m_pControl = nullptr;
     ui_test::NewBoxes m_boxes;
 };
+
+// A stop after a pause in a long dwell: before the pause has taken effect
+// (it waits for the dwell) or once it has, by Test > Stop or by the run
+// window's Abort. Each case on a program of its own, so that the four run
+// side by side.
+struct StopAfterPause
+{
+    const char* name;
+    bool pauseTakenEffect;
+    bool abortInWindow;
+};
+
+void PrintTo(const StopAfterPause& stop, std::ostream* out)
+{
+    *out << stop.name;
+}
+
+class StopAfterPauseRoad : public PauseStopRoad,
+                           public ::testing::WithParamInterface<StopAfterPause>
+{
+};
 } // namespace pause_stop_road
 
-using pause_stop_road::PauseStopRoad;
+using pause_stop_road::StopAfterPauseRoad;
 
-TEST_F(PauseStopRoad, AStopAfterAPauseInALongDwellEndsTheRunAtOnceAsAStop)
+TEST_P(StopAfterPauseRoad, AStopAfterAPauseInALongDwellEndsTheRunAtOnceAsAStop)
 {
     using namespace pause_stop_road;
-    struct Case
+    const StopAfterPause& c = GetParam();
+    StartDwelling();
+    const Clock::time_point dwellSeen = Clock::now();
+    bDeliverUntil([] { return false; }, 2s);
+    ASSERT_EQ(Buttons(), "P-A");
+    pButton(pause_stop_road::IDC_PAUSE)->click();
+    Deliver();
+    if (c.pauseTakenEffect)
     {
-        const char* name;
-        bool pauseTakenEffect;
-        bool abortInWindow;
-    };
-    for (const Case& c :
-         {Case{"Test > Stop while the pause waits", false, false},
-          Case{"Abort while the pause waits", false, true},
-          Case{"Test > Stop once paused", true, false}, Case{"Abort once paused", true, true}})
-    {
-        SCOPED_TRACE(c.name);
-        // Each case on a program of its own.
-        Restart();
-        StartDwelling();
-        const Clock::time_point dwellSeen = Clock::now();
-        bDeliverUntil([] { return false; }, 2s);
-        ASSERT_EQ(Buttons(), "P-A");
-        pButton(pause_stop_road::IDC_PAUSE)->click();
-        Deliver();
-        if (c.pauseTakenEffect)
-        {
-            ASSERT_TRUE(bDeliverUntil([this] { return Buttons() == "-CA"; }));
-            EXPECT_GT(Clock::now() - dwellSeen, 5s) << "the pause did not wait for the dwell";
-        }
-        else
-        {
-            // The pause waits for the dwell; Abort stays available meanwhile.
-            EXPECT_EQ(Buttons(), "--A");
-        }
-        // The values the signals hold when the stop comes: the old ones, or
-        // for the first the one of its dwell, over before the pause.
-        std::vector<float> held;
-        for (const CSignal* signal : m_signals)
-            held.push_back(signal->fGetPeakAmp());
-        EXPECT_EQ(held.front() != OLD_AMP, c.pauseTakenEffect);
-        EXPECT_EQ(held.back(), OLD_AMP);
-        const Clock::time_point stopping = Clock::now();
-        if (c.abortInWindow)
-            pButton(pause_stop_road::IDC_ABORT)->click();
-        else
-            Frame().OnCommand(CMainFrame::ID_TEST_STOP);
-        EXPECT_TRUE(bDeliverUntil([this] { return bRunOver(); }, 60s));
-        // The stop takes a fraction of a second; the bound leaves room for a
-        // loaded machine and stays well below the 13 s of dwell left, which a
-        // stop that waited for the dwell (or the receiver's 40 s connection
-        // limit) would take.
-        EXPECT_LT(Clock::now() - stopping, 10s);
-        EXPECT_EQ(Boxes(), std::vector<std::string>{});
-        ASSERT_FALSE(m_statuses.empty());
-        EXPECT_EQ(m_statuses.back(), "Execution stopped by user.");
-        for (size_t i = 0; i < m_signals.size(); ++i)
-            EXPECT_EQ(m_signals[i]->fGetPeakAmp(), held[i]) << m_signals[i]->dGetFreq();
-
-        // The next run works: it dwells again, and its stop ends it as a stop.
-        StartDwelling();
-        Frame().OnCommand(CMainFrame::ID_TEST_STOP);
-        EXPECT_TRUE(bDeliverUntil([this] { return bRunOver(); }, 60s));
-        EXPECT_EQ(Boxes(), std::vector<std::string>{});
-        ASSERT_FALSE(m_statuses.empty());
-        EXPECT_EQ(m_statuses.back(), "Execution stopped by user.");
+        ASSERT_TRUE(bDeliverUntil([this] { return Buttons() == "-CA"; }));
+        EXPECT_GT(Clock::now() - dwellSeen, 5s) << "the pause did not wait for the dwell";
     }
+    else
+    {
+        // The pause waits for the dwell; Abort stays available meanwhile.
+        EXPECT_EQ(Buttons(), "--A");
+    }
+    // The values the signals hold when the stop comes: the old ones, or
+    // for the first the one of its dwell, over before the pause.
+    std::vector<float> held;
+    for (const CSignal* signal : m_signals)
+        held.push_back(signal->fGetPeakAmp());
+    EXPECT_EQ(held.front() != OLD_AMP, c.pauseTakenEffect);
+    EXPECT_EQ(held.back(), OLD_AMP);
+    const Clock::time_point stopping = Clock::now();
+    if (c.abortInWindow)
+        pButton(pause_stop_road::IDC_ABORT)->click();
+    else
+        Frame().OnCommand(CMainFrame::ID_TEST_STOP);
+    EXPECT_TRUE(bDeliverUntil([this] { return bRunOver(); }, 60s));
+    // The stop takes a fraction of a second; the bound leaves room for a
+    // loaded machine and stays well below the 13 s of dwell left, which a
+    // stop that waited for the dwell (or the receiver's 40 s connection
+    // limit) would take.
+    EXPECT_LT(Clock::now() - stopping, 10s);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_FALSE(m_statuses.empty());
+    EXPECT_EQ(m_statuses.back(), "Execution stopped by user.");
+    for (size_t i = 0; i < m_signals.size(); ++i)
+        EXPECT_EQ(m_signals[i]->fGetPeakAmp(), held[i]) << m_signals[i]->dGetFreq();
+
+    // The next run works: it dwells again, and its stop ends it as a stop.
+    StartDwelling();
+    Frame().OnCommand(CMainFrame::ID_TEST_STOP);
+    EXPECT_TRUE(bDeliverUntil([this] { return bRunOver(); }, 60s));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_FALSE(m_statuses.empty());
+    EXPECT_EQ(m_statuses.back(), "Execution stopped by user.");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopAfterPauseRoad,
+    ::testing::Values(pause_stop_road::StopAfterPause{"StopWhileThePauseWaits", false, false},
+                      pause_stop_road::StopAfterPause{"AbortWhileThePauseWaits", false, true},
+                      pause_stop_road::StopAfterPause{"StopOncePaused", true, false},
+                      pause_stop_road::StopAfterPause{"AbortOncePaused", true, true}),
+    [](const ::testing::TestParamInfo<pause_stop_road::StopAfterPause>& info)
+    { return info.param.name; });
