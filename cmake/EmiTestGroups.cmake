@@ -19,7 +19,7 @@
 # "processors" (RESOURCE_GROUPS), ten for each processor it keeps busy, of
 # which scripts/test gives CTest ten for each processor of the machine and a
 # few more (a resource specification file), so that the tests together keep
-# every processor busy and no more. A test that leaves the processors idle
+# every processor busy. A test that leaves the processors idle
 # for part of its length (named in the kept list TEST_WAITING,
 # tests/CTestWaitingTests.txt, made by scripts/waiting-tests, with its length
 # and processor time) holds the shares it used, rounded up, at least one;
