@@ -30,8 +30,13 @@ bool CDBOperation::bBeginTransaction(TRANSACTION kind, bool reading) noexcept
         return false;
     if (kind == TRANSACTION::EXPLICIT)
     {
+        // The one road by which a file whose writes are guarded is written.
+        m_db.LiftWriteGuard();
         if (!m_db.bExec("BEGIN IMMEDIATE"))
+        {
+            m_db.SetWriteGuard();
             return false;
+        }
     }
     // An operation that reads takes a deferred transaction: it does not
     // wait behind another program's writer. Others take the write lock at
@@ -47,6 +52,7 @@ bool CDBOperation::bBeginTransaction(TRANSACTION kind, bool reading) noexcept
     if (!m_db.bExec(BEGIN_OPERATION))
     {
         m_db.bExec("ROLLBACK");
+        m_db.SetWriteGuard();
         return false;
     }
     m_nChangesAtBegin = sqlite3_total_changes64(connection);
@@ -110,6 +116,7 @@ CDBOperation::OUTCOME CDBOperation::EndTransaction(bool commit, bool record, int
         return commit ? OUTCOME::COMMITTED : OUTCOME::ROLLED_BACK;
     NoteEnded();
     const bool held = bTransactionHeld();
+    const bool explicitOne = m_transaction == TRANSACTION::EXPLICIT;
     m_transaction = TRANSACTION::NONE;
     m_db.DropReadAhead();
     sqlite3* connection = m_db.m_pConnection;
@@ -151,6 +158,8 @@ CDBOperation::OUTCOME CDBOperation::EndTransaction(bool commit, bool record, int
         m_db.bExec("PRAGMA schema_version");
     }
     m_db.CounterTransactionEnded();
+    if (explicitOne)
+        m_db.SetWriteGuard();
     // Tables made meanwhile are gone again: nothing made of them is used.
     if (!committed && m_bSchemaChanged)
         m_db.ForgetSchema();
