@@ -303,6 +303,10 @@ public:
     // asset server (AMSetAsset under the device's name; status ignored,
     // nothing written without a server).
     void Save(CDB* db, bool release, bool force) override;
+    // The device's asset written to the asset server as the save writes it,
+    // without a write of the library (Check Device connects with the
+    // settings shown).
+    void WriteAsset() const;
     void Restore(CDB* db, bool lock, bool shallow) override;
 
     // Tells the user that the asset server of the device of that name has
@@ -473,7 +477,6 @@ private:
     // After a wait: when a stop aborted it, the instrument's operation is
     // ended (IKorbel::Abort, status ignored) and true returned.
     bool bAbortedInstrument();
-    void WriteAsset() const;
 
     CString m_sBusId = "GPIB0";
     CString m_sAddress = "18";

@@ -442,10 +442,12 @@ public:
     // nothing.
     void Restore(CDB* db, bool lock, bool shallow) override;
     // Copies the setup-related part of the test (not the equipment) into a
-    // stored setup, writing it into the setup's database. Refused while a
-    // run is active, paused included (it moves the run's own sequence and
-    // processes): CEMCException "The test is already running.".
-    void SaveTestSetup(CTestSetup* setup);
+    // stored setup, writing it into the setup's database in one write of its
+    // library; false when that write was refused or failed (told), the
+    // setup then as stored before. Refused while a run is active, paused
+    // included (it moves the run's own sequence and processes): CEMCException
+    // "The test is already running.".
+    bool SaveTestSetup(CTestSetup* setup);
     // Fills the test from a stored setup (fresh copies of its nodes).
     void RestoreTestSetup(CTestSetup* setup);
 
@@ -691,11 +693,16 @@ private:
     CTreeNode* pAddDeviceCopy(CTreeNode& device, const CString& relative);
     // The library node at node's place, read in full; null when none.
     static CTreeNode* pGetLibraryCounterpart(CTreeNode* node, CMeasurementResources* resources);
+    // Runs change (true: the list is to be saved) and saves the library's
+    // ambient list in the library's one write; a refusal or a failure leaves
+    // the list as stored, its views told.
+    static void WriteLibraryList(CSignalList& list, const std::function<bool()>& change);
     // Moves a link's copy (the link deleted) or a node of the test's own into
     // the library folder of the parent of resourcePath; false, and nothing
-    // changed, when the library has no such folder.
-    static bool bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
-                               CMeasurementResources* resources);
+    // changed, when the library has no such folder or its write was refused
+    // or failed (told).
+    bool bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
+                        CMeasurementResources* resources);
     // Embeds into the test what its file alone holds (copies of the library
     // resources its links name, clones of the devices its paths use) and
     // removes the devices no path uses; names and nodes list what is to be

@@ -376,10 +376,11 @@ void CSession::AddToResource(CTreeNode* node)
     CTreeNode* parent = node ? node->pGetParent() : nullptr;
     if (!parent || parent->pGetProtoSubNode(node->sGetName()))
         return;
-    if (CTreeNode* proto = node->pClone())
+    if (std::unique_ptr<CTreeNode> proto{node->pClone()})
     {
         proto->SetDefaultProto(false);
-        parent->AddProtoSubNode(proto);
+        if (parent->AddProtoSubNode(proto.get()))
+            proto.release(); // the folder owns it now
     }
 }
 
@@ -551,20 +552,26 @@ bool CSession::bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
         session_tree::sAfterFirstCaret(session_tree::sParentPath(resourcePath));
     CTreeNode* folder =
         folderPath.IsEmpty() ? nullptr : resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
-    // The node leaves the test whole or not at all.
+    // The node leaves the test whole or not at all: the library takes a
+    // copy first, and the test lets go of its node only once the library's
+    // write of it held.
     if (!folder || node->bChangeRefused())
         return false;
-    CTreeNode* moved = node;
-    if (auto* link = dynamic_cast<CProxyNode*>(node))
-    {
-        moved = link->pGetEmbeddedResource();
-        link->SetEmbeddedResource(nullptr, false);
-    }
-    node->pGetParent()->RemoveSubNode(node);
-    if (moved != node)
+    auto* link = dynamic_cast<CProxyNode*>(node);
+    const CTreeNode* source = link ? link->pGetEmbeddedResource() : node;
+    std::unique_ptr<CTreeNode> copy(source ? source->pClone() : nullptr);
+    if (!copy)
+        return false;
+    copy->ClearOIDs();
+    if (!folder->AddSubNode(copy.get(), nullptr))
+        return false;
+    CTreeNode* added = copy.release(); // the library's folder owns it now
+    CTreeNode* parent = node->pGetParent();
+    if (parent && parent->RemoveSubNode(node))
         delete node;
-    moved->ClearOIDs();
-    folder->AddSubNode(moved, nullptr);
+    // The library told the test of its new node while the test still held
+    // its own: the test takes it now, as it takes any node added.
+    ResourceAdded(folder, added);
     return true;
 }
 
@@ -574,26 +581,39 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
     if (!resources || nodes.empty())
         return;
 
+    // A write of the library that failed has been told: the test keeps
+    // the rest, and the user is not told the same failure again.
+    bool bFailed = false;
+    const auto move = [&](CTreeNode* node, const CString& resourcePath)
+    {
+        if (bFailed)
+            return;
+        const CString folderPath =
+            session_tree::sAfterFirstCaret(session_tree::sParentPath(resourcePath));
+        const bool bFolder =
+            !folderPath.IsEmpty() && resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
+        bFailed = !bMoveToLibrary(node, resourcePath, resources) && bFolder;
+    };
     // A listed link with a copy: the copy goes to the library in the link's
     // place there, and the link goes.
     auto moveLink = [&](CTreeNode* node)
     {
         CProxyNode* link = pLinkWithCopy(node);
         if (link && session_tree::bTakeListed(link, names, nodes))
-            bMoveToLibrary(link, link->sGetResourcePath(), resources);
+            move(link, link->sGetResourcePath());
     };
     // A listed node of the test's own goes to the library at its own path.
     auto moveOwn = [&](CTreeNode* node)
     {
         if (session_tree::bTakeListed(node, names, nodes))
-            bMoveToLibrary(node, node->sGetPathFromRoot(), resources);
+            move(node, node->sGetPathFromRoot());
     };
 
     WalkListedResources(nodes, moveLink, moveOwn,
                         [&](CTreeNode* path)
                         { dynamic_cast<CProxyNode*>(path) ? moveLink(path) : moveOwn(path); });
 
-    if (nodes.empty())
+    if (nodes.empty() || bFailed)
         return;
     CProxyNode* link = pGetAmbientLink();
     if (!link || !m_pSignalList || link->pGetEmbeddedResource() != m_pSignalList ||
@@ -607,13 +627,10 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
         return;
     NODEPOS pos;
     CTreeNode* proto = folder->pGetFirstProtoSubNode(pos);
-    CTreeNode* clone = proto ? proto->pClone() : nullptr;
-    auto* list = dynamic_cast<CSignalList*>(clone);
+    std::unique_ptr<CTreeNode> clone(proto ? proto->pClone() : nullptr);
+    auto* list = dynamic_cast<CSignalList*>(clone.get());
     if (!list)
-    {
-        delete clone;
         return;
-    }
     std::vector<CSignal*> ambients;
     std::vector<CSignal*> all;
     m_pSignalList->GetSignalListCopy(all);
@@ -624,9 +641,12 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
             delete signal;
     list->Insert(ambients, nullptr);
     list->SetName(link->sGetName());
-    link->SetEmbeddedResource(nullptr, false);
-    link->pGetParent()->RemoveSubNode(link);
-    delete link;
     list->ClearOIDs();
-    folder->AddSubNode(list, nullptr);
+    // The test lets go of its list only once the library holds the new one.
+    if (!folder->AddSubNode(list, nullptr))
+        return;
+    clone.release(); // the library's folder owns it now
+    link->SetEmbeddedResource(nullptr, false);
+    if (link->pGetParent()->RemoveSubNode(link))
+        delete link;
 }

@@ -627,21 +627,26 @@ bool CTreeNodePair::bSetSubNodeName(CTreeNode* node, const CString& name)
 // ---------------------------------------------------------------------------
 // Prototypes
 
-void CTreeNodePair::AddProtoSubNode(CTreeNode* node)
+bool CTreeNodePair::AddProtoSubNode(CTreeNode* node)
 {
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* proto = pair ? pair->m_pFirst : node;
-    if (m_pFirst && proto)
-        m_pFirst->AddProtoSubNode(proto);
-    delete pair;
+    if (!m_pFirst || !proto || !m_pFirst->AddProtoSubNode(proto))
+        return false;
+    // The library's folder took the prototype; the pair around it goes.
+    if (pair)
+    {
+        pair->m_pFirst = nullptr;
+        delete pair;
+    }
+    return true;
 }
 
-void CTreeNodePair::RemoveProtoSubNode(CTreeNode* node)
+bool CTreeNodePair::RemoveProtoSubNode(CTreeNode* node)
 {
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* proto = pair ? pair->m_pFirst : node;
-    if (m_pFirst && proto)
-        m_pFirst->RemoveProtoSubNode(proto);
+    return m_pFirst && proto && m_pFirst->RemoveProtoSubNode(proto);
 }
 
 CTreeNode* CTreeNodePair::pGetFirstProtoSubNode(NODEPOS& pos)
@@ -874,7 +879,11 @@ void CTreeNodePair::ChangeSigPathEquipName(CTreeNode* node)
             if (device == node || device->nGetType() != node->nGetType() ||
                 device->nGetNumber() != node->nGetNumber() || device->sGetName() == name)
                 continue;
-            device->SetName(name);
-            device->Save(nullptr, true, false);
+            device->bWrite(
+                [&]
+                {
+                    device->SetName(name);
+                    device->Save(nullptr, true, false);
+                });
         }
 }

@@ -102,8 +102,8 @@ public:
     bool bSetSubNodeName(CTreeNode* node, const CString& name) override;
 
     // Prototypes: those of the first node (else the second's).
-    void AddProtoSubNode(CTreeNode* node) override;
-    void RemoveProtoSubNode(CTreeNode* node) override;
+    bool AddProtoSubNode(CTreeNode* node) override;
+    bool RemoveProtoSubNode(CTreeNode* node) override;
     CTreeNode* pGetFirstProtoSubNode(NODEPOS& pos) override;
     CTreeNode* pGetNextProtoSubNode(NODEPOS& pos) override;
     CTreeNode* pGetProtoSubNode(const CString& name) override;

@@ -7,6 +7,7 @@
 
 #include "LibraryFixture.h"
 #include "persist/DB.h"
+#include "testsupport/LibraryWrite.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/TempFolder.h"
 
@@ -69,6 +70,7 @@ struct Program
 };
 
 constexpr const char* CABLES = "Equipment^Cables";
+
 } // namespace
 
 class SharedLibraryTest : public LibraryFixture
@@ -80,7 +82,6 @@ protected:
         m_file = (m_folder.Path() / "Resources.rdb").string();
         m_db.Create(CString(m_file), false);
         m_root.Save(&m_db, true, true);
-        m_db.SetRootOID(m_root.GetOID());
     }
     void TearDown() override
     {
@@ -167,9 +168,13 @@ TEST_F(SharedLibraryTest, ACorrectionTableAndAnotherProgramsRenamingAreBothKept)
     // As the device's pane writes its grid back.
     device->pGetAmpCorrection()->Insert(CFreqAmp(5e8, 7.0f, false));
     device->pGetAmpCorrection()->SetDirty(true, true);
-    device->Save(nullptr, true, false);
-    ASSERT_TRUE(second.Node(CABLES)->bSetSubNodeName(held, "Cable Renamed"));
-    held->Save(nullptr, true, false);
+    StoreInLibrary(*device);
+    ASSERT_TRUE(second.Node(CABLES)->bWrite(
+        [&]
+        {
+            ASSERT_TRUE(second.Node(CABLES)->bSetSubNodeName(held, "Cable Renamed"));
+            held->Save(nullptr, true, false);
+        }));
 
     Program reader(m_file);
     auto* stored = dynamic_cast<CDevice*>(reader.Node("Equipment^Cables^Cable Renamed"));
@@ -197,30 +202,12 @@ TEST_F(SharedLibraryTest, ALibraryNobodyElseWroteIsLeftAsItIs)
               0u);
 }
 
-namespace
-{
-// The other program of the test below, and what came of its add.
-Program* g_pBetween = nullptr;
-bool g_bBetweenRefused = false;
-
-void AddBetweenTakeAndWrite()
-{
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    try
-    {
-        g_pBetween->Add(CABLES, "Cable2");
-    }
-    catch (const CException&) // the write lock is held: the add fails
-    {
-        g_bBetweenRefused = true;
-    }
-}
-} // namespace
-
-// The other program adds a cable just after this program took the file's
-// changes and before it writes the folder's list: its commit cannot come in
-// between (the write lock is taken before the changes), so either it fails
-// and the other program is told, or its cable stays in the file.
+// The other program adds a cable while this program's write holds the
+// library, after it took the file's changes and before it writes the
+// folder's list: the write lock is taken before the take, so the other
+// program's commit cannot come in between. Its add is refused and told
+// there, its cable is nowhere, and this program's write keeps what it took
+// and its own.
 TEST_F(SharedLibraryTest, ACommitBetweenTheTakeAndTheWriteIsNeverLost)
 {
     AddDevice("Cables", "Cable1");
@@ -228,18 +215,24 @@ TEST_F(SharedLibraryTest, ACommitBetweenTheTakeAndTheWriteIsNeverLost)
     ASSERT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable1"));
     // The other program gives up at once instead of waiting for the lock.
     second.db.SetBusyWait([](int) { return false; });
-    g_pBetween = &second;
-    g_bBetweenRefused = false;
-    CMeasurementResources::SetSharedWriteHook(&AddBetweenTakeAndWrite);
-    AddDevice("Cables", "Cable3");
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    g_pBetween = nullptr;
+    bool bOtherAdded = true;
+    const bool bWritten = Node(CABLES)->bWrite(
+        [&]
+        {
+            auto other = std::make_unique<CDevice>();
+            other->SetName("Cable2");
+            bOtherAdded = second.Node(CABLES)->AddSubNode(other.get());
+            if (bOtherAdded)
+                other.release();
+            AddDevice("Cables", "Cable3");
+        });
 
-    if (g_bBetweenRefused)
-        EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable1", "Cable3"));
-    else
-        EXPECT_THAT(Stored(CABLES), ::testing::UnorderedElementsAre("Cable1", "Cable2", "Cable3"));
-    EXPECT_TRUE(g_bBetweenRefused);
+    EXPECT_TRUE(bWritten);
+    EXPECT_FALSE(bOtherAdded);
+    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable1", "Cable3"));
+    EXPECT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable1"));
+    // Told once, once this program's write had ended.
+    EXPECT_THAT(m_messages.GetIds(), ::testing::ElementsAre(4825u));
 }
 
 // The other program changes a signal path's own fields (its read-only mark
@@ -258,7 +251,7 @@ TEST_F(SharedLibraryTest, ASignalPathsOwnFieldsChangedByTheOtherProgramAreTaken)
     const unsigned long flags = path->lGetFlags() ^ CTreeNode::CAP_RENAME;
     path->SetFlags(flags);
     path->SetReadOnly(true);
-    path->Save(nullptr, true, false);
+    StoreInLibrary(*path);
     second.root.TakeOutsideChanges();
 
     EXPECT_EQ(held->lGetFlags(), flags);
@@ -336,12 +329,7 @@ TEST_P(SharedPrototypesTest, ThePrototypeListKeepsWhatTheOtherProgramStored)
     if (step == "add")
         folder->AddProtoSubNode(Template("Template C"));
     else if (step == "save")
-    {
-        // As a renaming writes the folder's row.
-        CTreeNode::CSharedWrite write(*folder);
-        folder->Save(nullptr, true, false);
-        write.Commit();
-    }
+        StoreInLibrary(*folder); // as a renaming writes the folder's row
     else if (step == "take")
         second.root.TakeOutsideChanges();
     else if (step == "remove")
@@ -358,27 +346,6 @@ TEST_P(SharedPrototypesTest, ThePrototypeListKeepsWhatTheOtherProgramStored)
 INSTANTIATE_TEST_SUITE_P(Cases, SharedPrototypesTest, ::testing::ValuesIn(PROTO_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-namespace
-{
-Program* g_pMakes = nullptr;
-bool g_bMakeRefused = false;
-
-void StoreMakeBetweenTakeAndWrite()
-{
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    try
-    {
-        auto* device = dynamic_cast<CDevice*>(g_pMakes->Node("Equipment^Cables^Cable1"));
-        device->SetMake("Other make");
-        device->Save(nullptr, true, false);
-    }
-    catch (const CException&) // the write lock is held: the save fails
-    {
-        g_bMakeRefused = true;
-    }
-}
-} // namespace
-
 // A move in a folder the other program added to: the node changes places
 // with its neighbour as the file holds the list (the other program's node
 // included), and the other program's commit tried between the take and the
@@ -390,14 +357,22 @@ TEST_F(SharedLibraryTest, AMoveTakesTheOtherProgramsNodesFirstAndNoCommitComesBe
     Program second(m_file);
     second.Add(CABLES, "Cable3");
     second.db.SetBusyWait([](int) { return false; });
-    g_pMakes = &second;
-    g_bMakeRefused = false;
-    CMeasurementResources::SetSharedWriteHook(&StoreMakeBetweenTakeAndWrite);
-    const bool moved = Node(CABLES)->bMoveSubNodeDown(cable2);
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    g_pMakes = nullptr;
+    bool moved = false;
+    bool bMakeStored = true;
+    ASSERT_TRUE(Node(CABLES)->bWrite(
+        [&]
+        {
+            auto* device = dynamic_cast<CDevice*>(second.Node("Equipment^Cables^Cable1"));
+            bMakeStored = device->bWrite(
+                [&]
+                {
+                    device->SetMake("Other make");
+                    device->Save(nullptr, true, false);
+                });
+            moved = Node(CABLES)->bMoveSubNodeDown(cable2);
+        }));
 
     EXPECT_TRUE(moved);
     EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable1", "Cable3", "Cable2"));
-    EXPECT_TRUE(g_bMakeRefused);
+    EXPECT_FALSE(bMakeStored);
 }

@@ -25,6 +25,7 @@
 #include "richtext/RichText.h"
 #include "support/LimitLine.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/LibraryWrite.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/ScriptedFileDialogs.h"
@@ -302,10 +303,14 @@ TEST_F(SetupRoadTest, AnAntennaDeletedWithTheTestOpenStaysInTheSweepsCorrections
     const std::string place = "Equipment^Transducers^" + antenna;
     auto* device = dynamic_cast<CDevice*>(Library().pGetNodeFromPath(place.c_str(), 0, 0));
     ASSERT_NE(device, nullptr);
-    device->SetFreqScale(INTERPOLATION_LINEAR);
-    for (double hz : {20e6, 80e6})
-        device->pGetAmpCorrection()->Insert(CFreqAmp(hz, fHandAntennaFactor(hz), false));
-    device->Save(nullptr, true, false);
+    StoreInLibrary(*device,
+                   [&]
+                   {
+                       device->SetFreqScale(INTERPOLATION_LINEAR);
+                       for (double hz : {20e6, 80e6})
+                           device->pGetAmpCorrection()->Insert(
+                               CFreqAmp(hz, fHandAntennaFactor(hz), false));
+                   });
     SetupItem(setup_road::SIGNAL_PATHS);
     ASSERT_NE(Click("Signal Paths^Untitled Signal Path"), nullptr);
     AddToSelectedPath(("Transducers^" + antenna).c_str());

@@ -19,6 +19,7 @@
 #include "support/LimitLine.h"
 #include "support/Menu.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/LibraryWrite.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/StoredLibrary.h"
@@ -405,7 +406,6 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
     CDB db;
     db.Create(file, false);
     m_library->Save(&db, true, true);
-    db.SetRootOID(m_library->GetOID());
     CDB otherDb;
     otherDb.Open(file);
     CMeasurementResources other;
@@ -436,9 +436,12 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
                 dynamic_cast<CDevice*>(other.pGetNodeFromPath("Equipment^PreAmps^D1", 0, 0));
             ASSERT_NE(device, nullptr);
             device->Restore(&otherDb, false, false);
-            device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
-            device->pGetAmpCorrection()->SetDirty(true, true);
-            device->Save(nullptr, true, false);
+            StoreInLibrary(*device,
+                           [&]
+                           {
+                               device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
+                               device->pGetAmpCorrection()->SetDirty(true, true);
+                           });
         }
         Click(Pair("Equipment^PreAmps"));
 
@@ -476,7 +479,6 @@ struct OtherProgram
     {
         db.Create(file, false);
         library.Save(&db, true, true);
-        db.SetRootOID(library.GetOID());
         otherDb.Open(file);
         otherDb.SetBusyWait([](int) { return false; });
         root.SetInMemory(false);
@@ -513,41 +515,26 @@ struct OtherProgram
     CMeasurementResources root;
 };
 
-OtherProgram* g_pOther = nullptr;
-// D1's path in the file as the write begins.
-const char* g_szD1 = nullptr;
-bool g_bOtherTried = false;
-bool g_bOtherRefused = false;
-
-// Called in this program's write once it has taken the file's changes, just
-// before it writes: the other program stores a new make for D1.
-void OtherWritesBetween()
+// The other program stores a new make for the device at path, in its
+// library's one write.
+void StoreOtherMake(OtherProgram& other, const char* path, const CString& make)
 {
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    g_bOtherTried = true;
-    try
-    {
-        CDevice* device = g_pOther->Device(g_szD1);
-        device->SetMake("Other make");
-        device->Save(nullptr, true, false);
-    }
-    catch (const CException&) // the write lock is held: the other program's save fails
-    {
-        g_bOtherRefused = true;
-    }
+    CDevice* device = other.Device(path);
+    ASSERT_NE(device, nullptr);
+    StoreInLibrary(*device, [&] { device->SetMake(make); });
 }
 } // namespace
 
 // A rename, a move, a pane's write and a pane's import, as the user makes
-// them in the tree: each takes what other programs stored and writes in one
-// transaction of the library, so another program's commit tried between the
-// take and the write (a new make of the device) is refused, never written
-// over, and the user's change is stored.
-TEST_F(SetupTreeViewTest, AnotherProgramsCommitBetweenTheTakeAndTheWriteIsNeverWrittenOver)
+// them in the tree: each takes what other programs stored since this
+// program last read the library (a new make of the device) and writes in the
+// library's one write, so that change is never written over, and the user's
+// change is stored. (That no commit comes between the take and the write is
+// the write lock's, taken before the take: SharedLibraryTest.)
+TEST_F(SetupTreeViewTest, AnotherProgramsCommitBeforeTheWriteIsNeverWrittenOver)
 {
     Add("Equipment^PreAmps", new CDevice(), "D2", 351, VIEW_CLASS(CDeviceView));
     OtherProgram other(*m_library);
-    g_pOther = &other;
     m_view->show();
     Display();
     Section("Equipment");
@@ -606,26 +593,21 @@ TEST_F(SetupTreeViewTest, AnotherProgramsCommitBetweenTheTakeAndTheWriteIsNeverW
          "Equipment^PreAmps^Renamed",
          {"D2", "Renamed"}},
     };
-    g_szD1 = "Equipment^PreAmps^D1";
+    const char* d1Path = "Equipment^PreAmps^D1";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        g_bOtherTried = false;
-        g_bOtherRefused = false;
-        CMeasurementResources::SetSharedWriteHook(&OtherWritesBetween);
+        const CString make = CString("Other make before the ") + c.name;
+        StoreOtherMake(other, d1Path, make);
         c.act();
-        CMeasurementResources::SetSharedWriteHook(nullptr);
 
-        EXPECT_TRUE(g_bOtherTried) << "the take and the write are one transaction";
-        EXPECT_TRUE(g_bOtherRefused);
         EXPECT_EQ(other.Stored("Equipment^PreAmps"), c.order);
         CDevice* d1 = other.Device(c.d1);
         ASSERT_NE(d1, nullptr);
-        EXPECT_EQ(d1->GetMake() == "Other make", !g_bOtherRefused) << "never written over";
-        g_szD1 = c.d1;
+        EXPECT_EQ(d1->GetMake(), make) << "never written over";
+        d1Path = c.d1;
     }
     EXPECT_EQ(other.Device("Equipment^PreAmps^Renamed")->GetModel(), "Typed");
-    g_pOther = nullptr;
     CloseLibrary();
 }
 
@@ -658,9 +640,12 @@ TEST_F(SetupTreeViewTest, AnImportIntoADeviceAnotherProgramChangedTellsOfTheDrop
         if (bChangedElsewhere)
         {
             CDevice* device = other.Device("Equipment^PreAmps^D1");
-            device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
-            device->pGetAmpCorrection()->SetDirty(true, true);
-            device->Save(nullptr, true, false);
+            StoreInLibrary(*device,
+                           [&]
+                           {
+                               device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
+                               device->pGetAmpCorrection()->SetDirty(true, true);
+                           });
         }
 
         ASSERT_TRUE(pane->Import(path, SEPARATOR_COMMA));

@@ -198,7 +198,7 @@ private:
     void ShowRenamed(CTreeNode* pNode);
     // The node a rename or a move of the node writes into the shared
     // library: a pair's first (library) node where it has one, else the
-    // node itself (CTreeNode::CSharedWrite takes its tree's write lock).
+    // node itself (its CTreeNode::bWrite is the library's one write).
     static CTreeNode& WrittenSide(CTreeNode& node);
     // A message box of text nId, captioned by nCaptionId or, for 0, the
     // application's name; the button pressed.

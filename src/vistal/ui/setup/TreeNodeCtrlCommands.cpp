@@ -384,30 +384,35 @@ void CTreeNodeCtrl::MoveSelected(int nStep)
         return;
     const std::weak_ptr<const void> nodeLife = node->wGetLifeToken();
     const std::weak_ptr<const void> parentLife = parent->wGetLifeToken();
+    // The node changes places with its neighbour as stored now, in the
+    // library's one write with what other programs stored (their nodes are
+    // shown first): no other program's commit comes between.
+    // A failure of the library's file is told by the write; one of the
+    // model here.
+    bool bMoved = false;
+    bool bWritten = false;
     try
     {
-        // The node changes places with its neighbour as stored now, in one
-        // transaction of the library with what other programs stored
-        // (their nodes are shown first): no other program's commit comes
-        // between.
-        CTreeNode::CSharedWrite write(WrittenSide(*node));
-        if (nodeLife.expired() || parentLife.expired())
-            return;
-        bool bMoved = false;
-        if (nStep < 0)
-            bMoved = parent->bMoveSubNodeUp(node);
-        else if (nStep > 0)
-            bMoved = parent->bMoveSubNodeDown(node);
-        write.Commit();
-        if (bMoved && nStep < 0)
-            MoveNodeUp(node);
-        else if (bMoved)
-            MoveNodeDown(node);
+        bWritten = WrittenSide(*node).bWrite(
+            [&]
+            {
+                if (nodeLife.expired() || parentLife.expired())
+                    return;
+                if (nStep < 0)
+                    bMoved = parent->bMoveSubNodeUp(node);
+                else if (nStep > 0)
+                    bMoved = parent->bMoveSubNodeDown(node);
+            });
     }
     catch (const std::exception& failure)
     {
         ReportFailure(failure);
+        return;
     }
+    if (bWritten && bMoved && nStep < 0)
+        MoveNodeUp(node);
+    else if (bWritten && bMoved)
+        MoveNodeDown(node);
 }
 
 void CTreeNodeCtrl::OnEnableNode()
@@ -538,10 +543,12 @@ void CTreeNodeCtrl::RenameSignalPathEntries(CTreeNode* pSelected, CTreeNode* pCo
         for (CTreeNode* entry : SubNodes(path))
             for (const auto& rename : renames)
                 if (entry->nGetNumber() == rename.number && entry->nGetType() == rename.type)
-                {
-                    entry->SetName(rename.node->sGetName());
-                    entry->Save(nullptr, true, false);
-                }
+                    entry->bWrite(
+                        [&]
+                        {
+                            entry->SetName(rename.node->sGetName());
+                            entry->Save(nullptr, true, false);
+                        });
 }
 
 void CTreeNodeCtrl::OnAddToLibrary()
@@ -564,8 +571,8 @@ void CTreeNodeCtrl::OnAddToLibrary()
             return;
         }
         copy->SetDefaultProto(false);
-        parent->AddProtoSubNode(copy.get());
-        copy.release(); // the parent owns it now
+        if (parent->AddProtoSubNode(copy.get()))
+            copy.release(); // the parent owns it now
     }
     catch (const std::exception& failure)
     {
