@@ -403,7 +403,7 @@ bool CTreeNodePair::bAddSubPair(CTreeNode* node, CTreeNode* before, bool asIs)
 {
     if (!node)
         return true;
-    if (bChangeRefused())
+    if (bSidesRefused(node))
         return false;
     // The merged level is built before the real trees change, so that the
     // new node is not matched twice.
@@ -462,7 +462,17 @@ bool CTreeNodePair::RemoveSubNode(CTreeNode* node)
 {
     if (!node)
         return true;
-    if (bChangeRefused())
+    if (bSidesRefused(node))
+        return false;
+    auto* pair = dynamic_cast<CTreeNodePair*>(node);
+    if (!pair)
+    {
+        if (m_pFirst && !m_pFirst->RemoveSubNode(node))
+            return false;
+        if (m_pSecond)
+            m_pSecond->RemoveSubNode(node);
+    }
+    else if (!bRemoveSides(*pair))
         return false;
     auto it = std::find(m_subPairs.begin(), m_subPairs.end(), node);
     if (it != m_subPairs.end())
@@ -470,34 +480,44 @@ bool CTreeNodePair::RemoveSubNode(CTreeNode* node)
     if (node->pGetParent() == this)
         node->SetParent(nullptr);
     UpdateViewsNodeDeleted(nullptr, node);
+    return true;
+}
 
-    auto* pair = dynamic_cast<CTreeNodePair*>(node);
-    if (!pair)
-    {
-        if (m_pFirst)
-            m_pFirst->RemoveSubNode(node);
-        if (m_pSecond)
-            m_pSecond->RemoveSubNode(node);
-        return true;
-    }
+bool CTreeNodePair::bRemoveSides(CTreeNodePair& pair)
+{
+    // The test's side goes first (the library's removal is heard by the
+    // test, which then finds no node of its own to take out); where the
+    // library's write is refused or fails (told), the test takes its node
+    // back where it stood, and nothing is removed.
     BusyScope busy(*this);
-    try
+    CTreeNode* second = m_pSecond ? pair.m_pSecond : nullptr;
+    CTreeNode* secondNext = nullptr;
+    if (second)
     {
-        if (m_pSecond && pair->m_pSecond)
-            m_pSecond->RemoveSubNode(pair->m_pSecond);
+        const std::vector<CTreeNode*> subs = SubNodes(m_pSecond);
+        auto at = std::find(subs.begin(), subs.end(), second);
+        if (at != subs.end() && std::next(at) != subs.end())
+            secondNext = *std::next(at);
+        if (!m_pSecond->RemoveSubNode(second))
+            return false;
     }
-    catch (const std::exception&) // the first side is still removed; this one keeps its node
+    if (m_pFirst && pair.m_pFirst && !m_pFirst->RemoveSubNode(pair.m_pFirst))
     {
-    }
-    try
-    {
-        if (m_pFirst && pair->m_pFirst)
-            m_pFirst->RemoveSubNode(pair->m_pFirst);
-    }
-    catch (const std::exception&) // the pair is gone from the merged tree; this side keeps its node
-    {
+        if (second)
+            m_pSecond->AddSubNodeAsIs(second, secondNext);
+        return false;
     }
     return true;
+}
+
+bool CTreeNodePair::bSidesRefused(const CTreeNode* node) const
+{
+    // A plain node goes to the first side this pair has.
+    const auto* pair = dynamic_cast<const CTreeNodePair*>(node);
+    const bool bFirst = pair ? pair->m_pFirst != nullptr : m_pFirst != nullptr;
+    const bool bSecond = pair ? pair->m_pSecond != nullptr : m_pFirst == nullptr;
+    return (bFirst && m_pFirst && m_pFirst->bChangeRefused()) ||
+           (bSecond && m_pSecond && m_pSecond->bChangeRefused());
 }
 
 CTreeNode* CTreeNodePair::pGetFirstSubNode(NODEPOS& pos)
@@ -519,7 +539,7 @@ bool CTreeNodePair::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
 {
     if (!oldNode || !replacement)
         return true;
-    if (bChangeRefused())
+    if (bSidesRefused(oldNode))
         return false;
     auto* pair = dynamic_cast<CTreeNodePair*>(replacement);
     if (!pair)
@@ -530,8 +550,17 @@ bool CTreeNodePair::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
     auto* oldPair = dynamic_cast<CTreeNodePair*>(oldNode);
     CTreeNode* oldFirst = oldPair ? oldPair->m_pFirst : oldNode;
     CTreeNode* oldSecond = oldPair ? oldPair->m_pSecond : nullptr;
-    if (m_pFirst && oldFirst && pair->m_pFirst)
-        m_pFirst->ReplaceSubNode(oldFirst, pair->m_pFirst);
+    // The library's write refused or failed (told): nothing is replaced.
+    if (m_pFirst && oldFirst && pair->m_pFirst &&
+        !m_pFirst->ReplaceSubNode(oldFirst, pair->m_pFirst))
+    {
+        if (pair != replacement)
+        {
+            pair->SetSide(FIRST, nullptr);
+            delete pair;
+        }
+        return false;
+    }
     if (m_pSecond && oldSecond && pair->m_pSecond)
         m_pSecond->ReplaceSubNode(oldSecond, pair->m_pSecond);
     auto it = std::find(m_subPairs.begin(), m_subPairs.end(), oldNode);
@@ -558,7 +587,7 @@ bool CTreeNodePair::bCanMoveSubNodeDown(CTreeNode* node)
 
 bool CTreeNodePair::bMoveSubNodeUp(CTreeNode* node)
 {
-    if (bChangeRefused())
+    if (bSidesRefused(node))
         return false;
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* first = pair ? pair->m_pFirst : node;
@@ -576,7 +605,7 @@ bool CTreeNodePair::bMoveSubNodeUp(CTreeNode* node)
 
 bool CTreeNodePair::bMoveSubNodeDown(CTreeNode* node)
 {
-    if (bChangeRefused())
+    if (bSidesRefused(node))
         return false;
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* first = pair ? pair->m_pFirst : node;

@@ -133,6 +133,14 @@ public:
 private:
     // AddSubNode, the sides added as they are when asIs.
     bool bAddSubPair(CTreeNode* node, CTreeNode* before, bool asIs);
+    // Whether the change gate refuses a change of the sides of this pair
+    // that a change of node (a sub-pair: the sides it has; a plain node: the
+    // first side this pair has) reaches; a refusal is told. A side of the
+    // library that a run does not read takes changes during the run.
+    bool bSidesRefused(const CTreeNode* node) const;
+    // Takes the sub-pair's nodes out of both sides, the test's first; false,
+    // and nothing taken out, where the library's side refused or failed.
+    bool bRemoveSides(CTreeNodePair& pair);
     enum SIDE
     {
         FIRST,

@@ -1083,10 +1083,12 @@ void CDB::BeginTransactionLevel()
             m_operation.emplace(*this);
         if (!m_operation->bBeginTransaction(CDBOperation::TRANSACTION::EXPLICIT, false))
         {
-            const int rc = sqlite3_errcode(m_pConnection);
+            const int rc = m_operation->nBeginFailure();
             if (own)
                 m_operation.reset();
-            engine::Throw(m_pConnection, rc == SQLITE_OK ? SQLITE_ERROR : rc);
+            // Told by the engine's text of that code: the connection's own
+            // last message is of the guard set again since.
+            engine::Throw(nullptr, rc == SQLITE_OK ? SQLITE_ERROR : rc);
         }
         m_nSavepoints = 0;
     }

@@ -31,9 +31,12 @@ bool CDBOperation::bBeginTransaction(TRANSACTION kind, bool reading) noexcept
     if (kind == TRANSACTION::EXPLICIT)
     {
         // The one road by which a file whose writes are guarded is written.
+        // The engine's answer to the begin is kept for the caller: setting
+        // the guard again replaces the connection's last error.
         m_db.LiftWriteGuard();
         if (!m_db.bExec("BEGIN IMMEDIATE"))
         {
+            m_nBeginFailure = sqlite3_extended_errcode(connection);
             m_db.SetWriteGuard();
             return false;
         }
@@ -51,6 +54,7 @@ bool CDBOperation::bBeginTransaction(TRANSACTION kind, bool reading) noexcept
     // for the counter and the mark, committed on their own.
     if (!m_db.bExec(BEGIN_OPERATION))
     {
+        m_nBeginFailure = sqlite3_extended_errcode(connection);
         m_db.bExec("ROLLBACK");
         m_db.SetWriteGuard();
         return false;

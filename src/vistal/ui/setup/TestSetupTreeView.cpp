@@ -393,6 +393,10 @@ bool CTestSetupTreeView::bUpdateInProgress() const
 
 bool CTestSetupTreeView::bShownNodeEditable() const
 {
+    // A node of the resource library takes the user's edits during a run
+    // that does not read it, as at any other time.
+    if (bInLibrary(m_pShownNode))
+        return !m_pShownNode->bChangeHeld();
     const CSession* test = m_displayedLife.expired() ? nullptr : CSession::pGetTestOf(m_pDisplayed);
     if (!test)
         test = CSession::pGetTestOf(m_pShownNode);
@@ -489,9 +493,14 @@ bool CTestSetupTreeView::bLeaveShownNode()
 
 bool CTestSetupTreeView::bShownNodeInLibrary() const
 {
-    if (!m_pShownNode || m_shownLife.expired())
+    return !m_shownLife.expired() && bInLibrary(m_pShownNode);
+}
+
+bool CTestSetupTreeView::bInLibrary(const CTreeNode* pNode) const
+{
+    if (!pNode || !m_pLibraryRoot)
         return false;
-    const CTreeNode* top = m_pShownNode;
+    const CTreeNode* top = pNode;
     while (const CTreeNode* parent = top->pGetParent())
         top = parent;
     return top == m_pLibraryRoot;

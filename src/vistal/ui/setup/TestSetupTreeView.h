@@ -123,7 +123,8 @@ private:
     void OnEnableChanging(bool bEnable, CTreeNode* pNode);
     bool bUseResourceVersion();
     void ShowHoverCursor(const QPoint& pos);
-    // Whether the test (if any) allows the node shown to be changed now.
+    // Whether the test (if any) allows the node shown to be changed now: a
+    // node of the resource library, whether the run gate lets it change.
     bool bShownNodeEditable() const;
     void FillPropertyView(CTreeNode* pNode);
     // Takes what another program wrote into the library since this program
@@ -149,8 +150,9 @@ private:
     // keyboard: false keeps the user on the node shown (a refusal, a failed
     // write, or the node now shown as another program stored it).
     bool bLeaveShownNode();
-    // Whether the node shown hangs in the resource library now.
+    // Whether the node shown (a node) hangs in the resource library now.
     bool bShownNodeInLibrary() const;
+    bool bInLibrary(const CTreeNode* pNode) const;
     // Tells once that the pane's edits of a node another program deleted
     // were not kept.
     void TellDroppedEdits(CTreeNodeView& pane);

@@ -214,7 +214,9 @@ private:
     void MoveSelected(int nStep);
     void RenameSignalPathEntries(CTreeNode* pSelected, CTreeNode* pCopy);
     // Whether the test that pNode belongs to refuses changes now (a run is
-    // active); the user is told (3526). False for a node of no test.
+    // active); the user is told (3526). A node of the resource library alone
+    // (or a pair holding one alone) is refused only where the run reads it
+    // (the change gate); false for a node of no test.
     bool bRefusedByRun(const CTreeNode* pNode);
 
     CTreeNode* m_pRoot = nullptr;

@@ -195,8 +195,11 @@ bool CTreeNodeCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     if (lParam != 0)
         return false; // a control's notice: the window's default handling
     const auto id = static_cast<UINT>(wParam & 0xFFFF);
-    // Every command but Copy may change the test the selection belongs to.
-    if (id != ID_COPY && bRefusedByRun(pGetSelectedNode()))
+    // Every command but Copy may change the test the selection belongs to;
+    // New makes a node on the folder's library side where it has one.
+    CTreeNode* selected = pGetSelectedNode();
+    const bool bNew = id >= ID_FIRST_INDEXED && (id & ID_NEW_FIRST) != 0;
+    if (id != ID_COPY && selected && bRefusedByRun(bNew ? &WrittenSide(*selected) : selected))
         return true;
     if (Tell(WM_COMMAND, wParam, 0) != 0)
         return true;
@@ -237,6 +240,14 @@ bool CTreeNodeCtrl::bRunOperation(UINT nID)
 
 bool CTreeNodeCtrl::bRefusedByRun(const CTreeNode* pNode)
 {
+    // A node of the library alone takes changes during a run that does not
+    // read it, as at any other time.
+    const auto* pair = dynamic_cast<const CTreeNodePair*>(pNode);
+    const CTreeNode* library = pair && !pair->pGetSecond() ? pair->pGetFirst() : nullptr;
+    if (!library && !pair && pNode && !CSession::pGetTestOf(pNode))
+        library = pNode;
+    if (library)
+        return library->bChangeRefused();
     const CSession* test = CSession::pGetTestOf(pNode);
     return test && test->bRefuseEdit(CSession::EDIT_TEST, this);
 }
