@@ -133,6 +133,8 @@ TEST_F(SharedLibraryTest, NodesTheOtherProgramAddedStayAndAreTaken)
 
 // A node the other program removed leaves this program's tree (its windows
 // told), and this program's next write of the folder does not bring it back.
+// The new cable is numbered as the file stands: it takes the number the
+// removed cable freed (no link names it) and so comes first.
 TEST_F(SharedLibraryTest, ANodeTheOtherProgramRemovedLeavesTheTree)
 {
     AddDevice("Cables", "Cable1");
@@ -147,8 +149,8 @@ TEST_F(SharedLibraryTest, ANodeTheOtherProgramRemovedLeavesTheTree)
     delete removed;
     second.Add(CABLES, "Cable3");
 
-    EXPECT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable2", "Cable3"));
-    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable2", "Cable3"));
+    EXPECT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable3", "Cable2"));
+    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable3", "Cable2"));
     EXPECT_EQ(window.nCount(WM_TREENODE_DELETED), 1u);
 }
 
