@@ -374,6 +374,53 @@ protected:
             numbers.push_back(sub->nGetNumber());
         return numbers;
     }
+
+    // Equipment, the folder's New command: the new device renamed, its table
+    // the points, added to the path with the receiver.
+    void NewDeviceInThePath(const std::string& folder, const std::string& command,
+                            const std::string& name,
+                            const std::vector<std::pair<double, float>>& points)
+    {
+        SetupItem(setup_road::EQUIPMENT);
+        ASSERT_NE(Click(("Equipment^" + folder).c_str()), nullptr);
+        ASSERT_TRUE(bMenuCommand(command));
+        ASSERT_NO_FATAL_FAILURE(RenameSelected(name.c_str()));
+        ASSERT_NE(pSetTable("Equipment^" + folder + "^" + name, points), nullptr);
+        SetupItem(setup_road::SIGNAL_PATHS);
+        ASSERT_NE(Click("Signal Paths^Untitled Signal Path"), nullptr);
+        AddToSelectedPath((folder + "^" + name).c_str());
+    }
+
+    // The tree's mark on each link of the path shown in Signal Paths: the
+    // device's name, and whether the link is marked invalid.
+    void ExpectLinksMarked(const std::vector<std::pair<std::string, bool>>& links)
+    {
+        SetupItem(setup_road::SIGNAL_PATHS);
+        for (const auto& [shown, invalid] : links)
+        {
+            const std::string link = "Signal Paths^Untitled Signal Path^" + shown;
+            CTreeNode* node = Click(link.c_str());
+            ASSERT_NE(node, nullptr);
+            QTreeWidgetItem* item = Ctrl().hGetItemFromNode(node, true);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->data(0, CTreeNodeCtrl::OVERLAY_ROLE).toBool(), invalid) << link;
+        }
+    }
+
+    // A sweep refused before its first segment: nothing swept, and the one
+    // box told since boxesBefore boxes names the path and the device.
+    static void ExpectRefusedNaming(const CCompositeTrace* trace, size_t boxesBefore,
+                                    const std::string& device)
+    {
+        EXPECT_TRUE(trace == nullptr || trace->GetPoints().empty());
+        const std::vector<unsigned int> boxes = ui_test::Messages().GetIds();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.back(), 11018u);
+        EXPECT_EQ(ui_test::Messages().GetTexts().back().str().rfind(
+                      "The signal path Untitled Signal Path holds the device " + device + ",", 0),
+                  0u)
+            << ui_test::Messages().GetTexts().back().str();
+    }
 };
 } // namespace
 
@@ -458,27 +505,10 @@ TEST_F(SetupRoadTest, AnAntennaDeletedWithTheTestOpenStaysInTheSweepsCorrections
         delete copy;
     }
     SetupItem(setup_road::EQUIPMENT);
-    SetupItem(setup_road::SIGNAL_PATHS);
-    for (const auto& [shown, invalid] :
-         {std::pair{std::string("ZR-Simulator"), false}, std::pair{antenna, true}})
-    {
-        const std::string link = "Signal Paths^Untitled Signal Path^" + shown;
-        CTreeNode* node = Click(link.c_str());
-        ASSERT_NE(node, nullptr);
-        QTreeWidgetItem* item = Ctrl().hGetItemFromNode(node, true);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->data(0, CTreeNodeCtrl::OVERLAY_ROLE).toBool(), invalid) << link;
-    }
+    ExpectLinksMarked({{"ZR-Simulator", false}, {antenna, true}});
     trace = pSweepFromTheMenu(answers);
     ASSERT_NE(trace, nullptr);
-    EXPECT_TRUE(trace->GetPoints().empty());
-    const std::vector<unsigned int> boxes = ui_test::Messages().GetIds();
-    ASSERT_EQ(boxes.size(), boxesBefore + 1);
-    EXPECT_EQ(boxes.back(), 11018u);
-    EXPECT_EQ(ui_test::Messages().GetTexts().back().str().rfind(
-                  "The signal path Untitled Signal Path holds the device " + antenna + ",", 0),
-              0u)
-        << ui_test::Messages().GetTexts().back().str();
+    ExpectRefusedNaming(trace, boxesBefore, antenna);
     EXPECT_TRUE(answers.GetUnexpected().empty())
         << ::testing::PrintToString(answers.GetUnexpected());
 }
@@ -495,16 +525,10 @@ TEST_F(SetupRoadTest, ANewAntennaNeverTakesOverTheCopyOfADeletedOneTheTestKept)
 {
     m_setup.drivers.WriteIni(EMITTER_AT_48_MHZ);
     ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
-    SetupItem(setup_road::EQUIPMENT);
-    ASSERT_NE(Click("Equipment^Transducers"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Transducer"));
-    ASSERT_NO_FATAL_FAILURE(RenameSelected("Ant1"));
+    ASSERT_NO_FATAL_FAILURE(
+        NewDeviceInThePath("Transducers", "New Transducer", "Ant1",
+                           {{20e6, fHandAntennaFactor(20e6)}, {80e6, fHandAntennaFactor(80e6)}}));
     const std::string ant1 = "Equipment^Transducers^Ant1";
-    ASSERT_NE(pSetTable(ant1, {{20e6, fHandAntennaFactor(20e6)}, {80e6, fHandAntennaFactor(80e6)}}),
-              nullptr);
-    SetupItem(setup_road::SIGNAL_PATHS);
-    ASSERT_NE(Click("Signal Paths^Untitled Signal Path"), nullptr);
-    AddToSelectedPath("Transducers^Ant1");
     ModalAnswers answers;
     CCompositeTrace* trace = pSweepFromTheMenu(answers);
     ASSERT_NE(trace, nullptr);
@@ -582,15 +606,9 @@ TEST_F(SetupRoadTest, ALibraryPathsDeletedCableIsRefusedByNameNeverMeasuredWithA
 {
     m_setup.drivers.WriteIni(EMITTER_AT_48_MHZ);
     ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
-    SetupItem(setup_road::EQUIPMENT);
-    ASSERT_NE(Click("Equipment^Cables"), nullptr);
-    ASSERT_TRUE(bMenuCommand("New Cable"));
-    ASSERT_NO_FATAL_FAILURE(RenameSelected("CabR1a"));
+    ASSERT_NO_FATAL_FAILURE(
+        NewDeviceInThePath("Cables", "New Cable", "CabR1a", {{1e6, 3.0f}, {1e9, 3.0f}}));
     const std::string cabR1a = "Equipment^Cables^CabR1a";
-    ASSERT_NE(pSetTable(cabR1a, {{1e6, 3.0f}, {1e9, 3.0f}}), nullptr);
-    SetupItem(setup_road::SIGNAL_PATHS);
-    ASSERT_NE(Click("Signal Paths^Untitled Signal Path"), nullptr);
-    AddToSelectedPath("Cables^CabR1a");
     ModalAnswers answers;
     ExpectSaveSetup(answers, "Road", "Path A");
     ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_SAVE_SETUP));
@@ -629,27 +647,9 @@ TEST_F(SetupRoadTest, ALibraryPathsDeletedCableIsRefusedByNameNeverMeasuredWithA
     const CSession* before = &Test();
     ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_FILE_NEW));
     ASSERT_NE(&Test(), before);
-    SetupItem(setup_road::SIGNAL_PATHS);
-    for (const auto& [shown, invalid] :
-         {std::pair{std::string("ZR-Simulator"), false}, std::pair{std::string("CabR1a"), true}})
-    {
-        const std::string link = "Signal Paths^Untitled Signal Path^" + shown;
-        CTreeNode* node = Click(link.c_str());
-        ASSERT_NE(node, nullptr);
-        QTreeWidgetItem* item = Ctrl().hGetItemFromNode(node, true);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->data(0, CTreeNodeCtrl::OVERLAY_ROLE).toBool(), invalid) << link;
-    }
+    ExpectLinksMarked({{"ZR-Simulator", false}, {"CabR1a", true}});
     const size_t boxesBefore = ui_test::Messages().GetIds().size();
-    CCompositeTrace* trace = pSweepFromTheMenu(answers);
-    EXPECT_TRUE(trace == nullptr || trace->GetPoints().empty());
-    const std::vector<unsigned int> boxes = ui_test::Messages().GetIds();
-    ASSERT_EQ(boxes.size(), boxesBefore + 1);
-    EXPECT_EQ(boxes.back(), 11018u);
-    EXPECT_EQ(ui_test::Messages().GetTexts().back().str().rfind(
-                  "The signal path Untitled Signal Path holds the device CabR1a,", 0),
-              0u)
-        << ui_test::Messages().GetTexts().back().str();
+    ExpectRefusedNaming(pSweepFromTheMenu(answers), boxesBefore, "CabR1a");
     EXPECT_TRUE(answers.GetUnexpected().empty())
         << ::testing::PrintToString(answers.GetUnexpected());
 }
