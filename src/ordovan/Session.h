@@ -65,6 +65,7 @@
 #include <map>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_set>
@@ -459,8 +460,10 @@ public:
     // (KeepLinkedDevices); then the test's node goes (RemoveResource).
     void ResourceDeleted(CTreeNode* node) override;
     // The test's node at the renamed node's former place takes its new name
-    // and the links below it name the library's new paths (no link is
-    // duplicated); the views (a limit line), the main window's setup summary
+    // (a device only when it carried the library's name: one the test kept
+    // of its own after the library's of that number was deleted is another
+    // device) and the links below it name the library's new paths (no link
+    // is duplicated); the views (a limit line), the main window's setup summary
     // (a limit line or path) and the processes are told; the enabled lines of
     // a renamed limit-line folder are removed and added again.
     void ResourceRenamed(CTreeNode* node, CString oldName) override;
@@ -468,6 +471,11 @@ public:
     // test links to: its removed, changed and added signals are applied to
     // the test's signal list. A failure leaves the test as it was.
     void ResourceModified(CTreeNode* node) override;
+    // The numbers of the devices of the type that the test's equipment holds
+    // (its own copies, one kept after the library's device was deleted among
+    // them) and that the links of its paths name: a new library device takes
+    // none of them.
+    void NoteDeviceNumbersInUse(unsigned int type, std::set<int>& numbers) override;
     // Adds a library limit line or ambient list (as a link; an ambient list
     // replaces the one the test held), a signal path or a path's device
     // reference (as a clone) or a limit-line folder (an empty folder like
@@ -501,9 +509,10 @@ public:
     // Empties the four lists, then walks the limit lines, equipment, paths
     // and ambient list: a copy equal to the library's node is dropped (the
     // link goes back to the library; an equal device is removed from the
-    // equipment); a differing one is listed as a mismatch; a limit line or
-    // device the library lacks is listed as an orphan. Nothing without a
-    // library.
+    // equipment); a differing one is listed as a mismatch (a device whose
+    // number the library holds under another name by both names, text
+    // 11310); a limit line or device the library lacks is listed as an
+    // orphan. Nothing without a library.
     void FindMismatchingResources(CMeasurementResources* resources,
                                   std::vector<CString>& mismatchNames,
                                   std::vector<CTreeNode*>& mismatchNodes,

@@ -15,16 +15,20 @@
 #include "ordovan/SignalList.h"
 #include "platform/Messages.h"
 #include "support/LimitLine.h"
+#include "toolwell/MessageFunctions.h"
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace
 {
 // The type of a limit-line folder ("Limit Line").
 constexpr unsigned int TYPE_LIMIT_LINE_FOLDER = 360;
+// "%1 (the resource database holds %2 under this number)".
+constexpr unsigned int IDS_MISMATCH_OTHER_DEVICE = 11310;
 
 bool bIsLimitLineFolder(const CTreeNode* node)
 {
@@ -275,6 +279,20 @@ CTreeNode* CSession::pAddDeviceCopy(CTreeNode& device, const CString& relative)
     return clone.release();
 }
 
+void CSession::NoteDeviceNumbersInUse(unsigned int type, std::set<int>& numbers)
+{
+    if (m_pEquipment)
+        for (CTreeNode* category : session_tree::SubNodes(m_pEquipment))
+            for (CTreeNode* device : session_tree::SubNodes(category))
+                if (device->nGetType() == type)
+                    numbers.insert(device->nGetNumber());
+    if (m_pPaths)
+        for (CTreeNode* path : session_tree::SubNodes(m_pPaths))
+            for (CTreeNode* sub : session_tree::SubNodes(path))
+                if (dynamic_cast<CProxyNode*>(sub) && sub->nGetType() == type)
+                    numbers.insert(sub->nGetNumber());
+}
+
 void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
 {
     if (!node)
@@ -293,6 +311,12 @@ void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
     CTreeNode* mine = pGetNodeFromPath(oldPath, node->nGetType(), node->nGetNumber());
     if (!mine)
         mine = pGetNodeFromPath(newPath, node->nGetType(), node->nGetNumber());
+    // A device of the test's own under another name than the library's (one
+    // it kept after the library's device of that number was deleted) is
+    // another device: it keeps its name.
+    if (mine && dynamic_cast<CDevice*>(mine) && mine->sGetName() != oldName &&
+        mine->sGetName() != node->sGetName())
+        mine = nullptr;
     if (mine && mine != this)
     {
         mine->SetName(node->sGetName());
@@ -478,7 +502,18 @@ void CSession::FindMismatchingResources(CMeasurementResources* resources,
                 if (!library)
                     Record(device, orphanNames, orphanNodes);
                 else if (!library->bIsEqual(*device))
+                {
                     Record(device, mismatchNames, mismatchNodes);
+                    // The library holds the number under another name (a
+                    // device made after the test's was deleted, or renamed):
+                    // the entry names both.
+                    if (library->sGetName() != device->sGetName())
+                        if (const CString both = sGetMessageText(
+                                IDS_MISMATCH_OTHER_DEVICE, device->sGetNameAndNumber().c_str(),
+                                library->sGetNameAndNumber().c_str());
+                            !both.IsEmpty())
+                            mismatchNames.back() = both;
+                }
                 else if (category->RemoveSubNode(device))
                     delete device;
             }
@@ -563,7 +598,10 @@ bool CSession::bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
     if (!copy)
         return false;
     copy->ClearOIDs();
-    if (!folder->AddSubNode(copy.get(), nullptr))
+    // A device keeps the number the test's links name it by (an orphan's is
+    // free in the library; a copy put beside the library's device of its
+    // number takes a new one).
+    if (!folder->AddSubNodeAsIs(copy.get(), nullptr))
         return false;
     CTreeNode* added = copy.release(); // the library's folder owns it now
     CTreeNode* parent = node->pGetParent();

@@ -1,5 +1,7 @@
 #include "ordovan/TreeNodePair.h"
 
+#include "devices/Device.h"
+#include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
 #include "ordovan/Session.h"
@@ -31,12 +33,39 @@ bool bContains(const std::vector<CTreeNode*>& nodes, const CTreeNode* node)
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
 }
 
-// The sub-node of parent that matches node by name, type and number.
+// Whether the node is a device, or a pair that holds one.
+bool bIsDevice(const CTreeNode* node)
+{
+    if (const auto* pair = dynamic_cast<const CTreeNodePair*>(node))
+        return bIsDevice(pair->pGetFirst()) || bIsDevice(pair->pGetSecond());
+    return dynamic_cast<const CDevice*>(node) != nullptr;
+}
+
+// The sub-node of parent that stands for the same node as node: matched by
+// type and number when node has both, else by name (CTreeNode::pGetSubNode).
+// Two devices of one number are one device only under one name as well: a
+// device the test kept of its own after the library's was deleted, and one
+// that another program made under that number afterwards, are two devices,
+// each shown as itself.
 CTreeNode* pMatch(CTreeNode* parent, const CTreeNode* node)
 {
     if (!parent || !node)
         return nullptr;
-    return parent->pGetSubNode(node->sGetName(), node->nGetType(), node->nGetNumber());
+    const bool numbered = node->nGetType() != 0 && node->nGetNumber() > 0;
+    const bool device = bIsDevice(node);
+    for (CTreeNode* sub : SubNodes(parent))
+    {
+        if (!numbered)
+        {
+            if (sub->sGetName() == node->sGetName())
+                return sub;
+            continue;
+        }
+        if (sub->nGetType() == node->nGetType() && sub->nGetNumber() == node->nGetNumber() &&
+            (!(device || bIsDevice(sub)) || sub->sGetName() == node->sGetName()))
+            return sub;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -812,8 +841,7 @@ void CTreeNodePair::ResourceAdded(CTreeNode* parent, CTreeNode* node)
         if (!SubNodes(Side(Other(side))).empty() || subs.size() != 1 || subs.front() != node)
             return;
     }
-    auto* pair = dynamic_cast<CTreeNodePair*>(
-        pGetSubNode(node->sGetName(), node->nGetType(), node->nGetNumber()));
+    auto* pair = dynamic_cast<CTreeNodePair*>(pMatch(this, node));
     if (!pair)
     {
         if (!bShown(side))
@@ -901,12 +929,38 @@ void CTreeNodePair::ChangeSigPathEquipName(CTreeNode* node)
         return;
     const CString paths = resource_strings::Load(IDS_SIGNAL_PATHS).value_or(CString());
     CTreeNode* pathFolder = top->pGetNodeFromPath(paths, 0, 0);
+    auto* resources = dynamic_cast<CMeasurementResources*>(top->m_pFirst);
+    // The device renamed: both nodes of a pair, or the node with the other
+    // node of its pair.
+    std::vector<CTreeNode*> named = {node};
+    if (auto* pair = dynamic_cast<CTreeNodePair*>(node))
+        named = {pair->m_pFirst, pair->m_pSecond};
+    else if (node == m_pFirst || node == m_pSecond)
+        named = {m_pFirst, m_pSecond};
     const CString name = node->sGetName();
     for (CTreeNode* path : SubNodes(pathFolder))
         for (CTreeNode* device : SubNodes(path))
         {
             if (device == node || device->nGetType() != node->nGetType() ||
                 device->nGetNumber() != node->nGetNumber() || device->sGetName() == name)
+                continue;
+            // An entry names the device its links find: one whose links find
+            // no device, or another device of that number (a copy the test
+            // kept of its own after the library's was deleted), keeps the
+            // name of what it measures with.
+            auto* entry = dynamic_cast<CTreeNodePair*>(device);
+            const bool finds = std::ranges::any_of(
+                entry ? std::vector<CTreeNode*>{entry->m_pFirst, entry->m_pSecond}
+                      : std::vector<CTreeNode*>{device},
+                [&](CTreeNode* side)
+                {
+                    auto* link = dynamic_cast<CProxyNode*>(side);
+                    if (!link)
+                        return side != nullptr;
+                    CTreeNode* found = link->pGetResourceNode(resources);
+                    return found && bContains(named, found);
+                });
+            if (!finds)
                 continue;
             device->bWrite(
                 [&]

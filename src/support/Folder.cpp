@@ -192,8 +192,15 @@ bool CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
     if (!node)
         return true;
     // The list written holds every node another program added since this
-    // one read it, up to the write itself.
-    bool bListed = false;
+    // one read it, up to the write itself. Where the write fails, nothing of
+    // it holds: the node stays the caller's (inside a write of the caller's
+    // the failure passes on after that).
+    const auto takeBack = [this, node]
+    {
+        m_subNodes.TakeBack(node);
+        if (node->pGetParent() == this)
+            node->SetParent(nullptr);
+    };
     const bool bWritten = bWrite(
         [&]
         {
@@ -214,20 +221,22 @@ bool CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
             else if (before)
                 pos = std::find(m_subNodes.begin(), m_subNodes.end(), before);
             m_subNodes.insert(pos, node);
-            bListed = true;
-
-            if (db)
-                m_subNodes.Save(db, true, false);
-            else
-                SetDirty(true, false);
+            try
+            {
+                if (db)
+                    m_subNodes.Save(db, true, false);
+                else
+                    SetDirty(true, false);
+            }
+            catch (...) // see above
+            {
+                takeBack();
+                throw;
+            }
         });
     if (!bWritten)
     {
-        // Nothing of it holds: the node stays the caller's.
-        if (bListed)
-            m_subNodes.TakeBack(node);
-        if (node->pGetParent() == this)
-            node->SetParent(nullptr);
+        takeBack();
         return false;
     }
     UpdateViewsNodeAdded(nullptr, this, node);
@@ -580,7 +589,12 @@ bool CFolder::AddProtoSubNode(CTreeNode* node)
     // The list written holds the stored one and every prototype another
     // program added since this one read it, up to the write itself (a list
     // never read would be written as this one alone).
-    bool bListed = false;
+    const auto takeBack = [this, node]
+    {
+        m_pProtoList->TakeBack(node);
+        if (node->pGetParent() == this)
+            node->SetParent(nullptr);
+    };
     const bool bWritten = bWrite(
         [&]
         {
@@ -589,18 +603,22 @@ bool CFolder::AddProtoSubNode(CTreeNode* node)
                 RestoreProtoSubNodesOnFirstUse();
             node->SetParent(this);
             m_pProtoList->push_back(node);
-            bListed = true;
-            if (db)
-                m_pProtoList->Save(db, true, false);
-            else
-                SetDirty(true, false);
+            try
+            {
+                if (db)
+                    m_pProtoList->Save(db, true, false);
+                else
+                    SetDirty(true, false);
+            }
+            catch (...) // nothing of it holds; the failure passes on
+            {
+                takeBack();
+                throw;
+            }
         });
     if (bWritten)
         return true;
-    if (bListed)
-        m_pProtoList->TakeBack(node);
-    if (node->pGetParent() == this)
-        node->SetParent(nullptr);
+    takeBack();
     return false;
 }
 

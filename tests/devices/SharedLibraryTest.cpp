@@ -14,8 +14,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,8 @@ TEST_F(SharedLibraryTest, NodesTheOtherProgramAddedStayAndAreTaken)
 
 // A node the other program removed leaves this program's tree (its windows
 // told), and this program's next write of the folder does not bring it back.
+// The new cable is numbered as the file stands: it takes the number the
+// removed cable freed (no link names it) and so comes first.
 TEST_F(SharedLibraryTest, ANodeTheOtherProgramRemovedLeavesTheTree)
 {
     AddDevice("Cables", "Cable1");
@@ -148,8 +152,8 @@ TEST_F(SharedLibraryTest, ANodeTheOtherProgramRemovedLeavesTheTree)
     delete removed;
     second.Add(CABLES, "Cable3");
 
-    EXPECT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable2", "Cable3"));
-    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable2", "Cable3"));
+    EXPECT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable3", "Cable2"));
+    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable3", "Cable2"));
     EXPECT_EQ(window.nCount(WM_TREENODE_DELETED), 1u);
 }
 
@@ -375,4 +379,129 @@ TEST_F(SharedLibraryTest, AMoveTakesTheOtherProgramsNodesFirstAndNoCommitComesBe
     EXPECT_TRUE(moved);
     EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable1", "Cable3", "Cable2"));
     EXPECT_FALSE(bMakeStored);
+}
+
+namespace
+{
+// An open test as the library's client while it lives: it uses the device
+// numbers it was told to keep, of one type.
+class CTestKeeping : public CResourceClient
+{
+public:
+    CTestKeeping(CMeasurementResources& library, unsigned int type)
+        : m_library(library), m_type(type)
+    {
+        m_library.AddClient(this);
+    }
+    ~CTestKeeping() override { m_library.RemoveClient(this); }
+    CTestKeeping(const CTestKeeping&) = delete;
+    CTestKeeping& operator=(const CTestKeeping&) = delete;
+
+    void Keep(int number) { m_numbers.insert(number); }
+    void NoteDeviceNumbersInUse(unsigned int type, std::set<int>& numbers) override
+    {
+        if (type == m_type)
+            numbers.insert(m_numbers.begin(), m_numbers.end());
+    }
+
+private:
+    CMeasurementResources& m_library;
+    unsigned int m_type;
+    std::set<int> m_numbers;
+};
+
+int Number(CTreeNode* node)
+{
+    return node ? node->nGetNumber() : -1;
+}
+} // namespace
+
+// A device deleted in a folder of devices 1 and 2 frees number 1; what the
+// folder gives next depends on whether anything still names that number: a
+// library path's link or the open test (a client of the library) keeps it
+// from new devices, a device put back whole (by Undo) takes it again, and
+// in a replacement the device put aside takes the number of the one
+// removed for it. Another program's new device skips the numbers the file's
+// paths name and the devices this program added meanwhile.
+TEST_F(SharedLibraryTest, ANewDeviceTakesNoNumberALinkStillNames)
+{
+    CTestKeeping test(m_root, CDevice::TYPE_PREAMP);
+    const auto remove = [this](const char* folder, CTreeNode* device)
+    {
+        ASSERT_TRUE(Node(folder)->RemoveSubNode(device));
+        delete device;
+    };
+    const auto add = [this](const char* folder, const char* name, bool whole, int number = 0)
+    {
+        auto* device = new CDevice;
+        device->SetName(name);
+        device->SetNumber(number);
+        device->SetType(Node(folder)->nGetType());
+        if (whole)
+            Node(folder)->AddSubNodeAsIs(device);
+        else
+            Node(folder)->AddSubNode(device);
+        return device;
+    };
+    enum NAMED_BY
+    {
+        NOTHING,
+        LIBRARY_PATH,
+        OPEN_TEST
+    };
+    struct Case
+    {
+        const char* what;
+        const char* folder;
+        NAMED_BY firstNamedBy;
+        // After the first device of the folder was deleted; the device to
+        // check the number of.
+        std::function<CTreeNode*(const char* folder)> act;
+        int number;
+    } cases[] = {
+        {"a library path links it", "Equipment^Cables", LIBRARY_PATH,
+         [&](const char* folder) { return add(folder, "New", false); }, 3},
+        {"the open test keeps it", "Equipment^PreAmps", OPEN_TEST,
+         [&](const char* folder) { return add(folder, "New", false); }, 3},
+        {"nothing names it", "Equipment^Transducers", NOTHING,
+         [&](const char* folder) { return add(folder, "New", false); }, 1},
+        {"the deleted device put back whole", "Equipment^LISNs", LIBRARY_PATH,
+         [&](const char* folder) { return add(folder, "Back", true, 1); }, 1},
+        {"a copy of the second device put whole", "Equipment^LISNs", LIBRARY_PATH,
+         [&](const char* folder) { return add(folder, "Copy", true, 2); }, 3},
+        {"the device a replacement put aside", "Equipment^Other Devices", LIBRARY_PATH,
+         [&](const char* folder)
+         {
+             // Replace with: the second device's copy in the place of a
+             // third, which goes back into the folder.
+             CTreeNode* second = Node(folder)->pGetSubNode(CString(), Node(folder)->nGetType(), 2);
+             CTreeNode* third = add(folder, "Third", false);
+             std::unique_ptr<CTreeNode> copy(second->pClone());
+             remove(folder, second);
+             EXPECT_TRUE(Node(folder)->ReplaceSubNode(third, copy.get()));
+             EXPECT_EQ(Number(copy.release()), 3);
+             Node(folder)->AddSubNode(third);
+             return third;
+         },
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!Node(c.folder)->pGetSubNode(CString(), Node(c.folder)->nGetType(), 1))
+        {
+            CTreeNode* first = add(c.folder, "First", false);
+            add(c.folder, "Second", false);
+            ASSERT_EQ(Number(first), 1);
+            if (c.firstNamedBy == LIBRARY_PATH)
+                AddPath(c.what, {Link(first)});
+            else if (c.firstNamedBy == OPEN_TEST)
+                test.Keep(1);
+            remove(c.folder, first);
+        }
+        EXPECT_EQ(Number(c.act(c.folder)), c.number);
+    }
+
+    Program other(m_file);
+    EXPECT_EQ(Number(other.Add(CABLES, "Other")), 4) << "1 linked, 2 and 3 held";
 }

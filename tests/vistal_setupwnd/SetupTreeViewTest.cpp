@@ -42,6 +42,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -665,5 +666,75 @@ TEST_F(SetupTreeViewTest, AnImportIntoADeviceAnotherProgramChangedTellsOfTheDrop
             EXPECT_FLOAT_EQ(stored->fGetCorrectionAtFreq(1e8, AMP_DB), 4.5f);
         }
     }
+    CloseLibrary();
+}
+
+// A path of the test's own links pre-amplifier D1, which another program
+// deletes (the test here keeps its copy) and then makes a pre-amplifier,
+// which takes number 1 there (no path of the library names it), and renames.
+// Here the tree shows the kept D1 and the other program's device each as
+// itself, every item's label naming the device its pane shows; the path
+// still names D1; and the test's next open lists D1 as a mismatch naming
+// both devices.
+TEST_F(SetupTreeViewTest, AKeptDeviceAndAnotherProgramsDeviceOfItsNumberAreShownApart)
+{
+    auto* own = new CSignalPath;
+    own->SetName("Own");
+    own->SetType(368);
+    own->SetViewRTClass(VIEW_CLASS(CResourceSelectionView));
+    CTreeNode* d1 = Library("Equipment^PreAmps^D1");
+    auto* link = new CProxyNode;
+    link->SetResourceNode(d1, d1->sGetPathFromRoot());
+    own->CFolder::AddSubNode(link);
+    m_session->pGetNodeFromPath("Signal Paths", 0, 0)->AddSubNode(own);
+    OtherProgram other(*m_library);
+    m_view->show();
+    Display();
+    Section("Equipment");
+    Click(Pair("Equipment^PreAmps^D1"));
+
+    // The other program's deletion, its New and its renaming, each taken
+    // here as the program takes them.
+    CTreeNode* otherPreAmps = other.root.pGetNodeFromPath("Equipment^PreAmps", 0, 0);
+    CTreeNode* gone = other.Device("Equipment^PreAmps^D1");
+    ASSERT_TRUE(otherPreAmps->RemoveSubNode(gone));
+    delete gone;
+    m_library->TakeOutsideChanges();
+    ASSERT_EQ(Library("Equipment^PreAmps^D1"), nullptr);
+    ASSERT_NE(m_session->pGetNodeFromPath("Equipment^PreAmps^D1", 0, 0), nullptr);
+    auto* made = new CDevice;
+    made->SetName("Untitled PreAmp");
+    otherPreAmps->AddSubNode(made);
+    ASSERT_EQ(made->nGetNumber(), 1);
+    m_library->TakeOutsideChanges();
+    made->SetName("Other Amp");
+    made->Save(nullptr, true, false);
+    m_library->TakeOutsideChanges();
+
+    std::vector<std::string> labels;
+    NODEPOS pos;
+    CTreeNode* preAmps = Pair("Equipment^PreAmps");
+    for (CTreeNode* item = preAmps->pGetFirstSubNode(pos); item;
+         item = preAmps->pGetNextSubNode(pos))
+    {
+        labels.push_back(item->sGetName().str());
+        Click(item);
+        ASSERT_NE(Tree().pGetShownNode(), nullptr);
+        EXPECT_EQ(Tree().pGetShownNode()->sGetName(), item->sGetName());
+        EXPECT_EQ(Ctrl().hGetItemFromNode(item, true)->text(0).toStdString(),
+                  item->sGetNameAndNumber().str());
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"D1", "Other Amp"}));
+    NODEPOS first;
+    EXPECT_EQ(own->pGetFirstSubNode(first)->sGetName(), "D1");
+
+    std::vector<CString> mismatchNames, orphanNames;
+    std::vector<CTreeNode*> mismatchNodes, orphanNodes;
+    m_session->FindMismatchingResources(m_library.get(), mismatchNames, mismatchNodes, orphanNames,
+                                        orphanNodes);
+    ASSERT_EQ(mismatchNames.size(), 1u);
+    EXPECT_EQ(mismatchNames.front().str(),
+              "PreAmp 1 - D1 (the resource database holds PreAmp 1 - Other Amp under this number)");
     CloseLibrary();
 }
