@@ -124,7 +124,7 @@ TEST_F(SharedLibraryProgramsTest, CablesBothProgramsAddToOneFolderAreAllKeptAndS
                 ::testing::ElementsAreArray(stored));
 }
 
-namespace
+namespace library_runs
 {
 // Where the first program's run is when the second writes the library.
 struct RunCase
@@ -143,7 +143,9 @@ const RunCase RUN_CASES[] = {
     {"AtAPrompt", lab_tests::WriteSequenceWithAPrompt, "message: Turn the antenna", nullptr},
     {"Paused", lab_tests::WriteLabTest, nullptr, "pause"},
 };
-} // namespace
+} // namespace library_runs
+using library_runs::RUN_CASES;
+using library_runs::RunCase;
 
 class SharedLibraryDuringARunTest : public SharedLibraryProgramsTest,
                                     public ::testing::WithParamInterface<RunCase>

@@ -28,6 +28,7 @@
 #include "richtext/RichText.h"
 #include "support/LimitLine.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/LibraryProgram.h"
 #include "testsupport/LibraryWrite.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
@@ -625,20 +626,14 @@ TEST_F(SetupRoadTest, ALibraryPathsDeletedCableIsRefusedByNameNeverMeasuredWithA
     ASSERT_NE(pSetTable("Equipment^Cables^Here", {{1e6, 7.0f}, {1e9, 7.0f}}), nullptr);
     {
         // Another program on the library file: its own connection and tree.
-        CDB db;
-        db.Open(Library().pGetDB()->sGetDBName());
-        CMeasurementResources other;
-        other.SetInMemory(false);
-        other.SetOID(db.GetRootOID());
-        other.Restore(&db, false, true);
+        LibraryProgram other(Library().pGetDB()->sGetDBName().str());
         auto* cable = new CDevice;
         cable->SetName("Elsewhere");
         cable->pGetAmpCorrection()->Insert(CFreqAmp(1e6, 7.0f, false));
         cable->pGetAmpCorrection()->Insert(CFreqAmp(1e9, 7.0f, false));
-        other.CTreeNode::pGetNodeFromPath("Equipment^Cables", 0, 0)->AddSubNode(cable);
+        ASSERT_TRUE(other.Node("Equipment^Cables")->AddSubNode(cable));
         EXPECT_EQ(cable->nGetNumber(), 3);
-        cable->Save(nullptr, true, false);
-        db.Close();
+        StoreInLibrary(*cable);
     }
     SetupItem(setup_road::EQUIPMENT);
     EXPECT_EQ(Names(Library().pGetNodeFromPath("Equipment^Cables", 0, 0)),

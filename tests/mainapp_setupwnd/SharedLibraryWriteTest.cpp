@@ -24,6 +24,7 @@
 #include "testsupport/StoredLibrary.h"
 #include "vistal/ViewClasses.h"
 #include "vistal/ui/setup/AutoDeviceView.h"
+#include "vistal/ui/setup/CorrectionsGridCtrl.h"
 #include "vistal/ui/setup/DeviceView.h"
 
 #include <QApplication>
@@ -32,6 +33,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <gmock/gmock.h>
 
@@ -50,6 +54,7 @@ constexpr const char* RECEIVERS = "Equipment^Receivers";
 constexpr const char* RECEIVER = "Equipment^Receivers^ZR-Simulator";
 constexpr unsigned int IDS_ERROR = 4825;
 constexpr unsigned int IDS_CHANGED_ELSEWHERE = 11300;
+constexpr unsigned int IDS_DELETED_ELSEWHERE = 11301;
 constexpr const char* VERIFIED = "The device connection has been successfully verified.";
 
 // The identifiers of the correction rows the file holds.
@@ -352,4 +357,74 @@ TEST_F(SharedLibraryWriteTest, DuringARunAnotherProgramsCableAndANewCableHereAre
 
     ui_test::pFindControl<QPushButton>(Frame().m_pPromptDlg, 1005)->click();
     EXPECT_TRUE(run_ends::bRunEnds(Frame(), Test()));
+}
+
+// A cable's pane with a serial number typed while the other program deletes
+// the cable: leaving it by a click on the tree writes nothing, brings the
+// cable back nowhere, and tells once that the edits were not kept.
+TEST_F(SharedLibraryWriteTest, EditsOfADeviceAnotherProgramDeletedAreToldNotWritten)
+{
+    ASSERT_NE(NewCableShown(), nullptr);
+    ASSERT_NE(Serial(), nullptr);
+    Serial()->setText("SN-9");
+    {
+        LibraryProgram other(File());
+        CTreeNode* cable = other.Node(CABLE);
+        ASSERT_NE(cable, nullptr);
+        ASSERT_TRUE(other.Node(CABLES)->RemoveSubNode(cable));
+        delete cable;
+    }
+
+    ui_test::ResetMessages();
+    PressOn(CABLES);
+    EXPECT_EQ(Told(), std::vector<unsigned int>{IDS_DELETED_ELSEWHERE});
+    EXPECT_THAT(ui_test::Messages().GetTexts().front().str(), ::testing::HasSubstr("Untitled Cable"));
+    EXPECT_TRUE(StoredFolderNames(File(), CABLES).empty());
+    EXPECT_EQ(Pair().pGetNodeFromPath(CABLE, 0, 0), nullptr);
+    ui_test::ResetMessages();
+    Click(CABLES);
+    EXPECT_TRUE(Told().empty()) << "told once";
+}
+
+// A cable with its correction table shown; the other program writes its
+// notes; here the table is only scrolled with the wheel, moved through with
+// an arrow key and a cell clicked: no value changed, so leaving the cable
+// tells nothing, writes nothing over the notes, and the click moves on.
+TEST_F(SharedLibraryWriteTest, AWheelAnArrowKeyAndAClickAreNoEdit)
+{
+    ASSERT_NE(NewCableShown(), nullptr);
+    auto* cable = dynamic_cast<CDevice*>(Library().CTreeNode::pGetNodeFromPath(CABLE, 0, 0));
+    ASSERT_NE(cable, nullptr);
+    StoreInLibrary(*cable,
+                   [&]
+                   {
+                       for (double mhz : {30.0, 100.0, 300.0, 1000.0})
+                           cable->pGetAmpCorrection()->Insert(CFreqAmp(mhz * 1e6, 1.5f, false));
+                   });
+    ASSERT_NE(Click(CABLES), nullptr);
+    ASSERT_NE(Click(CABLE), nullptr);
+    auto* pane = Pane<CDeviceView>();
+    ASSERT_NE(pane, nullptr);
+    {
+        LibraryProgram other(File());
+        auto* held = other.Stored<CDevice>(CABLE);
+        ASSERT_NE(held, nullptr);
+        StoreInLibrary(*held, [&] { held->SetNotes("noted by the other program"); });
+    }
+
+    QTableView& grid = pane->GetGrid();
+    const QPoint cell = grid.visualRect(grid.model()->index(1, 1)).center();
+    QWheelEvent wheel(cell, grid.viewport()->mapToGlobal(cell), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.viewport(), &wheel);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    ui_test::ResetMessages();
+    PressOn(CABLES);
+    EXPECT_TRUE(Told().empty());
+    EXPECT_EQ(Tree().pGetShownNode(), Library().CTreeNode::pGetNodeFromPath(CABLES, 0, 0));
+    LibraryProgram reader(File());
+    auto* stored = reader.Stored<CDevice>(CABLE);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetNotes(), "noted by the other program");
 }

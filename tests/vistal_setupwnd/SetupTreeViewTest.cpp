@@ -707,8 +707,7 @@ TEST_F(SetupTreeViewTest, AKeptDeviceAndAnotherProgramsDeviceOfItsNumberAreShown
     otherPreAmps->AddSubNode(made);
     ASSERT_EQ(made->nGetNumber(), 1);
     m_library->TakeOutsideChanges();
-    made->SetName("Other Amp");
-    made->Save(nullptr, true, false);
+    StoreInLibrary(*made, [&] { made->SetName("Other Amp"); });
     m_library->TakeOutsideChanges();
 
     std::vector<std::string> labels;

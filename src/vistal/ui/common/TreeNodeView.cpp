@@ -88,6 +88,27 @@ void AddModelValues(const QAbstractItemModel& model, const QModelIndex& parent, 
                 AddModelValues(model, index, out);
         }
 }
+// What a cell's open editor holds that its entry does not hold yet (typed,
+// not yet taken by the view): an editor that only opened holds the entry's
+// value and adds nothing.
+void AddTypedValues(const QAbstractItemView& entries, QVariantList& out)
+{
+    const QVariant entry = entries.model()->data(entries.currentIndex(), Qt::EditRole);
+    for (QWidget* editor : entries.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (const QMetaProperty user = editor->metaObject()->userProperty(); user.isValid())
+            if (const QVariant typed = user.read(editor); typed.toString() != entry.toString())
+                out.push_back(typed);
+}
+
+// Whether the widget is a part of an item view of the view (its viewport,
+// scroll bars, headers, a cell's editor).
+bool bInsideItemView(const QWidget& widget)
+{
+    for (const QObject* up = widget.parent(); up; up = up->parent())
+        if (qobject_cast<const QAbstractItemView*>(up))
+            return true;
+    return false;
+}
 } // namespace
 
 CTreeNodeView::ShownValues CTreeNodeView::Values() const
@@ -95,6 +116,10 @@ CTreeNodeView::ShownValues CTreeNodeView::Values() const
     ShownValues values;
     for (QWidget* control : findChildren<QWidget*>())
     {
+        // A list's, a grid's or a tree's own parts and the editor of a cell
+        // count through the view's entries.
+        if (bInsideItemView(*control))
+            continue;
         if (const QMetaProperty user = control->metaObject()->userProperty(); user.isValid())
             values.emplace_back(control, user.read(control));
         // A list's, a grid's or a tree's entries are values of the view too.
@@ -103,6 +128,7 @@ CTreeNodeView::ShownValues CTreeNodeView::Values() const
         {
             QVariantList model;
             AddModelValues(*entries->model(), QModelIndex(), model);
+            AddTypedValues(*entries, model);
             values.emplace_back(control, model);
         }
     }

@@ -434,7 +434,8 @@ void CTestSetupTreeView::DropEdits()
 
 bool CTestSetupTreeView::bUpdateObject()
 {
-    CTreeNodeView* pane = pGetPropertyView();
+    // The write may take the pane's node out of the tree, the pane with it.
+    const QPointer<CTreeNodeView> pane = pGetPropertyView();
     // A node deleted meanwhile takes nothing.
     if (!pane || !m_pDisplayed || m_displayedLife.expired() || !m_pShownNode ||
         m_shownLife.expired())
@@ -455,15 +456,18 @@ bool CTestSetupTreeView::bUpdateObject()
         return true;
     }
     case PANE_WRITE::DELETED_ELSEWHERE:
-        TellDroppedEdits(*pane);
+        if (pane)
+            TellDroppedEdits(*pane);
         return true;
     case PANE_WRITE::RUN_HOLDS:
     {
         // A run holds the test: nothing is written. Edits typed before it
         // began are dropped, and the user is told why; a pane greyed before
         // anything was typed holds none.
-        const bool bTyped = !pane->testAttribute(Qt::WA_ForceDisabled) || m_bGreyedWithEdits;
-        pane->setEnabled(false);
+        const bool bTyped =
+            !pane || !pane->testAttribute(Qt::WA_ForceDisabled) || m_bGreyedWithEdits;
+        if (pane)
+            pane->setEnabled(false);
         if (bTyped)
             WarningMessage(CSession::IDS_TEST_RUNNING, this);
         DisplayPropertyView(m_pDisplayed);
@@ -500,10 +504,16 @@ bool CTestSetupTreeView::bInLibrary(const CTreeNode* pNode) const
 {
     if (!pNode || !m_pLibraryRoot)
         return false;
-    const CTreeNode* top = pNode;
-    while (const CTreeNode* parent = top->pGetParent())
-        top = parent;
-    return top == m_pLibraryRoot;
+    // A node another program deleted has left its folder's list, though it
+    // may still name the folder while its deletion is told.
+    const CTreeNode* node = pNode;
+    while (CTreeNode* parent = node->pGetParent())
+    {
+        if (parent != m_pLibraryRoot && parent->pGetSubNode(node) != node)
+            return false;
+        node = parent;
+    }
+    return node == m_pLibraryRoot;
 }
 
 void CTestSetupTreeView::TellDroppedEdits(CTreeNodeView& pane)
@@ -517,8 +527,15 @@ void CTestSetupTreeView::TellDroppedEdits(CTreeNodeView& pane)
 CTestSetupTreeView::PANE_WRITE CTestSetupTreeView::eWritePane(CTreeNodeView& pane)
 {
     // Only what the user changed is written, and only once; what another
-    // program changed meanwhile is taken in any case, first.
+    // program changed meanwhile is taken in any case, first. The take may
+    // take the node shown out of the tree, which then goes on to another
+    // node, its pane replaced (the dropped edits told there): nothing more
+    // of this pane then.
+    const QPointer<CTreeNodeView> alive(&pane);
+    const CTreeNode* shown = m_pShownNode;
     TakeLibraryChanges();
+    if (!alive || pGetPropertyView() != &pane || m_pShownNode != shown)
+        return PANE_WRITE::NOTHING;
     if (m_displayedLife.expired() || m_shownLife.expired() || !pane.bChangedByUser())
         return PANE_WRITE::NOTHING;
     // A library node that another program deleted is not brought back.
@@ -564,10 +581,12 @@ CTestSetupTreeView::PANE_WRITE CTestSetupTreeView::eWritePane(CTreeNodeView& pan
     // values again) wrote nothing: nothing to save or tell.
     if (!pane.bChangedByUser() || m_shownLife.expired())
         return PANE_WRITE::NOTHING;
-    if (m_pShownNode->bWrite([this] { m_pShownNode->Save(nullptr, true, false); }, asRead.get()))
-        return PANE_WRITE::WRITTEN;
-    if (m_shownLife.expired())
+    const bool bWritten =
+        m_pShownNode->bWrite([this] { m_pShownNode->Save(nullptr, true, false); }, asRead.get());
+    if (!alive || m_shownLife.expired())
         return PANE_WRITE::NOTHING;
+    if (bWritten)
+        return PANE_WRITE::WRITTEN;
     if (m_pShownNode->nGetOutsideReloads() != reloads)
         return PANE_WRITE::CHANGED_ELSEWHERE;
     // Refused or failed, and told: the node is as stored again, and the
