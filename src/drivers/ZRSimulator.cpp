@@ -564,9 +564,9 @@ KSTATUS CZRSimulator::RestoreState()
 
 KSTATUS CZRSimulator::SetState(const __MIDL_IEMIReceiver_0004* state, int flag)
 {
-    CString args =
-        state ? CString::Formatted("%.17g %.17g flag=%d", state->dStartFreq, state->dStopFreq, flag)
-              : CString::Formatted("null flag=%d", flag);
+    CString args = state ? CString::Formatted("%.17g %.17g preamp=%d flag=%d", state->dStartFreq,
+                                              state->dStopFreq, state->bUsePreAmp, flag)
+                         : CString::Formatted("null flag=%d", flag);
     return Call("SetState", args,
                 [&]
                 {

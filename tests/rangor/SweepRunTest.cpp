@@ -3,6 +3,7 @@
 // checks of a band and pause and stop while sweeping.
 
 #include "SweepFixture.h"
+#include "devices/ReceiverCommandHold.h"
 #include "ordovan/Signal.h"
 #include "processes/rangor/ReceiverResolution.h"
 #include "testsupport/Frequencies.h"
@@ -564,7 +565,8 @@ TEST_F(SweepRun, APathWithADeviceFoundNowhereIsNeverSwept)
 
 TEST_F(SweepRun, ReceiverResolutionIsHalfThePointsTimesTheRBW)
 {
+    CObject reading;
+    const CReceiverCommandHold hold(*m_pReceiver, &reading);
     EXPECT_DOUBLE_EQ(dGetReceiverResolution(m_pReceiver, 120000.0f), 24000000.0);
     EXPECT_DOUBLE_EQ(dGetReceiverResolution(m_pReceiver, 200.0f), 40000.0);
-    m_pReceiver->Release();
 }
