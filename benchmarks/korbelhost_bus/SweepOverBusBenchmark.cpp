@@ -19,7 +19,8 @@
 // the same runs through an asset server in this process behind a relay on
 // the bus, once with every method of the driver objects (control 1) and
 // once without the control's and the count's (control 0), as a server of an
-// older program answers, which the program uses without them. The two of
+// older program answers, which the program uses without them; with the
+// round trips to the driver object and the connects a run makes. The two of
 // each kind are run side by side; their medians' ratio is the control's
 // share:
 //   --benchmark_filter=BM_RunOverRelay --benchmark_repetitions=5
@@ -256,7 +257,16 @@ void BM_RunOverRelay(benchmark::State& state)
     {
         Bench bench([server](const CString&) { return server; }, false);
         AddRunBands(bench, state.range(0));
+        // A run's round trips to the driver object and its connects.
+        const std::size_t roundTrips = relay.nRoundTripsToDrivers();
+        const std::size_t connects = relay.nRelayed("Initialize");
         bench.RunSequence(state);
+        state.counters["round trips"] =
+            benchmark::Counter(static_cast<double>(relay.nRoundTripsToDrivers() - roundTrips),
+                               benchmark::Counter::kAvgIterations);
+        state.counters["connects"] =
+            benchmark::Counter(static_cast<double>(relay.nRelayed("Initialize") - connects),
+                               benchmark::Counter::kAvgIterations);
     }
     server.reset();
 }
