@@ -10,6 +10,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
+#include "devices/ReceiverCommandHold.h"
 #include "devices/SignalPath.h"
 #include "drivers/SimulatorControl.h"
 #include "korbelhost/KorbelObject.h"
@@ -411,8 +412,9 @@ TEST_F(SetupWizardTest, AddingFromAnInstalledDriverReplacesTheCurrentReceiver)
     EXPECT_EQ(AssetAddresses()[SECOND_DRIVER], "5");
 
     // The new receiver answers through the simulator.
+    CObject check;
+    const CReceiverCommandHold hold(*added, &check);
     EXPECT_TRUE(added->Ping());
-    added->Release();
 }
 
 // With the library in its file, what Finish changes is stored there: the
