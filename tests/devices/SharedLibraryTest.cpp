@@ -7,6 +7,7 @@
 
 #include "LibraryFixture.h"
 #include "persist/DB.h"
+#include "testsupport/LibraryProgram.h"
 #include "testsupport/LibraryWrite.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/TempFolder.h"
@@ -24,29 +25,10 @@
 namespace
 {
 // A program's library: its own connection to the file and the tree it read.
-struct Program
+struct Program : LibraryProgram
 {
-    explicit Program(const std::string& file)
-    {
-        db.Open(CString(file));
-        root.SetInMemory(false);
-        root.SetOID(db.GetRootOID());
-        root.Restore(&db, false, true);
-    }
-    ~Program() { db.Close(); }
+    explicit Program(const std::string& file) : LibraryProgram(file) {}
 
-    CTreeNode* Node(const char* path) { return root.CTreeNode::pGetNodeFromPath(path, 0, 0); }
-    // The names of the folder's nodes, as this program's tree holds them.
-    std::vector<std::string> Names(const char* path)
-    {
-        std::vector<std::string> names;
-        CTreeNode* folder = Node(path);
-        NODEPOS pos;
-        for (CTreeNode* node = folder ? folder->pGetFirstSubNode(pos) : nullptr; node;
-             node = folder->pGetNextSubNode(pos))
-            names.push_back(node->sGetName().str());
-        return names;
-    }
     // The names of the folder's prototypes, as this program's tree holds them.
     std::vector<std::string> Protos(const char* path) { return ProtoNames(Node(path)); }
     static std::vector<std::string> ProtoNames(CTreeNode* folder)
@@ -66,9 +48,6 @@ struct Program
         Node(path)->AddSubNode(device);
         return device;
     }
-
-    CDB db;
-    CMeasurementResources root;
 };
 
 constexpr const char* CABLES = "Equipment^Cables";

@@ -720,8 +720,8 @@ TEST_F(PaneEditsTest, AClickOnATraceNameRewritesNoStoredExcursion)
     ASSERT_NE(peaks, nullptr);
     peaks->SetPeakExcursion(12.7);
     ASSERT_TRUE(bUserClick(step));
-    auto* traces = ui_test::pFindControl<QListWidget>(Tree().pGetPropertyView(),
-                                                      CTraceToListView::IDC_TRACES);
+    auto* traces =
+        ui_test::pFindControl<QListWidget>(Tree().pGetPropertyView(), CTraceToListView::IDC_TRACES);
     ASSERT_NE(traces, nullptr);
     ASSERT_GT(traces->count(), 0);
     const QRect name = traces->visualItemRect(traces->item(0));
@@ -730,14 +730,7 @@ TEST_F(PaneEditsTest, AClickOnATraceNameRewritesNoStoredExcursion)
     ASSERT_TRUE(bUserClick("Test Sequence^Untitled Sweep"));
     EXPECT_EQ(peaks->dGetPeakExcursion(), 12.7);
 
-    ScriptedFileDialogs files;
-    const std::string path = (m_folder.Path() / "Peaks.tdb").string();
-    files.m_files.push_back(path);
-    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
-    const CSession* saved = &Test();
-    files.m_files.push_back(path);
-    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
-    ASSERT_NE(&Test(), saved);
+    ASSERT_NO_FATAL_FAILURE(SaveAsAndOpen("Peaks.tdb"));
     peaks = dynamic_cast<CTraceToRosteless*>(Test().pGetNodeFromPath(step, 0, 0));
     ASSERT_NE(peaks, nullptr);
     EXPECT_EQ(peaks->dGetPeakExcursion(), 12.7);

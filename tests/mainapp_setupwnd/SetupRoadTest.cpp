@@ -324,22 +324,6 @@ protected:
         return Test().pGetCompositeTrace(sweep->sGetOutputTraceName());
     }
 
-    // The selected node (a new one, selected by New) renamed in the tree as
-    // the user renames it: its label edited, Return.
-    void RenameSelected(const char* name)
-    {
-        QTreeWidgetItem* item = Ctrl().currentItem();
-        ASSERT_NE(item, nullptr);
-        Ctrl().editItem(item);
-        auto* editor = Ctrl().viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr);
-        editor->setText(name);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(editor, &enter);
-        QApplication::processEvents(); // the editor commits on the next turn
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // The library's device at place, its table the points (Hz, dB) on a
     // linear frequency scale, stored.
     CDevice* pSetTable(const std::string& place,
@@ -580,14 +564,7 @@ TEST_F(SetupRoadTest, ANewAntennaNeverTakesOverTheCopyOfADeletedOneTheTestKept)
     ASSERT_NE(trace, nullptr);
     ExpectTheHandAntennaInEveryPoint(*trace);
 
-    ScriptedFileDialogs files;
-    const std::string path = (m_folder.Path() / "Kept antenna.tdb").string();
-    files.m_files.push_back(path);
-    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
-    const CSession* saved = &Test();
-    files.m_files.push_back(path);
-    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
-    ASSERT_NE(&Test(), saved);
+    ASSERT_NO_FATAL_FAILURE(SaveAsAndOpen("Kept antenna.tdb"));
     EXPECT_EQ(Names(Library().pGetNodeFromPath("Equipment^Transducers", 0, 0)),
               (std::vector<std::string>{"Ant1", "Ant2"}));
     EXPECT_EQ(Numbers("Equipment^Transducers"), (std::vector<int>{1, 2}));

@@ -89,18 +89,6 @@ protected:
         return ui_test::pFindControl<QLineEdit>(Tree().pGetPropertyView(), 1101);
     }
 
-    // The item of the node shown renamed as the user renames it in the tree.
-    void RenameShownItem(const char* path, const char* name)
-    {
-        ASSERT_EQ(Ctrl().pGetSelectedNode(), Pair().pGetNodeFromPath(path, 0, 0));
-        ASSERT_TRUE(bMenuCommand("Rename"));
-        auto* editor = Ctrl().viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr);
-        editor->setText(name);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(editor, &enter);
-        QApplication::processEvents(); // the editor commits on the next turn
-    }
     std::vector<unsigned int> Told() { return ui_test::Messages().GetIds(); }
     // A press and a release of the mouse on the node's item, as the user
     // clicks it; nothing more (a click the pane's write eats selects nothing).
@@ -143,7 +131,7 @@ TEST_F(SharedLibraryWriteTest, AWriteThatMeetsAnotherProgramsLockIsToldOnceAndTh
         LibraryProgram other(File());
         other.db.BeginTrans();
         ui_test::ResetMessages();
-        RenameShownItem(path, "Renamed");
+        RenameSelected("Renamed");
         toldOnceAsALock();
         EXPECT_NE(Library().CTreeNode::pGetNodeFromPath(path, 0, 0), nullptr);
         QTreeWidgetItem* item = Ctrl().hGetItemFromNode(Pair().pGetNodeFromPath(path, 0, 0), true);
@@ -378,7 +366,8 @@ TEST_F(SharedLibraryWriteTest, EditsOfADeviceAnotherProgramDeletedAreToldNotWrit
     ui_test::ResetMessages();
     PressOn(CABLES);
     EXPECT_EQ(Told(), std::vector<unsigned int>{IDS_DELETED_ELSEWHERE});
-    EXPECT_THAT(ui_test::Messages().GetTexts().front().str(), ::testing::HasSubstr("Untitled Cable"));
+    EXPECT_THAT(ui_test::Messages().GetTexts().front().str(),
+                ::testing::HasSubstr("Untitled Cable"));
     EXPECT_TRUE(StoredFolderNames(File(), CABLES).empty());
     EXPECT_EQ(Pair().pGetNodeFromPath(CABLE, 0, 0), nullptr);
     ui_test::ResetMessages();

@@ -27,6 +27,7 @@
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ConfigHome.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/LibraryProgram.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempDatabase.h"
 #include "vistal/DefaultTrees.h"
@@ -441,16 +442,9 @@ const StoredCase STORED_CASES[] = {
 constexpr const char* OTHER = "Rx Other";
 
 // A library file as a program reads it: its own connection and tree.
-struct StoredLibrary
+struct StoredLibrary : LibraryProgram
 {
-    explicit StoredLibrary(const CString& file)
-    {
-        db.Open(file);
-        root.SetInMemory(false);
-        root.SetOID(db.GetRootOID());
-        root.Restore(&db, false, false);
-    }
-    ~StoredLibrary() { db.Close(); }
+    explicit StoredLibrary(const CString& file) : LibraryProgram(file.str(), true) {}
     // "<name> [<number> ]<address>" of each receiver, in folder order.
     std::vector<std::string> Receivers(bool numbers)
     {
@@ -464,9 +458,6 @@ struct StoredLibrary
                                 dynamic_cast<CAutoDevice&>(*n).GetAddress().str());
         return receivers;
     }
-
-    CDB db;
-    CMeasurementResources root{false};
 };
 
 // The wizard's library in its file, which another program may open too.
