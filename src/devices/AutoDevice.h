@@ -149,7 +149,8 @@ public:
     virtual std::string_view GetRoleInterfaceID() const = 0;
     // Replaces the role interface of the open connection (held or not):
     // role is a reference to the driver object with the interface pointer
-    // (an aliasing pointer), or a stand-in; nothing without a connection.
+    // (an aliasing pointer), or another object put in its place; nothing
+    // without a connection.
     void SetRolePointer(std::shared_ptr<void> role);
     // The calling thread's hold has a connection with a role interface.
     bool ValidInterface() const;

@@ -37,8 +37,8 @@ public:
     IKorbelObject& GetObject() const { return *m_pObject; }
     const std::shared_ptr<IKorbelObject>& pGetObject() const { return m_pObject; }
     IKorbel& GetKorbel() const { return *m_pKorbel; }
-    // The role interface (a reference to the driver object, or a stand-in
-    // that replaced it).
+    // The role interface (a reference to the driver object, or what took
+    // its place).
     void* pGetRole() const { return m_pRole.get(); }
     void SetRole(std::shared_ptr<void> role) { m_pRole = std::move(role); }
     const std::shared_ptr<CAssetEvent>& pGetSink() const { return m_pSink; }
