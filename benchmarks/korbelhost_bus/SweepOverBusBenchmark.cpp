@@ -10,25 +10,30 @@
 // and compare the medians:
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// What the control of the receiver at the asset server costs a run: a test
-// run (a sequence's worker, which holds the receiver at the server from its
-// start to its end, its bands taking nothing there again) of one band of one
-// segment and of ten such bands, at the fastest time scale, where the bus's
-// round trips are what takes the time; each with the control at the server
-// and, as the program was before the control, without it (no use, control,
-// watch or count taken: CServerControl::LeaveOut). The two of each kind are
-// run side by side; their medians' ratio is the control's share:
-//   --benchmark_filter=BM_RunOverBus --benchmark_repetitions=5
+// What a test run over the bus costs (a sequence's worker, which holds the
+// receiver at the server from its start to its end, its bands taking
+// nothing there again): BM_RunOverBus, a run of one band of one segment and
+// of ten such bands through the server program, at the fastest time scale,
+// where the bus's round trips are what takes the time. And what the control
+// of the receiver at the asset server costs such a run: BM_RunOverRelay,
+// the same runs through an asset server in this process behind a relay on
+// the bus, once with every method of the driver objects (control 1) and
+// once without the control's and the count's (control 0), as a server of an
+// older program answers, which the program uses without them; with the
+// round trips to the driver object and the connects a run makes. The two of
+// each kind are run side by side; their medians' ratio is the control's
+// share:
+//   --benchmark_filter=BM_RunOverRelay --benchmark_repetitions=5
 //   --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
-#include "devices/ServerControl.h"
 #include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
 #include "drivers/SimulatorControl.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
+#include "korbelhost_bus/RelayedKorbelHost.h"
 #include "lexicon/Lexicon.h"
 #include "ordovan/Band.h"
 #include "ordovan/CompositeTrace.h"
@@ -48,6 +53,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -202,9 +208,19 @@ void BM_SweepOverBus(benchmark::State& state)
 BENCHMARK(BM_SweepOverBus)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepOverBus)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A run of the sweep with range(0) bands of one segment each (30 MHz on,
-// 100 kHz wide, 1 MHz apart), with the control at the server (range(1) 1) or
-// without it (0).
+// Adds count bands of one segment each (30 MHz on, 100 kHz wide, 1 MHz
+// apart) to the bench's sweep.
+void AddRunBands(Bench& bench, std::int64_t count)
+{
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        const double start = 30e6 + static_cast<double>(i) * 1e6;
+        simulated_sweep::AddBand(*bench.sweep, start, start + 100e3)
+            ->SetName(CString::Formatted("Band %d", static_cast<int>(i + 1)));
+    }
+}
+
+// A run of the sweep with range(0) bands through the server program.
 void BM_RunOverBus(benchmark::State& state)
 {
     BusServer bus(state);
@@ -212,17 +228,49 @@ void BM_RunOverBus(benchmark::State& state)
         return;
     std::shared_ptr<CKorbelServerProxy> server = bus.server;
     Bench bench([server](const CString&) { return server; }, false);
-    for (std::int64_t i = 0; i < state.range(0); ++i)
-    {
-        const double start = 30e6 + static_cast<double>(i) * 1e6;
-        simulated_sweep::AddBand(*bench.sweep, start, start + 100e3)
-            ->SetName(CString::Formatted("Band %d", static_cast<int>(i + 1)));
-    }
-    CServerControl::LeaveOut(state.range(1) == 0);
+    AddRunBands(bench, state.range(0));
     bench.RunSequence(state);
-    CServerControl::LeaveOut(false);
 }
-BENCHMARK(BM_RunOverBus)
+BENCHMARK(BM_RunOverBus)->ArgName("bands")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// A run of the sweep with range(0) bands through a relayed server with the
+// control (range(1) 1) or without it (0).
+void BM_RunOverRelay(benchmark::State& state)
+{
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        state.SkipWithError("no session bus: run it through run-on-private-bus");
+        return;
+    }
+    AssetServerSetup setup(SimulatorIni(0));
+    setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset("Rx"));
+    std::vector<std::string> leftOut;
+    if (state.range(1) == 0)
+        leftOut = {"TakeControl", "GiveControl", "GetController", "GetStateCount", "WatchSettings"};
+    RelayedKorbelHost relay(*setup.server, KORBELHOST_BUS_XML, PLATFORM_BUS_XML, leftOut);
+    std::shared_ptr<CKorbelServerProxy> server = CKorbelServerProxy::Shared();
+    if (!server)
+    {
+        state.SkipWithError("the relayed asset server cannot be reached");
+        return;
+    }
+    {
+        Bench bench([server](const CString&) { return server; }, false);
+        AddRunBands(bench, state.range(0));
+        // A run's round trips to the driver object and its connects.
+        const std::size_t roundTrips = relay.nRoundTripsToDrivers();
+        const std::size_t connects = relay.nRelayed("Initialize");
+        bench.RunSequence(state);
+        state.counters["round trips"] =
+            benchmark::Counter(static_cast<double>(relay.nRoundTripsToDrivers() - roundTrips),
+                               benchmark::Counter::kAvgIterations);
+        state.counters["connects"] =
+            benchmark::Counter(static_cast<double>(relay.nRelayed("Initialize") - connects),
+                               benchmark::Counter::kAvgIterations);
+    }
+    server.reset();
+}
+BENCHMARK(BM_RunOverRelay)
     ->ArgNames({"bands", "control"})
     ->Args({1, 1})
     ->Args({1, 0})

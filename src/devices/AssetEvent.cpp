@@ -33,12 +33,12 @@ bool CAssetEvent::Advise(CAutoDevice* device, IKorbelObject& driver)
     return Advise(driver);
 }
 
-KSTATUS CAssetEvent::Unadvise(CAutoDevice* device, IKorbelObject& driver)
+KSTATUS CAssetEvent::Unadvise(IKorbelObject& driver)
 {
     long cookie = 0;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_bAdvised || device != m_pDevice)
+        if (!m_bAdvised)
             return ASSET_E_FAIL;
         cookie = m_lCookie;
         m_lCookie = 0;

@@ -1,10 +1,11 @@
 #pragma once
-// CAssetEvent: the completion-event sink of one connected automated device.
-// The asset-event thread makes it when the device connects and advises it on
-// the driver object's connection point; the driver then calls AEvent (on the
-// driver's own thread) after every asynchronous call, and the sink hands the
-// callback id to its device when the event carries the sink's own cookie.
-// A driver whose server has gone tells the device so through the sink.
+// CAssetEvent: the completion-event sink of one connection of an automated
+// device (CDeviceConnection). The connection is made with it, the device
+// attaches it to itself, and the asset-event thread advises it on the driver
+// object's connection point; the driver then calls AEvent (on the driver's
+// own thread) after every asynchronous call, and the sink hands the callback
+// id to its device when the event carries the sink's own cookie. A driver
+// whose server has gone tells the device so through the sink.
 //
 // Members: the device (null when not advised or detached), the advised flag
 // and the advise cookie, all under one mutex. AEvent holds that mutex while
@@ -14,7 +15,7 @@
 // the driver (Unadvise waits for events being delivered).
 //
 // Ownership: shared; the driver's connection point holds it from Advise to
-// Unadvise, and the device holds it while it is the device's sink. Every
+// Unadvise, and its connection holds it while it lives. Every
 // operation may be called from any thread.
 
 #include "korbelhost/KorbelEvent.h"
@@ -41,10 +42,10 @@ public:
     bool Advise(IKorbelObject& driver);
     // Attach, then Advise.
     bool Advise(CAutoDevice* device, IKorbelObject& driver);
-    // Only when advised and device is the kept one: clears cookie, flag and
-    // device, then unadvises with the former cookie and returns the driver's
-    // status; ASSET_E_FAIL when nothing was advised for that device.
-    KSTATUS Unadvise(CAutoDevice* device, IKorbelObject& driver);
+    // Only when advised (a sink its device let go of too): clears cookie,
+    // flag and device, then unadvises with the former cookie and returns the
+    // driver's status; ASSET_E_FAIL when nothing was advised.
+    KSTATUS Unadvise(IKorbelObject& driver);
     long lGetCookie() const;
     bool bIsAdvised() const;
     // Forgets device when it is the kept one: no event reaches it after this

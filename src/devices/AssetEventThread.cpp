@@ -12,53 +12,24 @@ struct AcpRequest
 {
     std::shared_ptr<CAssetEventThread::DeviceLink> device;
     std::shared_ptr<IKorbelObject> driver;
+    std::shared_ptr<CAssetEvent> sink;
     unsigned long number;
 };
 
-using DeviceLink = CAssetEventThread::DeviceLink;
-
-// Gives the device a new sink, unless it has one, and advises it on the
-// driver: the device is touched under the link's lock, the driver called
-// outside it.
-void Connect(DeviceLink& link, IKorbelObject* driver)
+// Advises the sink on the driver; a sink whose device went away (or let go
+// of the connection meanwhile) advises nothing.
+void Connect(IKorbelObject* driver, CAssetEvent* sink)
 {
-    if (!driver)
-        return;
-    std::shared_ptr<CAssetEvent> sink;
-    link.With(
-        [&](CAutoDevice& device)
-        {
-            if (device.pGetAssetEventTarget())
-                return;
-            sink = std::make_shared<CAssetEvent>();
-            sink->Attach(&device);
-            device.SetAssetEventTarget(sink);
-        });
-    if (sink)
+    if (driver && sink)
         sink->Advise(*driver);
 }
 
-// Unadvises the device's sink from the driver (outside the link's lock),
-// then takes the sink from the device when it is still the device's.
-void Disconnect(DeviceLink& link, IKorbelObject* driver)
+// Unadvises the sink from the driver, also one whose device let go of it
+// (an abandoned connect's).
+void Disconnect(IKorbelObject* driver, CAssetEvent* sink)
 {
-    std::shared_ptr<CAssetEvent> sink;
-    CAutoDevice* owner = nullptr;
-    link.With(
-        [&](CAutoDevice& device)
-        {
-            sink = device.pGetAssetEventTarget();
-            owner = &device;
-        });
-    if (!sink || !driver)
-        return;
-    sink->Unadvise(owner, *driver);
-    link.With(
-        [&](CAutoDevice& device)
-        {
-            if (device.pGetAssetEventTarget() == sink)
-                device.SetAssetEventTarget(nullptr);
-        });
+    if (driver && sink)
+        sink->Unadvise(*driver);
 }
 
 // The thread's message target: handles the two requests.
@@ -80,9 +51,9 @@ protected:
         try
         {
             if (message == WM_ACP_CONNECT)
-                Connect(*request->device, request->driver.get());
+                Connect(request->driver.get(), request->sink.get());
             else
-                Disconnect(*request->device, request->driver.get());
+                Disconnect(request->driver.get(), request->sink.get());
         }
         catch (const std::exception&) // see above
         {
@@ -123,11 +94,13 @@ CAssetEventThread::~CAssetEventThread()
 }
 
 bool CAssetEventThread::bPost(UINT message, std::shared_ptr<DeviceLink> device,
-                              std::shared_ptr<IKorbelObject> driver, unsigned long request)
+                              std::shared_ptr<IKorbelObject> driver,
+                              std::shared_ptr<CAssetEvent> sink, unsigned long request)
 {
     return m_target.PostMessage(
         message, 0,
-        std::make_unique<AcpRequest>(AcpRequest{std::move(device), std::move(driver), request}));
+        std::make_unique<AcpRequest>(
+            AcpRequest{std::move(device), std::move(driver), std::move(sink), request}));
 }
 
 bool CAssetEventThread::bQuit(std::chrono::milliseconds timeout)

@@ -1,21 +1,22 @@
 #pragma once
-// CAssetEventThread: the process's asset-event thread. It attaches a
-// device's completion sink (CAssetEvent) to the device's driver object when
-// told by WM_ACP_CONNECT and detaches it on WM_ACP_DISCONNECT, and after
-// either message answers the device with the request's number
-// (HandshakeAnswered), which releases a thread waiting for that request.
-// CAutoDevice starts one with the first connect and ends it when the last
-// automated device goes.
+// CAssetEventThread: the process's asset-event thread. It advises a
+// connection's completion sink (CAssetEvent, attached to its device) on the
+// connection's driver object when told by WM_ACP_CONNECT and unadvises it
+// on WM_ACP_DISCONNECT, and after either message answers the device with the
+// request's number (HandshakeAnswered), which releases a thread waiting for
+// that request. CAutoDevice starts one with the first connect and ends it
+// when the last automated device goes.
 //
-// A request carries the device's link and a reference to the driver object
-// (in place of a marshalled interface); the request is a posted record of
-// the thread's message target, which its handler takes, or which the message
-// layer frees when it could not be delivered. The link reaches the device
-// only while the device lives (CAutoDevice clears it in its destructor,
-// waiting for a short step on the device being made), so a request that
-// outlives its device's bounded wait touches nothing. The driver's Advise
-// and Unadvise are called outside the link's lock: a device going away
-// meanwhile detaches its sink, and no event reaches it afterwards.
+// A request carries the device's link, a reference to the driver object (in
+// place of a marshalled interface) and the sink; the request is a posted
+// record of the thread's message target, which its handler takes, or which
+// the message layer frees when it could not be delivered. The link reaches
+// the device only while the device lives (CAutoDevice clears it in its
+// destructor, waiting for a short step on the device being made), so a
+// request that outlives its device's bounded wait touches nothing. The
+// driver's Advise and Unadvise are called outside the link's lock: a device
+// going away meanwhile detaches the sink, which then advises nothing, and no
+// event reaches the device afterwards.
 //
 // Post and Quit may be called from any thread; the thread object itself is
 // made and ended by CAutoDevice under its lock.
@@ -30,6 +31,7 @@
 #include <mutex>
 #include <thread>
 
+class CAssetEvent;
 class CAutoDevice;
 
 class CAssetEventThread
@@ -65,11 +67,13 @@ public:
 
     static constexpr std::chrono::milliseconds QUIT_TIMEOUT{5000};
 
-    // Posts WM_ACP_CONNECT or WM_ACP_DISCONNECT for the device with its
-    // driver object and the request's number, which the answer carries back;
-    // false when the thread cannot take it (nothing will answer).
+    // Posts WM_ACP_CONNECT or WM_ACP_DISCONNECT for the device with the
+    // driver object, the sink to advise or unadvise on it and the request's
+    // number, which the answer carries back; false when the thread cannot
+    // take it (nothing will answer).
     bool bPost(UINT message, std::shared_ptr<DeviceLink> device,
-               std::shared_ptr<IKorbelObject> driver, unsigned long request = 0);
+               std::shared_ptr<IKorbelObject> driver, std::shared_ptr<CAssetEvent> sink,
+               unsigned long request = 0);
     // Asks the thread to end and waits at most timeout; true when it ended
     // (and was joined). A thread that has not ended by then is left to end
     // on its own: it owns what it still uses.

@@ -2,6 +2,10 @@
 
 #include "devices/AssetEvent.h"
 #include "devices/AssetServerConnection.h"
+#include "devices/DeviceConnection.h"
+#include "devices/ReceiverHold.h"
+#include "devices/ReceiverRunHold.h"
+#include "devices/ReceiverVisit.h"
 #include "devices/ServerControl.h"
 #include "devices/ToldFailures.h"
 #include "persist/Exception.h"
@@ -13,7 +17,9 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CAutoDevice, CDevice)
 
@@ -120,14 +126,12 @@ CAutoDevice::CAutoDevice(const CAutoDevice& other, bool basePart)
 
 CAutoDevice::~CAutoDevice()
 {
-    // The role part of a derived device is gone by now; a derived
-    // destructor releases the role itself.
-    ReleaseConnection(false);
+    // The role part of a derived device is gone by now; its interface goes
+    // with the connection, unasked.
+    CloseForGood(false);
     // No request to the asset-event thread, and no completion, reaches the
     // device any more.
     m_pLink->Clear();
-    if (std::shared_ptr<CAssetEvent> sink = m_pSink.exchange(nullptr))
-        sink->Detach(this);
 
     std::shared_ptr<CAssetEventThread> ending;
     {
@@ -226,105 +230,160 @@ void CAutoDevice::ReportConnectFailure(bool report, const char* separator,
     WarningMessage(IDS_CANNOT_CONNECT, nullptr, what);
 }
 
-CAutoDevice::Claim CAutoDevice::ClaimConnection()
+// Who has the device (devices/ReceiverHold.h)
+
+CReceiverHold& CAutoDevice::HoldHere() const
 {
-    std::lock_guard lock(m_claimMutex);
-    const std::thread::id holder = m_connectedBy.load();
-    if (holder == std::this_thread::get_id())
-        return Claim::HERE;
-    if (holder != std::thread::id())
-        return m_bVisitConnection ? Claim::VISITED : Claim::HELD;
-    m_bVisitConnection = m_nVisits > 0 && m_visitor == std::this_thread::get_id();
-    m_connectedBy = std::this_thread::get_id();
-    // A connection let go by its thread is taken over as it stands.
-    return m_bParked.exchange(false) ? Claim::TAKEN_OVER : Claim::CLAIMED;
+    if (CReceiverHold* hold = CReceiverHold::pHoldingHere(*this))
+        return *hold;
+    throw std::logic_error((sGetName() + ": a receiver call made outside a hold").str());
 }
 
-bool CAutoDevice::bTakeOverParked()
+CDeviceConnection* CAutoDevice::pConnectionHere() const
 {
-    {
-        std::lock_guard lock(m_claimMutex);
-        if (!m_bParked.load() || m_connectedBy.load() != std::thread::id())
-            return false;
-        m_bVisitConnection = m_nVisits > 0 && m_visitor == std::this_thread::get_id();
-        m_connectedBy = std::this_thread::get_id();
-        m_bParked = false;
-    }
-    TakenOver();
+    CReceiverHold* hold = CReceiverHold::pHoldingHere(*this);
+    return hold ? hold->m_pConnection.get() : nullptr;
+}
+
+CDeviceConnection* CAutoDevice::pOpenLocked() const
+{
+    if (m_pHolder && m_pHolder->m_pConnection)
+        return m_pHolder->m_pConnection.get();
+    return m_pIdle.get();
+}
+
+bool CAutoDevice::bTakeForVisit(CReceiverHold& visit)
+{
+    // An operation of another thread has the device: the reader gives way.
+    if (bControlled() && !bControlledHere())
+        return false;
+    std::lock_guard lock(m_mutex);
+    if (m_pHolder)
+        return false;
+    m_pHolder = &visit;
+    visit.m_pConnection = std::move(m_pIdle);
     return true;
 }
 
-void CAutoDevice::Park()
+CAutoDevice::Claim CAutoDevice::ClaimForOperation(CReceiverHold& hold)
 {
-    {
-        std::lock_guard lock(m_claimMutex);
-        if (m_connectedBy.load() != std::this_thread::get_id())
-            return;
-        // Parked first: the connection counts as open throughout.
-        m_bParked = true;
-        m_connectedBy = std::thread::id();
-        m_bVisitConnection = false;
-    }
-    // A connect waiting for another thread's visit takes it over.
-    m_connectionFree.Set();
-}
-
-void CAutoDevice::Unclaim()
-{
-    {
-        std::lock_guard lock(m_claimMutex);
-        m_connectedBy = std::thread::id();
-        m_bVisitConnection = false;
-        m_bParked = false;
-    }
-    m_connectionFree.Set();
-}
-
-CAutoDevice::Claim CAutoDevice::ClaimAfterVisits()
-{
-    // A visit's connection goes at the visit's end: its reads are short and
+    // A visit's reads are short and it closes its connection at its end:
     // the device is claimed once it has gone (bounded, and ended by a stop).
     const auto deadline = std::chrono::steady_clock::now() + VISIT_TIMEOUT;
     for (;;)
     {
-        m_connectionFree.Reset();
-        const Claim claim = ClaimConnection();
-        if (claim != Claim::VISITED)
-            return claim;
+        m_holdEnded.Reset();
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_pHolder)
+            {
+                m_pHolder = &hold;
+                hold.m_pConnection = std::move(m_pIdle);
+            }
+            if (m_pHolder == &hold)
+                return Claim::TAKEN;
+        }
         if (m_bAborting.load())
             return Claim::STOPPED;
-        if (!bWaitDeliveringUntil(m_connectionFree, deadline))
+        if (!bWaitDeliveringUntil(m_holdEnded, deadline))
             return Claim::HELD;
     }
 }
 
-bool CAutoDevice::Connect(bool report)
+void CAutoDevice::EndHold(CReceiverHold& hold, bool close)
 {
-    // A connection no thread holds is taken over first: one whose server
-    // ended is then let go here and made anew.
-    bTakeOverParked();
-    bDropLostConnection();
-    switch (ClaimAfterVisits())
+    if (close)
+        CloseHeld(hold);
+    std::unique_ptr<CDeviceConnection> displaced;
     {
-    case Claim::HERE:
+        std::lock_guard lock(m_mutex);
+        if (hold.m_pConnection)
+        {
+            // Put back: a later hold's first call replaces it when its server
+            // ended meanwhile.
+            hold.m_pConnection->ForgetHolder();
+            displaced = std::exchange(m_pIdle, std::move(hold.m_pConnection));
+        }
+        if (m_pHolder == &hold)
+            m_pHolder = nullptr;
+    }
+    m_holdEnded.Set();
+    Close(std::move(displaced));
+}
+
+std::unique_ptr<CDeviceConnection> CAutoDevice::pTaken(CReceiverHold& hold)
+{
+    std::lock_guard lock(m_mutex);
+    return std::move(hold.m_pConnection);
+}
+
+bool CAutoDevice::bClaimForCalls(CReceiverHold& hold, bool report)
+{
+    switch (ClaimForOperation(hold))
+    {
+    case Claim::TAKEN:
         return true;
-    case Claim::TAKEN_OVER:
-        TakenOver();
-        return true;
-    case Claim::CLAIMED:
-        break;
     case Claim::STOPPED:
         return false;
-    case Claim::VISITED:
     case Claim::HELD:
-        // Another thread's connection: the device is commanded only on the
-        // thread that holds it. A visit takes its fallback without a word.
-        if (report && !bVisitingHere())
+        // Another thread's visit kept the device longer than a visit takes.
+        if (report)
             WarningMessage(IDS_CANNOT_CONNECT, nullptr, sGetName());
         return false;
     }
-    // From here the connection is this thread's: a failure below gives the
-    // claim back.
+    return false;
+}
+
+void CAutoDevice::CloseHeld(CReceiverHold& hold)
+{
+    std::unique_ptr<CDeviceConnection> connection = pTaken(hold);
+    // The abort flag is the run's: a stop may have set it while the window
+    // read the device in a visit, and the worker's next wait must still end
+    // on it. So only an operation's close clears it.
+    if (connection && hold.m_pOwner)
+        m_bAborting = false;
+    Close(std::move(connection));
+}
+
+void CAutoDevice::MarkRunHold(const CReceiverRunHold* hold, bool held)
+{
+    // A run's hold that replaced this one keeps the device.
+    std::lock_guard lock(m_mutex);
+    if (held)
+        m_pRunHold = hold;
+    else if (m_pRunHold == hold)
+        m_pRunHold = nullptr;
+}
+
+bool CAutoDevice::bHeldForRun() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pRunHold != nullptr;
+}
+
+bool CAutoDevice::bRunHasControl() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pRunHold && m_pRunHold->bHeld();
+}
+
+bool CAutoDevice::bRunWatched() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pRunHold && m_pRunHold->bWatched();
+}
+
+// Connection
+
+bool CAutoDevice::Connect(bool report)
+{
+    CReceiverHold& hold = HoldHere();
+    if (!bClaimForCalls(hold, report))
+        return false;
+    // A connection whose server ended is let go here and made anew.
+    bDropLostConnection();
+    if (hold.m_pConnection)
+        return true;
 
     const CString name = sGetName();
     std::shared_ptr<IKorbelObject> object;
@@ -336,7 +395,6 @@ bool CAutoDevice::Connect(bool report)
             server->GetAssetByName(name, object);
         if (!object)
         {
-            Unclaim();
             ReportConnectFailure(report, ";", IDS_NO_IUNKNOWN);
             return false;
         }
@@ -349,63 +407,69 @@ bool CAutoDevice::Connect(bool report)
             // releases it.
             object.reset();
             server->ReleaseAssetByName(name);
-            Unclaim();
             ReportConnectFailure(report, korbel ? "; " : ";",
                                  korbel ? IDS_NO_ROLE_INTERFACE : IDS_NO_IKORBEL);
             return false;
         }
     }
 
-    m_pObject = object;
-    m_pKorbel = korbel;
-    m_sConnectedName = name;
-    SetRolePointer(std::shared_ptr<void>(object, role));
-
-    switch (ConnectHandshake())
+    auto connection = std::make_unique<CDeviceConnection>(name, object, *korbel,
+                                                          std::shared_ptr<void>(object, role));
+    connection->pGetSink()->Attach(this);
+    {
+        std::lock_guard lock(m_mutex);
+        hold.m_pConnection = std::move(connection);
+    }
+    switch (ConnectHandshake(*hold.m_pConnection))
     {
     case Handshake::ANSWERED:
         break;
     case Handshake::STOPPED:
         // The user's stop: no failure to tell. The request is abandoned; the
-        // detach queued behind it takes off the sink it may still attach.
-        ReleaseConnection(true, false);
+        // request queued behind it takes off the sink it may still advise.
+        Close(pTaken(hold), false);
         return false;
     case Handshake::UNPOSTED:
     case Handshake::UNANSWERED:
         if (report)
             WarningMessage(IDS_NAME_AND_TEXT, nullptr, name, Text(IDS_NO_CONNECTION_POINT));
         m_bAborting = false;
-        ReleaseConnection(true, false);
+        Close(pTaken(hold), false);
         return false;
     }
     Initialize();
-    return bConnectedHere();
+    return hold.m_pConnection != nullptr;
 }
 
 void CAutoDevice::Initialize()
 {
-    if (!m_pKorbel)
+    if (!pConnectionHere())
         throw CUserException();
-    RunAsync(ASSET_CB_INITIALIZE, INITIALIZE_TIMEOUT,
-             [this](long cookie) { return m_pKorbel->Initialize(cookie); });
+    // The connection is asked for at each try: one that found its server
+    // ended is replaced.
+    const bool done =
+        RunAsync(ASSET_CB_INITIALIZE, INITIALIZE_TIMEOUT,
+                 [this](long cookie) { return pConnectionHere()->GetKorbel().Initialize(cookie); });
     CountOwnChange();
+    if (CDeviceConnection* connection = pConnectionHere(); connection && done)
+        connection->SetInitialised();
 }
 
 CAutoDevice::Handshake
 CAutoDevice::AskAssetEventThread(UINT message, const std::shared_ptr<CAssetEventThread>& thread,
-                                 bool wait)
+                                 const CDeviceConnection& connection, bool wait)
 {
     // The answer has an event of its own: SignalAbort and a lost server end
     // the waits of instrument operations, never this one; a run's stop ends
     // it, and the answer of another request leaves it waiting.
     const unsigned long request = ++m_nLastRequest;
     m_handshakeAnswered.Reset();
-    if (!thread->bPost(message, m_pLink, m_pObject, request))
+    if (!thread->bPost(message, m_pLink, connection.pGetObject(), connection.pGetSink(), request))
         return Handshake::UNPOSTED;
     if (!wait)
         return Handshake::UNANSWERED;
     const auto deadline = std::chrono::steady_clock::now() + HANDSHAKE_TIMEOUT;
-    const CWaitMark mark(m_nWaitsHere);
+    const CWaitMark mark(m_nWaits);
     for (;;)
     {
         // Answered in the order asked: a later number answered means this
@@ -430,130 +494,138 @@ void CAutoDevice::HandshakeAnswered(unsigned long request)
     m_handshakeAnswered.Set();
 }
 
-CAutoDevice::Handshake CAutoDevice::ConnectHandshake()
+CAutoDevice::Handshake CAutoDevice::ConnectHandshake(const CDeviceConnection& connection)
 {
     // A request that cannot be posted or is not answered in time leaves the
-    // device without an advised sink, which Connect reports.
-    const Handshake answer = AskAssetEventThread(WM_ACP_CONNECT, StartedAssetEventThread());
+    // connection without an advised sink, which Connect reports.
+    const Handshake answer =
+        AskAssetEventThread(WM_ACP_CONNECT, StartedAssetEventThread(), connection);
     if (answer != Handshake::ANSWERED)
         return answer;
-    std::shared_ptr<CAssetEvent> sink = pGetAssetEventTarget();
-    return sink && sink->bIsAdvised() ? Handshake::ANSWERED : Handshake::UNANSWERED;
-}
-
-void CAutoDevice::ReleaseHandshake(bool wait)
-{
-    std::shared_ptr<CAssetEventThread> thread = RunningAssetEventThread();
-    if (thread && m_pObject &&
-        AskAssetEventThread(WM_ACP_DISCONNECT, thread, wait) != Handshake::UNPOSTED)
-    {
-        // The thread takes the sink off when it gets to the request (it
-        // answered already, or a connect it is still making comes first).
-        return;
-    }
-    // A sink the thread cannot detach gets no device to call any more.
-    if (std::shared_ptr<CAssetEvent> sink = m_pSink.exchange(nullptr))
-        sink->Detach(this);
+    return connection.pGetSink()->bIsAdvised() ? Handshake::ANSWERED : Handshake::UNANSWERED;
 }
 
 void CAutoDevice::Release()
 {
-    // A connection no thread holds is the program's: any thread lets it go.
-    bTakeOverParked();
-    // Another thread's connection (and the stop of that thread's run) is
-    // left to that thread.
-    const std::thread::id connectedBy = m_connectedBy.load();
-    if (connectedBy != std::thread::id() && connectedBy != std::this_thread::get_id())
-        return;
-    if (connectedBy == std::thread::id())
+    // A stop's refusal of waits goes with the release, unless the release
+    // closes a visit's connection (see CloseHeld).
+    if (CReceiverHold* hold = CReceiverHold::pHoldingHere(*this))
     {
-        // Nothing to let go; a connection another thread claims meanwhile is
-        // that thread's.
-        m_bAborting = false;
+        if (ClaimForOperation(*hold) != Claim::TAKEN)
+            return;
+        if (!hold->m_pConnection && hold->m_pOwner)
+            m_bAborting = false;
+        CloseHeld(*hold);
         return;
     }
-    // The abort flag is the run's: a stop may have set it while the window
-    // read the device in a visit, and the worker's next wait must still end
-    // on it. So only the release of a connection that is not a visit's
-    // clears it.
-    if (!m_bVisitConnection)
-        m_bAborting = false;
-    ReleaseConnection(true);
+    // The connection no hold holds is the program's: any thread closes it,
+    // as a reading that gives way (another thread's hold keeps its own, and
+    // the stop of that thread's run).
+    CReceiverVisit closing(*this);
+    if (!closing.bHeld())
+        return;
+    CloseHeld(closing);
+    m_bAborting = false;
 }
 
-void CAutoDevice::ReleaseConnection(bool releaseRole, bool waitForThread)
+void CAutoDevice::Close(std::unique_ptr<CDeviceConnection> connection, bool waitForThread)
 {
-    if (!IsConnected())
+    if (!connection)
         return;
-    // The connection is let go whatever happens on the way; nothing is
+    const std::shared_ptr<CAssetEvent> sink = connection->pGetSink();
+    // The connection is closed whatever happens on the way; nothing is
     // thrown to the caller (a destructor among them).
     try
     {
-        ReleaseHandshake(waitForThread);
+        // An abandoned connect's request may still advise the sink: no
+        // event reaches the device from it any more, and the request
+        // queued behind it takes it off the driver.
+        if (!waitForThread)
+            sink->Detach(this);
+        if (std::shared_ptr<CAssetEventThread> thread = RunningAssetEventThread())
+            AskAssetEventThread(WM_ACP_DISCONNECT, thread, *connection, waitForThread);
     }
     catch (const std::exception&) // see above
     {
-        if (std::shared_ptr<CAssetEvent> sink = m_pSink.exchange(nullptr))
-            sink->Detach(this);
     }
-    if (releaseRole)
-        ReleaseRolePointer();
-    ReleaseIKorbelPointer();
+    // A sink the thread did not take off in time calls the device no more.
+    sink->Detach(this);
     // The asset goes back under the name it was taken with, unless the
     // server that handed it out has ended (reaching for a server then would
     // only start a new one, which holds nothing of this connection).
+    const bool lost = connection->bLost();
+    const CString asset = connection->sGetAsset();
+    connection.reset();
+    if (lost)
+        return;
     try
     {
-        if (bDriverSucceeded(m_lostStatus))
-        {
-            CAssetServerConnection server;
-            if (server.pGetServer())
-                server->ReleaseAssetByName(m_sConnectedName);
-        }
+        CAssetServerConnection server;
+        if (server.pGetServer())
+            server->ReleaseAssetByName(asset);
     }
-    catch (const std::exception&) // the connection is let go whatever the server says
+    catch (const std::exception&) // the connection is closed whatever the server says
     {
     }
-    m_sConnectedName.Empty();
-    m_lostStatus = ASSET_S_OK; // the next connection reaches a server anew
-    Unclaim();
+}
+
+void CAutoDevice::CloseForGood(bool cleanup)
+{
+    std::unique_ptr<CDeviceConnection> connection;
+    {
+        std::lock_guard lock(m_mutex);
+        connection = m_pHolder && m_pHolder->m_pConnection ? std::move(m_pHolder->m_pConnection)
+                                                           : std::move(m_pIdle);
+    }
+    if (connection && cleanup)
+        connection->GetKorbel().Cleanup(0);
+    Close(std::move(connection));
 }
 
 bool CAutoDevice::bDropLostConnection()
 {
-    if (!bServerLostHere())
+    CReceiverHold* hold = CReceiverHold::pHoldingHere(*this);
+    CDeviceConnection* connection = hold ? hold->m_pConnection.get() : nullptr;
+    // The hold that held the connection when the server went holds it
+    // still: its calls keep failing.
+    if (!connection || !connection->bLost() || connection->bLostWhileHeld())
         return false;
-    {
-        // The operation that held the device when the server went holds it
-        // still: its calls keep failing.
-        std::lock_guard lock(s_controllerMutex);
-        if (m_nLostUnderGrant != 0 && m_pController && m_nControlGrants == m_nLostUnderGrant)
-            return false;
-    }
-    ReleaseConnection(true);
-    m_lostDroppedBy = std::this_thread::get_id();
+    Close(pTaken(*hold));
+    hold->m_bReplacing = true;
     return true;
 }
 
 bool CAutoDevice::SystemControl(long, bool report)
 {
-    bool result = true;
-    bTakeOverParked();
+    CReceiverHold& hold = HoldHere();
+    if (!bClaimForCalls(hold, report))
+        return false;
     // A connection whose server ended (let go here or by the failed call
     // before) that cannot be made anew is told by the server's end, the
     // reason the device was reached for again.
     bDropLostConnection();
-    std::thread::id dropper = std::this_thread::get_id();
-    const bool replaced = m_lostDroppedBy.compare_exchange_strong(dropper, std::thread::id());
-    if (!bConnectedHere())
+    const bool replaced = std::exchange(hold.m_bReplacing, false);
+    if (!hold.m_pConnection)
     {
-        result = Connect(report && !replaced);
-        if (!result && replaced && report)
+        const bool connected = Connect(report && !replaced);
+        if (!connected && replaced && report)
             TellServerEnded(sGetName());
+        if (!connected)
+            return false;
     }
-    else if (m_pKorbel)
-        m_pKorbel->SystemControl(sGetName());
-    return result && ValidInterface();
+    else
+    {
+        // A connection another program's control kept from initialising
+        // the instrument is initialised by the first hold that has the
+        // control, before any other call.
+        if (!hold.m_pConnection->bInitialised() && !hold.bRefused())
+            Initialize();
+        hold.m_pConnection->GetKorbel().SystemControl(sGetName());
+    }
+    if (!ValidInterface())
+        return false;
+    ConnectionReady(*hold.m_pConnection);
+    return true;
 }
 
 void CAutoDevice::TellServerEnded(const CString& deviceName)
@@ -563,26 +635,72 @@ void CAutoDevice::TellServerEnded(const CString& deviceName)
                    sGetMessageText(IDS_SERVER_ENDED, deviceName.c_str()));
 }
 
-void CAutoDevice::ReleaseIKorbelPointer()
+bool CAutoDevice::IsConnected() const
 {
-    m_pKorbel = nullptr;
-    m_pObject.reset();
+    std::lock_guard lock(m_mutex);
+    return pOpenLocked() != nullptr;
 }
 
-void CAutoDevice::SetAssetEventTarget(std::shared_ptr<CAssetEvent> sink)
+bool CAutoDevice::bConnectedHere() const
 {
-    m_pSink.store(std::move(sink));
+    return pConnectionHere() != nullptr;
+}
+
+bool CAutoDevice::bCallWaitingHere() const
+{
+    CReceiverHold* hold = CReceiverHold::pHoldingHere(*this);
+    std::lock_guard lock(m_mutex);
+    return hold && m_pHolder == hold && m_nWaits.load() > 0;
+}
+
+IKorbel* CAutoDevice::GetIKorbel() const
+{
+    CDeviceConnection* connection = pConnectionHere();
+    return connection ? &connection->GetKorbel() : nullptr;
+}
+
+void* CAutoDevice::pGetRole() const
+{
+    CDeviceConnection* connection = pConnectionHere();
+    return connection ? connection->pGetRole() : nullptr;
+}
+
+bool CAutoDevice::ValidInterface() const
+{
+    return pGetRole() != nullptr;
+}
+
+void CAutoDevice::SetRolePointer(std::shared_ptr<void> role)
+{
+    std::lock_guard lock(m_mutex);
+    if (CDeviceConnection* connection = pOpenLocked())
+        connection->SetRole(std::move(role));
 }
 
 std::shared_ptr<CAssetEvent> CAutoDevice::pGetAssetEventTarget() const
 {
-    return m_pSink.load();
+    std::lock_guard lock(m_mutex);
+    CDeviceConnection* connection = pOpenLocked();
+    return connection ? connection->pGetSink() : nullptr;
 }
 
 long CAutoDevice::lGetCookie() const
 {
-    std::shared_ptr<CAssetEvent> sink = m_pSink.load();
-    return sink ? sink->lGetCookie() : 0;
+    CDeviceConnection* connection = pConnectionHere();
+    return connection ? connection->pGetSink()->lGetCookie() : 0;
+}
+
+bool CAutoDevice::bServerLostHere() const
+{
+    CDeviceConnection* connection = pConnectionHere();
+    return connection && connection->bLost();
+}
+
+bool CAutoDevice::bServerLost() const
+{
+    std::lock_guard lock(m_mutex);
+    CDeviceConnection* connection = pOpenLocked();
+    return connection && connection->bLost();
 }
 
 // Driver calls
@@ -591,13 +709,13 @@ bool CAutoDevice::Ping()
 {
     if (!SystemControl(-1, true))
         return false;
-    KSTATUS status = m_pKorbel->Ping(lGetCookie());
+    KSTATUS status = GetIKorbel()->Ping(lGetCookie());
     if (status == AS_E_NOSERVER && bDropLostConnection())
     {
         // Once more over a new connection; one that cannot be made was told.
         if (!SystemControl(-1, true))
             return false;
-        status = m_pKorbel->Ping(lGetCookie());
+        status = GetIKorbel()->Ping(lGetCookie());
     }
     // Another program's control, or no server: the instrument was not asked.
     if (status == AS_E_INUSE || status == AS_E_NOSERVER)
@@ -609,21 +727,21 @@ CString CAutoDevice::sGetHardwareSerialNumber()
 {
     CString serialNumber;
     if (SystemControl(-1, true))
-        m_pKorbel->GetSerialNumber(serialNumber);
+        GetIKorbel()->GetSerialNumber(serialNumber);
     return serialNumber;
 }
 
 void CAutoDevice::Abort()
 {
     if (SystemControl(-1, true))
-        m_pKorbel->Abort();
+        GetIKorbel()->Abort();
 }
 
 void CAutoDevice::Cleanup()
 {
     if (!SystemControl(-1, true))
         throw CUserException();
-    m_pKorbel->Cleanup(lGetCookie());
+    GetIKorbel()->Cleanup(lGetCookie());
 }
 
 // Completion and errors
@@ -657,7 +775,7 @@ void CAutoDevice::AbortOperation()
     m_bAborting = true;
     SignalAbort();
     m_handshakeAnswered.Set();
-    m_connectionFree.Set();
+    m_holdEnded.Set();
 }
 
 void CAutoDevice::EndAbortOperation()
@@ -669,8 +787,8 @@ bool CAutoDevice::bAbortedInstrument()
 {
     if (!m_bAborting.load())
         return false;
-    if (m_pKorbel)
-        m_pKorbel->Abort();
+    if (IKorbel* korbel = GetIKorbel())
+        korbel->Abort();
     return true;
 }
 
@@ -706,10 +824,11 @@ std::optional<KSTATUS> CAutoDevice::RunInterruptible(const std::function<KSTATUS
     if (!m_bAborting.load())
         return done.get();
     // The call's results are not taken.
+    IKorbel* korbel = GetIKorbel();
     do
     {
-        if (m_pKorbel)
-            m_pKorbel->Abort();
+        if (korbel)
+            korbel->Abort();
     } while (done.wait_for(ABORT_REPEAT) != std::future_status::ready);
     // A failure the aborted call threw is still reported; only its results
     // are dropped.
@@ -729,13 +848,15 @@ void CAutoDevice::CheckErrors(KSTATUS status)
     CToldFailures::Told(status);
     if (status == AS_E_INUSE)
     {
-        CString holder = CServerControl::sController(m_pObject.get());
+        const CDeviceConnection* connection = pConnectionHere();
+        CString holder =
+            CServerControl::sController(connection ? connection->pGetObject().get() : nullptr);
         if (holder.IsEmpty())
             holder = "name unknown";
         WarningMessage(IDS_IN_USE_BY_OTHER_PROGRAM, nullptr, sGetName(), holder);
         throw 1;
     }
-    const CString what = status == AS_E_NOSERVER && !bDriverSucceeded(m_lostStatus)
+    const CString what = status == AS_E_NOSERVER && bServerLostHere()
                              ? sGetMessageText(IDS_SERVER_ENDED, sGetName().c_str())
                              : sGetName() + CString::Formatted(" returned code: 0x%x",
                                                                static_cast<unsigned>(status));
@@ -745,13 +866,13 @@ void CAutoDevice::CheckErrors(KSTATUS status)
 
 void CAutoDevice::HandleServerLost(KSTATUS status)
 {
-    {
-        std::lock_guard lock(s_controllerMutex);
-        m_nLostUnderGrant = m_pController ? m_nControlGrants : 0;
-    }
     // The status first: a wait released here, or one that begins after it,
     // finds it.
-    m_lostStatus = status;
+    {
+        std::lock_guard lock(m_mutex);
+        if (CDeviceConnection* connection = pOpenLocked())
+            connection->MarkLost(status, m_pHolder != nullptr);
+    }
     SignalAbort();
 }
 
@@ -763,10 +884,11 @@ void CAutoDevice::Wait(KSTATUS status, long timeout)
     CheckErrors(status);
     const auto failIfLost = [this]
     {
-        if (const KSTATUS lost = m_lostStatus; !bDriverSucceeded(lost))
+        if (const CDeviceConnection* connection = pConnectionHere();
+            connection && connection->bLost())
         {
             lSetCallbackID(NO_CALLBACK);
-            CheckErrors(lost);
+            CheckErrors(connection->GetLostStatus());
         }
     };
     failIfLost();
@@ -784,7 +906,7 @@ bool CAutoDevice::bWaitForCompletion(long timeout)
     std::optional<CMessageQueue::Duration> limit;
     if (timeout != WAIT_FOREVER)
         limit = CMessageQueue::Duration(timeout < 0 ? 0 : timeout);
-    const CWaitMark mark(m_nWaitsHere);
+    const CWaitMark mark(m_nWaits);
     return CMessageQueue::Current()->WaitDelivering(m_completion, limit);
 }
 
@@ -802,10 +924,7 @@ CObject* CAutoDevice::pSetControllingObject(CObject* object, bool acquire, unsig
         {
             std::lock_guard lock(s_controllerMutex);
             if (!m_pController)
-            {
-                ++m_nControlGrants;
                 m_pController = object;
-            }
             if (m_pController == object)
                 ++m_nControllerTakes;
             else
@@ -837,56 +956,14 @@ bool CAutoDevice::bControlled() const
     return m_pController != nullptr;
 }
 
-bool CAutoDevice::bLastTakeHere() const
-{
-    std::lock_guard lock(s_controllerMutex);
-    return m_pController && m_nControllerTakes == 1 && m_controlLock.bIsHeldByCaller();
-}
-
-bool CAutoDevice::bHeldElsewhere() const
-{
-    std::lock_guard lock(m_claimMutex);
-    const std::thread::id holder = m_connectedBy.load();
-    return holder != std::thread::id() && holder != std::this_thread::get_id() &&
-           !m_bVisitConnection;
-}
-
-bool CAutoDevice::bBeginVisit()
-{
-    std::lock_guard lock(m_claimMutex);
-    if (m_nVisits > 0 && m_visitor != std::this_thread::get_id())
-        return false;
-    m_visitor = std::this_thread::get_id();
-    ++m_nVisits;
-    return true;
-}
-
-void CAutoDevice::EndVisit()
-{
-    bool visitConnection = false;
-    {
-        std::lock_guard lock(m_claimMutex);
-        if (m_nVisits == 0 || m_visitor != std::this_thread::get_id() || --m_nVisits > 0)
-            return;
-        m_visitor = std::thread::id();
-        visitConnection = m_bVisitConnection && m_connectedBy.load() == std::this_thread::get_id();
-    }
-    if (visitConnection)
-        Release();
-}
-
-bool CAutoDevice::bVisitingHere() const
-{
-    std::lock_guard lock(m_claimMutex);
-    return m_nVisits > 0 && m_visitor == std::this_thread::get_id();
-}
-
 std::optional<std::uint64_t> CAutoDevice::GetStateCount()
 {
-    if (!bConnectedHere() || !m_pObject)
+    CDeviceConnection* connection = pConnectionHere();
+    if (!connection)
         return std::nullopt;
     std::uint32_t status = ASSET_S_OK;
-    std::optional<std::uint64_t> count = CServerControl::StateCount(*m_pObject, status);
+    std::optional<std::uint64_t> count =
+        CServerControl::StateCount(connection->GetObject(), status);
     CheckErrors(status);
     return count;
 }

@@ -1,5 +1,6 @@
 #include "devices/EMIReceiver.h"
 
+#include "devices/DeviceConnection.h"
 #include "persist/Exception.h"
 #include "units/NoValueMarks.h"
 
@@ -26,13 +27,10 @@ CEMIReceiver::CEMIReceiver(const CEMIReceiver& other, bool basePart) : CAutoDevi
 CEMIReceiver::~CEMIReceiver()
 {
     // No hold: nothing else of this program uses a device that goes away
-    // (a run's gate keeps the test's devices while it runs), and a
-    // connection is let go here whichever thread made it. Another program's
-    // control refuses the clean-up at the server; its status is not asked.
-    if (IsConnected())
-        if (IKorbel* korbel = GetIKorbel())
-            korbel->Cleanup(0);
-    Release();
+    // (a run's gate keeps the test's devices while it runs). Another
+    // program's control refuses the clean-up at the server; its status is
+    // not asked.
+    CloseForGood(true);
 }
 
 void CEMIReceiver::CreateProps(bool force)
@@ -47,49 +45,29 @@ CTreeNode* CEMIReceiver::pClone() const
     return new CEMIReceiver(*this, false);
 }
 
-void CEMIReceiver::SetRolePointer(std::shared_ptr<void> role)
-{
-    m_pReceiver = std::static_pointer_cast<IEMIReceiver>(std::move(role));
-}
-
-void CEMIReceiver::ReleaseRolePointer()
-{
-    m_pReceiver.reset();
-    m_nLoggingSent = -1;
-}
-
 void CEMIReceiver::SetEventLogging(bool on)
 {
     // No hold of its own: it never connects (a lookup of a path's receiver
-    // is no use of it; the setting goes out with the next connect), and it
-    // sends only over a connection the calling thread has, which no other
-    // thread can use. It changes no setting a measurement depends on.
+    // is no use of it; the setting goes out with the next hold's call), and
+    // it sends only over a connection the calling thread's hold has. It
+    // changes no setting a measurement depends on.
     m_nEventLogging = on ? 1 : 0;
-    if (bConnectedHere() && m_pReceiver)
-    {
-        m_pReceiver->LogEventMsg(on ? 1 : 0);
-        m_nLoggingSent = on ? 1 : 0;
-    }
+    if (CDeviceConnection* connection = pConnectionHere())
+        SendEventLogging(*connection);
 }
 
-bool CEMIReceiver::Connect(bool report)
+void CEMIReceiver::ConnectionReady(CDeviceConnection& connection)
 {
-    if (!CAutoDevice::Connect(report))
-        return false;
-    TakenOver();
-    return true;
+    SendEventLogging(connection);
 }
 
-void CEMIReceiver::TakenOver()
+void CEMIReceiver::SendEventLogging(CDeviceConnection& connection)
 {
-    // A new connection has sent none; one taken over may have missed what
-    // was asked for while no thread held it.
     const int logging = m_nEventLogging.load();
-    if (logging >= 0 && logging != m_nLoggingSent.load() && m_pReceiver)
-    {
-        m_pReceiver->LogEventMsg(logging);
-        m_nLoggingSent = logging;
-    }
+    if (logging < 0 || logging == connection.nGetLoggingSent() || !connection.pGetRole())
+        return;
+    static_cast<IEMIReceiver*>(connection.pGetRole())->LogEventMsg(logging);
+    connection.SetLoggingSent(logging);
 }
 
 void CEMIReceiver::GetCoveredFreqRange(double& low, double& high)
@@ -98,7 +76,7 @@ void CEMIReceiver::GetCoveredFreqRange(double& low, double& high)
     if (!SystemControl(-1, true))
         return;
     __MIDL_IEMIReceiver_0003 capabilities;
-    CheckErrors(m_pReceiver->GetCapabilities(&capabilities));
+    CheckErrors(Role().GetCapabilities(&capabilities));
     low = capabilities.dLowFreq;
     high = capabilities.dHighFreq;
 }
@@ -109,7 +87,12 @@ IEMIReceiver& CEMIReceiver::Connected()
 {
     if (!SystemControl(-1, true))
         throw CUserException();
-    return *m_pReceiver;
+    return Role();
+}
+
+IEMIReceiver& CEMIReceiver::Role() const
+{
+    return *static_cast<IEMIReceiver*>(pGetRole());
 }
 
 template <class Call> KSTATUS CEMIReceiver::Reaching(Call call)
@@ -136,17 +119,16 @@ template <class Call> bool CEMIReceiver::Asynchronous(long callbackId, Call call
     // The receiver's interface is taken at each try: a try that found the
     // server ended connects anew.
     Connected();
-    return RunAsync(callbackId, WAIT_FOREVER,
-                    [&](long cookie) { return call(*m_pReceiver, cookie); });
+    return RunAsync(callbackId, WAIT_FOREVER, [&](long cookie) { return call(Role(), cookie); });
 }
 
 template <class Call> bool CEMIReceiver::YesNo(Call call)
 {
     if (!SystemControl(-1, true))
         return false;
-    KSTATUS status = call(*m_pReceiver);
+    KSTATUS status = call(Role());
     if (status == AS_E_NOSERVER && bDropLostConnection() && SystemControl(-1, true))
-        status = call(*m_pReceiver);
+        status = call(Role());
     return status == RCV_S_OK;
 }
 

@@ -21,21 +21,19 @@
 //    as it is (ValidateState: RCV_E_MEASUNCAL means an uncalibrated
 //    measurement).
 // A call of the four kinds that finds the connection's asset server ended
-// (AS_E_NOSERVER) is made once more over a new connection when CAutoDevice
-// may replace the lost one (no operation that held the receiver at the
-// server's end holds it still): the first use after the end reaches the new
-// server even before the end was noticed.
+// (AS_E_NOSERVER) is made once more over a new connection when the lost one
+// may be replaced (devices/ReceiverHold.h): the first use after the end
+// reaches the new server even before the end was noticed. Every call is made
+// inside a hold (devices/ReceiverHold.h); outside one it is refused.
 //
 // Stores nothing beyond CAutoDevice's members. Besides them it holds the
-// driver's IEMIReceiver while connected (with a reference to the driver
-// object), and the event logging its signal path asked for last. Threads: as
-// CAutoDevice (commands on the connecting thread).
+// event logging its signal path asked for last; its role interface is its
+// connection's. Threads: as CAutoDevice (commands on the holding thread).
 
 #include "devices/AutoDevice.h"
 #include "korbelhost/EMIReceiver.h"
 
 #include <atomic>
-#include <memory>
 
 class CEMIReceiver : public CAutoDevice
 {
@@ -47,8 +45,8 @@ public:
     explicit CEMIReceiver(bool basePart = false);
     // The stored members; the copy starts unconnected.
     CEMIReceiver(const CEMIReceiver& other, bool basePart = false);
-    // A connected receiver is cleaned up (IKorbel::Cleanup with cookie 0) and
-    // released.
+    // A connection open is cleaned up (IKorbel::Cleanup with cookie 0) and
+    // closed.
     ~CEMIReceiver() override;
 
     WORD wGetClassID() const override { return CLASS_ID; }
@@ -61,21 +59,17 @@ public:
 
     ZELMAAssetRole eGetRole() const override { return ZELMA_AR_SWANALYZER; }
     std::string_view GetRoleInterfaceID() const override { return IEMIReceiver::IID; }
-    void SetRolePointer(std::shared_ptr<void> role) override;
-    void ReleaseRolePointer() override;
-    bool ValidInterface() const override { return m_pReceiver != nullptr; }
 
     // The event logging a signal path asks for, without a connect of its
-    // own: sent at once over a connection of the calling thread, else kept
-    // and sent by the next connect (whichever thread makes it). Any thread.
+    // own: sent at once over the connection of the calling thread's hold,
+    // else kept and sent at the next hold's first call over a connection
+    // that has not sent it (whichever thread's). Any thread.
     void SetEventLogging(bool on);
-    // CAutoDevice::Connect, then the event logging asked for (unreported).
-    bool Connect(bool report) override;
 
 protected:
     // The event logging asked for, when it was not sent over the connection
     // yet (unreported).
-    void TakenOver() override;
+    void ConnectionReady(CDeviceConnection& connection) override;
 
 public:
     // Yes/no.
@@ -141,13 +135,14 @@ private:
     template <class Call> KSTATUS Status(Call call);
     // The role interface after connecting; CUserException when not connectable.
     IEMIReceiver& Connected();
+    // The role interface of the calling thread's hold's connection.
+    IEMIReceiver& Role() const;
+    // The event logging asked for, over the connection.
+    void SendEventLogging(CDeviceConnection& connection);
     // call on the connected receiver, once more on a new connection when it
     // found the connection's server ended and the connection may be replaced.
     template <class Call> KSTATUS Reaching(Call call);
 
-    std::shared_ptr<IEMIReceiver> m_pReceiver;
     // The event logging to send: 1 on, 0 off, -1 none asked for.
     std::atomic<int> m_nEventLogging{-1};
-    // The event logging last sent over the connection (-1: none).
-    std::atomic<int> m_nLoggingSent{-1};
 };

@@ -4,84 +4,114 @@
 #include "persist/DB.h"
 #include "persist/Exception.h"
 #include "platform/ResourceStrings.h"
+#include "toolwell/HeldMessages.h"
 #include "toolwell/MessageFunctions.h"
 
 #include <algorithm>
-#include <atomic>
 
 IMPLEMENT_DYNCREATE(CMeasurementResources, CFolder)
 
 namespace
 {
-constexpr unsigned int IDS_LIBRARY_READ_FAILED = 4825; // "Error:"
-std::atomic<CMeasurementResources::TakeGate> g_takeGate{nullptr};
-std::atomic<CMeasurementResources::WriteHook> g_sharedWriteHook{nullptr};
+constexpr unsigned int IDS_ERROR = 4825;   // "Error:"
+constexpr unsigned int IDS_UNREAD = 11302; // "%1 could not be read from the resource library ..."
+
+// Sets the flag while it lives, whichever way the scope is left.
+class CFlagScope
+{
+public:
+    explicit CFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~CFlagScope() { m_flag = false; }
+    CFlagScope(const CFlagScope&) = delete;
+    CFlagScope& operator=(const CFlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
 } // namespace
 
-void CMeasurementResources::SetTakeGate(TakeGate gate)
+bool CMeasurementResources::bWriteAtTop(CTreeNode& node, const std::function<void()>& write,
+                                        const CTreeNode* pAsRead)
 {
-    g_takeGate.store(gate);
-}
-
-void CMeasurementResources::SetSharedWriteHook(WriteHook hook)
-{
-    g_sharedWriteHook.store(hook);
-}
-
-bool CMeasurementResources::bBeginSharedWrite()
-{
-    bool begun = false;
-    const TakeGate gate = g_takeGate.load();
-    if (m_pDB && !m_bTakingChanges && m_pDB->nGetFunctionCallDepth() == 0 &&
-        !m_pDB->bInTransaction() && (!gate || gate()))
+    // The gate is asked before anything is locked: its refusal is a box.
+    if (node.bChangeRefused())
+        return false;
+    // A write inside the one under way is part of it; a library without a
+    // file is written in memory only.
+    if (m_bWriting || !m_pDB || !m_pDB->IsOpen())
     {
-        // A lock not had now (another program writes for longer than the
-        // engine waits, or the file is read-only) is met again by the write,
-        // which tells it.
+        write();
+        return true;
+    }
+    std::unique_ptr<CException> failure;
+    CString unread;
+    bool bChangedElsewhere = false;
+    std::vector<CMessageBoxRequest> held;
+    {
+        // Every other program waits while the write lock is held: a box
+        // that only tells waits until the transaction has ended.
+        CHeldMessages holding;
+        const CFlagScope writing(m_bWriting);
         try
         {
             m_pDB->BeginTrans();
-            begun = true;
-        }
-        catch (const CException&) // see above
-        {
-        }
-    }
-    try
-    {
-        TakeOutsideChanges();
-        if (const WriteHook hook = g_sharedWriteHook.load(); begun && hook)
-            hook();
-    }
-    catch (...) // the write is undone, and the failure passes on as it came
-    {
-        if (begun)
-        {
-            // A rollback that fails (the engine ended the transaction and
-            // undid it itself) must not take the place of the failure that
-            // is passing: that one is what the caller tells, or a stop.
             try
             {
-                EndSharedWrite(false);
+                // No other program commits between what the tree takes and
+                // what it writes. A node whose change cannot be read is not
+                // written over from an older copy: nothing is written.
+                // A node that holds changes not written yet is compared with
+                // the copy it was changed from.
+                CTake take;
+                take.pPassOver = pAsRead ? &node : nullptr;
+                bTakeCommits(take);
+                if (take.pFailure)
+                    unread = take.sUnread;
+                else if (pAsRead && node.bTakeStoredCopy(m_pDB, pAsRead))
+                    bChangedElsewhere = true;
+                else
+                    write();
+                if (!unread.IsEmpty() || bChangedElsewhere)
+                    m_pDB->Rollback();
+                else
+                    m_pDB->CommitTrans();
             }
-            catch (const CException&) // the transaction is undone either way
+            catch (...) // the transaction is undone, the failure passes on as it came
             {
+                if (m_pDB->bInTransaction())
+                {
+                    // A rollback that fails (the engine ended the
+                    // transaction and undid it itself) must not take the
+                    // place of the failure that is passing.
+                    try
+                    {
+                        m_pDB->Rollback();
+                    }
+                    catch (const CException&) // undone either way
+                    {
+                    }
+                }
+                throw;
             }
         }
-        throw;
+        catch (const CException& e)
+        {
+            failure = e.Clone();
+        }
+        held = holding.TakeHeld();
     }
-    return begun;
-}
-
-void CMeasurementResources::EndSharedWrite(bool commit)
-{
-    // The transaction's end tells a failure that ended it meanwhile.
-    if (!m_pDB)
-        return;
-    if (commit)
-        m_pDB->CommitTrans();
-    else
-        m_pDB->Rollback();
+    CHeldMessages::Show(held);
+    if (!unread.IsEmpty())
+    {
+        ErrorMessage(IDS_UNREAD, nullptr, 0, unread.c_str());
+        return false;
+    }
+    if (failure)
+    {
+        ExceptionMessage(IDS_ERROR, failure.get(), nullptr);
+        return false;
+    }
+    return !bChangedElsewhere;
 }
 
 CMeasurementResources::CMeasurementResources(bool basePart) : CFolder(true)
@@ -125,11 +155,13 @@ void CMeasurementResources::CreateProps(bool force)
 void CMeasurementResources::Save(CDB* db, bool release, bool force)
 {
     CTreeNode::Save(db, release, force);
-    if (db && db != m_pDB)
-    {
-        m_pDB = db;
-        m_nOthersCommits = db->nOthersCommits();
-    }
+    if (!db || db == m_pDB)
+        return;
+    // The first save into a new file makes the library its root.
+    if (db->GetRootOID().IsEmpty())
+        db->SetRootOID(GetOID());
+    m_nOthersCommits = db->nOthersCommits();
+    Attach(db);
 }
 
 void CMeasurementResources::Restore(CDB* db, bool lock, bool shallow)
@@ -137,41 +169,54 @@ void CMeasurementResources::Restore(CDB* db, bool lock, bool shallow)
     if (db && db != m_pDB)
         m_nOthersCommits = db->nOthersCommits();
     CFolder::Restore(db, lock, shallow);
-    if (db)
-        m_pDB = db;
+    Attach(db);
     if (m_pTestSetups)
         m_pTestSetups->SetParent(this);
 }
 
+void CMeasurementResources::Attach(CDB* db)
+{
+    if (!db || db == m_pDB)
+        return;
+    m_pDB = db;
+    m_pDB->GuardWrites();
+}
+
 void CMeasurementResources::TakeOutsideChanges()
 {
-    // Not inside an operation of the library's database: what it reads and
-    // writes is of the tree as it stands.
-    if (!m_pDB || m_bTakingChanges || m_pDB->nGetFunctionCallDepth() > 0)
+    // Not inside a write or an operation of the library's database: what
+    // they read and write is of the tree as it stands.
+    if (!m_pDB || m_bTakingChanges || m_bWriting || m_pDB->nGetFunctionCallDepth() > 0)
         return;
-    if (const TakeGate gate = g_takeGate.load(); gate && !gate())
+    CTake take;
+    if (!bTakeCommits(take) || !take.pFailure)
         return;
     const std::int64_t commits = m_pDB->nOthersCommits();
-    if (commits < 0 || commits == m_nOthersCommits)
+    if (commits == m_nToldUnreadAt)
         return;
-    m_bTakingChanges = true;
-    std::vector<CTreeNode*> left;
-    try
+    m_nToldUnreadAt = commits;
+    ErrorMessage(IDS_UNREAD, nullptr, 0, take.sUnread.c_str());
+}
+
+bool CMeasurementResources::bTakeCommits(CTake& take)
+{
+    const std::int64_t commits = m_pDB->nOthersCommits();
+    if (commits < 0 || commits == m_nOthersCommits || m_bTakingChanges)
+        return false;
     {
-        TakeStoredTree(m_pDB, left);
+        const CFlagScope taking(m_bTakingChanges);
+        TakeStoredTree(m_pDB, take);
         if (m_pTestSetups)
-            m_pTestSetups->TakeStoredTree(m_pDB, left);
+            m_pTestSetups->TakeStoredTree(m_pDB, take);
     }
-    catch (const CException& e) // the tree stays as far as it took the file
-    {
-        ExceptionMessage(IDS_LIBRARY_READ_FAILED, &e, nullptr);
-    }
-    // A failure is told once; what a later commit of another program brings
-    // is taken at the next call.
-    m_nOthersCommits = commits;
-    m_bTakingChanges = false;
-    for (CTreeNode* node : left)
+    for (CTreeNode* node : take.left)
         m_left.emplace_back(node);
+    // The tree agrees with the file only once every node took it: a node
+    // passed over under a run, or one that could not be read, takes it at
+    // the next call.
+    if (!take.pFailure && !take.bPassedOver)
+        m_nOthersCommits = commits;
+    return true;
 }
 
 CDB* CMeasurementResources::pGetDB() const

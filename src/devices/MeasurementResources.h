@@ -13,6 +13,10 @@
 // resource clients (vectors in the order they were added; an entry may stand
 // more than once).
 //
+// Writes: once attached to its database, the library is written only
+// through its one write (bWriteAtTop), which the database enforces
+// (CDB::GuardWrites): a write that goes around it fails at once.
+//
 // The root owns its folders and is never copied. It is used on the
 // user-interface thread and, during a run, read by the worker that resolves
 // links; the lists are not locked. MessageAllViews sends synchronously, so a
@@ -44,7 +48,8 @@ public:
     WORD wGetClassID() const override { return CLASS_ID; }
     WORD wGetClassVer() const override { return 1; }
 
-    // Saved or restored as a folder, then the database is attached.
+    // Saved or restored as a folder, then the database is attached (a first
+    // save into a file without a root makes the library its root).
     void Save(CDB* db, bool release, bool force) override;
     void Restore(CDB* db, bool lock, bool shallow) override;
     // The attached database: the database of the whole library tree.
@@ -78,26 +83,13 @@ public:
     // stored now (CFolder::TakeStoredTree), telling the views and the
     // clients (the open test) of each change. Nodes that left the library so
     // are kept until the library goes, since a window or a client may still
-    // hold them. Nothing while it takes them already.
+    // hold them. While a run of this program reads library nodes through its
+    // links, those nodes and the folders on the way down to them are passed
+    // over (the run keeps what it started with) and take the change at the
+    // first call after the run. A node that cannot be read is told once
+    // (11302) for each commit of the other programs. Nothing while it takes
+    // them already, or inside a write or an operation of the database.
     void TakeOutsideChanges() override;
-    // The function asked first whether the tree may take them now (null:
-    // always); while a run reads the library through its links it may not,
-    // and they are taken at the next call after the run.
-    using TakeGate = bool (*)();
-    static void SetTakeGate(TakeGate gate);
-    // A write of a folder's list or a node: the library database's write
-    // lock is taken (a transaction of its own) before the file's changes
-    // are taken, so that no other program commits between what the tree
-    // took and what it writes. Nothing of its own inside an operation or a
-    // transaction of the database already running, or while a run holds the
-    // library (the gate): TakeOutsideChanges alone then.
-    bool bBeginSharedWrite() override;
-    void EndSharedWrite(bool commit) override;
-    // Called in a shared write once the tree has taken the file's changes,
-    // just before the write (null: nothing): where a test lets another
-    // program try to commit.
-    using WriteHook = void (*)();
-    static void SetSharedWriteHook(WriteHook hook);
 
     // The library node that the link's path, type and number name, read in
     // full from the attached database; null when there is none.
@@ -106,14 +98,30 @@ public:
 
 protected:
     void CreateProps(bool force) override;
+    // The library's one write (CTreeNode::bWrite): the gate, the write lock,
+    // the take of what other programs stored, the write, the commit; a
+    // failure undone and told once, boxes held until the transaction ended.
+    bool bWriteAtTop(CTreeNode& node, const std::function<void()>& write,
+                     const CTreeNode* pAsRead) override;
 
 private:
+    // Takes what other programs committed since the tree last agreed with
+    // the file into take; false when there was nothing new.
+    bool bTakeCommits(CTake& take);
+    // Attaches the database the library lives in: from then on it is
+    // written only through the one write.
+    void Attach(CDB* db);
+
     CFolder* m_pTestSetups = nullptr;
     CDB* m_pDB = nullptr;
     // The engine's count of other programs' commits when the tree last
     // agreed with the file (-1: not known yet).
     std::int64_t m_nOthersCommits = -1;
+    // The commit count at which a node that could not be read was told.
+    std::int64_t m_nToldUnreadAt = -1;
     bool m_bTakingChanges = false;
+    // A write of the library is under way (nested writes are part of it).
+    bool m_bWriting = false;
     // Nodes another program took out of the library while this one held them.
     std::vector<std::unique_ptr<CTreeNode>> m_left;
     std::vector<CMessageTarget*> m_views;

@@ -7,40 +7,48 @@
 #include "toolwell/AppAccess.h"
 #include "toolwell/Application.h"
 
-#include <atomic>
 #include <cerrno>
 #include <unistd.h>
 
-namespace
-{
-std::atomic<bool> s_bLeftOut{false};
-} // namespace
-
-bool CServerControl::bTake(IKorbelObject& object)
+bool CServerControl::bTake(const CString& asset, bool watched)
 {
     if (m_bTaken.load())
         return true;
+    CAssetServerConnection server;
+    if (!server.pGetServer() || server->GetAssetByName(asset, m_pObject) != AS_S_OK || !m_pObject)
+    {
+        m_pObject.reset();
+        return true;
+    }
+    m_sAsset = asset;
+    const bool free = bTakeControl(*m_pObject, watched);
+    if (m_bTaken.load())
+        return true;
+    // No control to keep (or another program's): the use goes at once.
+    m_pObject.reset();
+    if (watched)
+        server->ReleaseAssetSoon(m_sAsset);
+    else
+        server->ReleaseAssetByName(m_sAsset);
+    return free;
+}
+
+bool CServerControl::bTakeControl(IKorbelObject& object, bool watched)
+{
     auto* control = QueryKorbelInterface<IKorbelControl>(object);
     if (!control)
         return true;
-    const KSTATUS status = control->TakeControl(sHolderName());
-    if (status == AS_E_INUSE)
-        return false;
-    // Any other failure (a server gone) fails the device's next call anyway.
-    m_bTaken = bDriverSucceeded(status);
-    return true;
-}
-
-bool CServerControl::bTakeWatched(IKorbelObject& object)
-{
-    if (m_bTaken.load())
+    if (!watched)
     {
-        Watch(object);
+        const KSTATUS status = control->TakeControl(sHolderName());
+        if (status == AS_E_INUSE)
+            return false;
+        // Any other failure (a server gone) fails the device's next call anyway.
+        m_bTaken = bDriverSucceeded(status);
         return true;
     }
-    auto* control = QueryKorbelInterface<IKorbelControl>(object);
     // A server that is gone fails the device's next call anyway.
-    if (!control || control->SendTakeControl(sHolderName()) != ASSET_S_OK)
+    if (control->SendTakeControl(sHolderName()) != ASSET_S_OK)
         return true;
     if (control->WatchSettings() == ASSET_S_OK)
     {
@@ -58,22 +66,34 @@ bool CServerControl::bTakeWatched(IKorbelObject& object)
     return m_bTaken.load();
 }
 
-void CServerControl::Watch(IKorbelObject& object)
+void CServerControl::Watch()
 {
-    if (!m_bTaken.load() || m_bWatched.load())
+    if (!m_pObject || !m_bTaken.load() || m_bWatched.load())
         return;
-    auto* control = QueryKorbelInterface<IKorbelControl>(object);
+    auto* control = QueryKorbelInterface<IKorbelControl>(*m_pObject);
     m_bWatched = control && control->WatchSettings() == ASSET_S_OK;
 }
 
-KSTATUS CServerControl::GiveBack(IKorbelObject& object)
+void CServerControl::GiveBack(bool soon)
 {
     m_bWatched = false;
-    if (!m_bTaken.exchange(false))
-        return ASSET_S_OK;
-    auto* control = QueryKorbelInterface<IKorbelControl>(object);
-    // A server that is gone took the control with it.
-    return control ? control->GiveControl() : ASSET_S_OK;
+    if (!m_pObject)
+        return;
+    KSTATUS answer = ASSET_S_OK;
+    if (m_bTaken.exchange(false))
+        if (auto* control = QueryKorbelInterface<IKorbelControl>(*m_pObject))
+            answer = control->GiveControl();
+    m_pObject.reset();
+    // A server that has ended holds no use of this one.
+    if (answer == AS_E_NOSERVER)
+        return;
+    CAssetServerConnection server;
+    if (!server.pGetServer())
+        return;
+    if (soon)
+        server->ReleaseAssetSoon(m_sAsset);
+    else
+        server->ReleaseAssetByName(m_sAsset);
 }
 
 CString CServerControl::sHolderName()
@@ -108,7 +128,7 @@ std::optional<std::uint64_t> CServerControl::StateCount(IKorbelObject& object,
                                                         std::uint32_t& status)
 {
     status = ASSET_S_OK;
-    auto* counter = bLeftOut() ? nullptr : QueryKorbelInterface<IStateCount>(object);
+    auto* counter = QueryKorbelInterface<IStateCount>(object);
     if (!counter)
         return std::nullopt;
     std::uint64_t count = 0;
@@ -121,14 +141,4 @@ std::optional<std::uint64_t> CServerControl::StateCount(IKorbelObject& object,
         return std::nullopt;
     }
     return count;
-}
-
-void CServerControl::LeaveOut(bool leaveOut)
-{
-    s_bLeftOut = leaveOut;
-}
-
-bool CServerControl::bLeftOut()
-{
-    return s_bLeftOut.load();
 }

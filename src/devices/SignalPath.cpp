@@ -4,7 +4,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
-#include "devices/ReceiverHold.h"
+#include "devices/ReceiverRequestHold.h"
 #include "support/Trace.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/MessageFunctions.h"
@@ -234,8 +234,8 @@ CEMIReceiver* CSignalPath::pGetReceiver(CMeasurementResources* resources, RCV_FA
         }
         if (auto* receiver = dynamic_cast<CEMIReceiver*>(node))
         {
-            // Sent over this thread's connection, else with the next
-            // connect: finding the receiver connects nothing.
+            // Sent over the connection of this thread's hold, else with
+            // the next hold's call: finding the receiver connects nothing.
             receiver->SetEventLogging(bIsLoggerEnabled());
             code = RCV_FAIL_CODE_FOUND;
             return receiver;
@@ -257,7 +257,7 @@ void CSignalPath::SendAmpCorrection(CMeasurementResources* resources, double sta
             return;
         }
         // Control is given back on every way out.
-        const CReceiverHold hold(*receiver, this);
+        const CReceiverRequestHold hold(*receiver, this);
         if (!hold.bHeld())
         {
             WarningMessage(IDS_RECEIVER_IN_USE);

@@ -131,6 +131,7 @@ __MIDL_IEMIReceiver_0004 CZRSimulator::PresetState() const
     state.eDetector = DETECTOR_PEAK;
     state.eAmpUnits = AMP_DBM;
     state.eSweepStyle = INTERPOLATION_LINEAR;
+    state.bUsePreAmp = 0;
     receiver_rules::Resolve(state, m_emissions);
     return state;
 }
@@ -253,12 +254,8 @@ KSTATUS CZRSimulator::Initialize(long cookie)
     return Call("Initialize", CString::Formatted("cookie=%ld", cookie),
                 [&]
                 {
-                    // The instrument comes up in its preset state.
-                    m_state = PresetState();
-                    m_savedState.reset();
-                    m_lastTrace.reset();
-                    m_dMarkerFreq = NOFREQ;
-                    m_bMarker = m_bCorrection = m_bMaxHold = 0;
+                    // The session comes up; the instrument keeps its settings,
+                    // as an instrument's remote session does (Preset presets).
                     PostCompletion("Initialize", INITIALIZE_SECONDS, ASSET_CB_INITIALIZE, cookie,
                                    nullptr);
                     return ASSET_S_OK;
@@ -437,7 +434,14 @@ KSTATUS CZRSimulator::Preset(long cookie)
     return Call("Preset", CString::Formatted("cookie=%ld", cookie),
                 [&]
                 {
+                    // The preamplifier (of the state), max hold, the marker
+                    // and the correction go off; the kept state and the last
+                    // trace are dropped.
                     m_state = PresetState();
+                    m_savedState.reset();
+                    m_lastTrace.reset();
+                    m_dMarkerFreq = NOFREQ;
+                    m_bMarker = m_bCorrection = m_bMaxHold = 0;
                     PostCompletion("Preset", PRESET_SECONDS, RCV_CB_PRESET, cookie, nullptr);
                     return RCV_S_OK;
                 });
@@ -560,9 +564,9 @@ KSTATUS CZRSimulator::RestoreState()
 
 KSTATUS CZRSimulator::SetState(const __MIDL_IEMIReceiver_0004* state, int flag)
 {
-    CString args =
-        state ? CString::Formatted("%.17g %.17g flag=%d", state->dStartFreq, state->dStopFreq, flag)
-              : CString::Formatted("null flag=%d", flag);
+    CString args = state ? CString::Formatted("%.17g %.17g preamp=%d flag=%d", state->dStartFreq,
+                                              state->dStopFreq, state->bUsePreAmp, flag)
+                         : CString::Formatted("null flag=%d", flag);
     return Call("SetState", args,
                 [&]
                 {

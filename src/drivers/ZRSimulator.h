@@ -7,7 +7,11 @@
 // Instrument state: the current state record (automatic settings resolved by
 // the receiver rules), the one kept by SaveState, the marker, the switches
 // (correction, max hold, event logging), two amplitude correction sets, the
-// limit lines by index, and the trace of the last completed sweep.
+// limit lines by index, and the trace of the last completed sweep. A new
+// object starts preset; Initialize brings a client's session up and leaves
+// the settings as they are, as an instrument's remote session does; Preset
+// presets them (state, preamplifier, max hold, marker, correction, the kept
+// state and the last trace).
 //
 // Asynchronous calls (Initialize, Setup, Preset, Sweep) check and take their
 // settings at once, return, and complete on the simulator's own thread

@@ -153,8 +153,10 @@ void CMainAppApp::OpenResourceDatabase()
         {
             m_pResourceDB->Create(file, false);
             std::unique_ptr<CMeasurementResources> library(pCreateDefaultSystemResources());
+            // The first save makes the library the file's root and attaches
+            // the file, which from then on is written through the library's
+            // one write only.
             library->Save(m_pResourceDB, true, true);
-            m_pResourceDB->SetRootOID(library->GetOID());
             m_pResources = library.release();
         }
     }

@@ -77,7 +77,7 @@
 // Edit, view and receiver commands (MainFrameEdit.cpp, MainFrameReceiver.cpp)
 // route a menu or tool-bar command to the graph, the signal list or a dialog
 // of IMainDialogs. The receiver commands hold the active path's receiver only
-// inside one command (CReceiverHold); the command logger and the quick tour
+// inside one command (devices/ReceiverHold.h); the command logger and the quick tour
 // are started from the program folder (COutsidePrograms).
 //
 // Messages of a running test (MainFrameMessages.cpp, those of the views in

@@ -3,7 +3,7 @@
 // the signal list and its trace into the test; and their update rules.
 
 #include "devices/EMIReceiver.h"
-#include "devices/ReceiverHold.h"
+#include "devices/ReceiverCommandHold.h"
 #include "devices/SignalPath.h"
 #include "lexicon/Lexicon.h"
 #include "mainapp/GraphListView.h"
@@ -154,16 +154,16 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
         }
         return false;
     }
-    // A receiver held by another party (a run: its control, or a
-    // connection of its worker) is left alone entirely.
-    CReceiverHold hold(*receiver, &m_receiver);
+    // A receiver held by another party (a run's band) is left alone
+    // entirely. The command's hold closes the connection at its end.
+    CReceiverCommandHold hold(*receiver, &m_receiver);
     if (!hold.bHeld())
         return false;
     // The model check talks to the receiver too (its first use connects
     // it): a refusal or failure of either is told once, where it failed, and
     // ends the command; a receiver that could not be connected (told so) is
     // not said to be of the wrong model as well. The receiver is given back
-    // and let go on every way.
+    // on every way.
     enum class STEP
     {
         FAILED,
@@ -190,7 +190,6 @@ bool CMainFrame::bSwitchReceiver(const std::function<void(CEMIReceiver&)>& call)
         box.nId = mainapp_texts::IDS_WRONG_MODEL;
         user_messages::Get().nMessageBox(box);
     }
-    hold.LetGo();
     return step == STEP::CALLED;
 }
 

@@ -1,7 +1,8 @@
 #include "mainapp/ReceiverHandback.h"
 
 #include "devices/EMIReceiver.h"
-#include "devices/ReceiverHold.h"
+#include "devices/ReceiverCommandHold.h"
+#include "devices/ReceiverRequestHold.h"
 #include "devices/ServerControl.h"
 #include "devices/SignalPath.h"
 #include "devices/ToldFailures.h"
@@ -177,7 +178,7 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         ~LetGo()
         {
             if (pReceiver)
-                CReceiverHold(*pReceiver, pOwner).LetGo();
+                CReceiverCommandHold(*pReceiver, pOwner).LetGo();
         }
     } letGo{this};
     CString library;
@@ -187,7 +188,7 @@ void CReceiverHandback::LocalSteps(CSession* pTest)
         // holds or a call of this thread waits for (the request came in that
         // operation's box or that call's wait: a receiver command, a sheet
         // reading the receiver): the request is made once they have ended.
-        CReceiverHold hold(*receiver, this);
+        CReceiverRequestHold hold(*receiver, this);
         if (!hold.bHeld() ? receiver->bControlledHere() : receiver->bCallWaitingHere())
         {
             KeepRequest();
@@ -266,7 +267,7 @@ void CReceiverHandback::SendLimitsAndCorrections(CSession* pTest)
             ShowPlainBox(mainapp_texts::IDS_NO_RECEIVER);
         return;
     }
-    CReceiverHold hold(*receiver, this);
+    CReceiverRequestHold hold(*receiver, this);
     if (!hold.bHeld())
         return;
     receiver->SetMarker(1);
@@ -288,7 +289,9 @@ void CReceiverHandback::RemoteSteps(CSession* pTest)
     if (!receiver)
         return;
     {
-        CReceiverHold hold(*receiver, this);
+        // A failure the model check throws leaves the connection, as a
+        // request's does; once done, Remote lets go of it.
+        CReceiverRequestHold hold(*receiver, this);
         if (!hold.bHeld())
             return;
         if (receiver->GetModel() != SIMULATOR_MODEL)

@@ -7,7 +7,9 @@
 // it under bus control) and switches its own correction off.
 //
 // Every operation holds the receiver for the main window without waiting
-// (CReceiverHold, with this object as the owner) and gives it back on every
+// (devices/ReceiverHold.h, with this object as the owner: a request's hold
+// for each step, and a command's hold that closes the connection at the
+// operation's end) and gives it back on every
 // way out. While a run of the test works (it is active and not halted in a
 // pause), or when another party holds the receiver, the operation does
 // nothing to it (the receiver is not even looked up, which would contact
@@ -34,12 +36,11 @@
 // leaves alone, without a word, a receiver whose control another program has
 // at the asset server. And whether an operation is under way: one that
 // a box of another starts in its event loop (the run's own hand-back request
-// arriving meanwhile) does nothing, so that the receiver's claim and this
-// thread's connection to it stay the outer operation's until it ends.
+// arriving meanwhile) does nothing, so that the receiver's hold and its
+// connection stay the outer operation's until it ends.
 //
-// The receiver is connected on this thread and released by it; a run that
-// ends meanwhile (a stop from a box's event loop) lets go only of what its
-// worker connected.
+// The receiver is held on this thread; a run that ends meanwhile (a stop
+// from a box's event loop) touches no hold of another thread.
 //
 // User-interface thread only (message boxes, the receiver's control lock).
 

@@ -6,10 +6,12 @@
 // been told where it failed (the receiver's status it throws, or
 // CUserException, whose user has been told or needs no box: a connection
 // or a wait that failed, settings changed under a run), so it ends the
-// handler without another word; any other failure ends the handler and is
-// told once (4826 "An error occurred.", with its reason). Nothing leaves the
-// handler: no failure reaches the toolkit's event loop, and the program goes
-// on. User-interface thread only (message boxes).
+// handler without another word. A framework exception (CException) ends it
+// and is told as the frame tells it, once: 4825 "Error:" with its text; any
+// other failure ends it and is told once with 4826 "An error occurred."
+// and its reason (none for one that is no std::exception). Nothing leaves
+// the handler: no failure reaches the toolkit's event loop, and the program
+// goes on. User-interface thread only (message boxes).
 
 #include "mainapp/MainAppTexts.h"
 #include "persist/Exception.h"
@@ -36,10 +38,20 @@ template <class Handler> void Run(QWidget* pWindow, Handler&& handler)
     catch (const CUserException&) // told where it was thrown, or needing no box
     {
     }
+    catch (const CException& e)
+    {
+        user_messages::Get().EndWaitCursor();
+        ExceptionMessage(mainapp_texts::IDS_ERROR, &e, pWindow);
+    }
     catch (const std::exception& e)
     {
         user_messages::Get().EndWaitCursor();
         ExceptionMessage(mainapp_texts::IDS_ERROR_OCCURRED, &e, pWindow);
+    }
+    catch (...) // any other failure: told without a reason, which it does not carry
+    {
+        user_messages::Get().EndWaitCursor();
+        ExceptionMessage(mainapp_texts::IDS_ERROR_OCCURRED, nullptr, pWindow);
     }
 }
 } // namespace reported_handler

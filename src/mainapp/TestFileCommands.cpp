@@ -225,7 +225,12 @@ void CTestFileCommands::OnSaveSetup()
             if (!copyNames.empty())
                 test->CopyResourcesToLibrary(m_app.m_pResources, copyNames, copyNodes);
         }
-        test->SaveTestSetup(setup);
+        if (!test->SaveTestSetup(setup))
+        {
+            wait.reset();
+            SetStatus(0);
+            return;
+        }
         UpdateTitle();
         SetStatus(mainapp_texts::IDS_DONE);
     }

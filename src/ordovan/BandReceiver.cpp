@@ -2,7 +2,7 @@
 
 #include "devices/EMIReceiver.h"
 #include "devices/ProxyNode.h"
-#include "devices/ReceiverHold.h"
+#include "devices/ReceiverCommandHold.h"
 #include "devices/SignalPath.h"
 #include "ordovan/Band.h"
 #include "ordovan/Process.h"
@@ -79,7 +79,14 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
                 ErrorMessage(IDS_RECEIVER_NOT_FOUND);
             return nullptr;
         }
-        auto taken = std::make_unique<CReceiverHold>(*receiver, &process);
+        // A hold the process took of this receiver before (the sweep's
+        // cutting of its bands) is the band's, with the connection it made.
+        std::unique_ptr<CReceiverHold> taken = std::move(hold);
+        if (!taken || &taken->GetDevice() != receiver)
+        {
+            taken.reset();
+            taken = std::make_unique<CReceiverCommandHold>(*receiver, &process);
+        }
         if (!taken->bHeld())
         {
             // Not ours: nothing is done to it, not even on release.
@@ -115,11 +122,7 @@ CEMIReceiver* band_receiver::pClaim(CProcess& process, const CBand& band, unsign
 void band_receiver::GiveBack(std::unique_ptr<CReceiverHold>& hold, CEMIReceiver*& receiver)
 {
     receiver = nullptr;
-    if (!hold)
-        return;
-    // The connection goes while the hold still keeps others off the
-    // receiver: no other party meets it half released.
-    hold->LetGo();
+    // The band's hold closes the connection at its end.
     hold.reset();
 }
 

@@ -31,7 +31,10 @@ namespace band_receiver
 // corrections left out.
 bool bPathDevicesFound(CSession& session, CSignalPath& path);
 // The receiver of the band's signal path in the process's test, held for
-// the process without waiting (hold keeps the hold). Null, after telling the
+// the process without waiting (hold keeps the hold, a command's, which
+// closes the connection at its end: devices/ReceiverHold.h; a hold of the
+// process on that receiver that hold keeps already, the sweep's cutting's,
+// becomes the band's). Null, after telling the
 // user, when the test has no such path (11009, stop icon), a device of the
 // path is found nowhere (11018, stop icon, bPathDevicesFound), the path has no
 // receiver (11010, stop icon, when the path says so) or another party holds
@@ -43,8 +46,8 @@ bool bPathDevicesFound(CSession& session, CSignalPath& path);
 // and a hold taken is given back first.
 CEMIReceiver* pClaim(CProcess& process, const CBand& band, unsigned int busyIcon,
                      CReceiverState* savedState, std::unique_ptr<CReceiverHold>& hold);
-// Disconnects the receiver and ends the process's hold on it; the pointers
-// then forget them. Nothing when there is no hold.
+// Ends the process's hold on the receiver, which closes its connection; the
+// pointers then forget them. Nothing when there is no hold.
 void GiveBack(std::unique_ptr<CReceiverHold>& hold, CEMIReceiver*& receiver);
 // The receiver's count of changed settings (none when its driver does not
 // count) and of the changes this program made over its connection, read

@@ -90,10 +90,11 @@ protected:
     // of the default band under its own name.
     virtual void MakeNewBand(CBand& band) const;
 
-private:
-    void Init(bool basePart);
     // The process whose bands a run measures.
     CMeasurementProcess* pGetBandSource();
+
+private:
+    void Init(bool basePart);
     void RunBands(CMeasurementProcess* source);
 
     CString m_strDescription;

@@ -131,13 +131,10 @@ public:
     }
     void Release(CSession& session, bool unheld) override
     {
-        // A path that cannot be read has no connection to let go.
-        ForEachAutoDevice(session,
-                          [unheld](CAutoDevice& device)
-                          {
-                              if (unheld || device.bConnectedHere() || !device.bParked())
-                                  device.Release();
-                          });
+        // The holds of a run's worker closed what they used as they ended;
+        // a path that cannot be read has no connection to close.
+        if (unheld)
+            ForEachAutoDevice(session, [](CAutoDevice& device) { device.Release(); });
     }
     void HoldForRun(CSession& session, const std::vector<CProcess*>& steps,
                     const std::function<void(CAutoDevice&)>& hold) override

@@ -31,11 +31,11 @@ public:
     // Takes a stop's SignalAbort back: the devices no longer refuse later
     // waits. Nothing else changes (no connection is let go); any thread.
     virtual void EndAbort(CSession& session) = 0;
-    // Lets go of the instrument connections the calling thread holds, so
-    // that the next thread to use a device connects anew, and with unheld
-    // those no thread holds (which the main window's holds leave: a run's
-    // start lets them go, its worker's end leaves them to the window); a
-    // connection another thread holds is left to it.
+    // With unheld (a run's start), closes the instrument connections no
+    // hold holds (which the main window's holds leave), so that the run's
+    // worker connects anew; a connection another thread's hold holds is
+    // left to it (devices/ReceiverHold.h). Without (a run's end), nothing is
+    // left to close: the worker's holds closed what they used.
     virtual void Release(CSession& session, bool unheld) = 0;
     // Calls hold on the receiver of each signal path that the steps (the
     // processes a run starting on the calling thread, the worker, runs)

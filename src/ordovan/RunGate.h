@@ -53,9 +53,9 @@ namespace run_gate
 // Whether the calling thread is the worker of the sequence's run.
 bool bIsRunThread(const CSequence& sequence);
 // The change gate of the test's nodes (installed as CTreeNode's): whether a
-// change of node must be refused now; a refusal has been told (once for the
-// user action, see above).
-bool bRefuseNodeChange(const CTreeNode& node);
+// change of node must be refused now; with tell, a refusal has been told
+// (once for the user action, see above).
+bool bRefuseNodeChange(const CTreeNode& node, bool tell);
 // While one lives, the calling thread's changes of a test pass the gate
 // and are no breach: the test's own bookkeeping, which leaves the data a run
 // reads as it was (a save embeds copies of the test's resources for the

@@ -1,7 +1,7 @@
 #include "ordovan/Sequence.h"
 
 #include "devices/AutoDevice.h"
-#include "devices/ReceiverHold.h"
+#include "devices/ReceiverRunHold.h"
 #include "devices/ToldFailures.h"
 #include "ordovan/Process.h"
 #include "ordovan/RunAbortRight.h"
@@ -273,18 +273,16 @@ void CSequence::HoldForRun(CAutoDevice& device)
 void CSequence::KeepAtServer(CAutoDevice& device)
 {
     const auto held = std::find_if(m_runHolds.begin(), m_runHolds.end(),
-                                   [&device](const std::unique_ptr<CReceiverHold>& hold)
+                                   [&device](const std::unique_ptr<CReceiverRunHold>& hold)
                                    { return &hold->GetDevice() == &device; });
     if (held != m_runHolds.end() && !(*held)->bRefused())
         return;
     // Told when the server where the run has the control ends.
-    auto hold = std::make_unique<CReceiverHold>(
-        device, CReceiverHold::AT_SERVER,
-        [this, name = device.sGetName(), worker = CMessageQueue::Current()]
-        { ServerEnded(name, *worker); });
     // The server checks the run's data against their set-up, when it can:
-    // asked once, for the whole run.
-    hold->WatchSettings();
+    // asked with the take, for the whole run.
+    auto hold = std::make_unique<CReceiverRunHold>(
+        device, [this, name = device.sGetName(), worker = CMessageQueue::Current()]
+        { ServerEnded(name, *worker); });
     if (held != m_runHolds.end())
         *held = std::move(hold);
     else
@@ -335,8 +333,8 @@ void CSequence::ReportControlFailure(const std::exception& failure)
 
 void CSequence::Start()
 {
-    // Lets go of the instrument connections of this thread; the worker
-    // connects anew in its own (the run devices never throw).
+    // Closes the instrument connections no hold holds; the worker's holds
+    // connect anew (the run devices never throw).
     ReleaseCOMInterfaces();
     try
     {

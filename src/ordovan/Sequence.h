@@ -92,7 +92,7 @@
 
 class CAutoDevice;
 class CProcess;
-class CReceiverHold;
+class CReceiverRunHold;
 class CRunAbortRight;
 class CSession;
 
@@ -207,8 +207,8 @@ protected:
     CSequence(const CSequence& other, bool basePart);
     void CreateProps(bool force) override;
 
-    // Lets go of the instrument connections of the calling thread, and off
-    // the run's worker those no thread holds (IRunDevices::Release).
+    // At a run's start (off the run's worker), closes the instrument
+    // connections no hold holds (IRunDevices::Release).
     virtual void ReleaseCOMInterfaces();
     // The body of the worker thread.
     virtual void RunSequence();
@@ -276,7 +276,7 @@ private:
     std::vector<std::unique_ptr<CProcess>> m_afterRun;
     // The run's holds of its instruments at the asset server, from its start
     // to its end, one a device (one that holds nothing tells why); worker only.
-    std::vector<std::unique_ptr<CReceiverHold>> m_runHolds;
+    std::vector<std::unique_ptr<CReceiverRunHold>> m_runHolds;
     // The first device of the active run whose asset server ended while the
     // run had the control there (ServerEnded); set from the bus's thread.
     std::mutex m_serverEndMutex;

@@ -915,31 +915,13 @@ void CSession::Restore(CDB* db, bool lock, bool shallow)
     rebuild();
 }
 
-void CSession::SaveTestSetup(CTestSetup* setup)
+bool CSession::SaveTestSetup(CTestSetup* setup)
 {
     if (!setup)
-        return;
+        return false;
     // The sequence and the processes change parents here: not under a run,
     // not even a paused one (its worker still walks them when it goes on).
     const std::unique_lock<std::mutex> still = HoldRunStill(false);
-    // The setup's former nodes are its own: they go.
-    {
-        NODEPOS pos;
-        while (CTreeNode* node = setup->pGetFirstSubNode(pos))
-        {
-            setup->RemoveSubNode(node);
-            delete node;
-        }
-    }
-
-    setup->SetTuneSettings(m_TuneSettings);
-    setup->SetActivePath(m_strActivePathName);
-    setup->SetActiveRunSel(m_strActiveRunSel);
-    setup->SetPercentFreqUncert(m_fPercentFreqUncert);
-
-    if (CDB* db = setup->pGetDB())
-        setup->Save(db, true, true);
-
     CTestResourceFolder* const folders[] = {m_pLimitLines, m_pPaths, m_pAmbientLists};
     CTreeNode* const others[] = {m_pSequence,
                                  m_pInteractiveCompositeSweep,
@@ -948,34 +930,66 @@ void CSession::SaveTestSetup(CTestSetup* setup)
                                  m_pInteractiveTraceToList,
                                  m_pInteractiveRosteless,
                                  m_pInteractiveGraphProcess};
-    for (CTestResourceFolder* folder : folders)
-        if (folder)
-        {
-            folder->UnembedResources();
-            folder->ClearOIDs();
-            setup->AddSubNode(folder, nullptr);
-        }
-    for (CTreeNode* node : others)
-        if (node)
-        {
-            node->ClearOIDs();
-            setup->AddSubNode(node, nullptr);
-        }
-
-    // Taken back in memory only: without its parent the setup has no database.
-    CTreeNode* setupParent = setup->pGetParent();
-    setup->SetParent(nullptr);
+    // The test's own nodes are the setup's only while it is written: taken
+    // back in memory only (without its parent the setup has no database),
+    // whichever way the write ends.
+    const auto takeBack = [&]
     {
+        CTreeNode* setupParent = setup->pGetParent();
+        setup->SetParent(nullptr);
         NODEPOS pos;
         while (CTreeNode* node = setup->pGetFirstSubNode(pos))
         {
             setup->RemoveSubNode(node);
             node->SetParent(this);
         }
-    }
-    setup->SetParent(setupParent);
-    setup->SetInMemory(false);
-
+        setup->SetParent(setupParent);
+        setup->SetInMemory(false);
+    };
+    // One write of the library: the setup's former nodes go and the test's
+    // are written in their place, or nothing of it is stored.
+    const bool bWritten = setup->bWrite(
+        [&]
+        {
+            // The setup's former nodes are its own: they go.
+            {
+                NODEPOS pos;
+                while (CTreeNode* node = setup->pGetFirstSubNode(pos))
+                {
+                    if (!setup->RemoveSubNode(node))
+                        return;
+                    delete node;
+                }
+            }
+            setup->SetTuneSettings(m_TuneSettings);
+            setup->SetActivePath(m_strActivePathName);
+            setup->SetActiveRunSel(m_strActiveRunSel);
+            setup->SetPercentFreqUncert(m_fPercentFreqUncert);
+            if (CDB* db = setup->pGetDB())
+                setup->Save(db, true, true);
+            try
+            {
+                for (CTestResourceFolder* folder : folders)
+                    if (folder)
+                    {
+                        folder->UnembedResources();
+                        folder->ClearOIDs();
+                        setup->AddSubNode(folder, nullptr);
+                    }
+                for (CTreeNode* node : others)
+                    if (node)
+                    {
+                        node->ClearOIDs();
+                        setup->AddSubNode(node, nullptr);
+                    }
+            }
+            catch (...) // the test's nodes come back first, the failure passes on
+            {
+                takeBack();
+                throw;
+            }
+            takeBack();
+        });
     for (CTestResourceFolder* folder : folders)
         if (folder)
         {
@@ -985,8 +999,13 @@ void CSession::SaveTestSetup(CTestSetup* setup)
     for (CTreeNode* node : others)
         if (node)
             node->ClearOIDs();
-
+    if (!bWritten)
+    {
+        setup->SetInMemory(false);
+        return false;
+    }
     SetSetupName(setup->sGetName());
+    return true;
 }
 
 void CSession::RestoreTestSetup(CTestSetup* setup)
@@ -1504,11 +1523,12 @@ void CSession::DeleteAmbientsFromAmbientList(const std::vector<CSignal*>& signal
     if (!link || link->pGetEmbeddedResource() || !m_pResources)
         return;
     if (CSignalList* list = pGetLinkedAmbientList())
-    {
-        list->DeleteAmbients(signals, this);
-        if (CDB* db = list->pGetDB())
-            list->Save(db, true, false);
-    }
+        WriteLibraryList(*list,
+                         [&]
+                         {
+                             list->DeleteAmbients(signals, this);
+                             return true;
+                         });
     SetDirty(true, false);
 }
 
@@ -1540,17 +1560,17 @@ void CSession::InsertAmbient(const std::vector<CSignal*>& signals)
     if (!target)
         return;
 
-    std::vector<CSignal*> clones;
+    std::vector<std::unique_ptr<CSignal>> clones;
     for (CSignal* signal : signals)
     {
-        CSignal* clone = nullptr;
+        std::unique_ptr<CSignal> clone;
         try
         {
-            clone = signal ? signal->pClone() : nullptr;
+            clone.reset(signal ? signal->pClone() : nullptr);
         }
         catch (const std::exception&) // out of memory: the clones made so far are added
         {
-            clone = nullptr;
+            clone.reset();
         }
         if (!clone)
             break;
@@ -1559,13 +1579,44 @@ void CSession::InsertAmbient(const std::vector<CSignal*>& signals)
         clone->SetUserUpdatedDuplicate(false);
         clone->SetUserUpdatedPotentialAmbient(false);
         clone->SetTraceName(CString());
-        clones.push_back(clone);
+        clones.push_back(std::move(clone));
     }
-    if (!clones.empty())
-        target->Insert(clones, this);
-    if (target->size() != 0)
-        if (CDB* db = target->pGetDB())
-            target->Save(db, true, false);
+    WriteLibraryList(*target,
+                     [&]
+                     {
+                         if (!clones.empty())
+                         {
+                             std::vector<CSignal*> inserted;
+                             for (std::unique_ptr<CSignal>& clone : clones)
+                                 inserted.push_back(clone.release());
+                             target->Insert(inserted, this);
+                         }
+                         return target->size() != 0;
+                     });
+}
+
+void CSession::WriteLibraryList(CSignalList& list, const std::function<bool()>& change)
+{
+    // The change and its save are one write of the library the list is in:
+    // a failure is told there, and the list is read again as stored.
+    const bool bWritten = list.bWrite(
+        [&]
+        {
+            if (change())
+                if (CDB* db = list.pGetDB())
+                    list.Save(db, true, false);
+        });
+    CDB* db = list.pGetDB();
+    if (bWritten || !db)
+        return;
+    try
+    {
+        list.ReadAgain(db);
+    }
+    catch (const CException&) // the write's failure has been told
+    {
+    }
+    list.UpdateViewsNodeModified(nullptr, &list, nullptr);
 }
 
 void CSession::UpdateDuplicateAndAmbient(CSignal* signal)

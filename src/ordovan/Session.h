@@ -65,6 +65,7 @@
 #include <map>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <shared_mutex>
 #include <thread>
 #include <unordered_set>
@@ -442,10 +443,12 @@ public:
     // nothing.
     void Restore(CDB* db, bool lock, bool shallow) override;
     // Copies the setup-related part of the test (not the equipment) into a
-    // stored setup, writing it into the setup's database. Refused while a
-    // run is active, paused included (it moves the run's own sequence and
-    // processes): CEMCException "The test is already running.".
-    void SaveTestSetup(CTestSetup* setup);
+    // stored setup, writing it into the setup's database in one write of its
+    // library; false when that write was refused or failed (told), the
+    // setup then as stored before. Refused while a run is active, paused
+    // included (it moves the run's own sequence and processes): CEMCException
+    // "The test is already running.".
+    bool SaveTestSetup(CTestSetup* setup);
     // Fills the test from a stored setup (fresh copies of its nodes).
     void RestoreTestSetup(CTestSetup* setup);
 
@@ -457,8 +460,10 @@ public:
     // (KeepLinkedDevices); then the test's node goes (RemoveResource).
     void ResourceDeleted(CTreeNode* node) override;
     // The test's node at the renamed node's former place takes its new name
-    // and the links below it name the library's new paths (no link is
-    // duplicated); the views (a limit line), the main window's setup summary
+    // (a device only when it carried the library's name: one the test kept
+    // of its own after the library's of that number was deleted is another
+    // device) and the links below it name the library's new paths (no link
+    // is duplicated); the views (a limit line), the main window's setup summary
     // (a limit line or path) and the processes are told; the enabled lines of
     // a renamed limit-line folder are removed and added again.
     void ResourceRenamed(CTreeNode* node, CString oldName) override;
@@ -466,6 +471,11 @@ public:
     // test links to: its removed, changed and added signals are applied to
     // the test's signal list. A failure leaves the test as it was.
     void ResourceModified(CTreeNode* node) override;
+    // The numbers of the devices of the type that the test's equipment holds
+    // (its own copies, one kept after the library's device was deleted among
+    // them) and that the links of its paths name: a new library device takes
+    // none of them.
+    void NoteDeviceNumbersInUse(unsigned int type, std::set<int>& numbers) override;
     // Adds a library limit line or ambient list (as a link; an ambient list
     // replaces the one the test held), a signal path or a path's device
     // reference (as a clone) or a limit-line folder (an empty folder like
@@ -499,9 +509,10 @@ public:
     // Empties the four lists, then walks the limit lines, equipment, paths
     // and ambient list: a copy equal to the library's node is dropped (the
     // link goes back to the library; an equal device is removed from the
-    // equipment); a differing one is listed as a mismatch; a limit line or
-    // device the library lacks is listed as an orphan. Nothing without a
-    // library.
+    // equipment); a differing one is listed as a mismatch (a device whose
+    // number the library holds under another name by both names, text
+    // 11310); a limit line or device the library lacks is listed as an
+    // orphan. Nothing without a library.
     void FindMismatchingResources(CMeasurementResources* resources,
                                   std::vector<CString>& mismatchNames,
                                   std::vector<CTreeNode*>& mismatchNodes,
@@ -691,11 +702,16 @@ private:
     CTreeNode* pAddDeviceCopy(CTreeNode& device, const CString& relative);
     // The library node at node's place, read in full; null when none.
     static CTreeNode* pGetLibraryCounterpart(CTreeNode* node, CMeasurementResources* resources);
+    // Runs change (true: the list is to be saved) and saves the library's
+    // ambient list in the library's one write; a refusal or a failure leaves
+    // the list as stored, its views told.
+    static void WriteLibraryList(CSignalList& list, const std::function<bool()>& change);
     // Moves a link's copy (the link deleted) or a node of the test's own into
     // the library folder of the parent of resourcePath; false, and nothing
-    // changed, when the library has no such folder.
-    static bool bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
-                               CMeasurementResources* resources);
+    // changed, when the library has no such folder or its write was refused
+    // or failed (told).
+    bool bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
+                        CMeasurementResources* resources);
     // Embeds into the test what its file alone holds (copies of the library
     // resources its links name, clones of the devices its paths use) and
     // removes the devices no path uses; names and nodes list what is to be

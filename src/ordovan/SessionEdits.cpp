@@ -27,10 +27,7 @@ std::atomic<bool> g_bHandlerSet{false};
 // gate before it changes.
 [[maybe_unused]] const bool g_bWatching =
     (CTreeNode::SetChangeWatch(&run_gate::NoteNodeChange),
-     CTreeNode::SetChangeGate(&run_gate::bRefuseNodeChange),
-     // What another program wrote into the library is not taken under a
-     // run that reads it.
-     CMeasurementResources::SetTakeGate([] { return !CSequence::bAnyRunActive(); }), true);
+     CTreeNode::SetChangeGate(&run_gate::bRefuseNodeChange), true);
 
 // Scopes of the test's own bookkeeping open on this thread.
 thread_local int t_nBookkeeping = 0;
@@ -201,11 +198,12 @@ void run_gate::NoteNodeChange(const CTreeNode& node)
                node.sGetName().str() + "\"");
 }
 
-bool run_gate::bRefuseNodeChange(const CTreeNode& node)
+bool run_gate::bRefuseNodeChange(const CTreeNode& node, bool tell)
 {
     if (t_nBookkeeping > 0 || !bGuardedNow(node))
         return false;
-    ThreadRefusalNotice().Tell();
+    if (tell)
+        ThreadRefusalNotice().Tell();
     return true;
 }
 

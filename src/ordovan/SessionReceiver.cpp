@@ -4,7 +4,8 @@
 
 #include "devices/EMIReceiver.h"
 #include "devices/ProxyNode.h"
-#include "devices/ReceiverHold.h"
+#include "devices/ReceiverRequestHold.h"
+#include "devices/ReceiverVisit.h"
 #include "devices/SignalPath.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/RunGate.h"
@@ -47,12 +48,9 @@ constexpr double DEFAULT_HALF_SPAN = 5000000.0;
 // One request's hold on the receiver: the wait cursor, and the receiver
 // held for the test without waiting; both end with the request, the hold
 // first, on every way out (exceptions included). When another party holds
-// the receiver (its control, or a connection of another thread such as a
-// run's worker) nothing is done to it. While the test's run is active the
-// request is a visit, which gives way to the run: a connection it makes
-// goes with it. Otherwise the connection stays, held by no thread, for the
-// next request (the instrument is not initialised anew between a tune and a
-// marker read).
+// the receiver (its control, or a run's band) nothing is done to it. While
+// the test's run is active the request is a visit, which gives way to the
+// run; otherwise a request's hold (devices/ReceiverHold.h).
 class ReceiverRequest
 {
 public:
@@ -60,9 +58,9 @@ public:
     ReceiverRequest(CEMIReceiver& receiver, CSession* owner, bool reportBusy) : m_receiver(receiver)
     {
         if (owner->bRunActive())
-            m_hold.emplace(m_receiver, CReceiverHold::GIVE_WAY);
+            m_hold = std::make_unique<CReceiverVisit>(m_receiver);
         else
-            m_hold.emplace(m_receiver, owner, 0, CReceiverHold::CONNECTION::KEEP);
+            m_hold = std::make_unique<CReceiverRequestHold>(m_receiver, owner);
         if (!bHeld() && reportBusy)
         {
             EndWait();
@@ -113,7 +111,7 @@ private:
     std::optional<CWaitCursor> m_wait{std::in_place};
     CEMIReceiver& m_receiver;
     // Declared last: it ends first.
-    std::optional<CReceiverHold> m_hold;
+    std::unique_ptr<CReceiverHold> m_hold;
 };
 
 // Tunes the test's active receiver as one request (a receiver of another

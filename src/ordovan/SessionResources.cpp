@@ -15,16 +15,20 @@
 #include "ordovan/SignalList.h"
 #include "platform/Messages.h"
 #include "support/LimitLine.h"
+#include "toolwell/MessageFunctions.h"
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace
 {
 // The type of a limit-line folder ("Limit Line").
 constexpr unsigned int TYPE_LIMIT_LINE_FOLDER = 360;
+// "%1 (the resource database holds %2 under this number)".
+constexpr unsigned int IDS_MISMATCH_OTHER_DEVICE = 11310;
 
 bool bIsLimitLineFolder(const CTreeNode* node)
 {
@@ -275,6 +279,20 @@ CTreeNode* CSession::pAddDeviceCopy(CTreeNode& device, const CString& relative)
     return clone.release();
 }
 
+void CSession::NoteDeviceNumbersInUse(unsigned int type, std::set<int>& numbers)
+{
+    if (m_pEquipment)
+        for (CTreeNode* category : session_tree::SubNodes(m_pEquipment))
+            for (CTreeNode* device : session_tree::SubNodes(category))
+                if (device->nGetType() == type)
+                    numbers.insert(device->nGetNumber());
+    if (m_pPaths)
+        for (CTreeNode* path : session_tree::SubNodes(m_pPaths))
+            for (CTreeNode* sub : session_tree::SubNodes(path))
+                if (dynamic_cast<CProxyNode*>(sub) && sub->nGetType() == type)
+                    numbers.insert(sub->nGetNumber());
+}
+
 void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
 {
     if (!node)
@@ -293,6 +311,12 @@ void CSession::ResourceRenamed(CTreeNode* node, CString oldName)
     CTreeNode* mine = pGetNodeFromPath(oldPath, node->nGetType(), node->nGetNumber());
     if (!mine)
         mine = pGetNodeFromPath(newPath, node->nGetType(), node->nGetNumber());
+    // A device of the test's own under another name than the library's (one
+    // it kept after the library's device of that number was deleted) is
+    // another device: it keeps its name.
+    if (mine && dynamic_cast<CDevice*>(mine) && mine->sGetName() != oldName &&
+        mine->sGetName() != node->sGetName())
+        mine = nullptr;
     if (mine && mine != this)
     {
         mine->SetName(node->sGetName());
@@ -376,10 +400,11 @@ void CSession::AddToResource(CTreeNode* node)
     CTreeNode* parent = node ? node->pGetParent() : nullptr;
     if (!parent || parent->pGetProtoSubNode(node->sGetName()))
         return;
-    if (CTreeNode* proto = node->pClone())
+    if (std::unique_ptr<CTreeNode> proto{node->pClone()})
     {
         proto->SetDefaultProto(false);
-        parent->AddProtoSubNode(proto);
+        if (parent->AddProtoSubNode(proto.get()))
+            proto.release(); // the folder owns it now
     }
 }
 
@@ -477,7 +502,18 @@ void CSession::FindMismatchingResources(CMeasurementResources* resources,
                 if (!library)
                     Record(device, orphanNames, orphanNodes);
                 else if (!library->bIsEqual(*device))
+                {
                     Record(device, mismatchNames, mismatchNodes);
+                    // The library holds the number under another name (a
+                    // device made after the test's was deleted, or renamed):
+                    // the entry names both.
+                    if (library->sGetName() != device->sGetName())
+                        if (const CString both = sGetMessageText(
+                                IDS_MISMATCH_OTHER_DEVICE, device->sGetNameAndNumber().c_str(),
+                                library->sGetNameAndNumber().c_str());
+                            !both.IsEmpty())
+                            mismatchNames.back() = both;
+                }
                 else if (category->RemoveSubNode(device))
                     delete device;
             }
@@ -551,20 +587,29 @@ bool CSession::bMoveToLibrary(CTreeNode* node, const CString& resourcePath,
         session_tree::sAfterFirstCaret(session_tree::sParentPath(resourcePath));
     CTreeNode* folder =
         folderPath.IsEmpty() ? nullptr : resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
-    // The node leaves the test whole or not at all.
+    // The node leaves the test whole or not at all: the library takes a
+    // copy first, and the test lets go of its node only once the library's
+    // write of it held.
     if (!folder || node->bChangeRefused())
         return false;
-    CTreeNode* moved = node;
-    if (auto* link = dynamic_cast<CProxyNode*>(node))
-    {
-        moved = link->pGetEmbeddedResource();
-        link->SetEmbeddedResource(nullptr, false);
-    }
-    node->pGetParent()->RemoveSubNode(node);
-    if (moved != node)
+    auto* link = dynamic_cast<CProxyNode*>(node);
+    const CTreeNode* source = link ? link->pGetEmbeddedResource() : node;
+    std::unique_ptr<CTreeNode> copy(source ? source->pClone() : nullptr);
+    if (!copy)
+        return false;
+    copy->ClearOIDs();
+    // A device keeps the number the test's links name it by (an orphan's is
+    // free in the library; a copy put beside the library's device of its
+    // number takes a new one).
+    if (!folder->AddSubNodeAsIs(copy.get(), nullptr))
+        return false;
+    CTreeNode* added = copy.release(); // the library's folder owns it now
+    CTreeNode* parent = node->pGetParent();
+    if (parent && parent->RemoveSubNode(node))
         delete node;
-    moved->ClearOIDs();
-    folder->AddSubNode(moved, nullptr);
+    // The library told the test of its new node while the test still held
+    // its own: the test takes it now, as it takes any node added.
+    ResourceAdded(folder, added);
     return true;
 }
 
@@ -574,26 +619,39 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
     if (!resources || nodes.empty())
         return;
 
+    // A write of the library that failed has been told: the test keeps
+    // the rest, and the user is not told the same failure again.
+    bool bFailed = false;
+    const auto move = [&](CTreeNode* node, const CString& resourcePath)
+    {
+        if (bFailed)
+            return;
+        const CString folderPath =
+            session_tree::sAfterFirstCaret(session_tree::sParentPath(resourcePath));
+        const bool bFolder =
+            !folderPath.IsEmpty() && resources->CTreeNode::pGetNodeFromPath(folderPath, 0, 0);
+        bFailed = !bMoveToLibrary(node, resourcePath, resources) && bFolder;
+    };
     // A listed link with a copy: the copy goes to the library in the link's
     // place there, and the link goes.
     auto moveLink = [&](CTreeNode* node)
     {
         CProxyNode* link = pLinkWithCopy(node);
         if (link && session_tree::bTakeListed(link, names, nodes))
-            bMoveToLibrary(link, link->sGetResourcePath(), resources);
+            move(link, link->sGetResourcePath());
     };
     // A listed node of the test's own goes to the library at its own path.
     auto moveOwn = [&](CTreeNode* node)
     {
         if (session_tree::bTakeListed(node, names, nodes))
-            bMoveToLibrary(node, node->sGetPathFromRoot(), resources);
+            move(node, node->sGetPathFromRoot());
     };
 
     WalkListedResources(nodes, moveLink, moveOwn,
                         [&](CTreeNode* path)
                         { dynamic_cast<CProxyNode*>(path) ? moveLink(path) : moveOwn(path); });
 
-    if (nodes.empty())
+    if (nodes.empty() || bFailed)
         return;
     CProxyNode* link = pGetAmbientLink();
     if (!link || !m_pSignalList || link->pGetEmbeddedResource() != m_pSignalList ||
@@ -607,13 +665,10 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
         return;
     NODEPOS pos;
     CTreeNode* proto = folder->pGetFirstProtoSubNode(pos);
-    CTreeNode* clone = proto ? proto->pClone() : nullptr;
-    auto* list = dynamic_cast<CSignalList*>(clone);
+    std::unique_ptr<CTreeNode> clone(proto ? proto->pClone() : nullptr);
+    auto* list = dynamic_cast<CSignalList*>(clone.get());
     if (!list)
-    {
-        delete clone;
         return;
-    }
     std::vector<CSignal*> ambients;
     std::vector<CSignal*> all;
     m_pSignalList->GetSignalListCopy(all);
@@ -624,9 +679,12 @@ void CSession::CopyResourcesToLibrary(CMeasurementResources* resources, std::vec
             delete signal;
     list->Insert(ambients, nullptr);
     list->SetName(link->sGetName());
-    link->SetEmbeddedResource(nullptr, false);
-    link->pGetParent()->RemoveSubNode(link);
-    delete link;
     list->ClearOIDs();
-    folder->AddSubNode(list, nullptr);
+    // The test lets go of its list only once the library holds the new one.
+    if (!folder->AddSubNode(list, nullptr))
+        return;
+    clone.release(); // the library's folder owns it now
+    link->SetEmbeddedResource(nullptr, false);
+    if (link->pGetParent()->RemoveSubNode(link))
+        delete link;
 }

@@ -1,5 +1,7 @@
 #include "ordovan/TreeNodePair.h"
 
+#include "devices/Device.h"
+#include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
 #include "devices/SignalPath.h"
 #include "ordovan/Session.h"
@@ -31,12 +33,39 @@ bool bContains(const std::vector<CTreeNode*>& nodes, const CTreeNode* node)
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
 }
 
-// The sub-node of parent that matches node by name, type and number.
+// Whether the node is a device, or a pair that holds one.
+bool bIsDevice(const CTreeNode* node)
+{
+    if (const auto* pair = dynamic_cast<const CTreeNodePair*>(node))
+        return bIsDevice(pair->pGetFirst()) || bIsDevice(pair->pGetSecond());
+    return dynamic_cast<const CDevice*>(node) != nullptr;
+}
+
+// The sub-node of parent that stands for the same node as node: matched by
+// type and number when node has both, else by name (CTreeNode::pGetSubNode).
+// Two devices of one number are one device only under one name as well: a
+// device the test kept of its own after the library's was deleted, and one
+// that another program made under that number afterwards, are two devices,
+// each shown as itself.
 CTreeNode* pMatch(CTreeNode* parent, const CTreeNode* node)
 {
     if (!parent || !node)
         return nullptr;
-    return parent->pGetSubNode(node->sGetName(), node->nGetType(), node->nGetNumber());
+    const bool numbered = node->nGetType() != 0 && node->nGetNumber() > 0;
+    const bool device = bIsDevice(node);
+    for (CTreeNode* sub : SubNodes(parent))
+    {
+        if (!numbered)
+        {
+            if (sub->sGetName() == node->sGetName())
+                return sub;
+            continue;
+        }
+        if (sub->nGetType() == node->nGetType() && sub->nGetNumber() == node->nGetNumber() &&
+            (!(device || bIsDevice(sub)) || sub->sGetName() == node->sGetName()))
+            return sub;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -403,7 +432,7 @@ bool CTreeNodePair::bAddSubPair(CTreeNode* node, CTreeNode* before, bool asIs)
 {
     if (!node)
         return true;
-    if (bChangeRefused())
+    if (bSidesRefused(node))
         return false;
     // The merged level is built before the real trees change, so that the
     // new node is not matched twice.
@@ -462,7 +491,17 @@ bool CTreeNodePair::RemoveSubNode(CTreeNode* node)
 {
     if (!node)
         return true;
-    if (bChangeRefused())
+    if (bSidesRefused(node))
+        return false;
+    auto* pair = dynamic_cast<CTreeNodePair*>(node);
+    if (!pair)
+    {
+        if (m_pFirst && !m_pFirst->RemoveSubNode(node))
+            return false;
+        if (m_pSecond)
+            m_pSecond->RemoveSubNode(node);
+    }
+    else if (!bRemoveSides(*pair))
         return false;
     auto it = std::find(m_subPairs.begin(), m_subPairs.end(), node);
     if (it != m_subPairs.end())
@@ -470,34 +509,44 @@ bool CTreeNodePair::RemoveSubNode(CTreeNode* node)
     if (node->pGetParent() == this)
         node->SetParent(nullptr);
     UpdateViewsNodeDeleted(nullptr, node);
+    return true;
+}
 
-    auto* pair = dynamic_cast<CTreeNodePair*>(node);
-    if (!pair)
-    {
-        if (m_pFirst)
-            m_pFirst->RemoveSubNode(node);
-        if (m_pSecond)
-            m_pSecond->RemoveSubNode(node);
-        return true;
-    }
+bool CTreeNodePair::bRemoveSides(CTreeNodePair& pair)
+{
+    // The test's side goes first (the library's removal is heard by the
+    // test, which then finds no node of its own to take out); where the
+    // library's write is refused or fails (told), the test takes its node
+    // back where it stood, and nothing is removed.
     BusyScope busy(*this);
-    try
+    CTreeNode* second = m_pSecond ? pair.m_pSecond : nullptr;
+    CTreeNode* secondNext = nullptr;
+    if (second)
     {
-        if (m_pSecond && pair->m_pSecond)
-            m_pSecond->RemoveSubNode(pair->m_pSecond);
+        const std::vector<CTreeNode*> subs = SubNodes(m_pSecond);
+        auto at = std::find(subs.begin(), subs.end(), second);
+        if (at != subs.end() && std::next(at) != subs.end())
+            secondNext = *std::next(at);
+        if (!m_pSecond->RemoveSubNode(second))
+            return false;
     }
-    catch (const std::exception&) // the first side is still removed; this one keeps its node
+    if (m_pFirst && pair.m_pFirst && !m_pFirst->RemoveSubNode(pair.m_pFirst))
     {
-    }
-    try
-    {
-        if (m_pFirst && pair->m_pFirst)
-            m_pFirst->RemoveSubNode(pair->m_pFirst);
-    }
-    catch (const std::exception&) // the pair is gone from the merged tree; this side keeps its node
-    {
+        if (second)
+            m_pSecond->AddSubNodeAsIs(second, secondNext);
+        return false;
     }
     return true;
+}
+
+bool CTreeNodePair::bSidesRefused(const CTreeNode* node) const
+{
+    // A plain node goes to the first side this pair has.
+    const auto* pair = dynamic_cast<const CTreeNodePair*>(node);
+    const bool bFirst = pair ? pair->m_pFirst != nullptr : m_pFirst != nullptr;
+    const bool bSecond = pair ? pair->m_pSecond != nullptr : m_pFirst == nullptr;
+    return (bFirst && m_pFirst && m_pFirst->bChangeRefused()) ||
+           (bSecond && m_pSecond && m_pSecond->bChangeRefused());
 }
 
 CTreeNode* CTreeNodePair::pGetFirstSubNode(NODEPOS& pos)
@@ -519,7 +568,7 @@ bool CTreeNodePair::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
 {
     if (!oldNode || !replacement)
         return true;
-    if (bChangeRefused())
+    if (bSidesRefused(oldNode))
         return false;
     auto* pair = dynamic_cast<CTreeNodePair*>(replacement);
     if (!pair)
@@ -530,8 +579,17 @@ bool CTreeNodePair::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
     auto* oldPair = dynamic_cast<CTreeNodePair*>(oldNode);
     CTreeNode* oldFirst = oldPair ? oldPair->m_pFirst : oldNode;
     CTreeNode* oldSecond = oldPair ? oldPair->m_pSecond : nullptr;
-    if (m_pFirst && oldFirst && pair->m_pFirst)
-        m_pFirst->ReplaceSubNode(oldFirst, pair->m_pFirst);
+    // The library's write refused or failed (told): nothing is replaced.
+    if (m_pFirst && oldFirst && pair->m_pFirst &&
+        !m_pFirst->ReplaceSubNode(oldFirst, pair->m_pFirst))
+    {
+        if (pair != replacement)
+        {
+            pair->SetSide(FIRST, nullptr);
+            delete pair;
+        }
+        return false;
+    }
     if (m_pSecond && oldSecond && pair->m_pSecond)
         m_pSecond->ReplaceSubNode(oldSecond, pair->m_pSecond);
     auto it = std::find(m_subPairs.begin(), m_subPairs.end(), oldNode);
@@ -558,7 +616,7 @@ bool CTreeNodePair::bCanMoveSubNodeDown(CTreeNode* node)
 
 bool CTreeNodePair::bMoveSubNodeUp(CTreeNode* node)
 {
-    if (bChangeRefused())
+    if (bSidesRefused(node))
         return false;
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* first = pair ? pair->m_pFirst : node;
@@ -576,7 +634,7 @@ bool CTreeNodePair::bMoveSubNodeUp(CTreeNode* node)
 
 bool CTreeNodePair::bMoveSubNodeDown(CTreeNode* node)
 {
-    if (bChangeRefused())
+    if (bSidesRefused(node))
         return false;
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* first = pair ? pair->m_pFirst : node;
@@ -627,21 +685,26 @@ bool CTreeNodePair::bSetSubNodeName(CTreeNode* node, const CString& name)
 // ---------------------------------------------------------------------------
 // Prototypes
 
-void CTreeNodePair::AddProtoSubNode(CTreeNode* node)
+bool CTreeNodePair::AddProtoSubNode(CTreeNode* node)
 {
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* proto = pair ? pair->m_pFirst : node;
-    if (m_pFirst && proto)
-        m_pFirst->AddProtoSubNode(proto);
-    delete pair;
+    if (!m_pFirst || !proto || !m_pFirst->AddProtoSubNode(proto))
+        return false;
+    // The library's folder took the prototype; the pair around it goes.
+    if (pair)
+    {
+        pair->m_pFirst = nullptr;
+        delete pair;
+    }
+    return true;
 }
 
-void CTreeNodePair::RemoveProtoSubNode(CTreeNode* node)
+bool CTreeNodePair::RemoveProtoSubNode(CTreeNode* node)
 {
     auto* pair = dynamic_cast<CTreeNodePair*>(node);
     CTreeNode* proto = pair ? pair->m_pFirst : node;
-    if (m_pFirst && proto)
-        m_pFirst->RemoveProtoSubNode(proto);
+    return m_pFirst && proto && m_pFirst->RemoveProtoSubNode(proto);
 }
 
 CTreeNode* CTreeNodePair::pGetFirstProtoSubNode(NODEPOS& pos)
@@ -778,8 +841,7 @@ void CTreeNodePair::ResourceAdded(CTreeNode* parent, CTreeNode* node)
         if (!SubNodes(Side(Other(side))).empty() || subs.size() != 1 || subs.front() != node)
             return;
     }
-    auto* pair = dynamic_cast<CTreeNodePair*>(
-        pGetSubNode(node->sGetName(), node->nGetType(), node->nGetNumber()));
+    auto* pair = dynamic_cast<CTreeNodePair*>(pMatch(this, node));
     if (!pair)
     {
         if (!bShown(side))
@@ -867,6 +929,14 @@ void CTreeNodePair::ChangeSigPathEquipName(CTreeNode* node)
         return;
     const CString paths = resource_strings::Load(IDS_SIGNAL_PATHS).value_or(CString());
     CTreeNode* pathFolder = top->pGetNodeFromPath(paths, 0, 0);
+    auto* resources = dynamic_cast<CMeasurementResources*>(top->m_pFirst);
+    // The device renamed: both nodes of a pair, or the node with the other
+    // node of its pair.
+    std::vector<CTreeNode*> named = {node};
+    if (auto* pair = dynamic_cast<CTreeNodePair*>(node))
+        named = {pair->m_pFirst, pair->m_pSecond};
+    else if (node == m_pFirst || node == m_pSecond)
+        named = {m_pFirst, m_pSecond};
     const CString name = node->sGetName();
     for (CTreeNode* path : SubNodes(pathFolder))
         for (CTreeNode* device : SubNodes(path))
@@ -874,7 +944,29 @@ void CTreeNodePair::ChangeSigPathEquipName(CTreeNode* node)
             if (device == node || device->nGetType() != node->nGetType() ||
                 device->nGetNumber() != node->nGetNumber() || device->sGetName() == name)
                 continue;
-            device->SetName(name);
-            device->Save(nullptr, true, false);
+            // An entry names the device its links find: one whose links find
+            // no device, or another device of that number (a copy the test
+            // kept of its own after the library's was deleted), keeps the
+            // name of what it measures with.
+            auto* entry = dynamic_cast<CTreeNodePair*>(device);
+            const bool finds = std::ranges::any_of(
+                entry ? std::vector<CTreeNode*>{entry->m_pFirst, entry->m_pSecond}
+                      : std::vector<CTreeNode*>{device},
+                [&](CTreeNode* side)
+                {
+                    auto* link = dynamic_cast<CProxyNode*>(side);
+                    if (!link)
+                        return side != nullptr;
+                    CTreeNode* found = link->pGetResourceNode(resources);
+                    return found && bContains(named, found);
+                });
+            if (!finds)
+                continue;
+            device->bWrite(
+                [&]
+                {
+                    device->SetName(name);
+                    device->Save(nullptr, true, false);
+                });
         }
 }

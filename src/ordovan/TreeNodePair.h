@@ -4,7 +4,9 @@
 // second tree) merged: a pair stands for a node of the first tree, a node of
 // the second tree, or both when they match, and its sub-nodes are again pairs,
 // built on the first walk by matching the sub-nodes of both sides by name,
-// type and number (CTreeNode::pGetSubNode). Every tree-node operation is
+// type and number (CTreeNode::pGetSubNode); two devices match only under one
+// name as well, so that the label and the pane of a pair always show one
+// device. Every tree-node operation is
 // passed to the first node, the second node or both, so that editing the
 // merged tree edits the real nodes.
 //
@@ -60,8 +62,11 @@ public:
     CTreeNode* pClone() const override;
 
     // In the application's top pair: every device inside the signal paths
-    // with the node's type and number gets the node's name and is saved.
-    // Nothing for a node without a type and number.
+    // with the node's type and number gets the node's name and is saved; an
+    // entry of links only when one of them finds the node (or the other node
+    // of the node's pair): links that find no device, or another device of
+    // that number (one the test kept of its own), keep their name. Nothing
+    // for a node without a type and number.
     void ChangeSigPathEquipName(CTreeNode* node);
 
     // Which sides' sub-nodes are shown (see the top of the file).
@@ -102,8 +107,8 @@ public:
     bool bSetSubNodeName(CTreeNode* node, const CString& name) override;
 
     // Prototypes: those of the first node (else the second's).
-    void AddProtoSubNode(CTreeNode* node) override;
-    void RemoveProtoSubNode(CTreeNode* node) override;
+    bool AddProtoSubNode(CTreeNode* node) override;
+    bool RemoveProtoSubNode(CTreeNode* node) override;
     CTreeNode* pGetFirstProtoSubNode(NODEPOS& pos) override;
     CTreeNode* pGetNextProtoSubNode(NODEPOS& pos) override;
     CTreeNode* pGetProtoSubNode(const CString& name) override;
@@ -133,6 +138,14 @@ public:
 private:
     // AddSubNode, the sides added as they are when asIs.
     bool bAddSubPair(CTreeNode* node, CTreeNode* before, bool asIs);
+    // Whether the change gate refuses a change of the sides of this pair
+    // that a change of node (a sub-pair: the sides it has; a plain node: the
+    // first side this pair has) reaches; a refusal is told. A side of the
+    // library that a run does not read takes changes during the run.
+    bool bSidesRefused(const CTreeNode* node) const;
+    // Takes the sub-pair's nodes out of both sides, the test's first; false,
+    // and nothing taken out, where the library's side refused or failed.
+    bool bRemoveSides(CTreeNodePair& pair);
     enum SIDE
     {
         FIRST,

@@ -123,9 +123,17 @@ void CDB::LockOperation()
 
 void CDB::UnlockOperation() noexcept
 {
-    if (m_nCallDepth == 0)
+    if (m_nCallDepth == 0 && m_nTransactionHolds == 0)
         m_operationThread.store(std::thread::id());
     m_operationMutex.unlock();
+}
+
+void CDB::ReleaseTransactionHold() noexcept
+{
+    if (m_nTransactionHolds == 0)
+        return;
+    --m_nTransactionHolds;
+    UnlockOperation();
 }
 
 void CDB::CheckThread() const
@@ -1048,6 +1056,23 @@ void CDB::BeginTrans()
         engine::Throw(JET_INVALID_OPERATION, "The database is not open.");
     // Nothing more of an operation whose transaction the engine has ended.
     CheckStatement();
+    // Held until the level's CommitTrans or Rollback: a worker's read of
+    // the file (a run resolving a link) waits for the transaction's end.
+    LockOperation();
+    ++m_nTransactionHolds;
+    try
+    {
+        BeginTransactionLevel();
+    }
+    catch (...) // the level was not begun: the lock it took goes, the failure passes
+    {
+        ReleaseTransactionHold();
+        throw;
+    }
+}
+
+void CDB::BeginTransactionLevel()
+{
     if (sqlite3_get_autocommit(m_pConnection))
     {
         bRefuseWrites();
@@ -1058,10 +1083,12 @@ void CDB::BeginTrans()
             m_operation.emplace(*this);
         if (!m_operation->bBeginTransaction(CDBOperation::TRANSACTION::EXPLICIT, false))
         {
-            const int rc = sqlite3_errcode(m_pConnection);
+            const int rc = m_operation->nBeginFailure();
             if (own)
                 m_operation.reset();
-            engine::Throw(m_pConnection, rc == SQLITE_OK ? SQLITE_ERROR : rc);
+            // Told by the engine's text of that code: the connection's own
+            // last message is of the guard set again since.
+            engine::Throw(nullptr, rc == SQLITE_OK ? SQLITE_ERROR : rc);
         }
         m_nSavepoints = 0;
     }
@@ -1090,6 +1117,31 @@ void CDB::EndExplicitTransaction(bool commit, int& rc) noexcept
 
 void CDB::CommitTrans()
 {
+    EndTransactionLevel([this] { CommitLevel(); });
+}
+
+void CDB::Rollback()
+{
+    EndTransactionLevel([this] { RollbackLevel(); });
+}
+
+template <class End> void CDB::EndTransactionLevel(End end)
+{
+    // The level's hold of the operation lock ends with it, however it ends.
+    try
+    {
+        end();
+    }
+    catch (...) // the hold goes, the failure passes
+    {
+        ReleaseTransactionHold();
+        throw;
+    }
+    ReleaseTransactionHold();
+}
+
+void CDB::CommitLevel()
+{
     if (!m_pConnection || m_nSavepoints == 0)
         engine::Throw(JET_INVALID_OPERATION, "No transaction has begun.");
     --m_nSavepoints;
@@ -1113,7 +1165,7 @@ void CDB::CommitTrans()
         engine::Throw(m_nSavepoints == 0 ? nullptr : m_pConnection, rc);
 }
 
-void CDB::Rollback()
+void CDB::RollbackLevel()
 {
     if (!m_pConnection || m_nSavepoints == 0)
         engine::Throw(JET_INVALID_OPERATION, "No transaction has begun.");

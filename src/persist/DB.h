@@ -415,10 +415,23 @@ public:
     void InsertRow(const CRecordsetLayout& layout, const std::vector<COleVariant>& values,
                    const std::vector<bool>& set, const std::vector<CDBBlock>& blocks);
     // Transactions; they nest (savepoints inside the outermost transaction).
+    // From BeginTrans to the CommitTrans or Rollback that matches it, the
+    // calling thread holds the operation lock: another thread's operation
+    // waits for the transaction's end instead of running inside it.
     void BeginTrans();
     void CommitTrans();
     void Rollback();
     bool bInTransaction() const;
+    // From now on until Close, the file takes writes only inside a
+    // transaction begun by BeginTrans: a file that several programs share is
+    // written only through its owner's one write, which begins them, so a
+    // write that goes around it (an operation's own transaction) fails at
+    // its first statement as a write into a read-only database. The engine
+    // refuses it (PRAGMA query_only, lifted for each explicit transaction
+    // and set again at its end, whichever road ended it), on every
+    // connection the database makes.
+    void GuardWrites();
+    bool bWritesGuarded() const { return m_bWritesGuarded; }
     // An SQL identifier in double quotes, embedded double quotes doubled.
     static CString sQuoteName(const CString& name);
     sqlite3* GetConnection() const { return m_pConnection; }
@@ -588,6 +601,18 @@ private:
     // Ends a transaction begun by BeginTrans at its outermost level through
     // its operation; rc: the first failure (0 when none).
     void EndExplicitTransaction(bool commit, int& rc) noexcept;
+    // BeginTrans, CommitTrans and Rollback without their hold of the
+    // operation lock.
+    void BeginTransactionLevel();
+    void CommitLevel();
+    void RollbackLevel();
+    template <class End> void EndTransactionLevel(End end);
+    // The engine's refusal of writes outside explicit transactions, on a
+    // database whose writes are guarded: lifted for one, set again after it.
+    void LiftWriteGuard() noexcept;
+    void SetWriteGuard() noexcept;
+    // Releases the operation lock that one BeginTrans level held.
+    void ReleaseTransactionHold() noexcept;
 
     struct Entry
     {
@@ -644,6 +669,11 @@ private:
     // Statements of a schema that was undone (ForgetSchema), finalized by Close.
     std::vector<sqlite3_stmt*> m_retiredStatements;
     int m_nSavepoints = 0; // BeginTrans levels
+    // BeginTrans levels that hold the operation lock (those not yet matched
+    // by CommitTrans or Rollback, whether or not the engine still has them).
+    int m_nTransactionHolds = 0;
+    // Writes only inside explicit transactions (GuardWrites).
+    bool m_bWritesGuarded = false;
     // The highest counter handed out through this connection: a rollback
     // never takes the stored counter below it (identifiers stay unique).
     std::int64_t m_nHighestCounter = 0;

@@ -157,6 +157,7 @@ void CDB::Close()
     m_created.Forget();
     m_pOwnership = nullptr;
     m_nKnownCounter = LAST_OID_SENTINEL;
+    m_bWritesGuarded = false;
 }
 
 void CDB::Discard()
@@ -422,6 +423,28 @@ void CDB::SetJournal(bool own) noexcept
     case JOURNAL::AS_IS:
         break;
     }
+    // Every connection of a guarded database refuses writes outside its
+    // explicit transactions.
+    SetWriteGuard();
+}
+
+void CDB::GuardWrites()
+{
+    m_bWritesGuarded = true;
+    if (m_pConnection && sqlite3_get_autocommit(m_pConnection))
+        SetWriteGuard();
+}
+
+void CDB::LiftWriteGuard() noexcept
+{
+    if (m_bWritesGuarded)
+        bExec("PRAGMA query_only=0");
+}
+
+void CDB::SetWriteGuard() noexcept
+{
+    if (m_bWritesGuarded)
+        bExec("PRAGMA query_only=1");
 }
 
 void CDB::SyncMainFile()
@@ -466,6 +489,10 @@ void CDB::CloseConnectionKeepingLocks() noexcept
     if (m_operation)
         m_operation->ConnectionClosing();
     m_nSavepoints = 0;
+    // The transaction's levels have ended with it, and their holds of the
+    // operation lock.
+    while (m_nTransactionHolds > 0)
+        ReleaseTransactionHold();
     m_tablePlans.clear();
     for (auto& [sql, entry] : m_statementCache)
         sqlite3_finalize(entry.stmt);

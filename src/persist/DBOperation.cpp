@@ -30,8 +30,16 @@ bool CDBOperation::bBeginTransaction(TRANSACTION kind, bool reading) noexcept
         return false;
     if (kind == TRANSACTION::EXPLICIT)
     {
+        // The one road by which a file whose writes are guarded is written.
+        // The engine's answer to the begin is kept for the caller: setting
+        // the guard again replaces the connection's last error.
+        m_db.LiftWriteGuard();
         if (!m_db.bExec("BEGIN IMMEDIATE"))
+        {
+            m_nBeginFailure = sqlite3_extended_errcode(connection);
+            m_db.SetWriteGuard();
             return false;
+        }
     }
     // An operation that reads takes a deferred transaction: it does not
     // wait behind another program's writer. Others take the write lock at
@@ -46,7 +54,9 @@ bool CDBOperation::bBeginTransaction(TRANSACTION kind, bool reading) noexcept
     // for the counter and the mark, committed on their own.
     if (!m_db.bExec(BEGIN_OPERATION))
     {
+        m_nBeginFailure = sqlite3_extended_errcode(connection);
         m_db.bExec("ROLLBACK");
+        m_db.SetWriteGuard();
         return false;
     }
     m_nChangesAtBegin = sqlite3_total_changes64(connection);
@@ -110,6 +120,7 @@ CDBOperation::OUTCOME CDBOperation::EndTransaction(bool commit, bool record, int
         return commit ? OUTCOME::COMMITTED : OUTCOME::ROLLED_BACK;
     NoteEnded();
     const bool held = bTransactionHeld();
+    const bool explicitOne = m_transaction == TRANSACTION::EXPLICIT;
     m_transaction = TRANSACTION::NONE;
     m_db.DropReadAhead();
     sqlite3* connection = m_db.m_pConnection;
@@ -151,6 +162,8 @@ CDBOperation::OUTCOME CDBOperation::EndTransaction(bool commit, bool record, int
         m_db.bExec("PRAGMA schema_version");
     }
     m_db.CounterTransactionEnded();
+    if (explicitOne)
+        m_db.SetWriteGuard();
     // Tables made meanwhile are gone again: nothing made of them is used.
     if (!committed && m_bSchemaChanged)
         m_db.ForgetSchema();

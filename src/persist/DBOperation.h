@@ -76,6 +76,9 @@ public:
     // an explicit one (false when that fails: nothing begun).
     bool bBeginTransaction(TRANSACTION kind, bool reading) noexcept;
     bool bHoldsTransaction() const { return m_transaction != TRANSACTION::NONE; }
+    // The engine's code of the last begin that failed (the connection's
+    // last error may be the program's own bookkeeping since).
+    int nBeginFailure() const { return m_nBeginFailure; }
     TRANSACTION eTransaction() const { return m_transaction; }
 
     // True while the transaction the operation began is still open in the
@@ -149,5 +152,6 @@ private:
     // Once the engine has ended the transaction on its own: its code, and
     // the failure a statement met then.
     int m_nEndedRc = 0;
+    int m_nBeginFailure = 0;
     std::optional<CDaoException> m_ended;
 };

@@ -191,33 +191,54 @@ bool CFolder::AddSubNode(CTreeNode* node, CTreeNode* before)
 {
     if (!node)
         return true;
-    // The list written below holds every node another program added since
-    // this one read it, up to the write itself.
-    CSharedWrite write(*this);
-    if (bChangeRefused())
-        return false;
-    node->SetName(sCreateUniqueName(node->sGetName(), CString()));
-    node->SetParent(this);
-    CDB* db = pGetDB();
-    if (db && !m_subNodes.bInMemory())
-        m_subNodes.Restore(db, false, true);
-
-    auto pos = m_subNodes.end();
-    if (node->nGetType() != 0 && node->nGetNumber() != 0)
+    // The list written holds every node another program added since this
+    // one read it, up to the write itself. Where the write fails, nothing of
+    // it holds: the node stays the caller's (inside a write of the caller's
+    // the failure passes on after that).
+    const auto takeBack = [this, node]
     {
-        const int number = node->nGetNumber();
-        pos = std::find_if(m_subNodes.begin(), m_subNodes.end(),
-                           [number](const CTreeNode* n) { return n->nGetNumber() > number; });
-    }
-    else if (before)
-        pos = std::find(m_subNodes.begin(), m_subNodes.end(), before);
-    m_subNodes.insert(pos, node);
+        m_subNodes.TakeBack(node);
+        if (node->pGetParent() == this)
+            node->SetParent(nullptr);
+    };
+    const bool bWritten = bWrite(
+        [&]
+        {
+            node->SetName(sCreateUniqueName(node->sGetName(), CString()));
+            node->SetParent(this);
+            CDB* db = pGetDB();
+            if (db && !m_subNodes.bInMemory())
+                m_subNodes.Restore(db, false, true);
 
-    if (db)
-        m_subNodes.Save(db, true, false);
-    else
-        SetDirty(true, false);
-    write.Commit();
+            auto pos = m_subNodes.end();
+            if (node->nGetType() != 0 && node->nGetNumber() != 0)
+            {
+                const int number = node->nGetNumber();
+                pos =
+                    std::find_if(m_subNodes.begin(), m_subNodes.end(),
+                                 [number](const CTreeNode* n) { return n->nGetNumber() > number; });
+            }
+            else if (before)
+                pos = std::find(m_subNodes.begin(), m_subNodes.end(), before);
+            m_subNodes.insert(pos, node);
+            try
+            {
+                if (db)
+                    m_subNodes.Save(db, true, false);
+                else
+                    SetDirty(true, false);
+            }
+            catch (...) // see above
+            {
+                takeBack();
+                throw;
+            }
+        });
+    if (!bWritten)
+    {
+        takeBack();
+        return false;
+    }
     UpdateViewsNodeAdded(nullptr, this, node);
     return true;
 }
@@ -226,9 +247,8 @@ bool CFolder::RemoveSubNode(CTreeNode* node)
 {
     if (!node)
         return true;
-    if (bChangeRefused())
+    if (!bWrite([&] { m_subNodes.RemoveNode(node, pGetDB()); }))
         return false;
-    m_subNodes.RemoveNode(node, pGetDB());
     UpdateViewsNodeDeleted(nullptr, node);
     if (node->pGetParent() == this)
         node->SetParent(nullptr);
@@ -239,14 +259,26 @@ bool CFolder::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
 {
     if (!replacement)
         return true;
-    if (bChangeRefused())
-        return false;
     auto it = std::find(m_subNodes.begin(), m_subNodes.end(), oldNode);
+    const bool bListed = oldNode && it != m_subNodes.end();
+    const bool bWritten = bWrite(
+        [&]
+        {
+            if (bListed)
+            {
+                replacement->SetName(sCreateUniqueName(replacement->sGetName(), CString()));
+                replacement->SetNumber(oldNode->nGetNumber());
+                replacement->SetType(oldNode->nGetType());
+            }
+            if (replacement->GetOID().IsEmpty())
+                replacement->Save(pGetDB(), true, false);
+        });
+    if (!bWritten)
+        return false;
+    // The lists change only once the write held.
+    it = std::find(m_subNodes.begin(), m_subNodes.end(), oldNode);
     if (oldNode && it != m_subNodes.end())
     {
-        replacement->SetName(sCreateUniqueName(replacement->sGetName(), CString()));
-        replacement->SetNumber(oldNode->nGetNumber());
-        replacement->SetType(oldNode->nGetType());
         replacement->SetParent(this);
         if (oldNode->pGetParent() == this)
             oldNode->SetParent(nullptr);
@@ -254,8 +286,6 @@ bool CFolder::ReplaceSubNode(CTreeNode* oldNode, CTreeNode* replacement)
         m_subNodes.SetDirty(true, false);
         SetDirty(true, false);
     }
-    if (replacement->GetOID().IsEmpty())
-        replacement->Save(pGetDB(), true, false);
     UpdateViewsNodeModified(nullptr, oldNode, replacement);
     return true;
 }
@@ -352,13 +382,44 @@ void CFolder::TakeStoredProtoSubNodes(CDB* db)
     }
 }
 
-void CFolder::TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left)
+namespace
+{
+// Runs one node's part of a take; a failure to read it is noted (the first
+// one only) and the take goes on with the next node.
+template <class Read> void TakeNode(CFolder::CTake& take, const CTreeNode& node, Read read)
+{
+    try
+    {
+        read();
+    }
+    catch (const CException& failure)
+    {
+        if (!take.pFailure)
+        {
+            take.sUnread = node.sGetName();
+            take.pFailure = failure.Clone();
+        }
+    }
+}
+} // namespace
+
+void CFolder::TakeStoredTree(CDB* db, CTake& take)
 {
     if (!db || !bInMemory())
         return;
-    bTakeStoredCopy(db);
-    TakeStoredSubNodes(db, left);
-    TakeStoredProtoSubNodes(db);
+    // A folder a run reads, or goes through to what it reads, keeps its list
+    // until the run has ended; what hangs below it is taken all the same.
+    if (bChangeHeld())
+        take.bPassedOver = true;
+    else
+        TakeNode(take, *this,
+                 [&]
+                 {
+                     if (this != take.pPassOver)
+                         bTakeStoredCopy(db);
+                     TakeStoredSubNodes(db, take.left);
+                     TakeStoredProtoSubNodes(db);
+                 });
     if (!m_subNodes.bInMemory())
         return;
     const std::vector<CTreeNode*> nodes(m_subNodes.begin(), m_subNodes.end());
@@ -367,13 +428,17 @@ void CFolder::TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left)
         if (!node || !node->bInMemory())
             continue;
         if (auto* folder = dynamic_cast<CFolder*>(node))
-            folder->TakeStoredTree(db, left);
+            folder->TakeStoredTree(db, take);
+        else if (node == take.pPassOver)
+            continue;
+        else if (node->bChangeHeld())
+            take.bPassedOver = true;
         else
-            node->bTakeStoredCopy(db);
+            TakeNode(take, *node, [&] { node->bTakeStoredCopy(db); });
     }
 }
 
-bool CFolder::bTakeStoredCopy(CDB* db)
+bool CFolder::bTakeStoredCopy(CDB* db, const CTreeNode* pAsRead)
 {
     // Its own row alone: CTreeNode's restore reads no sub-node list.
     const std::unique_ptr<CTreeNode> stored = pReadStoredCopy(db, true);
@@ -381,10 +446,11 @@ bool CFolder::bTakeStoredCopy(CDB* db)
         return false;
     // The folder's own fields, its list left out (compared without the
     // virtual operator, which would walk the stored folder's list).
-    const bool renamed = !(stored->sGetName() == sGetName());
-    const bool changed = stored->nGetType() != nGetType() ||
-                         stored->bIsReadOnly() != bIsReadOnly() ||
-                         stored->lGetFlags() != lGetFlags();
+    const CTreeNode& held = pAsRead ? *pAsRead : *this;
+    const bool renamed = !(stored->sGetName() == held.sGetName());
+    const bool changed = stored->nGetType() != held.nGetType() ||
+                         stored->bIsReadOnly() != held.bIsReadOnly() ||
+                         stored->lGetFlags() != held.lGetFlags();
     if (!renamed && !changed)
         return false;
     const CString oldName = sGetName();
@@ -469,26 +535,30 @@ bool CFolder::bCanMoveSubNodeDown(CTreeNode* node)
 
 bool CFolder::bMoveSubNodeUp(CTreeNode* node)
 {
-    // The node changes places with its neighbour as the list is stored now,
-    // another program's nodes included, up to the write itself.
-    CSharedWrite write(*this);
-    auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
-    if (it == m_subNodes.end() || it == m_subNodes.begin() || bChangeRefused())
-        return false;
-    const bool moved = m_subNodes.SwapNodes(node, *std::prev(it), pGetDB());
-    write.Commit();
-    return moved;
+    return bMoveSubNode(node, -1);
 }
 
 bool CFolder::bMoveSubNodeDown(CTreeNode* node)
 {
-    CSharedWrite write(*this);
-    auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
-    if (it == m_subNodes.end() || std::next(it) == m_subNodes.end() || bChangeRefused())
-        return false;
-    const bool moved = m_subNodes.SwapNodes(node, *std::next(it), pGetDB());
-    write.Commit();
-    return moved;
+    return bMoveSubNode(node, 1);
+}
+
+bool CFolder::bMoveSubNode(CTreeNode* node, int step)
+{
+    // The node changes places with its neighbour as the list is stored now,
+    // another program's nodes included, up to the write itself.
+    bool bMoved = false;
+    const bool bWritten = bWrite(
+        [&]
+        {
+            auto it = std::find(m_subNodes.begin(), m_subNodes.end(), node);
+            if (it == m_subNodes.end() || (step < 0 && it == m_subNodes.begin()) ||
+                (step > 0 && std::next(it) == m_subNodes.end()))
+                return;
+            CTreeNode* neighbour = step < 0 ? *std::prev(it) : *std::next(it);
+            bMoved = m_subNodes.SwapNodes(node, neighbour, pGetDB());
+        });
+    return bWritten && bMoved;
 }
 
 bool CFolder::bAllowSubNodeNameEdit()
@@ -500,8 +570,8 @@ bool CFolder::bSetSubNodeName(CTreeNode* node, const CString& name)
 {
     if (!node)
         return false;
-    // The name is checked against, and given to, the nodes as stored now.
-    TakeOutsideChanges();
+    // The name is checked against, and given to, the nodes as stored now
+    // (the caller's write took them in).
     NODEPOS pos;
     for (CTreeNode* other = pGetFirstSubNode(pos); other; other = pGetNextSubNode(pos))
     {
@@ -512,33 +582,65 @@ bool CFolder::bSetSubNodeName(CTreeNode* node, const CString& name)
     return true;
 }
 
-void CFolder::AddProtoSubNode(CTreeNode* node)
+bool CFolder::AddProtoSubNode(CTreeNode* node)
 {
     if (!node || !m_pProtoList)
-        return;
-    // The list written below holds the stored one and every prototype
-    // another program added since this one read it, up to the write itself
-    // (a list never read would be written as this one alone).
-    CSharedWrite write(*this);
-    CDB* db = pGetDB();
-    if (db)
-        RestoreProtoSubNodesOnFirstUse();
-    node->SetParent(this);
-    m_pProtoList->push_back(node);
-    if (db)
-        m_pProtoList->Save(db, true, false);
-    else
-        SetDirty(true, false);
-    write.Commit();
+        return false;
+    // The list written holds the stored one and every prototype another
+    // program added since this one read it, up to the write itself (a list
+    // never read would be written as this one alone).
+    const auto takeBack = [this, node]
+    {
+        m_pProtoList->TakeBack(node);
+        if (node->pGetParent() == this)
+            node->SetParent(nullptr);
+    };
+    const bool bWritten = bWrite(
+        [&]
+        {
+            CDB* db = pGetDB();
+            if (db)
+                RestoreProtoSubNodesOnFirstUse();
+            node->SetParent(this);
+            m_pProtoList->push_back(node);
+            try
+            {
+                if (db)
+                    m_pProtoList->Save(db, true, false);
+                else
+                    SetDirty(true, false);
+            }
+            catch (...) // nothing of it holds; the failure passes on
+            {
+                takeBack();
+                throw;
+            }
+        });
+    if (bWritten)
+        return true;
+    takeBack();
+    return false;
 }
 
-void CFolder::RemoveProtoSubNode(CTreeNode* node)
+bool CFolder::RemoveProtoSubNode(CTreeNode* node)
 {
     if (!node || !m_pProtoList)
-        return;
-    CSharedWrite write(*this);
+        return false;
     // One that another program removed has left the list and the file
     // already: the caller owns it now, as it owns one removed here.
+    const auto bTakenOut = [&]
+    {
+        return std::any_of(m_takenOutProtos.begin(), m_takenOutProtos.end(),
+                           [node](const auto& held) { return held.get() == node; });
+    };
+    const bool bWritten = bWrite(
+        [&]
+        {
+            if (!bTakenOut())
+                m_pProtoList->RemoveNode(node, pGetDB());
+        });
+    if (!bWritten)
+        return false;
     auto taken = std::find_if(m_takenOutProtos.begin(), m_takenOutProtos.end(),
                               [node](const auto& held) { return held.get() == node; });
     if (taken != m_takenOutProtos.end())
@@ -546,11 +648,9 @@ void CFolder::RemoveProtoSubNode(CTreeNode* node)
         taken->release();
         m_takenOutProtos.erase(taken);
     }
-    else
-        m_pProtoList->RemoveNode(node, pGetDB());
-    write.Commit();
     if (node->pGetParent() == this)
         node->SetParent(nullptr);
+    return true;
 }
 
 void CFolder::RestoreProtoSubNodesOnFirstUse()

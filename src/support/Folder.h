@@ -20,6 +20,7 @@
 // folder do not disturb each other; a position is an index, so a walk that
 // removes nodes stays within the list.
 
+#include "persist/Exception.h"
 #include "support/TreeNode.h"
 #include "support/TreeNodeList.h"
 
@@ -80,6 +81,8 @@ public:
     // first (last), could not be moved or the change gate refused.
     bool bMoveSubNodeUp(CTreeNode* node) override;
     bool bMoveSubNodeDown(CTreeNode* node) override;
+    // Exchanges node with its neighbour before it (step < 0) or after it.
+    bool bMoveSubNode(CTreeNode* node, int step);
     // Flag CAP_RENAME of this folder.
     bool bAllowSubNodeNameEdit() override;
     // False (nothing changed) when another sub-node has exactly that name;
@@ -90,11 +93,11 @@ public:
     // marks the folder dirty. No notification. With a database the list is
     // read first and takes what other programs stored (a shared write), so
     // that the write keeps every prototype another program added.
-    void AddProtoSubNode(CTreeNode* node) override;
+    bool AddProtoSubNode(CTreeNode* node) override;
     // Takes a prototype out (not freed: the caller owns it now, also one that
     // another program had removed meanwhile) and clears its parent. No
     // notification.
-    void RemoveProtoSubNode(CTreeNode* node) override;
+    bool RemoveProtoSubNode(CTreeNode* node) override;
     CTreeNode* pGetFirstProtoSubNode(NODEPOS& pos) override;
     CTreeNode* pGetNextProtoSubNode(NODEPOS& pos) override;
     CTreeNode* pGetProtoSubNode(const CString& name) override;
@@ -126,12 +129,30 @@ public:
     // them). No notification, as for every change of the prototypes.
     // Nothing when the list was not read yet.
     void TakeStoredProtoSubNodes(CDB* db);
+    // What a take of the tree as stored met (TakeStoredTree).
+    struct CTake
+    {
+        // Nodes taken out of their folders (not freed: the caller keeps
+        // them).
+        std::vector<CTreeNode*> left;
+        // A node a run reads (CTreeNode::bChangeHeld), or a folder on the way
+        // to one, was passed over: the tree does not hold all the file holds.
+        bool bPassedOver = false;
+        // The first node that could not be read, and why.
+        CString sUnread;
+        std::unique_ptr<CException> pFailure;
+        // A node that holds changes not written yet: left to the write
+        // that checks it on its own.
+        const CTreeNode* pPassOver = nullptr;
+    };
     // The same for this folder's row, its two lists and, below it, every node
-    // in memory (bTakeStoredCopy, and the lists of the folders among them).
-    void TakeStoredTree(CDB* db, std::vector<CTreeNode*>& left);
+    // in memory (bTakeStoredCopy, and the lists of the folders among them),
+    // passing over what a run reads. A node that cannot be read is noted in
+    // take and left as it is; the others are still taken.
+    void TakeStoredTree(CDB* db, CTake& take);
     // The folder's own row: its name, type, read-only mark and flags, when
     // another program changed them (its list is TakeStoredSubNodes').
-    bool bTakeStoredCopy(CDB* db) override;
+    bool bTakeStoredCopy(CDB* db, const CTreeNode* pAsRead = nullptr) override;
 
     // The first free name among wanted, "Copy of <wanted>", "Copy (2) of
     // <wanted>", ... (texts 363 and 364); current, when not empty, counts as

@@ -14,3 +14,5 @@ void CResourceClient::ResourceDeleted(CTreeNode*) {}
 void CResourceClient::ResourceModified(CTreeNode*) {}
 
 void CResourceClient::ResourceRenamed(CTreeNode*, CString) {}
+
+void CResourceClient::NoteDeviceNumbersInUse(unsigned int, std::set<int>&) {}

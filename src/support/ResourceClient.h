@@ -6,6 +6,8 @@
 
 #include "platform/String.h"
 
+#include <set>
+
 class CTreeNode;
 
 class CResourceClient
@@ -22,4 +24,8 @@ public:
     virtual void ResourceDeleted(CTreeNode* node);
     virtual void ResourceModified(CTreeNode* node);
     virtual void ResourceRenamed(CTreeNode* node, CString oldName);
+    // Adds to numbers the numbers of the devices of the type that the client
+    // holds of its own or names by a link, so that a new device of the
+    // library never takes one of them (nothing by default).
+    virtual void NoteDeviceNumbersInUse(unsigned int type, std::set<int>& numbers);
 };

@@ -134,7 +134,13 @@ void CTreeNode::SetChangeGate(ChangeGate gate)
 bool CTreeNode::bChangeRefused() const
 {
     const ChangeGate gate = g_changeGate.load();
-    return gate && gate(*this);
+    return gate && gate(*this, true);
+}
+
+bool CTreeNode::bChangeHeld() const
+{
+    const ChangeGate gate = g_changeGate.load();
+    return gate && gate(*this, false);
 }
 
 void CTreeNode::SetName(const CString& name)
@@ -369,9 +375,15 @@ CString CTreeNode::sGetPathFromRoot() const
     return path;
 }
 
-void CTreeNode::AddProtoSubNode(CTreeNode*) {}
+bool CTreeNode::AddProtoSubNode(CTreeNode*)
+{
+    return false;
+}
 
-void CTreeNode::RemoveProtoSubNode(CTreeNode*) {}
+bool CTreeNode::RemoveProtoSubNode(CTreeNode*)
+{
+    return false;
+}
 
 CTreeNode* CTreeNode::pGetFirstProtoSubNode(NODEPOS& pos)
 {
@@ -623,25 +635,11 @@ void CTreeNode::TakeOutsideChanges()
         m_pParent->TakeOutsideChanges();
 }
 
-bool CTreeNode::bBeginSharedWrite()
-{
-    if (m_pParent)
-        return m_pParent->bBeginSharedWrite();
-    TakeOutsideChanges();
-    return false;
-}
-
-void CTreeNode::EndSharedWrite(bool commit)
-{
-    if (m_pParent)
-        m_pParent->EndSharedWrite(commit);
-}
-
 namespace
 {
-// The top of the node's tree: the write is begun and ended there, so that it
-// ends where it began although the take of another program's changes took
-// the node (or a folder above it) out of its tree meanwhile.
+// The top of the node's tree: the write is answered there, so that it ends
+// where it began although the take of another program's changes took the
+// node (or a folder above it) out of its tree meanwhile.
 CTreeNode& TopOf(CTreeNode& node)
 {
     CTreeNode* top = &node;
@@ -651,55 +649,64 @@ CTreeNode& TopOf(CTreeNode& node)
 }
 } // namespace
 
-CTreeNode::CSharedWrite::CSharedWrite(CTreeNode& node)
-    : m_node(TopOf(node)), m_bOpen(m_node.bBeginSharedWrite())
+bool CTreeNode::bWrite(const std::function<void()>& write, const CTreeNode* pAsRead)
 {
+    return TopOf(*this).bWriteAtTop(*this, write, pAsRead);
 }
 
-CTreeNode::CSharedWrite::~CSharedWrite()
+bool CTreeNode::bWriteAtTop(CTreeNode& node, const std::function<void()>& write, const CTreeNode*)
 {
-    if (!m_bOpen)
-        return;
-    try
-    {
-        m_node.EndSharedWrite(false);
-    }
-    catch (const CException&) // the failure that left the write undone is the one told
-    {
-    }
+    if (node.bChangeRefused())
+        return false;
+    write();
+    return true;
 }
 
-void CTreeNode::CSharedWrite::Commit()
+bool CTreeNode::bTakeStoredCopy(CDB* db, const CTreeNode* pAsRead)
 {
-    if (!std::exchange(m_bOpen, false))
-        return;
-    m_node.EndSharedWrite(true);
-}
-
-bool CTreeNode::bTakeStoredCopy(CDB* db)
-{
-    // A node read lazily is marked changed although it holds nothing of
-    // its own: library nodes are written at each change, so what differs
-    // from the stored rows here is another program's change (a pane's edits
-    // stay in the pane until it writes them).
+    // Library nodes are written at each change, so what differs from the
+    // stored rows here is another program's change (a pane's edits stay in
+    // the pane until it writes them; the write of a pane compares the rows
+    // with the copy the pane showed, pAsRead, as the node holds its values).
     const std::unique_ptr<CTreeNode> stored = pReadStoredCopy(db, false);
     if (!stored)
         return false;
-    // What this node has not read yet (a node read shallowly) it reads now,
-    // so that only what it holds is compared.
-    RestoreNotInMemory(db);
-    if (bIsEqual(*stored))
+    if (pAsRead ? pAsRead->bIsEqual(*stored) : bHoldsAsStored(db, *stored))
         return false;
     const CString oldName = sGetName();
-    SetInMemory(false);
-    Restore(db, false, false);
-    SetDirty(false, true);
+    ReadAgain(db);
     ++m_nOutsideReloads;
     const CTakingOutsideChanges taking;
     if (!(oldName == sGetName()))
         UpdateViewsNodeRenamed(nullptr, this, oldName);
     UpdateViewsNodeModified(nullptr, this, nullptr);
     return true;
+}
+
+bool CTreeNode::bHoldsAsStored(CDB* db, const CTreeNode& stored)
+{
+    // What this node has not read yet (a node read shallowly) it reads now,
+    // so that only what it holds is compared. A part it can no longer read
+    // (another program stored it anew, under other identifiers) is a
+    // change: the node is read again whole.
+    try
+    {
+        RestoreNotInMemory(db);
+    }
+    catch (const CException&) // see above
+    {
+        return false;
+    }
+    return bIsEqual(stored);
+}
+
+void CTreeNode::ReadAgain(CDB* db)
+{
+    // Every part, its tables' rows included, is read from the node's row
+    // down, by the identifiers stored now.
+    SetInMemory(false);
+    Restore(db, false, false);
+    SetDirty(false, true);
 }
 
 std::unique_ptr<CTreeNode> CTreeNode::pReadStoredCopy(CDB* db, bool ownRowOnly) const

@@ -38,6 +38,7 @@
 #include "support/ResourceClient.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -215,8 +216,11 @@ public:
     virtual CString sGetPathFromRoot() const;
 
     // Prototype sub-nodes (empty here).
-    virtual void AddProtoSubNode(CTreeNode* node);
-    virtual void RemoveProtoSubNode(CTreeNode* node);
+    // Both answer false when nothing changed (refused, failed and told, or
+    // no prototypes here): a node offered stays the caller's, a node to be
+    // removed stays where it was.
+    virtual bool AddProtoSubNode(CTreeNode* node);
+    virtual bool RemoveProtoSubNode(CTreeNode* node);
     virtual CTreeNode* pGetFirstProtoSubNode(NODEPOS& pos);
     virtual CTreeNode* pGetNextProtoSubNode(NODEPOS& pos);
     virtual CTreeNode* pGetProtoSubNode(const CString& name);
@@ -265,61 +269,65 @@ public:
     using ChangeWatch = void (*)(const CTreeNode& node);
     static void SetChangeWatch(ChangeWatch watch);
     // The function asked before a node is changed: true when the change must
-    // be refused now (the function has told the user why); null: none, every
-    // change passes. Set it before any thread but the setting one changes
-    // nodes.
-    using ChangeGate = bool (*)(const CTreeNode& node);
+    // be refused now (with tell, the function has told the user why); null:
+    // none, every change passes. Set it before any thread but the setting
+    // one changes nodes.
+    using ChangeGate = bool (*)(const CTreeNode& node, bool tell);
     static void SetChangeGate(ChangeGate gate);
     // Whether the change gate refuses a change of this node now; a refusal
     // has been told, and the caller then changes nothing. The mutators of
     // the nodes a test run reads ask it once they know that they would change
     // something.
     bool bChangeRefused() const;
+    // Whether the change gate would refuse a change of this node now,
+    // telling nobody: what another program stored is not taken into a node
+    // that a run reads.
+    bool bChangeHeld() const;
 
     // Takes into the tree what another program stored in the tree's
     // database since this program last read or wrote it, before this
-    // program writes into it or shows it: passed to the parent, and answered
-    // by the root of a tree that other programs share (the resource
-    // library). At any other root nothing happens.
+    // program shows it: passed to the parent, and answered by the root of a
+    // tree that other programs share (the resource library). At any other
+    // root nothing happens.
     virtual void TakeOutsideChanges();
-    // A write into the tree's database that no other program's commit can
-    // come between: the root takes the database's write lock first, then
-    // what other programs stored (TakeOutsideChanges), and the write made
-    // meanwhile commits with it. Where the root shares nothing, or the lock
-    // cannot be had (the write then meets the same failure), only
-    // TakeOutsideChanges is made. Commit ends it; a write left without
-    // Commit (a failure) is undone in the database. It is begun and ended at
-    // the top of the node's tree (its parents' root), so it ends although
-    // the take of the other programs' changes took the node out of its tree.
-    class CSharedWrite
-    {
-    public:
-        explicit CSharedWrite(CTreeNode& node);
-        ~CSharedWrite();
-        CSharedWrite(const CSharedWrite&) = delete;
-        CSharedWrite& operator=(const CSharedWrite&) = delete;
-        void Commit();
-
-    private:
-        // The top of the node's tree.
-        CTreeNode& m_node;
-        bool m_bOpen = false;
-    };
-    // Answered by a shared root: takes the write lock and then the outside
-    // changes; true when a write was begun (EndSharedWrite ends it).
-    virtual bool bBeginSharedWrite();
-    virtual void EndSharedWrite(bool commit);
+    // The one write of the node's tree: write changes this node, or what
+    // hangs below it, and writes it into the tree's database. The root of a
+    // tree that other programs share (the resource library) answers it:
+    // the change gate is asked for this node first (a refusal is told, and
+    // nothing is written), then the database's write lock is taken (one
+    // transaction), what other programs stored is taken in, write runs, and
+    // the transaction commits; a failure (the lock another program keeps
+    // past the engine's wait, a read-only file, a full disk, a read of
+    // another program's change that fails) undoes it and is told once, and
+    // the program goes on. Boxes that only tell, opened meanwhile, wait
+    // until the transaction has ended. A write made inside another one is
+    // part of it: its failure passes to the outer write. The database takes
+    // writes only this way (CDB::GuardWrites). At any other root write runs
+    // once the gate let it, its failures passing to the caller.
+    // pAsRead, when given, is a copy of this node as this program last read
+    // it, while this node holds changes not written yet (a pane's values):
+    // the node's stored rows are compared with it instead of the node, and
+    // where another program changed them the node is read again as stored
+    // (counted by nGetOutsideReloads) and nothing is written, without a word
+    // (the caller tells it).
+    // True when write ran and was kept.
+    bool bWrite(const std::function<void()>& write, const CTreeNode* pAsRead = nullptr);
     // True on the thread while a tree takes what another program stored:
     // its change notifications tell no action of this program's user (a
     // view does not select a node added so).
     static bool bTakingOutsideChanges();
-    // Reads the node again from db when its stored rows no longer hold what
-    // it holds (another program changed it), its views and clients told of
-    // the change (a renaming too); true when it was read again. Nothing for
-    // a node that is not in memory or has no OID. A folder takes its own row
+    // Reads the node again from db, whole, when its stored rows no longer
+    // hold what it holds (another program changed it; with pAsRead: what
+    // that copy holds, the node as this program last read it, while the node
+    // holds changes not written yet), its views and clients told of the
+    // change (a renaming too); true when it was read again. Nothing for a
+    // node that is not in memory or has no OID. A folder takes its own row
     // (its name) only: its sub-nodes are its list's
     // (CFolder::TakeStoredSubNodes).
-    virtual bool bTakeStoredCopy(CDB* db);
+    virtual bool bTakeStoredCopy(CDB* db, const CTreeNode* pAsRead = nullptr);
+    // Reads the node again from db as stored, whole, dropping what it holds
+    // in memory (a write of it that failed), telling nobody.
+    void ReadAgain(CDB* db);
     // How often the node was read again by bTakeStoredCopy (memory only):
     // a view that shows the node tells by it that what it shows is stale.
     unsigned nGetOutsideReloads() const { return m_nOutsideReloads; }
@@ -337,6 +345,11 @@ public:
 protected:
     void CreateProps(bool force) override;
 
+    // The one write, answered at the top of the node's tree (here: a tree
+    // that shares nothing).
+    virtual bool bWriteAtTop(CTreeNode& node, const std::function<void()>& write,
+                             const CTreeNode* pAsRead);
+
     // While one lives, the thread takes what another program stored
     // (bTakingOutsideChanges); nested scopes allowed.
     class CTakingOutsideChanges
@@ -352,6 +365,9 @@ protected:
     // (ownRowOnly: its own row alone, CTreeNode's restore); null where this
     // node is not in memory, has no OID or db holds no row for it.
     std::unique_ptr<CTreeNode> pReadStoredCopy(CDB* db, bool ownRowOnly) const;
+    // Whether the node holds what stored holds, reading first what it has
+    // not read yet; a part it can no longer read counts as a difference.
+    bool bHoldsAsStored(CDB* db, const CTreeNode& stored);
 
 private:
     // Tells the owner, then every client of the tree, except the sender.

@@ -78,29 +78,34 @@ void CTreeNodeList::Restore(CDB* db, bool lock, bool shallow)
 
 void CTreeNodeList::RemoveNode(CTreeNode* node, CDB* db)
 {
-    m_nodes.remove(node);
-    if (db)
-        m_nodes.DeleteObject(db, node);
-    else
+    if (!db)
+    {
+        m_nodes.remove(node);
         SetDirty(true, false);
+        return;
+    }
+    const std::list<CTreeNode*> before = m_nodes;
+    m_nodes.remove(node);
+    try
+    {
+        m_nodes.DeleteObject(db, node);
+    }
+    catch (...) // the list stays as its rows are, the failure passes
+    {
+        m_nodes.assign(before.begin(), before.end());
+        throw;
+    }
 }
 
 bool CTreeNodeList::SwapNodes(CTreeNode* a, CTreeNode* b, CDB* db)
 {
     auto itA = std::find(m_nodes.begin(), m_nodes.end(), a);
     auto itB = std::find(m_nodes.begin(), m_nodes.end(), b);
-    if (db)
-    {
-        try
-        {
-            if (!m_nodes.SwapObjects(db, a, b))
-                return false;
-        }
-        catch (const CEMCException&)
-        {
-            return false;
-        }
-    }
+    // A node the file does not hold yet cannot change places there.
+    if (db && (!a || !b || a->GetOID().IsEmpty() || b->GetOID().IsEmpty()))
+        return false;
+    if (db && !m_nodes.SwapObjects(db, a, b))
+        return false;
     if (itA == m_nodes.end() || itB == m_nodes.end())
         return false;
     std::iter_swap(itA, itB);

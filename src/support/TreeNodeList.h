@@ -60,6 +60,9 @@ public:
     // Appends / inserts before pos, and marks the list dirty.
     void push_back(CTreeNode* const& node);
     iterator insert(iterator pos, CTreeNode* const& node);
+    // Takes every occurrence of node out in memory only, the dirty marks as
+    // they are: what a write that failed had put in.
+    void TakeBack(CTreeNode* node) { m_nodes.remove(node); }
 
     // Count + 1; the new count.
     virtual unsigned long AddRef();
@@ -71,11 +74,13 @@ public:
     void Restore(CDB* db, bool lock, bool shallow) override;
 
     // Removes every occurrence of node (which is not freed). With a database
-    // the element's row (and the node's record) is deleted at once;
-    // otherwise the list is marked dirty.
+    // the element's row (and the node's record) is deleted at once (a
+    // failure passes, the list in memory as it was); otherwise the list is
+    // marked dirty.
     void RemoveNode(CTreeNode* node, CDB* db);
     // Exchanges the places of a and b. With a database their rows are
-    // exchanged at once first, and the places in memory only when that
+    // exchanged at once first (a failure passes; a node the file does not
+    // hold yet moves nowhere), and the places in memory only when that
     // succeeded; without one the places in memory are exchanged and the list
     // marked dirty. True when the nodes changed places.
     bool SwapNodes(CTreeNode* a, CTreeNode* b, CDB* db);

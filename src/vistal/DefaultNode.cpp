@@ -35,19 +35,22 @@ std::unique_ptr<CTreeNode> pMakeDefaultNode(const DEFAULT_NODE& row)
     return result;
 }
 
-void AddDefaultProto(CTreeNode& folder, std::unique_ptr<CTreeNode> prototype)
+bool bAddDefaultProto(CTreeNode& folder, std::unique_ptr<CTreeNode> prototype)
 {
     // SetFlags replaces the whole word, so the mark comes after the flags.
     prototype->SetDefaultProto(true);
-    folder.AddProtoSubNode(prototype.get());
+    if (!folder.AddProtoSubNode(prototype.get()))
+        return false;
     prototype.release();
+    return true;
 }
 
 CTreeNode* pAddDefaultProto(CTreeNode& folder, const DEFAULT_NODE& row)
 {
     std::unique_ptr<CTreeNode> prototype = pMakeDefaultNode(row);
     CTreeNode* result = prototype.get();
-    AddDefaultProto(folder, std::move(prototype));
+    if (!bAddDefaultProto(folder, std::move(prototype)))
+        throw std::logic_error("default tree: a folder took no prototype");
     return result;
 }
 

@@ -8,7 +8,7 @@
 // given false, through its runtime class) and sets, in this order, name (the
 // text of the string id in the current language), type, flags, read-only
 // mark, icon, view class and, for a prototype, object class.
-// AddDefaultProto marks a node as a default prototype (after its flags, so
+// bAddDefaultProto marks a node as a default prototype (after its flags, so
 // the mark is kept) and hangs it on a folder's prototype list.
 //
 // Plain data and functions, no database, any thread that may build a tree.
@@ -54,11 +54,13 @@ extern const DEFAULT_NODE SIGNAL_PATH_PROTO;
 // class does not make a tree node (a fault of the table, not of the user).
 std::unique_ptr<CTreeNode> pMakeDefaultNode(const DEFAULT_NODE& row);
 
-// Marks the prototype default and hands it to the folder, which owns it.
-void AddDefaultProto(CTreeNode& folder, std::unique_ptr<CTreeNode> prototype);
+// Marks the prototype default and hands it to the folder, which owns it;
+// false (the prototype freed) when the folder took none.
+bool bAddDefaultProto(CTreeNode& folder, std::unique_ptr<CTreeNode> prototype);
 
 // Builds the row as a default prototype of the folder; the prototype, now
-// owned by the folder.
+// owned by the folder. Throws std::logic_error when the folder took none
+// (a fault of the table).
 CTreeNode* pAddDefaultProto(CTreeNode& folder, const DEFAULT_NODE& row);
 
 // Builds the row and appends it to the folder's sub-nodes; the node, now

@@ -139,12 +139,12 @@ std::unique_ptr<CSequence> buildSequence()
     measureBand->SetViewRTClass(VIEW_CLASS(CMeasureBandView));
     std::unique_ptr<CTreeNode> stepPrompt = copyOf(*measurePrompt);
     std::unique_ptr<CTreeNode> stepCommand = copyOf(*measureCommand);
-    AddDefaultProto(*measure, std::move(measurePrompt));
-    AddDefaultProto(*measure, std::move(measureCommand));
-    AddDefaultProto(*measure, std::move(measureBand));
+    bAddDefaultProto(*measure, std::move(measurePrompt));
+    bAddDefaultProto(*measure, std::move(measureCommand));
+    bAddDefaultProto(*measure, std::move(measureBand));
 
-    AddDefaultProto(*sequence, std::move(stepPrompt));
-    AddDefaultProto(*sequence, std::move(stepCommand));
+    bAddDefaultProto(*sequence, std::move(stepPrompt));
+    bAddDefaultProto(*sequence, std::move(stepCommand));
     pAddDefaultProto(*sequence, prototype(448, RUNTIME_CLASS(CListSettingsProcess),
                                           VIEW_CLASS(CListSettingsView)));
     pAddDefaultProto(*sequence, prototype(416, RUNTIME_CLASS(CGraphSettingsProcess),

@@ -1,10 +1,13 @@
 // The automated device: connecting through the in-process asset server to
 // the simulated receiver, settings, error reports, the control lock, the
 // completion wait, the asset-event thread and the asset written on save.
+// The device is used inside a hold, as every user of it does
+// (devices/ReceiverHold.h).
 
 #include "DevicesFixture.h"
 #include "devices/AssetEvent.h"
 #include "devices/AssetEventThread.h"
+#include "devices/ReceiverRequestHold.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "persist/Exception.h"
 #include "testsupport/HeadlessLoop.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 
 IMPLEMENT_DYNCREATE(CTestAutoDevice, CAutoDevice)
@@ -105,6 +109,8 @@ TEST_F(AutoDeviceTest, ConnectsThroughTheServerAndInitialisesTheSimulator)
 
     {
         CTestAutoDevice device("Rx");
+        CObject owner;
+        const CReceiverRequestHold hold(device, &owner);
         ASSERT_TRUE(device.Connect(true));
         std::shared_ptr<CAssetEvent> sink = device.pGetAssetEventTarget();
         ASSERT_TRUE(sink && sink->bIsAdvised());
@@ -154,9 +160,11 @@ TEST_F(AutoDeviceTest, ChangedSettingsMarkDirtyAndDisconnectSameOnesDoNothing)
         {"other Driver ID", [&](CAutoDevice& d) { d.SetDriverID(otherId); }, true},
         {"delay", [](CAutoDevice& d) { d.SetDelay(5); }, false},
     };
+    CObject owner;
     for (const Case& c : cases)
     {
         CTestAutoDevice device("Rx");
+        const CReceiverRequestHold hold(device, &owner);
         ASSERT_TRUE(device.Connect(true)) << c.what;
         device.SetDirty(false, true);
         c.set(device);
@@ -225,6 +233,8 @@ TEST_F(AutoDeviceTest, UnconnectableDeviceReportsWhy)
             CAssetServerConnection::SetServerSource({});
         CTestAutoDevice device(c.name);
         device.m_roleId = c.roleId;
+        CObject owner;
+        const CReceiverRequestHold hold(device, &owner);
         EXPECT_FALSE(device.Connect(c.report)) << c.name;
         EXPECT_FALSE(device.IsConnected());
         const Boxes shown = Shown();
@@ -235,6 +245,8 @@ TEST_F(AutoDeviceTest, UnconnectableDeviceReportsWhy)
     EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_E_FAIL);
 
     CTestAutoDevice ghost("Ghost");
+    CObject owner;
+    const CReceiverRequestHold hold(ghost, &owner);
     EXPECT_FALSE(ghost.Ping());
     EXPECT_EQ(ghost.sGetHardwareSerialNumber(), "");
     EXPECT_THROW(ghost.Cleanup(), CUserException);
@@ -422,14 +434,22 @@ TEST_F(AutoDeviceTest, SinkActsOnlyOnItsOwnCookieForItsDevice)
     device.lSetCallbackID(RCV_CB_SWEEP);
     sink->AEvent(RCV_CB_SWEEP, "", "", 8);
     EXPECT_EQ(device.lSetCallbackID(RCV_CB_SWEEP), RCV_CB_SWEEP);
+    // Another device's detach leaves the sink its own.
+    sink->Detach(&other);
     sink->AEvent(RCV_CB_SWEEP, "", "", 7);
     EXPECT_EQ(device.lSetCallbackID(CAutoDevice::NO_CALLBACK), CAutoDevice::NO_CALLBACK);
 
-    EXPECT_EQ(sink->Unadvise(&other, driver), ASSET_E_FAIL);
+    // Detached by its device, it reaches the device no more and is still
+    // taken off the driver.
+    sink->Detach(&device);
+    device.lSetCallbackID(RCV_CB_SWEEP);
+    sink->AEvent(RCV_CB_SWEEP, "", "", 7);
+    EXPECT_EQ(device.lSetCallbackID(CAutoDevice::NO_CALLBACK), RCV_CB_SWEEP);
     EXPECT_TRUE(sink->bIsAdvised());
-    EXPECT_EQ(sink->Unadvise(&device, driver), ASSET_S_OK);
+    EXPECT_EQ(sink->Unadvise(driver), ASSET_S_OK);
     EXPECT_EQ(driver.m_unadvised, 7);
     EXPECT_FALSE(sink->bIsAdvised());
+    EXPECT_EQ(sink->Unadvise(driver), ASSET_E_FAIL);
 }
 
 TEST_F(AutoDeviceTest, ADeviceGoesAwayWhileTheDriverIsInsideAdviseOrUnadvise)
@@ -440,14 +460,14 @@ TEST_F(AutoDeviceTest, ADeviceGoesAwayWhileTheDriverIsInsideAdviseOrUnadvise)
         auto device = std::make_unique<CTestAutoDevice>("Rx");
         auto link = std::make_shared<CAssetEventThread::DeviceLink>(device.get());
         auto driver = std::make_shared<CHeldAdviseObject>(bAdvise);
-        if (!bAdvise)
-        {
-            auto sink = std::make_shared<CAssetEvent>();
+        // The sink of a connection of the device.
+        auto sink = std::make_shared<CAssetEvent>();
+        if (bAdvise)
+            sink->Attach(device.get());
+        else
             ASSERT_TRUE(sink->Advise(device.get(), *driver));
-            device->SetAssetEventTarget(sink);
-        }
         CAssetEventThread thread;
-        ASSERT_TRUE(thread.bPost(bAdvise ? WM_ACP_CONNECT : WM_ACP_DISCONNECT, link, driver));
+        ASSERT_TRUE(thread.bPost(bAdvise ? WM_ACP_CONNECT : WM_ACP_DISCONNECT, link, driver, sink));
         ASSERT_TRUE(driver->bWaitEntered()) << what;
 
         // The device's destructor clears its link: that must not wait for
@@ -459,6 +479,8 @@ TEST_F(AutoDeviceTest, ADeviceGoesAwayWhileTheDriverIsInsideAdviseOrUnadvise)
         driver->Release();
         cleared.wait();
         EXPECT_TRUE(bPrompt) << what << ": clearing the link waited for the driver";
+        // As the device's close of the connection does.
+        sink->Detach(device.get());
         device.reset();
         EXPECT_TRUE(thread.bQuit(CAssetEventThread::QUIT_TIMEOUT)) << what;
     }
@@ -472,6 +494,8 @@ TEST_F(AutoDeviceTest, AConnectMadeWhileAStopIsMadeConnectsOrEndsSilently)
 {
     AddReceiverAsset("Rx");
     CTestAutoDevice device("Rx");
+    CObject owner;
+    const CReceiverRequestHold hold(device, &owner);
     for (int attempt = 0; attempt < 50; ++attempt)
     {
         SCOPED_TRACE(attempt);
@@ -527,7 +551,13 @@ TEST_F(AutoDeviceTest, AStopEndsAConnectThatTheServerDoesNotAnswer)
     {
         CTestAutoDevice device("Rx");
         std::promise<bool> first;
-        std::thread connecting([&] { first.set_value(device.Connect(true)); });
+        std::thread connecting(
+            [&]
+            {
+                CObject owner;
+                const CReceiverRequestHold hold(device, &owner);
+                first.set_value(device.Connect(true));
+            });
         ASSERT_TRUE(server.m_entered.Wait(std::chrono::seconds(60)));
         device.AbortOperation();
         std::future<bool> stopped = first.get_future();
@@ -546,6 +576,8 @@ TEST_F(AutoDeviceTest, AStopEndsAConnectThatTheServerDoesNotAnswer)
         // abandoned connect's detach, connect) while the abandoned one is
         // still unanswered; then the server answers.
         device.Release();
+        CObject owner;
+        std::optional<CReceiverRequestHold> hold(std::in_place, device, &owner);
         std::thread answering(
             [&]
             {
@@ -566,13 +598,14 @@ TEST_F(AutoDeviceTest, AStopEndsAConnectThatTheServerDoesNotAnswer)
                                 { return call.rfind("Initialize", 0) == 0; }),
                   1);
         EXPECT_EQ(Shown(), Boxes{});
-        // The device is released on the thread that connected it only.
+        // Another thread's release leaves the hold its connection.
         std::thread([&] { device.Release(); }).join();
         EXPECT_TRUE(device.IsConnected());
         EXPECT_TRUE(device.bConnectedHere());
         device.Release();
         EXPECT_FALSE(device.IsConnected());
         EXPECT_EQ(server.m_nAdvised.load(), 0);
+        hold.reset();
     }
     InstallServer();
     held.reset();
@@ -588,12 +621,19 @@ TEST_F(AutoDeviceTest, DevicesShareOneAssetEventThreadUntilTheLastGoes)
     auto second = std::make_unique<CTestAutoDevice>("Rx2");
     EXPECT_EQ(CAutoDevice::GetAssetEventThreadId(), std::thread::id());
 
-    ASSERT_TRUE(first->Connect(true));
-    const std::thread::id thread = CAutoDevice::GetAssetEventThreadId();
-    EXPECT_NE(thread, std::thread::id());
-    EXPECT_NE(thread, std::this_thread::get_id());
-    ASSERT_TRUE(second->Connect(true));
-    EXPECT_EQ(CAutoDevice::GetAssetEventThreadId(), thread);
+    // The holds put the connections back: the devices keep them.
+    std::thread::id thread;
+    {
+        CObject owner;
+        const CReceiverRequestHold firstHold(*first, &owner);
+        const CReceiverRequestHold secondHold(*second, &owner);
+        ASSERT_TRUE(first->Connect(true));
+        thread = CAutoDevice::GetAssetEventThreadId();
+        EXPECT_NE(thread, std::thread::id());
+        EXPECT_NE(thread, std::this_thread::get_id());
+        ASSERT_TRUE(second->Connect(true));
+        EXPECT_EQ(CAutoDevice::GetAssetEventThreadId(), thread);
+    }
 
     first.reset();
     EXPECT_EQ(CAutoDevice::GetAssetEventThreadId(), thread);
@@ -603,6 +643,8 @@ TEST_F(AutoDeviceTest, DevicesShareOneAssetEventThreadUntilTheLastGoes)
     EXPECT_EQ(CAutoDevice::GetAssetEventThreadId(), std::thread::id());
 
     CTestAutoDevice again("Rx1");
+    CObject owner;
+    const CReceiverRequestHold hold(again, &owner);
     ASSERT_TRUE(again.Connect(true));
     EXPECT_NE(CAutoDevice::GetAssetEventThreadId(), std::thread::id());
     EXPECT_TRUE(Shown().empty());

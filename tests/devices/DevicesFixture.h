@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-// An automated device of the receiver role that keeps the role interface and
-// lets tests reach the protected completion operations.
+// An automated device of the receiver role that lets tests reach the
+// protected completion operations.
 class CTestAutoDevice : public CAutoDevice
 {
     DECLARE_DYNCREATE(CTestAutoDevice)
@@ -41,9 +41,6 @@ public:
     WORD wGetClassID() const override { return CLASS_ID; }
     ZELMAAssetRole eGetRole() const override { return ZELMA_AR_SWANALYZER; }
     std::string_view GetRoleInterfaceID() const override { return m_roleId; }
-    void SetRolePointer(std::shared_ptr<void> role) override { m_pRole = std::move(role); }
-    void ReleaseRolePointer() override { m_pRole.reset(); }
-    bool ValidInterface() const override { return m_pRole != nullptr; }
 
     using CAutoDevice::CheckErrors;
     using CAutoDevice::GetAsset;
@@ -55,9 +52,6 @@ public:
 
     // The role interface asked for at the next connect.
     std::string m_roleId{IEMIReceiver::IID};
-
-private:
-    std::shared_ptr<void> m_pRole;
 };
 
 class DevicesFixture : public ::testing::Test

@@ -1,11 +1,15 @@
 // The EMI receiver's wrappers by kind against the simulated receiver, with
 // the receiver unconnectable, with each driver operation failing, and sound;
 // the covered range from the capabilities and the clean-up on destruction;
-// the calls of a thread that does not hold the connection, and visits.
+// the holds (devices/ReceiverHold.h): a call outside a hold, another
+// thread's hold, visits, and what each kind of hold leaves of the
+// connection.
 
 #include "devices/EMIReceiver.h"
 #include "DevicesFixture.h"
-#include "devices/ReceiverHold.h"
+#include "devices/ReceiverCommandHold.h"
+#include "devices/ReceiverRequestHold.h"
+#include "devices/ReceiverVisit.h"
 #include "persist/Exception.h"
 #include "platform/MessageQueue.h"
 #include "units/NoValueMarks.h"
@@ -14,6 +18,7 @@
 #include <future>
 #include <optional>
 #include <semaphore>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,6 +210,8 @@ TEST_F(EMIReceiverTest, UnconnectableReceiverThrowsOrAnswersNoAfterTheConnectRep
     Arguments x;
     CEMIReceiver receiver;
     receiver.SetName("Ghost");
+    CObject owner;
+    const CReceiverRequestHold hold(receiver, &owner);
     for (const Wrapper& w : Wrappers(x))
     {
         const size_t before = Shown().size();
@@ -222,6 +229,8 @@ TEST_F(EMIReceiverTest, FailingDriverStatusByWrapperKind)
     Arguments x;
     CEMIReceiver receiver;
     receiver.SetName("Rx");
+    CObject owner;
+    const CReceiverRequestHold hold(receiver, &owner);
     ASSERT_TRUE(receiver.Connect(true));
     receiver.GetState(&x.state);
     ISimulatorControl* control = Control("Rx");
@@ -275,13 +284,18 @@ TEST_F(EMIReceiverTest, CoveredRangeComesFromTheCapabilitiesAndTheReceiverIsClea
     {
         auto receiver = std::make_unique<CEMIReceiver>();
         receiver->SetName("Rx");
-        __MIDL_IEMIReceiver_0003 capabilities;
-        receiver->GetCapabilities(&capabilities);
-        double low = 0, high = 0;
-        receiver->GetCoveredFreqRange(low, high);
-        EXPECT_EQ(low, capabilities.dLowFreq);
-        EXPECT_EQ(high, capabilities.dHighFreq);
-        EXPECT_LT(low, high);
+        {
+            // The request's hold leaves the connection to the receiver.
+            CObject owner;
+            const CReceiverRequestHold hold(*receiver, &owner);
+            __MIDL_IEMIReceiver_0003 capabilities;
+            receiver->GetCapabilities(&capabilities);
+            double low = 0, high = 0;
+            receiver->GetCoveredFreqRange(low, high);
+            EXPECT_EQ(low, capabilities.dLowFreq);
+            EXPECT_EQ(high, capabilities.dHighFreq);
+            EXPECT_LT(low, high);
+        }
 
         std::unique_ptr<CTreeNode> copy(receiver->pClone());
         auto* copied = dynamic_cast<CEMIReceiver*>(copy.get());
@@ -303,23 +317,70 @@ TEST_F(EMIReceiverTest, CoveredRangeComesFromTheCapabilitiesAndTheReceiverIsClea
     EXPECT_TRUE(Shown().empty());
 }
 
-// One thread at a time. A receiver another thread holds (as a run's worker
-// holds it) answers no call of this thread: every wrapper fails as for a
-// receiver that cannot be connected, with the connect report, and none
-// reaches the driver; no hold of this thread, a visit or an operation's,
-// holds it, and the holder keeps its connection. A visit of this thread
-// connects a free receiver and lets it go at its end, sending the event
-// logging asked for meanwhile; it keeps a connection this thread held
-// before. An operation's hold lets go of what it connected at its end too:
-// the connection goes, or outside a run it stays, held by no thread, for the
-// next hold.
-TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
+// A receiver call outside any hold is refused loudly and reaches nothing:
+// every wrapper throws (std::logic_error, naming the receiver), no connect
+// is made, and the receiver is not connected afterwards; the same calls
+// inside a hold are answered.
+TEST_F(EMIReceiverTest, ACallOutsideAnyHoldIsRefusedAndConnectsNothing)
 {
     Arguments x;
     CEMIReceiver receiver;
     receiver.SetName("Rx");
     auto [held, control] = HoldSimulator();
     ASSERT_TRUE(control);
+    control->SetRecording(true);
+    for (const Wrapper& w : Wrappers(x))
+    {
+        try
+        {
+            w.call(receiver);
+            ADD_FAILURE() << w.operation << " was not refused";
+        }
+        catch (const std::logic_error& refusal)
+        {
+            EXPECT_NE(std::string(refusal.what()).find("Rx"), std::string::npos) << w.operation;
+        }
+    }
+    EXPECT_THROW(receiver.Connect(true), std::logic_error);
+    EXPECT_THROW(receiver.SystemControl(-1, true), std::logic_error);
+    EXPECT_FALSE(receiver.IsConnected());
+    EXPECT_TRUE(control->GetRecordedCalls().empty());
+    EXPECT_TRUE(Shown().empty());
+    {
+        CObject owner;
+        const CReceiverCommandHold hold(receiver, &owner);
+        EXPECT_TRUE(receiver.bVerifyHardwareModel());
+    }
+    EXPECT_FALSE(receiver.IsConnected());
+    held.reset();
+    EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
+}
+
+// One thread's holds at a time. While another thread's operation holds the
+// receiver (as a run's band does), no hold of this thread holds it, a visit
+// nor an operation's, and nothing of this thread reaches the driver; the
+// holder keeps its connection. A visit of this thread connects a free
+// receiver and closes the connection at its end, sending the event logging
+// asked for meanwhile; inside an operation's hold of this thread it uses
+// that hold's connection and leaves it. A request's hold puts the
+// connection back for the next hold, a command's closes it, and the next
+// request's hold takes a connection put back without connecting again.
+TEST_F(EMIReceiverTest, OneThreadsHoldsHaveTheReceiverAndEachKindEndsAsItsTypeSays)
+{
+    Arguments x;
+    CEMIReceiver receiver;
+    receiver.SetName("Rx");
+    auto [held, control] = HoldSimulator();
+    ASSERT_TRUE(control);
+    const auto calls = [&control]
+    {
+        std::vector<std::string> made;
+        for (const SimulatorCall& call : control->GetRecordedCalls())
+            if (call.sOperation != "SystemControl")
+                made.push_back(call.sOperation.str());
+        control->ClearRecordedCalls();
+        return made;
+    };
     {
         std::binary_semaphore connected{0};
         std::binary_semaphore done{0};
@@ -327,37 +388,34 @@ TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
         std::thread holder(
             [&]
             {
-                holds = receiver.Connect(false);
+                CObject band;
+                const CReceiverCommandHold hold(receiver, &band);
+                holds = hold.bHeld() && receiver.Connect(false);
                 connected.release();
                 done.acquire();
-                receiver.Release();
             });
         connected.acquire();
         ASSERT_TRUE(holds);
-        const IKorbel* driver = receiver.GetIKorbel();
         control->SetRecording(true);
-        for (const Wrapper& w : Wrappers(x))
-        {
-            const size_t before = Shown().size();
-            const Outcome outcome = Call(w, receiver);
-            ExpectNotConnectable(w, outcome, Shown(), before, true);
-        }
-        receiver.Release();
         CObject owner;
-        EXPECT_FALSE(CReceiverHold(receiver, CReceiverHold::GIVE_WAY).bHeld());
-        EXPECT_FALSE(CReceiverHold(receiver, &owner).bHeld());
-        EXPECT_EQ(receiver.pSetControllingObject(&owner, false, 0), nullptr);
+        EXPECT_FALSE(CReceiverVisit(receiver).bHeld());
+        EXPECT_FALSE(CReceiverRequestHold(receiver, &owner).bHeld());
+        EXPECT_FALSE(CReceiverCommandHold(receiver, &owner).bHeld());
+        EXPECT_NE(receiver.pSetControllingObject(&owner, false, 0), &owner);
+        receiver.Release();
+        EXPECT_THROW(receiver.GetCapabilities(&x.capabilities), std::logic_error);
         EXPECT_TRUE(control->GetRecordedCalls().empty());
-        EXPECT_TRUE(receiver.bHeldElsewhere());
-        EXPECT_EQ(receiver.GetIKorbel(), driver);
+        EXPECT_TRUE(receiver.IsConnected());
+        EXPECT_FALSE(receiver.bConnectedHere());
         done.release();
         holder.join();
         EXPECT_FALSE(receiver.IsConnected());
     }
+    EXPECT_TRUE(Shown().empty());
 
     control->ClearRecordedCalls();
     {
-        const CReceiverHold visit(receiver, CReceiverHold::GIVE_WAY);
+        const CReceiverVisit visit(receiver);
         ASSERT_TRUE(visit.bHeld());
         receiver.SetEventLogging(true);
         EXPECT_FALSE(receiver.IsConnected());
@@ -365,42 +423,39 @@ TEST_F(EMIReceiverTest, OnlyTheThreadHoldingTheConnectionCommandsTheReceiver)
         EXPECT_TRUE(receiver.bConnectedHere());
     }
     EXPECT_FALSE(receiver.IsConnected());
-    std::vector<std::string> calls;
-    for (const SimulatorCall& call : control->GetRecordedCalls())
-        if (call.sOperation != "SystemControl")
-            calls.push_back(call.sOperation.str());
-    EXPECT_EQ(calls, (std::vector<std::string>{"Initialize", "LogEventMsg", "GetCapabilities"}));
-
-    ASSERT_TRUE(receiver.Connect(false));
-    {
-        const CReceiverHold visit(receiver, CReceiverHold::GIVE_WAY);
-        receiver.GetCapabilities(&x.capabilities);
-    }
-    EXPECT_TRUE(receiver.bConnectedHere());
-    receiver.Release();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Initialize", "LogEventMsg", "GetCapabilities"}));
 
     CObject owner;
-    for (const auto connection :
-         {CReceiverHold::CONNECTION::LET_GO, CReceiverHold::CONNECTION::KEEP})
     {
+        const CReceiverCommandHold hold(receiver, &owner);
+        receiver.GetCapabilities(&x.capabilities);
         {
-            const CReceiverHold hold(receiver, &owner, 0, connection);
-            ASSERT_TRUE(hold.bHeld());
+            const CReceiverVisit visit(receiver);
+            ASSERT_TRUE(visit.bHeld());
             receiver.GetCapabilities(&x.capabilities);
         }
-        // Kept: no thread's, for the next hold of any thread.
-        EXPECT_FALSE(receiver.bConnectedHere());
-        EXPECT_EQ(receiver.IsConnected(), connection == CReceiverHold::CONNECTION::KEEP);
-    }
-    {
-        // Kept from before: not the hold's to let go.
-        const CReceiverHold hold(receiver, &owner, 0, CReceiverHold::CONNECTION::LET_GO);
-        receiver.GetCapabilities(&x.capabilities);
         EXPECT_TRUE(receiver.bConnectedHere());
     }
-    EXPECT_TRUE(receiver.IsConnected());
-    receiver.Release();
     EXPECT_FALSE(receiver.IsConnected());
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Initialize", "LogEventMsg", "GetCapabilities",
+                                                 "GetCapabilities"}));
+
+    for (int request = 0; request < 2; ++request)
+    {
+        const CReceiverRequestHold hold(receiver, &owner);
+        ASSERT_TRUE(hold.bHeld());
+        receiver.GetCapabilities(&x.capabilities);
+    }
+    // Put back: no thread's, for the next hold of any thread.
+    EXPECT_TRUE(receiver.IsConnected());
+    EXPECT_FALSE(receiver.bConnectedHere());
+    {
+        const CReceiverCommandHold hold(receiver, &owner);
+        receiver.GetCapabilities(&x.capabilities);
+    }
+    EXPECT_FALSE(receiver.IsConnected());
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Initialize", "LogEventMsg", "GetCapabilities",
+                                                 "GetCapabilities", "GetCapabilities"}));
     held.reset();
     EXPECT_EQ(m_setup.server->ReleaseAssetByName("Rx"), AS_S_OK);
 }
@@ -412,7 +467,7 @@ TEST_F(EMIReceiverTest, AConnectWaitsForAnotherThreadsVisitAndThenConnects)
 {
     CEMIReceiver receiver;
     receiver.SetName("Rx");
-    std::optional<CReceiverHold> visit(std::in_place, receiver, CReceiverHold::GIVE_WAY);
+    std::optional<CReceiverVisit> visit(std::in_place, receiver);
     ASSERT_TRUE(receiver.Connect(false));
     const std::shared_ptr<CMessageQueue> queue = CMessageQueue::Create();
     std::promise<bool> connected;
@@ -420,8 +475,9 @@ TEST_F(EMIReceiverTest, AConnectWaitsForAnotherThreadsVisitAndThenConnects)
         [&]
         {
             CMessageQueue::AttachToCurrentThread(queue);
-            connected.set_value(receiver.Connect(true));
-            receiver.Release();
+            CObject band;
+            const CReceiverCommandHold hold(receiver, &band);
+            connected.set_value(hold.bHeld() && receiver.Connect(true));
         });
     // Delivered while the other thread's connect waits: the visit's
     // connection still stands.
@@ -440,20 +496,20 @@ TEST_F(EMIReceiverTest, AConnectWaitsForAnotherThreadsVisitAndThenConnects)
     EXPECT_TRUE(Shown().empty());
 }
 
-// A command's hold outside a run (Max Hold on) lets go of the receiver at its
-// end: a hold of another thread (a run's worker) then holds it and commands
-// it over the connection the command made, without a box and without
-// initialising the instrument anew (which would switch Max Hold off again).
-// Its end lets go too, and the command's thread holds the receiver again.
+// A request's hold outside a run (a tune) puts the connection back at its
+// end: a hold of another thread (a run's worker) then holds the receiver and
+// commands it over that connection, without a box and without connecting or
+// initialising it anew. Its end puts it back too, and the first thread's
+// next hold takes it again.
 TEST_F(EMIReceiverTest, AHoldsEndLetsAnotherThreadsHoldUseTheReceiverAsItWasLeft)
 {
     CEMIReceiver receiver;
     receiver.SetName("Rx");
     auto [held, control] = HoldSimulator();
     ASSERT_TRUE(control);
-    CObject command;
+    CObject request;
     {
-        const CReceiverHold hold(receiver, &command);
+        const CReceiverRequestHold hold(receiver, &request);
         ASSERT_TRUE(hold.bHeld());
         receiver.SetMaxHold(1);
     }
@@ -462,7 +518,7 @@ TEST_F(EMIReceiverTest, AHoldsEndLetsAnotherThreadsHoldUseTheReceiverAsItWasLeft
     const auto heldAndPinged = [&receiver]
     {
         CObject band;
-        const CReceiverHold hold(receiver, &band);
+        const CReceiverRequestHold hold(receiver, &band);
         return hold.bHeld() && receiver.Ping();
     };
     EXPECT_TRUE(std::async(std::launch::async, heldAndPinged).get());

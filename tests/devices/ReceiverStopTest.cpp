@@ -7,6 +7,7 @@
 
 #include "DevicesFixture.h"
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverCommandHold.h"
 #include "testsupport/ReceiverSignalText.h"
 #include "units/NoValueMarks.h"
 
@@ -88,10 +89,13 @@ TEST_F(ReceiverStopTest, AStopEndsAWaitOnTheInstrumentAndItsOperation)
         bool refused = true;
         bool again = false;
         Clock::duration took{};
-        // The receiver is commanded on a worker, as a run commands it.
+        // The receiver is commanded on a worker, as a run commands it: a
+        // release lets go of the connection inside the band's hold.
         std::thread worker(
             [&]
             {
+                CObject band;
+                const CReceiverCommandHold hold(receiver, &band);
                 ASSERT_TRUE(receiver.Connect(true));
                 const Clock::time_point begin = Clock::now();
                 ended = c.call(receiver, true);

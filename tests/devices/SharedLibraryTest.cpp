@@ -7,43 +7,28 @@
 
 #include "LibraryFixture.h"
 #include "persist/DB.h"
+#include "testsupport/LibraryProgram.h"
+#include "testsupport/LibraryWrite.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace
 {
 // A program's library: its own connection to the file and the tree it read.
-struct Program
+struct Program : LibraryProgram
 {
-    explicit Program(const std::string& file)
-    {
-        db.Open(CString(file));
-        root.SetInMemory(false);
-        root.SetOID(db.GetRootOID());
-        root.Restore(&db, false, true);
-    }
-    ~Program() { db.Close(); }
+    explicit Program(const std::string& file) : LibraryProgram(file) {}
 
-    CTreeNode* Node(const char* path) { return root.CTreeNode::pGetNodeFromPath(path, 0, 0); }
-    // The names of the folder's nodes, as this program's tree holds them.
-    std::vector<std::string> Names(const char* path)
-    {
-        std::vector<std::string> names;
-        CTreeNode* folder = Node(path);
-        NODEPOS pos;
-        for (CTreeNode* node = folder ? folder->pGetFirstSubNode(pos) : nullptr; node;
-             node = folder->pGetNextSubNode(pos))
-            names.push_back(node->sGetName().str());
-        return names;
-    }
     // The names of the folder's prototypes, as this program's tree holds them.
     std::vector<std::string> Protos(const char* path) { return ProtoNames(Node(path)); }
     static std::vector<std::string> ProtoNames(CTreeNode* folder)
@@ -63,12 +48,10 @@ struct Program
         Node(path)->AddSubNode(device);
         return device;
     }
-
-    CDB db;
-    CMeasurementResources root;
 };
 
 constexpr const char* CABLES = "Equipment^Cables";
+
 } // namespace
 
 class SharedLibraryTest : public LibraryFixture
@@ -80,7 +63,6 @@ protected:
         m_file = (m_folder.Path() / "Resources.rdb").string();
         m_db.Create(CString(m_file), false);
         m_root.Save(&m_db, true, true);
-        m_db.SetRootOID(m_root.GetOID());
     }
     void TearDown() override
     {
@@ -133,6 +115,8 @@ TEST_F(SharedLibraryTest, NodesTheOtherProgramAddedStayAndAreTaken)
 
 // A node the other program removed leaves this program's tree (its windows
 // told), and this program's next write of the folder does not bring it back.
+// The new cable is numbered as the file stands: it takes the number the
+// removed cable freed (no link names it) and so comes first.
 TEST_F(SharedLibraryTest, ANodeTheOtherProgramRemovedLeavesTheTree)
 {
     AddDevice("Cables", "Cable1");
@@ -147,8 +131,8 @@ TEST_F(SharedLibraryTest, ANodeTheOtherProgramRemovedLeavesTheTree)
     delete removed;
     second.Add(CABLES, "Cable3");
 
-    EXPECT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable2", "Cable3"));
-    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable2", "Cable3"));
+    EXPECT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable3", "Cable2"));
+    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable3", "Cable2"));
     EXPECT_EQ(window.nCount(WM_TREENODE_DELETED), 1u);
 }
 
@@ -167,9 +151,13 @@ TEST_F(SharedLibraryTest, ACorrectionTableAndAnotherProgramsRenamingAreBothKept)
     // As the device's pane writes its grid back.
     device->pGetAmpCorrection()->Insert(CFreqAmp(5e8, 7.0f, false));
     device->pGetAmpCorrection()->SetDirty(true, true);
-    device->Save(nullptr, true, false);
-    ASSERT_TRUE(second.Node(CABLES)->bSetSubNodeName(held, "Cable Renamed"));
-    held->Save(nullptr, true, false);
+    StoreInLibrary(*device);
+    ASSERT_TRUE(second.Node(CABLES)->bWrite(
+        [&]
+        {
+            ASSERT_TRUE(second.Node(CABLES)->bSetSubNodeName(held, "Cable Renamed"));
+            held->Save(nullptr, true, false);
+        }));
 
     Program reader(m_file);
     auto* stored = dynamic_cast<CDevice*>(reader.Node("Equipment^Cables^Cable Renamed"));
@@ -197,30 +185,12 @@ TEST_F(SharedLibraryTest, ALibraryNobodyElseWroteIsLeftAsItIs)
               0u);
 }
 
-namespace
-{
-// The other program of the test below, and what came of its add.
-Program* g_pBetween = nullptr;
-bool g_bBetweenRefused = false;
-
-void AddBetweenTakeAndWrite()
-{
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    try
-    {
-        g_pBetween->Add(CABLES, "Cable2");
-    }
-    catch (const CException&) // the write lock is held: the add fails
-    {
-        g_bBetweenRefused = true;
-    }
-}
-} // namespace
-
-// The other program adds a cable just after this program took the file's
-// changes and before it writes the folder's list: its commit cannot come in
-// between (the write lock is taken before the changes), so either it fails
-// and the other program is told, or its cable stays in the file.
+// The other program adds a cable while this program's write holds the
+// library, after it took the file's changes and before it writes the
+// folder's list: the write lock is taken before the take, so the other
+// program's commit cannot come in between. Its add is refused and told
+// there, its cable is nowhere, and this program's write keeps what it took
+// and its own.
 TEST_F(SharedLibraryTest, ACommitBetweenTheTakeAndTheWriteIsNeverLost)
 {
     AddDevice("Cables", "Cable1");
@@ -228,18 +198,24 @@ TEST_F(SharedLibraryTest, ACommitBetweenTheTakeAndTheWriteIsNeverLost)
     ASSERT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable1"));
     // The other program gives up at once instead of waiting for the lock.
     second.db.SetBusyWait([](int) { return false; });
-    g_pBetween = &second;
-    g_bBetweenRefused = false;
-    CMeasurementResources::SetSharedWriteHook(&AddBetweenTakeAndWrite);
-    AddDevice("Cables", "Cable3");
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    g_pBetween = nullptr;
+    bool bOtherAdded = true;
+    const bool bWritten = Node(CABLES)->bWrite(
+        [&]
+        {
+            auto other = std::make_unique<CDevice>();
+            other->SetName("Cable2");
+            bOtherAdded = second.Node(CABLES)->AddSubNode(other.get());
+            if (bOtherAdded)
+                other.release();
+            AddDevice("Cables", "Cable3");
+        });
 
-    if (g_bBetweenRefused)
-        EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable1", "Cable3"));
-    else
-        EXPECT_THAT(Stored(CABLES), ::testing::UnorderedElementsAre("Cable1", "Cable2", "Cable3"));
-    EXPECT_TRUE(g_bBetweenRefused);
+    EXPECT_TRUE(bWritten);
+    EXPECT_FALSE(bOtherAdded);
+    EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable1", "Cable3"));
+    EXPECT_THAT(second.Names(CABLES), ::testing::ElementsAre("Cable1"));
+    // Told once, once this program's write had ended.
+    EXPECT_THAT(m_messages.GetIds(), ::testing::ElementsAre(4825u));
 }
 
 // The other program changes a signal path's own fields (its read-only mark
@@ -258,7 +234,7 @@ TEST_F(SharedLibraryTest, ASignalPathsOwnFieldsChangedByTheOtherProgramAreTaken)
     const unsigned long flags = path->lGetFlags() ^ CTreeNode::CAP_RENAME;
     path->SetFlags(flags);
     path->SetReadOnly(true);
-    path->Save(nullptr, true, false);
+    StoreInLibrary(*path);
     second.root.TakeOutsideChanges();
 
     EXPECT_EQ(held->lGetFlags(), flags);
@@ -336,12 +312,7 @@ TEST_P(SharedPrototypesTest, ThePrototypeListKeepsWhatTheOtherProgramStored)
     if (step == "add")
         folder->AddProtoSubNode(Template("Template C"));
     else if (step == "save")
-    {
-        // As a renaming writes the folder's row.
-        CTreeNode::CSharedWrite write(*folder);
-        folder->Save(nullptr, true, false);
-        write.Commit();
-    }
+        StoreInLibrary(*folder); // as a renaming writes the folder's row
     else if (step == "take")
         second.root.TakeOutsideChanges();
     else if (step == "remove")
@@ -358,27 +329,6 @@ TEST_P(SharedPrototypesTest, ThePrototypeListKeepsWhatTheOtherProgramStored)
 INSTANTIATE_TEST_SUITE_P(Cases, SharedPrototypesTest, ::testing::ValuesIn(PROTO_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-namespace
-{
-Program* g_pMakes = nullptr;
-bool g_bMakeRefused = false;
-
-void StoreMakeBetweenTakeAndWrite()
-{
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    try
-    {
-        auto* device = dynamic_cast<CDevice*>(g_pMakes->Node("Equipment^Cables^Cable1"));
-        device->SetMake("Other make");
-        device->Save(nullptr, true, false);
-    }
-    catch (const CException&) // the write lock is held: the save fails
-    {
-        g_bMakeRefused = true;
-    }
-}
-} // namespace
-
 // A move in a folder the other program added to: the node changes places
 // with its neighbour as the file holds the list (the other program's node
 // included), and the other program's commit tried between the take and the
@@ -390,14 +340,147 @@ TEST_F(SharedLibraryTest, AMoveTakesTheOtherProgramsNodesFirstAndNoCommitComesBe
     Program second(m_file);
     second.Add(CABLES, "Cable3");
     second.db.SetBusyWait([](int) { return false; });
-    g_pMakes = &second;
-    g_bMakeRefused = false;
-    CMeasurementResources::SetSharedWriteHook(&StoreMakeBetweenTakeAndWrite);
-    const bool moved = Node(CABLES)->bMoveSubNodeDown(cable2);
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    g_pMakes = nullptr;
+    bool moved = false;
+    bool bMakeStored = true;
+    ASSERT_TRUE(Node(CABLES)->bWrite(
+        [&]
+        {
+            auto* device = dynamic_cast<CDevice*>(second.Node("Equipment^Cables^Cable1"));
+            bMakeStored = device->bWrite(
+                [&]
+                {
+                    device->SetMake("Other make");
+                    device->Save(nullptr, true, false);
+                });
+            moved = Node(CABLES)->bMoveSubNodeDown(cable2);
+        }));
 
     EXPECT_TRUE(moved);
     EXPECT_THAT(Stored(CABLES), ::testing::ElementsAre("Cable1", "Cable3", "Cable2"));
-    EXPECT_TRUE(g_bMakeRefused);
+    EXPECT_FALSE(bMakeStored);
+}
+
+namespace
+{
+// An open test as the library's client while it lives: it uses the device
+// numbers it was told to keep, of one type.
+class CTestKeeping : public CResourceClient
+{
+public:
+    CTestKeeping(CMeasurementResources& library, unsigned int type)
+        : m_library(library), m_type(type)
+    {
+        m_library.AddClient(this);
+    }
+    ~CTestKeeping() override { m_library.RemoveClient(this); }
+    CTestKeeping(const CTestKeeping&) = delete;
+    CTestKeeping& operator=(const CTestKeeping&) = delete;
+
+    void Keep(int number) { m_numbers.insert(number); }
+    void NoteDeviceNumbersInUse(unsigned int type, std::set<int>& numbers) override
+    {
+        if (type == m_type)
+            numbers.insert(m_numbers.begin(), m_numbers.end());
+    }
+
+private:
+    CMeasurementResources& m_library;
+    unsigned int m_type;
+    std::set<int> m_numbers;
+};
+
+int Number(CTreeNode* node)
+{
+    return node ? node->nGetNumber() : -1;
+}
+} // namespace
+
+// A device deleted in a folder of devices 1 and 2 frees number 1; what the
+// folder gives next depends on whether anything still names that number: a
+// library path's link or the open test (a client of the library) keeps it
+// from new devices, a device put back whole (by Undo) takes it again, and
+// in a replacement the device put aside takes the number of the one
+// removed for it. Another program's new device skips the numbers the file's
+// paths name and the devices this program added meanwhile.
+TEST_F(SharedLibraryTest, ANewDeviceTakesNoNumberALinkStillNames)
+{
+    CTestKeeping test(m_root, CDevice::TYPE_PREAMP);
+    const auto remove = [this](const char* folder, CTreeNode* device)
+    {
+        ASSERT_TRUE(Node(folder)->RemoveSubNode(device));
+        delete device;
+    };
+    const auto add = [this](const char* folder, const char* name, bool whole, int number = 0)
+    {
+        auto* device = new CDevice;
+        device->SetName(name);
+        device->SetNumber(number);
+        device->SetType(Node(folder)->nGetType());
+        if (whole)
+            Node(folder)->AddSubNodeAsIs(device);
+        else
+            Node(folder)->AddSubNode(device);
+        return device;
+    };
+    enum NAMED_BY
+    {
+        NOTHING,
+        LIBRARY_PATH,
+        OPEN_TEST
+    };
+    struct Case
+    {
+        const char* what;
+        const char* folder;
+        NAMED_BY firstNamedBy;
+        // After the first device of the folder was deleted; the device to
+        // check the number of.
+        std::function<CTreeNode*(const char* folder)> act;
+        int number;
+    } cases[] = {
+        {"a library path links it", "Equipment^Cables", LIBRARY_PATH,
+         [&](const char* folder) { return add(folder, "New", false); }, 3},
+        {"the open test keeps it", "Equipment^PreAmps", OPEN_TEST,
+         [&](const char* folder) { return add(folder, "New", false); }, 3},
+        {"nothing names it", "Equipment^Transducers", NOTHING,
+         [&](const char* folder) { return add(folder, "New", false); }, 1},
+        {"the deleted device put back whole", "Equipment^LISNs", LIBRARY_PATH,
+         [&](const char* folder) { return add(folder, "Back", true, 1); }, 1},
+        {"a copy of the second device put whole", "Equipment^LISNs", LIBRARY_PATH,
+         [&](const char* folder) { return add(folder, "Copy", true, 2); }, 3},
+        {"the device a replacement put aside", "Equipment^Other Devices", LIBRARY_PATH,
+         [&](const char* folder)
+         {
+             // Replace with: the second device's copy in the place of a
+             // third, which goes back into the folder.
+             CTreeNode* second = Node(folder)->pGetSubNode(CString(), Node(folder)->nGetType(), 2);
+             CTreeNode* third = add(folder, "Third", false);
+             std::unique_ptr<CTreeNode> copy(second->pClone());
+             remove(folder, second);
+             EXPECT_TRUE(Node(folder)->ReplaceSubNode(third, copy.get()));
+             EXPECT_EQ(Number(copy.release()), 3);
+             Node(folder)->AddSubNode(third);
+             return third;
+         },
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!Node(c.folder)->pGetSubNode(CString(), Node(c.folder)->nGetType(), 1))
+        {
+            CTreeNode* first = add(c.folder, "First", false);
+            add(c.folder, "Second", false);
+            ASSERT_EQ(Number(first), 1);
+            if (c.firstNamedBy == LIBRARY_PATH)
+                AddPath(c.what, {Link(first)});
+            else if (c.firstNamedBy == OPEN_TEST)
+                test.Keep(1);
+            remove(c.folder, first);
+        }
+        EXPECT_EQ(Number(c.act(c.folder)), c.number);
+    }
+
+    Program other(m_file);
+    EXPECT_EQ(Number(other.Add(CABLES, "Other")), 4) << "1 linked, 2 and 3 held";
 }

@@ -2,6 +2,7 @@
 // receiver's call recording and the corrections it then applies.
 
 #include "LibraryFixture.h"
+#include "devices/ReceiverRequestHold.h"
 #include "testsupport/Frequencies.h"
 #include "testsupport/HeadlessLoop.h"
 #include "units/NoValueMarks.h"
@@ -58,9 +59,12 @@ protected:
         return loads;
     }
 
-    // The correction the receiver now adds at freq.
+    // The correction the receiver now adds at freq, read under a request's
+    // hold of the test's own.
     float CorrectionAt(double freq)
     {
+        CObject request;
+        const CReceiverRequestHold hold(*m_pReceiver, &request);
         __MIDL_IEMIReceiver_0004 state;
         m_pReceiver->GetState(&state);
         auto measure = [&](int correction)

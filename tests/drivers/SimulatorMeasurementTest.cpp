@@ -510,11 +510,19 @@ TEST(SimulatorMeasurementTest, StateCallsChangeWhatGetStateGives)
     EXPECT_EQ(now.fRBW, 9e3f);
     EXPECT_EQ(now.eDemod, DEMOD_NOT_SET);
 
-    // Initialising comes up preset and forgets the kept state.
+    // Initialising a session keeps the settings and the kept state; a
+    // preset presets them and forgets the kept state.
+    ASSERT_EQ(sim.receiver->SetUsePreamp(1), RCV_S_OK);
+    ASSERT_EQ(sim.receiver->SaveState(), RCV_S_OK);
     ASSERT_EQ(sim.korbel->Initialize(0), ASSET_S_OK);
+    ASSERT_EQ(sim.receiver->GetState(&now), RCV_S_OK);
+    EXPECT_EQ(now.dStartFreq, 150e3);
+    EXPECT_EQ(now.bUsePreAmp, 1);
+    ASSERT_EQ(sim.receiver->Preset(0), RCV_S_OK);
     ASSERT_EQ(sim.receiver->GetState(&now), RCV_S_OK);
     EXPECT_EQ(now.dStartFreq, 30e6);
     EXPECT_EQ(now.dStopFreq, 1e9);
+    EXPECT_EQ(now.bUsePreAmp, 0);
     EXPECT_EQ(sim.receiver->RestoreState(), RCV_E_FAIL);
 
     state.sInput = "Input 7";

@@ -11,6 +11,7 @@
 #include "devices/AssetServerConnection.h"
 #include "devices/AutoDeviceFolder.h"
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverCommandHold.h"
 #include "devices/bus/AssetServerChoice.h"
 #include "korbelhost/SimulatorDriver.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
@@ -97,8 +98,9 @@ protected:
         receiver.SetName("Rx");
         receiver.SetDriverID(simulator_driver::CLSID);
         receiver.SetDriverFileName(simulator_driver::FILE_NAME);
+        CObject check;
+        const CReceiverCommandHold hold(receiver, &check);
         EXPECT_TRUE(receiver.Ping());
-        receiver.Release();
     }
 
     static bool bServedOverTheBus()

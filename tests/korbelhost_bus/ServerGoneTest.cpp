@@ -1,15 +1,17 @@
 // A receiver device whose asset server program is killed (SIGKILL) while
 // the device waits for its sweep's completion: the wait ends at once with
 // the device-communication message naming the server's end, later calls of
-// the operation that held the receiver fail at once too, and once that
-// operation lets go the device's next use reaches a new server through
-// activation, without the device being let go. A connection made outside an
-// operation reaches a new server at its next call of every kind, and tells
-// the server's end once when the bus can start no new one; a call fails for
-// the server's end only once its driver object has been told of it.
+// the hold that held the receiver fail at once too, and once that hold has
+// put the connection back, the device's next use reaches a new server
+// through activation, without the device being let go. A connection a
+// dialog's calls left (each a request's hold) reaches a new server at its
+// next call of every kind, and tells the server's end once when the bus can
+// start no new one; a call fails for the server's end only once its driver
+// object has been told of it.
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverRequestHold.h"
 #include "korbelhost/ServerEnd.h"
 #include "korbelhost_bus/ProxyObjects.h"
 #include "lexicon/Lexicon.h"
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -35,6 +38,15 @@ void NameServerGoneRx(CEMIReceiver& receiver)
     receiver.SetName("Rx");
     receiver.SetDriverID(simulator_driver::CLSID);
     receiver.SetDriverFileName(simulator_driver::FILE_NAME);
+}
+
+// One call of a dialog that reads the receiver and stays open: a request's
+// hold for the call, which leaves the connection to the device.
+template <class Call> auto DialogCall(CEMIReceiver& receiver, Call call)
+{
+    CObject dialog;
+    const CReceiverRequestHold hold(receiver, &dialog);
+    return call();
 }
 } // namespace
 
@@ -51,17 +63,22 @@ TEST_F(KorbelHostBusTest, AReceiverWaitingForItsSweepFailsAtOnceWhenTheServerIsK
         // A sweep of 30 simulated seconds, which the shipped settings run in
         // real time.
         __MIDL_IEMIReceiver_0004 state;
-        receiver.GetState(&state);
-        state.bAutoSweepTime = 0;
-        state.fSweepTime = 30;
-        receiver.SetState(&state, 0);
+        DialogCall(receiver,
+                   [&]
+                   {
+                       receiver.GetState(&state);
+                       state.bAutoSweepTime = 0;
+                       state.fSweepTime = 30;
+                       receiver.SetState(&state, 0);
+                   });
         ASSERT_TRUE(messages.GetTexts().empty());
 
         const std::uint32_t first = ServerPid();
         ASSERT_NE(first, 0u);
         // The sweep is an operation that holds the receiver, as a run's is.
         CObject operation;
-        ASSERT_EQ(receiver.pSetControllingObject(&operation, true, 0), &operation);
+        std::optional<CReceiverRequestHold> hold(std::in_place, receiver, &operation);
+        ASSERT_TRUE(hold->bHeld());
         std::chrono::steady_clock::time_point killed;
         std::thread killer(
             [&]
@@ -99,9 +116,9 @@ TEST_F(KorbelHostBusTest, AReceiverWaitingForItsSweepFailsAtOnceWhenTheServerIsK
         EXPECT_EQ(ServerPid(), 0u) << "nothing reached for a new server";
 
         // Once the operation has let go, the next use reaches a new server.
-        receiver.pSetControllingObject(&operation, false, 0);
-        EXPECT_TRUE(receiver.bConnectedHere());
-        EXPECT_TRUE(receiver.Ping());
+        hold.reset();
+        EXPECT_TRUE(receiver.IsConnected());
+        EXPECT_TRUE(DialogCall(receiver, [&] { return receiver.Ping(); }));
         const std::uint32_t second = ServerPid();
         EXPECT_NE(second, 0u);
         EXPECT_NE(second, first);
@@ -125,10 +142,14 @@ TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterA
         CEMIReceiver receiver;
         NameServerGoneRx(receiver);
         __MIDL_IEMIReceiver_0004 state;
-        receiver.GetState(&state);
-        state.dStartFreq = 30e6;
-        state.dStopFreq = 40e6;
-        receiver.SetState(&state, 0);
+        DialogCall(receiver,
+                   [&]
+                   {
+                       receiver.GetState(&state);
+                       state.dStartFreq = 30e6;
+                       state.dStopFreq = 40e6;
+                       receiver.SetState(&state, 0);
+                   });
         // What each call answers; the same before and after a kill.
         struct Case
         {
@@ -140,12 +161,30 @@ TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterA
             {"reported",
              [&]
              {
-                 receiver.GetState(&state);
-                 return state.dStopFreq == 40e6 ? RCV_S_OK : RCV_E_BADPARAM;
+                 return DialogCall(receiver,
+                                   [&]
+                                   {
+                                       receiver.GetState(&state);
+                                       return state.dStopFreq == 40e6 ? RCV_S_OK : RCV_E_BADPARAM;
+                                   });
              }},
-            {"yes/no", [&] { return receiver.bVerifyHardwareModel() ? RCV_S_OK : RCV_E_BADPARAM; }},
-            {"status", [&] { return receiver.ValidateState(&state, &parameter); }},
-            {"asynchronous", [&] { return receiver.Sweep() ? RCV_S_OK : RCV_E_BADPARAM; }},
+            {"yes/no",
+             [&]
+             {
+                 return DialogCall(
+                     receiver,
+                     [&] { return receiver.bVerifyHardwareModel() ? RCV_S_OK : RCV_E_BADPARAM; });
+             }},
+            {"status",
+             [&] {
+                 return DialogCall(receiver,
+                                   [&] { return receiver.ValidateState(&state, &parameter); });
+             }},
+            {"asynchronous",
+             [&] {
+                 return DialogCall(receiver,
+                                   [&] { return receiver.Sweep() ? RCV_S_OK : RCV_E_BADPARAM; });
+             }},
         };
         for (const Case& c : cases)
         {
@@ -156,20 +195,20 @@ TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterA
                 ASSERT_EQ(answer, RCV_S_OK);
             const std::uint32_t before = ServerPid();
             ASSERT_NE(before, 0u);
-            ASSERT_TRUE(receiver.bConnectedHere());
+            ASSERT_TRUE(receiver.IsConnected());
             ASSERT_EQ(::kill(static_cast<pid_t>(before), SIGKILL), 0);
             // The bus has seen the server go; the device may not have yet.
             ASSERT_TRUE(bEventually([&] { return ServerPid() != before; }, 10s));
             // The new server's receiver takes the state first, as a dialog's
             // next validation sets its own.
             if (std::string_view(c.kind) == "reported")
-                receiver.SetState(&state, 0);
+                DialogCall(receiver, [&] { receiver.SetState(&state, 0); });
             EXPECT_EQ(c.call(), answer);
             EXPECT_TRUE(messages.GetTexts().empty()) << messages.GetTexts().front();
             const std::uint32_t after = ServerPid();
             EXPECT_NE(after, 0u);
             EXPECT_NE(after, before);
-            EXPECT_TRUE(receiver.bConnectedHere());
+            EXPECT_TRUE(receiver.IsConnected());
         }
 
         // A new server that cannot hand the receiver out (it keeps the asset
@@ -181,7 +220,7 @@ TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterA
         const std::uint32_t last = ServerPid();
         ASSERT_EQ(::kill(static_cast<pid_t>(last), SIGKILL), 0);
         ASSERT_TRUE(bEventually([&] { return ServerPid() != last; }, 10s));
-        EXPECT_THROW(receiver.GetState(&state), CUserException);
+        EXPECT_THROW(DialogCall(receiver, [&] { receiver.GetState(&state); }), CUserException);
         EXPECT_EQ(messages.GetTexts(),
                   std::vector<CString>{"Device communication failure: Rx: the asset server has "
                                        "ended. The next use of the device starts it again."});
@@ -206,7 +245,7 @@ TEST_F(KorbelHostBusTest, AReceiverWhoseServerCannotBeStartedAgainTellsItsEndOnc
         CEMIReceiver receiver;
         NameServerGoneRx(receiver);
         __MIDL_IEMIReceiver_0004 state;
-        receiver.GetState(&state);
+        DialogCall(receiver, [&] { receiver.GetState(&state); });
         __MIDL_IEMIReceiver_0005 parameter{};
         // Each kind of call, and whether it failed (a throw or a false).
         struct Case
@@ -214,11 +253,11 @@ TEST_F(KorbelHostBusTest, AReceiverWhoseServerCannotBeStartedAgainTellsItsEndOnc
             const char* kind;
             std::function<bool()> bFails;
         };
-        const auto fails = [](auto call)
+        const auto fails = [&receiver](auto call)
         {
             try
             {
-                return !call();
+                return !DialogCall(receiver, call);
             }
             catch (const CUserException&)
             {
@@ -258,14 +297,14 @@ TEST_F(KorbelHostBusTest, AReceiverWhoseServerCannotBeStartedAgainTellsItsEndOnc
                 ASSERT_FALSE(c.bFails()) << "the call fails with the server there";
                 const std::uint32_t before = ServerPid();
                 ASSERT_NE(before, 0u);
-                ASSERT_TRUE(receiver.bConnectedHere());
+                ASSERT_TRUE(receiver.IsConnected());
                 const std::size_t told = messages.GetTexts().size();
                 {
                     UnstartableServices unstartable(m_daemon);
                     ASSERT_TRUE(unstartable.bSet());
                     ASSERT_EQ(::kill(static_cast<pid_t>(before), SIGKILL), 0);
                     if (bNoticed)
-                        ASSERT_TRUE(bEventually([&] { return receiver.bServerLostHere(); }, 10s));
+                        ASSERT_TRUE(bEventually([&] { return receiver.bServerLost(); }, 10s));
                     EXPECT_TRUE(c.bFails());
                     const std::vector<CString> texts = messages.GetTexts();
                     EXPECT_EQ(std::vector<CString>(texts.begin() + told, texts.end()), endedOnce);

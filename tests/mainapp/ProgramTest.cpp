@@ -550,7 +550,6 @@ void WriteMismatchingTest(const fs::path& data)
     CDB db;
     db.Create(CString((data / "Resources.rdb").string()), false);
     library->Save(&db, true, true);
-    db.SetRootOID(library->GetOID());
     db.Close();
 }
 

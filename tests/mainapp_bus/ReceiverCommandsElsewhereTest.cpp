@@ -7,15 +7,19 @@
 // can start). Nothing of the receiver leaves a command: each is told once at
 // most (that the other program uses the receiver, or that the server
 // ended, or that the receiver cannot be reached), the receiver is given
-// back, and the program goes on. Each case on a private session
-// bus whose service folder is the build tree's.
+// back, and the program goes on. A connect another program's control
+// refused is initialised by the first hold that has the control. Each case
+// on a private session bus whose service folder is the build tree's.
 
 #include "ServerKilledFixture.h"
 
+#include "devices/ReceiverCommandHold.h"
 #include "korbelhost/KorbelControl.h"
+#include "korbelhost/StateCount.h"
 #include "mainapp/GraphListView.h"
 #include "ordovan/Signal.h"
 #include "support/TuneSettings.h"
+#include "vistal/ui/measure/MeasureDlg.h"
 #include "vistal/ui/signallist/SignalListView.h"
 
 #include <gmock/gmock.h>
@@ -169,6 +173,54 @@ TEST_F(ReceiverCommandsElsewhereTest, AReceiverAnotherProgramHoldsIsToldOnceByEa
     EXPECT_EQ(other->ReleaseAssetByName("Rx"), AS_S_OK);
 }
 
+// The measure sheet's receiver page reads the receiver while another
+// program has its control: the first connect's initialisation is refused,
+// told once, and the page's reads go on over the connection, which the
+// program keeps uninitialised. Once the other program has given the control
+// back, the first hold that has it initialises the instrument before its
+// other calls: Receiver > Preamp On makes two changes the server counts
+// (the initialisation and the preamplifier), without a word, and the
+// instrument holds the program's setting.
+TEST_F(ReceiverCommandsElsewhereTest, ARefusedConnectIsInitialisedByTheFirstHoldWithTheControl)
+{
+    auto other = std::make_shared<CKorbelServerProxy>();
+    std::shared_ptr<IKorbelObject> object;
+    ASSERT_EQ(other->GetAssetByName("Rx", object), AS_S_OK);
+    auto* control = QueryKorbelInterface<IKorbelControl>(*object);
+    auto* counter = QueryKorbelInterface<IStateCount>(*object);
+    auto* instrument = QueryKorbelInterface<IEMIReceiver>(*object);
+    ASSERT_TRUE(control && counter && instrument);
+    ASSERT_EQ(control->TakeControl("Other lab program, process 4242"), ASSET_S_OK);
+
+    const std::size_t before = m_messages.GetTexts().size();
+    {
+        auto sheet = std::make_shared<CMeasureDlg>(&Test(), nullptr, "", 0);
+        sheet->Create();
+        sheet->SetActivePage(2);
+        sheet->SetActivePage(0);
+        QApplication::processEvents();
+    }
+    std::vector<std::string> told;
+    for (std::size_t i = before; i < m_messages.GetTexts().size(); ++i)
+        told.push_back(m_messages.GetTexts()[i].str());
+    EXPECT_THAT(told, ::testing::ElementsAre(IN_USE));
+    EXPECT_TRUE(m_pReceiver->IsConnected()) << "the sheet's connection was not kept";
+
+    std::uint64_t counted = 0;
+    ASSERT_EQ(counter->GetStateCount(counted), ASSET_S_OK);
+    ASSERT_EQ(control->GiveControl(), ASSET_S_OK);
+    EXPECT_THAT(Give({"Preamp On", [](CMainFrame& frame) { frame.OnCommand(32961); }}),
+                ::testing::IsEmpty());
+    std::uint64_t now = 0;
+    ASSERT_EQ(counter->GetStateCount(now), ASSET_S_OK);
+    EXPECT_EQ(now - counted, 2u);
+    __MIDL_IEMIReceiver_0004 state;
+    ASSERT_EQ(instrument->GetState(&state), RCV_S_OK);
+    EXPECT_EQ(state.bUsePreAmp, 1);
+    object.reset();
+    EXPECT_EQ(other->ReleaseAssetByName("Rx"), AS_S_OK);
+}
+
 class ReceiverCommandsServerKilled : public ReceiverCommandsElsewhereTest,
                                      public ::testing::WithParamInterface<KillMoment>
 {
@@ -181,10 +233,13 @@ TEST_P(ReceiverCommandsServerKilled, EachCommandIsToldOnceAtMostAndTheProgramGoe
 {
     for (const Command& command : Commands())
     {
-        // The receiver's connection lost with the server (it is let go
-        // between commands, so it is connected first).
-        ASSERT_TRUE(m_pReceiver->SystemControl(-1, true)) << command.name;
-        m_pReceiver->Release();
+        // The receiver's connection lost with the server (a command closes
+        // it at its end, so it is connected first).
+        {
+            CObject connecting;
+            const CReceiverCommandHold hold(*m_pReceiver, &connecting);
+            ASSERT_TRUE(m_pReceiver->SystemControl(-1, true)) << command.name;
+        }
         const std::uint32_t server = ServerPid();
         ASSERT_NE(server, 0u) << command.name;
         ASSERT_TRUE(bKillAt(server, GetParam())) << command.name;

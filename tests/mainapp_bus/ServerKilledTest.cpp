@@ -637,7 +637,7 @@ TEST_P(DialogServerKilledTest, ADialogLeftAfterItsServerIsKilledAndTheNextUseWor
     if (c.useAgain)
     {
         c.useAgain(*widget);
-        ASSERT_EQ(Boxes().size(), boxes + 1);
+        ASSERT_EQ(Boxes().size(), boxes + 1) << ::testing::PrintToString(Boxes());
         EXPECT_EQ(Boxes().back(), c.answer);
     }
     else

@@ -15,6 +15,7 @@
 // prompt between two sweeps, is told so once each time, and the first's
 // sequence then runs its second sweep without a word.
 
+#include "LabTests.h"
 #include "ordovan/CompositeTrace.h"
 #include "ordovan/Signal.h"
 #include "persist/DB.h"
@@ -47,89 +48,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* IN_USE = "Rx is in use by another program (";
-
-// A lab's band: 30 to 200 MHz on the simulated receiver "Rx" with a
-// resolution bandwidth of 1 MHz and a fixed sweep time (the simulator runs
-// at the instrument's own times).
-void AddLabBand(CCompositeSweepProcess& sweep, float sweepTime)
-{
-    CReceiverState& state = simulated_sweep::AddBand(sweep, 30e6, 200e6)->GetReceiverState(0);
-    state.SetAutoRBW(false);
-    state.SetRBW(1e6f);
-    state.SetAutoSweepTime(false);
-    state.SetSweepTime(sweepTime);
-}
-
-// A lab's test in home's data folder, as build makes it from the simulated
-// sweep test's parts, with a signal to measure at the simulated emitter.
-std::string WriteTest(const fs::path& home,
-                      const std::function<void(const simulated_sweep::Parts&)>& build)
-{
-    const fs::path folder = home / "data" / "Z3107K";
-    fs::create_directories(folder);
-    const std::string path = (folder / "Lab.tdb").string();
-    std::unique_ptr<CSession> test(pCreateDefaultTestSetup());
-    build(simulated_sweep::Build(*test));
-    test->Insert(new CSignal(48e6, -62.0f));
-    CDB db(CDB::JOURNAL::ROLLBACK);
-    db.Create(path, true);
-    test->Save(&db, true, true);
-    db.SetRootOID(test->GetOID());
-    db.Close();
-    return path;
-}
-
-// The lab's band swept twenty times at 2 s a sweep, so that the run lasts
-// long enough for another program to start and use the receiver meanwhile.
-std::string WriteLabTest(const fs::path& home)
-{
-    return WriteTest(home,
-                     [](const simulated_sweep::Parts& parts)
-                     {
-                         AddLabBand(*parts.pSweep, 2.0f);
-                         parts.pSweep->SetNumSweeps(20);
-                     });
-}
-
-// The lab's test with a prompt box after its sweep: a program running it
-// holds the receiver until the prompt is answered, however soon its sweep
-// ends. The band is swept eight times at 2 s a sweep: another program
-// started once the run sweeps is told while it sweeps (it takes a second
-// or so idle, some seconds on a loaded machine), and the prompt holds the
-// receiver for the rest.
-std::string WriteLabTestWithAPrompt(const fs::path& home)
-{
-    return WriteTest(home,
-                     [](const simulated_sweep::Parts& parts)
-                     {
-                         AddLabBand(*parts.pSweep, 2.0f);
-                         parts.pSweep->SetNumSweeps(8);
-                         auto* prompt = new CPromptProcess;
-                         prompt->SetName("Prompt");
-                         prompt->SetMessage("Turn the antenna");
-                         parts.pSequence->AddSubNode(prompt);
-                     });
-}
-
-// A sequence of a sweep of the lab's band ("Scan"), a prompt box and a
-// second sweep of that band ("Scan 2").
-std::string WriteSequenceWithAPrompt(const fs::path& home)
-{
-    return WriteTest(home,
-                     [](const simulated_sweep::Parts& parts)
-                     {
-                         AddLabBand(*parts.pSweep, 0.5f);
-                         auto* prompt = new CPromptProcess;
-                         prompt->SetName("Prompt");
-                         prompt->SetMessage("Turn the antenna");
-                         parts.pSequence->AddSubNode(prompt);
-                         auto* second = new CCompositeSweepProcess;
-                         second->SetName("Sweep 2");
-                         second->SetOutputTraceName("Scan 2");
-                         parts.pSequence->AddSubNode(second);
-                         AddLabBand(*second, 0.5f);
-                     });
-}
 
 std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix)
 {
@@ -237,9 +155,9 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
     // second has been told, so that it holds the receiver that long however
     // slowly the second goes; the program run alone finds its prompt
     // answered.
-    const std::string aloneFile = WriteLabTestWithAPrompt(m_alone.Path());
-    const std::string firstFile = WriteLabTestWithAPrompt(m_first.Path());
-    const std::string secondFile = WriteLabTest(m_second.Path());
+    const std::string aloneFile = lab_tests::WriteLabTestWithAPrompt(m_alone.Path());
+    const std::string firstFile = lab_tests::WriteLabTestWithAPrompt(m_first.Path());
+    const std::string secondFile = lab_tests::WriteLabTest(m_second.Path());
     std::ofstream(fs::path(aloneFile).parent_path() / "answer").put('\n');
     const std::vector<std::string> prompted{"message: Turn the antenna"};
     // The program run alone is alone on a bus and asset server of its own
@@ -296,8 +214,8 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstSweepsAndTheFirstsTraceIsTha
 
 TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstsSequenceWaitsAtAPromptAndTheFirstGoesOn)
 {
-    const std::string firstFile = WriteSequenceWithAPrompt(m_first.Path());
-    const std::string secondFile = WriteLabTest(m_second.Path());
+    const std::string firstFile = lab_tests::WriteSequenceWithAPrompt(m_first.Path());
+    const std::string secondFile = lab_tests::WriteLabTest(m_second.Path());
     ASSERT_TRUE(m_daemon.bSetActivationEnvironment(
         {{"XDG_CONFIG_HOME", (m_alone.Path() / "config").string()}}));
 
@@ -331,8 +249,8 @@ TEST_F(TwoProgramsTest, TheSecondIsToldWhileTheFirstsSequenceWaitsAtAPromptAndTh
 // second sweep without a word.
 TEST_F(TwoProgramsTest, EveryReceiverMenuEntryOfTheSecondIsToldOnceAndTheSecondGoesOn)
 {
-    const std::string firstFile = WriteSequenceWithAPrompt(m_first.Path());
-    const std::string secondFile = WriteLabTest(m_second.Path());
+    const std::string firstFile = lab_tests::WriteSequenceWithAPrompt(m_first.Path());
+    const std::string secondFile = lab_tests::WriteLabTest(m_second.Path());
     ASSERT_TRUE(m_daemon.bSetActivationEnvironment(
         {{"XDG_CONFIG_HOME", (m_alone.Path() / "config").string()}}));
 

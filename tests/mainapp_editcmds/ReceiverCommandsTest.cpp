@@ -3,17 +3,24 @@
 // model or failing; tune and demodulation; the path combo; and
 // the receiver trace's proposed name and its reading.
 
+#include "devices/ReceiverCommandHold.h"
+#include "devices/SignalPath.h"
 #include "devices/TestResourceFolder.h"
+#include "processes/rangor/CompositeSweepProcess.h"
 #include "testsupport/HeadlessLoop.h"
 #include "testsupport/MainFrameCommandsFixture.h"
+#include "testsupport/RunEnds.h"
 #include "widgery/ui/FlatComboBox.h"
 
 #include <QCheckBox>
+
+#include <algorithm>
 
 namespace
 {
 constexpr unsigned int ID_PREAMP_ON = 32961;
 constexpr unsigned int ID_MAX_HOLD_ON = 32972;
+constexpr unsigned int ID_MAX_HOLD_OFF = 32974;
 
 // Whether another thread can take control of the receiver (no one holds it).
 bool bReceiverIsFree(CEMIReceiver& receiver)
@@ -123,8 +130,14 @@ TEST_F(ReceiverCommandsTest, AReceiverHeldByARunIsSentNothingAndKeptHeld)
     CObject run;
     CHeadlessLoop holder;
     CEMIReceiver& receiver = *m_parts.pReceiver;
-    ASSERT_EQ(holder.Invoke([&] { return receiver.pSetControllingObject(&run, true, 0); }), &run);
-    receiver.bVerifyHardwareModel(); // connected by the run
+    // The run's band, connected on its worker.
+    std::unique_ptr<CReceiverHold> band;
+    ASSERT_TRUE(holder.Invoke(
+        [&]
+        {
+            band = std::make_unique<CReceiverCommandHold>(receiver, &run);
+            return band->bHeld() && receiver.bVerifyHardwareModel();
+        }));
     Calls();
     for (unsigned int id : {ID_PREAMP_ON, ID_MAX_HOLD_ON})
     {
@@ -134,7 +147,117 @@ TEST_F(ReceiverCommandsTest, AReceiverHeldByARunIsSentNothingAndKeptHeld)
         EXPECT_FALSE(bReceiverIsFree(receiver)) << id;
         EXPECT_TRUE(receiver.IsConnected()) << id;
     }
-    holder.Invoke([&] { return receiver.pSetControllingObject(&run, false, 0); });
+    holder.Invoke(
+        [&]
+        {
+            band.reset();
+            return 0;
+        });
+}
+
+namespace
+{
+// The sweep sheet answered as a user fills it: a band of 100 kHz at 30 MHz
+// swept by one segment with the detector and the preamplifier the test
+// gives, into "Scan".
+class SweepingDialogs : public main_frame_commands::Dialogs
+{
+public:
+    bool bSweepSheet(CMainFrame&, CSession& test, CCompositeSweepProcess& process) override
+    {
+        process.SetUseCISPRSettings(false);
+        process.SetDetector(m_eDetector);
+        process.SetOutputTraceName("Scan");
+        CBand& band = process.GetDefaultBand();
+        band.SetStartFreq(30.0e6);
+        band.SetStopFreq(30.1e6);
+        CReceiverState& state = band.GetReceiverState(0);
+        state.SetAutoRBW(false);
+        state.SetRBW(10e3f);
+        state.SetAutoTracePoints(false);
+        state.SetNumTracePoints(401);
+        state.SetDetector(m_eDetector);
+        band.SetUsePreamp(m_bPreamp);
+        test.SetInteractiveProcess(&process);
+        return true;
+    }
+    DETECTOR m_eDetector = DETECTOR_PEAK;
+    bool m_bPreamp = false;
+};
+} // namespace
+
+// The receiver's switches over a simulated receiver with an emitter whose
+// peak is far above its average.
+class ReceiverSwitchesTest : public ReceiverCommandsTest
+{
+protected:
+    ReceiverSwitchesTest()
+    {
+        m_simulatorIni =
+            "[Simulator]\nTime Scale=0\n[Emitter 1]\nFrequency=30050000\nPeak=-40\nAverage=-70\n";
+    }
+};
+
+// The Receiver menu's switches stay on the instrument until the user
+// switches them back or a run's set-up sets them: Preamp On, then Max Hold
+// On (the preamplifier stays on), then a sweep with the peak detector whose
+// band has the preamplifier off (the band sets it off for its segment, and
+// puts the receiver back as it found it; max hold stays on), then a sweep
+// with the average detector and the preamplifier on: its trace is a max-hold
+// trace, the emitter's peak held; once Max Hold Off, the average sweep's
+// trace is its own, the emitter lower.
+TEST_F(ReceiverSwitchesTest, TheReceiverMenusSwitchesStayUntilSwitchedBackOrARunSetsThem)
+{
+    SweepingDialogs dialogs;
+    Frame().SetMainDialogs(&dialogs);
+    auto* simulator = QueryKorbelInterface<IEMIReceiver>(*m_held);
+    ASSERT_NE(simulator, nullptr);
+    const auto preamp = [simulator]
+    {
+        __MIDL_IEMIReceiver_0004 state;
+        EXPECT_EQ(simulator->GetState(&state), RCV_S_OK);
+        return state.bUsePreAmp;
+    };
+    // A sweep's highest level in the trace the instrument swept last; its
+    // segment's settings as the band says.
+    const auto sweep = [&](DETECTOR detector, bool withPreamp)
+    {
+        dialogs.m_eDetector = detector;
+        dialogs.m_bPreamp = withPreamp;
+        m_pControl->ClearRecordedCalls();
+        Frame().OnCommand(CMainFrame::ID_TEST_SWEEP);
+        EXPECT_TRUE(run_ends::bRunEnds(Frame(), Test()));
+        const std::string band = withPreamp ? "preamp=1" : "preamp=0";
+        size_t segments = 0;
+        for (const SimulatorCall& call : m_pControl->GetRecordedCalls())
+            if (call.sOperation == "SetState" && call.sArguments.Find(" flag=1") >= 0)
+            {
+                ++segments;
+                EXPECT_NE(call.sArguments.Find(band.c_str()), -1) << call.sArguments.str();
+            }
+        EXPECT_GT(segments, 0u);
+        std::vector<float> levels(401);
+        unsigned int count = static_cast<unsigned int>(levels.size());
+        EXPECT_EQ(simulator->GetTrace(levels.data(), count), RCV_S_OK);
+        EXPECT_EQ(count, levels.size());
+        return *std::max_element(levels.begin(), levels.end());
+    };
+    EXPECT_EQ(preamp(), 0);
+    Frame().OnCommand(ID_PREAMP_ON);
+    EXPECT_EQ(preamp(), 1);
+    Frame().OnCommand(ID_MAX_HOLD_ON);
+    EXPECT_EQ(preamp(), 1);
+
+    EXPECT_NEAR(sweep(DETECTOR_PEAK, false), -40.0f, 1.0f);
+    EXPECT_EQ(preamp(), 1);
+    // The average sweep's trace holds the peak.
+    EXPECT_NEAR(sweep(DETECTOR_AVERAGE, true), -40.0f, 1.0f);
+    EXPECT_EQ(preamp(), 1);
+
+    Frame().OnCommand(ID_MAX_HOLD_OFF);
+    EXPECT_NEAR(sweep(DETECTOR_AVERAGE, true), -70.0f, 1.0f);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    Frame().SetMainDialogs(&m_dialogs);
 }
 
 TEST_F(ReceiverCommandsTest, TuneOffClearsAndDisablesDemodWhateverItShowed)

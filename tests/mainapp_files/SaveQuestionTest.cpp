@@ -25,6 +25,7 @@
 #include "support/LimitLine.h"
 #include "support/ListSettings.h"
 #include "support/Segment.h"
+#include "testsupport/LibraryWrite.h"
 #include "testsupport/ListSettingsAnswer.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
@@ -398,9 +399,8 @@ TEST_F(SaveQuestionTest, TraceNamesComeThroughTheAmbientListSaveOpenAndTheMismat
     // Meanwhile the library's list gains a signal: opening the test asks.
     auto* added = new CSignal(40e6, -30.0f);
     added->SetAmbient(true);
-    library->Insert({added}, nullptr);
     ASSERT_NE(library->pGetDB(), nullptr);
-    library->Save(library->pGetDB(), true, false);
+    StoreInLibrary(*library, [&] { library->Insert({added}, nullptr); });
     struct Case
     {
         const char* what;

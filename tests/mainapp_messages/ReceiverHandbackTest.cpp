@@ -3,6 +3,8 @@
 
 #include "mainapp/ReceiverHandback.h"
 #include "devices/LibraryFixture.h"
+#include "devices/ReceiverCommandHold.h"
+#include "devices/ReceiverRequestHold.h"
 #include "devices/TestResourceFolder.h"
 #include "mainapp/MainAppTexts.h"
 #include "ordovan/Process.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -241,6 +244,9 @@ TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitIsMadeOnceWhenT
                 connectedMeanwhile = m_pReceiver->bConnectedHere();
                 return 0;
             });
+        // The sheet's call, under a form's hold.
+        CObject sheet;
+        std::optional<CReceiverRequestHold> call(std::in_place, *m_pReceiver, &sheet);
         ASSERT_TRUE(m_pReceiver->SystemControl(-1, true));
         ASSERT_TRUE(window.PostMessage(WM_RECEIVER_LOCAL, 0, 0));
         ASSERT_TRUE(window.PostMessage(END_WAIT, 0, 0));
@@ -252,6 +258,7 @@ TEST_F(ReceiverHandbackTest, ARequestArrivingInAReceiverCallsWaitIsMadeOnceWhenT
         m_pControl->ClearFaults();
 
         // The sheet is cancelled: its handler has returned to the event loop.
+        call.reset();
         EXPECT_TRUE(m_handback.bHandbackPending());
         ASSERT_TRUE(bKeptHandbackMade());
         const std::vector<std::string> handedBack = Calls();
@@ -299,10 +306,15 @@ TEST_F(ReceiverHandbackTest, AKeptRequestWhoseReceiverCallFailsIsToldOnceAndGoes
                 m_handback.OnReceiverLocalRequest(&m_test, lParam != 0);
             return 0;
         });
-    ASSERT_TRUE(m_pReceiver->SystemControl(-1, true));
-    ASSERT_TRUE(window.PostMessage(WM_RECEIVER_LOCAL, 0, 0));
-    ASSERT_TRUE(window.PostMessage(END_WAIT, 0, 0));
-    EXPECT_TRUE(m_pReceiver->Sweep());
+    {
+        // The sheet's call, under a form's hold.
+        CObject sheet;
+        const CReceiverRequestHold call(*m_pReceiver, &sheet);
+        ASSERT_TRUE(m_pReceiver->SystemControl(-1, true));
+        ASSERT_TRUE(window.PostMessage(WM_RECEIVER_LOCAL, 0, 0));
+        ASSERT_TRUE(window.PostMessage(END_WAIT, 0, 0));
+        EXPECT_TRUE(m_pReceiver->Sweep());
+    }
     m_pControl->ClearFaults();
     ASSERT_TRUE(m_handback.bHandbackPending());
     ASSERT_TRUE(m_pControl->SetFailure("SetMarker", RCV_E_FAIL));
@@ -499,8 +511,8 @@ TEST_F(ReceiverHandbackTest, AFailingReceiverCallStillGivesTheClaimBack)
 namespace
 {
 // A step that commands the receiver on the run's worker, claim by claim,
-// until it is stopped: each round claims it, connects it (Ping), checks for
-// requests (a pause gives it back) and gives it back.
+// until it is stopped: each round claims it (a band's hold), connects it
+// (Ping), checks for requests (a pause gives it back) and gives it back.
 class CReceiverStep : public CProcess
 {
 public:
@@ -524,22 +536,16 @@ public:
     long lGetExecutionTime() override { return 0; }
     bool bGetResources() override
     {
-        m_bHeld = m_receiver.pSetControllingObject(this, true, 0) == this;
-        return m_bHeld;
+        m_hold = std::make_unique<CReceiverCommandHold>(m_receiver, this);
+        return m_hold->bHeld();
     }
-    void ReleaseResources() override
-    {
-        if (!std::exchange(m_bHeld, false))
-            return;
-        m_receiver.Release();
-        m_receiver.pSetControllingObject(this, false, 0);
-    }
+    void ReleaseResources() override { m_hold.reset(); }
     using CProcess::Restore;
     CEvent m_connected{true};
 
 private:
     CEMIReceiver& m_receiver;
-    bool m_bHeld = false;
+    std::unique_ptr<CReceiverHold> m_hold;
 };
 
 // Runs an action while a box of the given number is up (once), as a stop

@@ -12,10 +12,12 @@
 #include "platform/MessageQueue.h"
 #include "processes/askel/PromptProcess.h"
 #include "processes/bidder/CommandProcess.h"
+#include "processes/pekkel/TraceToRosteless.h"
 #include "processes/snapwell/CaptureProcess.h"
 #include "support/LimitLine.h"
 #include "support/Segment.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/FlatTrace.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SetupRoadFixture.h"
@@ -416,9 +418,9 @@ TEST_F(PaneEditsTest, EveryPaneOfTheTestIsReadOnlyDuringARunAndComesBackAfterIt)
         {setup_road::TEST_SEQUENCE, MEASURE_BAND},
     };
     const double stop = m_pSweepBand->dGetStopFreq();
-    // A limit line's pane open when the run starts greys with the rest.
-    SetupItem(setup_road::LIMIT_LINES);
-    ASSERT_NE(Click(LINE), nullptr);
+    // The pane of a band open when the run starts greys with the rest.
+    SetupItem(setup_road::TEST_SEQUENCE);
+    ASSERT_NE(Click(SWEEP_BAND), nullptr);
     CTreeNodeView* open = Tree().pGetPropertyView();
     ASSERT_NE(open, nullptr);
     ASSERT_FALSE(EnabledInputs(*open).empty());
@@ -482,11 +484,13 @@ TEST_F(PaneEditsTest, ABandPaneOpenWhenTheRunStartsWritesNothingIntoTheBand)
     EXPECT_DOUBLE_EQ(m_pSweepBand->dGetStopFreq(), 1000e6);
 }
 
-// A pane left open when a run starts, for nodes whose panes have buttons
-// (a limit line's Import, a signal path's Add, the path's receiver's Check
-// Device, a collection's Add and Delete, a device's Import of a correction
-// file) and the session header: greyed at once, a click on each of its
-// buttons does nothing, and it is editable again after the run.
+// The session header's pane left open when a run starts: greyed at once, a
+// click on each of its buttons does nothing, and it is editable again after
+// the run. The pane of a node of the resource library that the run does not
+// read (the run measures with the test's own copies: the receivers'
+// collection with its Add and Delete, a pre-amplifier and a limit line with
+// their Import, a signal path with its Add, the path's receiver with its
+// Check Device) stays editable through the run, as at any other time.
 TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
 {
     m_setup.drivers.WriteIni("[Simulator]\nTime Scale=1\n");
@@ -496,13 +500,33 @@ TEST_F(PaneEditsTest, APaneOpenWhenTheRunStartsIsReadOnlyButtonsIncluded)
     {
         setup_road::SETUP_ITEM item;
         const char* node;
-    } nodes[] = {
-        {setup_road::HEADER, nullptr},
+    } libraryNodes[] = {
         {setup_road::EQUIPMENT, "Equipment^Receivers"},
         {setup_road::EQUIPMENT, PREAMP},
         {setup_road::LIMIT_LINES, LINE},
         {setup_road::SIGNAL_PATHS, "Signal Paths^Untitled Signal Path"},
         {setup_road::SIGNAL_PATHS, "Signal Paths^Untitled Signal Path^ZR-Simulator"},
+    };
+    for (const auto& n : libraryNodes)
+    {
+        SCOPED_TRACE(n.node);
+        SetupItem(n.item);
+        ASSERT_NE(Click(n.node), nullptr);
+        CTreeNodeView* pane = pPane(n.node);
+        ASSERT_NE(pane, nullptr);
+        const std::vector<std::string> inputs = EnabledInputs(*pane);
+        ASSERT_FALSE(inputs.empty());
+        ASSERT_TRUE(bStartRun());
+        EXPECT_EQ(EnabledInputs(*pane), inputs);
+        EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+        ASSERT_TRUE(bStopRun());
+    }
+    const struct
+    {
+        setup_road::SETUP_ITEM item;
+        const char* node;
+    } nodes[] = {
+        {setup_road::HEADER, nullptr},
     };
     for (const auto& n : nodes)
     {
@@ -680,4 +704,34 @@ TEST_F(PaneEditsTest, ANodeShownAndLeftUnchangedLeavesTheTestUnmodified)
     }
     EXPECT_TRUE(Frame().close());
     EXPECT_EQ(ui_test::Messages().GetTexts(), std::vector<CString>{});
+}
+
+// The add-peaks step's excursion stored as 12.7 dB, which its pane shows in
+// whole decibels: a click that only selects a trace name in the pane and
+// the user's move to another step rewrite nothing; the excursion stays 12.7
+// through Save and Open. A value typed is taken.
+TEST_F(PaneEditsTest, AClickOnATraceNameRewritesNoStoredExcursion)
+{
+    MakeTest();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(Test().Insert(pNewFlatTrace("Scan A", 0x0000ff)), nullptr);
+    const char* step = "Test Sequence^Untitled Add Peaks to List";
+    auto* peaks = dynamic_cast<CTraceToRosteless*>(Test().pGetNodeFromPath(step, 0, 0));
+    ASSERT_NE(peaks, nullptr);
+    peaks->SetPeakExcursion(12.7);
+    ASSERT_TRUE(bUserClick(step));
+    auto* traces =
+        ui_test::pFindControl<QListWidget>(Tree().pGetPropertyView(), CTraceToListView::IDC_TRACES);
+    ASSERT_NE(traces, nullptr);
+    ASSERT_GT(traces->count(), 0);
+    const QRect name = traces->visualItemRect(traces->item(0));
+    QTest::mouseClick(traces->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(name.right() - 4, name.center().y()));
+    ASSERT_TRUE(bUserClick("Test Sequence^Untitled Sweep"));
+    EXPECT_EQ(peaks->dGetPeakExcursion(), 12.7);
+
+    ASSERT_NO_FATAL_FAILURE(SaveAsAndOpen("Peaks.tdb"));
+    peaks = dynamic_cast<CTraceToRosteless*>(Test().pGetNodeFromPath(step, 0, 0));
+    ASSERT_NE(peaks, nullptr);
+    EXPECT_EQ(peaks->dGetPeakExcursion(), 12.7);
 }

@@ -5,7 +5,9 @@
 // Test Sequence item shows the sequence, and sequences made there run: a
 // sweep, add-peaks and measurement sequence, and one that goes on to trace
 // operations, graph and list settings, a capture and a report to a file;
-// and a test made so, saved and opened again, gives back what was put in.
+// and a test made so, saved and opened again, gives back what was put in. A
+// library device deleted while a link names it stays what the link measures
+// with and is named by: a new device of its kind never takes its number.
 
 #include "devices/Device.h"
 #include "devices/MeasurementResources.h"
@@ -17,6 +19,7 @@
 #include "ordovan/Sequence.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "persist/DB.h"
 #include "platform/MessageQueue.h"
 #include "processes/plottel/GraphSettingsProcess.h"
 #include "processes/rangor/CompositeSweepProcess.h"
@@ -25,12 +28,15 @@
 #include "richtext/RichText.h"
 #include "support/LimitLine.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/LibraryProgram.h"
+#include "testsupport/LibraryWrite.h"
 #include "testsupport/ModalAnswers.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SetupRoadFixture.h"
 #include "units/NoValueMarks.h"
 #include "vistal/ui/common/BlankView.h"
+#include "vistal/ui/common/FileDialog.h"
 #include "vistal/ui/common/ProcessView.h"
 #include "vistal/ui/common/SwapView.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
@@ -42,6 +48,7 @@
 #include "vistal/ui/settings/ListPageAttributes.h"
 #include "vistal/ui/settings/ListSettingsView.h"
 #include "vistal/ui/setup/CaptureProcessView.h"
+#include "vistal/ui/setup/DeviceView.h"
 #include "vistal/ui/setup/SelectSetup.h"
 #include "vistal/ui/setup/TreeNodeCtrl.h"
 #include "vistal/ui/signallist/SignalListView.h"
@@ -57,6 +64,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +128,27 @@ void ExpectSaveSetup(ModalAnswers& answers, std::string folder, std::string name
                        QApplication::sendEvent(folders, &leave);
                        ui_test::pFindControl<QLineEdit>(&dialog, CSelectSetup::IDC_NAME)
                            ->setText(QString::fromStdString(name));
+                       ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
+                       return true;
+                   });
+}
+
+// New Test answered as a user does: the saved setup of that name chosen, OK.
+void ExpectNewTest(ModalAnswers& answers, std::string setup)
+{
+    answers.Expect("new test",
+                   [setup](QDialog& dialog)
+                   {
+                       auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
+                       if (!choice || choice->eGetMode() != CSelectSetup::MODE_NEW)
+                           return false;
+                       auto* setups =
+                           ui_test::pFindControl<QListWidget>(&dialog, CSelectSetup::IDC_SETUPS);
+                       const auto found =
+                           setups->findItems(QString::fromStdString(setup), Qt::MatchExactly);
+                       if (found.isEmpty())
+                           return false;
+                       setups->setCurrentItem(found.front());
                        ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
                        return true;
                    });
@@ -265,6 +294,122 @@ protected:
             },
             std::chrono::seconds(120));
     }
+
+    // Test > Sweep over 40 to 60 MHz, Run on the sweep sheet; the run's
+    // trace afterwards, emptied before the run.
+    CCompositeTrace* pSweepFromTheMenu(ModalAnswers& answers)
+    {
+        if (!Test().pGetInteractiveCompositeSweep())
+            Test().SetInteractiveCompositeSweep(new CCompositeSweepProcess);
+        auto* sweep = dynamic_cast<CCompositeSweepProcess*>(Test().pGetInteractiveCompositeSweep());
+        EXPECT_NE(sweep, nullptr);
+        if (!sweep)
+            return nullptr;
+        CBand& band = sweep->GetDefaultBand();
+        band.SetStartFreq(40e6);
+        band.SetStopFreq(60e6);
+        if (CCompositeTrace* trace = Test().pGetCompositeTrace(sweep->sGetOutputTraceName()))
+            trace->DeleteTracePoints(0.0, 1e12);
+        answers.Expect("sweep sheet",
+                       [](QDialog& sheet)
+                       {
+                           auto* run = sheet.findChild<QPushButton*>(QString::number(IDOK));
+                           if (!run)
+                               return false;
+                           run->click();
+                           return true;
+                       });
+        EXPECT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
+        EXPECT_TRUE(bRunEnds());
+        return Test().pGetCompositeTrace(sweep->sGetOutputTraceName());
+    }
+
+    // The library's device at place, its table the points (Hz, dB) on a
+    // linear frequency scale, stored.
+    CDevice* pSetTable(const std::string& place,
+                       const std::vector<std::pair<double, float>>& points)
+    {
+        auto* device = dynamic_cast<CDevice*>(Library().pGetNodeFromPath(place.c_str(), 0, 0));
+        EXPECT_NE(device, nullptr) << place;
+        if (!device)
+            return nullptr;
+        StoreInLibrary(*device,
+                       [&]
+                       {
+                           device->SetFreqScale(INTERPOLATION_LINEAR);
+                           for (const auto& [hz, db] : points)
+                               device->pGetAmpCorrection()->Insert(CFreqAmp(hz, db, false));
+                       });
+        return device;
+    }
+
+    // Delete on the node's context menu, answered OK.
+    void DeleteInTheTree(const std::string& place)
+    {
+        ASSERT_NE(Click(place.c_str()), nullptr);
+        ui_test::Messages().AnswerBox(IDOK);
+        ASSERT_TRUE(bMenuCommand("Delete"));
+        ASSERT_EQ(Library().pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
+    }
+
+    // The numbers of the devices of a library folder, in its order.
+    std::vector<int> Numbers(const char* folder)
+    {
+        std::vector<int> numbers;
+        CTreeNode* node = Library().pGetNodeFromPath(folder, 0, 0);
+        NODEPOS pos;
+        for (CTreeNode* sub = node ? node->pGetFirstSubNode(pos) : nullptr; sub;
+             sub = node->pGetNextSubNode(pos))
+            numbers.push_back(sub->nGetNumber());
+        return numbers;
+    }
+
+    // Equipment, the folder's New command: the new device renamed, its table
+    // the points, added to the path with the receiver.
+    void NewDeviceInThePath(const std::string& folder, const std::string& command,
+                            const std::string& name,
+                            const std::vector<std::pair<double, float>>& points)
+    {
+        SetupItem(setup_road::EQUIPMENT);
+        ASSERT_NE(Click(("Equipment^" + folder).c_str()), nullptr);
+        ASSERT_TRUE(bMenuCommand(command));
+        ASSERT_NO_FATAL_FAILURE(RenameSelected(name.c_str()));
+        ASSERT_NE(pSetTable("Equipment^" + folder + "^" + name, points), nullptr);
+        SetupItem(setup_road::SIGNAL_PATHS);
+        ASSERT_NE(Click("Signal Paths^Untitled Signal Path"), nullptr);
+        AddToSelectedPath((folder + "^" + name).c_str());
+    }
+
+    // The tree's mark on each link of the path shown in Signal Paths: the
+    // device's name, and whether the link is marked invalid.
+    void ExpectLinksMarked(const std::vector<std::pair<std::string, bool>>& links)
+    {
+        SetupItem(setup_road::SIGNAL_PATHS);
+        for (const auto& [shown, invalid] : links)
+        {
+            const std::string link = "Signal Paths^Untitled Signal Path^" + shown;
+            CTreeNode* node = Click(link.c_str());
+            ASSERT_NE(node, nullptr);
+            QTreeWidgetItem* item = Ctrl().hGetItemFromNode(node, true);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->data(0, CTreeNodeCtrl::OVERLAY_ROLE).toBool(), invalid) << link;
+        }
+    }
+
+    // A sweep refused before its first segment: nothing swept, and the one
+    // box told since boxesBefore boxes names the path and the device.
+    static void ExpectRefusedNaming(const CCompositeTrace* trace, size_t boxesBefore,
+                                    const std::string& device)
+    {
+        EXPECT_TRUE(trace == nullptr || trace->GetPoints().empty());
+        const std::vector<unsigned int> boxes = ui_test::Messages().GetIds();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.back(), 11018u);
+        EXPECT_EQ(ui_test::Messages().GetTexts().back().str().rfind(
+                      "The signal path Untitled Signal Path holds the device " + device + ",", 0),
+                  0u)
+            << ui_test::Messages().GetTexts().back().str();
+    }
 };
 } // namespace
 
@@ -276,6 +421,26 @@ float fHandAntennaFactor(double hz)
 {
     return static_cast<float>(8.0 + 0.2 * (hz / 1e6 - 20.0));
 }
+
+// Every point of the trace holds the hand-computed antenna factor and no
+// other device's correction; the 48 MHz emitter (-62 dBuV at the receiver)
+// reads the receiver's reading plus it, 13.6 dB.
+void ExpectTheHandAntennaInEveryPoint(const CCompositeTrace& trace)
+{
+    const CCompositeTrace::PointMap points = trace.GetPoints();
+    ASSERT_GT(points.size(), 400u);
+    size_t wrong = 0;
+    for (const auto& [hz, point] : points)
+        wrong += std::fabs(point.fCorrection2 - fHandAntennaFactor(hz)) > 1e-3f ||
+                 point.fCorrection1 != NOVAL;
+    EXPECT_EQ(wrong, 0u) << "of " << points.size();
+    const float reading = trace.fGetAmpAtFreq(48e6, TRACETYPE_MAX, false);
+    EXPECT_NEAR(reading, -62.0f, 0.5f);
+    EXPECT_NEAR(trace.fGetAmpAtFreq(48e6, TRACETYPE_MAX, true), reading + 13.6f, 1e-3f);
+}
+
+constexpr const char* EMITTER_AT_48_MHZ = "[Simulator]\nTime Scale=0\n"
+                                          "[Emitter 1]\nFrequency=48000000\nPeak=-62\n";
 } // namespace
 
 // Equipment, Transducers, New Transducer: an antenna with its factor table,
@@ -289,8 +454,7 @@ float fHandAntennaFactor(double hz)
 // message that names the path and the antenna, nothing swept.
 TEST_F(SetupRoadTest, AnAntennaDeletedWithTheTestOpenStaysInTheSweepsCorrections)
 {
-    m_setup.drivers.WriteIni("[Simulator]\nTime Scale=0\n"
-                             "[Emitter 1]\nFrequency=48000000\nPeak=-62\n");
+    m_setup.drivers.WriteIni(EMITTER_AT_48_MHZ);
     ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
     SetupItem(setup_road::EQUIPMENT);
     ASSERT_NE(Click("Equipment^Transducers"), nullptr);
@@ -300,73 +464,27 @@ TEST_F(SetupRoadTest, AnAntennaDeletedWithTheTestOpenStaysInTheSweepsCorrections
     ASSERT_EQ(antennas.size(), 1u);
     const std::string antenna = antennas.front();
     const std::string place = "Equipment^Transducers^" + antenna;
-    auto* device = dynamic_cast<CDevice*>(Library().pGetNodeFromPath(place.c_str(), 0, 0));
-    ASSERT_NE(device, nullptr);
-    device->SetFreqScale(INTERPOLATION_LINEAR);
-    for (double hz : {20e6, 80e6})
-        device->pGetAmpCorrection()->Insert(CFreqAmp(hz, fHandAntennaFactor(hz), false));
-    device->Save(nullptr, true, false);
+    ASSERT_NE(
+        pSetTable(place, {{20e6, fHandAntennaFactor(20e6)}, {80e6, fHandAntennaFactor(80e6)}}),
+        nullptr);
     SetupItem(setup_road::SIGNAL_PATHS);
     ASSERT_NE(Click("Signal Paths^Untitled Signal Path"), nullptr);
     AddToSelectedPath(("Transducers^" + antenna).c_str());
 
-    if (!Test().pGetInteractiveCompositeSweep())
-        Test().SetInteractiveCompositeSweep(new CCompositeSweepProcess);
-    auto* sweep = dynamic_cast<CCompositeSweepProcess*>(Test().pGetInteractiveCompositeSweep());
-    ASSERT_NE(sweep, nullptr);
-    CBand& band = sweep->GetDefaultBand();
-    band.SetStartFreq(40e6);
-    band.SetStopFreq(60e6);
     ModalAnswers answers;
-    // Test > Sweep, Run on the sweep sheet; the run's trace afterwards.
-    const auto sweepFromTheMenu = [&]() -> CCompositeTrace*
-    {
-        answers.Expect("sweep sheet",
-                       [](QDialog& sheet)
-                       {
-                           auto* run = sheet.findChild<QPushButton*>(QString::number(IDOK));
-                           if (!run)
-                               return false;
-                           run->click();
-                           return true;
-                       });
-        EXPECT_TRUE(Frame().OnCommand(CMainFrame::ID_TEST_SWEEP));
-        EXPECT_TRUE(bRunEnds());
-        return Test().pGetCompositeTrace(sweep->sGetOutputTraceName());
-    };
-    // Every point of the trace holds the hand-computed factor; the emitter
-    // reads the receiver's reading plus it.
-    const auto expectTheAntennaInEveryPoint = [&](const CCompositeTrace& trace)
-    {
-        const CCompositeTrace::PointMap points = trace.GetPoints();
-        ASSERT_GT(points.size(), 400u);
-        size_t wrong = 0;
-        for (const auto& [hz, point] : points)
-            wrong += std::fabs(point.fCorrection2 - fHandAntennaFactor(hz)) > 1e-3f ||
-                     point.fCorrection1 != NOVAL;
-        EXPECT_EQ(wrong, 0u) << "of " << points.size();
-        const float reading = trace.fGetAmpAtFreq(48e6, TRACETYPE_MAX, false);
-        EXPECT_NEAR(reading, -62.0f, 0.5f);
-        EXPECT_NEAR(trace.fGetAmpAtFreq(48e6, TRACETYPE_MAX, true), reading + 13.6f, 1e-3f);
-    };
-
-    CCompositeTrace* trace = sweepFromTheMenu();
+    CCompositeTrace* trace = pSweepFromTheMenu(answers);
     ASSERT_NE(trace, nullptr);
-    expectTheAntennaInEveryPoint(*trace);
+    ExpectTheHandAntennaInEveryPoint(*trace);
     EXPECT_TRUE(ui_test::Messages().GetIds().empty())
         << ::testing::PrintToString(ui_test::Messages().GetIds());
 
     // The antenna deleted from the library with the test open.
     SetupItem(setup_road::EQUIPMENT);
-    ASSERT_NE(Click(place.c_str()), nullptr);
-    ui_test::Messages().AnswerBox(IDOK);
-    ASSERT_TRUE(bMenuCommand("Delete"));
-    EXPECT_EQ(Library().pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(DeleteInTheTree(place));
     EXPECT_NE(Test().pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
-    trace->DeleteTracePoints(0.0, 1e12);
-    trace = sweepFromTheMenu();
+    trace = pSweepFromTheMenu(answers);
     ASSERT_NE(trace, nullptr);
-    expectTheAntennaInEveryPoint(*trace);
+    ExpectTheHandAntennaInEveryPoint(*trace);
     const size_t boxesBefore = ui_test::Messages().GetIds().size();
 
     // The test's copy gone as well: the link finds its antenna nowhere.
@@ -376,28 +494,138 @@ TEST_F(SetupRoadTest, AnAntennaDeletedWithTheTestOpenStaysInTheSweepsCorrections
         delete copy;
     }
     SetupItem(setup_road::EQUIPMENT);
-    SetupItem(setup_road::SIGNAL_PATHS);
-    for (const auto& [shown, invalid] :
-         {std::pair{std::string("ZR-Simulator"), false}, std::pair{antenna, true}})
-    {
-        const std::string link = "Signal Paths^Untitled Signal Path^" + shown;
-        CTreeNode* node = Click(link.c_str());
-        ASSERT_NE(node, nullptr);
-        QTreeWidgetItem* item = Ctrl().hGetItemFromNode(node, true);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->data(0, CTreeNodeCtrl::OVERLAY_ROLE).toBool(), invalid) << link;
-    }
-    trace->DeleteTracePoints(0.0, 1e12);
-    trace = sweepFromTheMenu();
+    ExpectLinksMarked({{"ZR-Simulator", false}, {antenna, true}});
+    trace = pSweepFromTheMenu(answers);
     ASSERT_NE(trace, nullptr);
-    EXPECT_TRUE(trace->GetPoints().empty());
-    const std::vector<unsigned int> boxes = ui_test::Messages().GetIds();
-    ASSERT_EQ(boxes.size(), boxesBefore + 1);
-    EXPECT_EQ(boxes.back(), 11018u);
-    EXPECT_EQ(ui_test::Messages().GetTexts().back().str().rfind(
-                  "The signal path Untitled Signal Path holds the device " + antenna + ",", 0),
-              0u)
-        << ui_test::Messages().GetTexts().back().str();
+    ExpectRefusedNaming(trace, boxesBefore, antenna);
+    EXPECT_TRUE(answers.GetUnexpected().empty())
+        << ::testing::PrintToString(answers.GetUnexpected());
+}
+
+// The antenna Ant1 (the hand factor) in the path, deleted from the library
+// with the test open; then New Transducer, and "Ant2" (flat 30 dB) imported
+// into it from a file with the pane's Import. The new antenna takes another
+// number than Ant1, so the test's copy of Ant1 keeps its name and table: the
+// path still names Ant1, and Test > Sweep still gives Ant1's factor at every
+// point (13.6 dB at 48 MHz by hand, not 30). Save As and Open: no mismatch
+// question between the two antennas, Ant1 is back in the library under its
+// number beside Ant2, and the sweep still gives Ant1's factor.
+TEST_F(SetupRoadTest, ANewAntennaNeverTakesOverTheCopyOfADeletedOneTheTestKept)
+{
+    m_setup.drivers.WriteIni(EMITTER_AT_48_MHZ);
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    ASSERT_NO_FATAL_FAILURE(
+        NewDeviceInThePath("Transducers", "New Transducer", "Ant1",
+                           {{20e6, fHandAntennaFactor(20e6)}, {80e6, fHandAntennaFactor(80e6)}}));
+    const std::string ant1 = "Equipment^Transducers^Ant1";
+    ModalAnswers answers;
+    CCompositeTrace* trace = pSweepFromTheMenu(answers);
+    ASSERT_NE(trace, nullptr);
+    ExpectTheHandAntennaInEveryPoint(*trace);
+
+    SetupItem(setup_road::EQUIPMENT);
+    ASSERT_NO_FATAL_FAILURE(DeleteInTheTree(ant1));
+    const std::vector<unsigned int> told = ui_test::Messages().GetIds();
+    ASSERT_NE(Click("Equipment^Transducers"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Transducer"));
+    EXPECT_EQ(Numbers("Equipment^Transducers"), std::vector<int>{2});
+    auto* pane = Pane<CDeviceView>();
+    ASSERT_NE(pane, nullptr);
+    m_folder.WriteFile("Ant2.ant",
+                       "[HEADER]\r\nDevice Name=Ant2\r\nDelimiter=COMMA\r\nFrequency Unit=MHZ\r\n"
+                       "[DATA]\r\n1,30\r\n1000,30\r\n");
+    const std::string file = (m_folder.Path() / "Ant2.ant").string();
+    answers.Expect("import file",
+                   [file](QDialog& dialog)
+                   {
+                       auto* files = dynamic_cast<CFileDialog*>(&dialog);
+                       if (!files)
+                           return false;
+                       files->selectFile(QString::fromStdString(file));
+                       dialog.accept(); // the file dialog's own accept
+                       return true;
+                   });
+    QTest::mouseClick(ui_test::pFindControl<QPushButton>(pane, CDeviceView::IDC_IMPORT),
+                      Qt::LeftButton);
+    EXPECT_EQ(answers.GetGiven().back(), "import file");
+    ASSERT_NE(Click("Equipment^Transducers"), nullptr); // the pane's values written
+    auto* ant2 =
+        dynamic_cast<CDevice*>(Library().pGetNodeFromPath("Equipment^Transducers^Ant2", 0, 0));
+    ASSERT_NE(ant2, nullptr);
+    EXPECT_FLOAT_EQ(ant2->fGetCorrectionAtFreq(48e6, AMP_DB), 30.0f);
+
+    // The path names the antenna it measures with.
+    SetupItem(setup_road::SIGNAL_PATHS);
+    ASSERT_NE(Click("Signal Paths^Untitled Signal Path"), nullptr);
+    EXPECT_EQ(Names(Test().pGetPath("Untitled Signal Path")),
+              (std::vector<std::string>{"ZR-Simulator", "Ant1"}));
+    EXPECT_NE(Pair().pGetNodeFromPath("Signal Paths^Untitled Signal Path^Ant1", 0, 0), nullptr);
+    trace = pSweepFromTheMenu(answers);
+    ASSERT_NE(trace, nullptr);
+    ExpectTheHandAntennaInEveryPoint(*trace);
+
+    ASSERT_NO_FATAL_FAILURE(SaveAsAndOpen("Kept antenna.tdb"));
+    EXPECT_EQ(Names(Library().pGetNodeFromPath("Equipment^Transducers", 0, 0)),
+              (std::vector<std::string>{"Ant1", "Ant2"}));
+    EXPECT_EQ(Numbers("Equipment^Transducers"), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Test().pGetNodeFromPath(ant1.c_str(), 0, 0), nullptr);
+    trace = pSweepFromTheMenu(answers);
+    ASSERT_NE(trace, nullptr);
+    ExpectTheHandAntennaInEveryPoint(*trace);
+    EXPECT_EQ(ui_test::Messages().GetIds(), told) << "nothing told after the deletion";
+    EXPECT_TRUE(answers.GetUnexpected().empty())
+        << ::testing::PrintToString(answers.GetUnexpected());
+}
+
+// A library path's cable CabR1a (3 dB) beside the receiver, the setup saved
+// with the path. CabR1a deleted with the test open; then New Cable here and
+// in another program on the library file, each 7 dB: neither takes
+// CabR1a's number while the path's link names it. A new test made from the
+// saved setup shows the path's link to CabR1a invalid, and Test > Sweep is
+// refused before its first segment with the message that names the path and
+// CabR1a: nothing measured with either new cable.
+TEST_F(SetupRoadTest, ALibraryPathsDeletedCableIsRefusedByNameNeverMeasuredWithANewCable)
+{
+    m_setup.drivers.WriteIni(EMITTER_AT_48_MHZ);
+    ASSERT_TRUE(setup_road::bMakePathWithReceiver(*m_app, "ZR-Simulator"));
+    ASSERT_NO_FATAL_FAILURE(
+        NewDeviceInThePath("Cables", "New Cable", "CabR1a", {{1e6, 3.0f}, {1e9, 3.0f}}));
+    const std::string cabR1a = "Equipment^Cables^CabR1a";
+    ModalAnswers answers;
+    ExpectSaveSetup(answers, "Road", "Path A");
+    ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_SAVE_SETUP));
+
+    SetupItem(setup_road::EQUIPMENT);
+    ASSERT_NO_FATAL_FAILURE(DeleteInTheTree(cabR1a));
+    ASSERT_NE(Click("Equipment^Cables"), nullptr);
+    ASSERT_TRUE(bMenuCommand("New Cable"));
+    ASSERT_NO_FATAL_FAILURE(RenameSelected("Here"));
+    ASSERT_NE(pSetTable("Equipment^Cables^Here", {{1e6, 7.0f}, {1e9, 7.0f}}), nullptr);
+    {
+        // Another program on the library file: its own connection and tree.
+        LibraryProgram other(Library().pGetDB()->sGetDBName().str());
+        auto* cable = new CDevice;
+        cable->SetName("Elsewhere");
+        cable->pGetAmpCorrection()->Insert(CFreqAmp(1e6, 7.0f, false));
+        cable->pGetAmpCorrection()->Insert(CFreqAmp(1e9, 7.0f, false));
+        ASSERT_TRUE(other.Node("Equipment^Cables")->AddSubNode(cable));
+        EXPECT_EQ(cable->nGetNumber(), 3);
+        StoreInLibrary(*cable);
+    }
+    SetupItem(setup_road::EQUIPMENT);
+    EXPECT_EQ(Names(Library().pGetNodeFromPath("Equipment^Cables", 0, 0)),
+              (std::vector<std::string>{"Here", "Elsewhere"}));
+    EXPECT_EQ(Numbers("Equipment^Cables"), (std::vector<int>{2, 3}));
+
+    // New Test, the open test's changes not saved.
+    ui_test::Messages().AnswerBox(IDNO);
+    ExpectNewTest(answers, "Path A");
+    const CSession* before = &Test();
+    ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_FILE_NEW));
+    ASSERT_NE(&Test(), before);
+    ExpectLinksMarked({{"ZR-Simulator", false}, {"CabR1a", true}});
+    const size_t boxesBefore = ui_test::Messages().GetIds().size();
+    ExpectRefusedNaming(pSweepFromTheMenu(answers), boxesBefore, "CabR1a");
     EXPECT_TRUE(answers.GetUnexpected().empty())
         << ::testing::PrintToString(answers.GetUnexpected());
 }
@@ -959,21 +1187,7 @@ TEST_F(SetupRoadTest, ATestSavedAndOpenedAgainKeepsEverythingPutIntoIt)
     const std::string path = (m_folder.Path() / "Kept.tdb").string();
     const auto reopen = [&]
     {
-        answers.Expect("new test",
-                       [](QDialog& dialog)
-                       {
-                           auto* choice = dynamic_cast<CSelectSetup*>(&dialog);
-                           if (!choice || choice->eGetMode() != CSelectSetup::MODE_NEW)
-                               return false;
-                           auto* setups = ui_test::pFindControl<QListWidget>(
-                               &dialog, CSelectSetup::IDC_SETUPS);
-                           const auto found = setups->findItems("Bare", Qt::MatchExactly);
-                           if (found.isEmpty())
-                               return false;
-                           setups->setCurrentItem(found.front());
-                           ui_test::pFindControl<QPushButton>(&dialog, IDOK)->click();
-                           return true;
-                       });
+        ExpectNewTest(answers, "Bare");
         const CSession* before = &Test();
         ASSERT_TRUE(Frame().OnCommand(CMainFrame::ID_FILE_NEW));
         ASSERT_NE(&Test(), before);

@@ -5,6 +5,7 @@
 #include "NodeHelpers.h"
 #include "devices/LibraryFixture.h"
 #include "devices/TestResourceFolder.h"
+#include "lexicon/Lexicon.h"
 #include "ordovan/Session.h"
 #include "ordovan/SignalList.h"
 #include "platform/Messages.h"
@@ -302,6 +303,81 @@ TEST_F(SessionResourcesTest, ADeletedDeviceThatAPathLinksStaysTheTestsOwn)
         EXPECT_EQ(m_session.pGetNodeFromPath(place.c_str(), 0, 0), nullptr);
         EXPECT_NEAR(correctionOf(c.name), c.before, 1e-4f);
     }
+}
+
+// A cable deleted from the library while the test's own path links it stays
+// the test's (2 dB at 48 MHz), and keeps its number from new cables of the
+// library: one deleted that nothing names gives its number 1 to the next
+// new cable, but the kept cable's 2 is skipped. A cable another program
+// made under number 2 meanwhile is another cable: its renaming leaves the
+// kept cable's name, the path still measures with the kept table, and the
+// next open lists the kept cable as a mismatch that names both.
+TEST_F(SessionResourcesTest, AKeptDeviceKeepsItsNumberFromNewDevicesOfTheLibrary)
+{
+    ASSERT_TRUE(LexSetLanguage("ENU"));
+    CDevice* unlinked = AddDevice("Cables", "Cable 1", Flat(1e6, 1e9, 1.0f));
+    CDevice* linked = AddDevice("Cables", "Cable 2", Flat(1e6, 1e9, 2.0f));
+    auto* own = new CSignalPath;
+    own->SetName("Own");
+    own->CFolder::AddSubNode(Link(linked));
+    const_cast<CTreeNode*>(m_session.pGetPaths())->AddSubNode(own);
+    m_session.SetResources(&m_root);
+    const auto correction = [&]
+    {
+        float devicesPart = NOVAL, transducerPart = NOVAL;
+        return own->fGetCorrectionAtFreq(48e6, AMP_DB, devicesPart, transducerPart, &m_root);
+    };
+    Forget(unlinked);
+    Forget(linked);
+    EXPECT_EQ(SubNodeNames(TestCables()), std::vector<std::string>{"Cable 2"});
+    EXPECT_NEAR(correction(), 2.0f, 1e-4f);
+
+    EXPECT_EQ(AddDevice("Cables", "New A")->nGetNumber(), 1);
+    EXPECT_EQ(AddDevice("Cables", "New B")->nGetNumber(), 3);
+
+    // Another program's cable under number 2, read in and renamed.
+    CDevice* other = NewDevice("Untitled Cable", CDevice::TYPE_CABLE, Flat(1e6, 1e9, 7.0f));
+    other->SetNumber(2);
+    dynamic_cast<CFolder*>(Node("Equipment^Cables"))->CFolder::AddSubNode(other);
+    other->SetName("Other Cable");
+    EXPECT_EQ(SubNodeNames(TestCables()), std::vector<std::string>{"Cable 2"});
+    EXPECT_EQ(SubNodeNames(own), std::vector<std::string>{"Cable 2"});
+    EXPECT_NEAR(correction(), 2.0f, 1e-4f);
+
+    std::vector<CString> mismatchNames, orphanNames;
+    std::vector<CTreeNode*> mismatchNodes, orphanNodes;
+    m_session.FindMismatchingResources(&m_root, mismatchNames, mismatchNodes, orphanNames,
+                                       orphanNodes);
+    EXPECT_EQ(Strings(mismatchNames),
+              std::vector<std::string>{"Cable 2 - Cable 2 (the resource database holds Cable 2 - "
+                                       "Other Cable under this number)"});
+    EXPECT_TRUE(orphanNames.empty());
+}
+
+// A kept device goes back to the library at the next open under the number
+// the test's links name it by, not in the first gap of the folder.
+TEST_F(SessionResourcesTest, AKeptDeviceGoesBackToTheLibraryUnderItsOwnNumber)
+{
+    m_session.SetResources(&m_root);
+    CDevice* first = AddDevice("Cables", "Cable 1");
+    CDevice* linked = AddDevice("Cables", "Cable 2", Flat(1e6, 1e9, 2.0f));
+    AddPath("Bench", {Link(linked)});
+    Forget(first);
+    Forget(linked);
+    ASSERT_EQ(SubNodeNames(TestCables()), std::vector<std::string>{"Cable 2"});
+
+    std::vector<CString> mismatchNames, orphanNames;
+    std::vector<CTreeNode*> mismatchNodes, orphanNodes;
+    m_session.FindMismatchingResources(&m_root, mismatchNames, mismatchNodes, orphanNames,
+                                       orphanNodes);
+    EXPECT_EQ(Strings(orphanNames), std::vector<std::string>{"Cable 2 - Cable 2"});
+    m_session.CopyResourcesToLibrary(&m_root, orphanNames, orphanNodes);
+    CTreeNode* back = Node("Equipment^Cables^Cable 2");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->nGetNumber(), 2);
+    CSignalPath* bench = m_session.pGetPath("Bench");
+    ASSERT_NE(bench, nullptr);
+    EXPECT_EQ(bench->pGetLinkWithoutDevice(&m_root), nullptr);
 }
 
 TEST_F(SessionResourcesTest, AnAmbientListReplacesTheOneHeldAndMismatchesAreSeen)

@@ -2,6 +2,7 @@
 // test made from one) and the ambient-list folder of a test.
 
 #include "SessionFixture.h"
+#include "testsupport/LibraryWrite.h"
 
 #include "devices/ProxyNode.h"
 #include "devices/TestResourceFolder.h"
@@ -30,7 +31,6 @@ protected:
         m_library.SetName("System Resources");
         m_libraryDB.Create(CString((m_dir / "Resources.rdb").string()), true);
         m_library.Save(&m_libraryDB, true, true);
-        m_libraryDB.SetRootOID(m_library.GetOID());
         m_pSetup = new CTestSetup(false);
         m_pSetup->SetName("EMC Setup");
         m_library.pGetTestSetups()->AddSubNode(m_pSetup);
@@ -181,13 +181,17 @@ TEST_F(SetupFixture, AmbientListFolderFillsAndEmptiesTheTestsAmbients)
     auto* site = new CSignalList(false);
     site->SetName("Site");
     libraryAmbients->AddSubNode(site);
-    for (double freq : {88e6, 99e6, 101e6})
-    {
-        auto* signal = new CSignal(freq, -70.0f);
-        signal->SetAmbient(true);
-        site->AmbientInsert(signal);
-    }
-    site->Save(nullptr, true, false); // the library keeps its lists written
+    // The library keeps its lists written.
+    StoreInLibrary(*site,
+                   [&]
+                   {
+                       for (double freq : {88e6, 99e6, 101e6})
+                       {
+                           auto* signal = new CSignal(freq, -70.0f);
+                           signal->SetAmbient(true);
+                           site->AmbientInsert(signal);
+                       }
+                   });
 
     CSession test(false);
     test.SetResources(&m_library);

@@ -4,7 +4,10 @@
 #include "persist/EMCException.h"
 #include "persist/Recordset.h"
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 using dbtest::DBTest;
 using dbtest::Sql;
@@ -201,6 +204,62 @@ TEST_F(DBTest, TransactionsNestInsideAnOperation)
     {
         EXPECT_EQ(e.lGetErrorCode(), JET_INVALID_OPERATION);
     }
+}
+
+// A database whose writes are guarded (the shared resource library, written
+// through its owner's one write) takes writes only inside a transaction
+// begun by BeginTrans: an operation's own write fails at its first
+// statement, before and after a commit and a rollback, and leaves the file
+// as it was; another thread's operation waits for the transaction's end
+// rather than running inside it.
+TEST_F(DBTest, AGuardedDatabaseTakesWritesOnlyInsideItsTransactions)
+{
+    const CString path = m_dir.File("guarded.rdb");
+    CDB db;
+    db.Create(path, false);
+    db.Execute("CREATE TABLE \"T\" (\"V\" LONG_INT)");
+    db.GuardWrites();
+    const auto bWrote = [&db](int value)
+    {
+        try
+        {
+            CDBMethodGuard guard(&db, "Save");
+            db.Execute("INSERT INTO T VALUES (?)", DBParams{COleVariant(value)});
+            db.MethodExit();
+            return true;
+        }
+        catch (const CException&)
+        {
+            return false;
+        }
+    };
+    EXPECT_FALSE(bWrote(1));
+    db.BeginTrans();
+    EXPECT_TRUE(bWrote(2));
+    db.CommitTrans();
+    EXPECT_FALSE(bWrote(3));
+    db.BeginTrans();
+    EXPECT_TRUE(bWrote(4));
+    db.Rollback();
+    EXPECT_FALSE(bWrote(5));
+    EXPECT_EQ(Sql(path, "SELECT group_concat(V) FROM T"), "2");
+
+    db.BeginTrans();
+    std::atomic<bool> bRead{false};
+    std::thread reader(
+        [&]
+        {
+            CDBMethodGuard guard(&db, "Restore", CDBMethodGuard::READ);
+            db.Execute("SELECT count(*) FROM T");
+            db.MethodExit();
+            bRead = true;
+        });
+    // Given time to run, the reader still waits: the transaction is open.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(bRead);
+    db.CommitTrans();
+    reader.join();
+    EXPECT_TRUE(bRead);
 }
 
 TEST_F(DBTest, ClosedDatabaseOperationsDoNothing)

@@ -3,6 +3,7 @@
 // checks of a band and pause and stop while sweeping.
 
 #include "SweepFixture.h"
+#include "devices/ReceiverCommandHold.h"
 #include "ordovan/Signal.h"
 #include "processes/rangor/ReceiverResolution.h"
 #include "testsupport/Frequencies.h"
@@ -316,6 +317,57 @@ TEST_F(SweepRun, AfterABandBeyondTheReceiverTheNextRunSweeps)
     EXPECT_GT(trace->nGetTotalPoints(), 0u);
 }
 
+namespace
+{
+// A step of the sweep's own ahead of its bands that uses the receiver under
+// a command's hold of its own: whether it held the receiver and the
+// receiver answered.
+class CReceiverUsingStep : public CProcess
+{
+public:
+    explicit CReceiverUsingStep(CEMIReceiver& receiver)
+        : CProcess(0, "Step", true, false), m_receiver(receiver)
+    {
+    }
+    void Start() override
+    {
+        const CReceiverCommandHold hold(m_receiver, this);
+        m_bUsed = hold.bHeld() && m_receiver.Ping();
+    }
+    void CheckResources() override {}
+    long lGetExecutionTime() override { return 0; }
+    bool m_bUsed = false;
+
+private:
+    CEMIReceiver& m_receiver;
+};
+} // namespace
+
+// The cutting of a run's bands holds the first band's receiver and hands
+// its hold, with the connection it made, to that band: two bands on one
+// receiver connect twice, once each (each band's hold closes its
+// connection). A step ahead of the first band finds the receiver free (the
+// cutting's hold is let go before it).
+TEST_F(SweepRun, TheCuttingsConnectionIsTheFirstBandsAndAStepAheadFindsTheReceiverFree)
+{
+    AddBandOfSegments(2);
+    AddBand(40 * MHz, 41 * MHz, "Band 2")->SetPath("Path 1");
+    Record();
+    bool failed = true;
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+    EXPECT_EQ(nCalls("Initialize"), 2u);
+    EXPECT_FALSE(m_pReceiver->IsConnected());
+
+    auto* step = new CReceiverUsingStep(*m_pReceiver);
+    NODEPOS pos;
+    ASSERT_TRUE(m_pSweep->AddSubNode(step, m_pSweep->pGetFirstSubNode(pos)));
+    ASSERT_TRUE(bRun(&failed));
+    EXPECT_FALSE(failed) << ::testing::PrintToString(ShownIds());
+    EXPECT_TRUE(step->m_bUsed);
+    EXPECT_FALSE(m_pReceiver->IsConnected());
+}
+
 // A stop asked for while a large band is cut into segments ends the run
 // there: no segment is swept and the band is not cut to its end. The run is
 // the process's own Start on this thread, with the stop already queued, as
@@ -564,7 +616,8 @@ TEST_F(SweepRun, APathWithADeviceFoundNowhereIsNeverSwept)
 
 TEST_F(SweepRun, ReceiverResolutionIsHalfThePointsTimesTheRBW)
 {
+    CObject reading;
+    const CReceiverCommandHold hold(*m_pReceiver, &reading);
     EXPECT_DOUBLE_EQ(dGetReceiverResolution(m_pReceiver, 120000.0f), 24000000.0);
     EXPECT_DOUBLE_EQ(dGetReceiverResolution(m_pReceiver, 200.0f), 40000.0);
-    m_pReceiver->Release();
 }

@@ -10,11 +10,17 @@
 
 #include "devices/MeasurementResources.h"
 #include "mainapp/GraphListView.h"
+#include "mainapp/TestFileCommands.h"
 #include "testsupport/CurrentFolder.h"
+#include "testsupport/ScriptedFileDialogs.h"
 #include "testsupport/SetupRoad.h"
 #include "testsupport/SimulatedMainWindowFixture.h"
 #include "testsupport/TempFolder.h"
 #include "vistal/ui/signallist/SignalListView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <string>
 #include <vector>
@@ -74,6 +80,34 @@ protected:
     void AddToSelectedPath(const char* device)
     {
         ASSERT_TRUE(setup_road::bAddToSelectedPath(Frame(), device)) << device;
+    }
+    // The selected node renamed in the tree as the user renames it: its
+    // label edited, Return.
+    void RenameSelected(const char* name)
+    {
+        QTreeWidgetItem* item = Ctrl().currentItem();
+        ASSERT_NE(item, nullptr);
+        Ctrl().editItem(item);
+        auto* editor = Ctrl().viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(name);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents(); // the editor commits on the next turn
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The test saved with Save As under name in the current folder, then
+    // that file opened with Open: the test as a user holds it the next day.
+    void SaveAsAndOpen(const char* name)
+    {
+        ScriptedFileDialogs files;
+        const std::string path = (m_folder.Path() / name).string();
+        files.m_files.push_back(path);
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_SAVE_AS));
+        const CSession* saved = &Test();
+        files.m_files.push_back(path);
+        ASSERT_TRUE(Frame().OnCommand(CTestFileCommands::ID_TEST_OPEN));
+        ASSERT_NE(&Test(), saved);
     }
 
     // The library's folder, the current one while the program runs.

@@ -31,7 +31,9 @@ void TempDatabase::SaveNew(CPersists& obj, bool clearOIDs, bool markSaved)
     if (clearOIDs)
         obj.ClearOIDs();
     obj.Save(&db, true, true);
-    db.SetRootOID(obj.GetOID());
+    // A resource library makes itself the root of its new file.
+    if (db.GetRootOID().IsEmpty())
+        db.SetRootOID(obj.GetOID());
     db.FinishCreate();
     if (markSaved)
         obj.SetDirty(false, true);

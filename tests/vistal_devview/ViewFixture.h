@@ -56,7 +56,6 @@ protected:
             m_items->AddSubNode(node);
         m_db.Create(m_file.m_path, true);
         m_library->Save(&m_db, true, true);
-        m_db.SetRootOID(m_library->GetOID());
         m_db.FinishCreate();
     }
 

@@ -4,6 +4,7 @@
 
 #include "vistal/ui/measure/MeasureDlg.h"
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverRequestHold.h"
 #include "devices/SignalPath.h"
 #include "korbelhost/KorbelStatus.h"
 #include "ordovan/Band.h"
@@ -279,10 +280,15 @@ TEST_F(MeasureDlgTest, APathChangeReloadsTheInputsAndThePreamplifier)
     receiver->SetDriverFileName(simulator_driver::FILE_NAME);
     path->CFolder::AddSubNode(receiver);
     const_cast<CTreeNode*>(m_pSession->pGetPaths())->AddSubNode(path);
-    // Connected first, then answering through the wrapper.
+    // Connected first (a request's hold leaves the connection), then
+    // answering through the wrapper.
     RCV_FAIL_CODE code = RCV_FAIL_CODE_NO_RECEIVER;
     ASSERT_EQ(path->pGetReceiver(nullptr, code), receiver);
-    ASSERT_TRUE(receiver->Connect(false));
+    {
+        CObject request;
+        const CReceiverRequestHold hold(*receiver, &request);
+        ASSERT_TRUE(receiver->Connect(false));
+    }
     receiver->SetRolePointer(std::make_shared<NoPreampReceiver>(*simulator));
 
     Open();

@@ -19,6 +19,7 @@
 #include "support/LimitLine.h"
 #include "support/Menu.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/LibraryWrite.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/StoredLibrary.h"
@@ -41,6 +42,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -405,7 +407,6 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
     CDB db;
     db.Create(file, false);
     m_library->Save(&db, true, true);
-    db.SetRootOID(m_library->GetOID());
     CDB otherDb;
     otherDb.Open(file);
     CMeasurementResources other;
@@ -436,9 +437,12 @@ TEST_F(SetupTreeViewTest, PaneEditsOfADeviceAnotherProgramChangedAreToldNotWritt
                 dynamic_cast<CDevice*>(other.pGetNodeFromPath("Equipment^PreAmps^D1", 0, 0));
             ASSERT_NE(device, nullptr);
             device->Restore(&otherDb, false, false);
-            device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
-            device->pGetAmpCorrection()->SetDirty(true, true);
-            device->Save(nullptr, true, false);
+            StoreInLibrary(*device,
+                           [&]
+                           {
+                               device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
+                               device->pGetAmpCorrection()->SetDirty(true, true);
+                           });
         }
         Click(Pair("Equipment^PreAmps"));
 
@@ -476,7 +480,6 @@ struct OtherProgram
     {
         db.Create(file, false);
         library.Save(&db, true, true);
-        db.SetRootOID(library.GetOID());
         otherDb.Open(file);
         otherDb.SetBusyWait([](int) { return false; });
         root.SetInMemory(false);
@@ -513,41 +516,26 @@ struct OtherProgram
     CMeasurementResources root;
 };
 
-OtherProgram* g_pOther = nullptr;
-// D1's path in the file as the write begins.
-const char* g_szD1 = nullptr;
-bool g_bOtherTried = false;
-bool g_bOtherRefused = false;
-
-// Called in this program's write once it has taken the file's changes, just
-// before it writes: the other program stores a new make for D1.
-void OtherWritesBetween()
+// The other program stores a new make for the device at path, in its
+// library's one write.
+void StoreOtherMake(OtherProgram& other, const char* path, const CString& make)
 {
-    CMeasurementResources::SetSharedWriteHook(nullptr);
-    g_bOtherTried = true;
-    try
-    {
-        CDevice* device = g_pOther->Device(g_szD1);
-        device->SetMake("Other make");
-        device->Save(nullptr, true, false);
-    }
-    catch (const CException&) // the write lock is held: the other program's save fails
-    {
-        g_bOtherRefused = true;
-    }
+    CDevice* device = other.Device(path);
+    ASSERT_NE(device, nullptr);
+    StoreInLibrary(*device, [&] { device->SetMake(make); });
 }
 } // namespace
 
 // A rename, a move, a pane's write and a pane's import, as the user makes
-// them in the tree: each takes what other programs stored and writes in one
-// transaction of the library, so another program's commit tried between the
-// take and the write (a new make of the device) is refused, never written
-// over, and the user's change is stored.
-TEST_F(SetupTreeViewTest, AnotherProgramsCommitBetweenTheTakeAndTheWriteIsNeverWrittenOver)
+// them in the tree: each takes what other programs stored since this
+// program last read the library (a new make of the device) and writes in the
+// library's one write, so that change is never written over, and the user's
+// change is stored. (That no commit comes between the take and the write is
+// the write lock's, taken before the take: SharedLibraryTest.)
+TEST_F(SetupTreeViewTest, AnotherProgramsCommitBeforeTheWriteIsNeverWrittenOver)
 {
     Add("Equipment^PreAmps", new CDevice(), "D2", 351, VIEW_CLASS(CDeviceView));
     OtherProgram other(*m_library);
-    g_pOther = &other;
     m_view->show();
     Display();
     Section("Equipment");
@@ -606,26 +594,21 @@ TEST_F(SetupTreeViewTest, AnotherProgramsCommitBetweenTheTakeAndTheWriteIsNeverW
          "Equipment^PreAmps^Renamed",
          {"D2", "Renamed"}},
     };
-    g_szD1 = "Equipment^PreAmps^D1";
+    const char* d1Path = "Equipment^PreAmps^D1";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        g_bOtherTried = false;
-        g_bOtherRefused = false;
-        CMeasurementResources::SetSharedWriteHook(&OtherWritesBetween);
+        const CString make = CString("Other make before the ") + c.name;
+        StoreOtherMake(other, d1Path, make);
         c.act();
-        CMeasurementResources::SetSharedWriteHook(nullptr);
 
-        EXPECT_TRUE(g_bOtherTried) << "the take and the write are one transaction";
-        EXPECT_TRUE(g_bOtherRefused);
         EXPECT_EQ(other.Stored("Equipment^PreAmps"), c.order);
         CDevice* d1 = other.Device(c.d1);
         ASSERT_NE(d1, nullptr);
-        EXPECT_EQ(d1->GetMake() == "Other make", !g_bOtherRefused) << "never written over";
-        g_szD1 = c.d1;
+        EXPECT_EQ(d1->GetMake(), make) << "never written over";
+        d1Path = c.d1;
     }
     EXPECT_EQ(other.Device("Equipment^PreAmps^Renamed")->GetModel(), "Typed");
-    g_pOther = nullptr;
     CloseLibrary();
 }
 
@@ -658,9 +641,12 @@ TEST_F(SetupTreeViewTest, AnImportIntoADeviceAnotherProgramChangedTellsOfTheDrop
         if (bChangedElsewhere)
         {
             CDevice* device = other.Device("Equipment^PreAmps^D1");
-            device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
-            device->pGetAmpCorrection()->SetDirty(true, true);
-            device->Save(nullptr, true, false);
+            StoreInLibrary(*device,
+                           [&]
+                           {
+                               device->pGetAmpCorrection()->Insert(CFreqAmp(1e8, 4.5f, false));
+                               device->pGetAmpCorrection()->SetDirty(true, true);
+                           });
         }
 
         ASSERT_TRUE(pane->Import(path, SEPARATOR_COMMA));
@@ -680,5 +666,74 @@ TEST_F(SetupTreeViewTest, AnImportIntoADeviceAnotherProgramChangedTellsOfTheDrop
             EXPECT_FLOAT_EQ(stored->fGetCorrectionAtFreq(1e8, AMP_DB), 4.5f);
         }
     }
+    CloseLibrary();
+}
+
+// A path of the test's own links pre-amplifier D1, which another program
+// deletes (the test here keeps its copy) and then makes a pre-amplifier,
+// which takes number 1 there (no path of the library names it), and renames.
+// Here the tree shows the kept D1 and the other program's device each as
+// itself, every item's label naming the device its pane shows; the path
+// still names D1; and the test's next open lists D1 as a mismatch naming
+// both devices.
+TEST_F(SetupTreeViewTest, AKeptDeviceAndAnotherProgramsDeviceOfItsNumberAreShownApart)
+{
+    auto* own = new CSignalPath;
+    own->SetName("Own");
+    own->SetType(368);
+    own->SetViewRTClass(VIEW_CLASS(CResourceSelectionView));
+    CTreeNode* d1 = Library("Equipment^PreAmps^D1");
+    auto* link = new CProxyNode;
+    link->SetResourceNode(d1, d1->sGetPathFromRoot());
+    own->CFolder::AddSubNode(link);
+    m_session->pGetNodeFromPath("Signal Paths", 0, 0)->AddSubNode(own);
+    OtherProgram other(*m_library);
+    m_view->show();
+    Display();
+    Section("Equipment");
+    Click(Pair("Equipment^PreAmps^D1"));
+
+    // The other program's deletion, its New and its renaming, each taken
+    // here as the program takes them.
+    CTreeNode* otherPreAmps = other.root.pGetNodeFromPath("Equipment^PreAmps", 0, 0);
+    CTreeNode* gone = other.Device("Equipment^PreAmps^D1");
+    ASSERT_TRUE(otherPreAmps->RemoveSubNode(gone));
+    delete gone;
+    m_library->TakeOutsideChanges();
+    ASSERT_EQ(Library("Equipment^PreAmps^D1"), nullptr);
+    ASSERT_NE(m_session->pGetNodeFromPath("Equipment^PreAmps^D1", 0, 0), nullptr);
+    auto* made = new CDevice;
+    made->SetName("Untitled PreAmp");
+    otherPreAmps->AddSubNode(made);
+    ASSERT_EQ(made->nGetNumber(), 1);
+    m_library->TakeOutsideChanges();
+    StoreInLibrary(*made, [&] { made->SetName("Other Amp"); });
+    m_library->TakeOutsideChanges();
+
+    std::vector<std::string> labels;
+    NODEPOS pos;
+    CTreeNode* preAmps = Pair("Equipment^PreAmps");
+    for (CTreeNode* item = preAmps->pGetFirstSubNode(pos); item;
+         item = preAmps->pGetNextSubNode(pos))
+    {
+        labels.push_back(item->sGetName().str());
+        Click(item);
+        ASSERT_NE(Tree().pGetShownNode(), nullptr);
+        EXPECT_EQ(Tree().pGetShownNode()->sGetName(), item->sGetName());
+        EXPECT_EQ(Ctrl().hGetItemFromNode(item, true)->text(0).toStdString(),
+                  item->sGetNameAndNumber().str());
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"D1", "Other Amp"}));
+    NODEPOS first;
+    EXPECT_EQ(own->pGetFirstSubNode(first)->sGetName(), "D1");
+
+    std::vector<CString> mismatchNames, orphanNames;
+    std::vector<CTreeNode*> mismatchNodes, orphanNodes;
+    m_session->FindMismatchingResources(m_library.get(), mismatchNames, mismatchNodes, orphanNames,
+                                        orphanNodes);
+    ASSERT_EQ(mismatchNames.size(), 1u);
+    EXPECT_EQ(mismatchNames.front().str(),
+              "PreAmp 1 - D1 (the resource database holds PreAmp 1 - Other Amp under this number)");
     CloseLibrary();
 }

@@ -109,7 +109,12 @@ TEST_F(TraceToListViewTest, EachLimitLineKeepsItsMarginAndNoneKeepsNothing)
     EXPECT_EQ(m_pAddPeaks->nGetMargin("Class B"), -3);
     EXPECT_EQ(m_pAddPeaks->sGetLimitLine().str(), "Class A");
     EXPECT_TRUE(m_pAddPeaks->bGetUseMargin());
-    EXPECT_EQ(m_pAddPeaks->dGetPeakExcursion(), 12.0);
+    // The excursion, shown in whole decibels and not touched, stays as
+    // stored; one typed is taken.
+    EXPECT_EQ(m_pAddPeaks->dGetPeakExcursion(), 12.7);
+    Control<QLineEdit>(view, ToListView::IDC_EXCURSION)->setText("15");
+    ASSERT_TRUE(view.bUpdateObject());
+    EXPECT_EQ(m_pAddPeaks->dGetPeakExcursion(), 15.0);
     EXPECT_TRUE(ui_test::Messages().GetIds().empty());
     ui_test::SavePng(view, "add_peaks_view");
 }

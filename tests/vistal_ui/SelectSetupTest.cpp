@@ -8,6 +8,7 @@
 #include "lexicon/Lexicon.h"
 #include "ordovan/TestSetup.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/LibraryWrite.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/RecordingTarget.h"
 #include "testsupport/TempDatabase.h"
@@ -47,7 +48,6 @@ public:
         m_library = std::make_unique<CMeasurementResources>(false);
         m_db.Create(m_file.m_path, true);
         m_library->Save(&m_db, true, true);
-        m_db.SetRootOID(m_library->GetOID());
         m_db.FinishCreate();
         m_setups = m_library->pGetTestSetups();
         AddFolder("Chamber", {"Scan"});
@@ -329,7 +329,7 @@ TEST_F(SelectSetupTest, SaveModeAsksBeforeReplacingAndTakesTheSelectedSetupForAB
         CTestSetup* setup = c.closed ? dialog.pGetSetup() : nullptr;
         EXPECT_EQ(setup ? setup->sGetName().str() : "(null)", c.setup ? c.setup : "(null)");
         if (setup)
-            setup->Save(nullptr, true, false); // the caller saves the setup it fills
+            StoreInLibrary(*setup); // the caller saves the setup it fills
         EXPECT_EQ(library.Stored(), c.stored);
     }
 }

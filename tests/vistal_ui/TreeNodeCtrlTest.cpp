@@ -513,7 +513,6 @@ TEST_F(TreeNodeCtrlTest, ExpandingAStoredNodeRebuildsItFromTheModel)
     CDB db;
     db.Create(file.m_path, true);
     m_library->Save(&db, true, true);
-    db.SetRootOID(m_library->GetOID());
     db.FinishCreate();
     m_ctrl.Display(m_library.get(), 1);
     QTreeWidgetItem* equipment = Item(Node("Equipment"));

@@ -10,6 +10,7 @@
 #include "devices/EMIReceiver.h"
 #include "devices/MeasurementResources.h"
 #include "devices/ProxyNode.h"
+#include "devices/ReceiverCommandHold.h"
 #include "devices/SignalPath.h"
 #include "drivers/SimulatorControl.h"
 #include "korbelhost/KorbelObject.h"
@@ -26,6 +27,7 @@
 #include "testsupport/AssetServerSetup.h"
 #include "testsupport/ConfigHome.h"
 #include "testsupport/FakeApplication.h"
+#include "testsupport/LibraryProgram.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/TempDatabase.h"
 #include "vistal/DefaultTrees.h"
@@ -335,7 +337,7 @@ TEST_F(SetupWizardTest, AReplacementTheFolderRefusesLeavesBothReceivers)
 {
     static const CTreeNode* refusing = nullptr;
     refusing = &Receivers();
-    CTreeNode::SetChangeGate([](const CTreeNode& node) { return &node == refusing; });
+    CTreeNode::SetChangeGate([](const CTreeNode& node, bool) { return &node == refusing; });
     CSetupWizard& wizard = Open();
     wizard.ReplaceResourceNodes(Receiver(CURRENT), Receiver(simulator_driver::NAME), &Receivers());
     CTreeNode::SetChangeGate(&run_gate::bRefuseNodeChange);
@@ -411,8 +413,9 @@ TEST_F(SetupWizardTest, AddingFromAnInstalledDriverReplacesTheCurrentReceiver)
     EXPECT_EQ(AssetAddresses()[SECOND_DRIVER], "5");
 
     // The new receiver answers through the simulator.
+    CObject check;
+    const CReceiverCommandHold hold(*added, &check);
     EXPECT_TRUE(added->Ping());
-    added->Release();
 }
 
 // With the library in its file, what Finish changes is stored there: the
@@ -439,16 +442,9 @@ const StoredCase STORED_CASES[] = {
 constexpr const char* OTHER = "Rx Other";
 
 // A library file as a program reads it: its own connection and tree.
-struct StoredLibrary
+struct StoredLibrary : LibraryProgram
 {
-    explicit StoredLibrary(const CString& file)
-    {
-        db.Open(file);
-        root.SetInMemory(false);
-        root.SetOID(db.GetRootOID());
-        root.Restore(&db, false, false);
-    }
-    ~StoredLibrary() { db.Close(); }
+    explicit StoredLibrary(const CString& file) : LibraryProgram(file.str(), true) {}
     // "<name> [<number> ]<address>" of each receiver, in folder order.
     std::vector<std::string> Receivers(bool numbers)
     {
@@ -462,9 +458,6 @@ struct StoredLibrary
                                 dynamic_cast<CAutoDevice&>(*n).GetAddress().str());
         return receivers;
     }
-
-    CDB db;
-    CMeasurementResources root{false};
 };
 
 // The wizard's library in its file, which another program may open too.
@@ -475,18 +468,22 @@ public:
     {
         m_db.Create(m_file.m_path, true);
         m_library->Save(&m_db, true, true);
-        m_db.SetRootOID(m_library->GetOID());
         m_db.FinishCreate();
     }
     // The other program adds its receiver (with its asset) to the folder.
-    void AddOtherReceiver(StoredLibrary& other)
+    // Whether the other program's write of its receiver held.
+    bool bAddOtherReceiver(StoredLibrary& other)
     {
-        ASSERT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset(OTHER)), AS_S_OK);
-        auto* receiver = new CEMIReceiver;
+        EXPECT_EQ(m_setup.server->AMAddNewAsset(AssetServerSetup::SimulatorAsset(OTHER)), AS_S_OK);
+        auto receiver = std::make_unique<CEMIReceiver>();
         receiver->SetName(OTHER);
         receiver->SetDriverID(simulator_driver::CLSID);
         receiver->SetDriverFileName(simulator_driver::FILE_NAME);
-        other.root.CTreeNode::pGetNodeFromPath("Equipment^Receivers", 0, 0)->AddSubNode(receiver);
+        if (!other.root.CTreeNode::pGetNodeFromPath("Equipment^Receivers", 0, 0)
+                 ->AddSubNode(receiver.get()))
+            return false;
+        receiver.release(); // the folder owns it now
+        return true;
     }
 
 protected:
@@ -533,7 +530,7 @@ TEST_F(StoredLibraryTest, PagesOfferAReceiverAnotherProgramAdded)
     StoreLibrary();
     {
         StoredLibrary other(m_file.m_path);
-        AddOtherReceiver(other);
+        ASSERT_TRUE(bAddOtherReceiver(other));
     }
     Open();
     const int select = CSetupWizard::PAGE_SELECT;
@@ -554,7 +551,7 @@ TEST_P(StoredFinishTest, AReceiverAnotherProgramAddsMeanwhileStays)
         return;
     {
         StoredLibrary other(m_file.m_path);
-        AddOtherReceiver(other);
+        ASSERT_TRUE(bAddOtherReceiver(other));
     }
     wizard.accept();
 
@@ -583,29 +580,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredFinishTest, ::testing::ValuesIn(STORED_CAS
 namespace
 {
 // The other program of the test below: it tries to add its receiver once,
-// when the wizard's Finish is about to change the receivers folder that
-// holds the chosen receiver already (the replacement's first change).
+// when the wizard's Finish, inside the library's write, is about to change
+// the receivers folder that holds the chosen receiver already (the
+// replacement's first change).
 StoredLibraryTest* g_pFixture = nullptr;
+const CDB* g_pLibraryDB = nullptr;
 StoredLibrary* g_pOther = nullptr;
 CTreeNode* g_pFolder = nullptr;
 const char* g_sChosen = nullptr;
 bool g_bOtherRefused = false;
 
-bool bOtherAddsAtTheReplacement(const CTreeNode& node)
+bool bOtherAddsAtTheReplacement(const CTreeNode& node, bool tell)
 {
-    if (g_pOther && &node == g_pFolder && g_pFolder->pGetSubNode(g_sChosen, 0, 0))
+    if (g_pOther && &node == g_pFolder && g_pLibraryDB->bInTransaction() &&
+        g_pFolder->pGetSubNode(g_sChosen, 0, 0))
     {
+        // The write lock is held: the add fails, and is told there.
         StoredLibrary* other = std::exchange(g_pOther, nullptr);
-        try
-        {
-            g_pFixture->AddOtherReceiver(*other);
-        }
-        catch (const CException&) // the write lock is held: the add fails
-        {
-            g_bOtherRefused = true;
-        }
+        g_bOtherRefused = !g_pFixture->bAddOtherReceiver(*other);
     }
-    return run_gate::bRefuseNodeChange(node);
+    return run_gate::bRefuseNodeChange(node, tell);
 }
 } // namespace
 
@@ -648,6 +642,7 @@ TEST_P(ReplaceMeanwhileTest, AnotherProgramsCommitCannotComeBetween)
     // The other program gives up at once instead of waiting for the lock.
     other.db.SetBusyWait([](int) { return false; });
     g_pFixture = this;
+    g_pLibraryDB = &m_db;
     g_pOther = &other;
     g_pFolder = &Receivers();
     g_sChosen = c.chosen;

@@ -5,7 +5,7 @@
 #include "processes/rangor/CompositeSweepProcess.h"
 
 #include "devices/EMIReceiver.h"
-#include "devices/ReceiverHold.h"
+#include "devices/ReceiverCommandHold.h"
 #include "devices/SignalPath.h"
 #include "ordovan/ActivePath.h"
 #include "ordovan/BandReceiver.h"
@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 
 IMPLEMENT_DYNCREATE(CCompositeSweepProcess, CMeasurementProcess)
 
@@ -232,6 +234,8 @@ void CCompositeSweepProcess::Start()
         CCompositeSweepProcess& process;
         ~EndOfRun()
         {
+            // A hold kept for a band the run did not reach goes too.
+            process.ReleaseResources();
             process.m_pSweptBand = nullptr;
             process.m_bBandInProgress = false;
             process.m_context.m_pOutputTrace = nullptr;
@@ -262,8 +266,21 @@ void CCompositeSweepProcess::Start()
         if (auto* band = dynamic_cast<CBand*>(node))
             SegmentBand(*band);
     }
+    if (!bBandFirst())
+        ReleaseResources();
     m_nSegmentNumber = 0;
     CMeasurementProcess::Start();
+}
+
+bool CCompositeSweepProcess::bBandFirst()
+{
+    CMeasurementProcess* source = pGetBandSource();
+    NODEPOS pos;
+    for (CTreeNode* node = source->pGetFirstSubNode(pos); node; node = source->pGetNextSubNode(pos))
+        if (node->bIsEnabled() && (dynamic_cast<CBand*>(node) || dynamic_cast<CProcess*>(node)))
+            return dynamic_cast<CBand*>(node) != nullptr;
+    // The default band.
+    return true;
 }
 
 void CCompositeSweepProcess::SegmentBand(CBand& band)
@@ -288,12 +305,19 @@ void CCompositeSweepProcess::SegmentBand(CBand& band)
     }
     band.GetSegmentIndices().clear();
     // The receiver is held for the cutting (its capabilities, its checks of
-    // the pieces); the connection stays for the band that follows. One that
-    // another operation holds, or that cannot be connected, ends the run
-    // here.
-    const CReceiverHold hold(*receiver, this, 0, CReceiverHold::CONNECTION::KEEP_FOR_BAND);
-    if (!hold.bHeld())
+    // the pieces). The first band's receiver stays held, with the connection
+    // the cutting made, for that band; another receiver is let go after its
+    // band's cutting. One that another operation holds, or that cannot be
+    // connected, ends the run here.
+    if (!m_pReceiverHold)
+        m_pReceiverHold = std::make_unique<CReceiverCommandHold>(*receiver, this);
+    std::optional<CReceiverCommandHold> another;
+    if (&m_pReceiverHold->GetDevice() != receiver)
+        another.emplace(*receiver, this);
+    if (!(another ? another->bHeld() : m_pReceiverHold->bHeld()))
     {
+        if (!another)
+            m_pReceiverHold.reset();
         WarningMessage(IDS_RECEIVER_IN_USE);
         throw CUserException();
     }

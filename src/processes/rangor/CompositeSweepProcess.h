@@ -140,8 +140,14 @@ protected:
     // input, when its segments cannot advance or when the run would hold
     // more segments or points than sweep_limits allows; a stop request
     // between two segments ends the run (STATUS_EXCEPTION).
+    // The receiver is held for the cutting; the hold of the first band's
+    // receiver is kept for that band, whose claim (bGetResources) takes it
+    // on with the connection it made (m_pReceiverHold).
     void SegmentBand(CBand& band);
     void SegmentBand(CBand& band, CBand& piece);
+    // The band loop's first step is a band (not a nested process, which
+    // takes the receiver itself).
+    bool bBandFirst();
     // The estimated seconds of one segment swept with state.
     double dGetSegmentExecutionTime(const CReceiverState& state) const;
 
@@ -193,7 +199,8 @@ private:
     std::deque<CBand> m_segments;
     unsigned int m_nSegmentNumber = 0;
     CEMIReceiver* m_pReceiver = nullptr;
-    // The process's hold on m_pReceiver while it has one.
+    // The process's hold on m_pReceiver while it has one (or, from the
+    // cutting to the first band's claim, that band's receiver).
     std::unique_ptr<CReceiverHold> m_pReceiverHold;
     // The band MeasureBand sweeps (a sub-node, the default band or the
     // band loop's interactive copy); null outside a run.

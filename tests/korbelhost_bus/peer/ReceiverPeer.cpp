@@ -1,7 +1,7 @@
 // A second program on the receiver, for the bus tests: in a process of its
 // own it commands the receiver devices named on its command line, one after
 // the other, through the asset server on the bus, as the main program's
-// commands do (each one a claim of the receiver, its calls, and the claim
+// commands do (each one a hold of the receiver, its calls, and the hold
 // given back): "dialog" reads the receiver's settings and sets them again,
 // "measure" measures a signal with them, "preset" presets the receiver. For
 // each it prints one line: the command, "done" or "refused", and the texts
@@ -9,6 +9,7 @@
 
 #include "devices/AssetServerConnection.h"
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverRequestHold.h"
 #include "korbelhost/bus/KorbelServerProxy.h"
 #include "lexicon/Lexicon.h"
 #include "persist/Exception.h"
@@ -54,10 +55,12 @@ const std::vector<std::pair<std::string, Command>>& Commands()
     return commands;
 }
 
-// Runs the command as one claim of the receiver; true when it went through.
+// Runs the command under one hold of the receiver, a request's as a dialog
+// takes it; true when it went through.
 bool bRun(CEMIReceiver& receiver, const Command& command)
 {
-    if (receiver.pSetControllingObject(&receiver, true, 0) != &receiver)
+    const CReceiverRequestHold hold(receiver, &receiver);
+    if (!hold.bHeld())
         return false;
     bool done = false;
     try
@@ -71,7 +74,6 @@ bool bRun(CEMIReceiver& receiver, const Command& command)
     catch (const CUserException&) // an unconnectable receiver, reported
     {
     }
-    receiver.pSetControllingObject(&receiver, false, 0);
     return done;
 }
 } // namespace

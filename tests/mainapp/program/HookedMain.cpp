@@ -47,8 +47,14 @@
 // '^') from the folder's first prototype, as the folder's New command does,
 // under that name, and writes "library: added <name>"; "show <folder path>"
 // clicks the outlook bar's Setup folder, as the user does to look at the
-// library, and writes "library: <the folder's node names, joined by " | ">";
-// message boxes are told and answered as for "save".
+// library (and its Equipment item for a folder below Equipment), and writes
+// "library: <the folder's node names, joined by " | ">";
+// "run" runs the test's
+// sequence and writes "library: running" once its worker is in its first
+// step; "pause" pauses the run and writes "library: paused" once it is;
+// "stop" stops it and writes "library: stopped" once it has ended; message
+// boxes are told and answered as for "save", a prompt step's box only once
+// a file "answer" is beside the test file.
 // Start-up's questions are cancelled as a closing signal would cancel them.
 //
 // Started with "--" first, the arguments after it are the program's own
@@ -72,6 +78,7 @@
 #include "mainapp/TestFileCommands.h"
 #include "ordovan/Sequence.h"
 #include "ordovan/Session.h"
+#include "testsupport/SetupRoad.h"
 #include "toolwell/UserMessages.h"
 #include "vistal/ui/graph/CompositeTraceView.h"
 #include "vistal/ui/measure/MeasureDlg.h"
@@ -99,6 +106,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -559,17 +567,61 @@ private:
         const QStringList words = QString::fromUtf8(file.readAll()).trimmed().split(' ');
         file.close();
         file.remove();
+        if (RunStep(words[0]))
+            return;
         CMeasurementResources* library = m_app.m_pResources;
-        CTreeNode* folder =
+        CTreeNode* node =
             library && words.size() >= 2
                 ? library->CTreeNode::pGetNodeFromPath(CString(words[1].toStdString()), 0, 0)
                 : nullptr;
-        if (!folder)
+        if (!node)
             Tell("library", "no folder");
         else if (words[0] == QLatin1String("add") && words.size() == 3)
-            Add(*folder, words[2]);
+            Add(*node, words[2]);
         else if (words[0] == QLatin1String("show"))
-            Show(*folder);
+            Show(*node);
+    }
+
+    // The steps of the test's run; false for another step.
+    bool RunStep(const QString& step)
+    {
+        CSession* test = m_app.m_pSession;
+        CSequence* sequence = test ? test->pGetSequence() : nullptr;
+        if (step == QLatin1String("run"))
+        {
+            m_frame.OnRunTestSequence();
+            TellOnce("running",
+                     [sequence] { return !sequence || sequence->pGetCurrentProcess() != nullptr; });
+        }
+        else if (step == QLatin1String("pause"))
+        {
+            m_frame.OnCommand(CMainFrame::ID_TEST_PAUSE);
+            TellOnce("paused", [sequence] { return !sequence || sequence->bIsPaused(); });
+        }
+        else if (step == QLatin1String("stop"))
+        {
+            m_frame.OnCommand(CMainFrame::ID_TEST_STOP);
+            TellOnce("stopped", [sequence] { return !sequence || !sequence->bIsRunning(); });
+        }
+        else
+            return false;
+        return true;
+    }
+
+    // Tells "library: <what>" once bReached answers true.
+    void TellOnce(const char* what, std::function<bool()> bReached)
+    {
+        auto* poll = new QTimer(this);
+        QObject::connect(poll, &QTimer::timeout, poll,
+                         [poll, what, bReached = std::move(bReached)]
+                         {
+                             if (!bReached())
+                                 return;
+                             poll->stop();
+                             poll->deleteLater();
+                             Tell("library", what);
+                         });
+        poll->start(CCloseOnSignal::CANCEL_POLL_MS);
     }
 
     // A node made from the folder's first prototype, as New makes it.
@@ -591,12 +643,35 @@ private:
         Tell("library", "added " + name);
     }
 
+    // Whether the setup window's tree shows the node of that path (from the
+    // library's root, or below it).
+    bool bShown(const CString& path)
+    {
+        CTreeNodePair* pair = m_app.m_pTreeNodePair;
+        if (!pair || !setup_road::pWindow(m_frame))
+            return false;
+        CTreeNode* node = pair->pGetNodeFromPath(path, 0, 0);
+        if (const int below = path.Find('^'); !node && below >= 0)
+            node = pair->pGetNodeFromPath(path.Mid(below + 1), 0, 0);
+        return node && setup_road::Tree(m_frame).GetTree().hGetItemFromNode(node, true);
+    }
+
     // The Setup folder clicked in the outlook bar, then the folder's nodes.
     void Show(CTreeNode& folder)
     {
-        m_frame.SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
-        m_frame.pGetOutlookBar()->SelectFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
-        m_frame.OnOutbarNotify(CGfxOutBarCtrl::NM_FOLDERCHANGE, CMainFrame::OUTLOOK_SETUP_FOLDER);
+        // A window that shows the folder already stays (a run keeps the
+        // user from choosing another item meanwhile).
+        if (!bShown(folder.sGetPathFromRoot()))
+        {
+            m_frame.SelectOutlookFolder(CMainFrame::OUTLOOK_TEST_FOLDER);
+            m_frame.pGetOutlookBar()->SelectFolder(CMainFrame::OUTLOOK_SETUP_FOLDER);
+            m_frame.OnOutbarNotify(CGfxOutBarCtrl::NM_FOLDERCHANGE,
+                                   CMainFrame::OUTLOOK_SETUP_FOLDER);
+            if (folder.sGetPathFromRoot().Find("^Equipment") >= 0)
+                setup_road::SetupItem(m_frame, setup_road::EQUIPMENT);
+        }
+        else
+            m_app.m_pResources->TakeOutsideChanges();
         QStringList names;
         NODEPOS pos;
         for (CTreeNode* node = folder.pGetFirstSubNode(pos); node;
@@ -619,11 +694,15 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
     const bool bShare = command == QLatin1String("share");
     const bool bPrompted = command == QLatin1String("prompted");
     const bool bReceiver = command == QLatin1String("receiver");
-    qApp->installEventFilter(new CDialogTeller(
-        frame,
-        command == QLatin1String("save") || command == QLatin1String("saveas") || bPrint ||
-            bShare || bPrompted || bReceiver || command == QLatin1String("library"),
-        bPrint, false, bPrompted ? QFileInfo(file).absoluteDir().filePath("answer") : QString()));
+    const bool bLibrary = command == QLatin1String("library");
+    qApp->installEventFilter(
+        new CDialogTeller(frame,
+                          command == QLatin1String("save") || command == QLatin1String("saveas") ||
+                              bPrint || bShare || bPrompted || bReceiver || bLibrary,
+                          bPrint, false,
+                          (bPrompted || bLibrary) && !file.isEmpty()
+                              ? QFileInfo(file).absoluteDir().filePath("answer")
+                              : QString()));
     // The questions of opening (a resource to take into the library) are
     // answered as a cancel would answer them.
     closer.CancelQuestions();
@@ -645,7 +724,7 @@ void OpenAndCommand(CMainAppApp& app, CCloseOnSignal& closer, const QString& fil
         QTimer::singleShot(0, frame, [frame] { PrintAll(*frame); });
     else if (bReceiver)
         QTimer::singleShot(0, frame, [frame] { GiveReceiverCommands(*frame); });
-    else if (command == QLatin1String("library"))
+    else if (bLibrary)
     {
         auto* steps = new CLibrarySteps(app, *frame);
         QTimer::singleShot(0, steps, [steps] { steps->Start(); });

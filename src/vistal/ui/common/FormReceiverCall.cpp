@@ -1,6 +1,8 @@
 #include "vistal/ui/common/FormReceiverCall.h"
 
 #include "devices/EMIReceiver.h"
+#include "devices/ReceiverRequestHold.h"
+#include "devices/ReceiverVisit.h"
 #include "vistal/ui/common/ReceiverHandler.h"
 
 namespace
@@ -18,9 +20,9 @@ CFormReceiverCall::CFormReceiverCall(CEMIReceiver* receiver)
     if (!receiver)
         return;
     if (bRunMayHoldDevices())
-        m_hold.emplace(*receiver, CReceiverHold::GIVE_WAY);
+        m_hold = std::make_unique<CReceiverVisit>(*receiver);
     else
-        m_hold.emplace(*receiver, &FormsOwner(), 0, CReceiverHold::CONNECTION::KEEP);
+        m_hold = std::make_unique<CReceiverRequestHold>(*receiver, &FormsOwner());
     if (m_hold->bHeld())
         m_pReceiver = receiver;
 }

@@ -21,16 +21,18 @@
 // a view answers GetRuntimeClass with its record. Views are message targets
 // of the user-interface thread (unit changes 35081 and 35082 reach them).
 //
-// The base watches the input meant for any control of the view, however
-// deep and whenever made, before any filter of the control sees it (a list's
-// or a grid's scroll area takes the clicks on its viewport for itself, so a
-// tick in a check list is input too). The host asks bChangedByUser whether
-// there is anything to write back: a key or a click on a control since
-// MarkShown, or a control whose value (its user property: text, check,
-// choice) differs from the one it had then. The host's edit gate (SetEditGate) makes the whole
-// view read-only at once: while it answers false, keys, clicks, wheel turns
-// and shortcuts meant for any control are eaten, buttons included, so that a
-// control added later cannot act past it; the host greys the view as well.
+// The host asks bChangedByUser whether there is anything to write back: a
+// control whose value (its user property: text, check, choice; for a list,
+// a grid or a tree its entries' texts and ticks) differs from the one it had
+// at MarkShown. A click, a selection, a scroll, a wheel turn or a key that
+// changed no value is no edit. The base watches the input meant for any
+// control of the view, however deep and whenever made, before any filter of
+// the control sees it (a list's or a grid's scroll area takes the clicks on
+// its viewport for itself): the host's edit gate (SetEditGate) makes the
+// whole view read-only at once: while it answers false, keys, clicks, wheel
+// turns and shortcuts meant for any control are eaten, buttons included, so
+// that a control added later cannot act past it; the host greys the view as
+// well.
 
 #include "platform/MessageTarget.h"
 #include "platform/RuntimeClass.h"
@@ -65,8 +67,7 @@ public:
     // What the view shows now is what its node holds: the input seen is
     // forgotten and the controls' values are taken as the shown ones.
     void MarkShown();
-    // Whether the user worked a control or a control's value changed since
-    // MarkShown.
+    // Whether a control's value changed since MarkShown.
     bool bChangedByUser() const;
     // How often the node had been read again because another program
     // changed it (CTreeNode::nGetOutsideReloads) at the last MarkShown: the
@@ -76,6 +77,13 @@ public:
     // (none: all input passes).
     void SetEditGate(std::function<bool()> gate) { m_gate = std::move(gate); }
     bool bInputAllowed() const { return !m_gate || m_gate(); }
+    // How the host writes the view's edits back as its node is left (the
+    // tree writes a library node through the library's one write): true when
+    // the user may go on with the node shown. A command of the view that
+    // acts on its node (Check Device) stores the edits this way first;
+    // without a host, bUpdateObject alone.
+    void SetHostStore(std::function<bool()> store) { m_hostStore = std::move(store); }
+    bool bStoreThroughHost() { return m_hostStore ? m_hostStore() : bUpdateObject(); }
 
 protected:
     explicit CTreeNodeView(unsigned int nTemplate = DEFAULT_TEMPLATE, QWidget* pParent = nullptr);
@@ -105,8 +113,8 @@ private:
     ShownValues Values() const;
 
     unsigned int m_nTemplate;
-    bool m_bInputSeen = false;
     ShownValues m_shown;
     unsigned m_nShownReloads = 0;
     std::function<bool()> m_gate;
+    std::function<bool()> m_hostStore;
 };

@@ -145,11 +145,14 @@ void CCompositeTraceView::ShowSettingsLimitLines(const CGraphSettings& settings)
         if (!pLine)
             continue;
         ShowTrace(pLine);
+        // A line of the resource library is written in its one write.
         if (sName == settings.m_strLimitColorName)
-        {
-            pLine->SetColor(settings.m_crLimitColor);
-            pLine->Save(pLine->pGetDB(), true, false);
-        }
+            pLine->bWrite(
+                [&]
+                {
+                    pLine->SetColor(settings.m_crLimitColor);
+                    pLine->Save(pLine->pGetDB(), true, false);
+                });
     }
 }
 

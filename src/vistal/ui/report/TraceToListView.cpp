@@ -155,6 +155,7 @@ void CTraceToListView::DisplayObject(CTreeNode* pNode, CSession* pSession)
     m_bUseMargin = m_pProcess->bGetUseMargin() ? 1 : 0;
     findChild<QWidget*>(QString::number(IDC_MARGIN))->setEnabled(m_bUseMargin != 0);
     m_nPeakExcursion = WholeExcursion(m_pProcess->dGetPeakExcursion());
+    m_nShownExcursion = m_nPeakExcursion;
     LoadLimitLineNames(CString());
     LoadCompositeTraceNames(*m_pTraces, false);
     m_strLimitLine = m_pProcess->sGetLimitLine();
@@ -271,7 +272,10 @@ bool CTraceToListView::bUpdateObject()
         *margin = CLimitMargin(margin->sGetName(), margin->bGetUsed(), m_nMargin);
     m_pProcess->SetUseMargin(m_bUseMargin != 0);
     m_pProcess->SetLimitLine(m_strLimitLine);
-    m_pProcess->SetPeakExcursion(static_cast<double>(m_nPeakExcursion));
+    // The field shows whole decibels: a stored 12.7 shown as 12 stays 12.7
+    // until the user types another excursion.
+    if (m_nPeakExcursion != m_nShownExcursion)
+        m_pProcess->SetPeakExcursion(static_cast<double>(m_nPeakExcursion));
     bool changed = m_pProcess->SetLimitMargin(m_vecMargins);
     std::vector<CString> ticked;
     GetCheckedTraceNames(ticked);

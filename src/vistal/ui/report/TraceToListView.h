@@ -101,6 +101,8 @@ private:
 
     CTraceToRosteless* m_pProcess = nullptr;
     unsigned int m_nPeakExcursion = 10;
+    // The excursion the field showed for the step's stored one.
+    unsigned int m_nShownExcursion = 10;
     int m_bUseMargin = 0;
     CString m_strLimitLine;
     int m_nMargin = 0;

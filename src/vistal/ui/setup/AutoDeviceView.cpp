@@ -216,20 +216,16 @@ void CAutoDeviceView::CheckMessage(unsigned int nId, unsigned int nIcon, const C
 
 void CAutoDeviceView::OnCheckDevice()
 {
-    if (!bUpdateObject())
+    // What the user changed in the pane is written first, as when the node
+    // is left: what another program stored meanwhile is taken in, never
+    // written over; a refusal, a failure or a change by another program
+    // (the pane then shows the device as stored) keeps the user here.
+    if (!bStoreThroughHost())
         return;
     CAutoDevice* device = pGetDevice();
     if (!device)
         return;
-    try
-    {
-        device->Save(nullptr, true, false);
-    }
-    catch (const CException& e)
-    {
-        ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
-        return;
-    }
+    device->WriteAsset();
     CDeviceCheck check(*device);
     if (!bAnswered(check.ePing(), IDS_NOT_VERIFIED))
         return;
@@ -248,12 +244,52 @@ void CAutoDeviceView::OnCheckDevice()
     };
     if (!bAnswered(check.eAsk(model), IDS_WRONG_MODEL))
         return;
-    receiver->SetValid(true);
-    if (!serialNumber.IsEmpty())
+    StoreCheckResult(true, serialNumber);
+}
+
+void CAutoDeviceView::StoreCheckResult(bool bValid, const CString& serialNumber)
+{
+    CAutoDevice* device = pGetDevice();
+    if (!device)
+        return;
+    // A result that changes nothing writes nothing (a run between its bands
+    // keeps its receiver as it is).
+    device->TakeOutsideChanges();
+    if (device->bIsValid() == bValid &&
+        (serialNumber.IsEmpty() || !device->GetSerialNumber().IsEmpty()))
+        return;
+    // The result goes into the device as stored now, with what another
+    // program stored meanwhile (its serial number and notes stay), in the
+    // library's one write; the pane shows what was stored.
+    bool bSerialTaken = false;
+    const bool bWritten = device->bWrite(
+        [&]
+        {
+            device->SetValid(bValid);
+            bSerialTaken = !serialNumber.IsEmpty() && device->GetSerialNumber().IsEmpty();
+            if (bSerialTaken)
+                device->SetSerialNumber(serialNumber);
+            device->Save(nullptr, true, false);
+        });
+    if (!bWritten)
     {
-        m_sSerialNumber = serialNumber;
-        receiver->SetSerialNumber(m_sSerialNumber);
+        if (CDB* db = device->pGetDB())
+        {
+            try
+            {
+                device->ReadAgain(db);
+            }
+            catch (const CException&) // the write's failure has been told
+            {
+            }
+        }
+        return;
+    }
+    if (bSerialTaken && pGetDevice() == device)
+    {
+        m_sSerialNumber = device->GetSerialNumber();
         findChild<QLineEdit*>(QString::number(IDC_SERIAL))->setText(ToQString(m_sSerialNumber));
+        MarkShown();
     }
 }
 
@@ -282,6 +318,6 @@ bool CAutoDeviceView::bAnswered(CDeviceCheck::ANSWER answer, unsigned int nNotAn
     CheckMessage(nId, MB_ICONSTOP,
                  nId == IDS_WRONG_MODEL ? sGetMessageText(nId, model.c_str(), model.c_str())
                                         : LexLoadString(nId));
-    pGetDevice()->SetValid(false);
+    StoreCheckResult(false, CString());
     return false;
 }

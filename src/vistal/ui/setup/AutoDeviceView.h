@@ -62,6 +62,10 @@ private:
     // that is the device's (nNotAnsweredId when it did not answer) and marks
     // the device invalid.
     bool bAnswered(CDeviceCheck::ANSWER answer, unsigned int nNotAnsweredId);
+    // Stores the check's result in the device through the library's one
+    // write: its valid mark, and the receiver's own serial number where the
+    // device as stored has none (not empty: read from the receiver).
+    void StoreCheckResult(bool bValid, const CString& serialNumber);
 
     CString m_sName;
     CString m_sMake;

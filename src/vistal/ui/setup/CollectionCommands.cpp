@@ -32,19 +32,13 @@ bool AddFromPrototype(QWidget* pView, CTreeNode* pFolder, const CTreeNode* pProt
     return false;
 }
 
-bool DeletePrototype(QWidget* pView, CTreeNode* pFolder, CTreeNode* pProto)
+bool DeletePrototype(QWidget* /*pView*/, CTreeNode* pFolder, CTreeNode* pProto)
 {
     if (!pFolder || !pProto)
         return false;
-    try
-    {
-        pFolder->RemoveProtoSubNode(pProto);
-    }
-    catch (const CException& e)
-    {
-        ExceptionMessage(setup_texts::IDS_ERROR, &e, pView);
+    // A refusal or a failure has been told; the prototype then stays.
+    if (!pFolder->RemoveProtoSubNode(pProto))
         return false;
-    }
     delete pProto;
     return true;
 }

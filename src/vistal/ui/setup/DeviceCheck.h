@@ -2,13 +2,13 @@
 // CDeviceCheck: one Check Device of an automated device, as the device pane
 // and the receiver setup wizard make it: each step asks the device (Ping,
 // which connects through the asset server when needed; the model) while it
-// holds the device (CReceiverHold, which also keeps other programs' changes
-// out at the asset server), and its answer is told apart from failures that
+// holds the device (a command's hold, devices/ReceiverHold.h, which also
+// keeps other programs' changes out at the asset server and closes the
+// connection at the step's end, so a check between a run's steps leaves
+// the run its receiver), and its answer is told apart from failures that
 // are no fault of the instrument. A device another operation of this
 // program holds (a run's band) is not asked: the step says that the
-// receiver is in use (11008) and changes nothing. Each step's hold lets go
-// of the connection it made, so a check between a run's steps leaves the
-// run its receiver.
+// receiver is in use (11008) and changes nothing.
 // Another program's control of the instrument (11290) and an asset server
 // that ended and could not be reached anew (11280) were told by the device
 // once; the check adds nothing to them and changes nothing of the device's
@@ -20,7 +20,7 @@
 // one check, on the user-interface thread.
 
 #include "devices/AutoDevice.h"
-#include "devices/ReceiverHold.h"
+#include "devices/ReceiverCommandHold.h"
 #include "devices/ToldFailures.h"
 #include "platform/RuntimeClass.h"
 
@@ -63,7 +63,7 @@ private:
     {
         serverLost = false;
         const CToldFailures told;
-        CReceiverHold hold(m_device, &m_owner, 0, CReceiverHold::CONNECTION::LET_GO);
+        CReceiverCommandHold hold(m_device, &m_owner);
         if (!hold.bHeld())
             return eHeldHere();
         ANSWER answer = ANSWER::NOT_ANSWERED;

@@ -436,15 +436,13 @@ bool CDeviceView::Import(const CString& path, SEPARATOR separator)
     }
     FromFile(file);
     if (CDevice* device = pGetDevice())
-        SaveImportedNode(
-            *device,
-            [this, device]
-            {
-                m_sName = sImportedName(*device, m_sName);
-                if (m_sName != device->sGetName())
-                    device->SetName(m_sName);
-            },
-            this);
+        bSaveImportedNode(*device,
+                          [this, device]
+                          {
+                              m_sName = sImportedName(*device, m_sName);
+                              if (m_sName != device->sGetName())
+                                  device->SetName(m_sName);
+                          });
     Exchange(false);
     return true;
 }

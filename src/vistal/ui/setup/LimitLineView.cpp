@@ -315,16 +315,14 @@ bool CLimitLineView::Import(const CString& path)
     // name goes to the shown node first, through SetName, so that the tree,
     // the test's link to the line and its graph follow it; the copy then
     // keeps it.
-    SaveImportedNode(
-        *line,
-        [line, &imported]
-        {
-            const CString name = sImportedName(*line, imported.sGetName());
-            line->SetName(name);
-            imported.SetName(name);
-            *line = imported;
-        },
-        this);
+    bSaveImportedNode(*line,
+                      [line, &imported]
+                      {
+                          const CString name = sImportedName(*line, imported.sGetName());
+                          line->SetName(name);
+                          imported.SetName(name);
+                          *line = imported;
+                      });
     DisplayObject(line);
     return true;
 }

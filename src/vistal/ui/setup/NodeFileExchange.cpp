@@ -55,22 +55,32 @@ CString sImportedName(const CTreeNode& node, const CString& wanted)
     return wanted;
 }
 
-void SaveImportedNode(CTreeNode& node, const std::function<void()>& change, QWidget* pParent)
+bool bSaveImportedNode(CTreeNode& node, const std::function<void()>& change)
 {
-    std::unique_ptr<CException> failure;
-    try
+    if (node.bWrite(
+            [&]
+            {
+                change();
+                node.Save(node.pGetDB(), true, false);
+            }))
+        return true;
+    // What change made of the node in memory goes: it holds what is stored,
+    // and its views show that.
+    if (CDB* db = node.pGetDB())
     {
-        CTreeNode::CSharedWrite write(node);
-        change();
-        node.Save(node.pGetDB(), true, false);
-        write.Commit();
+        const CString changedName = node.sGetName();
+        try
+        {
+            node.ReadAgain(db);
+        }
+        catch (const CException&) // the write's failure has been told
+        {
+        }
+        if (!(changedName == node.sGetName()))
+            node.UpdateViewsNodeRenamed(nullptr, &node, changedName);
+        node.UpdateViewsNodeModified(nullptr, &node, nullptr);
     }
-    catch (const CException& e) // told below, once the write has ended
-    {
-        failure = e.Clone();
-    }
-    if (failure)
-        ExceptionMessage(setup_texts::IDS_ERROR, failure.get(), pParent);
+    return false;
 }
 
 void ReportFileError(QWidget* pParent, const CString& path, const CString& error)

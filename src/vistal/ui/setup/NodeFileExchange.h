@@ -17,12 +17,12 @@ class QWidget;
 CString sImportedName(const CTreeNode& node, const CString& wanted);
 
 // Changes the node by change and saves it into its tree's database at once
-// (nothing without one), in one transaction of that database with the take
-// of what other programs stored there (CTreeNode::CSharedWrite): change
-// runs after the take, on the node as stored now, and no other program's
-// commit comes between. A failure is reported (4825) over pParent once the
-// transaction has ended.
-void SaveImportedNode(CTreeNode& node, const std::function<void()>& change, QWidget* pParent);
+// (nothing without one), in the tree's one write (CTreeNode::bWrite), with
+// the take of what other programs stored there: change runs after the take,
+// on the node as stored now, and no other program's commit comes between. A
+// refusal or a failure is told once the write has ended, and the node is
+// then read again as stored; false then.
+bool bSaveImportedNode(CTreeNode& node, const std::function<void()>& change);
 
 // "<path>: <error>" (4814) in an error box over pParent; a failure to read
 // or write the file that names the file itself (11218, 11219, 11244, 11245,

@@ -503,10 +503,12 @@ void CSelectSetup::OnDescriptionKillFocus()
         CTreeNode* node = m_strName.IsEmpty() ? pListNode(m_pSetupsList->currentRow())
                                               : folder->pGetSubNode(m_strName, 0, 0);
         if (auto* setup = dynamic_cast<CTestSetup*>(node))
-        {
-            setup->SetDescription(m_strDescription);
-            setup->Save(nullptr, true, false);
-        }
+            setup->bWrite(
+                [&]
+                {
+                    setup->SetDescription(m_strDescription);
+                    setup->Save(nullptr, true, false);
+                });
     }
     catch (const std::exception& e) // reported; the dialog stays usable
     {

@@ -18,6 +18,8 @@ inline constexpr unsigned int IDS_ERROR = 4825; // "Error:\n"
 // "%1 was changed in the resource library by another program while it was
 // shown here. ..."
 inline constexpr unsigned int IDS_CHANGED_ELSEWHERE = 11300;
+// "%1 was deleted from the resource library by another program while it was shown here. ..."
+inline constexpr unsigned int IDS_DELETED_ELSEWHERE = 11301;
 
 inline constexpr int FREQ_UNIT_LIST = 2;
 } // namespace setup_texts

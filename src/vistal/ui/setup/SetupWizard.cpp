@@ -216,16 +216,18 @@ void CSetupWizard::OnCheckDevice()
         else if (CTreeNode* proto = folder->pGetProtoSubNode(name))
         {
             // The prototype itself takes the settings; Finish clones it.
-            MakeLibraryReceiver(*proto);
+            // Its store writes its asset, so that the check connects with
+            // the settings shown, in the library's one write.
             device = dynamic_cast<CAutoDevice*>(proto);
-            if (device)
-            {
-                RestoreDevice(*device);
-                ApplySettings(*device);
-                // A prototype has no database: this writes its asset, so
-                // that the check connects with the settings shown.
-                device->Save(nullptr, true, false);
-            }
+            if (device && !device->bWrite(
+                              [&]
+                              {
+                                  MakeLibraryReceiver(*proto);
+                                  RestoreDevice(*device);
+                                  ApplySettings(*device);
+                                  device->Save(nullptr, true, false);
+                              }))
+                return;
         }
     }
     catch (const std::exception& e)
@@ -252,41 +254,50 @@ void CSetupWizard::OnWizardFinish()
     CTreeNode* folder = pGetReceiversNode();
     if (!folder)
         return;
-    // A receiver another program stored meanwhile is found, not added again.
-    pLibrarySide(folder)->TakeOutsideChanges();
-    CTreeNode* present = folder->pGetSubNode(newName, 0, 0);
-    CTreeNode* current = currentName.IsEmpty() ? nullptr : folder->pGetSubNode(currentName, 0, 0);
+    // The whole finish is one write of the library: a receiver another
+    // program stored meanwhile is found, not added again, and no other
+    // program's commit comes between.
     try
     {
-        if (present)
-        {
-            if (CAutoDevice* device = pAsDevice(present))
-            {
-                RestoreDevice(*device);
-                ApplySettings(*device);
-                device->Save(nullptr, true, false);
-            }
-            if (newName != currentName)
-                ReplaceResourceNodes(current, present, folder);
-            return;
-        }
-        CTreeNode* proto = folder->pGetProtoSubNode(newName);
-        std::unique_ptr<CTreeNode> clone(proto ? proto->pClone() : nullptr);
-        auto* device = dynamic_cast<CAutoDevice*>(clone.get());
-        if (!device)
-            return;
-        MakeLibraryReceiver(*device);
-        RestoreDevice(*device);
-        device->SetName(proto->sGetName());
-        ApplySettings(*device);
-        folder->AddSubNode(clone.release());
-        device->Save(nullptr, true, false);
-        ReplaceResourceNodes(current, device, folder);
+        pLibrarySide(folder)->bWrite([&] { FinishInLibrary(folder, newName, currentName); });
     }
-    catch (const std::exception& e)
+    catch (const std::exception& e) // a failure of the model, not of the library's file
     {
         ExceptionMessage(setup_texts::IDS_ERROR, &e, this);
     }
+}
+
+void CSetupWizard::FinishInLibrary(CTreeNode* folder, const CString& newName,
+                                   const CString& currentName)
+{
+    CTreeNode* present = folder->pGetSubNode(newName, 0, 0);
+    CTreeNode* current = currentName.IsEmpty() ? nullptr : folder->pGetSubNode(currentName, 0, 0);
+    if (present)
+    {
+        if (CAutoDevice* device = pAsDevice(present))
+        {
+            RestoreDevice(*device);
+            ApplySettings(*device);
+            device->Save(nullptr, true, false);
+        }
+        if (newName != currentName)
+            ReplaceResourceNodes(current, present, folder);
+        return;
+    }
+    CTreeNode* proto = folder->pGetProtoSubNode(newName);
+    std::unique_ptr<CTreeNode> clone(proto ? proto->pClone() : nullptr);
+    auto* device = dynamic_cast<CAutoDevice*>(clone.get());
+    if (!device)
+        return;
+    MakeLibraryReceiver(*device);
+    RestoreDevice(*device);
+    device->SetName(proto->sGetName());
+    ApplySettings(*device);
+    if (!folder->AddSubNode(device))
+        return;
+    clone.release(); // the folder owns it now
+    device->Save(nullptr, true, false);
+    ReplaceResourceNodes(current, device, folder);
 }
 
 void CSetupWizard::ReplaceResourceNodes(CTreeNode* pCurrent, CTreeNode* pNew, CTreeNode* pFolder)
@@ -300,9 +311,7 @@ void CSetupWizard::ReplaceResourceNodes(CTreeNode* pCurrent, CTreeNode* pNew, CT
     // entries passed.
     const ENTRY_KEY current{pCurrent->sGetName(), pCurrent->nGetType(), pCurrent->nGetNumber()};
     const ENTRY_KEY added{pNew->sGetName(), pNew->nGetType(), pNew->nGetNumber()};
-    CTreeNode::CSharedWrite write(*pLibrarySide(pFolder));
-    ReplaceEntries(current, added, pFolder);
-    write.Commit();
+    pLibrarySide(pFolder)->bWrite([&] { ReplaceEntries(current, added, pFolder); });
 }
 
 void CSetupWizard::ReplaceEntries(const ENTRY_KEY& currentKey, const ENTRY_KEY& addedKey,

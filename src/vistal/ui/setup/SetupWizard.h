@@ -77,10 +77,10 @@ public:
     // The current receiver's node (pCurrent, may be null: nothing done) is
     // replaced in pFolder by a copy that takes the new receiver's place and
     // number, the new receiver takes the current one's number, and the
-    // signal paths' devices of both numbers are renamed after them. With the
-    // library in a file that other programs share, it is one write: the
-    // write lock, then what they stored (the nodes are found again after
-    // it), then the changes, so that no commit of theirs comes between them.
+    // signal paths' devices of both numbers are renamed after them, in the
+    // library's one write (CTreeNode::bWrite): the write lock, then what
+    // other programs stored (the nodes are found again after it), then the
+    // changes, so that no commit of theirs comes between them.
     void ReplaceResourceNodes(CTreeNode* pCurrent, CTreeNode* pNew, CTreeNode* pFolder);
 
     CSelectReceiverPage& GetSelectPage() { return *m_pSelectPage; }
@@ -100,6 +100,8 @@ private:
     };
     // The replacement's changes, the entries found in pFolder by their keys.
     void ReplaceEntries(const ENTRY_KEY& current, const ENTRY_KEY& added, CTreeNode* pFolder);
+    // Finish's changes of the receivers folder, inside the library's write.
+    void FinishInLibrary(CTreeNode* folder, const CString& newName, const CString& currentName);
     // The settings page's address, library (by display name; one the
     // vendor table lacks leaves the library) and bus id given to device.
     void ApplySettings(CAutoDevice& device);

@@ -11,6 +11,7 @@
 #include "ordovan/Session.h"
 #include "ordovan/SignalList.h"
 #include "ordovan/TreeNodePair.h"
+#include "persist/Exception.h"
 #include "support/LimitLine.h"
 #include "support/Menu.h"
 #include "toolwell/AppAccess.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -199,7 +201,7 @@ void CTestSetupTreeView::OnTreeNodeSelChanged(CTreeNode* pNode)
     // shown.
     const bool bStillInTree =
         !m_displayedLife.expired() && m_pTree->hGetItemFromNode(m_pDisplayed, false);
-    if (bStillInTree && !bUpdateObject())
+    if (bStillInTree && !bLeaveShownNode())
     {
         m_bRestoringSelection = true;
         m_pTree->SelectNode(m_pDisplayed, false, false, false);
@@ -273,11 +275,18 @@ void CTestSetupTreeView::DisplayPropertyView(CTreeNode* pNode)
 {
     // The pane opens on the node as stored now.
     TakeLibraryChanges();
+    // Edits of a library node another program deleted are not kept: the
+    // pane that held them says so as it goes on to another node.
+    if (CTreeNodeView* pane = pGetPropertyView(); pane && m_bShownInLibrary &&
+                                                  !m_shownLife.expired() &&
+                                                  !bShownNodeInLibrary() && pane->bChangedByUser())
+        TellDroppedEdits(*pane);
     m_bGreyedWithEdits = false;
     m_pDisplayed = pNode;
     m_displayedLife = pNode ? pNode->wGetLifeToken() : std::weak_ptr<const void>();
     FillPropertyView(pNode);
     m_shownLife = m_pShownNode ? m_pShownNode->wGetLifeToken() : std::weak_ptr<const void>();
+    m_bShownInLibrary = bShownNodeInLibrary();
     m_nShownReloads = m_pShownNode ? m_pShownNode->nGetOutsideReloads() : 0;
     if (CTreeNodeView* pane = pGetPropertyView())
     {
@@ -285,6 +294,8 @@ void CTestSetupTreeView::DisplayPropertyView(CTreeNode* pNode)
         // changed; the pane greyed says so.
         pane->SetEditGate([tree = QPointer<CTestSetupTreeView>(this)]
                           { return !tree || tree->bShownNodeEditable(); });
+        pane->SetHostStore([tree = QPointer<CTestSetupTreeView>(this)]
+                           { return tree && tree->bLeaveShownNode(); });
         pane->MarkShown();
     }
 }
@@ -382,6 +393,10 @@ bool CTestSetupTreeView::bUpdateInProgress() const
 
 bool CTestSetupTreeView::bShownNodeEditable() const
 {
+    // A node of the resource library takes the user's edits during a run
+    // that does not read it, as at any other time.
+    if (bInLibrary(m_pShownNode))
+        return !m_pShownNode->bChangeHeld();
     const CSession* test = m_displayedLife.expired() ? nullptr : CSession::pGetTestOf(m_pDisplayed);
     if (!test)
         test = CSession::pGetTestOf(m_pShownNode);
@@ -419,7 +434,8 @@ void CTestSetupTreeView::DropEdits()
 
 bool CTestSetupTreeView::bUpdateObject()
 {
-    CTreeNodeView* pane = pGetPropertyView();
+    // The write may take the pane's node out of the tree, the pane with it.
+    const QPointer<CTreeNodeView> pane = pGetPropertyView();
     // A node deleted meanwhile takes nothing.
     if (!pane || !m_pDisplayed || m_displayedLife.expired() || !m_pShownNode ||
         m_shownLife.expired())
@@ -431,26 +447,34 @@ bool CTestSetupTreeView::bUpdateObject()
     {
     case PANE_WRITE::CHANGED_ELSEWHERE:
     {
-        // The pane shows the node as the other program stored it; the box
-        // opens once the library's transaction has ended.
+        // The pane shows the node as the other program stored it, and a
+        // click in the tree leaves the user there to see it.
         const CString name = m_pShownNode->sGetName();
         DisplayPropertyView(m_pDisplayed);
+        m_bShownAsStoredNow = true;
         WarningMessage(setup_texts::IDS_CHANGED_ELSEWHERE, this, name.c_str());
         return true;
     }
+    case PANE_WRITE::DELETED_ELSEWHERE:
+        if (pane)
+            TellDroppedEdits(*pane);
+        return true;
     case PANE_WRITE::RUN_HOLDS:
     {
         // A run holds the test: nothing is written. Edits typed before it
         // began are dropped, and the user is told why; a pane greyed before
         // anything was typed holds none.
-        const bool bTyped = !pane->testAttribute(Qt::WA_ForceDisabled) || m_bGreyedWithEdits;
-        pane->setEnabled(false);
+        const bool bTyped =
+            !pane || !pane->testAttribute(Qt::WA_ForceDisabled) || m_bGreyedWithEdits;
+        if (pane)
+            pane->setEnabled(false);
         if (bTyped)
             WarningMessage(CSession::IDS_TEST_RUNNING, this);
         DisplayPropertyView(m_pDisplayed);
         return true;
     }
     case PANE_WRITE::REFUSED:
+    case PANE_WRITE::FAILED:
         return false;
     case PANE_WRITE::WRITTEN:
         if (!m_shownLife.expired())
@@ -464,22 +488,59 @@ bool CTestSetupTreeView::bUpdateObject()
     return true;
 }
 
+bool CTestSetupTreeView::bLeaveShownNode()
+{
+    m_bShownAsStoredNow = false;
+    const bool bStored = bUpdateObject();
+    return bStored && !std::exchange(m_bShownAsStoredNow, false);
+}
+
+bool CTestSetupTreeView::bShownNodeInLibrary() const
+{
+    return !m_shownLife.expired() && bInLibrary(m_pShownNode);
+}
+
+bool CTestSetupTreeView::bInLibrary(const CTreeNode* pNode) const
+{
+    if (!pNode || !m_pLibraryRoot)
+        return false;
+    // A node another program deleted has left its folder's list, though it
+    // may still name the folder while its deletion is told.
+    const CTreeNode* node = pNode;
+    while (CTreeNode* parent = node->pGetParent())
+    {
+        if (parent != m_pLibraryRoot && parent->pGetSubNode(node) != node)
+            return false;
+        node = parent;
+    }
+    return node == m_pLibraryRoot;
+}
+
+void CTestSetupTreeView::TellDroppedEdits(CTreeNodeView& pane)
+{
+    // Told once: the pane's values count as shown from now on.
+    const CString name = m_shownLife.expired() ? CString() : m_pShownNode->sGetName();
+    pane.MarkShown();
+    WarningMessage(setup_texts::IDS_DELETED_ELSEWHERE, this, name.c_str());
+}
+
 CTestSetupTreeView::PANE_WRITE CTestSetupTreeView::eWritePane(CTreeNodeView& pane)
 {
     // Only what the user changed is written, and only once; what another
-    // program changed meanwhile is taken in any case.
-    if (!pane.bChangedByUser())
-    {
-        TakeLibraryChanges();
+    // program changed meanwhile is taken in any case, first. The take may
+    // take the node shown out of the tree, which then goes on to another
+    // node, its pane replaced (the dropped edits told there): nothing more
+    // of this pane then.
+    const QPointer<CTreeNodeView> alive(&pane);
+    const CTreeNode* shown = m_pShownNode;
+    TakeLibraryChanges();
+    if (!alive || pGetPropertyView() != &pane || m_pShownNode != shown)
         return PANE_WRITE::NOTHING;
-    }
-    // Taken first, under the library's write lock, which the write keeps to
-    // its end: a node another program changed is not written over from the
-    // pane's older values, and no other program's commit comes between the
-    // take and the write.
-    CTreeNode::CSharedWrite write(*m_pShownNode);
-    if (m_displayedLife.expired() || m_shownLife.expired())
+    if (m_displayedLife.expired() || m_shownLife.expired() || !pane.bChangedByUser())
         return PANE_WRITE::NOTHING;
+    // A library node that another program deleted is not brought back.
+    if (m_bShownInLibrary && !bShownNodeInLibrary())
+        return PANE_WRITE::DELETED_ELSEWHERE;
     // The pane's values are of the copy it last showed: the tree's, or the
     // one the pane itself showed again since (an import does).
     const unsigned reloads = m_pShownNode->nGetOutsideReloads();
@@ -489,15 +550,58 @@ CTestSetupTreeView::PANE_WRITE CTestSetupTreeView::eWritePane(CTreeNodeView& pan
         return PANE_WRITE::CHANGED_ELSEWHERE;
     if (!bShownNodeEditable())
         return PANE_WRITE::RUN_HOLDS;
+    // The library node as read, before the pane's values go into it: the
+    // write compares the stored rows with it, as the node then holds the
+    // values the user typed.
+    CDB* db = m_bShownInLibrary ? m_pShownNode->pGetDB() : nullptr;
+    std::unique_ptr<CTreeNode> asRead;
+    if (db)
+    {
+        try
+        {
+            m_pShownNode->RestoreNotInMemory(db);
+        }
+        catch (const CException& failure)
+        {
+            ExceptionMessage(setup_texts::IDS_ERROR, &failure, this);
+            return PANE_WRITE::FAILED;
+        }
+        asRead.reset(m_pShownNode->pClone());
+        if (!asRead)
+        {
+            ErrorMessage(setup_texts::IDS_OUT_OF_MEMORY, this);
+            return PANE_WRITE::FAILED;
+        }
+    }
+    // A question about a value is asked now, before the write locks the
+    // library for every other program.
     if (!pane.bUpdateObject())
         return PANE_WRITE::REFUSED;
     // Edits the pane undid (its error dialog's Undo Edit shows the stored
     // values again) wrote nothing: nothing to save or tell.
     if (!pane.bChangedByUser() || m_shownLife.expired())
         return PANE_WRITE::NOTHING;
-    m_pShownNode->Save(nullptr, true, false);
-    write.Commit();
-    return PANE_WRITE::WRITTEN;
+    const bool bWritten =
+        m_pShownNode->bWrite([this] { m_pShownNode->Save(nullptr, true, false); }, asRead.get());
+    if (!alive || m_shownLife.expired())
+        return PANE_WRITE::NOTHING;
+    if (bWritten)
+        return PANE_WRITE::WRITTEN;
+    if (m_pShownNode->nGetOutsideReloads() != reloads)
+        return PANE_WRITE::CHANGED_ELSEWHERE;
+    // Refused or failed, and told: the node is as stored again, and the
+    // pane keeps the user's values for the next write.
+    if (db)
+    {
+        try
+        {
+            m_pShownNode->ReadAgain(db);
+        }
+        catch (const CException&) // told by the write; the pane still holds the values
+        {
+        }
+    }
+    return PANE_WRITE::FAILED;
 }
 
 bool CTestSetupTreeView::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -510,7 +614,7 @@ bool CTestSetupTreeView::eventFilter(QObject* pWatched, QEvent* pEvent)
         // A click into the tree, wherever the window system has put the
         // focus by then: the pane writes back what was changed in it first;
         // a refusal eats the click.
-        if (bViewport && !bUpdateObject())
+        if (bViewport && !bLeaveShownNode())
             return true;
         break;
     case QEvent::FocusIn:
@@ -522,7 +626,7 @@ bool CTestSetupTreeView::eventFilter(QObject* pWatched, QEvent* pEvent)
             const bool bFromUser = reason == Qt::TabFocusReason ||
                                    reason == Qt::BacktabFocusReason ||
                                    reason == Qt::ShortcutFocusReason;
-            if (bFromUser && !bUpdateObject())
+            if (bFromUser && !bLeaveShownNode())
             {
                 // The focus goes back to the view that refused.
                 if (CTreeNodeView* pane = pGetPropertyView())

@@ -123,7 +123,8 @@ private:
     void OnEnableChanging(bool bEnable, CTreeNode* pNode);
     bool bUseResourceVersion();
     void ShowHoverCursor(const QPoint& pos);
-    // Whether the test (if any) allows the node shown to be changed now.
+    // Whether the test (if any) allows the node shown to be changed now: a
+    // node of the resource library, whether the run gate lets it change.
     bool bShownNodeEditable() const;
     void FillPropertyView(CTreeNode* pNode);
     // Takes what another program wrote into the library since this program
@@ -135,13 +136,26 @@ private:
         NOTHING,           // nothing to write, or the node is gone
         WRITTEN,           // the node holds the pane's edits and is saved
         REFUSED,           // the pane refused its values
+        FAILED,            // the write was refused or failed, and told
         CHANGED_ELSEWHERE, // another program changed the node: nothing written
+        DELETED_ELSEWHERE, // another program deleted the node: nothing written
         RUN_HOLDS          // a run holds the test: nothing written
     };
-    // The pane's edits written into the shown node and saved, in one
-    // transaction of the library with the take of what other programs
-    // stored; what is to be told is told by the caller, after it.
+    // The pane's edits written into the shown node and saved: its values are
+    // checked first (a question is asked then), and written in the library's
+    // one write, which takes what other programs stored; what is to be told
+    // is told by the caller, after it.
     PANE_WRITE eWritePane(CTreeNodeView& pane);
+    // The pane written back as the tree's node is left by a click or the
+    // keyboard: false keeps the user on the node shown (a refusal, a failed
+    // write, or the node now shown as another program stored it).
+    bool bLeaveShownNode();
+    // Whether the node shown (a node) hangs in the resource library now.
+    bool bShownNodeInLibrary() const;
+    bool bInLibrary(const CTreeNode* pNode) const;
+    // Tells once that the pane's edits of a node another program deleted
+    // were not kept.
+    void TellDroppedEdits(CTreeNodeView& pane);
 
     CTreeNodeCtrl* m_pTree;
     CSession* m_pSession = nullptr;
@@ -158,6 +172,10 @@ private:
     bool m_bRestoringSelection = false;
     // The pane was greyed by a run while it held the user's edits.
     bool m_bGreyedWithEdits = false;
+    // The node shown hung in the resource library when the pane showed it.
+    bool m_bShownInLibrary = false;
+    // The last store showed the node as another program stored it.
+    bool m_bShownAsStoredNow = false;
     // How often the node shown had been read again for another program's
     // change when its pane showed it: a pane whose node was read again since
     // holds edits of an older node, which are not written over the change.

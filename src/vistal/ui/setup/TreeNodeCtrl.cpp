@@ -832,21 +832,37 @@ void CTreeNodeCtrl::EndLabelEdit(QTreeWidgetItem* pItem, const CString& text)
         return;
     }
     // The name is checked against the names as stored now and written (by
-    // the owner) in one transaction of the library: no other program's
-    // commit comes between. A box waits until it has ended.
+    // the owner) in the library's one write: no other program's commit
+    // comes between. A box waits until it has ended.
     bool bSameName = false;
+    bool bRenamed = false;
+    const CString oldName = node->sGetName();
     const std::weak_ptr<const void> nodeLife = node->wGetLifeToken();
     const std::weak_ptr<const void> parentLife = parent->wGetLifeToken();
     const bool bChild = node->pGetParent() == parent;
+    const auto bGone = [&]
     {
-        CTreeNode::CSharedWrite write(WrittenSide(*node));
         // Another program took the node or its folder away meanwhile.
-        if (nodeLife.expired() || parentLife.expired() || (bChild && node->pGetParent() != parent))
-            return;
-        bSameName = !parent->bSetSubNodeName(node, text);
-        if (!bSameName)
-            ShowRenamed(node);
-        write.Commit();
+        return nodeLife.expired() || parentLife.expired() ||
+               (bChild && node->pGetParent() != parent);
+    };
+    const bool bWritten = WrittenSide(*node).bWrite(
+        [&]
+        {
+            if (bGone())
+                return;
+            bSameName = !parent->bSetSubNodeName(node, text);
+            bRenamed = !bSameName;
+            if (bRenamed)
+                ShowRenamed(node);
+        });
+    if (!bWritten && bRenamed && !bGone())
+    {
+        // The write was undone and told: the node keeps the name it has in
+        // the library, and its item shows it again.
+        parent->bSetSubNodeName(node, oldName);
+        if (QTreeWidgetItem* item = hGetItemFromNode(node))
+            item->setText(0, ToQString(node->sGetNameAndNumber()));
     }
     if (bSameName)
         nShowBox(setup_texts::IDS_SAME_NAME, MB_OK | MB_ICONINFORMATION, this);

@@ -198,7 +198,7 @@ private:
     void ShowRenamed(CTreeNode* pNode);
     // The node a rename or a move of the node writes into the shared
     // library: a pair's first (library) node where it has one, else the
-    // node itself (CTreeNode::CSharedWrite takes its tree's write lock).
+    // node itself (its CTreeNode::bWrite is the library's one write).
     static CTreeNode& WrittenSide(CTreeNode& node);
     // A message box of text nId, captioned by nCaptionId or, for 0, the
     // application's name; the button pressed.
@@ -214,7 +214,9 @@ private:
     void MoveSelected(int nStep);
     void RenameSignalPathEntries(CTreeNode* pSelected, CTreeNode* pCopy);
     // Whether the test that pNode belongs to refuses changes now (a run is
-    // active); the user is told (3526). False for a node of no test.
+    // active); the user is told (3526). A node of the resource library alone
+    // (or a pair holding one alone) is refused only where the run reads it
+    // (the change gate); false for a node of no test.
     bool bRefusedByRun(const CTreeNode* pNode);
 
     CTreeNode* m_pRoot = nullptr;

@@ -195,8 +195,11 @@ bool CTreeNodeCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     if (lParam != 0)
         return false; // a control's notice: the window's default handling
     const auto id = static_cast<UINT>(wParam & 0xFFFF);
-    // Every command but Copy may change the test the selection belongs to.
-    if (id != ID_COPY && bRefusedByRun(pGetSelectedNode()))
+    // Every command but Copy may change the test the selection belongs to;
+    // New makes a node on the folder's library side where it has one.
+    CTreeNode* selected = pGetSelectedNode();
+    const bool bNew = id >= ID_FIRST_INDEXED && (id & ID_NEW_FIRST) != 0;
+    if (id != ID_COPY && selected && bRefusedByRun(bNew ? &WrittenSide(*selected) : selected))
         return true;
     if (Tell(WM_COMMAND, wParam, 0) != 0)
         return true;
@@ -237,6 +240,14 @@ bool CTreeNodeCtrl::bRunOperation(UINT nID)
 
 bool CTreeNodeCtrl::bRefusedByRun(const CTreeNode* pNode)
 {
+    // A node of the library alone takes changes during a run that does not
+    // read it, as at any other time.
+    const auto* pair = dynamic_cast<const CTreeNodePair*>(pNode);
+    const CTreeNode* library = pair && !pair->pGetSecond() ? pair->pGetFirst() : nullptr;
+    if (!library && !pair && pNode && !CSession::pGetTestOf(pNode))
+        library = pNode;
+    if (library)
+        return library->bChangeRefused();
     const CSession* test = CSession::pGetTestOf(pNode);
     return test && test->bRefuseEdit(CSession::EDIT_TEST, this);
 }
@@ -384,30 +395,35 @@ void CTreeNodeCtrl::MoveSelected(int nStep)
         return;
     const std::weak_ptr<const void> nodeLife = node->wGetLifeToken();
     const std::weak_ptr<const void> parentLife = parent->wGetLifeToken();
+    // The node changes places with its neighbour as stored now, in the
+    // library's one write with what other programs stored (their nodes are
+    // shown first): no other program's commit comes between.
+    // A failure of the library's file is told by the write; one of the
+    // model here.
+    bool bMoved = false;
+    bool bWritten = false;
     try
     {
-        // The node changes places with its neighbour as stored now, in one
-        // transaction of the library with what other programs stored
-        // (their nodes are shown first): no other program's commit comes
-        // between.
-        CTreeNode::CSharedWrite write(WrittenSide(*node));
-        if (nodeLife.expired() || parentLife.expired())
-            return;
-        bool bMoved = false;
-        if (nStep < 0)
-            bMoved = parent->bMoveSubNodeUp(node);
-        else if (nStep > 0)
-            bMoved = parent->bMoveSubNodeDown(node);
-        write.Commit();
-        if (bMoved && nStep < 0)
-            MoveNodeUp(node);
-        else if (bMoved)
-            MoveNodeDown(node);
+        bWritten = WrittenSide(*node).bWrite(
+            [&]
+            {
+                if (nodeLife.expired() || parentLife.expired())
+                    return;
+                if (nStep < 0)
+                    bMoved = parent->bMoveSubNodeUp(node);
+                else if (nStep > 0)
+                    bMoved = parent->bMoveSubNodeDown(node);
+            });
     }
     catch (const std::exception& failure)
     {
         ReportFailure(failure);
+        return;
     }
+    if (bWritten && bMoved && nStep < 0)
+        MoveNodeUp(node);
+    else if (bWritten && bMoved)
+        MoveNodeDown(node);
 }
 
 void CTreeNodeCtrl::OnEnableNode()
@@ -538,10 +554,12 @@ void CTreeNodeCtrl::RenameSignalPathEntries(CTreeNode* pSelected, CTreeNode* pCo
         for (CTreeNode* entry : SubNodes(path))
             for (const auto& rename : renames)
                 if (entry->nGetNumber() == rename.number && entry->nGetType() == rename.type)
-                {
-                    entry->SetName(rename.node->sGetName());
-                    entry->Save(nullptr, true, false);
-                }
+                    entry->bWrite(
+                        [&]
+                        {
+                            entry->SetName(rename.node->sGetName());
+                            entry->Save(nullptr, true, false);
+                        });
 }
 
 void CTreeNodeCtrl::OnAddToLibrary()
@@ -564,8 +582,8 @@ void CTreeNodeCtrl::OnAddToLibrary()
             return;
         }
         copy->SetDefaultProto(false);
-        parent->AddProtoSubNode(copy.get());
-        copy.release(); // the parent owns it now
+        if (parent->AddProtoSubNode(copy.get()))
+            copy.release(); // the parent owns it now
     }
     catch (const std::exception& failure)
     {
