@@ -43,7 +43,7 @@ struct Method
 
 template <class... Args> auto With(Args... args)
 {
-    return [args...](sdbus::MethodCall& call, const BusState&) { (call << ... << args); };
+    return [args...](sdbus::MethodCall& call, const BusState&) { (void)(call << ... << args); };
 }
 auto WithState(std::int32_t number)
 {

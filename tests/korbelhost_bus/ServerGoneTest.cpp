@@ -192,7 +192,9 @@ TEST_F(KorbelHostBusTest, AConnectedReceiverReachesANewServerAtItsNextCallAfterA
             const KSTATUS answer = c.call();
             ASSERT_NE(answer, AS_E_NOSERVER);
             if (std::string_view(c.kind) != "status")
+            {
                 ASSERT_EQ(answer, RCV_S_OK);
+            }
             const std::uint32_t before = ServerPid();
             ASSERT_NE(before, 0u);
             ASSERT_TRUE(receiver.IsConnected());
@@ -304,7 +306,9 @@ TEST_F(KorbelHostBusTest, AReceiverWhoseServerCannotBeStartedAgainTellsItsEndOnc
                     ASSERT_TRUE(unstartable.bSet());
                     ASSERT_EQ(::kill(static_cast<pid_t>(before), SIGKILL), 0);
                     if (bNoticed)
+                    {
                         ASSERT_TRUE(bEventually([&] { return receiver.bServerLost(); }, 10s));
+                    }
                     EXPECT_TRUE(c.bFails());
                     const std::vector<CString> texts = messages.GetTexts();
                     EXPECT_EQ(std::vector<CString>(texts.begin() + told, texts.end()), endedOnce);
