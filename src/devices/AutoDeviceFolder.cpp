@@ -2,6 +2,7 @@
 
 #include "devices/AssetServerConnection.h"
 #include "devices/AutoDevice.h"
+#include "platform/FlagScope.h"
 
 #include <exception>
 
@@ -102,12 +103,7 @@ CTreeNode* CAutoDeviceFolder::pGetFirstStoredPrototype()
 {
     // CFolder's walk goes on through the virtual next-prototype operation,
     // which answers from the stored list while this runs.
-    struct StoredWalk
-    {
-        bool& flag;
-        explicit StoredWalk(bool& f) : flag(f) { flag = true; }
-        ~StoredWalk() { flag = false; }
-    } walk(m_bStoredWalk);
+    const CFlagScope walk(m_bStoredWalk);
     NODEPOS pos;
     return CFolder::pGetFirstProtoSubNode(pos);
 }

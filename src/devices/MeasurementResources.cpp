@@ -3,6 +3,7 @@
 #include "devices/ProxyNode.h"
 #include "persist/DB.h"
 #include "persist/Exception.h"
+#include "platform/FlagScope.h"
 #include "platform/ResourceStrings.h"
 #include "toolwell/HeldMessages.h"
 #include "toolwell/MessageFunctions.h"
@@ -15,19 +16,6 @@ namespace
 {
 constexpr unsigned int IDS_ERROR = 4825;   // "Error:"
 constexpr unsigned int IDS_UNREAD = 11302; // "%1 could not be read from the resource library ..."
-
-// Sets the flag while it lives, whichever way the scope is left.
-class CFlagScope
-{
-public:
-    explicit CFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~CFlagScope() { m_flag = false; }
-    CFlagScope(const CFlagScope&) = delete;
-    CFlagScope& operator=(const CFlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 } // namespace
 
 bool CMeasurementResources::bWriteAtTop(CTreeNode& node, const std::function<void()>& write,

@@ -16,6 +16,7 @@
 #include "persist/DBMethodGuard.h"
 #include "persist/EMCException.h"
 #include "persist/RecordLock.h"
+#include "platform/FlagScope.h"
 #include "platform/Messages.h"
 #include "platform/ResourceStrings.h"
 #include "support/LimitLine.h"
@@ -40,20 +41,6 @@ CString sText(unsigned int id)
 {
     return resource_strings::Load(id).value_or(CString());
 }
-
-// A flag set while it lives, as it was afterwards.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag), m_bBefore(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_bBefore; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    const bool m_bBefore;
-};
 
 // A node's dirty marks as a save's write left them.
 struct WrittenMark
@@ -721,7 +708,7 @@ void CSession::Save(CDB* db, bool release, bool force)
     // What the save embeds and gives back is its own: the views do not
     // hear it (they would take up, and write into the test, a state only
     // the file holds), on every road out of here.
-    const FlagScope quietTree(m_bQuietTree);
+    const CFlagScope quietTree(m_bQuietTree);
 
     // Resources embedded and devices cloned only for this save.
     std::vector<CString> names;

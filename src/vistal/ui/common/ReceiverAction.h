@@ -23,6 +23,7 @@
 // ended on one thread (the user-interface thread), scoped.
 
 #include "persist/Exception.h"
+#include "platform/FlagScope.h"
 #include "toolwell/ThreadUserMessages.h"
 
 class CEMIReceiver;
@@ -44,7 +45,7 @@ public:
     {
         if (m_bFailed)
             return false;
-        const InCall inCall(m_bInCall);
+        const CFlagScope inCall(m_bInCall);
         const int boxesBefore = m_nBoxes;
         bool answered = false;
         try
@@ -78,14 +79,6 @@ public:
     static bool bTellingReceiverCall();
 
 private:
-    // Marks a receiver call being made while it lives.
-    struct InCall
-    {
-        explicit InCall(bool& flag) : m_flag(flag) { m_flag = true; }
-        ~InCall() { m_flag = false; }
-        bool& m_flag;
-    };
-
     // Marks the action failed and tells the user unless the call did.
     void Failed(int nBoxesBefore);
 

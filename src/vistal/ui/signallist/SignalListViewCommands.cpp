@@ -7,6 +7,7 @@
 #include "ordovan/Session.h"
 #include "ordovan/Signal.h"
 #include "ordovan/SignalList.h"
+#include "platform/FlagScope.h"
 #include "processes/rostel/ListSettingsProcess.h"
 #include "toolwell/AppAccess.h"
 #include "toolwell/UserMessages.h"
@@ -60,19 +61,6 @@ CMessageTarget* pMainWindow()
     IApplication* app = pGetApp();
     return app ? app->pGetMainWnd() : nullptr;
 }
-
-// Sets a flag for its lifetime, clearing it on every way out.
-class FlagGuard
-{
-public:
-    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagGuard() { m_flag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 // A change of the test's ambient list made while the view ignores its list's
 // notifications; a failure is only noted, the rows keep their marks.
@@ -138,7 +126,7 @@ void CSignalListView::OnHeaderSectionMoved(int nOldVisual, int nNewVisual)
     // The header keeps visual and logical order equal: Qt's move is undone
     // and the column itself is moved in the grid and in the column order.
     {
-        FlagGuard undoing(m_bUndoingSectionMove);
+        const CFlagScope undoing(m_bUndoingSectionMove);
         horizontalHeader()->moveSection(nNewVisual, nOldVisual);
     }
     const auto first = static_cast<unsigned long>(nOldVisual) + 1;
