@@ -267,6 +267,8 @@ bool XInput::nativeEventFilter(const QByteArray& eventType, void* message, qintp
     const unsigned char type = bytes[0] & XCB_EVENT_TYPE_MASK;
     if (type == XCB_KEY_RELEASE && bytes[1] == m_sentinel)
         ++m_nSeen;
+    if (type == XCB_KEY_PRESS && bytes[1] != m_sentinel)
+        ++m_nKeyPressesSeen;
     if (type == XCB_KEY_PRESS && m_held && bytes[1] == m_held)
         ++m_nHeldPresses;
     if (type == XCB_BUTTON_RELEASE && bytes[1] == LEFT_BUTTON)

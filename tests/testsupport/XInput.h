@@ -47,6 +47,10 @@ public:
     // key held down; false when they did not come within a minute.
     bool bRepeated(int count);
     void KeyUp();
+    // The presses of keys other than bSettle's Shift that the program's
+    // connection has read: a key the X server gave another window is not
+    // among them.
+    unsigned int nKeyPressesSeen() const { return m_nKeyPressesSeen; }
     // Clicks the left button count times (2: a double click) at the point
     // of the widget, placed where the X server has its window (the window
     // manager may have moved it since Qt last heard), once the X server
@@ -102,6 +106,7 @@ private:
     int m_nPointer = 0;           // the master pointer's device, in the extension's events
     unsigned int m_nSent = 0;
     unsigned int m_nSeen = 0;
+    unsigned int m_nKeyPressesSeen = 0;
     unsigned int m_nClicksSent = 0; // left button releases
     unsigned int m_nClicksSeen = 0;
     unsigned char m_held = 0;    // the key code held down, 0 for none

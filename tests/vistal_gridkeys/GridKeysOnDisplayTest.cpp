@@ -296,6 +296,11 @@ protected:
         for (const QString& key : QString::fromUtf8(keys).split(u' ', Qt::SkipEmptyParts))
         {
             ASSERT_TRUE(ui_test::bActivateWindowOf(grid, ACTIVE_WAIT_MS));
+            // The keys go to the grid or the cell editor it opened.
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus == &grid || grid.isAncestorOf(focus))
+                << "the focus is not in the grid before " << key.toStdString();
+            const unsigned int pressesBefore = m_input->nKeyPressesSeen();
             if (key == u"<Tab>")
                 m_input->Keys({XK_Tab});
             else if (key == u"<EnterHeld>" || key == u"<EnterDown>")
@@ -317,6 +322,11 @@ protected:
             if (key == u"<EnterHeld>" || key == u"<EnterUp>")
                 m_input->KeyUp();
             ASSERT_TRUE(m_input->bSettle()) << "the program did not take in the input";
+            if (key != u"<Repeats>" && key != u"<EnterUp>" && !key.startsWith(u"<Click:"))
+            {
+                ASSERT_GT(m_input->nKeyPressesSeen(), pressesBefore)
+                    << "the X server gave " << key.toStdString() << " to another window";
+            }
         }
     }
 
@@ -348,6 +358,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form, ACTIVE_WAIT_MS));
         grid->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, ACTIVE_WAIT_MS));
+        if (c.startRow)
+        {
+            ASSERT_EQ(grid->GetCurrentRow(), c.startRow);
+            ASSERT_EQ(grid->GetCurrentCol(), c.startCol);
+        }
 
         type(*grid, c.keys);
         if (HasFatalFailure())
