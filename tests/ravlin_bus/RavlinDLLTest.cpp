@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -147,8 +148,13 @@ TEST_F(RavlinDLLTest, EverySinkGetsEachEventOnce)
     std::uint32_t fence = 0;
     ASSERT_EQ(watcher->ConnectSource(nullptr, {}, {}, {}, fence), S_OK);
     ASSERT_EQ(watcher->SendEventEC({0x20000001, 1}, "fence", 0, fence), S_OK);
-    for (const auto& sink : {firstSink, secondSink, watcherSink})
+    const std::pair<const char*, std::shared_ptr<CodeSink>> sinks[] = {
+        {"first's sink", firstSink},
+        {"second's sink", secondSink},
+        {"watcher's sink", watcherSink}};
+    for (const auto& [name, sink] : sinks)
     {
+        SCOPED_TRACE(name);
         ASSERT_TRUE(bEventually(
             [&]
             {
@@ -163,8 +169,8 @@ TEST_F(RavlinDLLTest, EverySinkGetsEachEventOnce)
             if (d != "fence")
                 (d.rfind("first", 0) == 0 ? gotFirst : gotSecond).push_back(d);
         }
-        EXPECT_EQ(gotFirst, fromFirst);
-        EXPECT_EQ(gotSecond, fromSecond);
+        EXPECT_EQ(gotFirst, fromFirst) << ::testing::PrintToString(sink->Descriptions());
+        EXPECT_EQ(gotSecond, fromSecond) << ::testing::PrintToString(sink->Descriptions());
     }
     EXPECT_EQ(SourceLocations(*watcher).size(), 3u) << "no source was disconnected";
 }
