@@ -143,7 +143,10 @@ TEST_F(RavlinDLLTest, EverySinkGetsEachEventOnce)
     const std::vector<std::string> fromFirst = {"first by result", "first by code"};
     const std::vector<std::string> fromSecond = {"second by result", "second by code"};
     // Once the watcher has all four, the server has had every forward, so a
-    // second copy would be queued before an event the watcher sends now.
+    // second copy through the server would be queued before an event the
+    // watcher sends now. A companion's own events reach its sinks on a
+    // delivery of its own, beside the server's: they may come after that
+    // event, so each sink is waited for until it has all it should have.
     ASSERT_TRUE(watcherSink->bWaitForCount(4));
     std::uint32_t fence = 0;
     ASSERT_EQ(watcher->ConnectSource(nullptr, {}, {}, {}, fence), S_OK);
@@ -155,22 +158,24 @@ TEST_F(RavlinDLLTest, EverySinkGetsEachEventOnce)
     for (const auto& [name, sink] : sinks)
     {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(bEventually(
-            [&]
-            {
-                const auto got = sink->Descriptions();
-                return std::find(got.begin(), got.end(), "fence") != got.end();
-            },
-            10s));
         std::vector<std::string> gotFirst;
         std::vector<std::string> gotSecond;
-        for (const std::string& d : sink->Descriptions())
+        const auto bAllCame = [&]
         {
-            if (d != "fence")
-                (d.rfind("first", 0) == 0 ? gotFirst : gotSecond).push_back(d);
-        }
-        EXPECT_EQ(gotFirst, fromFirst) << ::testing::PrintToString(sink->Descriptions());
-        EXPECT_EQ(gotSecond, fromSecond) << ::testing::PrintToString(sink->Descriptions());
+            const std::vector<std::string> got = sink->Descriptions();
+            gotFirst.clear();
+            gotSecond.clear();
+            for (const std::string& d : got)
+            {
+                if (d != "fence")
+                    (d.rfind("first", 0) == 0 ? gotFirst : gotSecond).push_back(d);
+            }
+            return std::find(got.begin(), got.end(), "fence") != got.end() &&
+                   gotFirst.size() >= fromFirst.size() && gotSecond.size() >= fromSecond.size();
+        };
+        EXPECT_TRUE(bEventually(bAllCame, 10s)) << ::testing::PrintToString(sink->Descriptions());
+        EXPECT_EQ(gotFirst, fromFirst);
+        EXPECT_EQ(gotSecond, fromSecond);
     }
     EXPECT_EQ(SourceLocations(*watcher).size(), 3u) << "no source was disconnected";
 }
