@@ -18,7 +18,7 @@
 # Each test holds its share of the processors: shares of the resource
 # "processors" (RESOURCE_GROUPS), ten for each processor it keeps busy, of
 # which scripts/test gives CTest ten for each processor of the machine and a
-# few more (a resource specification file), so that the tests together keep
+# few more (the file of the resources CTest hands out), so that the tests together keep
 # every processor busy. A test that leaves the processors idle
 # for part of its length (named in the kept list TEST_WAITING,
 # tests/CTestWaitingTests.txt, made by scripts/waiting-tests, with its length
